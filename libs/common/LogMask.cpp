@@ -1,0 +1,84 @@
+#include "LogMask.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kwo {
+
+namespace {
+const QStringList &secretKeys()
+{
+    static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
+                                     "sign", "userSig", "password", "secretKey", "warrantId",
+                                     "warrant_id", "itoken", "userKey", "sessionId"};
+    return keys;
+}
+
+QString keyAlternation()
+{
+    QStringList escaped;
+    for (const QString &k : secretKeys())
+        escaped << QRegularExpression::escape(k);
+    return escaped.join('|');
+}
+} // namespace
+
+bool LogMask::isSecretKey(const QString &key)
+{
+    return secretKeys().contains(key, Qt::CaseInsensitive);
+}
+
+QJsonValue LogMask::mask(const QJsonValue &value)
+{
+    if (value.isObject())
+        return mask(value.toObject());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(mask(v));
+        return out;
+    }
+    return value;
+}
+
+QJsonObject LogMask::mask(const QJsonObject &object)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (isSecretKey(it.key()) && !it.value().isObject() && !it.value().isArray())
+            out.insert(it.key(), QString::fromLatin1(kHidden));
+        else
+            out.insert(it.key(), mask(it.value()));
+    }
+    return out;
+}
+
+QString LogMask::maskText(const QString &text)
+{
+    static const QString keys = keyAlternation();
+    static const QRegularExpression jsonString(
+        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(keys),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression jsonScalar(
+        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)(?![\\s\"{\\[])[^,}\\]\\s]+").arg(keys),
+        QRegularExpression::CaseInsensitiveOption);
+    // key=value in queries and forms, key: value in header-like text.
+    static const QRegularExpression pair(
+        QStringLiteral("((?:^|[?&;,\\s])(?:%1)\\s*[:=]\\s*)(?![\"{\\[])[^&;,\\s\"]*").arg(keys),
+        QRegularExpression::CaseInsensitiveOption);
+
+    QString out = text;
+    const QString hidden = QString::fromLatin1(kHidden);
+    out.replace(jsonString, QStringLiteral("\\1\"") + hidden + QStringLiteral("\""));
+    out.replace(jsonScalar, QStringLiteral("\\1\"") + hidden + QStringLiteral("\""));
+    out.replace(pair, QStringLiteral("\\1") + hidden);
+    return out;
+}
+
+QString LogMask::headerValue(const QString &name, const QString &value)
+{
+    return isSecretKey(name) ? QString::fromLatin1(kHidden) : value;
+}
+
+} // namespace kwo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace kwo {
+
+// Hides secret values before text reaches a log: tokens, passwords,
+// signatures and session keys are written as "***" while their keys stay.
+class LogMask
+{
+public:
+    static constexpr const char *kHidden = "***";
+
+    // True for the names whose values are secrets (case-insensitive).
+    static bool isSecretKey(const QString &key);
+    // Copy with every secret value replaced, at any depth.
+    static QJsonValue mask(const QJsonValue &value);
+    static QJsonObject mask(const QJsonObject &object);
+    // Free text: JSON members ("token":"..."), query and form pairs
+    // (token=...) and header lines (token: ...).
+    static QString maskText(const QString &text);
+    // A header value as it may be logged.
+    static QString headerValue(const QString &name, const QString &value);
+};
+
+} // namespace kwo

@@ -1,0 +1,177 @@
+#include "DownloadResources.h"
+
+#include "DownloadResourcesThread.h"
+
+#include <QDebug>
+#include <QJsonValue>
+
+namespace {
+// "id" compared as text, whatever JSON type it came as; absent is "".
+QString idText(const QJsonObject &task)
+{
+    return task.value(QStringLiteral("id")).toVariant().toString();
+}
+
+QString destOf(const QJsonObject &task)
+{
+    return task.value(QStringLiteral("dest")).toString();
+}
+} // namespace
+
+DownloadResources::DownloadResources(QObject *parent)
+    : QObject(parent)
+{
+    addWorker(QStringLiteral("Thread0"));
+    m_workers.first()->start();
+}
+
+DownloadResources::~DownloadResources()
+{
+    // Ask every worker first so that they wind down together.
+    for (DownloadResourcesThread *worker : qAsConst(m_workers))
+        worker->requestQuit();
+    for (DownloadResourcesThread *worker : qAsConst(m_workers)) {
+        worker->waitFinished();
+        delete worker;
+    }
+    m_workers.clear();
+}
+
+QStringList DownloadResources::workerNames() const
+{
+    QStringList names;
+    for (const DownloadResourcesThread *worker : m_workers)
+        names << worker->objectName();
+    return names;
+}
+
+void DownloadResources::addWorker(const QString &name)
+{
+    auto *worker = new DownloadResourcesThread;
+    worker->setObjectName(name);
+    if (m_stallIntervalMs > 0)
+        worker->setStallIntervalMs(m_stallIntervalMs);
+    connect(worker, &DownloadResourcesThread::signalDownloadFinished, this, &DownloadResources::downloadFinished);
+    connect(worker, &DownloadResourcesThread::signalDownloadProgress, this, &DownloadResources::downloadProgress);
+    connect(worker, &DownloadResourcesThread::signalDownloadPasued, this, &DownloadResources::workerPaused);
+    m_workers.append(worker);
+}
+
+void DownloadResources::setStallIntervalMs(int ms)
+{
+    m_stallIntervalMs = ms;
+    for (DownloadResourcesThread *worker : qAsConst(m_workers))
+        worker->setStallIntervalMs(ms);
+}
+
+void DownloadResources::setDownloadConfig(const QJsonObject &config)
+{
+    int n = config.value(QStringLiteral("download_thread")).toInt(0);
+    if (n > kMaxWorkers - 1)
+        n = kMaxWorkers;
+    // The pool grows to n workers; a later call never goes beyond that.
+    for (int i = m_workers.size(); i < n; ++i)
+        addWorker(QStringLiteral("Thread%1").arg(i));
+    for (int i = 1; i < m_workers.size(); ++i)
+        m_workers.at(i)->start();
+    startWaitingTasks();
+}
+
+int DownloadResources::indexOf(const QJsonObject &task) const
+{
+    for (int i = 0; i < m_tasks.size(); ++i) {
+        if (m_tasks.at(i).task == task)
+            return i;
+    }
+    return -1;
+}
+
+DownloadResourcesThread *DownloadResources::workerFor(const QJsonObject &task) const
+{
+    const QString dest = destOf(task);
+    DownloadResourcesThread *idle = nullptr;
+    for (DownloadResourcesThread *worker : m_workers) {
+        if (worker->isBusy()) {
+            if (!dest.isEmpty() && destOf(worker->currentTask()) == dest)
+                return nullptr;
+        } else if (!idle) {
+            idle = worker;
+        }
+    }
+    return idle;
+}
+
+void DownloadResources::startDownload(const QJsonObject &task)
+{
+    if (indexOf(task) >= 0)
+        return;
+    DownloadResourcesThread *worker = workerFor(task);
+    if (worker && worker->assignTask(task)) {
+        m_tasks.append({task, Running});
+        return;
+    }
+    m_tasks.append({task, Waiting});
+    emit signalDownloadWait(task);
+}
+
+void DownloadResources::startWaitingTasks()
+{
+    for (Entry &entry : m_tasks) {
+        if (entry.state != Waiting)
+            continue;
+        DownloadResourcesThread *worker = workerFor(entry.task);
+        if (worker && worker->assignTask(entry.task))
+            entry.state = Running;
+    }
+}
+
+void DownloadResources::stopDownload(const QJsonObject &task)
+{
+    const int index = indexOf(task);
+    if (index >= 0 && m_tasks.at(index).state != Running) {
+        m_tasks.removeAt(index);
+        emit signalDownloadPasued(task);
+        startWaitingTasks();
+        return;
+    }
+    const QString id = idText(task);
+    const QString url = task.value(QStringLiteral("url")).toString();
+    for (DownloadResourcesThread *worker : qAsConst(m_workers)) {
+        if (worker->isBusy() && idText(worker->currentTask()) == id)
+            worker->stopDownloadFile(url);
+    }
+    if (index >= 0)
+        m_tasks.removeAt(index);
+    startWaitingTasks();
+}
+
+void DownloadResources::workerPaused(const QJsonObject &task)
+{
+    // A task stopped through another object with the same "id" leaves the
+    // table too, unless it was given again in the meantime.
+    const int index = indexOf(task);
+    if (index >= 0 && m_tasks.at(index).state == Running) {
+        bool held = false;
+        for (DownloadResourcesThread *worker : qAsConst(m_workers))
+            held = held || worker->currentTask() == task;
+        if (!held)
+            m_tasks.removeAt(index);
+    }
+    emit signalDownloadPasued(task);
+    startWaitingTasks();
+}
+
+void DownloadResources::downloadFinished(bool succeed, QJsonObject info)
+{
+    const int index = indexOf(info);
+    if (index >= 0 && m_tasks.at(index).state == Running)
+        m_tasks.removeAt(index);
+    emit signalDownloadFinished(succeed, info);
+    startWaitingTasks();
+}
+
+void DownloadResources::downloadProgress(QJsonObject info, int bytes, int totalBytes)
+{
+    const int progress = totalBytes > 0 ? int(float(bytes) / float(totalBytes) * 100) : 0;
+    emit signalDownloadProgress(info, progress, QString());
+}

@@ -1,0 +1,507 @@
+#include "DownloadResourcesThread.h"
+
+#include "LogMask.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <QtEndian>
+#include <limits>
+
+namespace {
+constexpr qint64 kHeaderSize = 8;
+// Upper bound of an idle worker's wait; a new task or a quit wakes it at once.
+constexpr unsigned long kIdlePollMs = 1000;
+constexpr qint64 kCopyChunk = 1 << 20;
+
+qint32 toField(qint64 value)
+{
+    if (value > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    if (value < 0)
+        return 0;
+    return static_cast<qint32>(value);
+}
+
+int toSignalInt(qint64 value)
+{
+    return static_cast<int>(toField(value));
+}
+
+QString masked(const QString &url)
+{
+    return kwo::LogMask::maskText(url);
+}
+
+// First byte position of "bytes N-M/S"; -1 when absent or unreadable.
+qint64 contentRangeStart(const QByteArray &header)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*bytes\\s+(\\d+)-"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(header));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+} // namespace
+
+DownloadResourcesThread::DownloadResourcesThread(QObject *parent)
+    : QObject(parent)
+{
+    m_manager = new QNetworkAccessManager;
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager->moveToThread(&m_thread);
+    m_stallTimer = new QTimer;
+    m_stallTimer->setInterval(kDefaultStallIntervalMs);
+    m_stallTimer->moveToThread(&m_thread);
+    moveToThread(&m_thread);
+    connect(m_stallTimer, &QTimer::timeout, this, &DownloadResourcesThread::downloadTimeout);
+    connect(&m_thread, &QThread::started, this, &DownloadResourcesThread::tMain);
+}
+
+DownloadResourcesThread::~DownloadResourcesThread()
+{
+    qInfo() << QStringLiteral("%1 destory").arg(objectName());
+    if (m_thread.isRunning()) {
+        requestQuit();
+        m_thread.wait();
+    }
+    // Set when the thread never ran; otherwise released on the thread itself.
+    delete m_manager;
+    delete m_stallTimer;
+}
+
+void DownloadResourcesThread::start()
+{
+    qInfo() << objectName() << "start";
+    m_thread.setObjectName(objectName());
+    m_thread.start();
+}
+
+bool DownloadResourcesThread::isBusy() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_busy;
+}
+
+bool DownloadResourcesThread::assignTask(const QJsonObject &task)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_busy)
+        return false;
+    m_task = task;
+    m_busy = true;
+    ++m_generation;
+    m_wake.wakeAll();
+    return true;
+}
+
+QJsonObject DownloadResourcesThread::currentTask() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_task;
+}
+
+void DownloadResourcesThread::stopDownloadFile(const QString &url)
+{
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_busy)
+            return;
+        generation = m_generation;
+        m_stopGeneration = generation;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, generation, url] { stopIfCurrent(generation, url); }, Qt::QueuedConnection);
+}
+
+void DownloadResourcesThread::requestQuit()
+{
+    m_quit = true;
+    stopDownloadFile(currentTask().value(QStringLiteral("url")).toString());
+    QMutexLocker lock(&m_mutex);
+    m_wake.wakeAll();
+}
+
+void DownloadResourcesThread::waitFinished()
+{
+    m_thread.wait();
+}
+
+void DownloadResourcesThread::setStallIntervalMs(int ms)
+{
+    m_stallIntervalMs = ms > 0 ? ms : kDefaultStallIntervalMs;
+}
+
+void DownloadResourcesThread::tMain()
+{
+    while (!m_quit) {
+        QJsonObject task;
+        quint64 generation = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_quit)
+                break;
+            if (!m_busy) {
+                m_wake.wait(&m_mutex, kIdlePollMs);
+                continue;
+            }
+            task = m_task;
+            generation = m_generation;
+        }
+        runDownload(task, generation);
+    }
+    // The manager and the timer belong to this thread: release them here.
+    delete m_manager;
+    m_manager = nullptr;
+    delete m_stallTimer;
+    m_stallTimer = nullptr;
+    m_thread.quit();
+}
+
+void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 generation)
+{
+    m_url = task.value(QStringLiteral("url")).toString();
+    m_dest = task.value(QStringLiteral("dest")).toString();
+    m_tmpPath = m_dest + QStringLiteral(".tmp");
+    m_runningGeneration = generation;
+    m_downloading = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopGeneration == generation) {
+            // Stopped before it began: nothing to keep but the task.
+            lock.unlock();
+            qInfo() << QStringLiteral("%1 is stop").arg(masked(m_url));
+            emit signalDownloadPasued(endDownload());
+            return;
+        }
+    }
+
+    const QUrl url(m_url);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || m_dest.isEmpty()) {
+        qWarning() << objectName() << "cannot download" << masked(m_url) << "to" << m_dest;
+        emit signalDownloadFinished(false, endDownload());
+        return;
+    }
+
+    m_downloadBytes = 0;
+    m_downloadTotalBytes = 0;
+    if (!QFileInfo::exists(m_tmpPath)) {
+        temporaryFileOperations(CreateFile);
+    } else if (!temporaryFileOperations(LoadHeader)) {
+        // An unreadable leftover cannot be resumed: start from nothing.
+        m_downloadBytes = 0;
+        m_downloadTotalBytes = 0;
+        temporaryFileOperations(DeleteFile);
+        temporaryFileOperations(CreateFile);
+    }
+
+    sendRequest(true);
+    m_stalled = true;
+    QEventLoop loop;
+    connect(this, &DownloadResourcesThread::signalStopEventLoop, &loop, &QEventLoop::quit);
+    m_stallTimer->start(m_stallIntervalMs.load());
+    if (m_downloading)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_stallTimer->stop();
+}
+
+void DownloadResourcesThread::sendRequest(bool ranged)
+{
+    QNetworkRequest request{QUrl(m_url)};
+    request.setAttribute(QNetworkRequest::SynchronousRequestAttribute, false);
+    if (ranged)
+        request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_downloadBytes) + '-');
+    m_ranged = ranged;
+    m_replyChecked = false;
+    m_replyStatus = 0;
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadResourcesThread::downloadProgress);
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadResourcesThread::readyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadResourcesThread::downloadFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &DownloadResourcesThread::downloadError);
+}
+
+bool DownloadResourcesThread::acceptReply()
+{
+    m_replyChecked = true;
+    m_replyStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const qint64 length = qMax<qint64>(0, m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+
+    if (m_replyStatus == 206) {
+        const qint64 start = contentRangeStart(m_reply->rawHeader("Content-Range"));
+        if (start >= 0 && start != m_downloadBytes) {
+            qWarning() << objectName() << "asked from" << m_downloadBytes << "but got content from" << start;
+            if (m_ranged) {
+                restartFromZero();
+                return false;
+            }
+            temporaryFileOperations(DeleteFile);
+            emit signalDownloadFinished(false, endDownload());
+            return false;
+        }
+        m_downloadTotalBytes = qMax(m_downloadTotalBytes, kHeaderSize + m_downloadBytes + length);
+        return true;
+    }
+
+    if (m_replyStatus == 200) {
+        // The whole file came back: what the temporary file holds is replaced.
+        if (m_downloadBytes > 0)
+            qInfo() << objectName() << "server sent the whole file, starting over from 0";
+        m_downloadBytes = 0;
+        m_downloadTotalBytes = 0;
+        if (!temporaryFileOperations(DeleteFile) || !temporaryFileOperations(CreateFile)) {
+            temporaryFileOperations(DeleteFile);
+            emit signalDownloadFinished(false, endDownload());
+            return false;
+        }
+        m_downloadTotalBytes = kHeaderSize + length;
+        return true;
+    }
+    return true;
+}
+
+void DownloadResourcesThread::restartFromZero()
+{
+    releaseRequest();
+    m_downloadBytes = 0;
+    m_downloadTotalBytes = 0;
+    temporaryFileOperations(DeleteFile);
+    temporaryFileOperations(CreateFile);
+    sendRequest(false);
+}
+
+void DownloadResourcesThread::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    if (!m_downloading || sender() != m_reply || !m_replyChecked)
+        return;
+    if (m_replyStatus != 200 && m_replyStatus != 206)
+        return;
+    if (bytesTotal > 0)
+        m_downloadTotalBytes = qMax(m_downloadTotalBytes, kHeaderSize + m_downloadBytes + bytesTotal);
+    emit signalDownloadProgress(currentTask(), toSignalInt(m_downloadBytes + bytesReceived),
+                                toSignalInt(m_downloadTotalBytes));
+}
+
+void DownloadResourcesThread::readyRead()
+{
+    if (!m_downloading || sender() != m_reply)
+        return;
+    m_stalled = false;
+    if (!m_replyChecked && !acceptReply())
+        return;
+    if (m_replyStatus != 200 && m_replyStatus != 206) {
+        m_reply->readAll();
+        return;
+    }
+    const QByteArray data = m_reply->readAll();
+    QFile file(m_tmpPath);
+    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append)
+        || file.write(data) != data.size()) {
+        qWarning() << objectName() << "cannot write" << m_tmpPath;
+        file.close();
+        temporaryFileOperations(DeleteFile);
+        emit signalDownloadFinished(false, endDownload());
+    }
+}
+
+void DownloadResourcesThread::downloadFinished()
+{
+    if (!m_downloading || sender() != m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qInfo() << QStringLiteral("download code = %1").arg(status);
+    if (status != 200 && status != 206) {
+        temporaryFileOperations(DeleteFile);
+        emit signalDownloadFinished(false, endDownload());
+        return;
+    }
+    if (!m_replyChecked && !acceptReply())
+        return;
+    if (m_reply->bytesAvailable() > 0) {
+        readyRead();
+        if (!m_downloading)
+            return;
+    }
+    const bool ok = temporaryFileOperations(Finalise);
+    if (!ok)
+        temporaryFileOperations(DeleteFile);
+    emit signalDownloadFinished(ok, endDownload());
+}
+
+void DownloadResourcesThread::downloadError(QNetworkReply::NetworkError code)
+{
+    if (!m_downloading || sender() != m_reply)
+        return;
+    qInfo() << QStringLiteral("download code = %1").arg(int(code));
+    if (code == QNetworkReply::RemoteHostClosedError) {
+        if (m_reply->bytesAvailable() > 0) {
+            readyRead();
+            if (!m_downloading)
+                return;
+        }
+        temporaryFileOperations(WriteHeader);
+    } else {
+        temporaryFileOperations(DeleteFile);
+    }
+    emit signalDownloadFinished(false, endDownload());
+}
+
+void DownloadResourcesThread::downloadTimeout()
+{
+    if (!m_downloading)
+        return;
+    if (!m_stalled) {
+        m_stalled = true;
+        qInfo() << objectName() << "downloading";
+        return;
+    }
+    temporaryFileOperations(WriteHeader);
+    const QString dest = m_dest;
+    emit signalDownloadFinished(false, endDownload());
+    qWarning() << QStringLiteral("%1 download timeout").arg(dest);
+}
+
+void DownloadResourcesThread::stopIfCurrent(quint64 generation, const QString &url)
+{
+    if (!m_downloading || generation != m_runningGeneration) {
+        qInfo() << objectName() << "ignores a stop of a download that already ended:" << masked(url);
+        return;
+    }
+    qInfo() << QStringLiteral("%1 is stop").arg(masked(url));
+    if (m_reply && m_replyChecked && m_reply->bytesAvailable() > 0) {
+        readyRead();
+        if (!m_downloading)
+            return;
+    }
+    temporaryFileOperations(WriteHeader);
+    emit signalDownloadPasued(endDownload());
+}
+
+QJsonObject DownloadResourcesThread::endDownload()
+{
+    releaseRequest();
+    clearState();
+    QJsonObject task;
+    {
+        QMutexLocker lock(&m_mutex);
+        task = m_task;
+        m_task = QJsonObject();
+        m_busy = false;
+    }
+    emit signalStopEventLoop();
+    return task;
+}
+
+void DownloadResourcesThread::clearState()
+{
+    m_downloading = false;
+    m_stalled = true;
+    m_downloadBytes = 0;
+    m_downloadTotalBytes = 0;
+    m_replyChecked = false;
+    m_replyStatus = 0;
+}
+
+void DownloadResourcesThread::releaseRequest()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+bool DownloadResourcesThread::writeHeaderFields(qint64 first, qint64 second)
+{
+    QFile file(m_tmpPath);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    uchar header[kHeaderSize];
+    qToLittleEndian<qint32>(toField(first), header);
+    qToLittleEndian<qint32>(toField(second), header + 4);
+    return file.seek(0) && file.write(reinterpret_cast<const char *>(header), kHeaderSize) == kHeaderSize;
+}
+
+bool DownloadResourcesThread::temporaryFileOperations(int operation)
+{
+    switch (operation) {
+    case CreateFile: {
+        QFile file(m_tmpPath);
+        if (file.exists() || !file.open(QIODevice::WriteOnly))
+            return false;
+        file.close();
+        const bool ok = writeHeaderFields(m_downloadBytes, m_downloadTotalBytes);
+        m_downloadTotalBytes = kHeaderSize;
+        return ok;
+    }
+    case WriteHeader: {
+        const QFileInfo info(m_tmpPath);
+        if (!info.exists())
+            return false;
+        // The first field is the file's size, header included.
+        return writeHeaderFields(info.size(), m_downloadTotalBytes);
+    }
+    case LoadHeader: {
+        QFile file(m_tmpPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 size = file.size();
+        if (size < kHeaderSize) {
+            // Too short to hold a header: start again with a fresh file.
+            file.close();
+            m_downloadBytes = 0;
+            m_downloadTotalBytes = 0;
+            return temporaryFileOperations(DeleteFile) && temporaryFileOperations(CreateFile);
+        }
+        const QByteArray header = file.read(kHeaderSize);
+        // The content already there decides where to resume: a file left
+        // by a crash still has an outdated header.
+        m_downloadBytes = size - kHeaderSize;
+        m_downloadTotalBytes = qMax<qint64>(0, qFromLittleEndian<qint32>(header.constData() + 4));
+        qInfo() << "m_downloadBytes =" << m_downloadBytes << "m_downloadTotalBytes =" << m_downloadTotalBytes
+                << "allbyteArray =" << size;
+        return true;
+    }
+    case Finalise: {
+        if (QFileInfo::exists(m_dest)) {
+            qWarning() << objectName() << m_dest << "already exists";
+            return false;
+        }
+        QFile file(m_tmpPath);
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        // Move the content to the start of the file, then cut off the tail.
+        const qint64 size = file.size();
+        qint64 readPos = kHeaderSize;
+        qint64 writePos = 0;
+        while (readPos < size) {
+            if (!file.seek(readPos))
+                return false;
+            const QByteArray chunk = file.read(qMin(kCopyChunk, size - readPos));
+            if (chunk.isEmpty() || !file.seek(writePos) || file.write(chunk) != chunk.size())
+                return false;
+            readPos += chunk.size();
+            writePos += chunk.size();
+        }
+        if (!file.resize(qMax<qint64>(0, size - kHeaderSize)))
+            return false;
+        file.close();
+        return QFile::rename(m_tmpPath, m_dest);
+    }
+    case DeleteFile:
+        return !QFileInfo::exists(m_tmpPath) || QFile::remove(m_tmpPath);
+    default:
+        qWarning() << "DownloadResourcesThread::temporaryFileOperations" << "operation is invalid";
+        return false;
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+class QNetworkAccessManager;
+class QTimer;
+
+// Downloads one file at a time on a thread of its own. Content goes into a
+// temporary file beside the target ("<dest>.tmp") that starts with an
+// 8-byte header (two little-endian signed 32-bit fields: the file's size
+// when the header was written, and the expected size), so that a stopped,
+// stalled or dropped download resumes with an HTTP Range request. On success
+// the header is stripped and the temporary file takes the target's name.
+//
+// assignTask, isBusy, currentTask, stopDownloadFile and requestQuit are
+// called from the owner's thread; everything else runs on the worker's
+// thread. Signals reach the owner queued.
+class DownloadResourcesThread : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultStallIntervalMs = 20000;
+
+    explicit DownloadResourcesThread(QObject *parent = nullptr);
+    ~DownloadResourcesThread() override;
+
+    // Starts the worker's thread.
+    void start();
+    bool isBusy() const;
+    // Takes the task when idle; returns whether it was taken.
+    bool assignTask(const QJsonObject &task);
+    // A copy of the current task, empty when idle.
+    QJsonObject currentTask() const;
+    // Stops the running download, keeps its partial file and reports it
+    // paused. Acts on the task running now only: a stop that reaches the
+    // worker after that task ended never touches a later one.
+    void stopDownloadFile(const QString &url);
+    // Ends the worker's loop (stopping a running download).
+    void requestQuit();
+    // Waits for the worker's thread to end.
+    void waitFinished();
+
+    // A download with no data for a whole interval ends as a failure.
+    void setStallIntervalMs(int ms);
+
+signals:
+    void signalDownloadProgress(QJsonObject info, int bytes, int totalBytes);
+    void signalDownloadFinished(bool isFinished, QJsonObject info);
+    void signalDownloadPasued(QJsonObject info);
+    void signalStopEventLoop();
+
+private slots:
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void readyRead();
+    void downloadFinished();
+    void downloadError(QNetworkReply::NetworkError code);
+    void downloadTimeout();
+    void tMain();
+
+private:
+    enum TemporaryFileOperation {
+        CreateFile = 0,
+        WriteHeader = 1,
+        LoadHeader = 2,
+        Finalise = 3,
+        DeleteFile = 4,
+    };
+
+    void runDownload(const QJsonObject &task, quint64 generation);
+    void sendRequest(bool ranged);
+    // Checks the first answer of a request; false when the download was
+    // restarted or ended because of it.
+    bool acceptReply();
+    // Drops what the temporary file holds and asks for the whole file.
+    void restartFromZero();
+    void stopIfCurrent(quint64 generation, const QString &url);
+    // Ends the running download: copies the task, clears the state,
+    // releases the request and ends the local event loop.
+    QJsonObject endDownload();
+    void clearState();
+    void releaseRequest();
+    bool temporaryFileOperations(int operation);
+    bool writeHeaderFields(qint64 first, qint64 second);
+
+    QThread m_thread;
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QTimer *m_stallTimer = nullptr;
+    std::atomic<int> m_stallIntervalMs{kDefaultStallIntervalMs};
+
+    // Shared with the owner's thread.
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    bool m_busy = false;
+    QJsonObject m_task;
+    quint64 m_generation = 0;     // counts assigned tasks
+    quint64 m_stopGeneration = 0; // the task a stop was asked for
+    std::atomic<bool> m_quit{false};
+
+    // Worker's thread only.
+    QString m_url;
+    QString m_dest;
+    QString m_tmpPath;
+    quint64 m_runningGeneration = 0;
+    bool m_downloading = false;
+    bool m_stalled = true;
+    bool m_ranged = true;
+    bool m_replyChecked = false;
+    int m_replyStatus = 0;
+    qint64 m_downloadBytes = 0;
+    qint64 m_downloadTotalBytes = 0;
+};

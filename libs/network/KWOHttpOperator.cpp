@@ -1,0 +1,263 @@
+#include "KWOHttpOperator.h"
+
+#include "HttpRequestText.h"
+#include "LogMask.h"
+#include "QHttpTimer.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkConfigurationManager>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+const char kBegin[] = "###########BEGIN##############";
+const char kEnd[] = "###########END##############";
+const char kReplayId[] = "replayId";
+
+QString maskedUrl(const QUrl &url)
+{
+    return kwo::LogMask::maskText(url.toString());
+}
+
+QString maskedJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+KWOHttpOperator::KWOHttpOperator(QObject *parent, const QString &iniPath)
+    : QObject(parent)
+{
+    createManager();
+    m_baseHost = NetworkSettings::value(iniPath, QStringLiteral("Host/cloudHost"), QString()).toString();
+    if (!m_baseHost.isEmpty() && !m_baseHost.endsWith(QLatin1Char('/')))
+        m_baseHost += QLatin1Char('/');
+}
+
+KWOHttpOperator::~KWOHttpOperator()
+{
+    // Pending replies go with their manager and end without a signal.
+    delete m_manager;
+    m_manager = nullptr;
+}
+
+QObject *KWOHttpOperator::getObject()
+{
+    return this;
+}
+
+void KWOHttpOperator::setCommonHeader(QJsonObject header)
+{
+    m_commonHeader = header;
+}
+
+void KWOHttpOperator::setCommonParam(QJsonObject params)
+{
+    m_commonParam = params;
+}
+
+int KWOHttpOperator::post(QJsonObject header, QJsonObject body, QString urlPath, QString host)
+{
+    const QUrl url(requestUrlText(urlPath, host), QUrl::TolerantMode);
+    if (!m_commonParam.isEmpty())
+        body = HttpRequestText::merged(body, m_commonParam);
+    const bool json = header.value(QStringLiteral("Content-Type")) == QJsonValue(QStringLiteral("application/json"));
+    send(json ? Kind::JsonPost : Kind::FormPost, url, header, body, urlPath);
+    return m_requestId;
+}
+
+int KWOHttpOperator::get(QJsonObject header, QJsonObject params, QString urlPath, QString host)
+{
+    QString text = requestUrlText(urlPath, host);
+    if (!m_commonParam.isEmpty())
+        params = HttpRequestText::merged(params, m_commonParam);
+    const QByteArray query = HttpRequestText::queryText(params);
+    if (!query.isEmpty())
+        text += QLatin1Char('?') + QString::fromLatin1(query);
+    send(Kind::Get, QUrl(text, QUrl::TolerantMode), header, params, urlPath);
+    return m_requestId;
+}
+
+void KWOHttpOperator::reservedRequest(QJsonObject, QJsonObject, QString, QString)
+{
+}
+
+void KWOHttpOperator::reservedRequest(QJsonObject, QJsonObject, QString, QString, QString)
+{
+}
+
+void KWOHttpOperator::setTimeoutMs(int ms)
+{
+    m_timeoutMs = ms;
+}
+
+QString KWOHttpOperator::requestUrlText(const QString &urlPath, const QString &host)
+{
+    ++m_requestId;
+    QString prefix = m_baseHost;
+    if (!host.isEmpty()) {
+        prefix = host;
+        if (!prefix.endsWith(QLatin1Char('/')))
+            prefix += QLatin1Char('/');
+    }
+    return prefix + urlPath;
+}
+
+void KWOHttpOperator::applyHeaders(QNetworkRequest &request, const QJsonObject &header) const
+{
+    // The common headers come last, so a name present in both ends with
+    // the common value.
+    for (const QJsonObject *source : {&header, &m_commonHeader}) {
+        for (auto it = source->begin(); it != source->end(); ++it) {
+            const QString value = HttpRequestText::valueText(it.value());
+            request.setRawHeader(it.key().toUtf8(), value.toUtf8());
+            qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << it.key()
+                               << ":" << kwo::LogMask::headerValue(it.key(), value);
+        }
+    }
+}
+
+void KWOHttpOperator::send(Kind kind, const QUrl &url, const QJsonObject &header, const QJsonObject &params,
+                           const QString &urlPath)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::SynchronousRequestAttribute, false);
+    applyHeaders(request, header);
+
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    if (m_manager->networkAccessible() == QNetworkAccessManager::NotAccessible)
+        resetAfterError();
+    QT_WARNING_POP
+
+    qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << m_requestId
+                       << maskedUrl(url) << maskedJson(params);
+
+    QNetworkReply *reply = nullptr;
+    switch (kind) {
+    case Kind::Get:
+        reply = m_manager->get(request);
+        break;
+    case Kind::JsonPost: {
+        const QString body = QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
+        reply = m_manager->post(request, body.trimmed().toUtf8());
+        break;
+    }
+    case Kind::FormPost:
+        reply = m_manager->post(request, HttpRequestText::queryText(params));
+        break;
+    }
+
+    reply->setProperty(kReplayId, m_requestId);
+    connect(reply, &QNetworkReply::errorOccurred, this, &KWOHttpOperator::slotError);
+    connect(m_manager, &QObject::destroyed, reply, &QObject::deleteLater);
+
+    if (kind == Kind::FormPost)
+        return;
+    auto *timer = new QHttpTimer(urlPath, params, this);
+    connect(timer, &QTimer::timeout, this, &KWOHttpOperator::handlehttptimeOut);
+    // A reply that goes away unfinished (its manager was replaced) leaves
+    // the table; its timer still reports the time-out and then goes too.
+    connect(reply, &QObject::destroyed, this, [this, reply]() {
+        QHttpTimer *orphan = m_replyTimers.take(reply);
+        if (orphan && !orphan->isActive())
+            orphan->deleteLater();
+    });
+    timer->start(m_timeoutMs);
+    m_replyTimers.insert(reply, timer);
+}
+
+void KWOHttpOperator::handlehttptimeOut()
+{
+    auto *timer = qobject_cast<QHttpTimer *>(sender());
+    if (!timer)
+        return;
+    timer->stop();
+    qDebug().noquote() << "KWOHttpOperator::handlehttptimeOut" << maskedUrl(QUrl(timer->urlPath())) << "   timeout";
+    emit sglhttptimeout(timer->urlPath());
+    // The request itself goes on; only a timer whose reply is gone ends here.
+    if (!m_replyTimers.values().contains(timer))
+        timer->deleteLater();
+}
+
+void KWOHttpOperator::slotFinished(QNetworkReply *reply)
+{
+    qDebug().noquote() << kBegin;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl url = reply->url();
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString urlText = url.toString();
+    const int requestId = reply->property(kReplayId).toInt();
+
+    if (QHttpTimer *timer = m_replyTimers.take(reply)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
+                           << maskedUrl(url) << "error" << reply->error() << "status" << status;
+        emit sglHttpRequestError(path, status, urlText);
+        if (reply->error() == QNetworkReply::UnknownNetworkError)
+            resetAfterError();
+    } else {
+        const QByteArray body = reply->readAll();
+        qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
+                           << maskedUrl(url) << kwo::LogMask::maskText(QString::fromUtf8(body));
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            QJsonObject wrapped;
+            wrapped.insert(QStringLiteral("data"), QString::fromUtf8(body));
+            wrapped.insert(QStringLiteral("message"), QStringLiteral("no json format"));
+            wrapped.insert(QStringLiteral("success"), QStringLiteral("true"));
+            wrapped.insert(kReplayId, requestId);
+            emit sglHttpRequestFinish(path, wrapped, urlText);
+        } else if (!doc.isNull() && !doc.isEmpty() && !(doc.isObject() && doc.object().isEmpty())
+                   && !(doc.isArray() && doc.array().isEmpty())) {
+            QJsonObject object = QJsonObject::fromVariantMap(doc.toVariant().toMap());
+            object.insert(kReplayId, requestId);
+            emit sglHttpRequestFinish(path, object, urlText);
+        }
+    }
+
+    reply->deleteLater();
+    qDebug().noquote() << kEnd;
+}
+
+void KWOHttpOperator::slotError(QNetworkReply::NetworkError code)
+{
+    if (code == QNetworkReply::UnknownNetworkError)
+        resetAfterError();
+}
+
+void KWOHttpOperator::createManager()
+{
+    m_manager = new QNetworkAccessManager(this);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QNetworkConfigurationManager configurations;
+    m_manager->setConfiguration(configurations.defaultConfiguration());
+    QT_WARNING_POP
+    connect(m_manager, &QNetworkAccessManager::finished, this, &KWOHttpOperator::slotFinished);
+}
+
+void KWOHttpOperator::resetAfterError()
+{
+    qDebug().noquote() << kBegin;
+    if (m_manager) {
+        disconnect(m_manager, &QNetworkAccessManager::finished, this, &KWOHttpOperator::slotFinished);
+        m_manager->deleteLater();
+    }
+    createManager();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    m_manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+    QT_WARNING_POP
+    qDebug().noquote() << kEnd;
+}

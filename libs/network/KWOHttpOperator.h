@@ -1,0 +1,69 @@
+#pragma once
+
+#include "IKWOHttpOperator.h"
+#include "NetworkSettings.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+class QHttpTimer;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The client's HTTP client for the school API. Calls never block: each
+// returns a request id at once and the answer comes later as a signal that
+// carries the API path, so every connected object can pick its replies.
+class KWOHttpOperator : public QObject, public IKWOHttpOperator
+{
+    Q_OBJECT
+    Q_INTERFACES(IKWOHttpOperator)
+
+public:
+    // cloudHost is read from the INI file iniPath (the program's version.ini).
+    explicit KWOHttpOperator(QObject *parent = nullptr,
+                             const QString &iniPath = NetworkSettings::versionIniPath());
+    ~KWOHttpOperator() override;
+
+    QObject *getObject() override;
+    void setCommonHeader(QJsonObject header) override;
+    void setCommonParam(QJsonObject params) override;
+    int post(QJsonObject header, QJsonObject body, QString urlPath, QString host) override;
+    int get(QJsonObject header, QJsonObject params, QString urlPath, QString host) override;
+    void reservedRequest(QJsonObject, QJsonObject, QString, QString) override;
+    void reservedRequest(QJsonObject, QJsonObject, QString, QString, QString) override;
+
+    // Time-out of the following requests (30000 ms unless changed); for tests.
+    void setTimeoutMs(int ms);
+    QString baseHost() const { return m_baseHost; }
+
+signals:
+    void sglHttpRequestFinish(QString urlPath, QJsonObject jsonObj, QString requestUrl);
+    void sglHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void sglhttptimeout(QString api);
+
+private slots:
+    void slotFinished(QNetworkReply *reply);
+    void slotError(QNetworkReply::NetworkError code);
+    void handlehttptimeOut();
+
+private:
+    enum class Kind { Get, JsonPost, FormPost };
+
+    QString requestUrlText(const QString &urlPath, const QString &host);
+    void send(Kind kind, const QUrl &url, const QJsonObject &header, const QJsonObject &params,
+              const QString &urlPath);
+    void applyHeaders(QNetworkRequest &request, const QJsonObject &header) const;
+    void createManager();
+    void resetAfterError();
+
+    QString m_baseHost;
+    QNetworkAccessManager *m_manager = nullptr;
+    QMap<QNetworkReply *, QHttpTimer *> m_replyTimers;
+    QJsonObject m_commonHeader;
+    QJsonObject m_commonParam;
+    int m_requestId = 0;
+    int m_timeoutMs = 30000;
+};

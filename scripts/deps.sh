@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with.
+# Idempotent: apt is only called when a package of the list is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build and test tools
+  build-essential cmake ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt 5.15
+  qtbase5-dev libqt5websockets5-dev qtmultimedia5-dev libqt5opengl5-dev qtwebengine5-dev libqt5svg5-dev
+  # other libraries
+  libcurl4-openssl-dev libjsoncpp-dev libgoogle-glog-dev libcpp-httplib-dev
+  libpaho-mqtt-dev libpaho-mqttpp-dev libquazip1-qt5-dev freeglut3-dev libssl-dev
+  # services and displays used by the tests and the demo run
+  mosquitto mosquitto-clients xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

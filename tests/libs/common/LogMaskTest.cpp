@@ -1,0 +1,50 @@
+#include "LogMask.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using kwo::LogMask;
+
+TEST(LogMask, MasksSecretMembersAtAnyDepthAndKeepsTheRest)
+{
+    const QJsonObject in{{"token", "abc"},
+                         {"userId", "42"},
+                         {"data", QJsonObject{{"refreshToken", "r1"}, {"Password", 1234}, {"name", "Li"}}},
+                         {"list", QJsonArray{QJsonObject{{"sessionId", "s"}}}}};
+    const QJsonObject out = LogMask::mask(in);
+    EXPECT_EQ(out["token"].toString(), "***");
+    EXPECT_EQ(out["userId"].toString(), "42");
+    EXPECT_EQ(out["data"]["refreshToken"].toString(), "***");
+    EXPECT_EQ(out["data"]["Password"].toString(), "***");
+    EXPECT_EQ(out["data"]["name"].toString(), "Li");
+    EXPECT_EQ(out["list"][0]["sessionId"].toString(), "***");
+}
+
+TEST(LogMask, MasksSecretsInsideFreeText)
+{
+    struct Case
+    {
+        const char *in;
+        const char *out;
+    };
+    const Case cases[] = {
+        {R"({"token":"abc","userId":"7"})", R"({"token":"***","userId":"7"})"},
+        {R"({"password": 123456, "a": 1})", R"({"password": "***", "a": 1})"},
+        {R"({"sign":"a\"b"})", R"({"sign":"***"})"},
+        {"http://h/p?userId=7&token=abc&x=1", "http://h/p?userId=7&token=***&x=1"},
+        {"refreshToken=zz", "refreshToken=***"},
+        {"header token: abc", "header token: ***"},
+        {"ptkwozxswin = abc;userId=7", "ptkwozxswin = ***;userId=7"},
+        {"token: abc\nuserId: 7", "token: ***\nuserId: 7"},
+        {"signature=ok&designer=1", "signature=ok&designer=1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LogMask::maskText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(LogMask, HeaderValues)
+{
+    EXPECT_EQ(LogMask::headerValue("ptkwozxswin", "t"), "***");
+    EXPECT_EQ(LogMask::headerValue("systemType", "windows"), "windows");
+}

@@ -1,0 +1,293 @@
+#include "KWOHttpOperator.h"
+
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::jsonArray;
+using testsupport::jsonObject;
+using testsupport::qstr;
+using testsupport::waitUntil;
+
+namespace {
+
+const QJsonObject kJsonHeader{{"Content-Type", "application/json"}};
+
+class KWOHttpOperatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        // cloudHost without its trailing "/": the operator adds it.
+        std::string host = sim.baseUrl();
+        host.pop_back();
+        const std::string ini = dir.write("version.ini", "[Host]\ncloudHost=" + host + "\n");
+        op = std::make_unique<KWOHttpOperator>(nullptr, qstr(ini));
+    }
+
+    void route(const std::string &json) { ASSERT_TRUE(sim.addRoute(json)); }
+
+    // The requests the server recorded for path, once there are count of them.
+    QJsonArray recorded(const std::string &path, int count = 1)
+    {
+        QJsonArray requests;
+        waitUntil([&] {
+            requests = jsonArray(sim.requests(path));
+            return requests.size() >= count;
+        });
+        return requests;
+    }
+
+    testsupport::SchoolSim sim;
+    testsupport::TempDir dir;
+    std::unique_ptr<KWOHttpOperator> op;
+};
+
+TEST_F(KWOHttpOperatorTest, RequestIdsAreSharedByPostAndGetAndComeBackAsReplayId)
+{
+    route(R"({"method":"POST","path":"/api/one","json":{"success":true,"replayId":"from server"}})");
+    route(R"({"method":"GET","path":"/api/two","json":{"success":true}})");
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+
+    EXPECT_EQ(op->baseHost(), qstr(sim.baseUrl()));
+    EXPECT_EQ(op->post(kJsonHeader, {}, "api/one", {}), 1);
+    EXPECT_EQ(op->get({}, {}, "api/two", {}), 2);
+    EXPECT_EQ(op->post(kJsonHeader, {}, "api/one", {}), 3);
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 3; }));
+
+    QMap<int, QString> pathById;
+    for (const QList<QVariant> &signal : finished) {
+        const QJsonObject reply = signal.at(1).toJsonObject();
+        ASSERT_TRUE(reply.value("replayId").isDouble()) << "the server's own replayId is replaced";
+        pathById.insert(reply.value("replayId").toInt(), signal.at(0).toString());
+        EXPECT_EQ(reply.value("success"), QJsonValue(true));
+    }
+    EXPECT_EQ(pathById.value(1), "/api/one");
+    EXPECT_EQ(pathById.value(2), "/api/two");
+    EXPECT_EQ(pathById.value(3), "/api/one");
+}
+
+TEST_F(KWOHttpOperatorTest, FinishCarriesTheDecodedPathAndTheWholeUrl)
+{
+    route(R"({"path":"/api/中文","json":{"ok":1}})");
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    // An explicit host without a trailing "/" gets one.
+    std::string host = sim.baseUrl();
+    host.pop_back();
+
+    op->post(kJsonHeader, {}, "api/%E4%B8%AD%E6%96%87", qstr(host));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.at(0).at(0).toString(), QString::fromUtf8("/api/中文"));
+    EXPECT_EQ(QUrl(finished.at(0).at(2).toString()), QUrl(qstr(sim.url("/api/%E4%B8%AD%E6%96%87"))));
+    EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("ok").toInt(), 1);
+}
+
+TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
+{
+    struct Case
+    {
+        const char *name;
+        const char *route; // answer of /api/reply
+        bool signalled;
+        QJsonObject expected; // without "replayId"
+    };
+    const Case cases[] = {
+        {"plain word", R"({"path":"/api/reply","body":"hello"})", true,
+         QJsonObject{{"data", "hello"}, {"message", "no json format"}, {"success", "true"}}},
+        {"empty body", R"({"path":"/api/reply","body":""})", true,
+         QJsonObject{{"data", ""}, {"message", "no json format"}, {"success", "true"}}},
+        {"top-level array", R"({"path":"/api/reply","body":"[1,2]","contentType":"application/json"})", true,
+         QJsonObject{}},
+        {"empty object", R"({"path":"/api/reply","body":"{}","contentType":"application/json"})", false, {}},
+        {"empty array", R"({"path":"/api/reply","body":"[]","contentType":"application/json"})", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim.resetRoutes());
+        ASSERT_TRUE(sim.clearRequests());
+        route(c.route);
+        QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+        QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+        const int id = op->post(kJsonHeader, {}, "api/reply", {});
+        if (c.signalled) {
+            ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+            QJsonObject expected = c.expected;
+            expected.insert("replayId", id);
+            EXPECT_EQ(finished.at(0).at(1).toJsonObject(), expected);
+        } else {
+            recorded("/api/reply");
+            // The answer is on its way once the server has it; give it time
+            // to arrive and be dropped.
+            EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty(); }, 500));
+        }
+        EXPECT_TRUE(failed.isEmpty());
+    }
+}
+
+TEST_F(KWOHttpOperatorTest, HttpErrorsCarryTheStatusAndARefusedConnectionZero)
+{
+    route(R"({"path":"/api/broken","status":500,"json":{"success":false}})");
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+
+    op->post(kJsonHeader, {}, "api/missing", {});
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "/api/missing");
+    EXPECT_EQ(failed.at(0).at(1).toInt(), 404);
+    EXPECT_EQ(failed.at(0).at(2).toString(), qstr(sim.url("/api/missing")));
+
+    op->get({}, {}, "api/broken", {});
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 2; }));
+    EXPECT_EQ(failed.at(1).at(1).toInt(), 500);
+
+    sim.stop();
+    op->post(kJsonHeader, {}, "api/refused", {});
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 3; }));
+    EXPECT_EQ(failed.at(2).at(0).toString(), "/api/refused");
+    EXPECT_EQ(failed.at(2).at(1).toInt(), 0);
+    EXPECT_TRUE(finished.isEmpty());
+}
+
+TEST_F(KWOHttpOperatorTest, UrlIsThePrefixFollowedByThePathAsGiven)
+{
+    QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+    // A path with its own leading "/" after the host's "/": nothing is removed.
+    op->post(kJsonHeader, {}, "/api/double", {});
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "//api/double");
+    EXPECT_EQ(failed.at(0).at(2).toString(), qstr(sim.baseUrl() + "/api/double"));
+
+    // No cloudHost and no host: the bare path, which cannot be fetched.
+    KWOHttpOperator bare(nullptr, qstr(dir.file("missing.ini")));
+    EXPECT_TRUE(bare.baseHost().isEmpty());
+    QSignalSpy bareFailed(&bare, &KWOHttpOperator::sglHttpRequestError);
+    EXPECT_EQ(bare.get({}, {}, "api/bare", {}), 1);
+    ASSERT_TRUE(bareFailed.wait(10000));
+    EXPECT_EQ(bareFailed.at(0).at(0).toString(), "api/bare");
+    EXPECT_EQ(bareFailed.at(0).at(1).toInt(), 0);
+}
+
+TEST_F(KWOHttpOperatorTest, TimeOutIsReportedAndTheLateReplyStillArrives)
+{
+    route(R"({"path":"/api/slow","delayMs":1500,"json":{"late":true}})");
+    op->setTimeoutMs(200);
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    QSignalSpy timedOut(op.get(), &KWOHttpOperator::sglhttptimeout);
+
+    const int id = op->get({}, QJsonObject{{"q", "1"}}, "api/slow", {});
+    ASSERT_TRUE(timedOut.wait(5000));
+    EXPECT_EQ(timedOut.at(0).at(0).toString(), "api/slow");
+    EXPECT_TRUE(finished.isEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("replayId").toInt(), id);
+    EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("late"), QJsonValue(true));
+    EXPECT_EQ(timedOut.size(), 1) << "the timer fires once";
+}
+
+TEST_F(KWOHttpOperatorTest, FormPostHasNoTimer)
+{
+    route(R"({"path":"/api/slowform","delayMs":800,"json":{"ok":true}})");
+    op->setTimeoutMs(100);
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    QSignalSpy timedOut(op.get(), &KWOHttpOperator::sglhttptimeout);
+
+    op->post({}, QJsonObject{{"a", "1"}}, "api/slowform", {});
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_TRUE(timedOut.isEmpty());
+}
+
+TEST_F(KWOHttpOperatorTest, CommonHeadersAndParamsAreMergedAndWin)
+{
+    route(R"({"method":"POST","path":"/api/merge","json":{"ok":true}})");
+    op->setCommonHeader(QJsonObject{{"X-Both", "common"}, {"X-Common", "c"}});
+    op->setCommonParam(QJsonObject{{"shared", "common"}, {"extra", true}});
+    QJsonObject header = kJsonHeader;
+    header.insert("X-Both", "request");
+    header.insert("X-Num", 42);
+
+    op->post(header, QJsonObject{{"a", "1"}, {"shared", "request"}}, "api/merge", {});
+    const QJsonObject request = recorded("/api/merge").at(0).toObject();
+    const QJsonObject headers = request.value("headers").toObject();
+    EXPECT_EQ(headers.value("x-both").toString(), "common");
+    EXPECT_EQ(headers.value("x-common").toString(), "c");
+    EXPECT_EQ(headers.value("x-num").toString(), "42");
+    EXPECT_EQ(headers.value("content-type").toString(), "application/json");
+    EXPECT_EQ(jsonObject(request.value("body").toString().toStdString()),
+              (QJsonObject{{"a", "1"}, {"shared", "common"}, {"extra", true}}));
+}
+
+TEST_F(KWOHttpOperatorTest, QueryAndFormBodyArePercentEncoded)
+{
+    route(R"({"path":"/api/query","json":{"ok":true}})");
+    route(R"({"method":"POST","path":"/api/form","json":{"ok":true}})");
+    op->setCommonParam(QJsonObject{{"common", "c"}});
+    const QJsonObject params{{"b", "x y&z=1"},     {"a", QString::fromUtf8("中")}, {"n", 42},
+                             {"f", 3.5},           {"t", true},                   {"arr", QJsonArray{1, "x"}},
+                             {"obj", QJsonObject{{"k", "v"}}}};
+    const char *expected = "a=%E4%B8%AD&arr=%5B1%2C%22x%22%5D&b=x%20y%26z%3D1&common=c&f=3.5&n=42"
+                           "&obj=%7B%22k%22%3A%22v%22%7D&t=true";
+
+    op->get({}, params, "api/query", {});
+    const QJsonObject get = recorded("/api/query").at(0).toObject();
+    EXPECT_EQ(get.value("rawQuery").toString(), expected);
+    EXPECT_EQ(get.value("query").toObject().value("b").toString(), "x y&z=1");
+    EXPECT_EQ(get.value("query").toObject().value("a").toString(), QString::fromUtf8("中"));
+
+    // A Content-Type with a parameter is not exactly "application/json":
+    // the body goes as a form.
+    op->post(QJsonObject{{"Content-Type", "application/json; charset=utf-8"}}, params, "api/form", {});
+    const QJsonObject form = recorded("/api/form").at(0).toObject();
+    EXPECT_EQ(form.value("body").toString(), expected);
+}
+
+TEST_F(KWOHttpOperatorTest, SecretsStayOutOfTheLog)
+{
+    route(R"({"method":"*","path":"/api/secret","json":{"token":"reply-SECRET","ok":true}})");
+    static QMutex mutex;
+    static QStringList lines;
+    {
+        QMutexLocker lock(&mutex);
+        lines.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        QMutexLocker lock(&mutex);
+        lines << m;
+    });
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    op->setCommonHeader(QJsonObject{{"ptkwozxswin", "common-SECRET"}});
+    QJsonObject header = kJsonHeader;
+    header.insert("token", "header-SECRET");
+    op->post(header, QJsonObject{{"password", "body-SECRET"}, {"name", "visible"}}, "api/secret", {});
+    op->get({}, QJsonObject{{"token", "query-SECRET"}}, "api/secret", {});
+    const bool done = waitUntil([&] { return finished.size() == 2; });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(done);
+
+    QMutexLocker lock(&mutex);
+    const QString log = lines.join('\n');
+    EXPECT_FALSE(log.contains("SECRET")) << log.toStdString();
+    EXPECT_TRUE(log.contains("visible")) << "the log still tells what was sent";
+    // The server did get the secrets.
+    const QJsonArray requests = jsonArray(sim.requests("/api/secret"));
+    ASSERT_EQ(requests.size(), 2);
+    for (const QJsonValue &r : requests) {
+        if (r.toObject().value("method") == QJsonValue("POST"))
+            EXPECT_EQ(r.toObject().value("headers").toObject().value("token").toString(), "header-SECRET");
+        else
+            EXPECT_EQ(r.toObject().value("query").toObject().value("token").toString(), "query-SECRET");
+    }
+}
+
+} // namespace

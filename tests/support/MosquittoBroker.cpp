@@ -1,0 +1,76 @@
+#include "MosquittoBroker.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+const char *kBroker = "/usr/sbin/mosquitto";
+const char *kPasswd = "/usr/bin/mosquitto_passwd";
+} // namespace
+
+MosquittoBroker::MosquittoBroker()
+{
+    const std::string passwordFile = m_dir.file("passwd");
+    const std::string command = std::string(kPasswd) + " -b -c '" + passwordFile + "' '" + user() + "' '"
+                                + password() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return;
+    for (int attempt = 0; attempt < 5 && m_port <= 0; ++attempt) {
+        m_port = freeLoopbackPort();
+        if (!launch())
+            m_port = -1;
+    }
+}
+
+MosquittoBroker::~MosquittoBroker()
+{
+    stop();
+}
+
+std::string MosquittoBroker::address() const
+{
+    return "tcp://127.0.0.1:" + std::to_string(m_port);
+}
+
+bool MosquittoBroker::launch()
+{
+    if (m_port <= 0)
+        return false;
+    const std::string config = m_dir.write("mosquitto.conf",
+                                           "listener " + std::to_string(m_port) + " 127.0.0.1\n"
+                                           "allow_anonymous false\n"
+                                           "password_file " + m_dir.file("passwd") + "\n"
+                                           "persistence false\n");
+    if (!m_process.start(kBroker, {"-c", config}))
+        return false;
+    for (int i = 0; i < 100; ++i) {
+        if (portAccepts(m_port))
+            return true;
+        if (!m_process.running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_process.stop();
+    return false;
+}
+
+void MosquittoBroker::stop()
+{
+    m_process.stop();
+}
+
+bool MosquittoBroker::restart()
+{
+    m_process.stop();
+    for (int i = 0; i < 40; ++i) {
+        if (launch())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+} // namespace testsupport

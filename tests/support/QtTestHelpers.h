@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <string>
+
+namespace testsupport {
+
+// Runs the event loop until pred() holds or timeoutMs passed; returns pred().
+template <typename Pred>
+bool waitUntil(Pred pred, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QJsonObject jsonObject(const std::string &text);
+QJsonArray jsonArray(const std::string &text);
+inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
+
+} // namespace testsupport

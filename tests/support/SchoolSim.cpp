@@ -1,0 +1,115 @@
+#include "SchoolSim.h"
+
+#include <httplib.h>
+
+namespace testsupport {
+
+SchoolSim::SchoolSim()
+    : SchoolSim(Options{})
+{
+}
+
+SchoolSim::SchoolSim(const Options &options)
+{
+    std::vector<std::string> args = {"--host", "127.0.0.1", "--port", "0", "--data", KWO_SCHOOL_SIM_DATA};
+    for (const auto &dir : options.dataDirs) {
+        args.push_back("--data");
+        args.push_back(dir);
+    }
+    if (!options.filesDir.empty()) {
+        args.push_back("--files");
+        args.push_back(options.filesDir);
+    }
+    if (!m_process.start(KWO_SCHOOL_SIM_PROGRAM, args))
+        return;
+    // The server prints "school-sim listening on 127.0.0.1:<port>" once ready.
+    for (int i = 0; i < 50 && m_port <= 0; ++i) {
+        const std::string line = m_process.readLine(200);
+        const auto colon = line.rfind(':');
+        if (line.rfind("school-sim listening on", 0) == 0 && colon != std::string::npos)
+            m_port = std::stoi(line.substr(colon + 1));
+        else if (!m_process.running())
+            break;
+    }
+}
+
+SchoolSim::~SchoolSim()
+{
+    stop();
+}
+
+void SchoolSim::stop()
+{
+    m_process.stop();
+}
+
+std::string SchoolSim::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+std::string SchoolSim::url(const std::string &path) const
+{
+    std::string base = baseUrl();
+    if (!path.empty() && path.front() == '/')
+        base.pop_back();
+    return base + path;
+}
+
+namespace {
+httplib::Client client(int port)
+{
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(10);
+    return c;
+}
+
+bool okStatus(const httplib::Result &r)
+{
+    return r && r->status >= 200 && r->status < 300;
+}
+} // namespace
+
+bool SchoolSim::addRoute(const std::string &routeJson)
+{
+    auto c = client(m_port);
+    return okStatus(c.Post("/__sim/routes", routeJson, "application/json"));
+}
+
+bool SchoolSim::resetRoutes()
+{
+    auto c = client(m_port);
+    return okStatus(c.Delete("/__sim/routes"));
+}
+
+std::string SchoolSim::requests(const std::string &path) const
+{
+    auto c = client(m_port);
+    httplib::Params params;
+    if (!path.empty())
+        params.emplace("path", path);
+    auto r = c.Get("/__sim/requests", params, httplib::Headers{});
+    return okStatus(r) ? r->body : std::string("[]");
+}
+
+bool SchoolSim::clearRequests()
+{
+    auto c = client(m_port);
+    return okStatus(c.Delete("/__sim/requests"));
+}
+
+bool SchoolSim::storage(const std::string &configJson)
+{
+    auto c = client(m_port);
+    return okStatus(c.Post("/__sim/storage", configJson, "application/json"));
+}
+
+std::string SchoolSim::uploads() const
+{
+    auto c = client(m_port);
+    auto r = c.Get("/__sim/storage/uploads");
+    return okStatus(r) ? r->body : std::string("[]");
+}
+
+} // namespace testsupport

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The local school server (tools/school-sim) started for one test on a free
+// loopback port, with the shipped data set plus the test's own route files.
+class SchoolSim
+{
+public:
+    struct Options
+    {
+        std::vector<std::string> dataDirs; // route files read after the shipped ones
+        std::string filesDir;              // served under "/files/" (with ranges)
+    };
+
+    SchoolSim();
+    explicit SchoolSim(const Options &options);
+    ~SchoolSim();
+    SchoolSim(const SchoolSim &) = delete;
+    SchoolSim &operator=(const SchoolSim &) = delete;
+
+    bool ok() const { return m_port > 0; }
+    int port() const { return m_port; }
+    std::string host() const { return "127.0.0.1"; }
+    // "http://127.0.0.1:<port>/"
+    std::string baseUrl() const;
+    std::string url(const std::string &path) const;
+
+    // Adds a route on top of the table (a route object or {"routes": [...]}).
+    bool addRoute(const std::string &routeJson);
+    // Back to the routes of the data files.
+    bool resetRoutes();
+    // Recorded requests as a JSON array text, all or those of one path.
+    std::string requests(const std::string &path = {}) const;
+    bool clearRequests();
+    // Storage service behaviour (see the server's README).
+    bool storage(const std::string &configJson);
+    // Files stored by the storage service, as a JSON array text.
+    std::string uploads() const;
+
+    // Stops the server (a later request is refused); the port stays known.
+    void stop();
+
+private:
+    ChildProcess m_process;
+    int m_port = -1;
+};
+
+} // namespace testsupport

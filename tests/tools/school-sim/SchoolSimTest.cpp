@@ -1,0 +1,321 @@
+#include "SchoolSim.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+using testsupport::SchoolSim;
+using testsupport::TempDir;
+
+namespace {
+
+Json::Value parse(const std::string &text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream in(text);
+    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
+    return value;
+}
+
+httplib::Client clientOf(const SchoolSim &sim)
+{
+    httplib::Client client("127.0.0.1", sim.port());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    return client;
+}
+
+Json::Value getJson(const SchoolSim &sim, const std::string &path)
+{
+    auto client = clientOf(sim);
+    const auto result = client.Get(path);
+    EXPECT_TRUE(result) << path;
+    return result ? parse(result->body) : Json::Value();
+}
+
+} // namespace
+
+TEST(SchoolSimTest, LaterRoutesOverrideEarlierOnesAndTimesRunOut)
+{
+    TempDir data;
+    data.write("10-ping.json", R"({"routes": [{"method": "GET", "path": "/ping", "json": {"from": "test data"}}]})");
+    SchoolSim sim(SchoolSim::Options{{data.path()}, {}});
+    ASSERT_TRUE(sim.ok());
+
+    EXPECT_EQ(getJson(sim, "/ping")["from"].asString(), "test data");
+
+    ASSERT_TRUE(sim.addRoute(R"({"path": "/ping", "status": 201, "json": {"from": "added"}, "times": 1,
+                                 "headers": {"X-Extra": "yes"}})"));
+    auto client = clientOf(sim);
+    auto first = client.Get("/ping");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 201);
+    EXPECT_EQ(first->get_header_value("X-Extra"), "yes");
+    EXPECT_EQ(first->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(parse(first->body)["from"].asString(), "added");
+    EXPECT_EQ(getJson(sim, "/ping")["from"].asString(), "test data"); // used up: falls through
+
+    // A route for another method does not answer; an unknown path is 404.
+    ASSERT_TRUE(sim.addRoute(R"({"routes": [{"method": "POST", "path": "/only-post", "body": "posted"}]})"));
+    const auto wrongMethod = client.Get("/only-post");
+    ASSERT_TRUE(wrongMethod);
+    EXPECT_EQ(wrongMethod->status, 404);
+    const Json::Value missing = parse(wrongMethod->body);
+    EXPECT_FALSE(missing["success"].asBool());
+    EXPECT_EQ(missing["code"].asInt(), 404);
+    EXPECT_EQ(missing["message"].asString(), "no route");
+    const auto posted = client.Post("/only-post", "", "text/plain");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->body, "posted");
+
+    // Back to the data files: the added route is gone.
+    ASSERT_TRUE(sim.resetRoutes());
+    EXPECT_EQ(client.Post("/only-post", "", "text/plain")->status, 404);
+}
+
+TEST(SchoolSimTest, BadRoutesAreRefused)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    for (const char *bad : {"not json", R"({"json": {}})", R"({"path": "/x", "method": "FETCH"})",
+                            R"({"routes": [{"path": "/ok"}, {"path": "/x", "times": -1}]})"}) {
+        EXPECT_FALSE(sim.addRoute(bad)) << bad;
+    }
+    // Nothing of a refused list was added.
+    auto client = clientOf(sim);
+    EXPECT_EQ(client.Get("/ok")->status, 404);
+}
+
+TEST(SchoolSimTest, EchoAndRecordingReportWhatWasSent)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/api/echo", "echo": true})"));
+    auto client = clientOf(sim);
+    const auto echoed = client.Post("/api/echo?a=1&name=x%20y", httplib::Headers{{"X-Token-Name", "abc"}},
+                                     R"({"id": 12345678901234})", "application/json");
+    ASSERT_TRUE(echoed);
+    const Json::Value data = parse(echoed->body)["data"];
+    EXPECT_EQ(data["method"].asString(), "POST");
+    EXPECT_EQ(data["path"].asString(), "/api/echo");
+    EXPECT_EQ(data["query"]["name"].asString(), "x y");
+    EXPECT_EQ(data["headers"]["x-token-name"].asString(), "abc");
+    EXPECT_EQ(data["body"]["id"].asInt64(), 12345678901234);
+
+    client.Get("/nowhere");
+    client.Post("/form", httplib::MultipartFormDataItems{{"field", "value", "", ""},
+                                                         {"file", "12345", "a.bin", "application/octet-stream"}});
+    sim.requests(); // control paths are not recorded
+
+    const Json::Value all = parse(sim.requests());
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]["seq"].asInt(), 1);
+    EXPECT_EQ(all[0]["rawQuery"].asString(), "a=1&name=x%20y");
+    EXPECT_EQ(all[0]["query"]["a"].asString(), "1");
+    EXPECT_EQ(all[0]["headers"]["content-type"].asString(), "application/json");
+    EXPECT_EQ(all[0]["body"].asString(), R"({"id": 12345678901234})");
+    EXPECT_EQ(all[1]["path"].asString(), "/nowhere");
+    EXPECT_EQ(all[1]["rawQuery"].asString(), "");
+    EXPECT_EQ(all[2]["seq"].asInt(), 3);
+    EXPECT_EQ(all[2]["form"]["field"].asString(), "value");
+    ASSERT_EQ(all[2]["files"].size(), 1u);
+    EXPECT_EQ(all[2]["files"][0]["name"].asString(), "file");
+    EXPECT_EQ(all[2]["files"][0]["filename"].asString(), "a.bin");
+    EXPECT_EQ(all[2]["files"][0]["size"].asInt(), 5);
+
+    const Json::Value one = parse(sim.requests("/nowhere"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0]["method"].asString(), "GET");
+
+    ASSERT_TRUE(sim.clearRequests());
+    EXPECT_EQ(parse(sim.requests()).size(), 0u);
+}
+
+TEST(SchoolSimTest, BrokenAnswersStallOrDropTheConnection)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"routes": [
+        {"path": "/cut", "body": "0123456789", "closeAfterBytes": 4},
+        {"path": "/stall", "body": "0123456789", "stallMs": 60000}]})"));
+    auto client = clientOf(sim);
+    const auto cut = client.Get("/cut");
+    EXPECT_FALSE(cut);
+
+    // The stalled answer outlasts the client's patience; stopping the server
+    // does not wait for the stall to end.
+    client.set_read_timeout(1);
+    std::string received;
+    const auto stalled = client.Get("/stall", [&](const char *data, size_t length) {
+        received.append(data, length);
+        return true;
+    });
+    EXPECT_FALSE(stalled);
+    EXPECT_EQ(received, "01234");
+}
+
+TEST(SchoolSimTest, FilesAreServedWithRanges)
+{
+    TempDir files;
+    files.write("pkg/app.bin", "0123456789");
+    TempDir outside;
+    const std::string secret = outside.write("secret.txt", "secret");
+    std::filesystem::create_symlink(secret, files.file("pkg/link.txt"));
+    SchoolSim sim(SchoolSim::Options{{}, files.path()});
+    ASSERT_TRUE(sim.ok());
+    auto client = clientOf(sim);
+
+    const auto whole = client.Get("/files/pkg/app.bin");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->body, "0123456789");
+    EXPECT_EQ(whole->get_header_value("Content-Type"), "application/octet-stream");
+
+    struct Case
+    {
+        std::string url;
+        std::string range;
+        int status;
+        std::string contentRange;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/files/pkg/app.bin", "bytes=4-", 206, "bytes 4-9/10", "456789"},
+        {"/files/pkg/app.bin", "bytes=2-5", 206, "bytes 2-5/10", "2345"},
+        {"/files/pkg/app.bin", "bytes=12-", 416, "bytes */10", ""},
+        {"/files/pkg/app.bin?ignoreRange=1", "bytes=4-", 200, "", "0123456789"},
+        {"/files/pkg/app.bin?rangeStart=1", "bytes=4-", 206, "bytes 1-9/10", "123456789"},
+        {"/files/pkg/app.bin?chunk=3&chunkDelayMs=5", "bytes=3-", 206, "bytes 3-9/10", "3456789"},
+    };
+    for (const auto &c : cases) {
+        const auto part = client.Get(c.url, httplib::Headers{{"Range", c.range}});
+        ASSERT_TRUE(part) << c.url << " " << c.range;
+        EXPECT_EQ(part->status, c.status) << c.url << " " << c.range;
+        EXPECT_EQ(part->get_header_value("Content-Range"), c.contentRange) << c.url << " " << c.range;
+        EXPECT_EQ(part->body, c.body) << c.url << " " << c.range;
+    }
+    EXPECT_FALSE(client.Get("/files/pkg/app.bin?closeAfter=3"));
+
+    // The Range header is recorded for the download tests.
+    const Json::Value recorded = parse(sim.requests("/files/pkg/app.bin"));
+    ASSERT_GE(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1]["headers"]["range"].asString(), "bytes=4-");
+
+    // Nothing outside the folder is served, however the path is written.
+    for (const std::string &path : {"/files/../" + std::filesystem::path(secret).parent_path().filename().string()
+                                       + "/secret.txt",
+                                   std::string("/files/pkg/%2e%2e/%2e%2e/etc/passwd"),
+                                   std::string("/files//etc/passwd"), std::string("/files/pkg/link.txt")}) {
+        const auto refused = client.Get(path);
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->status, 403) << path;
+        EXPECT_EQ(refused->body.find("secret"), std::string::npos) << path;
+    }
+    EXPECT_EQ(client.Get("/files/pkg/missing.bin")->status, 404);
+}
+
+TEST(SchoolSimTest, StorageSignsAndKeepsUploads)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    auto client = clientOf(sim);
+
+    const auto noCredentials = client.Get("/tav/teacher/tool/storage/token");
+    ASSERT_TRUE(noCredentials);
+    EXPECT_FALSE(parse(noCredentials->body)["success"].asBool());
+
+    const auto tokenReply = client.Get("/tav/teacher/tool/storage/token", httplib::Headers{{"token", "user"}});
+    ASSERT_TRUE(tokenReply);
+    const Json::Value token = parse(tokenReply->body);
+    ASSERT_TRUE(token["success"].asBool());
+    EXPECT_EQ(token["data"]["token"].asString(), "stoken-1");
+    EXPECT_EQ(token["data"]["businessKey"].asString(), "bk-test");
+
+    const std::string request = R"({"businessKey":"bk-test","needShortURL":true,"uploadFiles":[{"fileNameOrSuffix":"voice.mp3"}]})";
+    const auto signed_ = client.Post("/api/upload/post/signature",
+                                     httplib::Headers{{"X-Storage-Authorization", "stoken-1"}}, request,
+                                     "application/json");
+    ASSERT_TRUE(signed_);
+    const Json::Value signature = parse(signed_->body);
+    ASSERT_EQ(signature["errorCode"].asInt(), 0) << signed_->body;
+    const Json::Value info = signature["body"][0]["uploadInfo"];
+    EXPECT_EQ(info["url"].asString(), sim.url("/storage/upload"));
+
+    httplib::MultipartFormDataItems form;
+    for (const auto &field : info["bodyArrs"])
+        form.push_back({field["key"].asString(), field["value"].asString(), "", ""});
+    form.push_back({"file", "ID3-bytes", "voice.mp3", "audio/mpeg"});
+    const auto uploaded = client.Post("/storage/upload", form);
+    ASSERT_TRUE(uploaded);
+    const Json::Value stored = parse(uploaded->body);
+    ASSERT_EQ(stored["errorCode"].asInt(), 0) << uploaded->body;
+    const std::string fileUrl = stored["body"]["url"].asString();
+    ASSERT_EQ(fileUrl.rfind(sim.url("/storage/files/uploads/"), 0), 0u) << fileUrl;
+    EXPECT_EQ(client.Get(fileUrl.substr(sim.baseUrl().size() - 1))->body, "ID3-bytes");
+
+    const Json::Value uploads = parse(sim.uploads());
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]["filename"].asString(), "voice.mp3");
+    EXPECT_EQ(uploads[0]["size"].asInt(), 9);
+    EXPECT_EQ(uploads[0]["url"].asString(), fileUrl);
+
+    // A signature is good for one upload only.
+    EXPECT_EQ(parse(client.Post("/storage/upload", form)->body)["errorCode"].asInt(), 403);
+
+    // Fields that do not match the signature are refused; a missing file part too.
+    const auto again = client.Post("/api/upload/post/signature",
+                                   httplib::Headers{{"X-Storage-Authorization", "stoken-1"}}, request,
+                                   "application/json");
+    ASSERT_TRUE(again);
+    const Json::Value secondInfo = parse(again->body)["body"][0]["uploadInfo"];
+    httplib::MultipartFormDataItems second;
+    for (const auto &field : secondInfo["bodyArrs"])
+        second.push_back({field["key"].asString(), field["value"].asString(), "", ""});
+    httplib::MultipartFormDataItems forged = second;
+    ASSERT_EQ(forged.size(), 3u);
+    forged[0].content = "uploads/1/other.mp3";
+    forged.push_back({"file", "x", "voice.mp3", "audio/mpeg"});
+    EXPECT_EQ(parse(client.Post("/storage/upload", forged)->body)["errorCode"].asInt(), 403);
+    EXPECT_EQ(parse(client.Post("/storage/upload", second)->body)["errorCode"].asInt(), 400);
+    EXPECT_EQ(parse(sim.uploads()).size(), 1u);
+}
+
+TEST(SchoolSimTest, ExpiredOrWrongTokenGets10002)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    auto client = clientOf(sim);
+    const std::string request = R"({"businessKey":"bk-test","needShortURL":true,"uploadFiles":[{"fileNameOrSuffix":"a.png"}]})";
+    const auto sign = [&](const std::string &token) {
+        const auto reply = client.Post("/api/upload/post/signature",
+                                       httplib::Headers{{"X-Storage-Authorization", token}}, request, "application/json");
+        return reply ? parse(reply->body)["errorCode"].asInt() : -1;
+    };
+    const auto newToken = [&] {
+        const auto reply = client.Get("/tav/teacher/tool/storage/token", httplib::Headers{{"token", "t"}});
+        return reply ? parse(reply->body)["data"]["token"].asString() : std::string();
+    };
+
+    EXPECT_EQ(sign("stoken-1"), 10002); // none issued yet
+    const std::string first = newToken();
+    EXPECT_EQ(sign(first), 0);
+    const std::string second = newToken();
+    EXPECT_EQ(sign(first), 10002); // only the newest token is valid
+    EXPECT_EQ(sign(second), 0);
+
+    ASSERT_TRUE(sim.storage(R"({"expireToken": true, "signatureFail": 1})"));
+    EXPECT_EQ(sign(second), 500);
+    EXPECT_EQ(sign(second), 10002);
+    EXPECT_EQ(sign(newToken()), 0);
+
+    ASSERT_TRUE(sim.storage(R"({"rejectAllSignatures": true})"));
+    EXPECT_EQ(sign(newToken()), 10002);
+    EXPECT_FALSE(sim.storage(R"({"tokenFail": "many"})"));
+}

@@ -1,0 +1,46 @@
+#include "RequestRecorder.h"
+
+#include "JsonText.h"
+#include "RequestFacts.h"
+
+namespace schoolsim {
+
+void RequestRecorder::record(const httplib::Request &request)
+{
+    Json::Value entry;
+    entry["method"] = request.method;
+    entry["path"] = jsontext::validUtf8(request.path);
+    const std::string rawQuery = requestfacts::rawQuery(request);
+    entry["rawQuery"] = jsontext::validUtf8(rawQuery);
+    entry["query"] = requestfacts::queryObject(rawQuery);
+    entry["headers"] = requestfacts::headerObject(request);
+    // httplib parses a multipart body into its parts and leaves the body empty.
+    entry["body"] = jsontext::validUtf8(request.body);
+    if (request.is_multipart_form_data()) {
+        entry["form"] = requestfacts::formObject(request);
+        entry["files"] = requestfacts::fileList(request);
+    }
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    entry["seq"] = static_cast<Json::Int64>(++m_lastSeq);
+    m_requests.push_back(std::move(entry));
+}
+
+Json::Value RequestRecorder::list(const std::optional<std::string> &path) const
+{
+    Json::Value array(Json::arrayValue);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &entry : m_requests) {
+        if (!path || entry["path"].asString() == *path)
+            array.append(entry);
+    }
+    return array;
+}
+
+void RequestRecorder::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.clear();
+}
+
+} // namespace schoolsim

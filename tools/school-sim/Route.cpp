@@ -1,0 +1,110 @@
+#include "Route.h"
+
+#include "JsonText.h"
+
+namespace schoolsim {
+
+namespace {
+bool readString(const Json::Value &object, const char *key, std::string &out, std::string &error)
+{
+    if (!object.isMember(key))
+        return true;
+    if (!object[key].isString()) {
+        error = std::string("\"") + key + "\" must be a string";
+        return false;
+    }
+    out = object[key].asString();
+    return true;
+}
+} // namespace
+
+bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
+{
+    if (!object.isObject()) {
+        error = "a route must be a JSON object";
+        return false;
+    }
+    Route route;
+    if (!object.isMember("path") || !object["path"].isString() || object["path"].asString().empty()
+        || object["path"].asString().front() != '/') {
+        error = "a route needs a \"path\" beginning with \"/\"";
+        return false;
+    }
+    route.path = object["path"].asString();
+    const auto fail = [&](const std::string &message) {
+        error = "route " + route.path + ": " + message;
+        return false;
+    };
+
+    std::string message;
+    if (!readString(object, "method", route.method, message))
+        return fail(message);
+    if (route.method != "*" && route.method != "GET" && route.method != "POST" && route.method != "PUT"
+        && route.method != "DELETE")
+        return fail("\"method\" must be \"GET\", \"POST\", \"PUT\", \"DELETE\" or \"*\"");
+
+    if (object.isMember("status")) {
+        const Json::Value &status = object["status"];
+        if (!status.isInt() || status.asInt() < 100 || status.asInt() > 599)
+            return fail("\"status\" must be an HTTP status between 100 and 599");
+        route.status = status.asInt();
+    }
+
+    if (object.isMember("json") && object.isMember("body"))
+        return fail("give either \"json\" or \"body\", not both");
+    if (object.isMember("json")) {
+        route.hasJson = true;
+        route.json = object["json"];
+        route.contentType = "application/json";
+    }
+    if (!readString(object, "body", route.body, message) || !readString(object, "contentType", route.contentType, message))
+        return fail(message);
+
+    if (object.isMember("headers")) {
+        const Json::Value &headers = object["headers"];
+        if (!headers.isObject())
+            return fail("\"headers\" must be an object of texts");
+        for (const auto &name : headers.getMemberNames()) {
+            if (!headers[name].isString() || name.empty())
+                return fail("\"headers\" must be an object of texts");
+            route.headers.emplace_back(name, headers[name].asString());
+        }
+    }
+
+    Json::Int64 closeAfter = -1;
+    Json::Int64 times = -1;
+    if (!jsontext::readCount(object, "delayMs", route.delayMs, message)
+        || !jsontext::readCount(object, "stallMs", route.stallMs, message)
+        || !jsontext::readCount(object, "closeAfterBytes", closeAfter, message)
+        || !jsontext::readCount(object, "times", times, message))
+        return fail(message);
+    route.closeAfterBytes = closeAfter;
+    route.remaining = times;
+
+    if (object.isMember("echo")) {
+        if (!object["echo"].isBool())
+            return fail("\"echo\" must be true or false");
+        route.echo = object["echo"].asBool();
+    }
+
+    out = std::move(route);
+    return true;
+}
+
+bool Route::matches(const std::string &requestMethod, const std::string &requestPath) const
+{
+    if (requestPath != path || remaining == 0)
+        return false;
+    return method == "*" || method == requestMethod || (method == "GET" && requestMethod == "HEAD");
+}
+
+bool Route::consume()
+{
+    if (remaining == 0)
+        return false;
+    if (remaining > 0)
+        --remaining;
+    return true;
+}
+
+} // namespace schoolsim

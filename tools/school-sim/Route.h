@@ -1,0 +1,42 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace schoolsim {
+
+// One canned answer of the route table, read from a route object:
+// {"method", "path", "status", "json" | "body" + "contentType", "headers",
+//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo"}.
+class Route
+{
+public:
+    // Reads a route object; false with a message when it is not valid.
+    static bool fromJson(const Json::Value &object, Route &out, std::string &error);
+
+    // Method "*" matches every method; a GET route also answers HEAD.
+    bool matches(const std::string &method, const std::string &path) const;
+
+    // Uses one of the remaining answers; false when "times" is used up.
+    bool consume();
+
+    std::string method = "*";
+    std::string path;
+    int status = 200;
+    bool hasJson = false;
+    Json::Value json;
+    std::string body;
+    std::string contentType = "text/plain";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::int64_t delayMs = 0;
+    std::int64_t stallMs = 0;
+    std::int64_t closeAfterBytes = -1; // -1: the whole body is sent
+    std::int64_t remaining = -1;       // answers left; -1: unlimited
+    bool echo = false;
+};
+
+} // namespace schoolsim

@@ -1,0 +1,77 @@
+#include "RouteResponder.h"
+
+#include "JsonText.h"
+#include "PacedBody.h"
+#include "RequestFacts.h"
+
+#include <algorithm>
+
+namespace schoolsim {
+
+RouteResponder::RouteResponder(const ShutdownSignal &shutdown)
+    : m_shutdown(shutdown)
+{
+}
+
+Json::Value RouteResponder::echoOf(const httplib::Request &request)
+{
+    Json::Value data;
+    data["method"] = request.method;
+    data["path"] = jsontext::validUtf8(request.path);
+    data["query"] = requestfacts::queryObject(requestfacts::rawQuery(request));
+    data["headers"] = requestfacts::headerObject(request);
+    data["body"] = requestfacts::bodyValue(request.body);
+    if (request.is_multipart_form_data()) {
+        data["form"] = requestfacts::formObject(request);
+        data["files"] = requestfacts::fileList(request);
+    }
+    Json::Value answer;
+    answer["success"] = true;
+    answer["code"] = 0;
+    answer["message"] = "";
+    answer["data"] = data;
+    return answer;
+}
+
+void RouteResponder::respond(const Route &route, const httplib::Request &request, httplib::Response &response) const
+{
+    if (route.delayMs > 0 && !m_shutdown.sleepFor(std::chrono::milliseconds(route.delayMs))) {
+        response.status = 503;
+        return;
+    }
+
+    std::string body = route.body;
+    std::string contentType = route.contentType;
+    if (route.echo) {
+        body = jsontext::compact(echoOf(request));
+        contentType = "application/json";
+    } else if (route.hasJson) {
+        body = jsontext::compact(route.json);
+    }
+
+    response.status = route.status;
+    Pacing pacing;
+    if (route.stallMs > 0 && !body.empty()) {
+        pacing.stallAfter = body.size() / 2;
+        pacing.stallMs = route.stallMs;
+    }
+    std::size_t announced = body.size();
+    if (route.closeAfterBytes >= 0) {
+        // The announced length always exceeds what is sent, so the client
+        // sees a connection dropped in the middle of the body.
+        pacing.closeAfter = static_cast<std::size_t>(route.closeAfterBytes);
+        announced = std::max(announced, *pacing.closeAfter + 1);
+        body.resize(announced, ' ');
+    }
+    if (pacing.active())
+        PacedBody::apply(response, announced, contentType, PacedBody::textReader(body), pacing, m_shutdown);
+    else if (!body.empty())
+        response.set_content(body, contentType);
+
+    for (const auto &header : route.headers) {
+        response.headers.erase(header.first);
+        response.headers.emplace(header.first, header.second);
+    }
+}
+
+} // namespace schoolsim

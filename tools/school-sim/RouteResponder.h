@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Route.h"
+#include "ShutdownSignal.h"
+
+#include <httplib.h>
+#include <json/value.h>
+
+namespace schoolsim {
+
+// Answers a request with a route of the table: its status, headers and
+// body, or the echo of the request, delayed, stalled or cut off as the
+// route asks.
+class RouteResponder
+{
+public:
+    explicit RouteResponder(const ShutdownSignal &shutdown);
+
+    void respond(const Route &route, const httplib::Request &request, httplib::Response &response) const;
+
+    // {"success": true, "code": 0, "message": "", "data": {"method", "path",
+    // "query", "headers", "body"}}
+    static Json::Value echoOf(const httplib::Request &request);
+
+private:
+    const ShutdownSignal &m_shutdown;
+};
+
+} // namespace schoolsim

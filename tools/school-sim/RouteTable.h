@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Route.h"
+
+#include <json/value.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace schoolsim {
+
+// The canned answers, searched from the newest route to the oldest: routes
+// of later data files override earlier ones, and routes added at run time
+// override all of them.
+class RouteTable
+{
+public:
+    // Reads every "*.json" file directly under each folder (folders in the
+    // given order, files in name order); each holds {"routes": [...]}.
+    bool loadDataDirs(const std::vector<std::string> &dirs, std::string &error);
+    // Adds one route object or {"routes": [...]} on top; all or nothing.
+    bool add(const Json::Value &document, std::string &error);
+    // Back to the routes of the data files (their "times" start again).
+    void reset();
+    // The newest route matching the request, with one of its answers used.
+    std::optional<Route> take(const std::string &method, const std::string &path);
+
+private:
+    static bool parseDocument(const Json::Value &document, bool allowSingleRoute, std::vector<Route> &out,
+                              std::string &error);
+
+    std::mutex m_mutex;
+    std::vector<Route> m_fileRoutes;
+    std::vector<Route> m_routes;
+};
+
+} // namespace schoolsim

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ControlApi.h"
+#include "RequestRecorder.h"
+#include "RouteResponder.h"
+#include "RouteTable.h"
+#include "ShutdownSignal.h"
+#include "StaticFiles.h"
+#include "StorageService.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace schoolsim {
+
+// The local school server: canned routes from JSON files, the storage
+// service, static files with ranges, and the control paths for tests.
+// Every request except the control paths is recorded.
+class SchoolSimServer
+{
+public:
+    struct Options
+    {
+        std::string host = "127.0.0.1";
+        int port = 8600;                   // 0: any free port
+        std::vector<std::string> dataDirs; // route files, later folders override earlier ones
+        std::string filesDir;              // served under "/files/"; empty: none
+    };
+
+    explicit SchoolSimServer(Options options);
+    ~SchoolSimServer();
+    SchoolSimServer(const SchoolSimServer &) = delete;
+    SchoolSimServer &operator=(const SchoolSimServer &) = delete;
+
+    // Reads the route files and binds the port; false with a message on failure.
+    bool start(std::string &error);
+    // The bound port, after start().
+    int port() const { return m_port; }
+    const std::string &host() const { return m_options.host; }
+    // Serves until stop(); false when serving could not begin.
+    bool run();
+    // Ends run() and cuts every deliberate wait short; safe from any thread.
+    void stop();
+
+private:
+    void handle(const httplib::Request &request, httplib::Response &response);
+
+    Options m_options;
+    int m_port = -1;
+    int m_listenSocket = -1;
+    ShutdownSignal m_shutdown;
+    RouteTable m_routes;
+    RequestRecorder m_recorder;
+    StorageService m_storage;
+    RouteResponder m_responder;
+    std::unique_ptr<StaticFiles> m_files;
+    ControlApi m_control;
+    httplib::Server m_server;
+};
+
+} // namespace schoolsim
