@@ -1,0 +1,28 @@
+#include "FramelessCard.h"
+
+#include <QColor>
+#include <QGraphicsDropShadowEffect>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+namespace kwologin {
+
+void FramelessCard::decorate(QWidget *window, QWidget *card)
+{
+    window->setWindowFlags(Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *fade = new QPropertyAnimation(window, "windowOpacity", window);
+    fade->setDuration(100);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start();
+
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setColor(QColor(Qt::lightGray));
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, 0);
+    card->setGraphicsEffect(shadow);
+}
+
+} // namespace kwologin

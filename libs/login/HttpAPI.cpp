@@ -1,0 +1,220 @@
+#include "HttpAPI.h"
+
+#include "HttpAPIReply.h"
+#include "LogMask.h"
+#include "LoginSettings.h"
+#include "Param.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace kwologin {
+
+namespace {
+const char kLoginPath[] = "/surrogates/passport/user/login";
+const char kVerificationCodePath[] = "/surrogates/validate/code/verificationCode";
+
+bool isMultiLoginError(int code)
+{
+    return code == 1002 || code == 1016 || code == 11040;
+}
+
+QString masked(const QByteArray &data)
+{
+    return kwo::LogMask::maskText(QString::fromUtf8(data));
+}
+} // namespace
+
+HttpAPI *HttpAPI::instance()
+{
+    static HttpAPI *const api = new HttpAPI;
+    return api;
+}
+
+HttpAPI::HttpAPI()
+    : manager(new QNetworkAccessManager)
+{
+}
+
+HttpAPIReply *HttpAPI::post(const QNetworkRequest &request, const QByteArray &body)
+{
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    if (manager->networkAccessible() == QNetworkAccessManager::NotAccessible) {
+        delete manager;
+        manager = new QNetworkAccessManager;
+    }
+QT_WARNING_POP
+    QNetworkReply *networkReply = manager->post(request, body);
+    auto *reply = new HttpAPIReply;
+    reply->setTimeoutInterval(replyTimeout);
+    reply->setReply(networkReply);
+    return reply;
+}
+
+void HttpAPI::requestLogin()
+{
+    const LoginParam param = Param::loginParam();
+    QNetworkRequest request(QUrl(LoginSettings::passportHost() + QLatin1String(kLoginPath)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+
+    QJsonObject body;
+    body.insert(QStringLiteral("loginType"), param.loginType);
+    if (param.loginType == 1) {
+        const QByteArray md5 = QCryptographicHash::hash(param.password.toLatin1(), QCryptographicHash::Md5);
+        body.insert(QStringLiteral("password"), QString::fromLatin1(md5.toHex()));
+    } else if (param.loginType == 2) {
+        body.insert(QStringLiteral("validateCode"), param.validateCode);
+    }
+    body.insert(QStringLiteral("loginSystem"), param.loginSystem);
+    body.insert(QStringLiteral("username"), param.username);
+
+    HttpAPIReply *reply = post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    connect(reply, &HttpAPIReply::finished, this, &HttpAPI::onAPILogin);
+    connect(reply, &HttpAPIReply::signal_error, this, &HttpAPI::onAPILoginError);
+    connect(reply, &HttpAPIReply::signal_time_out, this, [this]() {
+        qDebug() << "error: http timeout.";
+        emit signal_api_login_result_error(-1);
+    });
+}
+
+void HttpAPI::requestVerificationCode(const QString &phone)
+{
+    const QString text = QStringLiteral("%1?telephone=%2&businessType=%3")
+                             .arg(LoginSettings::passportHost() + QLatin1String(kVerificationCodePath), phone,
+                                  QStringLiteral("login"));
+    QNetworkRequest request(QUrl(text, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    qDebug() << QStringLiteral("Get %1 Verification Code").arg(phone);
+
+    HttpAPIReply *reply = post(request, QByteArray());
+    connect(reply, &HttpAPIReply::finished, this, &HttpAPI::onAPIVerificationCode);
+}
+
+void HttpAPI::onAPILogin()
+{
+    auto *reply = qobject_cast<HttpAPIReply *>(sender());
+    if (!reply || !reply->networkReply()) {
+        emit signal_api_login_result(QJsonObject());
+        return;
+    }
+    const QByteArray data = reply->networkReply()->readAll();
+    const bool alreadyReported = reply->failed();
+    const bool timedOut = reply->timedOut();
+    reply->deleteLater();
+    qDebug() << QStringLiteral("APIReply Login Data:%1").arg(masked(data));
+    if (timedOut && !data.isEmpty()) {
+        // Whatever arrived before the abort is dropped: the time-out stands.
+        return;
+    }
+
+    if (data.isEmpty()) {
+        qDebug() << "APIReply Login Data is empty";
+        // A network error or time-out has been reported already; an empty
+        // answer without one is a failed login all the same.
+        if (!alreadyReported)
+            emit signal_api_login_result(QJsonObject());
+        return;
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug() << "APIReply Login json error";
+        emit signal_api_login_result(QJsonObject());
+        return;
+    }
+    const QJsonObject object = doc.object();
+    if (object.value(QStringLiteral("status")).toInt(0) == 1) {
+        const QJsonObject body = object.value(QStringLiteral("body")).toObject();
+        const QJsonArray userIds = body.value(QStringLiteral("businessUserId")).toArray();
+        QJsonObject result;
+        result.insert(QStringLiteral("ry_id"), extractRyId(data));
+        result.insert(QStringLiteral("user_id"), userIds.isEmpty() ? QString() : userIds.first().toString());
+        result.insert(QStringLiteral("token"), body.value(QStringLiteral("kwoProof")).toString());
+        result.insert(QStringLiteral("refreshToken"), body.value(QStringLiteral("refreshToken")).toString());
+        emit signal_api_login_result(result);
+        return;
+    }
+
+    const int errorCode = object.value(QStringLiteral("errorCode")).toInt(0);
+    const QString errorMessage = object.value(QStringLiteral("errorMessage")).toString();
+    qDebug() << "onAPILogin_errorCode" << errorCode;
+    qDebug() << QStringLiteral("APIReply Login error,errorCode:%1,errorMessage:%2").arg(errorCode).arg(errorMessage);
+    if (isMultiLoginError(errorCode))
+        emit signal_api_loginMultiErrorMsg(errorMessage);
+    else
+        emit signal_api_login_result(QJsonObject());
+}
+
+void HttpAPI::onAPILoginError(QString err_str, int err_code)
+{
+    qDebug() << QStringLiteral("API Login Error,Msg: %1,Code: %2").arg(err_str).arg(err_code);
+    emit signal_api_login_result_error(err_code);
+}
+
+void HttpAPI::onAPIVerificationCode()
+{
+    auto *reply = qobject_cast<HttpAPIReply *>(sender());
+    if (!reply || !reply->networkReply())
+        return;
+    const QByteArray data = reply->networkReply()->readAll();
+    reply->deleteLater();
+    qDebug() << "Get Verification Code Reply:" << masked(data);
+
+    if (data.isEmpty()) {
+        qDebug() << "Get Verification Code Reply is empty";
+        emit signal_api_verification_code_result(false, 0);
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug() << "Get Verification Code Reply json error";
+        emit signal_api_verification_code_result(false, 1);
+        return;
+    }
+    const QJsonObject object = doc.object();
+    if (object.value(QStringLiteral("status")).toInt(0) == 1) {
+        emit signal_api_verification_code_result(true, 0);
+        return;
+    }
+    const int errorCode = object.value(QStringLiteral("errorCode")).toInt(0);
+    qDebug() << QStringLiteral("Get Verification Code Reply error,errorCode:%1,errorMessage:%2")
+                    .arg(errorCode)
+                    .arg(object.value(QStringLiteral("errorMessage")).toString());
+    emit signal_api_verification_code_result(false, errorCode);
+}
+
+QString HttpAPI::extractRyId(const QByteArray &data)
+{
+    static const QByteArray key("ryId");
+    for (int p = 1; p + key.size() <= data.size(); ++p) {
+        if (data.mid(p, key.size()) != key)
+            continue;
+        QByteArray digits;
+        bool ended = false;
+        for (int i = p + key.size(); i < data.size(); ++i) {
+            const char c = data.at(i);
+            const bool isDigit = c >= '0' && c <= '9';
+            if (isDigit) {
+                digits.append(c);
+            } else if (!digits.isEmpty()) {
+                ended = true;
+                break;
+            }
+        }
+        if (ended) {
+            qDebug() << "ryId:" << digits;
+            return QString::fromLatin1(digits);
+        }
+    }
+    return QString();
+}
+
+} // namespace kwologin

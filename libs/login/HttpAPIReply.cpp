@@ -1,0 +1,52 @@
+#include "HttpAPIReply.h"
+
+#include <QDebug>
+
+namespace kwologin {
+
+HttpAPIReply::HttpAPIReply(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    timer.setInterval(kDefaultTimeoutMs);
+    connect(&timer, &QTimer::timeout, this, &HttpAPIReply::onTimeout);
+}
+
+void HttpAPIReply::setReply(QNetworkReply *networkReply)
+{
+    networkReply->setParent(this);
+    connect(networkReply, &QNetworkReply::finished, this, &HttpAPIReply::onFinished);
+    connect(networkReply, &QNetworkReply::errorOccurred, this,
+            &HttpAPIReply::onError);
+    reply = networkReply;
+    timer.start();
+}
+
+void HttpAPIReply::onFinished()
+{
+    timer.stop();
+    emit finished();
+}
+
+void HttpAPIReply::onError(QNetworkReply::NetworkError code)
+{
+    timer.stop();
+    m_failed = true;
+    const QString message = reply ? reply->errorString() : QString();
+    qDebug() << message.toUtf8();
+    emit signal_error(message, code);
+}
+
+void HttpAPIReply::onTimeout()
+{
+    m_timedOut = true;
+    m_failed = true;
+    emit signal_time_out();
+    if (!reply)
+        return;
+    QNetworkReply *r = reply;
+    r->abort();
+    QTimer::singleShot(20, r, &QObject::deleteLater);
+}
+
+} // namespace kwologin
