@@ -13,6 +13,8 @@ PACKAGES=(
   libpaho-mqtt-dev libpaho-mqttpp-dev libquazip1-qt5-dev freeglut3-dev libssl-dev
   # services and displays used by the tests and the demo run
   mosquitto mosquitto-clients xvfb xauth
+  # a font with Chinese glyphs, for the texts the windows show
+  fonts-wqy-microhei
 )
 
 missing=()

@@ -1,0 +1,114 @@
+#include "AToastWidget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<AToastWidget> &sharedToast()
+{
+    static QPointer<AToastWidget> toast;
+    return toast;
+}
+
+// Runs at the start of the application object's destruction, while widgets
+// can still be deleted safely.
+void deleteSharedToast()
+{
+    delete sharedToast().data();
+}
+
+} // namespace
+
+AToastWidget *AToastWidget::instance()
+{
+    QPointer<AToastWidget> &toast = sharedToast();
+    if (!toast) {
+        toast = new AToastWidget;
+        qAddPostRoutine(deleteSharedToast);
+    }
+    return toast;
+}
+
+AToastWidget::AToastWidget(QWidget *parent)
+    : ABaseStyleWidget(parent)
+{
+    setStyleSheet("background:transparent");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_inner = new QWidget(this);
+    m_inner->setObjectName("innerWidget");
+    m_inner->setStyleSheet(".QWidget{background: rgba(0,0,0,0.7);border-radius: 19px;}"
+                           "QLabel{font-size: 16px;color: #FFFFFF;font-weight: 600;}");
+    m_inner->setFixedHeight(38);
+    m_inner->setAttribute(Qt::WA_StyledBackground);
+    auto *bubble = new QHBoxLayout(m_inner);
+    bubble->setContentsMargins(12, 8, 12, 8);
+    bubble->setSpacing(10);
+    m_label = new QLabel(m_inner);
+    bubble->addWidget(m_label);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_inner);
+    row->addStretch();
+    auto *outer = new QVBoxLayout(this);
+    outer->addStretch();
+    outer->addLayout(row);
+    outer->addStretch();
+
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        m_hideTimer.stop();
+        close();
+    });
+}
+
+AToastWidget::~AToastWidget()
+{
+    qDebug() << "AToastWidget::~AToastWidget()";
+    detachFromHost();
+}
+
+void AToastWidget::detachFromHost()
+{
+    if (m_hostWatch)
+        disconnect(m_hostWatch);
+    m_hostWatch = {};
+}
+
+void AToastWidget::setParentWidget(QWidget *host)
+{
+    detachFromHost();
+    setParent(host);
+    if (host) {
+        m_hostWatch = connect(host, &QObject::destroyed, this, [this] {
+            m_hostWatch = {};
+            setParent(nullptr);
+        });
+    }
+}
+
+void AToastWidget::showToast(const QString &text)
+{
+    m_label->ensurePolished();
+    const QFontMetrics metrics(m_label->font());
+    const int textWidth = metrics.horizontalAdvance(text);
+    QWidget *host = parentWidget();
+    const int available = host ? host->width() - 40 : 0;
+    if (available < textWidth)
+        m_label->setText(metrics.elidedText(text, Qt::ElideRight, qMax(0, available)));
+    else
+        m_label->setText(text);
+    m_label->setToolTip(text);
+    m_hideTimer.start(m_lifeMs);
+}
+
+QString AToastWidget::displayedText() const
+{
+    return m_label->text();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kwowidgets {
+
+// Makes the kit's own pictures reachable: registers the kit's resources and
+// appends them to the "imageDir" search path, behind the folders the client
+// sets up, so that a delivered picture wins over the kit's plain one.
+// Cheap to call again; every widget that loads a kit picture calls it.
+void ensureKitPictures();
+
+} // namespace kwowidgets

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "RyCommonExport.h"
+
+#include <string>
+
+namespace RYL {
+
+// One cookie: one line of a Netscape cookie file.
+struct RYCOMMON_API CookieInfo
+{
+    std::string domain; // without a leading "."
+    bool includeSubdomains = false;
+    std::string path;
+    bool secure = false;
+    std::string expires;
+    std::string name;
+    std::string value;
+};
+
+} // namespace RYL

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "CookieInfo.h"
+#include "RyCommonExport.h"
+
+#include <string>
+#include <vector>
+
+namespace RYL {
+
+// Reads and writes a cookie file in the Netscape format (the one libcurl
+// writes) and keeps its cookies in file order.
+class RYCOMMON_API HttpCookie
+{
+public:
+    explicit HttpCookie(const std::string &filePath);
+    HttpCookie(const HttpCookie &other);
+    HttpCookie &operator=(const HttpCookie &other);
+    ~HttpCookie();
+
+    // Replaces the cookies with the file's; a missing or empty file keeps them.
+    void readFile();
+    // Writes every cookie; nothing when the file cannot be created.
+    void writeFile();
+    const std::vector<CookieInfo> *getCookies() const;
+    // The first cookie whose domain occurs anywhere in `text`; null when none.
+    const CookieInfo *getMatchCookie(const std::string &text) const;
+    // Replaces the first cookie of the same domain, else appends a copy.
+    void updateOrAddCookie(const CookieInfo &cookie);
+
+private:
+    std::string getStringFromFile(const std::string &path);
+
+    std::string filePath;
+    std::vector<CookieInfo> cookies;
+};
+
+} // namespace RYL

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "RyCommonExport.h"
+
+#include <string>
+#include <vector>
+
+namespace RYL {
+
+// Outcome of one HTTP transfer: success flag, status, body and header bytes
+// exactly as received, and the transfer library's error text.
+class RYCOMMON_API HttpResponse
+{
+public:
+    HttpResponse();
+    HttpResponse(const HttpResponse &other);
+    HttpResponse &operator=(const HttpResponse &other);
+    ~HttpResponse();
+
+    void setSucceed(bool succeed);
+    bool isSucceed() const;
+
+    void setResponseData(const std::vector<char> &data);
+    void setResponseData(std::vector<char> &&data);
+    // The body vector itself; the client appends to it.
+    std::vector<char> *getResponseData();
+
+    void setResponseHeader(const std::vector<char> &header);
+    void setResponseHeader(std::vector<char> &&header);
+    std::vector<char> *getResponseHeader();
+
+    void setResponseCode(long code);
+    long getResponseCode() const;
+
+    void setResponseDataString(const std::string &text);
+    void setResponseDataString(std::string &&text);
+    const std::string &getResponseDataString() const;
+
+    // Every body byte (zero bytes included) as a string.
+    std::string responseDataAsString() const;
+
+    void setErrorBuffer(const std::string &text);
+    void setErrorBuffer(std::string &&text);
+    const std::string &gerErrorBuffer() const;
+
+private:
+    bool succeed;
+    std::vector<char> responseData;
+    std::vector<char> responseHeader;
+    long responseCode;
+    std::string responseDataString;
+    std::string errorBuffer;
+};
+
+} // namespace RYL

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "RyCommonExport.h"
+#include "WinsockUser.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace RYL {
+namespace ryc {
+struct SocketMessage;
+}
+} // namespace RYL
+
+// The process-wide raw TCP server with the text keep-alive: it answers every
+// "heartbeat" from a client with the same text and calls timeoutCallback
+// after more than 10 keep-alive periods without one. It listens on the
+// [Socket] ServerBindAddress of "RyCommon.ini" (127.0.0.1 by default).
+class RYCOMMON_API SocketServer : public WinsockUser
+{
+public:
+    static SocketServer *getInstance();
+    // Ends every thread, closes the listening and client sockets and frees
+    // the instance; the next getInstance creates a new one. May be called
+    // from the server's own callbacks.
+    void destroyInstance();
+
+    // Listens on the port (0 picks a free one, see listeningPort) and starts
+    // the accept and work threads. With ownWorkThread false the work loop
+    // runs on the calling thread until the instance is destroyed.
+    bool startServer(unsigned short port, bool ownWorkThread);
+    // Sends to that client when it is connected to this server.
+    void sendMessage(SOCKET client, const char *data, int length);
+    // Sends to every connected client.
+    void sendMessage(const char *data, int length);
+
+    unsigned short listeningPort() const { return m_port; }
+    // Period of the keep-alive count (3000 ms unless changed).
+    void setKeepAliveInterval(int milliseconds) { m_keepAliveMs = milliseconds; }
+
+    std::function<void(const char *ip)> startCallback;
+    std::function<void(SOCKET)> connectCallback;
+    std::function<void(SOCKET, const char *data, int length)> messageCallback;
+    std::function<void(SOCKET)> disconnectCallback;
+    std::function<void()> timeoutCallback;
+
+protected:
+    SocketServer();
+    ~SocketServer() override;
+
+private:
+    struct LoopState;
+
+    void shutDown();
+    void acceptLoop();
+    void receiveLoop(SOCKET client);
+    void workLoop(std::shared_ptr<LoopState> inlineState);
+    void keepAliveLoop();
+    bool takeEvent(RYL::ryc::SocketMessage &event);
+    void queueEvent(RYL::ryc::SocketMessage &&event);
+    static std::string startAddress(const std::string &bound);
+
+    std::atomic<SOCKET> m_socket{kInvalidSocket};
+    std::atomic<unsigned short> m_port{0};
+    std::atomic<int> m_missed{0};
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_keepAliveMs{3000};
+    std::mutex m_clientsMutex;
+    std::list<SOCKET> m_clients;
+    std::list<RYL::ryc::SocketMessage> m_queue;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::mutex m_sleepMutex;
+    std::condition_variable m_sleepWake;
+    // Thread objects are only touched under m_threadsMutex.
+    std::mutex m_threadsMutex;
+    std::thread m_acceptThread;
+    std::thread m_workThread;
+    std::vector<std::thread> m_receiveThreads;
+    std::vector<std::thread> m_keepAliveThreads;
+    std::shared_ptr<LoopState> m_inlineState;
+    std::atomic<bool> m_workRunning{false};
+    std::atomic<std::thread::id> m_workId{};
+    std::atomic<bool> m_destroyRequested{false};
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "RyCommonExport.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace RYL {
+
+// One named worker thread of a pool. Names are "Thread<n>" with n counted
+// across every pool of the process.
+class RYCOMMON_API Thread
+{
+public:
+    Thread(std::function<void()> function, int index);
+    ~Thread();
+    Thread(const Thread &) = delete;
+    Thread &operator=(const Thread &) = delete;
+
+    void start();
+    bool joinable() const;
+    void join();
+
+    const std::string &name() const { return m_name; }
+    int index() const { return m_index; }
+    std::thread::id id() const;
+
+private:
+    std::string m_name;
+    bool m_started = false;
+    bool m_joined = false;
+    std::function<void()> m_function;
+    std::shared_ptr<std::thread> m_thread;
+    int m_index = 0;
+};
+
+} // namespace RYL

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "RyCommonExport.h"
+
+#include <string>
+
+namespace RYL {
+
+// Finds, starts and ends programs by their executable file name. Only the
+// current user's processes are looked at; names are compared exactly.
+class RYCOMMON_API UtilProgress
+{
+public:
+    UtilProgress();
+    UtilProgress(const UtilProgress &other);
+    UtilProgress &operator=(const UtilProgress &other);
+    virtual ~UtilProgress();
+
+    // True when one of the user's processes runs an executable of that name.
+    static bool judgeProgressExist(std::string name);
+    // Starts the program at path (no arguments, its own folder as working
+    // folder); true when the process was created.
+    static bool openProgress(std::string path);
+    // Ends the first of the user's processes with that executable name:
+    // 0 when it was ended, 1 when none matched or it could not be ended.
+    static int killProgress(std::string name);
+};
+
+} // namespace RYL

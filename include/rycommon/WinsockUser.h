@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RyCommonExport.h"
+
+#include <mutex>
+
+// A socket descriptor; kInvalidSocket when there is none.
+typedef int SOCKET;
+
+// Common first part of the socket client and server: the lock that
+// serialises closing their sockets.
+class RYCOMMON_API WinsockUser
+{
+public:
+    static constexpr SOCKET kInvalidSocket = -1;
+
+    WinsockUser();
+    virtual ~WinsockUser();
+    WinsockUser(const WinsockUser &) = delete;
+    WinsockUser &operator=(const WinsockUser &) = delete;
+
+    // True when the socket layer is ready (always, on this platform).
+    bool socketsStarted() const { return m_started; }
+
+protected:
+    std::mutex m_socketMutex;
+
+private:
+    bool m_started = false;
+};

@@ -1,0 +1,248 @@
+#include "HttpClient.h"
+
+#include "EasyHandle.h"
+#include "rycommon/RyCommonConfig.h"
+#include "rycommon/UtilsOs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace RYL {
+
+namespace {
+std::mutex g_clientsMutex;
+int g_clients = 0;
+
+size_t writeBody(char *data, size_t size, size_t count, void *target)
+{
+    const size_t bytes = size * count;
+    auto *buffer = static_cast<std::vector<char> *>(target);
+    buffer->insert(buffer->end(), data, data + bytes);
+    return bytes;
+}
+
+template <typename T>
+bool set(CURL *handle, CURLoption option, T value)
+{
+    return curl_easy_setopt(handle, option, value) == CURLE_OK;
+}
+} // namespace
+
+HttpClient::HttpClient(int threadCount)
+    : m_pool("ThreadPool")
+{
+    {
+        std::lock_guard<std::mutex> lock(g_clientsMutex);
+        if (g_clients == 0)
+            curl_global_init(CURL_GLOBAL_ALL);
+        ++g_clients;
+    }
+    m_useResolveList = 0;
+    m_pool.start(threadCount < 0 ? 0 : threadCount);
+}
+
+HttpClient::~HttpClient()
+{
+    m_pool.stop();
+    std::lock_guard<std::mutex> lock(g_clientsMutex);
+    if (g_clients > 0 && --g_clients == 0)
+        curl_global_cleanup();
+}
+
+void HttpClient::setCookieFile(const std::string &fileName)
+{
+    std::lock_guard<std::mutex> lock(m_cookieMutex);
+    m_cookieFile = fileName.empty() ? std::string("cookieFile.txt") : fileName;
+}
+
+const std::string &HttpClient::getCookieFile()
+{
+    std::lock_guard<std::mutex> lock(m_cookieMutex);
+    return m_cookieFile;
+}
+
+void HttpClient::setCaFile(std::string &&path)
+{
+    std::lock_guard<std::mutex> lock(m_caMutex);
+    m_caFile = std::move(path);
+}
+
+void HttpClient::setCaFile(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(m_caMutex);
+    m_caFile = path;
+}
+
+const std::string &HttpClient::getCaFile()
+{
+    std::lock_guard<std::mutex> lock(m_caMutex);
+    return m_caFile;
+}
+
+int HttpClient::getReservedValue()
+{
+    return m_reserved;
+}
+
+void HttpClient::setUseResolveList(int use)
+{
+    m_useResolveList = use;
+}
+
+void HttpClient::setResolveList(const std::vector<std::string> &entries)
+{
+    m_resolveList = entries;
+}
+
+std::string HttpClient::userAgentLine()
+{
+    return "User-Agent: [osType=" + UtilsOs::getSystem() + "]" + "[osVersion=" + UtilsOs::getSystemVersion()
+         + "]" + "[deviceId=" + UtilsOs::getMachineId() + "]" + "[deviceInfo=CPU:" + UtilsOs::getCPUName()
+         + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
+}
+
+bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, HttpResponse *response,
+                       char *errorBuffer)
+{
+    CURL *h = easy.handle();
+    if (h == nullptr)
+        return false;
+    // The error buffer goes first so that it also holds the text of a
+    // failing option below.
+    if (!set(h, CURLOPT_ERRORBUFFER, errorBuffer))
+        return false;
+    if (!set(h, CURLOPT_NOSIGNAL, 1L) || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
+        return false;
+
+    std::string cookieFile;
+    {
+        std::lock_guard<std::mutex> lock(m_cookieMutex);
+        cookieFile = m_cookieFile;
+    }
+    if (!cookieFile.empty()
+        && (!set(h, CURLOPT_COOKIEFILE, cookieFile.c_str()) || !set(h, CURLOPT_COOKIEJAR, cookieFile.c_str())))
+        return false;
+
+    if (!set(h, CURLOPT_TIMEOUT, static_cast<long>(request.getTimeoutForRead()))
+        || !set(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.getTimeoutForConnect())))
+        return false;
+
+    // TLS is always verified: the client's CA bundle, else the configured
+    // one, else libcurl's default (the system CA store).
+    std::string caFile;
+    {
+        std::lock_guard<std::mutex> lock(m_caMutex);
+        caFile = m_caFile;
+    }
+    if (caFile.empty())
+        caFile = RyCommonConfig::value("Http", "CaFile");
+    if (!set(h, CURLOPT_SSL_VERIFYPEER, 1L) || !set(h, CURLOPT_SSL_VERIFYHOST, 2L))
+        return false;
+    if (!caFile.empty() && !set(h, CURLOPT_CAINFO, caFile.c_str()))
+        return false;
+
+    if (m_useResolveList == 1) {
+        const std::vector<std::string> entries = m_resolveList;
+        for (const auto &entry : entries)
+            easy.resolve() = curl_slist_append(easy.resolve(), entry.c_str());
+        if (!set(h, CURLOPT_RESOLVE, easy.resolve()))
+            return false;
+    }
+
+    easy.headers() = curl_slist_append(easy.headers(), userAgentLine().c_str());
+    for (const auto &line : request.getHeaders())
+        easy.headers() = curl_slist_append(easy.headers(), line.c_str());
+    if (!set(h, CURLOPT_HTTPHEADER, easy.headers()))
+        return false;
+
+    if (!set(h, CURLOPT_URL, request.getUrl()))
+        return false;
+    if (!set(h, CURLOPT_WRITEFUNCTION, writeBody) || !set(h, CURLOPT_WRITEDATA, response->getResponseData())
+        || !set(h, CURLOPT_HEADERFUNCTION, writeBody)
+        || !set(h, CURLOPT_HEADERDATA, response->getResponseHeader()))
+        return false;
+    return true;
+}
+
+void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
+{
+    const HTTP_METHOD_TYPE type = request.getRequestType();
+    if (type != HTTP_GET && type != HTTP_POST)
+        return;
+    char errorBuffer[CURL_ERROR_SIZE];
+    std::memset(errorBuffer, 0, sizeof(errorBuffer));
+    bool succeed = false;
+    long status = -1;
+    {
+        ryc::EasyHandle easy;
+        bool ready = setUp(easy, request, response, errorBuffer);
+        CURL *h = easy.handle();
+        if (ready && type == HTTP_GET) {
+            ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
+        } else if (ready) {
+            // An empty body is given as "" so that libcurl never falls back
+            // to reading the body from standard input.
+            const char *body = request.getRequestData() ? request.getRequestData() : "";
+            ready = set(h, CURLOPT_POST, 1L) && set(h, CURLOPT_POSTFIELDS, body)
+                 && set(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.getRequestDataSize()));
+        }
+        if (ready && curl_easy_perform(h) == CURLE_OK) {
+            long code = 0;
+            const CURLcode query = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+            if (query == CURLE_OK)
+                status = code;
+            if (query == CURLE_OK && code >= 200 && code <= 299)
+                succeed = true;
+            else
+                std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(query));
+        }
+        // The handle is cleaned up here, which also writes the cookie file.
+    }
+    response->setResponseCode(status);
+    response->setSucceed(succeed);
+    if (!succeed)
+        response->setErrorBuffer(std::string(errorBuffer, strnlen(errorBuffer, sizeof(errorBuffer))));
+}
+
+void HttpClient::syncRequest(const HttpRequest &request, HttpResponse *response)
+{
+    if (response != nullptr)
+        perform(request, response);
+}
+
+void HttpClient::asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion)
+{
+    HttpRequest copy = request;
+    std::function<void(HttpResponse)> done = completion;
+    m_pool.push([this, copy = std::move(copy), done = std::move(done)] {
+        const HTTP_METHOD_TYPE type = copy.getRequestType();
+        if (type != HTTP_GET && type != HTTP_POST)
+            return;
+        HttpResponse response;
+        perform(copy, &response);
+        if (done)
+            done(response);
+    });
+}
+
+} // namespace RYL
+
+RYL::IHttpClient *getHttpClient(int threadCount)
+{
+    return new RYL::HttpClient(threadCount);
+}
+
+void destroyHttpClient(RYL::IHttpClient *client)
+{
+    if (client == nullptr)
+        return;
+    auto *impl = static_cast<RYL::HttpClient *>(client);
+    if (impl->onWorkerThread()) {
+        // A worker cannot join itself: the client is stopped and freed on a
+        // thread of its own once this completion has returned.
+        std::thread([impl] { delete impl; }).detach();
+        return;
+    }
+    delete impl;
+}

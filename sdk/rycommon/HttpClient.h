@@ -1,0 +1,56 @@
+#pragma once
+
+#include "rycommon/IHttpClient.h"
+#include "rycommon/ThreadPool.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace RYL {
+
+namespace ryc {
+class EasyHandle;
+}
+
+// The pooled libcurl client behind IHttpClient.
+class HttpClient final : public IHttpClient
+{
+public:
+    explicit HttpClient(int threadCount);
+    ~HttpClient();
+
+    void setCookieFile(const std::string &fileName) override;
+    const std::string &getCookieFile() override;
+    void setCaFile(std::string &&path) override;
+    void setCaFile(const std::string &path) override;
+    const std::string &getCaFile() override;
+    int getReservedValue() override;
+    void asyncRequest(const HttpRequest &request,
+                      const std::function<void(HttpResponse)> &completion) override;
+    void setUseResolveList(int use) override;
+    void setResolveList(const std::vector<std::string> &entries) override;
+    void syncRequest(const HttpRequest &request, HttpResponse *response) override;
+
+    // True when the calling thread is one of this client's workers.
+    bool onWorkerThread() const { return m_pool.isWorkerThread(); }
+
+    // "User-Agent: [osType=..][osVersion=..][deviceId=..][deviceInfo=CPU:..,Memory:..M]"
+    static std::string userAgentLine();
+
+private:
+    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, HttpResponse *response,
+               char *errorBuffer);
+    void perform(const HttpRequest &request, HttpResponse *response);
+
+    std::mutex m_cookieMutex;
+    std::string m_cookieFile;
+    std::mutex m_caMutex;
+    std::string m_caFile;
+    int m_reserved = 0;
+    ThreadPool m_pool;
+    std::vector<std::string> m_resolveList;
+    int m_useResolveList = 0;
+};
+
+} // namespace RYL

@@ -1,0 +1,165 @@
+// The program-wide toast and the confirm popup.
+#include "AMaskPopWidget.h"
+#include "AToastWidget.h"
+
+#include <AColorRadiusButton.h>
+#include <AImageButton.h>
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "QtTestHelpers.h"
+
+namespace {
+
+int textWidth(AToastWidget *toast, const QString &text)
+{
+    toast->textLabel()->ensurePolished();
+    return QFontMetrics(toast->textLabel()->font()).horizontalAdvance(text);
+}
+
+} // namespace
+
+TEST(AToastWidget, TextIsElidedToTheHostWidthLessForty)
+{
+    const QString text = "网络连接已断开，请检查网络设置后重试";
+    AToastWidget detached;
+    detached.showToast(text);
+    EXPECT_NE(detached.displayedText(), text);   // no host: available width 0
+    EXPECT_EQ(detached.textLabel()->toolTip(), text);
+
+    QWidget host;
+    AToastWidget toast(&host);
+    const int width = textWidth(&toast, text);
+    host.resize(width + 40, 200);
+    toast.showToast(text);
+    EXPECT_EQ(toast.displayedText(), text);   // exactly as wide: shown whole
+    host.resize(width + 39, 200);
+    toast.showToast(text);
+    EXPECT_TRUE(toast.displayedText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(toast.textLabel()->toolTip(), text);
+    EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(AToastWidget, StaysUntilTheLifeTimeAfterTheLastCall)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    AToastWidget toast;
+    toast.setLifeTime(300);
+    toast.setParentWidget(&window);
+    toast.setGeometry(0, 0, window.width(), window.height());
+    toast.showToast("first");
+    toast.show();
+    EXPECT_FALSE(toast.isWindow());
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(200);
+    toast.showToast("second");   // 200 ms later: restarts the life time
+    EXPECT_EQ(toast.displayedText(), "second");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !toast.isVisible(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 480);
+    EXPECT_FALSE(toast.isHideTimerActive());
+}
+
+TEST(AToastWidget, ProgramWideToastSurvivesItsHosts)
+{
+    AToastWidget *toast = AToastWidget::instance();
+    EXPECT_EQ(AToastWidget::instance(), toast);
+    QPointer<AToastWidget> watch(toast);
+
+    auto *first = new QWidget;
+    auto *second = new QWidget;
+    toast->setParentWidget(first);
+    toast->setParentWidget(second);
+    delete first;   // an earlier host: the toast stays with the second
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(toast->parentWidget(), second);
+
+    delete second;   // the current host: the toast is detached, not deleted
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(toast->parentWidget(), nullptr);
+
+    QWidget third;
+    third.resize(500, 300);
+    toast->setParentWidget(&third);
+    toast->showToast("again");
+    EXPECT_EQ(toast->displayedText(), "again");
+    toast->setParentWidget(nullptr);
+}
+
+TEST(AMaskPopWidget, TextsButtonsAndTypes)
+{
+    QWidget owner;
+    AMaskPopWidget popup(&owner);
+    popup.setText("确定要退出教室吗？");
+    popup.setButtonText("确定");
+    EXPECT_EQ(popup.textLabel()->text(), "确定要退出教室吗？");
+    EXPECT_EQ(popup.confirmButton()->buttonText(), "确定");
+    EXPECT_EQ(popup.confirmButton()->size(), QSize(92, 34));
+
+    popup.setSubText("");
+    EXPECT_TRUE(popup.subTextLabel()->isHidden());
+    popup.setPopType(2);
+    EXPECT_TRUE(popup.cancelButton()->isHidden());
+    EXPECT_EQ(popup.popType(), 2);
+    popup.setSubText("退出后将无法获得奖励");
+    EXPECT_FALSE(popup.subTextLabel()->isHidden());
+    popup.setPopType(1);
+    EXPECT_FALSE(popup.cancelButton()->isHidden());
+    popup.setPopType(2);   // does not hide it again
+    EXPECT_FALSE(popup.cancelButton()->isHidden());
+    // The cancel button has its picture, so it is not an empty button.
+    EXPECT_FALSE(popup.cancelButton()->sizeHint().isEmpty());
+    EXPECT_EQ(popup.cancelButton()->sizeHint(), QSize(92, 34));
+
+    popup.setTextWordWrap(true, 300);
+    EXPECT_TRUE(popup.textLabel()->wordWrap());
+    EXPECT_EQ(popup.textLabel()->width(), 300);
+}
+
+TEST(AMaskPopWidget, ConfirmAcceptsAndCancelRejects)
+{
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    {
+        AMaskPopWidget popup(&owner);
+        popup.setGeometry(owner.rect());
+        popup.setText("确定");
+        QTimer::singleShot(0, &popup, [&] {
+            popup.confirmButton()->ensurePolished();
+            QTest::mouseClick(popup.confirmButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        });
+        EXPECT_EQ(popup.exec(), QDialog::Accepted);
+    }
+    {
+        AMaskPopWidget popup(&owner);
+        popup.setPopType(1);
+        popup.setGeometry(owner.rect());
+        QSignalSpy rejected(&popup, &QDialog::rejected);
+        popup.show();
+        QTest::mouseClick(popup.cancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(rejected.count(), 1);
+        EXPECT_EQ(popup.result(), QDialog::Rejected);
+    }
+}
+
+TEST(AMaskPopWidget, MissingCustomFontKeepsTheDefaultFamily)
+{
+    // The test runs without "./kwostudentCustom.TTF" beside it.
+    AMaskPopWidget popup;
+    popup.setText("提示");
+    EXPECT_TRUE(popup.textLabel()->styleSheet().endsWith("font-family:"));
+    popup.textLabel()->ensurePolished();
+    EXPECT_FALSE(popup.textLabel()->font().family().isEmpty());
+    EXPECT_EQ(popup.textLabel()->text(), "提示");
+}

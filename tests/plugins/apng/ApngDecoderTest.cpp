@@ -1,0 +1,159 @@
+// Chunk checks and frame composition of the animated PNG decoder.
+#include "ApngDecoder.h"
+#include "ApngWriter.h"
+#include "PngCrc.h"
+
+#include <QtEndian>
+#include <functional>
+#include <vector>
+#include <gtest/gtest.h>
+
+using apng::ApngDecoder;
+using apng::ApngFrame;
+using apng::ApngWriter;
+
+namespace {
+
+QImage filled(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+ApngFrame frame(const QImage &image, QPoint offset = {}, int dispose = 0, int blend = 0)
+{
+    ApngFrame f;
+    f.image = image;
+    f.offset = offset;
+    f.dispose = dispose;
+    f.blend = blend;
+    return f;
+}
+
+// Byte offset of the n-th chunk of the given type, or -1.
+int chunkOffset(const QByteArray &png, const char *type, int n = 0)
+{
+    int pos = 8;
+    while (pos + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData() + pos));
+        if (png.mid(pos + 4, 4) == type && n-- == 0)
+            return pos;
+        pos += 12 + int(length);
+    }
+    return -1;
+}
+
+// Rewrites a chunk's CRC after its body was edited.
+void fixCrc(QByteArray &png, int offset)
+{
+    const quint32 length = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData() + offset));
+    const quint32 crc = apng::pngCrc32(png.constData() + offset + 4, int(length) + 4);
+    qToBigEndian<quint32>(crc, reinterpret_cast<uchar *>(png.data() + offset + 8 + length));
+}
+
+void setBe32(QByteArray &png, int at, quint32 value)
+{
+    qToBigEndian<quint32>(value, reinterpret_cast<uchar *>(png.data() + at));
+}
+
+} // namespace
+
+TEST(ApngDecoder, ComposesBlendAndDisposeOperations)
+{
+    const QSize canvas(10, 10);
+    const QImage halfRed = [] {
+        QImage image = filled(QSize(4, 4), QColor(255, 0, 0, 128));
+        return image;
+    }();
+    const QVector<ApngFrame> frames = {
+        frame(filled(canvas, Qt::blue)),                                 // 0: base, dispose none
+        frame(filled(QSize(4, 4), Qt::green), QPoint(2, 2), 2, 0),       // 1: source, back to previous
+        frame(halfRed, QPoint(2, 2), 1, 1),                              // 2: over blue, then cleared
+        frame(filled(QSize(2, 2), Qt::white), QPoint(8, 8), 0, 1),       // 3: over the cleared area's neighbour
+    };
+    ApngDecoder decoder;
+    ASSERT_TRUE(decoder.decode(ApngWriter::write(canvas, frames, 3))) << qPrintable(decoder.errorString());
+    ASSERT_EQ(decoder.frames().size(), 4);
+    EXPECT_EQ(decoder.numPlays(), 3);
+
+    EXPECT_EQ(decoder.frames()[1].pixelColor(3, 3), QColor(Qt::green));
+    EXPECT_EQ(decoder.frames()[1].pixelColor(0, 0), QColor(Qt::blue));
+    // Frame 1 went back to blue, so the half-red square blends over blue.
+    const QColor blended = decoder.frames()[2].pixelColor(3, 3);
+    EXPECT_NEAR(blended.red(), 128, 2);
+    EXPECT_NEAR(blended.blue(), 127, 2);
+    EXPECT_EQ(blended.alpha(), 255);
+    // Frame 2 was disposed to transparent black.
+    EXPECT_EQ(decoder.frames()[3].pixelColor(3, 3).alpha(), 0);
+    EXPECT_EQ(decoder.frames()[3].pixelColor(9, 9), QColor(Qt::white));
+    EXPECT_EQ(decoder.frames()[3].pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST(ApngDecoder, DelaysFollowTheFractionAndAZeroDenominatorMeansHundredths)
+{
+    QVector<ApngFrame> frames = {frame(filled(QSize(2, 2), Qt::red)), frame(filled(QSize(2, 2), Qt::red))};
+    frames[0].delayNum = 3;
+    frames[0].delayDen = 0;
+    frames[1].delayNum = 1;
+    frames[1].delayDen = 8;
+    ApngDecoder decoder;
+    ASSERT_TRUE(decoder.decode(ApngWriter::write(QSize(2, 2), frames, 0)));
+    EXPECT_EQ(decoder.delays(), (QVector<int>{30, 125}));
+}
+
+TEST(ApngDecoder, RejectsMalformedFiles)
+{
+    const QVector<ApngFrame> frames = {frame(filled(QSize(6, 6), Qt::red)),
+                                       frame(filled(QSize(2, 2), Qt::green), QPoint(1, 1))};
+    const QByteArray good = ApngWriter::write(QSize(6, 6), frames, 1);
+    ASSERT_TRUE(ApngDecoder().decode(good));
+
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"not png", [](QByteArray &d) { d[1] = 'X'; }},
+        {"bad crc", [](QByteArray &d) { d[chunkOffset(d, "fcTL") + 10] = char(d[chunkOffset(d, "fcTL") + 10] ^ 1); }},
+        {"length past end", [](QByteArray &d) { setBe32(d, chunkOffset(d, "fdAT"), 0x7FFFFFF0); }},
+        {"more frames declared", [](QByteArray &d) {
+             const int at = chunkOffset(d, "acTL");
+             setBe32(d, at + 8, 3);
+             fixCrc(d, at);
+         }},
+        {"frame outside image", [](QByteArray &d) {
+             const int at = chunkOffset(d, "fcTL", 1);
+             setBe32(d, at + 8 + 12, 5);   // x offset 5 + width 2 > 6
+             fixCrc(d, at);
+         }},
+        {"sequence out of order", [](QByteArray &d) {
+             const int at = chunkOffset(d, "fdAT");
+             setBe32(d, at + 8, 7);
+             fixCrc(d, at);
+         }},
+        {"huge canvas", [](QByteArray &d) {
+             const int at = chunkOffset(d, "IHDR");
+             setBe32(d, at + 8, 100000);
+             fixCrc(d, at);
+         }},
+        {"no IEND", [](QByteArray &d) { d.chop(12); }},
+    };
+    for (const Case &c : cases) {
+        QByteArray data = good;
+        c.edit(data);
+        ApngDecoder decoder;
+        EXPECT_FALSE(decoder.decode(data)) << c.name;
+        EXPECT_FALSE(decoder.errorString().isEmpty()) << c.name;
+        EXPECT_TRUE(decoder.frames().isEmpty()) << c.name;
+    }
+}
+
+TEST(ApngDecoder, EveryTruncationFailsCleanly)
+{
+    const QVector<ApngFrame> frames = {frame(filled(QSize(5, 5), Qt::red)),
+                                       frame(filled(QSize(5, 5), Qt::blue))};
+    const QByteArray good = ApngWriter::write(QSize(5, 5), frames, 1);
+    for (int length = 0; length < good.size(); ++length)
+        EXPECT_FALSE(ApngDecoder().decode(good.left(length))) << length;
+}

@@ -1,0 +1,282 @@
+// The HTTP client against the local school server.
+#include "HttpTestSupport.h"
+
+#include "rycommon/HttpCookie.h"
+#include "rycommon/UtilsOs.h"
+
+#include "ChildProcess.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace rycommontest;
+using RYL::HTTP_GET;
+using RYL::HTTP_POST;
+using RYL::HttpResponse;
+
+namespace {
+
+class RyCommonHttpClientTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        files = new testsupport::TempDir();
+        std::string withNul("head\0\0mid\0tail\xFF\x00", 16);
+        for (int i = 0; i < 2000; ++i)
+            withNul.push_back(static_cast<char>(i % 7 == 0 ? 0 : i % 256));
+        files->write("nul.bin", withNul);
+        testsupport::SchoolSim::Options options;
+        options.filesDir = files->path();
+        sim = new testsupport::SchoolSim(options);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sim;
+        delete files;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim->ok());
+        sim->resetRoutes();
+        sim->clearRequests();
+    }
+
+    Json::Value recorded(const std::string &path) { return parse(sim->requests(path)); }
+
+    static testsupport::TempDir *files;
+    static testsupport::SchoolSim *sim;
+    ClientHolder client{2};
+};
+
+testsupport::TempDir *RyCommonHttpClientTest::files = nullptr;
+testsupport::SchoolSim *RyCommonHttpClientTest::sim = nullptr;
+
+TEST_F(RyCommonHttpClientTest, GetSucceedsWithBodyAndHeaders)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/json","json":{"a":1,"b":"x"}})"));
+    HttpResponse response;
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/json")), &response);
+    EXPECT_TRUE(response.isSucceed());
+    EXPECT_EQ(response.getResponseCode(), 200);
+    EXPECT_EQ(response.responseDataAsString(), R"({"a":1,"b":"x"})");
+    EXPECT_EQ(headerText(response).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_NE(headerText(response).find("application/json"), std::string::npos);
+    EXPECT_TRUE(response.gerErrorBuffer().empty());
+}
+
+TEST_F(RyCommonHttpClientTest, PostSendsBodyHeadersAndUserAgent)
+{
+    RYL::HttpRequest post = request(HTTP_POST, sim->url("/echo"));
+    const std::string body = R"({"roomId":12,"text":"中文"})";
+    post.setRequestData(body);
+    post.setHeaders({"Content-Type: application/json", "X-Test: yes"});
+    HttpResponse response;
+    client->syncRequest(post, &response);
+    ASSERT_TRUE(response.isSucceed()) << response.gerErrorBuffer();
+    const Json::Value data = parse(response.responseDataAsString())["data"];
+    EXPECT_EQ(data["method"].asString(), "POST");
+    EXPECT_EQ(data["body"]["text"].asString(), "中文");
+    EXPECT_EQ(data["headers"]["x-test"].asString(), "yes");
+    EXPECT_EQ(data["headers"]["content-type"].asString(), "application/json");
+
+    const std::string expected = "[osType=Linux][osVersion=" + RYL::UtilsOs::getSystemVersion() + "][deviceId="
+                               + RYL::UtilsOs::getMachineId() + "][deviceInfo=CPU:" + RYL::UtilsOs::getCPUName()
+                               + ",Memory:" + RYL::UtilsOs::getMemoryInfo() + "]";
+    const Json::Value seen = recorded("/echo");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["headers"]["user-agent"].asString(), expected);
+    EXPECT_EQ(seen[0]["body"].asString(), body);
+}
+
+TEST_F(RyCommonHttpClientTest, PostWithEmptyBody)
+{
+    HttpResponse response;
+    client->syncRequest(request(HTTP_POST, sim->url("/echo")), &response);
+    ASSERT_TRUE(response.isSucceed()) << response.gerErrorBuffer();
+    const Json::Value seen = recorded("/echo");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["method"].asString(), "POST");
+    EXPECT_EQ(seen[0]["body"].asString(), "");
+    EXPECT_EQ(seen[0]["headers"]["content-length"].asString(), "0");
+}
+
+TEST_F(RyCommonHttpClientTest, NotFoundKeepsBodyWithoutErrorText)
+{
+    HttpResponse response;
+    testing::internal::CaptureStderr();
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/nowhere")), &response);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(response.isSucceed());
+    EXPECT_EQ(response.getResponseCode(), 404);
+    EXPECT_EQ(parse(response.responseDataAsString())["message"].asString(), "no route");
+    EXPECT_TRUE(response.gerErrorBuffer().empty());
+    EXPECT_NE(err.find("curl_easy_perform() failed: No error\n"), std::string::npos) << err;
+}
+
+TEST_F(RyCommonHttpClientTest, GetFollowsRedirectPostDoesNot)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"*","path":"/ryc/old","status":302,
+                                 "headers":{"Location":"/ryc/new"},"body":"moved"})"));
+    ASSERT_TRUE(sim->addRoute(R"({"method":"*","path":"/ryc/new","json":{"here":true}})"));
+
+    HttpResponse got;
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/old")), &got);
+    EXPECT_TRUE(got.isSucceed());
+    EXPECT_EQ(got.getResponseCode(), 200);
+    EXPECT_EQ(got.responseDataAsString(), R"({"here":true})");
+    // Header lines of both responses, in order.
+    const std::string headers = headerText(got);
+    const auto first = headers.find("HTTP/1.1 302");
+    const auto second = headers.find("HTTP/1.1 200");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+
+    HttpResponse posted;
+    RYL::HttpRequest post = request(HTTP_POST, sim->url("/ryc/old"));
+    post.setRequestData("x=1");
+    testing::internal::CaptureStderr();
+    client->syncRequest(post, &posted);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(posted.isSucceed());
+    EXPECT_EQ(posted.getResponseCode(), 302);
+    EXPECT_EQ(posted.responseDataAsString(), "moved");
+    EXPECT_EQ(recorded("/ryc/new").size(), 1u); // only the GET went on
+}
+
+TEST_F(RyCommonHttpClientTest, BodyWithZeroBytesArrivesExactly)
+{
+    const std::string expected = testsupport::readFile(files->file("nul.bin"));
+    ASSERT_GT(expected.size(), 2000u);
+    HttpResponse response;
+    client->syncRequest(request(HTTP_GET, sim->url("/files/nul.bin")), &response);
+    ASSERT_TRUE(response.isSucceed());
+    EXPECT_EQ(response.getResponseData()->size(), expected.size());
+    EXPECT_TRUE(response.responseDataAsString() == expected);
+}
+
+TEST_F(RyCommonHttpClientTest, SyncRequestAppendsToAFilledResponse)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/text","body":"second"})"));
+    HttpResponse response;
+    response.setResponseData(std::vector<char>{'f', 'i', 'r', 's', 't'});
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/text")), &response);
+    EXPECT_EQ(response.responseDataAsString(), "firstsecond");
+}
+
+TEST_F(RyCommonHttpClientTest, UnknownMethodSendsNothing)
+{
+    RYL::HttpRequest none = request(RYL::HTTP_NONE, sim->url("/echo"));
+    HttpResponse response;
+    response.setResponseCode(77);
+    client->syncRequest(none, &response);
+    EXPECT_EQ(response.getResponseCode(), 77);
+    std::atomic<int> calls{0};
+    client->asyncRequest(none, [&calls](HttpResponse) { ++calls; });
+    client->asyncRequest(request(HTTP_GET, sim->url("/ping")), [&calls](HttpResponse) { calls += 10; });
+    ASSERT_TRUE(waitFor([&] { return calls >= 10; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(recorded("/echo").size(), 0u);
+}
+
+TEST_F(RyCommonHttpClientTest, TransferFailuresCarryTheLibraryText)
+{
+    // Nothing listens on this port.
+    const int port = testsupport::freeLoopbackPort();
+    HttpResponse refused;
+    client->syncRequest(request(HTTP_GET, "http://127.0.0.1:" + std::to_string(port) + "/x"), &refused);
+    EXPECT_FALSE(refused.isSucceed());
+    EXPECT_EQ(refused.getResponseCode(), -1);
+    EXPECT_FALSE(refused.gerErrorBuffer().empty());
+
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/slow","delayMs":3000,"body":"late"})"));
+    RYL::HttpRequest slow = request(HTTP_GET, sim->url("/ryc/slow"));
+    slow.setTimeoutForRead(1);
+    HttpResponse timedOut;
+    client->syncRequest(slow, &timedOut);
+    EXPECT_FALSE(timedOut.isSucceed());
+    EXPECT_EQ(timedOut.getResponseCode(), -1);
+    EXPECT_NE(timedOut.gerErrorBuffer().find("timed out"), std::string::npos) << timedOut.gerErrorBuffer();
+}
+
+TEST_F(RyCommonHttpClientTest, ResolveListIsUsedOnlyWhenSwitchedOn)
+{
+    const std::string host = "school.ryc.invalid";
+    const std::string url = "http://" + host + ":" + std::to_string(sim->port()) + "/ping";
+    client->setResolveList({host + ":" + std::to_string(sim->port()) + ":127.0.0.1"});
+
+    client->setUseResolveList(2);
+    HttpResponse off;
+    client->syncRequest(request(HTTP_GET, url), &off);
+    EXPECT_FALSE(off.isSucceed());
+    EXPECT_EQ(off.getResponseCode(), -1);
+
+    client->setUseResolveList(1);
+    HttpResponse on;
+    client->syncRequest(request(HTTP_GET, url), &on);
+    EXPECT_TRUE(on.isSucceed()) << on.gerErrorBuffer();
+    EXPECT_EQ(recorded("/ping")[0]["headers"]["host"].asString(), host + ":" + std::to_string(sim->port()));
+}
+
+TEST_F(RyCommonHttpClientTest, CookieFileWrittenByCurlReadsBack)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(client->getCookieFile(), ""); // no cookie handling before a call
+    client->setCookieFile(dir.file("cookies.txt"));
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/login",
+                                 "headers":{"Set-Cookie":"sid=abc123; Path=/; HttpOnly"},"body":"ok"})"));
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/pref",
+                                 "headers":{"Set-Cookie":"lang=zh; Path=/ryc"},"body":"ok"})"));
+    HttpResponse a, b, c;
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/login")), &a);
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/pref")), &b);
+    ASSERT_TRUE(a.isSucceed() && b.isSucceed());
+    // The next transfer reads the file and sends both cookies back.
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/pref")), &c);
+    const std::string sent = recorded("/ryc/pref")[1]["headers"]["cookie"].asString();
+    EXPECT_NE(sent.find("sid=abc123"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("lang=zh"), std::string::npos) << sent;
+
+    const std::string written = testsupport::readFile(dir.file("cookies.txt"));
+    EXPECT_NE(written.find("#HttpOnly_127.0.0.1"), std::string::npos) << written;
+    RYL::HttpCookie cookies(dir.file("cookies.txt"));
+    cookies.readFile();
+    ASSERT_EQ(cookies.getCookies()->size(), 2u) << written;
+    const RYL::CookieInfo *sid = nullptr;
+    for (const auto &cookie : *cookies.getCookies())
+        if (cookie.name == "sid")
+            sid = &cookie;
+    ASSERT_NE(sid, nullptr);
+    EXPECT_EQ(sid->domain, "127.0.0.1");
+    EXPECT_EQ(sid->value, "abc123");
+    EXPECT_EQ(sid->path, "/");
+    EXPECT_FALSE(sid->secure);
+    ASSERT_NE(cookies.getMatchCookie(sim->url("/any")), nullptr);
+
+    // Written back by the cookie class, the file is read by curl again.
+    RYL::CookieInfo added = *sid;
+    added.domain = "127.0.0.1";
+    added.name = "extra";
+    added.value = "v";
+    const std::string replaced = cookies.getCookies()->front().name;
+    cookies.updateOrAddCookie(added); // same domain: replaces the first cookie
+    ASSERT_EQ(cookies.getCookies()->size(), 2u);
+    EXPECT_EQ(cookies.getCookies()->front().name, "extra");
+    cookies.writeFile();
+    HttpResponse d;
+    client->syncRequest(request(HTTP_GET, sim->url("/ryc/pref")), &d);
+    const std::string resent = recorded("/ryc/pref")[2]["headers"]["cookie"].asString();
+    EXPECT_NE(resent.find("extra=v"), std::string::npos) << resent;
+    EXPECT_EQ(resent.find(replaced + "="), std::string::npos) << resent;
+    EXPECT_NE(resent.find(cookies.getCookies()->back().name + "="), std::string::npos) << resent;
+
+    client->setCookieFile("");
+    EXPECT_EQ(client->getCookieFile(), "cookieFile.txt");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "rycommon/HttpRequest.h"
+#include "rycommon/HttpResponse.h"
+#include "rycommon/IHttpClient.h"
+
+#include <json/json.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace rycommontest {
+
+inline Json::Value parse(const std::string &text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return value;
+}
+
+inline RYL::HttpRequest request(RYL::HTTP_METHOD_TYPE type, const std::string &url)
+{
+    RYL::HttpRequest r;
+    r.setRequestType(type);
+    r.setUrl(url, true);
+    r.setTimeoutForConnect(5);
+    r.setTimeoutForRead(10);
+    return r;
+}
+
+inline std::string headerText(RYL::HttpResponse &response)
+{
+    return std::string(response.getResponseHeader()->begin(), response.getResponseHeader()->end());
+}
+
+template <typename Predicate>
+bool waitFor(Predicate predicate, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return predicate();
+}
+
+// Owns a client for one test.
+struct ClientHolder
+{
+    explicit ClientHolder(int threads) : client(getHttpClient(threads)) {}
+    ~ClientHolder() { destroyHttpClient(client); }
+    RYL::IHttpClient *operator->() const { return client; }
+    RYL::IHttpClient *client;
+};
+
+} // namespace rycommontest

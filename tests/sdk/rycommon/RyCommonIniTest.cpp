@@ -1,0 +1,106 @@
+// Settings read from "RyCommon.ini" beside the program: each case runs a
+// copy of a probe program in a folder of its own.
+#include "ChildProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RyCommonIni : public ::testing::Test
+{
+protected:
+    std::string probe;
+
+    void SetUp() override
+    {
+        probe = dir.file("probe");
+        fs::copy_file(RYCOMMON_PROBE, probe);
+    }
+
+    void writeIni(const std::string &text) { dir.write("RyCommon.ini", text); }
+
+    // Every output line of one run of the probe.
+    std::vector<std::string> run(const std::vector<std::string> &args)
+    {
+        testsupport::ChildProcess child;
+        EXPECT_TRUE(child.start(probe, args));
+        std::vector<std::string> lines;
+        for (int i = 0; i < 100; ++i) {
+            std::string line = child.readLine(5000);
+            if (line.empty() && !child.running())
+                break;
+            if (!line.empty())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::vector<std::string> runUntil(const std::vector<std::string> &args, const std::string &prefix)
+    {
+        std::vector<std::string> found;
+        for (const auto &line : run(args))
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line.substr(prefix.size()));
+        return found;
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(RyCommonIni, ProfileHostIsTheApiBase)
+{
+    struct Case
+    {
+        const char *host;
+        const char *url;
+    };
+    const Case cases[] = {
+        {"http://api.test:81/uapi", "http://api.test:81/uapi/room/login"},
+        {"http://api.test/uapi/", "http://api.test/uapi/room/login"},
+        {"http://api.test/uapi//", "http://api.test/uapi//room/login"},
+    };
+    for (const auto &c : cases) {
+        writeIni(std::string("[Profile]\nHost = ") + c.host + "\n");
+        const auto lines = run({"url", "/room/login"});
+        ASSERT_GE(lines.size(), 1u);
+        EXPECT_EQ(lines[0], c.url) << c.host;
+    }
+}
+
+TEST_F(RyCommonIni, EmptyOrMissingHostKeepsTheBuiltInBase)
+{
+    writeIni("[Profile]\nHost=\n");
+    const auto withEmpty = run({"url", "/x"});
+    writeIni("[Other]\nHost=http://nothere\n");
+    const auto withoutSection = run({"url", "/x"});
+    ASSERT_EQ(withEmpty.size(), 2u);
+    ASSERT_EQ(withoutSection.size(), 2u);
+    EXPECT_EQ(withEmpty[0], withEmpty[1] + "/x");
+    EXPECT_EQ(withEmpty[0], withoutSection[0]);
+    EXPECT_EQ(withEmpty[1].rfind("https://", 0), 0u);
+}
+
+TEST_F(RyCommonIni, ConfiguredBaseStaysAfterTheFileIsGone)
+{
+    writeIni("[Profile]\nHost=http://configured/uapi\n");
+    const auto lines = run({"url-twice", "/a"});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "http://configured/uapi/a");
+    EXPECT_EQ(lines[1], "http://configured/uapi/a");
+}
+
+TEST_F(RyCommonIni, SocketServerBindAddressSetting)
+{
+    EXPECT_EQ(runUntil({"server"}, "ip "), std::vector<std::string>{"127.0.0.1"});
+    writeIni("[Socket]\nServerBindAddress=127.0.0.2\n");
+    EXPECT_EQ(runUntil({"server"}, "ip "), std::vector<std::string>{"127.0.0.2"});
+    writeIni("[Socket]\nServerBindAddress=not-an-address\n");
+    EXPECT_EQ(runUntil({"server"}, "started "), std::vector<std::string>{"0"});
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// Socket client and server on loopback.
+#include "rycommon/SocketClient.h"
+#include "rycommon/SocketServer.h"
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+template <typename Predicate>
+bool waitFor(Predicate predicate, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return predicate();
+}
+
+// Thread-safe collected text.
+struct Inbox
+{
+    void add(const char *data, int length)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        text.append(data, static_cast<size_t>(length));
+    }
+    std::string get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return text;
+    }
+    std::mutex mutex;
+    std::string text;
+};
+
+// A plain listening socket that accepts and then stays silent, or sends
+// what it is told.
+class RawPeer
+{
+public:
+    RawPeer()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof(a));
+        ::listen(listener, 1);
+        socklen_t len = sizeof(a);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RawPeer()
+    {
+        if (peer >= 0)
+            ::close(peer);
+        ::close(listener);
+    }
+    bool accept()
+    {
+        peer = ::accept(listener, nullptr, nullptr);
+        return peer >= 0;
+    }
+    void send(const std::string &text) { ::send(peer, text.data(), text.size(), MSG_NOSIGNAL); }
+    void closePeer()
+    {
+        ::close(peer);
+        peer = -1;
+    }
+    // Bytes received within timeoutMs.
+    std::string receive(int timeoutMs)
+    {
+        timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        char buffer[4096];
+        const ssize_t n = ::recv(peer, buffer, sizeof(buffer), 0);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+
+    int listener = -1;
+    int peer = -1;
+    unsigned short port = 0;
+};
+
+class RyCommonSocketTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (client)
+            client->destroy();
+        SocketServer::getInstance()->destroyInstance();
+    }
+
+    SocketServer *startServer(Inbox &inbox, std::atomic<SOCKET> &lastClient)
+    {
+        SocketServer *server = SocketServer::getInstance();
+        server->setKeepAliveInterval(50);
+        server->connectCallback = [&lastClient](SOCKET s) { lastClient = s; };
+        server->messageCallback = [&inbox](SOCKET, const char *data, int length) { inbox.add(data, length); };
+        EXPECT_TRUE(server->startServer(0, true));
+        return server;
+    }
+
+    SocketClient *client = nullptr;
+};
+
+TEST_F(RyCommonSocketTest, MessagesBothWays)
+{
+    Inbox serverInbox, clientInbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    std::string startIp;
+    SocketServer *server = SocketServer::getInstance();
+    server->startCallback = [&startIp](const char *ip) { startIp = ip; };
+    startServer(serverInbox, connected);
+    EXPECT_EQ(startIp, "127.0.0.1");
+    EXPECT_EQ(SocketServer::getInstance(), server);
+
+    client = SocketClient::create();
+    client->messageCallback = [&clientInbox](const char *data, int length) { clientInbox.add(data, length); };
+    ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
+    ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
+
+    client->sendMessage("hello server", 12);
+    ASSERT_TRUE(waitFor([&] { return serverInbox.get() == "hello server"; })) << serverInbox.get();
+    server->sendMessage(connected, "to one", 6);
+    ASSERT_TRUE(waitFor([&] { return clientInbox.get() == "to one"; })) << clientInbox.get();
+    server->sendMessage(" to all", 7);
+    ASSERT_TRUE(waitFor([&] { return clientInbox.get() == "to one to all"; })) << clientInbox.get();
+    // A socket that is not one of the server's clients gets nothing.
+    server->sendMessage(connected + 100, "stray", 5);
+
+    // A message longer than one receive arrives in pieces, all of it.
+    const std::string big(5000, 'x');
+    client->sendMessage(big.data(), static_cast<int>(big.size()));
+    ASSERT_TRUE(waitFor([&] { return serverInbox.get().size() == 12 + big.size(); }));
+}
+
+TEST_F(RyCommonSocketTest, KeepAliveHoldsTheConnection)
+{
+    Inbox serverInbox, clientInbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    std::atomic<int> clientTimeouts{0}, serverTimeouts{0};
+    SocketServer *server = startServer(serverInbox, connected);
+    server->timeoutCallback = [&] { ++serverTimeouts; };
+    client = SocketClient::create();
+    client->setKeepAliveInterval(30);
+    client->messageCallback = [&clientInbox](const char *data, int length) { clientInbox.add(data, length); };
+    client->timeoutCallback = [&] { ++clientTimeouts; };
+    ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
+
+    // 40 client periods and 24 server periods: far beyond 11 misses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(clientTimeouts, 0);
+    EXPECT_EQ(serverTimeouts, 0);
+    EXPECT_TRUE(client->isConnected());
+    // Keep-alives are answered, never delivered as data.
+    EXPECT_EQ(serverInbox.get(), "");
+    EXPECT_EQ(clientInbox.get(), "");
+}
+
+TEST_F(RyCommonSocketTest, ClientTimesOutAgainstASilentPeer)
+{
+    RawPeer peer;
+    std::atomic<int> timeouts{0};
+    client = SocketClient::create();
+    client->setKeepAliveInterval(10);
+    client->timeoutCallback = [&] { ++timeouts; };
+    client->messageCallback = [](const char *, int) {};
+    ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitFor([&] { return timeouts == 1; }));
+    // The peer saw the keep-alive text, 9 bytes at a time.
+    const std::string seen = peer.receive(200);
+    EXPECT_EQ(seen.substr(0, 9), "heartbeat");
+    // The keep-alive thread ends after one time-out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(timeouts, 1);
+}
+
+TEST_F(RyCommonSocketTest, KeepAliveRunsWhileTheLoopHoldsTheCallersThread)
+{
+    RawPeer peer;
+    std::atomic<int> timeouts{0};
+    std::atomic<bool> returned{false};
+    client = SocketClient::create();
+    client->setKeepAliveInterval(10);
+    client->timeoutCallback = [&] { ++timeouts; };
+    std::thread caller([&] {
+        client->connectServer("127.0.0.1", peer.port, false);
+        returned = true;
+    });
+    ASSERT_TRUE(peer.accept());
+    EXPECT_TRUE(waitFor([&] { return timeouts == 1; }));
+    EXPECT_FALSE(returned);
+    client->destroy(); // ends the loop on the caller's thread
+    client = nullptr;
+    caller.join();
+    EXPECT_TRUE(returned);
+}
+
+TEST_F(RyCommonSocketTest, ChunkStartingWithKeepAliveDeliversTheRest)
+{
+    RawPeer peer;
+    Inbox inbox;
+    client = SocketClient::create();
+    client->messageCallback = [&inbox](const char *data, int length) { inbox.add(data, length); };
+    ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
+    ASSERT_TRUE(peer.accept());
+    peer.send("heartbeatHELLO");
+    ASSERT_TRUE(waitFor([&] { return inbox.get() == "HELLO"; })) << inbox.get();
+    peer.send("heartbeat");
+    peer.send("heartbeat");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.send("beat");
+    ASSERT_TRUE(waitFor([&] { return inbox.get() == "HELLObeat"; })) << inbox.get();
+}
+
+TEST_F(RyCommonSocketTest, ServerAnswersKeepAliveAndDeliversWhatFollows)
+{
+    Inbox serverInbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    SocketServer *server = startServer(serverInbox, connected);
+    const int raw = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server->listeningPort());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(raw, reinterpret_cast<sockaddr *>(&a), sizeof(a)), 0);
+    ::send(raw, "heartbeatABC", 12, MSG_NOSIGNAL);
+    ASSERT_TRUE(waitFor([&] { return serverInbox.get() == "ABC"; })) << serverInbox.get();
+    char reply[16] = {0};
+    timeval tv{2, 0};
+    ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    EXPECT_EQ(::recv(raw, reply, sizeof(reply), 0), 9);
+    EXPECT_STREQ(reply, "heartbeat");
+    ::close(raw);
+}
+
+TEST_F(RyCommonSocketTest, DisconnectsAreReported)
+{
+    RawPeer peer;
+    std::atomic<int> clientClosed{0};
+    client = SocketClient::create();
+    client->disconnectCallback = [&] { ++clientClosed; };
+    ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
+    ASSERT_TRUE(peer.accept());
+    peer.closePeer();
+    ASSERT_TRUE(waitFor([&] { return clientClosed == 1; }));
+    EXPECT_FALSE(client->isConnected());
+    testing::internal::CaptureStdout();
+    client->sendMessage("x", 1); // not connected: nothing happens
+    testing::internal::GetCapturedStdout();
+
+    // The server reports a client that went away, and forgets it.
+    Inbox inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    std::atomic<SOCKET> gone{WinsockUser::kInvalidSocket};
+    SocketServer *server = startServer(inbox, connected);
+    server->disconnectCallback = [&gone](SOCKET s) { gone = s; };
+    SocketClient *other = SocketClient::create();
+    ASSERT_TRUE(other->connectServer("127.0.0.1", server->listeningPort(), true));
+    ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
+    other->destroy();
+    ASSERT_TRUE(waitFor([&] { return gone == connected; }));
+}
+
+TEST_F(RyCommonSocketTest, ConnectFailureLeavesTheClientUnconnected)
+{
+    client = SocketClient::create();
+    EXPECT_FALSE(client->connectServer("127.0.0.1", static_cast<unsigned short>(testsupport::freeLoopbackPort()),
+                                       true));
+    EXPECT_FALSE(client->isConnected());
+    EXPECT_FALSE(client->connectServer("not an address", 1, true));
+    // The same client connects once there is a server.
+    RawPeer peer;
+    EXPECT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
+    EXPECT_TRUE(peer.accept());
+}
+
+TEST_F(RyCommonSocketTest, DestroyFromCallbacksIsSafe)
+{
+    RawPeer peer;
+    std::atomic<bool> destroyed{false};
+    SocketClient *c = SocketClient::create();
+    c->messageCallback = [&](const char *, int) {
+        c->destroy();
+        destroyed = true;
+    };
+    ASSERT_TRUE(c->connectServer("127.0.0.1", peer.port, true));
+    ASSERT_TRUE(peer.accept());
+    peer.send("bye");
+    ASSERT_TRUE(waitFor([&] { return destroyed.load(); }));
+    // The client closed its side.
+    EXPECT_TRUE(waitFor([&] { return peer.receive(100).empty(); }));
+
+    RawPeer second;
+    std::atomic<bool> timedOut{false};
+    SocketClient *t = SocketClient::create();
+    t->setKeepAliveInterval(5);
+    t->timeoutCallback = [&] {
+        t->destroy();
+        timedOut = true;
+    };
+    ASSERT_TRUE(t->connectServer("127.0.0.1", second.port, true));
+    ASSERT_TRUE(second.accept());
+    ASSERT_TRUE(waitFor([&] { return timedOut.load(); }));
+
+    // The server destroyed from its own message callback.
+    Inbox inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    SocketServer *server = startServer(inbox, connected);
+    std::atomic<bool> serverGone{false};
+    server->messageCallback = [&](SOCKET, const char *, int) {
+        SocketServer::getInstance()->destroyInstance();
+        serverGone = true;
+    };
+    client = SocketClient::create();
+    ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
+    client->sendMessage("stop", 4);
+    ASSERT_TRUE(waitFor([&] { return serverGone.load(); }));
+    EXPECT_NE(SocketServer::getInstance(), nullptr); // a fresh instance
+}
+
+TEST_F(RyCommonSocketTest, DestroyInstanceEndsThreadsWithClientsConnected)
+{
+    Inbox inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    SocketServer *server = startServer(inbox, connected);
+    const unsigned short port = server->listeningPort();
+    std::atomic<int> closed{0};
+    client = SocketClient::create();
+    client->disconnectCallback = [&] { ++closed; };
+    ASSERT_TRUE(client->connectServer("127.0.0.1", port, true));
+    ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
+    const auto start = std::chrono::steady_clock::now();
+    server->destroyInstance();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The client sockets were closed too, and the port is free again.
+    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_FALSE(testsupport::portAccepts(port));
+}
+
+TEST_F(RyCommonSocketTest, ServerLoopOnTheCallersThread)
+{
+    std::atomic<bool> returned{false};
+    std::atomic<bool> started{false};
+    std::atomic<unsigned short> port{0};
+    std::thread caller([&] {
+        SocketServer *server = SocketServer::getInstance();
+        server->startCallback = [&](const char *) {
+            port = SocketServer::getInstance()->listeningPort();
+            started = true;
+        };
+        server->startServer(0, false);
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return started.load(); }));
+    EXPECT_FALSE(returned);
+    EXPECT_TRUE(testsupport::portAccepts(port));
+    SocketServer::getInstance()->destroyInstance();
+    caller.join();
+    EXPECT_TRUE(returned);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// A small program that tests copy into a folder of their own, next to a
+// "RyCommon.ini" they write, to see how the library reads its settings.
+//
+//   rycommon_probe url <path>          the URL of setUrl(path, false), then the host kept
+//   rycommon_probe url-twice <path>    setUrl, delete the ini, setUrl again: both URLs
+//   rycommon_probe get <url>           a GET: "<succeeded> <status>"
+//   rycommon_probe server              the address the socket server reports
+#include "rycommon/HttpRequest.h"
+#include "rycommon/HttpResponse.h"
+#include "rycommon/IHttpClient.h"
+#include "rycommon/RyCommonConfig.h"
+#include "rycommon/SocketServer.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    const std::string mode = argv[1];
+    const std::string arg = argc > 2 ? argv[2] : "";
+    if (mode == "url") {
+        RYL::HttpRequest request;
+        request.setUrl(arg, false);
+        std::printf("%s\n%s\n", request.getUrl(), request.getHost().c_str());
+        return 0;
+    }
+    if (mode == "url-twice") {
+        RYL::HttpRequest request;
+        request.setUrl(arg, false);
+        std::printf("%s\n", request.getUrl());
+        std::remove(RYL::RyCommonConfig::iniPath().c_str());
+        request.setUrl(arg, false);
+        std::printf("%s\n", request.getUrl());
+        return 0;
+    }
+    if (mode == "get") {
+        RYL::IHttpClient *client = getHttpClient(0);
+        RYL::HttpRequest request;
+        request.setRequestType(RYL::HTTP_GET);
+        request.setUrl(arg, true);
+        RYL::HttpResponse response;
+        client->syncRequest(request, &response);
+        std::printf("%d %ld\n", response.isSucceed() ? 1 : 0, response.getResponseCode());
+        destroyHttpClient(client);
+        return 0;
+    }
+    if (mode == "server") {
+        SocketServer *server = SocketServer::getInstance();
+        server->startCallback = [](const char *ip) { std::printf("ip %s\n", ip); };
+        const bool ok = server->startServer(0, true);
+        std::printf("started %d\n", ok ? 1 : 0);
+        server->destroyInstance();
+        return 0;
+    }
+    return 2;
+}
