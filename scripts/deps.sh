@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5.15
   qtbase5-dev libqt5websockets5-dev qtmultimedia5-dev libqt5opengl5-dev qtwebengine5-dev libqt5svg5-dev
+  # media back end of Qt Multimedia (replay player, sound effects)
+  libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # other libraries
   libcurl4-openssl-dev libjsoncpp-dev libgoogle-glog-dev libcpp-httplib-dev
   libpaho-mqtt-dev libpaho-mqttpp-dev libquazip1-qt5-dev freeglut3-dev libssl-dev

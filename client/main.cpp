@@ -1,0 +1,7 @@
+#include <KWOStudentEntry.h>
+
+int main(int argc, char **argv)
+{
+    KWOStudentEntry entry;
+    return entry.run(argc, argv);
+}

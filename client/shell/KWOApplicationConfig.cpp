@@ -1,0 +1,293 @@
+#include "KWOApplicationConfig.h"
+
+#include "KWORenderChoice.h"
+
+#include <AUIHelper.h>
+#include <CSDKManager.h>
+#include <KWOMachineInfo.h>
+#include <KWOOpenGLProbe.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QNetworkProxyFactory>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSurfaceFormat>
+
+KWOApplicationConfig::KWOApplicationConfig(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void KWOApplicationConfig::setProgramDir(const QString &dir)
+{
+    m_programDir = dir;
+}
+
+QString KWOApplicationConfig::programDir() const
+{
+    return m_programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDir;
+}
+
+void KWOApplicationConfig::setRenderConfigDir(const QString &dir)
+{
+    m_renderConfigDir = dir;
+}
+
+void KWOApplicationConfig::setUserConfigDir(const QString &dir)
+{
+    m_userConfigDir = dir;
+}
+
+QString KWOApplicationConfig::userConfigDir() const
+{
+    if (!m_userConfigDir.isEmpty())
+        return m_userConfigDir;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString KWOApplicationConfig::loginImageName() const
+{
+    return m_loginImageName;
+}
+
+QList<int> KWOApplicationConfig::signalTypes()
+{
+    QList<int> codes;
+    for (int code = 1000001; code <= 1000020; ++code)
+        codes << code;
+    codes << 1000029 << 1000030;
+    for (int code = 1000100; code <= 1000104; ++code)
+        codes << code;
+    codes << 1000021 << 1050001 << 1050002 << 1050003 << 1050005 << 1050008 << 1050009
+          << 1000035 << 1000105 << 1000106;
+    for (int code = 1000031; code <= 1000034; ++code)
+        codes << code;
+    codes << 1000037 << 1000038 << 1000039;
+    return codes;
+}
+
+QString KWOApplicationConfig::scaleFactorText(double scale)
+{
+    return QString::number(scale, 'g', 6);
+}
+
+QString KWOApplicationConfig::environmentDir(const QString &programDir)
+{
+    const QString near = programDir + QStringLiteral("/Environment/");
+    if (QFileInfo(near).isDir())
+        return near;
+    return QDir::cleanPath(programDir + QStringLiteral("/../../Environment")) + QLatin1Char('/');
+}
+
+void KWOApplicationConfig::initBeforeApplication(int &argc, char **argv)
+{
+    checkOpenGL(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    m_dScal = KWOMachineInfo::uiScaleFactor();
+    qputenv("QT_SCALE_FACTOR", scaleFactorText(m_dScal).toLatin1());
+}
+
+void KWOApplicationConfig::checkOpenGL(int &argc, char **argv)
+{
+    const KWOOpenGLProbe::Result probe = KWOOpenGLProbe::run(argc, argv);
+    m_gpuInfo = probe.renderer;
+
+    const KWORenderChoice::Decision decision = KWORenderChoice::decide(readOpenglRender(), probe.version);
+    if (decision.versionTooLow)
+        qDebug() << "opengl 版本太低采用软件渲染方式";
+    if (decision.setsAttribute)
+        QCoreApplication::setAttribute(decision.attribute);
+    m_isSoftWareOpengl = decision.softwareOpenGL;
+    m_isOpenglES = decision.openGLES;
+    if (decision.store) {
+        const QString folder = m_renderConfigDir.isEmpty() ? KWORenderChoice::defaultFolder() : m_renderConfigDir;
+        KWORenderChoice(folder).write(decision.choice);
+    }
+    m_openglRender = decision.choice;
+    m_openglVersion = probe.version;
+
+    QSurfaceFormat format;
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+int KWOApplicationConfig::readOpenglRender()
+{
+    const QString folder = m_renderConfigDir.isEmpty() ? KWORenderChoice::defaultFolder() : m_renderConfigDir;
+    return KWORenderChoice(folder).read();
+}
+
+void KWOApplicationConfig::init()
+{
+    initDirs();
+    initDeviceInfo();
+    readVersionConfig();
+    qDebug() << "cloudHost:" << qApp->property("cloudHost").toString();
+    qDebug() << "exerciseHost:" << qApp->property("exerciseHost").toString();
+    registerSignalTypes();
+    applyFontAndStyle();
+}
+
+void KWOApplicationConfig::removeStalePreloads(const QString &preloadDir, const QDateTime &now)
+{
+    const QString dayText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    const QDateTime dayStart = QDateTime::fromString(dayText, QStringLiteral("yyyy-MM-dd"));
+    const qint64 dayStartMs = dayStart.toMSecsSinceEpoch();
+
+    const QDir dir(preloadDir);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : names) {
+        bool ok = false;
+        qint64 created = name.toLongLong(&ok, 10);
+        if (!ok)
+            created = 0;
+        if (created < dayStartMs) {
+            qDebug() << "remove stale preload" << name;
+            QDir(dir.filePath(name)).removeRecursively();
+        }
+    }
+}
+
+void KWOApplicationConfig::initDirs()
+{
+    const QString program = programDir();
+    QDir().mkpath(program + QStringLiteral("/log/appLog"));
+
+    const QString environment = environmentDir(program);
+    const QString imageDir = environment + QStringLiteral("images");
+    QDir::setSearchPaths(QStringLiteral("imageDir"), {imageDir});
+    QDir::setSearchPaths(QStringLiteral("qssDir"), {environment + QStringLiteral("qssfile")});
+
+    const QString resDir = program + QStringLiteral("/resDir");
+    if (QFileInfo::exists(resDir))
+        QDir(resDir).removeRecursively();
+    QDir().mkpath(resDir);
+    QDir::setSearchPaths(QStringLiteral("resDir"), {resDir});
+
+    const QString preloadDir = program + QStringLiteral("/preloadDir");
+    if (QFileInfo(preloadDir).isDir())
+        removeStalePreloads(preloadDir, QDateTime::currentDateTime());
+    QDir().mkpath(preloadDir);
+    QDir::setSearchPaths(QStringLiteral("preloadDir"), {preloadDir});
+
+    const QString loginDir = imageDir + QStringLiteral("/login");
+    if (QFileInfo(loginDir).isDir()) {
+        const QStringList files = QDir(loginDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        if (!files.isEmpty())
+            m_loginImageName = files.first();
+    } else {
+        QDir().mkpath(loginDir);
+    }
+    QDir::setSearchPaths(QStringLiteral("loginDir"), {loginDir});
+
+    const QString pictureDir = program + QStringLiteral("/pictureDir");
+    QDir().mkpath(pictureDir);
+    QDir::setSearchPaths(QStringLiteral("pictureDir"), {pictureDir});
+
+    const QString officialDir = userConfigDir() + QStringLiteral("/officialAccounts");
+    QDir().mkpath(officialDir);
+    QDir::setSearchPaths(QStringLiteral("officialAccountsDir"), {officialDir});
+}
+
+void KWOApplicationConfig::initDeviceInfo()
+{
+    qApp->setProperty("scaleFactor", m_dScal);
+    qDebug() << "dScal ===" << m_dScal;
+    qApp->setProperty("openglRender", m_openglRender);
+    qDebug() << "openglRender ===" << m_openglRender;
+    qDebug() << "isSoftWareOpengl===" << m_isSoftWareOpengl;
+    qDebug() << "isOpenglES ==" << m_isOpenglES;
+
+    const QString cpu = KWOMachineInfo::cpuInfoText();
+    qApp->setProperty("cpuInfo", cpu);
+    qDebug() << cpu << "     cpu";
+
+    m_gpuInfo += QStringLiteral(";openglVersion:") + m_openglVersion;
+    qApp->setProperty("gpuInfo", m_gpuInfo);
+    qDebug() << m_gpuInfo << "     gpu";
+
+    const QString os = KWOMachineInfo::osInfoText();
+    qApp->setProperty("OSInfo", os);
+    qDebug() << os << "     os";
+
+    const QString memory = KWOMachineInfo::memoryInfoText();
+    qApp->setProperty("memoryInfo", memory);
+    qDebug() << memory << "     memory";
+
+    const QString maxSize = KWOMachineInfo::screenInfoText();
+    qApp->setProperty("maxSizeInfo", maxSize);
+    qDebug() << maxSize << "     maxSize";
+
+    const QString netType = KWOMachineInfo::netTypeText();
+    qApp->setProperty("netType", netType);
+    qDebug() << netType << "     sNetType";
+
+    const QString clientIp = KWOMachineInfo::clientIpText();
+    qApp->setProperty("clientIp", clientIp);
+    qDebug() << clientIp << "     sClientIp";
+}
+
+bool KWOApplicationConfig::readVersionConfig()
+{
+    QSettings ini(programDir() + QStringLiteral("/version.ini"), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+
+    const bool proxyOff = ini.value(QStringLiteral("NetworkProxy/open"), 0).toInt() != 0;
+    if (proxyOff)
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+
+    const struct
+    {
+        const char *key;
+        const char *property;
+    } texts[] = {
+        {"Host/cloudHost", "cloudHost"},
+        {"Host/exerciseHost", "exerciseHost"},
+        {"Host/passportHost", "passportHost"},
+        {"Version/appVersion", "appVersion"},
+        {"Version/businessName", "businessName"},
+    };
+    for (const auto &entry : texts)
+        qApp->setProperty(entry.property, ini.value(QLatin1String(entry.key), QString()).toString());
+
+    const struct
+    {
+        const char *key;
+        const char *property;
+    } numbers[] = {
+        {"VideoParams/width", "VideoWidth"},
+        {"VideoParams/height", "VideoHeight"},
+        {"VideoParams/bitrate", "VideoBitrate"},
+        {"VideoParams/frameRate", "VideoFrameRate"},
+    };
+    for (const auto &entry : numbers)
+        qApp->setProperty(entry.property, ini.value(QLatin1String(entry.key), 0).toInt());
+    return proxyOff;
+}
+
+void KWOApplicationConfig::registerSignalTypes()
+{
+    const QList<int> codes = signalTypes();
+    qDebug() << "RegisterSignalType ===" << codes;
+    CSDKManager::GetSDKManagerInst()->RegisterSignalType(codes);
+}
+
+void KWOApplicationConfig::applyFontAndStyle()
+{
+    // Relative to the program folder (the working folder of the client).
+    const int fontId = QFontDatabase::addApplicationFont(programDir() + QStringLiteral("/kwostudentGlobalFont.TTF"));
+    if (fontId >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+        if (!families.isEmpty())
+            QGuiApplication::setFont(QFont(families.first()));
+    }
+    AUIHelper::setAppStyleSheet({QStringLiteral("qssDir:/chat/chat.qss"), QStringLiteral("qssDir:/common.qss")});
+}

@@ -1,0 +1,20 @@
+#include "KWOLearningFiles.h"
+
+#include "AppSettings.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+QString KWOLearningFiles::openFolder(AppSettings &settings, const QString &configFile, const QString &desktopFolder)
+{
+    settings.init(configFile);
+    QString folder = settings.value(QStringLiteral("filePath/path"));
+    if (folder.isEmpty()) {
+        folder = desktopFolder;
+        settings.setValue(QStringLiteral("filePath/path"), folder);
+        settings.sync();
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->setProperty("learningFilesPath", folder);
+    return folder;
+}

@@ -1,0 +1,111 @@
+#include "KWOSingleApplication.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+constexpr quintptr kResumeAutomatic = 18; // PBT_APMRESUMEAUTOMATIC
+constexpr quintptr kResumeSuspend = 7;    // PBT_APMRESUMESUSPEND
+constexpr quintptr kSuspend = 4;          // PBT_APMSUSPEND
+} // namespace
+
+KWOSingleApplication::KWOSingleApplication(const QString &key, int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_key(key)
+{
+    testInstance();
+}
+
+KWOSingleApplication::~KWOSingleApplication() = default;
+
+bool KWOSingleApplication::isRunning() const
+{
+    return m_isRunning;
+}
+
+void KWOSingleApplication::testInstance()
+{
+    m_isRunning = false;
+    {
+        QLocalSocket socket;
+        socket.connectToServer(m_key, QIODevice::ReadWrite);
+        if (socket.waitForConnected(kConnectWaitMs)) {
+            std::fprintf(stderr, "%s already running.\n", m_key.toLocal8Bit().constData());
+            std::fflush(stderr);
+            m_isRunning = true;
+            return;
+        }
+    }
+
+    m_server = new QLocalServer(this);
+    // Only this user's processes may knock.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &KWOSingleApplication::newLocalConnection);
+    if (!m_server->listen(m_key) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        // A name left behind by an instance that did not end cleanly: nobody
+        // answered on it above, so it can go.
+        QLocalServer::removeServer(m_key);
+        m_server->listen(m_key);
+    }
+    if (!m_server->isListening())
+        qWarning() << "KWOSingleApplication: cannot listen on" << m_key << m_server->errorString();
+}
+
+void KWOSingleApplication::newLocalConnection()
+{
+    QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr;
+    if (!socket)
+        return;
+    socket->waitForReadyRead(kReadWaitMs);
+    delete socket;
+    emit signalRunAgain();
+}
+
+bool KWOSingleApplication::notify(QObject *receiver, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        qDebug() << "KWOSingleApplication::notify" << receiver << event;
+    return QApplication::notify(receiver, event);
+}
+
+void KWOSingleApplication::powerBroadcast(quintptr event)
+{
+    switch (event) {
+    case kResumeAutomatic:
+        qDebug() << "KWOSingleApplication::nativeEventFilter" << "PBT_APMRESUMEAUTOMATIC 系统唤醒";
+        emit signalSystemWakeUp();
+        break;
+    case kResumeSuspend:
+        qDebug() << "KWOSingleApplication::nativeEventFilter" << "PBT_APMRESUMESUSPEND";
+        break;
+    case kSuspend:
+        qDebug() << "KWOSingleApplication::nativeEventFilter" << "PBT_APMSUSPEND 系统睡眠";
+        break;
+    default:
+        break;
+    }
+}
+
+bool KWOSingleApplication::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
+{
+    Q_UNUSED(eventType)
+    Q_UNUSED(result)
+#ifdef Q_OS_WIN
+    const MSG *msg = static_cast<const MSG *>(message);
+    if (msg && msg->message == WM_POWERBROADCAST)
+        powerBroadcast(static_cast<quintptr>(msg->wParam));
+#else
+    // Power messages reach the client through the system's session bus on
+    // this platform, not through native window events.
+    Q_UNUSED(message)
+#endif
+    return false;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QString>
+
+class QLocalServer;
+
+// The client's application object. Only one client runs per user: the first
+// instance listens on a local server named by the key; a later start finds
+// it, reports "<key> already running." on standard error and is told to
+// end through isRunning(). Every key press that the application dispatches
+// is written to the debug log.
+class KWOSingleApplication : public QApplication, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    KWOSingleApplication(const QString &key, int &argc, char **argv);
+    ~KWOSingleApplication() override;
+
+    bool isRunning() const;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
+
+    // Time-outs of the instance test and of a knocking instance's hello.
+    static constexpr int kConnectWaitMs = 500;
+    static constexpr int kReadWaitMs = 1000;
+
+signals:
+    void signalRunAgain();
+    void signalSystemWakeUp();
+
+public slots:
+    void newLocalConnection();
+
+private:
+    void testInstance();
+    void powerBroadcast(quintptr event);
+
+    QString m_key;
+    bool m_isRunning = false;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,117 @@
+#include "PlayBackStream.h"
+
+#include <QMediaPlayer>
+#include <QVideoWidget>
+
+namespace playback {
+
+namespace {
+// How often the player reports its position while playing.
+constexpr int kPositionIntervalMs = 200;
+}  // namespace
+
+PlayBackStream::PlayBackStream(QObject* parent)
+    : QObject(parent), m_player(new QMediaPlayer(this, QMediaPlayer::VideoSurface)) {
+  m_player->setNotifyInterval(kPositionIntervalMs);
+  connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlayBackStream::onStatusChanged);
+  connect(m_player, &QMediaPlayer::stateChanged, this, &PlayBackStream::onStatusChanged);
+  connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+          [this](QMediaPlayer::Error error) {
+            if (error != QMediaPlayer::NoError) fail(m_player->errorString());
+          });
+  connect(m_player, &QMediaPlayer::positionChanged, this, &PlayBackStream::positionChanged);
+  connect(m_player, &QMediaPlayer::durationChanged, this, &PlayBackStream::durationChanged);
+}
+
+PlayBackStream::~PlayBackStream() {
+  m_open = false;
+  m_player->stop();
+  delete m_widget.data();
+}
+
+QWidget* PlayBackStream::widget() {
+  if (!m_widget) {
+    m_widget = new QVideoWidget;
+    m_widget->setAspectRatioMode(Qt::KeepAspectRatio);
+    m_widget->setStyleSheet(QStringLiteral("background:black;"));
+    m_player->setVideoOutput(m_widget.data());
+  }
+  return m_widget.data();
+}
+
+void PlayBackStream::open(const QUrl& url) {
+  close();
+  m_open = true;
+  widget();  // the video needs somewhere to go before it starts
+  if (m_player->availability() != QMultimedia::Available) {
+    fail(QStringLiteral("no media back end is available to play %1").arg(url.toDisplayString()));
+    return;
+  }
+  m_player->setMedia(url);
+  m_player->play();
+}
+
+void PlayBackStream::close() {
+  m_open = false;
+  m_ready = false;
+  m_error.clear();
+  m_player->stop();
+  m_player->setMedia(QMediaContent());
+}
+
+void PlayBackStream::play() {
+  if (m_open) m_player->play();
+}
+
+void PlayBackStream::pause() {
+  if (m_open) m_player->pause();
+}
+
+void PlayBackStream::seek(qint64 ms) {
+  if (m_open) m_player->setPosition(qMax<qint64>(0, ms));
+}
+
+bool PlayBackStream::isPlaying() const {
+  return m_player->state() == QMediaPlayer::PlayingState;
+}
+
+bool PlayBackStream::atEnd() const {
+  return m_open && m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
+}
+
+qint64 PlayBackStream::position() const {
+  return m_player->position();
+}
+
+qint64 PlayBackStream::duration() const {
+  return m_player->duration();
+}
+
+void PlayBackStream::onStatusChanged() {
+  if (!m_open) return;
+  const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+  if (status == QMediaPlayer::InvalidMedia) {
+    const QString detail = m_player->errorString();
+    fail(detail.isEmpty() ? QStringLiteral("the stream cannot be played") : detail);
+    return;
+  }
+  if (status == QMediaPlayer::EndOfMedia) {
+    emit finished();
+    return;
+  }
+  const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                      status == QMediaPlayer::BufferedMedia;
+  if (!m_ready && m_error.isEmpty() && loaded && m_player->state() == QMediaPlayer::PlayingState) {
+    m_ready = true;
+    emit ready();
+  }
+}
+
+void PlayBackStream::fail(const QString& error) {
+  if (!m_open || !m_error.isEmpty()) return;  // one report per open()
+  m_error = error;
+  m_player->stop();
+  emit failed(error);
+}
+
+}  // namespace playback

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QMediaPlayer;
+class QVideoWidget;
+class QWidget;
+
+namespace playback {
+
+// One recorded stream: a media player and the widget it draws into. Reports
+// once per open() whether the stream became ready to play or failed.
+class PlayBackStream : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PlayBackStream(QObject* parent = nullptr);
+  ~PlayBackStream() override;
+
+  // The widget the stream draws into: the same object for the stream's
+  // life; made again only when a caller deleted it.
+  QWidget* widget();
+
+  // Starts loading and playing url. The answer comes as ready() or failed().
+  void open(const QUrl& url);
+  // Stops and unloads; no signal.
+  void close();
+  void play();
+  void pause();
+  void seek(qint64 ms);
+
+  bool isOpen() const { return m_open; }
+  bool isReady() const { return m_ready; }
+  bool isPlaying() const;
+  // The stream played to its end.
+  bool atEnd() const;
+  qint64 position() const;
+  qint64 duration() const;
+  QString errorString() const { return m_error; }
+
+ signals:
+  void ready();
+  void failed(QString error);
+  void positionChanged(qint64 ms);
+  void durationChanged(qint64 ms);
+  void finished();
+
+ private:
+  void onStatusChanged();
+  void fail(const QString& error);
+
+  QMediaPlayer* m_player = nullptr;
+  QPointer<QVideoWidget> m_widget;
+  bool m_open = false;
+  bool m_ready = false;
+  QString m_error;
+};
+
+}  // namespace playback

@@ -1,0 +1,132 @@
+#include "PlayBackTimeline.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace playback {
+
+namespace {
+
+bool isClassroomMessageCode(int code) {
+  return code == 1000100 || code == 1000101 || code == 1000102;
+}
+
+// Message types that open an interaction the student can jump back to.
+bool isInteraction(int code) {
+  return code == 1000005     // vote
+         || code == 1000007  // red packet
+         || code == 1000101  // exercise
+         || code == 1000105; // course recommendation
+}
+
+QString timeText(qint64 seconds) {
+  const qint64 h = seconds / 3600;
+  const qint64 m = (seconds % 3600) / 60;
+  const qint64 s = seconds % 60;
+  const QString ms = QStringLiteral("%1:%2").arg(m, 2, 10, QChar('0')).arg(s, 2, 10, QChar('0'));
+  return h > 0 ? QStringLiteral("%1:%2").arg(h, 2, 10, QChar('0')).arg(ms) : ms;
+}
+
+}  // namespace
+
+PlayBackTimeline::PlayBackTimeline(QObject* parent) : QObject(parent) {}
+
+int PlayBackTimeline::innerCode(const QString& json) {
+  const QJsonDocument outer = QJsonDocument::fromJson(json.toUtf8());
+  if (!outer.isObject()) return 0;
+  const QJsonDocument inner =
+      QJsonDocument::fromJson(outer.object().value(QStringLiteral("body")).toString().toUtf8());
+  if (!inner.isObject()) return 0;
+  return inner.object().value(QStringLiteral("code")).toInt();
+}
+
+void PlayBackTimeline::load(qint64 startTime, const QList<PlayBackPoint>& points) {
+  clear();
+  for (const PlayBackPoint& point : points) {
+    const int bar = point.content.indexOf(QLatin1Char('|'));
+    if (bar < 0) continue;
+    bool isNumber = false;
+    const int outer = point.content.left(bar).trimmed().toInt(&isNumber);
+    if (!isNumber) continue;
+
+    Entry entry;
+    entry.offsetMs = std::max<qint64>(0, point.time - startTime);
+    entry.content = point.content;
+    if (outer == kChatCode) {
+      entry.chat = true;
+    } else if (isClassroomMessageCode(outer)) {
+      entry.code = innerCode(point.content.mid(bar + 1));
+      if (entry.code == 0) continue;
+    } else {
+      continue;
+    }
+    m_entries.append(entry);
+  }
+  std::stable_sort(m_entries.begin(), m_entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.offsetMs < b.offsetMs; });
+}
+
+void PlayBackTimeline::clear() {
+  m_entries.clear();
+  m_next = 0;
+  m_lastPosition = -1;
+}
+
+QJsonArray PlayBackTimeline::breakpoints() const {
+  QJsonArray result;
+  for (const Entry& entry : m_entries) {
+    if (entry.chat || !isInteraction(entry.code)) continue;
+    const qint64 seconds = entry.offsetMs / 1000;
+    result.append(QJsonObject{{QStringLiteral("msgType"), entry.code},
+                              {QStringLiteral("showTime"), timeText(seconds)},
+                              {QStringLiteral("seekTime"), static_cast<int>(seconds)}});
+  }
+  return result;
+}
+
+int PlayBackTimeline::chatCount() const {
+  return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
+                                        [](const Entry& e) { return e.chat; }));
+}
+
+int PlayBackTimeline::messageCount() const {
+  return m_entries.size() - chatCount();
+}
+
+void PlayBackTimeline::advanceTo(qint64 positionMs) {
+  if (positionMs <= m_lastPosition) return;
+  m_lastPosition = positionMs;
+  // Chat lines that come out together go out in one list; a classroom
+  // message keeps its place between them.
+  QStringList chat;
+  while (m_next < m_entries.size() && m_entries.at(m_next).offsetMs <= positionMs) {
+    const Entry& entry = m_entries.at(m_next++);
+    if (entry.chat) {
+      chat.append(entry.content);
+      continue;
+    }
+    if (!chat.isEmpty()) {
+      emit chatLines(chat);
+      chat.clear();
+    }
+    emit classroomMessage(entry.code, entry.content);
+  }
+  if (!chat.isEmpty()) emit chatLines(chat);
+}
+
+void PlayBackTimeline::seekTo(qint64 positionMs) {
+  positionMs = std::max<qint64>(0, positionMs);
+  emit chatCleared();
+  QStringList chat;
+  m_next = 0;
+  while (m_next < m_entries.size() && m_entries.at(m_next).offsetMs <= positionMs) {
+    const Entry& entry = m_entries.at(m_next++);
+    if (entry.chat) chat.append(entry.content);
+  }
+  m_lastPosition = positionMs;
+  if (!chat.isEmpty()) emit chatLines(chat);
+}
+
+}  // namespace playback

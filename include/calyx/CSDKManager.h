@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "CalyxEnums.h"
+#include "calyx_global.h"
+
+// The bridge between the client and the classroom SDK: one object for the
+// whole process. Calls return at once; outcomes are delivered as Qt signals
+// on the thread the bridge lives in (the GUI thread).
+class CALYX_EXPORT CSDKManager : public QObject {
+  Q_OBJECT
+
+ public:
+  // The one bridge of the process, created on first use; never null.
+  static CSDKManager* GetSDKManagerInst();
+
+  // Prepares the bridge: remembers the log folder (created when missing) and
+  // the client type. Returns false, and changes nothing, when the folder is
+  // empty or cannot be created, when the client type is not a known one, or
+  // when the bridge is already initialised (UnInit first).
+  bool Init(const QString& logDir, ESDK_CLIENT_TYPE clientType);
+  // Undoes Init and forgets the registered signalling codes. Safe to call
+  // at any time, also twice.
+  void UnInit();
+  bool IsInitialized() const;
+  QString LogDir() const;
+  ESDK_CLIENT_TYPE ClientType() const;
+
+  // Adds the classroom signalling codes the client wants to receive. Codes
+  // are kept in the order of their first registration; a code registered
+  // again keeps its place. Works before and after Init.
+  void RegisterSignalType(const QList<int>& types);
+  // The registered codes, in registration order.
+  QList<int> RegisteredSignalTypes() const;
+  bool IsSignalTypeRegistered(int type) const;
+
+ private:
+  explicit CSDKManager(QObject* parent = nullptr);
+  ~CSDKManager() override;
+  Q_DISABLE_COPY(CSDKManager)
+
+  class Private;
+  std::unique_ptr<Private> d;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "PlayBackParam.h"
+#include "PlayBackPoint.h"
+#include "playback_global.h"
+
+class QWidget;
+
+// The replay player: plays the recorded streams of one lesson, replays its
+// recorded classroom messages and chat in step with the video, and offers the
+// two video widgets and a toolbar (play/pause, seek bar, interaction and mark
+// buttons).
+class PLAYBACK_EXPORT PlayBack : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PlayBack(QObject* parent = nullptr);
+  ~PlayBack() override;
+
+  // Loads the streams and starts playing. The outcome comes through
+  // signal_out_start_play: true once every stream is ready and playing,
+  // false when a url is missing or a stream cannot be played.
+  void StartPlay(PlayBackParam param, QList<PlayBackPoint> points);
+
+  // Widgets owned by the player (deleted with it); callers reparent them.
+  QWidget* ToolsBarObj();
+  QWidget* CWPlayerObj();
+  QWidget* CamPlayerObj();
+
+  void SetPublicParam(QString appVersion);
+  void SetClassID(QString classId);
+  // userId, courseId, ryId, lessonId in this order.
+  void SetETParam(QStringList params);
+  void SetToolBarMarkBtnShowHide(bool show);
+
+  // Inspection.
+  bool isPlaying() const;
+  bool isStarted() const;
+  qint64 positionMs() const;
+  qint64 durationMs() const;
+  QString publicParam() const;
+  QString classId() const;
+  QStringList etParam() const;
+  QString lastError() const;
+
+  // How long StartPlay waits for the streams to become ready.
+  void setStartTimeoutMs(int ms);
+  int startTimeoutMs() const;
+
+ public slots:
+  // Stops both streams and forgets the lesson; no signal.
+  void StopPlay();
+  // Toggles between playing and paused.
+  void SetPlayPause();
+  // Jumps to the given second of the lesson.
+  void SeekCWVideo(int seconds);
+
+ signals:
+  void signal_out_start_play(bool success);
+  void signal_clean_im();
+  void signal_update_im(QStringList ims);
+  void signal_playback_msg(long type, QString body);
+  void signal_feedback_breakpoints(QJsonArray breakpoints);
+  void signal_btn_interact_clicked();
+  void signal_btn_mark_clicked();
+
+ private:
+  class Private;
+  std::unique_ptr<Private> d;
+};

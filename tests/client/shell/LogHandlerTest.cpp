@@ -1,0 +1,54 @@
+// The client's log file: name per hour, line layout, masking of secrets.
+#include <KWOLogHandler.h>
+
+#include <TempDir.h>
+
+#include <QDebug>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kAt(QDate(2026, 12, 12), QTime(10, 59, 59));
+
+TEST(LogHandlerTest, OneFilePerClockHour)
+{
+    EXPECT_EQ(KWOLogHandler::fileName(kAt), QStringLiteral("2026-12-12-10 KWOStudent.log"));
+    EXPECT_NE(KWOLogHandler::fileName(kAt), KWOLogHandler::fileName(kAt.addSecs(1)));
+    EXPECT_EQ(KWOLogHandler::fileName(kAt.addSecs(1)), QStringLiteral("2026-12-12-11 KWOStudent.log"));
+}
+
+TEST(LogHandlerTest, LineLayoutByLevel)
+{
+    const QString stamp = QStringLiteral("[") + kAt.toString("yyyy-MM-dd hh:mm:ss ddd") + QStringLiteral("]");
+    EXPECT_EQ(KWOLogHandler::formatLine(QtDebugMsg, "main.cpp", 12, "hello", kAt),
+              stamp + QStringLiteral("   Debug: File:(main.cpp) Line:(12) hello"));
+    EXPECT_EQ(KWOLogHandler::formatLine(QtInfoMsg, nullptr, 0, "x", kAt),
+              stamp + QStringLiteral("    File:() Line:(0) x"));
+    EXPECT_TRUE(KWOLogHandler::formatLine(QtWarningMsg, "", 0, "", kAt).contains("  Warning: File:"));
+    EXPECT_TRUE(KWOLogHandler::formatLine(QtCriticalMsg, "", 0, "", kAt).contains("  Critical: File:"));
+    EXPECT_TRUE(KWOLogHandler::formatLine(QtFatalMsg, "", 0, "", kAt).contains("  Fatal: File:"));
+}
+
+TEST(LogHandlerTest, MessagesLandInTheHourFileWithSecretsMasked)
+{
+    testsupport::TempDir tmp;
+    const QString folder = QString::fromStdString(tmp.file("log/appLog"));
+    KWOLogHandler::install(folder);
+    qDebug().noquote() << "login reply" << R"({"token":"abc123","userId":"42"})";
+    qWarning("refresh with refreshToken=zzz9&x=1");
+    KWOLogHandler::uninstall();
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    QString content;
+    for (const QString &f : files)
+        content += QString::fromStdString(testsupport::readFile((folder + "/" + f).toStdString()));
+    EXPECT_TRUE(content.contains("Debug:")) << content.toStdString();
+    EXPECT_TRUE(content.contains("userId")) << content.toStdString();
+    EXPECT_FALSE(content.contains("abc123")) << content.toStdString();
+    EXPECT_FALSE(content.contains("zzz9")) << content.toStdString();
+    EXPECT_TRUE(content.contains("\r\n"));
+}
+
+} // namespace

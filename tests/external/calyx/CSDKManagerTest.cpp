@@ -1,0 +1,134 @@
+#include <CSDKManager.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "QtTestHelpers.h"
+#include "TempDir.h"
+
+using testsupport::qstr;
+
+namespace {
+
+// The codes the student client registers at start-up, in its order.
+QList<int> clientSignalCodes() {
+  QList<int> codes;
+  for (int c = 1000001; c <= 1000020; ++c) codes << c;
+  codes << 1000029 << 1000030;
+  for (int c = 1000100; c <= 1000104; ++c) codes << c;
+  codes << 1000021 << 1050001 << 1050002 << 1050003 << 1050005 << 1050008 << 1050009
+        << 1000035 << 1000105 << 1000106;
+  for (int c = 1000031; c <= 1000034; ++c) codes << c;
+  codes << 1000037 << 1000038 << 1000039;
+  return codes;
+}
+
+class CSDKManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CSDKManager::GetSDKManagerInst()->UnInit(); }
+  void TearDown() override { CSDKManager::GetSDKManagerInst()->UnInit(); }
+
+  testsupport::TempDir tmp;
+};
+
+TEST_F(CSDKManagerTest, OneInstanceForTheProcess) {
+  CSDKManager* first = CSDKManager::GetSDKManagerInst();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, CSDKManager::GetSDKManagerInst());
+  EXPECT_EQ(first->parent(), nullptr);
+}
+
+TEST_F(CSDKManagerTest, InitCreatesTheLogFolderAndRemembersTheClient) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  const QString logDir = qstr(tmp.file("log/sdk"));
+  ASSERT_FALSE(QFileInfo::exists(logDir));
+
+  EXPECT_FALSE(sdk->IsInitialized());
+  EXPECT_TRUE(sdk->Init(logDir, ESDK_CLIENT_TYPE_STUDENT));
+  EXPECT_TRUE(sdk->IsInitialized());
+  EXPECT_TRUE(QFileInfo(logDir).isDir());
+  EXPECT_EQ(sdk->LogDir(), QDir(logDir).absolutePath());
+  EXPECT_EQ(sdk->ClientType(), ESDK_CLIENT_TYPE_STUDENT);
+}
+
+TEST_F(CSDKManagerTest, InitRefusesBadArgumentsAndChangesNothing) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  // A folder below a plain file cannot be created.
+  const QString belowFile = qstr(tmp.write("plain-file", "x")) + "/log";
+  const struct {
+    const char* what;
+    QString dir;
+    ESDK_CLIENT_TYPE type;
+  } cases[] = {
+      {"empty folder", QString(), ESDK_CLIENT_TYPE_STUDENT},
+      {"blank folder", QStringLiteral("   "), ESDK_CLIENT_TYPE_STUDENT},
+      {"folder that cannot be made", belowFile, ESDK_CLIENT_TYPE_STUDENT},
+      {"no client type", qstr(tmp.file("a")), ESDK_CLIENT_TYPE_NONE},
+      {"unknown client type", qstr(tmp.file("b")), static_cast<ESDK_CLIENT_TYPE>(7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(sdk->Init(c.dir, c.type));
+    EXPECT_FALSE(sdk->IsInitialized());
+    EXPECT_TRUE(sdk->LogDir().isEmpty());
+    EXPECT_EQ(sdk->ClientType(), ESDK_CLIENT_TYPE_NONE);
+  }
+  EXPECT_FALSE(QFileInfo::exists(qstr(tmp.file("a"))));
+}
+
+TEST_F(CSDKManagerTest, SecondInitIsRefusedUntilUnInit) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  const QString first = qstr(tmp.file("first"));
+  const QString second = qstr(tmp.file("second"));
+  ASSERT_TRUE(sdk->Init(first, ESDK_CLIENT_TYPE_STUDENT));
+  EXPECT_FALSE(sdk->Init(second, ESDK_CLIENT_TYPE_STUDENT));
+  EXPECT_EQ(sdk->LogDir(), QDir(first).absolutePath());
+
+  sdk->UnInit();
+  EXPECT_FALSE(sdk->IsInitialized());
+  EXPECT_TRUE(sdk->LogDir().isEmpty());
+  EXPECT_TRUE(sdk->Init(second, ESDK_CLIENT_TYPE_STUDENT));
+  EXPECT_EQ(sdk->LogDir(), QDir(second).absolutePath());
+}
+
+TEST_F(CSDKManagerTest, RegisteredCodesKeepTheirOrder) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  const QList<int> codes = clientSignalCodes();
+  ASSERT_EQ(codes.size(), 44);
+
+  // Registration works before Init: the client registers its codes while it
+  // sets itself up, long before the bridge logs in.
+  sdk->RegisterSignalType(codes);
+  EXPECT_EQ(sdk->RegisteredSignalTypes(), codes);
+  EXPECT_TRUE(sdk->IsSignalTypeRegistered(1050009));
+  EXPECT_FALSE(sdk->IsSignalTypeRegistered(1000022));
+
+  ASSERT_TRUE(sdk->Init(qstr(tmp.file("log")), ESDK_CLIENT_TYPE_STUDENT));
+  EXPECT_EQ(sdk->RegisteredSignalTypes(), codes);
+}
+
+TEST_F(CSDKManagerTest, LaterRegistrationsAppendAndRepeatsKeepTheirPlace) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  sdk->RegisterSignalType({3, 1, 2});
+  sdk->RegisterSignalType({2, 5, 1, 4, 5});
+  EXPECT_EQ(sdk->RegisteredSignalTypes(), (QList<int>{3, 1, 2, 5, 4}));
+  sdk->RegisterSignalType({});
+  EXPECT_EQ(sdk->RegisteredSignalTypes(), (QList<int>{3, 1, 2, 5, 4}));
+}
+
+TEST_F(CSDKManagerTest, UnInitForgetsTheCodesAndIsSafeToRepeat) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  sdk->RegisterSignalType({1000001, 1000002});
+  ASSERT_TRUE(sdk->Init(qstr(tmp.file("log")), ESDK_CLIENT_TYPE_STUDENT));
+  sdk->UnInit();
+  sdk->UnInit();
+  EXPECT_TRUE(sdk->RegisteredSignalTypes().isEmpty());
+  EXPECT_FALSE(sdk->IsInitialized());
+  // The log folder itself stays: it holds the logs of the run.
+  EXPECT_TRUE(QFileInfo(qstr(tmp.file("log"))).isDir());
+}
+
+}  // namespace
