@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -43,7 +44,10 @@ bool MosquittoBroker::launch()
                                            "listener " + std::to_string(m_port) + " 127.0.0.1\n"
                                            "allow_anonymous false\n"
                                            "password_file " + m_dir.file("passwd") + "\n"
-                                           "persistence false\n");
+                                           "persistence false\n"
+                                           // Started as root, mosquitto would drop to its own
+                                           // user, which cannot read this test's folder.
+                                           + std::string(::geteuid() == 0 ? "user root\n" : ""));
     if (!m_process.start(kBroker, {"-c", config}))
         return false;
     for (int i = 0; i < 100; ++i) {

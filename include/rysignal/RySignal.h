@@ -1,0 +1,14 @@
+#pragma once
+
+// Everything the signalling library exports, in one include.
+#include "IRySignalTransceiver.h"
+#include "IRySignalTransceiverEventHandler.h"
+#include "IRySignalTransceiverMessageHandler.h"
+#include "RySignalExport.h"
+#include "RySignalTypes.h"
+#include "RyTransceiverConfig.h"
+
+// The process-wide transceiver of the given kind, created on the first call
+// (every call returns the same object); null for an unknown kind. The caller
+// never deletes it.
+RYSIGNAL_API RYL::IRySignalTransceiver *getTransceiver(RYL::RY_SIGNAL_TRANSCEIVER_TYPE type);

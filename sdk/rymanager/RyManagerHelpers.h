@@ -1,0 +1,27 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+
+namespace RYL {
+
+// Helpers that every manager of the library shares.
+
+// A new request id: six decimal digits, 100000 to 999999, all equally
+// likely, from the system's non-deterministic random source.
+std::string makeRequestId();
+
+// Writes the error record of a manager:
+//   [MOD=module][EV=error][errCode=code][errMsg=message]
+// followed by [requestId=..] and [errType=..] when those texts are not empty
+// (a null text counts as empty), at the error level of the common log.
+void logManagerError(int code, const std::string &message, std::string module, const char *requestId,
+                     const char *errType);
+
+// Parses a JSON text; a text that does not parse gives what the reader built
+// before the error (a null value for an empty text). Never fails.
+Json::Value parseJson(std::string text);
+
+} // namespace RYL

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SignalEnvelope.h"
+#include "rymanager/RySignalMessage.h"
+
+#include <cstdint>
+#include <string>
+
+namespace RYL {
+
+// A received signalling text taken apart into its type and envelope.
+struct SignalWireParts
+{
+    int32_t type = 0;
+    std::string envelope;
+};
+
+// The wire text of a record: the decimal type, "|", the envelope.
+std::string composeSignalText(const RySignalMessage &message);
+
+// Splits a received text. The bar is looked for only from index 6 on, and
+// only in texts of at least 7 characters; the envelope is what follows it,
+// or the whole text when there is no bar there. The type is read from the
+// start of the text as the C library reads integers (0 without digits,
+// held to the 32-bit range).
+SignalWireParts splitSignalText(const std::string &text);
+
+// Splits a received text and reads its envelope into `message`, which is
+// first reset to a new record of the text's type. Malformed means the
+// message must be dropped.
+SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *message);
+
+} // namespace RYL
