@@ -1,0 +1,241 @@
+// The lesson row of a course's catalogue.
+#include "HomeTestSupport.h"
+
+#include <LessonItemWidget.h>
+
+#include <APngAnimationLabel.h>
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+using namespace hometest;
+
+namespace {
+
+QJsonObject fullLesson()
+{
+    return QJsonObject{{"lessonNum", 7},
+                       {"diyLessonId", "D7"},
+                       {"lessonName", QStringLiteral("分数的认识与比较")},
+                       {"lessonStartTime", localMs(2026, 3, 4, 18, 30)},
+                       {"lessonEndTime", localMs(2026, 3, 4, 19, 30)},
+                       {"teacherName", QStringLiteral("王大明老师先生")},
+                       {"assistantLessonStartTime", localMs(2026, 3, 4, 18, 0)},
+                       {"assistantLessonEndTime", localMs(2026, 3, 4, 18, 20)},
+                       {"assistantName", QStringLiteral("李学习师")},
+                       {"assistantAfterLessonStartTime", localMs(2026, 3, 4, 19, 40)},
+                       {"assistantAfterLessonEndTime", localMs(2026, 3, 4, 20, 0)},
+                       {"lessonLiveStatus", 2},
+                       {"frozenStatus", 0},
+                       {"userCourseStatus", 1}};
+}
+
+QStringList labelTexts(const QWidget &row)
+{
+    QStringList texts;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(LessonItemWidget, StatusAreaForEachLiveStatus)
+{
+    struct Case { int status; int page; QString text; bool replayEnabled; };
+    const Case cases[] = {
+        {1, LessonItemWidget::TextPage, QStringLiteral("未开始"), true},
+        {2, LessonItemWidget::LivePage, QStringLiteral("去上课"), true},
+        {3, LessonItemWidget::ReplayPage, QStringLiteral("回放生成中"), false},
+        {4, LessonItemWidget::ReplayPage, QStringLiteral("看回放"), true},
+        {5, LessonItemWidget::TextPage, QStringLiteral("去上课"), true},
+        {6, LessonItemWidget::LivePage, QStringLiteral("直播中"), true},
+    };
+    for (const Case &c : cases) {
+        QJsonObject lesson = fullLesson();
+        lesson.insert(QStringLiteral("lessonLiveStatus"), c.status);
+        LessonItemWidget row;
+        row.setLessonData(lesson);
+        EXPECT_EQ(row.getLiveStatus(), c.status);
+        EXPECT_EQ(row.statusStack()->currentIndex(), c.page) << c.status;
+        if (c.page == LessonItemWidget::TextPage) {
+            EXPECT_EQ(row.statusLabel()->text(), c.text);
+        }
+        if (c.page == LessonItemWidget::LivePage) {
+            EXPECT_EQ(row.livingLabel()->text(), c.text);
+            EXPECT_EQ(row.livingIcon()->state(), QMovie::Running);
+        }
+        if (c.page == LessonItemWidget::ReplayPage) {
+            EXPECT_EQ(row.replayButton()->text(), c.text);
+            EXPECT_EQ(row.replayButton()->isEnabled(), c.replayEnabled);
+            EXPECT_TRUE(row.replayButton()->styleSheet().contains(c.replayEnabled ? "#1ED278" : "#CCCCCC"));
+        }
+    }
+
+    // Unknown status: text page, text kept.
+    LessonItemWidget row;
+    row.setLessonData(fullLesson());
+    row.setLiveStatus(5);
+    row.setLiveStatus(9);
+    EXPECT_EQ(row.statusStack()->currentIndex(), LessonItemWidget::TextPage);
+    EXPECT_EQ(row.statusLabel()->text(), QStringLiteral("去上课"));
+    EXPECT_EQ(row.getLiveStatus(), 9);
+
+    // Live then replay ready: the icon keeps running on the hidden page.
+    LessonItemWidget live;
+    live.setLessonData(fullLesson());
+    live.setLiveStatus(4);
+    EXPECT_EQ(live.statusStack()->currentIndex(), LessonItemWidget::ReplayPage);
+    EXPECT_EQ(live.livingIcon()->state(), QMovie::Running);
+
+    LessonItemWidget unbuilt;
+    unbuilt.setLiveStatus(2);
+    EXPECT_EQ(unbuilt.getLiveStatus(), 7);
+}
+
+TEST(LessonItemWidget, CourseStatusOverridesWhenFrozen)
+{
+    struct Case { int course; int frozen; int page; QString text; };
+    const Case cases[] = {
+        {5, 1, LessonItemWidget::TextPage, QStringLiteral("退费中")},
+        {5, 0, LessonItemWidget::LivePage, QString()},
+        {4, 1, LessonItemWidget::TextPage, QStringLiteral("已退费")},
+        {6, 1, LessonItemWidget::TextPage, QStringLiteral("已退费")},
+        {7, 1, LessonItemWidget::TextPage, QStringLiteral("已退费")},
+        {2, 1, LessonItemWidget::LivePage, QString()},
+        {0, 1, LessonItemWidget::LivePage, QString()},
+        {8, 1, LessonItemWidget::LivePage, QString()},
+    };
+    for (const Case &c : cases) {
+        QJsonObject lesson = fullLesson();
+        lesson.insert(QStringLiteral("lessonLiveStatus"), 6);
+        lesson.insert(QStringLiteral("userCourseStatus"), c.course);
+        lesson.insert(QStringLiteral("frozenStatus"), c.frozen);
+        LessonItemWidget row;
+        row.setLessonData(lesson);
+        EXPECT_EQ(row.statusStack()->currentIndex(), c.page) << c.course << "/" << c.frozen;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(row.statusLabel()->text(), c.text);
+        }
+    }
+}
+
+TEST(LessonItemWidget, RowTextsSegmentsAndNameCut)
+{
+    LessonItemWidget row;
+    row.setLessonData(fullLesson());
+    const QStringList texts = labelTexts(row);
+    for (const char *expected : {"7", "03.04", "分数的认识与比较", "课前回顾", "18:00-18:20", "李学习师",
+                                 "核心课", "18:30-19:30", "王大明老", "课后辅导", "19:40-20:00"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    // The teacher's whole name is the tool tip of the cut one.
+    bool tip = false;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        tip |= label->text() == QStringLiteral("王大明老") && label->toolTip() == QStringLiteral("王大明老师先生");
+    EXPECT_TRUE(tip);
+    // Review start wins over the lesson start.
+    EXPECT_EQ(row.signCloseTime(), localMs(2026, 3, 4, 18, 0));
+
+    struct NameCase { int length; QString shown; };
+    const QString thirtyOne(31, QChar(0x8bfe)); // 课
+    const NameCase names[] = {{30, QString(30, QChar(0x8bfe))}, {31, QString(30, QChar(0x8bfe)) + QStringLiteral("…")}};
+    for (const NameCase &n : names) {
+        QJsonObject lesson = fullLesson();
+        lesson.insert(QStringLiteral("lessonName"), thirtyOne.left(n.length));
+        LessonItemWidget r;
+        r.setLessonData(lesson);
+        auto *name = r.findChild<QLabel *>(QStringLiteral("lessonName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), n.shown);
+        EXPECT_EQ(name->toolTip(), thirtyOne.left(n.length));
+    }
+}
+
+TEST(LessonItemWidget, WeekdayFromLocaleTable)
+{
+    EXPECT_EQ(LessonItemWidget::weekdayText(QStringLiteral("周三")), QStringLiteral("星期三"));
+    EXPECT_EQ(LessonItemWidget::weekdayText(QStringLiteral("Wed")), QString());
+    LessonItemWidget row;
+    row.setLessonData(fullLesson());
+    const QString shortName =
+        QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(localMs(2026, 3, 4, 18, 30)), QStringLiteral("ddd"));
+    const QString expected = LessonItemWidget::weekdayText(shortName);
+    bool found = false;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        found |= label->size() == QSize(36, 14) && label->text() == expected;
+    EXPECT_TRUE(found);
+}
+
+TEST(LessonItemWidget, MissingStartTime)
+{
+    QJsonObject lesson = fullLesson();
+    lesson.remove(QStringLiteral("lessonStartTime"));
+    lesson.remove(QStringLiteral("assistantLessonStartTime"));
+    LessonItemWidget row;
+    row.setLessonData(lesson);
+    const QStringList texts = labelTexts(row);
+    EXPECT_FALSE(texts.contains(QStringLiteral("03.04")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("核心课")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("课前回顾")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("课后辅导")));
+    EXPECT_EQ(row.signCloseTime(), -1);
+
+    QSignalSpy living(&row, &LessonItemWidget::requestForLiving);
+    row.liveButton()->click();
+    ASSERT_EQ(living.count(), 1);
+    EXPECT_EQ(qApp->property("signCloseTime").toLongLong(), -1);
+}
+
+TEST(LessonItemWidget, ButtonsEmitLessonAndDots)
+{
+    qApp->setProperty("ryId", QStringLiteral("r1"));
+    qApp->setProperty("courseId", QStringLiteral("c9"));
+    qApp->setProperty("lessonId", QStringLiteral("l3"));
+    qApp->setProperty("signCloseTime", QVariant());
+    LessonItemWidget row;
+    const QJsonObject lesson = fullLesson();
+    row.setLessonData(lesson);
+    QSignalSpy dots(&row, &LessonItemWidget::addDotSignal);
+    QSignalSpy living(&row, &LessonItemWidget::requestForLiving);
+    QSignalSpy replay(&row, &LessonItemWidget::requestForReplay);
+
+    row.liveButton()->click();
+    ASSERT_EQ(living.count(), 1);
+    EXPECT_EQ(living.at(0).at(0).toJsonObject(), lesson);
+    ASSERT_EQ(dots.count(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), QStringLiteral("KWOZXJSDZXZB_57"));
+    EXPECT_EQ(dots.at(0).at(1).toString(), QStringLiteral("{\"courseId\":\"c9\",\"lessonId\":\"l3\",\"ryid\":\"r1\"}"));
+    EXPECT_EQ(qApp->property("signCloseTime").toLongLong(), localMs(2026, 3, 4, 18, 0));
+
+    qApp->setProperty("signCloseTime", QVariant::fromValue<qint64>(5));
+    row.setLiveStatus(4);
+    row.replayButton()->click();
+    ASSERT_EQ(replay.count(), 1);
+    EXPECT_EQ(dots.at(1).at(0).toString(), QStringLiteral("KWOZXJSDZXZB_58"));
+    EXPECT_EQ(qApp->property("signCloseTime").toLongLong(), 5);
+
+    row.setLiveStatus(3); // generating: disabled, no click
+    row.replayButton()->click();
+    EXPECT_EQ(replay.count(), 1);
+    for (const char *name : {"ryId", "courseId", "lessonId"})
+        qApp->setProperty(name, QVariant());
+}
+
+TEST(LessonItemWidget, AnchorFrameFollowsRowSize)
+{
+    LessonItemWidget row;
+    row.setLessonData(fullLesson());
+    row.resize(1000, 90);
+    row.show();
+    EXPECT_FALSE(row.anchorFrame()->isVisibleTo(&row));
+    row.setAnchorVisible(true);
+    EXPECT_TRUE(row.anchorFrame()->isVisibleTo(&row));
+    EXPECT_EQ(row.anchorFrame()->size(), QSize(1000, 90));
+    EXPECT_EQ(row.background()->size(), QSize(1000, 90));
+}
