@@ -1,48 +1,26 @@
 #include "rycommon/SocketClient.h"
 
-#include "SocketMessage.h"
+#include "SocketLoop.h"
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+using RYL::ryc::SocketLoop;
 using RYL::ryc::SocketMessage;
 
-namespace {
-constexpr const char *kKeepAlive = "heartbeat";
-constexpr int kKeepAliveLength = 9;
-constexpr int kChunk = 1024;
-constexpr int kMaxMissed = 10;
-
-void say(const char *text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-}
-} // namespace
-
 // Tells whoever ends the client that a work loop on a caller's thread has
-// returned. Shared, so that it outlives the client it belongs to.
-struct SocketClient::LoopState
+// returned. As a member type it also makes the shared loop machinery over
+// the client's members.
+struct SocketClient::LoopState : RYL::ryc::SocketLoopEnd
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-
-    void finish()
+    static SocketLoop of(SocketClient &c)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ended.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ended.wait(lock, [this] { return done; });
+        return SocketLoop({c.m_socket, c.m_socketMutex, c.m_running, c.m_workRunning, c.m_stopping, c.m_missed,
+                           c.m_keepAliveMs, c.m_workId, c.m_queue, c.m_queueMutex, c.m_queueWake, c.m_sleepMutex,
+                           c.m_sleepWake});
     }
 };
 
@@ -66,34 +44,13 @@ bool SocketClient::currentThreadIsOurs() const
 
 void SocketClient::closeSocket()
 {
-    std::lock_guard<std::mutex> lock(m_socketMutex);
-    const SOCKET s = m_socket.exchange(kInvalidSocket);
-    if (s != kInvalidSocket) {
-        ::shutdown(s, SHUT_RDWR);
-        ::close(s);
-    }
+    LoopState::of(*this).closeSocket();
 }
 
 void SocketClient::disconnect()
 {
-    m_stopping = true;
-    m_running = false;
-    m_workRunning = false;
-    {
-        std::lock_guard<std::mutex> lock(m_sleepMutex);
-        m_sleepWake.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queueWake.notify_all();
-    }
-    {
-        // Wakes the receive thread; the socket itself is closed after the
-        // thread has left recv, so its number cannot be reused meanwhile.
-        std::lock_guard<std::mutex> lock(m_socketMutex);
-        if (m_socket != kInvalidSocket)
-            ::shutdown(m_socket, SHUT_RDWR);
-    }
+    SocketLoop loop = LoopState::of(*this);
+    loop.beginStop();
     std::thread receiver, keepAlive, worker;
     std::shared_ptr<LoopState> inlineState;
     {
@@ -103,26 +60,10 @@ void SocketClient::disconnect()
         worker = std::move(m_workThread);
         inlineState = std::move(m_inlineState);
     }
-    const auto me = std::this_thread::get_id();
-    for (std::thread *t : {&receiver, &keepAlive, &worker}) {
-        if (!t->joinable())
-            continue;
-        if (t->get_id() == me)
-            t->detach();
-        else
-            t->join();
-    }
-    if (inlineState && m_workId.load() != me)
-        inlineState->wait();
-    m_workId = std::thread::id();
+    for (std::thread *t : {&receiver, &keepAlive, &worker})
+        SocketLoop::endThread(*t);
     m_keepAliveId = std::thread::id();
-    closeSocket();
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.clear();
-    }
-    m_missed = 0;
-    m_stopping = false;
+    loop.finishStop(inlineState);
 }
 
 bool SocketClient::connectServer(const char *ip, unsigned short port, bool ownWorkThread)
@@ -130,7 +71,7 @@ bool SocketClient::connectServer(const char *ip, unsigned short port, bool ownWo
     disconnect();
     const SOCKET s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) {
-        say("init client error!");
+        SocketLoop::say("init client error!");
         return false;
     }
     sockaddr_in address;
@@ -142,11 +83,9 @@ bool SocketClient::connectServer(const char *ip, unsigned short port, bool ownWo
         ::close(s);
         return false;
     }
-    m_socket = s;
     m_destroyRequested = false;
     m_missed = 0;
-    m_running = true;
-    m_workRunning = true;
+    LoopState::of(*this).start(s);
     std::shared_ptr<LoopState> inlineState;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);
@@ -172,7 +111,7 @@ void SocketClient::sendMessage(const char *data, int length)
     if (s == kInvalidSocket || data == nullptr || length <= 0)
         return;
     if (::send(s, data, static_cast<size_t>(length), MSG_NOSIGNAL) < 0)
-        say("send error!");
+        SocketLoop::say("send error!");
 }
 
 void SocketClient::destroy()
@@ -191,33 +130,24 @@ void SocketClient::destroy()
 
 void SocketClient::queueEvent(SocketMessage &&event)
 {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_queue.push_back(std::move(event));
-    m_queueWake.notify_one();
+    LoopState::of(*this).queueEvent(std::move(event));
 }
 
 bool SocketClient::takeEvent(SocketMessage &event)
 {
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    if (m_queue.empty())
-        m_queueWake.wait_for(lock, std::chrono::milliseconds(10));
-    if (m_queue.empty())
-        return false;
-    event = std::move(m_queue.front());
-    m_queue.pop_front();
-    return true;
+    return LoopState::of(*this).takeEvent(event);
 }
 
 void SocketClient::receiveLoop(SOCKET s)
 {
-    say("recvMessage start");
-    char buffer[kChunk];
+    SocketLoop::say("recvMessage start");
+    char buffer[SocketLoop::kChunk];
     while (true) {
         const ssize_t n = ::recv(s, buffer, sizeof(buffer), 0);
         if (n <= 0) {
             if (m_stopping) // ended by disconnect(), not by the peer
                 break;
-            say("recv error!");
+            SocketLoop::say("recv error!");
             {
                 std::lock_guard<std::mutex> lock(m_socketMutex);
                 if (m_socket == s) {
@@ -239,73 +169,51 @@ void SocketClient::receiveLoop(SOCKET s)
             queueEvent(std::move(event));
         }
     }
-    say("recvMessage end");
+    SocketLoop::say("recvMessage end");
 }
 
 bool SocketClient::workLoop(std::shared_ptr<LoopState> inlineState)
 {
     const auto me = std::this_thread::get_id();
-    m_workId = me;
-    say("WorkFunc start");
-    while (m_workRunning) {
-        SocketMessage event;
-        if (!takeEvent(event))
-            continue;
-        bool ends = false;
-        if (event.kind == SocketMessage::Data && messageCallback) {
-            const char *data = event.data.data();
-            int length = static_cast<int>(event.data.size());
-            // Leading keep-alives reset the counter; what follows them in
-            // the same chunk is data.
-            while (length >= kKeepAliveLength && std::memcmp(data, kKeepAlive, kKeepAliveLength) == 0) {
-                m_missed = 0;
-                data += kKeepAliveLength;
-                length -= kKeepAliveLength;
+    SocketLoop loop = LoopState::of(*this);
+    const bool freeMe = loop.runWork(
+        [this, &loop, me](SocketMessage &event) {
+            bool ends = false;
+            if (event.kind == SocketMessage::Data && messageCallback) {
+                const char *data = event.data.data();
+                int length = static_cast<int>(event.data.size());
+                // Leading keep-alives reset the counter; what follows them
+                // in the same chunk is data.
+                loop.skipKeepAlives(data, length);
+                if (length > 0)
+                    messageCallback(data, length);
+            } else if (event.kind == SocketMessage::Closed && disconnectCallback) {
+                disconnectCallback();
+                ends = true;
             }
-            if (length > 0)
-                messageCallback(data, length);
-        } else if (event.kind == SocketMessage::Closed && disconnectCallback) {
-            disconnectCallback();
-            ends = true;
-        }
-        if (m_destroyRequested && m_destroyOwner.load() == me) {
-            say("WorkFunc end");
-            delete this; // joins the other threads, detaches this one
-            if (inlineState)
-                inlineState->finish();
-            return true;
-        }
-        if (ends)
-            break;
-    }
-    say("WorkFunc end");
+            if (m_destroyRequested && m_destroyOwner.load() == me)
+                return SocketLoop::Step::FreeOwner;
+            return ends ? SocketLoop::Step::End : SocketLoop::Step::Next;
+        },
+        "WorkFunc end");
+    if (freeMe)
+        delete this; // joins the other threads, detaches this one
     if (inlineState)
         inlineState->finish();
-    return false;
+    return freeMe;
 }
 
 void SocketClient::keepAliveLoop()
 {
     const auto me = std::this_thread::get_id();
     m_keepAliveId = me;
-    while (m_running) {
-        if (m_missed > kMaxMissed) {
-            const std::function<void()> callback = timeoutCallback;
-            m_missed = 0;
-            if (callback)
-                callback();
-            if (m_destroyRequested && m_destroyOwner.load() == me)
-                delete this; // joins the other threads, detaches this one
-            return;
-        }
-        {
-            std::unique_lock<std::mutex> lock(m_sleepMutex);
-            m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_keepAliveMs.load()),
-                                 [this] { return !m_running; });
-        }
-        if (!m_running)
-            break;
-        sendMessage(kKeepAlive, kKeepAliveLength);
-        ++m_missed;
-    }
+    const bool timedOut = LoopState::of(*this).awaitTimeout(
+        [this] { sendMessage(SocketLoop::kKeepAlive, SocketLoop::kKeepAliveLength); });
+    if (!timedOut)
+        return;
+    const std::function<void()> callback = timeoutCallback;
+    if (callback)
+        callback();
+    if (m_destroyRequested && m_destroyOwner.load() == me)
+        delete this; // joins the other threads, detaches this one
 }

@@ -1,34 +1,23 @@
 #include "rycommon/SocketServer.h"
 
-#include "SocketMessage.h"
+#include "SocketLoop.h"
 #include "rycommon/RyCommonConfig.h"
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+using RYL::ryc::SocketLoop;
 using RYL::ryc::SocketMessage;
 
 namespace {
-constexpr const char *kKeepAlive = "heartbeat";
-constexpr int kKeepAliveLength = 9;
-constexpr int kChunk = 1024;
-constexpr int kMaxMissed = 10;
 constexpr int kBacklog = 5;
 
 std::mutex g_instanceMutex;
 SocketServer *g_instance = nullptr;
-
-void say(const std::string &text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
 } // namespace
 
 SocketServer *SocketServer::getInstance()
@@ -40,23 +29,15 @@ SocketServer *SocketServer::getInstance()
 }
 
 // Tells whoever ends the server that a work loop on a caller's thread has
-// returned. Shared, so that it outlives the server it belongs to.
-struct SocketServer::LoopState
+// returned. As a member type it also makes the shared loop machinery over
+// the server's members.
+struct SocketServer::LoopState : RYL::ryc::SocketLoopEnd
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-
-    void finish()
+    static SocketLoop of(SocketServer &s)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ended.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ended.wait(lock, [this] { return done; });
+        return SocketLoop({s.m_socket, s.m_socketMutex, s.m_running, s.m_workRunning, s.m_stopping, s.m_missed,
+                           s.m_keepAliveMs, s.m_workId, s.m_queue, s.m_queueMutex, s.m_queueWake, s.m_sleepMutex,
+                           s.m_sleepWake});
     }
 };
 
@@ -86,42 +67,19 @@ SocketServer::~SocketServer()
 
 void SocketServer::shutDown()
 {
-    m_stopping = true;
-    m_running = false;
-    m_workRunning = false;
-    {
-        std::lock_guard<std::mutex> lock(m_sleepMutex);
-        m_sleepWake.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queueWake.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_socketMutex);
-        if (m_socket != kInvalidSocket)
-            ::shutdown(m_socket, SHUT_RDWR);
-    }
+    SocketLoop loop = LoopState::of(*this);
+    loop.beginStop();
     {
         std::lock_guard<std::mutex> lock(m_clientsMutex);
         for (SOCKET client : m_clients)
             ::shutdown(client, SHUT_RDWR);
     }
-    const auto me = std::this_thread::get_id();
-    auto finish = [me](std::thread &t) {
-        if (!t.joinable())
-            return;
-        if (t.get_id() == me)
-            t.detach();
-        else
-            t.join();
-    };
     std::thread acceptor;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);
         acceptor = std::move(m_acceptThread);
     }
-    finish(acceptor);
+    SocketLoop::endThread(acceptor);
     // No new receive or keep-alive threads appear once accepting has ended.
     std::vector<std::thread> receivers;
     std::vector<std::thread> keepAlives;
@@ -135,26 +93,15 @@ void SocketServer::shutDown()
         inlineState = std::move(m_inlineState);
     }
     for (auto &t : receivers)
-        finish(t);
+        SocketLoop::endThread(t);
     for (auto &t : keepAlives)
-        finish(t);
-    finish(worker);
-    if (inlineState && m_workId.load() != me)
-        inlineState->wait();
-    {
-        std::lock_guard<std::mutex> lock(m_socketMutex);
-        const SOCKET s = m_socket.exchange(kInvalidSocket);
-        if (s != kInvalidSocket)
-            ::close(s);
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_clientsMutex);
-        for (SOCKET client : m_clients)
-            ::close(client);
-        m_clients.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_queue.clear();
+        SocketLoop::endThread(t);
+    SocketLoop::endThread(worker);
+    loop.finishStop(inlineState);
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    for (SOCKET client : m_clients)
+        ::close(client);
+    m_clients.clear();
 }
 
 std::string SocketServer::startAddress(const std::string &bound)
@@ -182,14 +129,14 @@ std::string SocketServer::startAddress(const std::string &bound)
 bool SocketServer::startServer(unsigned short port, bool ownWorkThread)
 {
     if (m_workRunning) {
-        say("init server failed");
+        SocketLoop::say("init server failed");
         return false; // already listening
     }
     const std::string bindAddress = RYL::RyCommonConfig::value("Socket", "ServerBindAddress", "127.0.0.1");
     const SOCKET s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool ok = s >= 0;
     if (!ok)
-        say("socket error!");
+        SocketLoop::say("socket error!");
     if (ok) {
         const int yes = 1;
         ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -200,32 +147,30 @@ bool SocketServer::startServer(unsigned short port, bool ownWorkThread)
         ok = ::inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) == 1
           && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
         if (!ok)
-            say("bind error!");
+            SocketLoop::say("bind error!");
     }
     if (ok) {
         ok = ::listen(s, kBacklog) == 0;
         if (!ok)
-            say("listen error!");
+            SocketLoop::say("listen error!");
     }
     if (!ok) {
         if (s >= 0)
             ::close(s);
-        say("init server failed");
+        SocketLoop::say("init server failed");
         return false;
     }
     sockaddr_in bound;
     socklen_t length = sizeof(bound);
     ::getsockname(s, reinterpret_cast<sockaddr *>(&bound), &length);
     m_port = ntohs(bound.sin_port);
-    m_socket = s;
-    m_running = true;
-    m_workRunning = true;
+    LoopState::of(*this).start(s);
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);
         m_acceptThread = std::thread(&SocketServer::acceptLoop, this);
     }
     if (startCallback) {
-        say("on start");
+        SocketLoop::say("on start");
         startCallback(startAddress(bindAddress).c_str());
     }
     std::shared_ptr<LoopState> inlineState;
@@ -251,7 +196,7 @@ void SocketServer::sendMessage(SOCKET client, const char *data, int length)
     for (SOCKET c : m_clients) {
         if (c == client) {
             if (::send(c, data, static_cast<size_t>(length), MSG_NOSIGNAL) < 0)
-                say("send error!");
+                SocketLoop::say("send error!");
             return;
         }
     }
@@ -264,31 +209,22 @@ void SocketServer::sendMessage(const char *data, int length)
     std::lock_guard<std::mutex> lock(m_clientsMutex);
     for (SOCKET c : m_clients)
         if (::send(c, data, static_cast<size_t>(length), MSG_NOSIGNAL) < 0)
-            say("send error!");
+            SocketLoop::say("send error!");
 }
 
 void SocketServer::queueEvent(SocketMessage &&event)
 {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_queue.push_back(std::move(event));
-    m_queueWake.notify_one();
+    LoopState::of(*this).queueEvent(std::move(event));
 }
 
 bool SocketServer::takeEvent(SocketMessage &event)
 {
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    if (m_queue.empty())
-        m_queueWake.wait_for(lock, std::chrono::milliseconds(10));
-    if (m_queue.empty())
-        return false;
-    event = std::move(m_queue.front());
-    m_queue.pop_front();
-    return true;
+    return LoopState::of(*this).takeEvent(event);
 }
 
 void SocketServer::acceptLoop()
 {
-    say("accept connect start ");
+    SocketLoop::say("accept connect start ");
     while (m_running) {
         const SOCKET listening = m_socket;
         if (listening == kInvalidSocket)
@@ -297,10 +233,10 @@ void SocketServer::acceptLoop()
         if (client < 0) {
             if (!m_running)
                 break;
-            say("accept error!");
+            SocketLoop::say("accept error!");
             continue;
         }
-        say("new connect!");
+        SocketLoop::say("new connect!");
         {
             std::lock_guard<std::mutex> lock(m_clientsMutex);
             m_clients.push_back(client);
@@ -322,19 +258,19 @@ void SocketServer::acceptLoop()
             queueEvent(std::move(event));
         }
     }
-    say("accept connect end");
+    SocketLoop::say("accept connect end");
 }
 
 void SocketServer::receiveLoop(SOCKET client)
 {
-    say("recv " + std::to_string(client));
-    char buffer[kChunk];
+    SocketLoop::say("recv " + std::to_string(client));
+    char buffer[SocketLoop::kChunk];
     while (true) {
         const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
         if (n <= 0) {
             if (m_stopping)
                 break;
-            say("recv " + std::to_string(client) + " error!");
+            SocketLoop::say("recv " + std::to_string(client) + " error!");
             {
                 // A closed client leaves the list, so that its number, once
                 // reused by the system, is never written to by mistake.
@@ -363,63 +299,40 @@ void SocketServer::receiveLoop(SOCKET client)
 
 void SocketServer::workLoop(std::shared_ptr<LoopState> inlineState)
 {
-    m_workId = std::this_thread::get_id();
-    say("WorkFunc start");
-    while (m_workRunning) {
-        SocketMessage event;
-        if (!takeEvent(event))
-            continue;
-        if (event.kind == SocketMessage::Closed) {
-            if (disconnectCallback)
-                disconnectCallback(event.socket);
-        } else if (event.kind == SocketMessage::Data && messageCallback) {
-            const char *data = event.data.data();
-            int length = static_cast<int>(event.data.size());
-            // Leading keep-alives are answered; what follows them in the
-            // same chunk is data.
-            while (length >= kKeepAliveLength && std::memcmp(data, kKeepAlive, kKeepAliveLength) == 0) {
-                m_missed = 0;
-                sendMessage(event.socket, kKeepAlive, kKeepAliveLength);
-                data += kKeepAliveLength;
-                length -= kKeepAliveLength;
+    SocketLoop loop = LoopState::of(*this);
+    const bool freeMe = loop.runWork(
+        [this, &loop](SocketMessage &event) {
+            if (event.kind == SocketMessage::Closed) {
+                if (disconnectCallback)
+                    disconnectCallback(event.socket);
+            } else if (event.kind == SocketMessage::Data && messageCallback) {
+                const char *data = event.data.data();
+                int length = static_cast<int>(event.data.size());
+                // Leading keep-alives are answered; what follows them in the
+                // same chunk is data.
+                for (int n = loop.skipKeepAlives(data, length); n > 0; --n)
+                    sendMessage(event.socket, SocketLoop::kKeepAlive, SocketLoop::kKeepAliveLength);
+                if (length > 0)
+                    messageCallback(event.socket, data, length);
+            } else if (event.kind == SocketMessage::Connected && connectCallback) {
+                connectCallback(event.socket);
             }
-            if (length > 0)
-                messageCallback(event.socket, data, length);
-        } else if (event.kind == SocketMessage::Connected && connectCallback) {
-            connectCallback(event.socket);
-        }
-        if (m_destroyRequested) {
-            say("WorkFunc quit");
-            delete this; // joins the other threads, detaches this one
-            if (inlineState)
-                inlineState->finish();
-            return;
-        }
-    }
-    say("WorkFunc quit");
+            return m_destroyRequested ? SocketLoop::Step::FreeOwner : SocketLoop::Step::Next;
+        },
+        "WorkFunc quit");
+    if (freeMe)
+        delete this; // joins the other threads, detaches this one
     if (inlineState)
         inlineState->finish();
 }
 
 void SocketServer::keepAliveLoop()
 {
-    while (m_running) {
-        if (m_missed > kMaxMissed) {
-            // The callback may destroy the server: nothing of it is touched
-            // afterwards.
-            const std::function<void()> callback = timeoutCallback;
-            m_missed = 0;
-            if (callback)
-                callback();
-            return;
-        }
-        {
-            std::unique_lock<std::mutex> lock(m_sleepMutex);
-            m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_keepAliveMs.load()),
-                                 [this] { return !m_running; });
-        }
-        if (!m_running)
-            break;
-        ++m_missed;
-    }
+    if (!LoopState::of(*this).awaitTimeout(nullptr))
+        return;
+    // The callback may destroy the server: nothing of it is touched
+    // afterwards.
+    const std::function<void()> callback = timeoutCallback;
+    if (callback)
+        callback();
 }

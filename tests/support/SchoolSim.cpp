@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <exception>
+
 namespace testsupport {
 
 SchoolSim::SchoolSim()
@@ -110,6 +112,54 @@ std::string SchoolSim::uploads() const
     auto c = client(m_port);
     auto r = c.Get("/__sim/storage/uploads");
     return okStatus(r) ? r->body : std::string("[]");
+}
+
+namespace {
+// The integer after "key": in a compact JSON object text, or -1.
+int intMember(const std::string &text, const std::string &key)
+{
+    const std::string tag = "\"" + key + "\":";
+    const auto at = text.find(tag);
+    if (at == std::string::npos)
+        return -1;
+    try {
+        return std::stoi(text.substr(at + tag.size()));
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+} // namespace
+
+int SchoolSim::websocketPort() const
+{
+    auto c = client(m_port);
+    auto r = c.Get("/__sim/ws");
+    if (!okStatus(r))
+        return -1;
+    return intMember(r->body, "port");
+}
+
+int SchoolSim::pushNotice(const std::string &text)
+{
+    auto c = client(m_port);
+    auto r = c.Post("/__sim/ws/push", text, "application/json");
+    if (!okStatus(r))
+        return -1;
+    return intMember(r->body, "sent");
+}
+
+std::string SchoolSim::websocketMessages() const
+{
+    auto c = client(m_port);
+    auto r = c.Get("/__sim/ws/messages");
+    return okStatus(r) ? r->body : std::string("[]");
+}
+
+std::string SchoolSim::websocketState() const
+{
+    auto c = client(m_port);
+    auto r = c.Get("/__sim/ws");
+    return okStatus(r) ? r->body : std::string("{}");
 }
 
 } // namespace testsupport

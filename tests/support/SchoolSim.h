@@ -43,6 +43,18 @@ public:
     // Files stored by the storage service, as a JSON array text.
     std::string uploads() const;
 
+    // The notification socket's port; -1 when it cannot be learnt.
+    int websocketPort() const;
+    // Sends the text to every client connected to the notification socket;
+    // the number of clients it reached, -1 on a failed request.
+    int pushNotice(const std::string &text);
+    // What the clients sent on the notification socket, as a JSON array text
+    // of {"kind", "text"}.
+    std::string websocketMessages() const;
+    // The socket's state as a JSON object text: {"port", "connections",
+    // "handshakes": [{"path", "protocol"}]}.
+    std::string websocketState() const;
+
     // Stops the server (a later request is refused); the port stays known.
     void stop();
 

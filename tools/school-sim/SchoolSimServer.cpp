@@ -101,7 +101,7 @@ bool SchoolSimServer::start(std::string &error)
         ::listen(m_listenSocket, SOMAXCONN);
     if (!anyAddress(m_options.host))
         m_storage.setBaseUrl("http://" + urlHost(m_options.host) + ":" + std::to_string(m_port));
-    return true;
+    return m_websocket.start(m_options.host, error);
 }
 
 bool SchoolSimServer::run()
@@ -115,17 +115,24 @@ void SchoolSimServer::stop()
 {
     m_shutdown.trigger();
     m_server.stop();
+    m_websocket.stop();
 }
 
 void SchoolSimServer::handle(const httplib::Request &request, httplib::Response &response)
 {
-    if (ControlApi::claims(request.path)) {
+    if (WebSocketService::claims(request.path)) {
+        m_websocket.serve(request, response);
+    } else if (HttpDnsService::claimsControl(request.path)) {
+        m_httpDns.serveControl(request, response);
+    } else if (ControlApi::claims(request.path)) {
         m_control.serve(request, response);
     } else {
         m_recorder.record(request);
         const bool fileRequest =
             StaticFiles::claims(request.path) && (request.method == "GET" || request.method == "HEAD");
-        if (const auto route = m_routes.take(request.method, request.path))
+        if (m_httpDns.serve(request, response)) {
+            // answered by the HTTP-DNS service
+        } else if (const auto route = m_routes.take(request.method, request.path))
             m_responder.respond(*route, request, response);
         else if (!m_storage.serve(request, response)) {
             if (fileRequest)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ControlApi.h"
+#include "HttpDnsService.h"
 #include "RequestRecorder.h"
 #include "RouteResponder.h"
 #include "RouteTable.h"
 #include "ShutdownSignal.h"
 #include "StaticFiles.h"
 #include "StorageService.h"
+#include "WebSocketService.h"
 
 #include <httplib.h>
 
@@ -39,6 +41,8 @@ public:
     bool start(std::string &error);
     // The bound port, after start().
     int port() const { return m_port; }
+    // The notification socket's own port, after start().
+    int websocketPort() const { return m_websocket.port(); }
     const std::string &host() const { return m_options.host; }
     // Serves until stop(); false when serving could not begin.
     bool run();
@@ -55,9 +59,11 @@ private:
     RouteTable m_routes;
     RequestRecorder m_recorder;
     StorageService m_storage;
+    HttpDnsService m_httpDns;
     RouteResponder m_responder;
     std::unique_ptr<StaticFiles> m_files;
     ControlApi m_control;
+    WebSocketService m_websocket;
     httplib::Server m_server;
 };
 

@@ -98,6 +98,7 @@ int main(int argc, char **argv)
         finished = true;
     });
     std::cout << "school-sim listening on " << server.host() << ":" << server.port() << std::endl;
+    std::cout << "school-sim websocket on " << server.host() << ":" << server.websocketPort() << std::endl;
 
     const timespec poll{0, 200 * 1000 * 1000};
     bool signalled = false;

@@ -2,32 +2,15 @@
 // no artwork) into the folder given on the command line, in the layout of
 // images/ beside this tool. Run it again after changing a picture:
 //   kwohome_artgen client/home/images
-#include "ApngWriter.h"
+#include "ArtKit.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdio>
 
 namespace {
 
-QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(fill);
-    return image;
-}
-
-bool save(const QImage &image, const QString &root, const QString &relative)
-{
-    const QString path = root + '/' + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool ok = image.save(path, "PNG");
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
+using artkit::canvas;
+using artkit::save;
 
 // A rounded tag with a short text, for subject badges and course-type tags.
 QImage tag(int w, int h, const QColor &colour, const QString &text, int radius = 4)
@@ -148,121 +131,113 @@ bool livingIcon(const QString &root)
         frame.delayDen = 1000;
         frames.append(frame);
     }
-    const QString path = root + QStringLiteral("/images/lessonLivingIcon.png");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool ok = apng::ApngWriter::writeFile(path, size, frames, 0);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
+    return artkit::saveApng(root, QStringLiteral("images/lessonLivingIcon.png"), size, frames, 0);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <images folder>\n", argv[0]);
-        return 2;
-    }
-    const QString root = QString::fromLocal8Bit(argv[1]);
-    bool ok = true;
+    return artkit::run(argc, argv, [](const QString &root) {
+        bool ok = true;
 
-    // Course cards (read through the "imageDir" search path).
-    const struct { const char *file; const char *label; const char *colour; } subjects[] = {
-        {"chinese", "语", "#F5A623"}, {"math", "数", "#4A90E2"},     {"english", "英", "#9B59B6"},
-        {"physics", "物", "#16A085"}, {"chemistry", "化", "#E67E22"}, {"politics", "政", "#C0392B"},
-        {"history", "历", "#8E6E53"}, {"geography", "地", "#27AE60"}};
-    for (const auto &s : subjects)
-        ok &= save(tag(44, 48, QColor(s.colour), QString::fromUtf8(s.label), 8), root,
-                   QStringLiteral("imageDir/allCourse/%1.png").arg(QLatin1String(s.file)));
-    ok &= save(tag(100, 48, QColor("#FF8002"), QStringLiteral("精品"), 8), root, "imageDir/allCourse/boutique.png");
-    ok &= save(tag(100, 48, QColor("#7B61FF"), QStringLiteral("专题"), 8), root, "imageDir/allCourse/special.png");
+        // Course cards (read through the "imageDir" search path).
+        const struct { const char *file; const char *label; const char *colour; } subjects[] = {
+            {"chinese", "语", "#F5A623"}, {"math", "数", "#4A90E2"},     {"english", "英", "#9B59B6"},
+            {"physics", "物", "#16A085"}, {"chemistry", "化", "#E67E22"}, {"politics", "政", "#C0392B"},
+            {"history", "历", "#8E6E53"}, {"geography", "地", "#27AE60"}};
+        for (const auto &s : subjects)
+            ok &= save(tag(44, 48, QColor(s.colour), QString::fromUtf8(s.label), 8), root,
+                       QStringLiteral("imageDir/allCourse/%1.png").arg(QLatin1String(s.file)));
+        ok &= save(tag(100, 48, QColor("#FF8002"), QStringLiteral("精品"), 8), root, "imageDir/allCourse/boutique.png");
+        ok &= save(tag(100, 48, QColor("#7B61FF"), QStringLiteral("专题"), 8), root, "imageDir/allCourse/special.png");
 
-    QImage background = canvas(64, 64, Qt::white);
-    ok &= save(background, root, "imageDir/allCourse/courseBackground.png");
-    {
-        QImage hover = canvas(64, 64, QColor("#F3FCF7"));
-        QPainter p(&hover);
-        p.setPen(QPen(QColor("#1ED278"), 2));
-        p.drawRect(QRectF(1, 1, 62, 62));
-        p.end();
-        ok &= save(hover, root, "imageDir/allCourse/courseBackgroundHover.png");
-    }
-    ok &= save(buttonFace(Qt::white, QColor("#DDDDDD"), false), root, "imageDir/allCourse/courseBtn.png");
-    ok &= save(buttonFace(QColor("#F3FCF7"), QColor("#1ED278"), false), root, "imageDir/allCourse/courseBtnHover.png");
-    ok &= save(buttonFace(QColor("#E1F7EB"), QColor("#18A860"), false), root, "imageDir/allCourse/courseBtnPressed.png");
-    ok &= save(buttonFace(Qt::white, QColor("#1ED278"), true), root, "imageDir/allCourse/coursePopupWidget.png");
+        QImage background = canvas(64, 64, Qt::white);
+        ok &= save(background, root, "imageDir/allCourse/courseBackground.png");
+        {
+            QImage hover = canvas(64, 64, QColor("#F3FCF7"));
+            QPainter p(&hover);
+            p.setPen(QPen(QColor("#1ED278"), 2));
+            p.drawRect(QRectF(1, 1, 62, 62));
+            p.end();
+            ok &= save(hover, root, "imageDir/allCourse/courseBackgroundHover.png");
+        }
+        ok &= save(buttonFace(Qt::white, QColor("#DDDDDD"), false), root, "imageDir/allCourse/courseBtn.png");
+        ok &= save(buttonFace(QColor("#F3FCF7"), QColor("#1ED278"), false), root, "imageDir/allCourse/courseBtnHover.png");
+        ok &= save(buttonFace(QColor("#E1F7EB"), QColor("#18A860"), false), root, "imageDir/allCourse/courseBtnPressed.png");
+        ok &= save(buttonFace(Qt::white, QColor("#1ED278"), true), root, "imageDir/allCourse/coursePopupWidget.png");
 
-    // Title bar.
-    ok &= save(arrow(QColor("#999999"), false), root, "imageDir/title/arrowDown.png");
-    ok &= save(arrow(QColor("#1ED278"), false), root, "imageDir/title/arrowDownHover.png");
-    ok &= save(arrow(QColor("#18A860"), true), root, "imageDir/title/arrowUpPressed.png");
-    ok &= save(arrow(QColor("#1ED278"), true), root, "imageDir/title/arrowUpPopupWidget.png");
-    const struct { const char *state; const char *colour; } looks[] = {
-        {"", "#999999"}, {"Hover", "#1ED278"}, {"Pressed", "#18A860"}};
-    for (const auto &look : looks) {
-        const QColor c(look.colour);
-        const QString st = QLatin1String(look.state);
-        ok &= save(titleIcon(c, [](QPainter &p) {
-                       p.drawEllipse(QRectF(8, 8, 8, 8));
-                       for (int i = 0; i < 8; ++i) {
-                           p.save();
-                           p.translate(12, 12);
-                           p.rotate(45 * i);
-                           p.drawLine(QPointF(0, 6), QPointF(0, 9));
-                           p.restore();
-                       }
-                   }),
-                   root, QStringLiteral("imageDir/title/titleSet%1.png").arg(st));
-        ok &= save(titleIcon(c, [](QPainter &p) {
-                       p.drawRoundedRect(QRectF(3, 5, 18, 14), 3, 3);
-                       p.drawLine(QPointF(7, 10), QPointF(17, 10));
-                       p.drawLine(QPointF(7, 14), QPointF(14, 14));
-                   }),
-                   root, QStringLiteral("imageDir/title/officialAccounts%1.png").arg(st));
-        ok &= save(titleIcon(c, [](QPainter &p) {
-                       p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
-                       p.drawLine(QPointF(15.5, 5.9), QPointF(19, 5.9));
-                       p.drawLine(QPointF(15.5, 5.9), QPointF(15.5, 2.5));
-                   }),
-                   root, QStringLiteral("imageDir/title/titleRefresh%1.png").arg(st));
-        ok &= save(titleIcon(c, [](QPainter &p) { p.drawLine(QPointF(5, 12), QPointF(19, 12)); }), root,
-                   QStringLiteral("imageDir/title/titleMinimum%1.png").arg(st));
-        ok &= save(titleIcon(c, [](QPainter &p) { p.drawRect(QRectF(5, 5, 14, 14)); }), root,
-                   QStringLiteral("imageDir/title/titleMaximum%1.png").arg(st));
-        ok &= save(titleIcon(c,
-                             [](QPainter &p) {
-                                 p.drawLine(QPointF(6, 6), QPointF(18, 18));
-                                 p.drawLine(QPointF(6, 18), QPointF(18, 6));
-                             }),
-                   root, QStringLiteral("imageDir/title/titleClose%1.png").arg(st));
-    }
+        // Title bar.
+        ok &= save(arrow(QColor("#999999"), false), root, "imageDir/title/arrowDown.png");
+        ok &= save(arrow(QColor("#1ED278"), false), root, "imageDir/title/arrowDownHover.png");
+        ok &= save(arrow(QColor("#18A860"), true), root, "imageDir/title/arrowUpPressed.png");
+        ok &= save(arrow(QColor("#1ED278"), true), root, "imageDir/title/arrowUpPopupWidget.png");
+        const struct { const char *state; const char *colour; } looks[] = {
+            {"", "#999999"}, {"Hover", "#1ED278"}, {"Pressed", "#18A860"}};
+        for (const auto &look : looks) {
+            const QColor c(look.colour);
+            const QString st = QLatin1String(look.state);
+            ok &= save(titleIcon(c, [](QPainter &p) {
+                           p.drawEllipse(QRectF(8, 8, 8, 8));
+                           for (int i = 0; i < 8; ++i) {
+                               p.save();
+                               p.translate(12, 12);
+                               p.rotate(45 * i);
+                               p.drawLine(QPointF(0, 6), QPointF(0, 9));
+                               p.restore();
+                           }
+                       }),
+                       root, QStringLiteral("imageDir/title/titleSet%1.png").arg(st));
+            ok &= save(titleIcon(c, [](QPainter &p) {
+                           p.drawRoundedRect(QRectF(3, 5, 18, 14), 3, 3);
+                           p.drawLine(QPointF(7, 10), QPointF(17, 10));
+                           p.drawLine(QPointF(7, 14), QPointF(14, 14));
+                       }),
+                       root, QStringLiteral("imageDir/title/officialAccounts%1.png").arg(st));
+            ok &= save(titleIcon(c, [](QPainter &p) {
+                           p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
+                           p.drawLine(QPointF(15.5, 5.9), QPointF(19, 5.9));
+                           p.drawLine(QPointF(15.5, 5.9), QPointF(15.5, 2.5));
+                       }),
+                       root, QStringLiteral("imageDir/title/titleRefresh%1.png").arg(st));
+            ok &= save(titleIcon(c, [](QPainter &p) { p.drawLine(QPointF(5, 12), QPointF(19, 12)); }), root,
+                       QStringLiteral("imageDir/title/titleMinimum%1.png").arg(st));
+            ok &= save(titleIcon(c, [](QPainter &p) { p.drawRect(QRectF(5, 5, 14, 14)); }), root,
+                       QStringLiteral("imageDir/title/titleMaximum%1.png").arg(st));
+            ok &= save(titleIcon(c,
+                                 [](QPainter &p) {
+                                     p.drawLine(QPointF(6, 6), QPointF(18, 18));
+                                     p.drawLine(QPointF(6, 18), QPointF(18, 6));
+                                 }),
+                       root, QStringLiteral("imageDir/title/titleClose%1.png").arg(st));
+        }
 
-    // Pictures that the widgets name directly.
-    ok &= save(defaultPhoto(), root, "images/defaultPhoto.png");
-    {
-        QImage badge = canvas(52, 36);
-        QPainter p(&badge);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor("#F6F6F6"));
-        p.drawRoundedRect(QRectF(0, 0, 52, 36), 8, 8);
-        p.end();
-        ok &= save(badge, root, "images/lessonNumBackground.png");
-    }
-    {
-        QImage triangle = canvas(88, 88);
-        QPainter p(&triangle);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor("#1ED278"));
-        p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(88, 0), QPointF(0, 88)}));
-        p.end();
-        ok &= save(triangle, root, "images/lessonAnchoringTriangle.png");
-    }
-    ok &= save(menuIcon(QColor("#999999"), QStringLiteral("D")), root, "images/deviceTest.png");
-    ok &= save(menuIcon(QColor("#999999"), QStringLiteral("F")), root, "images/fileSave.png");
-    ok &= save(menuIcon(QColor("#999999"), QStringLiteral("R")), root, "images/openglConfig.png");
-    ok &= livingIcon(root);
-    return ok ? 0 : 1;
+        // Pictures that the widgets name directly.
+        ok &= save(defaultPhoto(), root, "images/defaultPhoto.png");
+        {
+            QImage badge = canvas(52, 36);
+            QPainter p(&badge);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor("#F6F6F6"));
+            p.drawRoundedRect(QRectF(0, 0, 52, 36), 8, 8);
+            p.end();
+            ok &= save(badge, root, "images/lessonNumBackground.png");
+        }
+        {
+            QImage triangle = canvas(88, 88);
+            QPainter p(&triangle);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor("#1ED278"));
+            p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(88, 0), QPointF(0, 88)}));
+            p.end();
+            ok &= save(triangle, root, "images/lessonAnchoringTriangle.png");
+        }
+        ok &= save(menuIcon(QColor("#999999"), QStringLiteral("D")), root, "images/deviceTest.png");
+        ok &= save(menuIcon(QColor("#999999"), QStringLiteral("F")), root, "images/fileSave.png");
+        ok &= save(menuIcon(QColor("#999999"), QStringLiteral("R")), root, "images/openglConfig.png");
+        ok &= livingIcon(root);
+        return ok;
+    });
 }

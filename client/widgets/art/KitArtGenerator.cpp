@@ -2,33 +2,17 @@
 // the folder given on the command line, in the layout of images/ beside this
 // tool. Run it again after changing a picture:
 //   kwowidgets_artgen client/widgets/images
-#include "ApngWriter.h"
+#include "ArtKit.h"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
-#include <cstdio>
 
 namespace {
 
-QImage canvas(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-bool save(const QImage &image, const QString &root, const QString &relative)
-{
-    const QString path = root + '/' + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool ok = image.save(path, "PNG");
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
+using artkit::canvas;
+using artkit::save;
 
 // A round button: a coloured disc with a white symbol drawn by `symbol`.
 template <typename Symbol>
@@ -150,30 +134,24 @@ QVector<apng::ApngFrame> progressFrames(const QSize &size, int steps)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <images folder>\n", argv[0]);
-        return 2;
-    }
-    const QString root = QString::fromLocal8Bit(argv[1]);
-    bool ok = true;
-    ok &= save(cancelButton(QColor(0x99, 0x99, 0x99)), root, "imageDir/common/button/btn_cancel.png");
-    ok &= save(cancelButton(QColor(0x1E, 0xD2, 0x78)), root, "imageDir/common/button/btn_cancel_hover.png");
-    ok &= save(fox(), root, "imageDir/interactWidget/voiceTalk/fox.png");
-    ok &= save(roundButton(48, QColor(0, 0, 0, 90), cross), root, "imageDir/interactWidget/voiceTalk/close_btn.png");
-    ok &= save(roundButton(48, QColor(0, 0, 0, 140), cross), root,
-               "imageDir/interactWidget/voiceTalk/close_btn_hover.png");
-    ok &= save(roundButton(48, QColor(0, 0, 0, 90), circularArrow), root,
-               "imageDir/interactWidget/voiceTalk/refresh_btn.png");
-    ok &= save(roundButton(48, QColor(0, 0, 0, 140), circularArrow), root,
-               "imageDir/interactWidget/voiceTalk/refresh_btn_hover.png");
-    // White dots for the dark loading pill, green ones for the light badge.
-    ok &= save(spinnerSheet(20, 60, Qt::white), root, "imageDir/common/loading.png");
-    ok &= save(spinnerSheet(20, 60, QColor(0x1E, 0xD2, 0x78)), root, "images/frames/loading.png");
-    const QSize bar(320, 24);
-    const QString apngPath = root + "/imageDir/interactWidget/voiceTalk/progressBarLoadingA.png";
-    const bool written = apng::ApngWriter::writeFile(apngPath, bar, progressFrames(bar, 10), 0);
-    std::printf("%s %s\n", written ? "wrote" : "FAILED", qPrintable(apngPath));
-    ok &= written;
-    return ok ? 0 : 1;
+    return artkit::run(argc, argv, [](const QString &root) {
+        bool ok = true;
+        ok &= save(cancelButton(QColor(0x99, 0x99, 0x99)), root, "imageDir/common/button/btn_cancel.png");
+        ok &= save(cancelButton(QColor(0x1E, 0xD2, 0x78)), root, "imageDir/common/button/btn_cancel_hover.png");
+        ok &= save(fox(), root, "imageDir/interactWidget/voiceTalk/fox.png");
+        ok &= save(roundButton(48, QColor(0, 0, 0, 90), cross), root, "imageDir/interactWidget/voiceTalk/close_btn.png");
+        ok &= save(roundButton(48, QColor(0, 0, 0, 140), cross), root,
+                   "imageDir/interactWidget/voiceTalk/close_btn_hover.png");
+        ok &= save(roundButton(48, QColor(0, 0, 0, 90), circularArrow), root,
+                   "imageDir/interactWidget/voiceTalk/refresh_btn.png");
+        ok &= save(roundButton(48, QColor(0, 0, 0, 140), circularArrow), root,
+                   "imageDir/interactWidget/voiceTalk/refresh_btn_hover.png");
+        // White dots for the dark loading pill, green ones for the light badge.
+        ok &= save(spinnerSheet(20, 60, Qt::white), root, "imageDir/common/loading.png");
+        ok &= save(spinnerSheet(20, 60, QColor(0x1E, 0xD2, 0x78)), root, "images/frames/loading.png");
+        const QSize bar(320, 24);
+        ok &= artkit::saveApng(root, "imageDir/interactWidget/voiceTalk/progressBarLoadingA.png", bar,
+                               progressFrames(bar, 10), 0);
+        return ok;
+    });
 }

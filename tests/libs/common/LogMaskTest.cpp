@@ -46,5 +46,6 @@ TEST(LogMask, MasksSecretsInsideFreeText)
 TEST(LogMask, HeaderValues)
 {
     EXPECT_EQ(LogMask::headerValue("ptkwozxswin", "t"), "***");
+    EXPECT_EQ(LogMask::headerValue("ptoken", "t"), "***");
     EXPECT_EQ(LogMask::headerValue("systemType", "windows"), "windows");
 }

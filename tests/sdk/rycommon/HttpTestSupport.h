@@ -4,6 +4,8 @@
 #include "rycommon/HttpResponse.h"
 #include "rycommon/IHttpClient.h"
 
+#include "WaitFor.h"
+
 #include <json/json.h>
 
 #include <chrono>
@@ -35,18 +37,6 @@ inline RYL::HttpRequest request(RYL::HTTP_METHOD_TYPE type, const std::string &u
 inline std::string headerText(RYL::HttpResponse &response)
 {
     return std::string(response.getResponseHeader()->begin(), response.getResponseHeader()->end());
-}
-
-template <typename Predicate>
-bool waitFor(Predicate predicate, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
 }
 
 // Owns a client for one test.

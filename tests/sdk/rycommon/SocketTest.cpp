@@ -3,6 +3,7 @@
 #include "rycommon/SocketServer.h"
 
 #include "ChildProcess.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,7 @@
 
 namespace {
 
-template <typename Predicate>
-bool waitFor(Predicate predicate, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
-}
+using rycommontest::waitFor;
 
 // Thread-safe collected text.
 struct Inbox

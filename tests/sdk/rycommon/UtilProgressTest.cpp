@@ -1,6 +1,7 @@
 #include "rycommon/UtilProgress.h"
 
 #include "TempDir.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Predicate>
-bool waitFor(Predicate predicate, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return predicate();
-}
+using rycommontest::waitFor;
 
 // A copy of a long-running program under a name no other process has. It
 // is started without arguments, so it has to run on its own: "yes" writes

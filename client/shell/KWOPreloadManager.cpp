@@ -1,0 +1,42 @@
+#include "KWOPreloadManager.h"
+
+#include "KWOPreloader.h"
+
+#include <QDebug>
+
+KWOPreloadManager::KWOPreloadManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void KWOPreloadManager::setOperators(IKWOHttpOperator *httpOperator, IKWOResOperator *resOperator)
+{
+    m_httpOperator = httpOperator;
+    m_resOperator = resOperator;
+}
+
+void KWOPreloadManager::startPreload(QString courseId, QString diyLessonId, QJsonArray gameIdList)
+{
+    qDebug() << "KWOPreloadManager::startPreload"
+             << "courseId:" << courseId << ",diyLessonId:" << diyLessonId << ",gameIdList:" << gameIdList;
+    KWOPreloader *preloader = (m_httpOperator && m_resOperator)
+                                  ? new KWOPreloader(m_httpOperator, m_resOperator, this)
+                                  : new KWOPreloader(this);
+    preloader->getPreloadData(courseId, diyLessonId, gameIdList);
+    // A preloader stored earlier under the same key stays alive as a child,
+    // so that its downloads still finish.
+    m_preloaders.insert(courseId + diyLessonId, preloader);
+}
+
+QString KWOPreloadManager::getPreloadPath(QString courseId, QString diyLessonId, QString gameId)
+{
+    qDebug() << "KWOPreloadManager::getPreloadPath"
+             << "courseId:" << courseId << "diyLessonId:" << diyLessonId;
+    KWOPreloader *found = preloader(courseId, diyLessonId);
+    return found ? found->getPreloadPath(gameId) : QString();
+}
+
+KWOPreloader *KWOPreloadManager::preloader(const QString &courseId, const QString &diyLessonId) const
+{
+    return m_preloaders.value(courseId + diyLessonId, nullptr);
+}

@@ -1,0 +1,41 @@
+#include "KWOServiceSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+namespace {
+const char kRefreshTokenHost[] = "https://passport.kwo.example";
+const char kWebsocketHost[] = "wss://ws.kwo.example";
+const char kMonitorProgram[] = "monitor";
+} // namespace
+
+QString KWOServiceSettings::value(const QString &key, const QString &defaultValue)
+{
+    QSettings ini(QCoreApplication::applicationDirPath() + QStringLiteral("/version.ini"), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    const QString text = ini.value(key).toString().trimmed();
+    return text.isEmpty() ? defaultValue : text;
+}
+
+QString KWOServiceSettings::refreshTokenHost()
+{
+    QString host = value(QStringLiteral("Host/refreshTokenHost"), QLatin1String(kRefreshTokenHost));
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host;
+}
+
+QString KWOServiceSettings::websocketHost()
+{
+    QString host = value(QStringLiteral("Host/websocketHost"), QLatin1String(kWebsocketHost));
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host;
+}
+
+QString KWOServiceSettings::monitorProgram()
+{
+    const QString program = value(QStringLiteral("Program/monitor"), QLatin1String(kMonitorProgram));
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(program);
+}

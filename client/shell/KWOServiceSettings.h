@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Hosts and programs of the shell's network services, read from the
+// program folder's version.ini with the built-in values as defaults.
+class KWOServiceSettings
+{
+public:
+    // [Host] refreshTokenHost: the login service that renews access tokens.
+    static QString refreshTokenHost();
+    // [Host] websocketHost: the notification service, as "wss://host[:port]".
+    static QString websocketHost();
+    // [Program] monitor: the companion program started with the
+    // application header; relative names are taken below the program folder.
+    static QString monitorProgram();
+
+private:
+    static QString value(const QString &key, const QString &defaultValue);
+};

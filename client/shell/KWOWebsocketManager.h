@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class IKWOHttpOperator;
+class QProcess;
+class QTimer;
+class QWebSocket;
+
+// Connects the logged-in student to the school's notification service:
+// fetches the application header, starts the companion program monitor with
+// it, opens the notification socket once "interactweb/api/user/initUser" has
+// been answered, logs in over it and turns course-list notices into
+// signalLessonUpdate.
+class KWOWebsocketManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *kAppHeaderPath = "tav/learning/studentWin/ws/getAppHeaderForStudent";
+    static constexpr const char *kInitUserPath = "interactweb/api/user/initUser";
+    static constexpr const char *kCourseListNotice = "NOTICE_TAV_COURSE_LIST_UPDATE";
+
+    explicit KWOWebsocketManager(QObject *parent = nullptr);
+    ~KWOWebsocketManager() override;
+
+    void setHttpOperator(IKWOHttpOperator *httpOperator);
+    // jsonObj holds "userName".
+    void start(QJsonObject jsonObj);
+    void requestAppHeader();
+    void openSocket();
+
+    // The notification endpoint; by default the configured host + "/websocket".
+    void setSocketUrl(const QUrl &url);
+    QUrl socketUrl() const { return m_socketUrl; }
+    // The monitor program; by default the configured one.
+    void setMonitorProgram(const QString &program);
+    QString monitorProgram() const { return m_monitorProgram; }
+    // The running monitor, or null.
+    QProcess *monitorProcess() const { return m_monitor; }
+    QWebSocket *socket() const { return m_socket; }
+    QTimer *heartbeatTimer() const { return m_heartbeatTimer; }
+    QTimer *reconnectTimer() const { return m_reconnectTimer; }
+
+    // The single argument monitor is started with.
+    QString monitorArgument() const;
+    // The login message sent once the socket is connected (compact JSON).
+    QString loginMessage() const;
+
+signals:
+    void signalLessonUpdate(QJsonObject body);
+
+public slots:
+    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
+    void slotHttpTimeOut(QString api);
+    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void slotTimeOut();
+    void slotReconnectTimeOut();
+    void slotOnWebsocketConnected();
+    void slotOnWebsocketDisconnected();
+    void slotOnReceiveMsg(QString message);
+
+private:
+    void startMonitor();
+    void stopMonitor();
+
+    IKWOHttpOperator *m_operator = nullptr;
+    QProcess *m_monitor = nullptr;
+    QWebSocket *m_socket = nullptr;
+    QTimer *m_heartbeatTimer = nullptr;
+    QTimer *m_reconnectTimer = nullptr;
+    QString m_userKey;
+    QString m_userName;
+    QString m_appId;
+    QString m_userId;
+    QString m_itoken;
+    QUrl m_socketUrl;
+    QString m_monitorProgram;
+};

@@ -1,0 +1,361 @@
+#include "RyBizHttpServiceInterfaceImpl.h"
+
+#include "RyBizUrl.h"
+#include "RyJsonRead.h"
+#include "RyTraceRoute.h"
+
+#include "rycommon/IHttpClient.h"
+#include "rycommon/IRyCommonLog.h"
+#include "rycommon/LogMask.h"
+#include "rycommon/RyLogParams.h"
+
+#include <json/reader.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace RYL {
+
+namespace {
+constexpr int kWorkers = 8;
+constexpr const char *kMod = "http";
+constexpr const char *kNoClient = "no http client";
+
+void writeLog(const RyLogParams &record)
+{
+    if (auto *log = getRyCommonLogInstance())
+        log->writeKeyValueLog(record, 3);
+}
+
+std::string masked(const std::string &text)
+{
+    return LogMask::maskText(text);
+}
+} // namespace
+
+RyBizHttpServiceInterfaceImpl *RyBizHttpServiceInterfaceImpl::getInstance()
+{
+    // Kept until the process ends: the resolver threads and any HTTP worker
+    // may still use it while other statics are destroyed.
+    static RyBizHttpServiceInterfaceImpl *instance = new RyBizHttpServiceInterfaceImpl(RyBizSettings::fromIni());
+    return instance;
+}
+
+RyBizHttpServiceInterfaceImpl::RyBizHttpServiceInterfaceImpl(const RyBizSettings &settings)
+    : m_resolver(settings.dnsServer, settings.apiHost, settings.dnsAccount, settings.dnsSecret)
+    , m_apiBase(settings.apiBase)
+    , m_apiHost(settings.apiHost)
+{
+    m_apiPort = RyBizUrl::parse(m_apiBase).port;
+    m_resolver.startThreads();
+    if (settings.startupWaitMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(settings.startupWaitMs));
+    m_sessionId = m_resolver.sessionId();
+    m_traceRunner = [this](const std::string &ip) { RyTraceRoute::start(ip, m_sessionId); };
+}
+
+RyBizHttpServiceInterfaceImpl::~RyBizHttpServiceInterfaceImpl()
+{
+    releaseHttpClient();
+}
+
+void RyBizHttpServiceInterfaceImpl::initHttpClient()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_client)
+        m_client = getHttpClient(kWorkers);
+}
+
+void RyBizHttpServiceInterfaceImpl::releaseHttpClient()
+{
+    IHttpClient *client = nullptr;
+    std::map<std::string, IHttpClient *> pinned;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        client = m_client;
+        m_client = nullptr;
+        pinned.swap(m_pinned);
+    }
+    // Outside the lock: queued completions run now and may retry, which
+    // takes the lock and finds no client.
+    for (auto &entry : pinned)
+        destroyHttpClient(entry.second);
+    destroyHttpClient(client);
+}
+
+std::string RyBizHttpServiceInterfaceImpl::urlOf(const std::string &pathAndQuery) const
+{
+    return m_apiBase + pathAndQuery;
+}
+
+IHttpClient *RyBizHttpServiceInterfaceImpl::pinnedClient(const std::string &address)
+{
+    const std::string entry = RyBizUrl::resolveEntry(m_apiHost, m_apiPort, address);
+    auto found = m_pinned.find(entry);
+    if (found != m_pinned.end())
+        return found->second;
+    IHttpClient *client = getHttpClient(kWorkers);
+    client->setResolveList({entry});
+    client->setUseResolveList(1);
+    m_pinned.emplace(entry, client);
+    return client;
+}
+
+void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBizCallback &callback)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_client) {
+        lock.unlock();
+        Envelope envelope;
+        envelope.message = kNoClient;
+        deliver(callback, envelope);
+        return;
+    }
+    std::vector<std::string> addresses;
+    const bool have = m_resolver.getIps(addresses);
+    const std::string url = request.getUrl();
+    const bool ownHost = !m_apiHost.empty() && RyBizUrl::parse(url).host == m_apiHost;
+    if (have && !addresses.empty() && ownHost) {
+        std::string newUrl = url;
+        RyBizUrl::replaceAll(newUrl, m_apiHost, addresses[0]);
+        writeLog(RyLogParams().add("MOD", kMod).add("requestUrl", masked(url)).add("requestnewUrl", masked(newUrl)));
+        const int key = addPendingRequest(RyPendingRequest{addresses, request, callback});
+        pinnedClient(addresses[0])->asyncRequest(
+            request, [this, request, key, addresses, callback](HttpResponse response) {
+                onFirstAttempt(response, request, true, key, addresses, callback);
+            });
+        return;
+    }
+    writeLog(RyLogParams()
+                 .add("MOD", kMod)
+                 .add("requestUrl", masked(url))
+                 .add("INFO", "未使用IP，IP个数=" + std::to_string(addresses.size())));
+    m_client->asyncRequest(request, [this, request, callback](HttpResponse response) {
+        onFirstAttempt(response, request, false, 0, {}, callback);
+    });
+}
+
+int RyBizHttpServiceInterfaceImpl::retryRequest(int key, int index)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_client)
+            return -100;
+    }
+    RyPendingRequest entry;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        const auto found = m_pending.find(key);
+        if (found == m_pending.end())
+            return -1;
+        entry = found->second;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_client)
+        return -100;
+    const RyBizCallback callback = entry.callback;
+    const HttpRequest request = entry.request;
+    if (index < 0 || index >= static_cast<int>(entry.addresses.size())) {
+        m_client->asyncRequest(request, [this, request, key, callback](HttpResponse response) {
+            onHostNameAttempt(response, request, key, callback);
+        });
+        return 0;
+    }
+    const std::vector<std::string> addresses = entry.addresses;
+    pinnedClient(addresses[index])->asyncRequest(
+        request, [this, request, key, index, addresses, callback](HttpResponse response) {
+            onAddressRetry(response, request, key, index, addresses, callback);
+        });
+    return 0;
+}
+
+int RyBizHttpServiceInterfaceImpl::addPendingRequest(const RyPendingRequest &request)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    while (m_pending.count(m_nextKey) != 0 || m_nextKey <= 0)
+        m_nextKey = m_nextKey <= 0 ? 1 : m_nextKey + 1;
+    const int key = m_nextKey++;
+    m_pending.emplace(key, request);
+    return key;
+}
+
+void RyBizHttpServiceInterfaceImpl::removePendingRequest(int key)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pending.erase(key);
+}
+
+size_t RyBizHttpServiceInterfaceImpl::pendingCount()
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    return m_pending.size();
+}
+
+void RyBizHttpServiceInterfaceImpl::startTraceRoute(const std::string &ip)
+{
+    std::function<void(const std::string &)> runner;
+    {
+        std::lock_guard<std::mutex> lock(m_traceMutex);
+        runner = m_traceRunner;
+    }
+    if (runner)
+        runner(ip);
+}
+
+void RyBizHttpServiceInterfaceImpl::setTraceRouteRunner(std::function<void(const std::string &)> runner)
+{
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    m_traceRunner = std::move(runner);
+}
+
+RyBizHttpServiceInterfaceImpl::Envelope RyBizHttpServiceInterfaceImpl::parseEnvelope(const HttpResponse &response)
+{
+    Envelope envelope;
+    const std::string body = response.responseDataAsString();
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors))
+        return envelope;
+    const Json::Value &success = RyJsonRead::member(root, "success");
+    envelope.success = success.isBool() && success.asBool();
+    envelope.code = RyJsonRead::text(root, "code");
+    envelope.message = RyJsonRead::text(root, "message");
+    envelope.data = RyJsonRead::member(root, "data");
+    return envelope;
+}
+
+RyBizHttpServiceInterfaceImpl::Envelope RyBizHttpServiceInterfaceImpl::failureEnvelope(const HttpResponse &response)
+{
+    Envelope envelope;
+    envelope.code = std::to_string(response.getResponseCode());
+    envelope.message = response.gerErrorBuffer();
+    return envelope;
+}
+
+void RyBizHttpServiceInterfaceImpl::deliver(const RyBizCallback &callback, Envelope &envelope)
+{
+    if (callback)
+        callback(envelope.data, envelope.success, envelope.code, envelope.message);
+}
+
+void RyBizHttpServiceInterfaceImpl::logFirstAttempt(const HttpRequest &request, const HttpResponse &response,
+                                                    const Envelope &envelope)
+{
+    const std::string url = masked(request.getUrl());
+    RyLogParams record;
+    record.add("requestMethod", static_cast<int>(request.getRequestType()))
+        .add("requestUrl", url)
+        .add("requestBody", url)
+        .add("MOD", kMod);
+    if (response.isSucceed()) {
+        std::string body = masked(response.responseDataAsString());
+        RyBizUrl::replaceAll(body, "\"", "");
+        record.add("EV", "success").add("responseData", body);
+    } else {
+        record.add("EV", "fail").add("errCode", envelope.code).add("errMsg", envelope.message);
+    }
+    writeLog(record);
+    if (auto *log = getRyCommonLogInstance())
+        log->reportKeyValueLog(record, 3);
+}
+
+void RyBizHttpServiceInterfaceImpl::logFailure(const HttpRequest &request, const Envelope &envelope)
+{
+    writeLog(RyLogParams()
+                 .add("MOD", kMod)
+                 .add("requestUrl", masked(request.getUrl()))
+                 .add("errCode", envelope.code)
+                 .add("errMsg", envelope.message));
+}
+
+void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response, const HttpRequest &request,
+                                                   bool useAddress, int key,
+                                                   const std::vector<std::string> &addresses,
+                                                   const RyBizCallback &callback)
+{
+    if (response.isSucceed()) {
+        if (useAddress)
+            removePendingRequest(key);
+        Envelope envelope = parseEnvelope(response);
+        logFirstAttempt(request, response, envelope);
+        deliver(callback, envelope);
+        return;
+    }
+    Envelope envelope = failureEnvelope(response);
+    logFirstAttempt(request, response, envelope);
+    if (useAddress) {
+        const int next = retryRequest(key, 1);
+        startTraceRoute(addresses[0]);
+        if (next >= 0)
+            return;
+        removePendingRequest(key);
+    }
+    deliver(callback, envelope);
+}
+
+void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response, const HttpRequest &request,
+                                                   int key, int index, const std::vector<std::string> &addresses,
+                                                   const RyBizCallback &callback)
+{
+    if (response.isSucceed()) {
+        removePendingRequest(key);
+        Envelope envelope = parseEnvelope(response);
+        deliver(callback, envelope);
+        return;
+    }
+    Envelope envelope = failureEnvelope(response);
+    logFailure(request, envelope);
+    const int next = retryRequest(key, index + 1);
+    startTraceRoute(addresses[index]);
+    if (next < 0) {
+        removePendingRequest(key);
+        deliver(callback, envelope);
+    }
+}
+
+void RyBizHttpServiceInterfaceImpl::onHostNameAttempt(const HttpResponse &response, const HttpRequest &request,
+                                                      int key, const RyBizCallback &callback)
+{
+    removePendingRequest(key);
+    Envelope envelope;
+    if (response.isSucceed()) {
+        envelope = parseEnvelope(response);
+    } else {
+        envelope = failureEnvelope(response);
+        logFailure(request, envelope);
+    }
+    deliver(callback, envelope);
+}
+
+int RyBizHttpServiceInterfaceImpl::requestUrl(const char *url, const std::function<void(Json::Value, bool)> &callback)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_client) {
+        lock.unlock();
+        if (callback)
+            callback(Json::Value(), false);
+        return 0;
+    }
+    HttpRequest request;
+    request.setUrl(std::string(url ? url : ""), true);
+    request.setRequestType(HTTP_GET);
+    m_client->asyncRequest(request, [callback](HttpResponse response) {
+        Json::Value value;
+        if (response.isSucceed()) {
+            const std::string body = response.responseDataAsString();
+            Json::CharReaderBuilder builder;
+            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+            std::string errors;
+            if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors))
+                value = Json::Value();
+        }
+        if (callback)
+            callback(value, response.isSucceed());
+    });
+    return 0;
+}
+
+} // namespace RYL

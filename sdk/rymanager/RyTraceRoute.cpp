@@ -1,0 +1,87 @@
+#include "RyTraceRoute.h"
+
+#include "RyBizUrl.h"
+
+#include "rycommon/IRyCommonLog.h"
+#include "rycommon/RyLogParams.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+extern char **environ;
+
+namespace RYL {
+
+std::string RyTraceRoute::program()
+{
+    for (const char *candidate : {"/usr/sbin/traceroute", "/usr/bin/traceroute", "/sbin/traceroute", "/bin/traceroute"})
+        if (::access(candidate, X_OK) == 0)
+            return candidate;
+    return {};
+}
+
+void RyTraceRoute::start(const std::string &ip, const std::string &sessionId)
+{
+    if (!RyBizUrl::isIpAddress(ip) || program().empty())
+        return;
+    std::thread([ip, sessionId] {
+        pthread_setname_np(pthread_self(), "HttpTraceRoute");
+        run(ip, sessionId);
+    }).detach();
+}
+
+void RyTraceRoute::run(const std::string &ip, const std::string &sessionId)
+{
+    const std::string tool = program();
+    if (tool.empty() || !RyBizUrl::isIpAddress(ip))
+        return;
+    std::string output = runCommand({tool, ip});
+    RyBizUrl::replaceAll(output, "\r\n", "/");
+    RyBizUrl::replaceAll(output, "\r", "/");
+    RyBizUrl::replaceAll(output, "\n", "/");
+    if (auto *log = getRyCommonLogInstance())
+        log->reportKeyValueLog(
+            RyLogParams().add("MOD", "http").add("sessionid", sessionId).add("traceroute", output), 3);
+}
+
+std::string RyTraceRoute::runCommand(const std::vector<std::string> &arguments)
+{
+    if (arguments.empty())
+        return {};
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char *> argv;
+    for (const auto &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[1024];
+        ssize_t got;
+        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                output.append(buffer, static_cast<size_t>(got));
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(pipeEnds[0]);
+    return output;
+}
+
+} // namespace RYL

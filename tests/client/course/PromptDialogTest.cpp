@@ -1,0 +1,134 @@
+// The consent dialog: texts, links, answers and their dots.
+#include "CourseTestSupport.h"
+
+#include <PromptDialog.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "QtTestHelpers.h"
+
+using namespace coursetest;
+
+namespace {
+
+QJsonObject prompt()
+{
+    return QJsonObject{{"title", QStringLiteral("温馨提示")},
+                       {"content", QStringLiteral("上课前请阅读并同意《用户协议》和《隐私政策》，我们将保护你的个人信息。")},
+                       {"keywordUser", QStringLiteral("《用户协议》")},
+                       {"keywordPrivacy", QStringLiteral("《隐私政策》")}};
+}
+
+// The dialog deletes itself later; deferred deletes run outside a nested
+// event loop only when asked for.
+bool closedAndDeleted(const QPointer<PromptDialog> &guard)
+{
+    return testsupport::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return guard.isNull();
+        },
+        5000);
+}
+
+void clearContext()
+{
+    for (const char *name : {"courseId", "diyLessonId", "ryId"})
+        qApp->setProperty(name, QVariant());
+}
+
+} // namespace
+
+TEST(PromptDialog, ShowsThePromptTexts)
+{
+    auto *dialog = new PromptDialog(prompt(), QJsonObject{{"lessonId", 1}});
+    QPointer<PromptDialog> guard(dialog);
+    EXPECT_EQ(dialog->size(), QSize(570, 334));
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("prompt"));
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("温馨提示"));
+    EXPECT_EQ(dialog->userAgreementLink()->text(), QStringLiteral("《用户协议》"));
+    EXPECT_EQ(dialog->privacyLink()->text(), QStringLiteral("《隐私政策》"));
+    EXPECT_EQ(dialog->agreeButton()->text(), QStringLiteral("同意"));
+    EXPECT_EQ(dialog->disagreeButton()->text(), QStringLiteral("不同意"));
+    EXPECT_EQ(dialog->agreeButton()->geometry(), QRect(285, 265, 284, 68));
+    dialog->show();
+    EXPECT_TRUE(hasContent(saveScreenshot(dialog, QStringLiteral("consent-dialog.png"))));
+
+    // Escape answers nothing.
+    QSignalSpy result(dialog, &PromptDialog::signalResult);
+    QSignalSpy dots(dialog, &PromptDialog::sigAddDot);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(closedAndDeleted(guard));
+    EXPECT_EQ(result.count(), 0);
+    EXPECT_EQ(dots.count(), 0);
+}
+
+TEST(PromptDialog, AnswersSendResultAndDotThenClose)
+{
+    struct Case { bool agree; const char *event; };
+    const Case cases[] = {{true, "KWOZXJSDZXZB_88"}, {false, "KWOZXJSDZXZB_89"}};
+    for (const Case &c : cases) {
+        qApp->setProperty("courseId", 9001);
+        qApp->setProperty("diyLessonId", "L08");
+        qApp->setProperty("ryId", "ry-77");
+        auto *dialog = new PromptDialog(prompt(), QJsonObject());
+        QPointer<PromptDialog> guard(dialog);
+        dialog->show();
+        QSignalSpy result(dialog, &PromptDialog::signalResult);
+        QSignalSpy dots(dialog, &PromptDialog::sigAddDot);
+        QList<int> order;
+        QObject::connect(dialog, &PromptDialog::sigAddDot, [&] { order << 1; });
+        QObject::connect(dialog, &PromptDialog::signalResult, [&] { order << 2; });
+        (c.agree ? dialog->agreeButton() : dialog->disagreeButton())->click();
+        ASSERT_EQ(result.count(), 1);
+        EXPECT_EQ(result.at(0).at(0).toBool(), c.agree);
+        ASSERT_EQ(dots.count(), 1);
+        EXPECT_EQ(dots.at(0).at(0).toString(), QString::fromLatin1(c.event));
+        EXPECT_EQ(dots.at(0).at(1).toString(), QStringLiteral("{\"courseId\":\"9001\",\"diyLessonId\":\"L08\",\"ryid\":\"ry-77\"}"));
+        EXPECT_EQ(order, (QList<int>{1, 2}));
+        EXPECT_TRUE(closedAndDeleted(guard));
+    }
+    clearContext();
+}
+
+TEST(PromptDialog, UnsetPropertiesGiveEmptyTextsInTheDot)
+{
+    clearContext();
+    auto *dialog = new PromptDialog(QJsonObject(), QJsonObject());
+    QPointer<PromptDialog> guard(dialog);
+    QSignalSpy dots(dialog, &PromptDialog::sigAddDot);
+    dialog->agreeButton()->click();
+    ASSERT_EQ(dots.count(), 1);
+    EXPECT_EQ(dots.at(0).at(1).toString(), QStringLiteral("{\"courseId\":\"\",\"diyLessonId\":\"\",\"ryid\":\"\"}"));
+    EXPECT_TRUE(closedAndDeleted(guard));
+}
+
+TEST(PromptDialog, LinksOpenTheAgreementPagesAndKeepTheDialog)
+{
+    UrlCatcher catcher;
+    // Without texts the links are empty but still work.
+    auto *dialog = new PromptDialog(QJsonObject{{"title", "t"}}, QJsonObject());
+    QPointer<PromptDialog> guard(dialog);
+    dialog->show();
+    QSignalSpy result(dialog, &PromptDialog::signalResult);
+    EXPECT_TRUE(dialog->userAgreementLink()->text().isEmpty());
+    dialog->userAgreementLink()->click();
+    dialog->privacyLink()->click();
+    ASSERT_EQ(catcher.urls.size(), 2);
+    const QString host = PromptDialog::agreementHost();
+    EXPECT_FALSE(host.isEmpty());
+    EXPECT_EQ(catcher.urls.at(0), QUrl(host + QStringLiteral("/compact_index")));
+    EXPECT_EQ(catcher.urls.at(1), QUrl(host + QStringLiteral("/compact_privacy")));
+    EXPECT_EQ(result.count(), 0);
+    QApplication::processEvents();
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+}

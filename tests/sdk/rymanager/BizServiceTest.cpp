@@ -1,0 +1,372 @@
+// The business request road against the local school server: envelope
+// rules, HTTP-DNS addresses with failover to the host name, concurrency,
+// releasing the client and masked logs.
+#include "BizTestSupport.h"
+#include "RyBizHttpServiceInterfaceImpl.h"
+
+#include "rycommon/IRyCommonLog.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using biztest::configureDns;
+using biztest::waitFor;
+
+struct Answer
+{
+    Json::Value data;
+    bool success = false;
+    std::string code;
+    std::string message;
+};
+
+class RyManagerBizService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/echo","echo":true})"));
+    }
+
+    // A service whose resolver holds exactly the given addresses ("" for none).
+    std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> makeService(const std::string &answersJson,
+                                                                    const std::string &apiBase = {})
+    {
+        if (answersJson.empty())
+            EXPECT_TRUE(configureDns(sim, R"({"empty":true})"));
+        else
+            EXPECT_TRUE(configureDns(sim, R"({"answers":{"localhost":)" + answersJson + "}}"));
+        RYL::RyBizSettings settings = biztest::settingsFor(sim);
+        if (!apiBase.empty())
+            settings.apiBase = apiBase;
+        auto service = std::make_unique<RYL::RyBizHttpServiceInterfaceImpl>(settings);
+        service->setTraceRouteRunner([this](const std::string &ip) {
+            std::lock_guard<std::mutex> lock(traceMutex);
+            traced.push_back(ip);
+        });
+        if (!answersJson.empty()) {
+            std::vector<std::string> ips;
+            EXPECT_TRUE(waitFor([&] { return service->resolver().getIps(ips); }));
+        } else {
+            EXPECT_TRUE(waitFor([&] { return biztest::requests(sim, "/172839/sign_d").size() >= 1; }));
+        }
+        service->initHttpClient();
+        return service;
+    }
+
+    // Sends one GET of path and waits for its single answer.
+    Answer call(RYL::RyBizHttpServiceInterfaceImpl &service, const std::string &path, int *calls = nullptr)
+    {
+        auto promise = std::make_shared<std::promise<Answer>>();
+        auto count = std::make_shared<std::atomic<int>>(0);
+        RYL::HttpRequest request;
+        request.setUrl(service.urlOf(path), true);
+        request.setRequestType(RYL::HTTP_GET);
+        service.sendRequest(request, [promise, count](Json::Value &data, bool &success, std::string &code,
+                                                      std::string &message) {
+            if (count->fetch_add(1) == 0)
+                promise->set_value(Answer{data, success, code, message});
+        });
+        auto future = promise->get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << path;
+        Answer answer = future.valid() ? future.get() : Answer{};
+        // A second answer would come right after the first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(count->load(), 1) << path;
+        if (calls)
+            *calls = count->load();
+        return answer;
+    }
+
+    // The addresses whose diagnostic started, sorted: a diagnostic starts
+    // after the next attempt went out, so two may start in either order.
+    std::vector<std::string> tracedAddresses()
+    {
+        std::lock_guard<std::mutex> lock(traceMutex);
+        std::vector<std::string> sorted = traced;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+    testsupport::SchoolSim sim;
+    std::mutex traceMutex;
+    std::vector<std::string> traced;
+};
+
+TEST_F(RyManagerBizService, EnvelopeRules)
+{
+    struct Case
+    {
+        const char *route;
+        bool success;
+        const char *code;
+        const char *message;
+        const char *dataKey;
+    };
+    const Case cases[] = {
+        {R"("json":{"success":true,"code":200,"message":"ok","data":{"k":1}})", true, "200", "ok", "k"},
+        {R"("json":{"success":true,"code":"E1","message":"","data":{"k":1}})", true, "E1", "", "k"},
+        {R"("json":{"code":200,"message":"m","data":{"k":1}})", false, "200", "m", "k"},
+        {R"("json":{"success":null,"code":0,"data":{"k":1}})", false, "0", "", "k"},
+        {R"("json":{"success":"true","code":[1],"message":{"a":1},"data":{"k":1}})", false, "", "", "k"},
+        {R"("json":{"success":false,"code":5001,"message":"denied"})", false, "5001", "denied", nullptr},
+        {R"("body":"not json")", false, "", "", nullptr},
+        {R"("json":[1,2,3])", false, "", "", nullptr},
+    };
+    auto service = makeService(R"(["127.0.0.1"])");
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        const std::string path = "/envelope/" + std::to_string(index++);
+        ASSERT_TRUE(sim.addRoute(std::string(R"({"method":"GET","path":")") + path + "\"," + c.route + "}"));
+        const Answer answer = call(*service, path);
+        EXPECT_EQ(answer.success, c.success);
+        EXPECT_EQ(answer.code, c.code);
+        EXPECT_EQ(answer.message, c.message);
+        if (c.dataKey)
+            EXPECT_EQ(answer.data[c.dataKey].asInt(), 1);
+        else
+            EXPECT_TRUE(answer.data.isNull());
+        // A delivered answer, however it reads, is never retried.
+        EXPECT_EQ(biztest::requests(sim, path).size(), 1u);
+    }
+    EXPECT_TRUE(tracedAddresses().empty());
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, AddressKeepsTheHostNameInUrlAndHostHeader)
+{
+    auto service = makeService(R"(["127.0.0.1"])");
+    const Answer answer = call(*service, "/echo?x=1");
+    EXPECT_TRUE(answer.success);
+    const Json::Value recorded = biztest::requests(sim, "/echo");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0]["headers"]["host"].asString(), "localhost:" + std::to_string(sim.port()));
+    EXPECT_EQ(recorded[0]["rawQuery"].asString(), "x=1");
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, WithoutAddressesOneAttemptOverTheHostName)
+{
+    auto service = makeService("");
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/missing","status":404,"json":{"success":false}})"));
+    const Answer answer = call(*service, "/missing");
+    EXPECT_FALSE(answer.success);
+    EXPECT_EQ(answer.code, "404");
+    EXPECT_TRUE(answer.data.isNull());
+    EXPECT_EQ(biztest::requests(sim, "/missing").size(), 1u);
+    EXPECT_TRUE(tracedAddresses().empty());
+}
+
+TEST_F(RyManagerBizService, RefusingAddressesFailOverToTheHostName)
+{
+    // 127.0.0.2 and 127.0.0.3 are loopback addresses on which the server
+    // (bound to 127.0.0.1) refuses connections.
+    auto service = makeService(R"(["127.0.0.2","127.0.0.3"])");
+    const Answer answer = call(*service, "/echo?y=2");
+    EXPECT_TRUE(answer.success);
+    EXPECT_EQ(answer.data["query"]["y"].asString(), "2");
+    EXPECT_EQ(biztest::requests(sim, "/echo").size(), 1u);
+    EXPECT_EQ(tracedAddresses(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, SecondAddressAnswersAfterTheFirstRefuses)
+{
+    auto service = makeService(R"(["127.0.0.2","127.0.0.1","127.0.0.3"])");
+    const Answer answer = call(*service, "/echo");
+    EXPECT_TRUE(answer.success);
+    EXPECT_EQ(biztest::requests(sim, "/echo").size(), 1u);
+    EXPECT_EQ(tracedAddresses(), (std::vector<std::string>{"127.0.0.2"}));
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, FailingEverywhereAnswersOnceWithTheLastAttempt)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/down","status":503,"body":"busy"})"));
+    auto service = makeService(R"(["127.0.0.2","127.0.0.1"])");
+    const Answer answer = call(*service, "/down");
+    EXPECT_FALSE(answer.success);
+    EXPECT_EQ(answer.code, "503");
+    // The refusing address never arrives; 127.0.0.1 and the host name do.
+    EXPECT_EQ(biztest::requests(sim, "/down").size(), 2u);
+    EXPECT_EQ(tracedAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, OtherHostGoesOutOnceUnchanged)
+{
+    auto service =
+        makeService(R"(["127.0.0.2"])", "http://127.0.0.1:" + std::to_string(sim.port()));
+    const Answer answer = call(*service, "/echo");
+    EXPECT_TRUE(answer.success);
+    EXPECT_TRUE(tracedAddresses().empty());
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, WithoutClientAnswersAtOnceWithFailure)
+{
+    auto service = makeService(R"(["127.0.0.1"])");
+    service->releaseHttpClient();
+    int calls = 0;
+    bool success = true;
+    std::string message;
+    RYL::HttpRequest request;
+    request.setUrl(service->urlOf("/echo"), true);
+    request.setRequestType(RYL::HTTP_GET);
+    service->sendRequest(request, [&](Json::Value &, bool &ok, std::string &, std::string &text) {
+        ++calls;
+        success = ok;
+        message = text;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(message, "no http client");
+    EXPECT_EQ(service->retryRequest(12345, 0), -100);
+    EXPECT_TRUE(biztest::requests(sim, "/echo").empty());
+
+    service->initHttpClient();
+    EXPECT_TRUE(call(*service, "/echo").success);
+}
+
+TEST_F(RyManagerBizService, ConcurrentCallsAreEachAnsweredOnceWithTheirOwnData)
+{
+    auto service = makeService(R"(["127.0.0.1"])");
+    constexpr int kCalls = 200;
+    std::vector<std::atomic<int>> answers(kCalls);
+    std::vector<std::string> seen(kCalls);
+    std::atomic<int> done{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 8; ++t) {
+        senders.emplace_back([&, t] {
+            for (int i = t; i < kCalls; i += 8) {
+                RYL::HttpRequest request;
+                request.setUrl(service->urlOf("/echo?n=" + std::to_string(i)), true);
+                request.setRequestType(RYL::HTTP_GET);
+                service->sendRequest(request, [&, i](Json::Value &data, bool &, std::string &, std::string &) {
+                    seen[i] = data["query"]["n"].asString();
+                    answers[i].fetch_add(1);
+                    done.fetch_add(1);
+                });
+            }
+        });
+    }
+    for (auto &sender : senders)
+        sender.join();
+    ASSERT_TRUE(waitFor([&] { return done.load() >= kCalls; }, 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < kCalls; ++i) {
+        EXPECT_EQ(answers[i].load(), 1) << i;
+        EXPECT_EQ(seen[i], std::to_string(i));
+    }
+    EXPECT_EQ(done.load(), kCalls);
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, ReleasingTheClientFromAReplyOrDuringRetriesNeitherHangsNorLosesAnswers)
+{
+    auto service = makeService(R"(["127.0.0.2","127.0.0.3","127.0.0.1"])");
+    // From inside a reply callback.
+    auto released = std::make_shared<std::promise<void>>();
+    RYL::HttpRequest request;
+    request.setUrl(service->urlOf("/echo"), true);
+    request.setRequestType(RYL::HTTP_GET);
+    service->sendRequest(request, [&, released](Json::Value &, bool &, std::string &, std::string &) {
+        service->releaseHttpClient();
+        released->set_value();
+    });
+    ASSERT_EQ(released->get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    // While a request walks through its addresses.
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/slow","delayMs":300,"json":{"success":true}})"));
+    service->initHttpClient();
+    std::atomic<int> calls{0};
+    for (int i = 0; i < 20; ++i) {
+        RYL::HttpRequest slow;
+        slow.setUrl(service->urlOf("/slow"), true);
+        slow.setRequestType(RYL::HTTP_GET);
+        service->sendRequest(slow, [&](Json::Value &, bool &, std::string &, std::string &) { calls.fetch_add(1); });
+    }
+    service->releaseHttpClient();
+    EXPECT_EQ(calls.load(), 20);
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+class RyManagerBizLog : public RyManagerBizService
+{
+protected:
+    void SetUp() override
+    {
+        RyManagerBizService::SetUp();
+        log = getRyCommonLogInstance();
+        log->release();
+        log->setLogPath(logDir.path().c_str());
+        log->setSubFolder("RyManage");
+        ASSERT_TRUE(log->init());
+    }
+    void TearDown() override { log->release(); }
+
+    std::string written()
+    {
+        log->release();
+        std::string text;
+        for (const auto &entry : fs::recursive_directory_iterator(logDir.path()))
+            if (entry.is_regular_file())
+                text += testsupport::readFile(entry.path().string());
+        return text;
+    }
+
+    RYL::IRyCommonLog *log = nullptr;
+    testsupport::TempDir logDir;
+};
+
+TEST_F(RyManagerBizLog, UrlsAndBodiesAreLoggedWithSecretsMasked)
+{
+    ASSERT_TRUE(sim.addRoute(
+        R"({"method":"GET","path":"/room/login","json":{"success":true,"code":200,"message":"",)"
+        R"("data":{"result":true,"token":"TOKEN-FROM-SERVER","userSig":"SIG-FROM-SERVER"}}})"));
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/logout","status":500,"body":"x"})"));
+    auto service = makeService(R"(["127.0.0.1"])");
+
+    RYL::RyRoomLoginParams login;
+    login.appId = 7;
+    login.sign = "SIGN-OF-CALLER";
+    login.name = "Ann";
+    std::promise<std::string> token;
+    service->login(login, [&](RYL::ResponseBase<RYL::RyRoomLoginResponse> &reply) { token.set_value(reply.data.token); });
+    auto tokenFuture = token.get_future();
+    ASSERT_EQ(tokenFuture.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(tokenFuture.get(), "TOKEN-FROM-SERVER");
+
+    RYL::RyRoomLogoutParams logout;
+    logout.token = "TOKEN-OF-CALLER";
+    std::promise<void> out;
+    service->logout(logout, [&](RYL::ResponseBase<RYL::RyRoomLogoutResponse> &) { out.set_value(); });
+    ASSERT_EQ(out.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    const std::string text = written();
+    EXPECT_NE(text.find("[MOD=http][requestUrl=http://localhost:"), std::string::npos) << text;
+    EXPECT_NE(text.find("[EV=success][responseData={code:200,data:{result:true,token:***,userSig:***}"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sign=***"), std::string::npos) << text;
+    EXPECT_NE(text.find("token=***"), std::string::npos) << text;
+    EXPECT_NE(text.find("[EV=fail][errCode=500]"), std::string::npos) << text;
+    for (const char *secret : {"SIGN-OF-CALLER", "TOKEN-FROM-SERVER", "SIG-FROM-SERVER", "TOKEN-OF-CALLER"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
+}
+
+} // namespace
