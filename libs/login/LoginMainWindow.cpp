@@ -114,6 +114,7 @@ LoginMainWindow::LoginMainWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("登录"));
 
     countdownTimer = new QTimer(this);
+    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
     countdownTimer->setInterval(1000);
     dotTimer = new QTimer(this);
     dotTimer->setProperty("dot_index", 0);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -176,15 +177,13 @@ TEST_F(LoginMainWindowTest, CodeLoginRunsTheCountdownAndEmitsTheResult)
     QTest::keyClicks(phone(), "0");
     EXPECT_FALSE(button("btn_captcha")->isEnabled());
 
-    QStringList seen;
+    // Every step's text, read right after the window's own tick handler.
+    QStringList seen{button("btn_captcha")->text()};
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("countdownTimer"));
+    ASSERT_NE(timer, nullptr);
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&] { seen << button("btn_captcha")->text(); });
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            const QString t = button("btn_captcha")->text();
-            if (seen.isEmpty() || seen.last() != t)
-                seen << t;
-            return t == QStringLiteral("重新获取");
-        },
-        30000));
+        [&] { return button("btn_captcha")->text() == QStringLiteral("重新获取"); }, 30000));
     EXPECT_TRUE(seen.contains("59s"));
     EXPECT_TRUE(seen.contains("1s"));
     EXPECT_FALSE(seen.contains("0s"));

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "TaskPool.h"
+
+#include "rymanager/IRySignalManager.h"
+#include "rysignal/IRySignalTransceiver.h"
+#include "rysignal/IRySignalTransceiverEventHandler.h"
+#include "rysignal/IRySignalTransceiverMessageHandler.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace RYL {
+
+class RyBizHttpServiceInterfaceImpl;
+struct RySignalGetResourceResponse;
+
+// The "userSid" of the last successful resources reply: the session id that
+// kick-out messages are compared with.
+extern std::string sessionUserSid;
+
+class RySignalManagerImpl : public IRySignalManager,
+                            public IRySignalTransceiverMessageHandler,
+                            public IRySignalTransceiverEventHandler
+{
+public:
+    // One received text waiting for the dispatch worker.
+    struct recMsg
+    {
+        std::string topic;
+        std::string payload;
+        RySignalManagerImpl *impl = nullptr;
+    };
+
+    RySignalManagerImpl();
+    ~RySignalManagerImpl() override;
+
+    // Runs one queued text on the dispatch worker.
+    static void runDispatchTask(int index, recMsg *message);
+
+    // IRySignalManager
+    void registerMessageHandler(int32_t type, IRySignalMessageHandler *handler) override;
+    void unregisterMessageHandler(int32_t type, IRySignalMessageHandler *handler) override;
+    void registerOfflineMessageHandler(IRySignalMessageHandler *handler) override;
+    void unregisterOfflineMessageHandler(IRySignalMessageHandler *handler) override;
+    void sendSignalMessage(RySignalMessage *message) override;
+    IRySignalTransceiver *getSignalTransceiver() override;
+    void registerSignalEventHandler(IRySignalEventHandler *handler) override;
+    void unregisterSignalEventHandler(IRySignalEventHandler *handler) override;
+    void init(bool sessionCheck) override;
+    void init() override;
+    void release() override;
+    void enableSubGroupMessageFilter(bool enable) override;
+
+    // Transceiver sides.
+    void onMessage(const char *topic, const char *payload) override;
+    void onConnectStateChanged(int32_t state) override;
+    void onWarning(int32_t, const char *) override {}
+    void onError(int32_t, const char *) override {}
+
+    // The business API used for resources and offline messages; the process
+    // singleton unless replaced (tests point it at a local server).
+    void setBizService(RyBizHttpServiceInterfaceImpl *service);
+    // How often the heartbeat thread looks at the clock (2000 ms).
+    void setHeartBeatCheckPeriodMs(int ms);
+    // The pause at the end of releasing the heartbeat (200 ms).
+    void setReleasePauseMs(int ms);
+
+    // Topic of a type as configured by the last resources reply; empty when
+    // neither the type nor the default topic has one.
+    std::string topicOf(int32_t type);
+    int32_t connectStateValue() const { return connectState.load(); }
+
+private:
+    RyBizHttpServiceInterfaceImpl *biz();
+    void onResources(bool success, const std::string &message, const RySignalGetResourceResponse &data,
+                     const std::string &requestId);
+    void InitSignalTransceiver(const RySignalGetResourceResponse &data);
+    void startHeartBeat();
+    void heartBeatLoop();
+    void sendHeartBeat();
+    void releaseHeartBeat();
+    void onSendMessageFail(RySignalMessage *message);
+    bool onDispatchThread() const;
+    static void removalSameMsg(int index, recMsg *message);
+    void doMessage(const std::string &topic, const std::string &payload, bool offline);
+    bool isDuplicate(int32_t type, const std::string &code);
+    void rememberCode(int32_t type, const std::string &code);
+    bool passesSubGroupFilter(const RySignalMessage &message);
+    void checkSession(const RySignalMessage &message);
+    void startOfflineMerge();
+    void doOfflineMessage();
+    void ProcessOfflineMessage(const std::vector<std::string> &texts);
+
+    using HandlerTable = std::map<int32_t, std::vector<IRySignalMessageHandler *>>;
+
+    TaskPool taskPool;
+    std::set<std::string> nonImCodes;
+    std::set<std::string> imCodes;
+    std::queue<std::string> imCodeOrder;
+    int32_t imCodeLimit = 100;
+    std::mutex codeLock;
+    std::atomic<int32_t> bOfflineSignal{0};
+    std::atomic<bool> subGroupFilter{false};
+    std::atomic<IRySignalTransceiver *> transceiver{nullptr};
+    std::atomic<IRySignalEventHandler *> eventHandler{nullptr};
+    HandlerTable handlers;
+    std::mutex handlerLock;
+    // The thread that holds handlerLock while it dispatches: a failed send or
+    // a release made from inside a handler must not take the lock again.
+    std::atomic<std::thread::id> dispatchThread{std::thread::id()};
+    std::mutex offlineHandlerLock;
+    std::map<int32_t, std::string> topicTable;
+    std::mutex topicLock;
+    std::mutex bufferLock;
+    std::vector<std::pair<int64_t, RySignalMessage>> offlineBuffer;
+    std::atomic<bool> sessionCheck{false};
+    std::vector<IRySignalMessageHandler *> offlineHandlers;
+    std::atomic<int32_t> offlineHandlerCount{0};
+    std::atomic<int32_t> connectCount{0};
+    std::atomic<bool> bReConnectOperation{false};
+    std::atomic<int64_t> lastMessageTime{0};
+    std::atomic<int32_t> heartBeatInterval{0};
+    std::atomic<int32_t> heartBeatOffset{0};
+    std::shared_ptr<std::thread> heartBeatThread;
+    // Set by the heartbeat thread when its loop ends on its own (state 5
+    // reported by the transceiver), so that a later session starts a new one.
+    std::shared_ptr<std::atomic<bool>> heartBeatEnded;
+    std::atomic<int32_t> connectState{0};
+    std::mutex heartBeatLock;
+    std::condition_variable heartBeatWake;
+
+    std::atomic<RyBizHttpServiceInterfaceImpl *> bizService{nullptr};
+    std::atomic<int> heartBeatCheckMs{2000};
+    std::atomic<int> releasePauseMs{200};
+};
+
+} // namespace RYL

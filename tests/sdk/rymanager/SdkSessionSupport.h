@@ -1,0 +1,142 @@
+#pragma once
+
+// Helpers shared by the session-manager tests: recording handlers and the
+// session values of a logged-in student.
+
+#include "BizTestSupport.h"
+#include "RyBizHttpServiceInterfaceImpl.h"
+#include "RySessionValues.h"
+
+#include "SdkHarness.h"
+
+#include "rymanager/IRySignalEventHandler.h"
+#include "rymanager/IRySignalMessageHandler.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sdktest {
+
+using biztest::waitFor;
+
+// Records what a message handler is given.
+class RecordingHandler : public RYL::IRySignalMessageHandler
+{
+public:
+    void onMessage(RySignalMessage *message) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_messages.push_back(*message);
+        }
+        if (m_onMessage)
+            m_onMessage(message);
+    }
+    void onSendMessageFail(RySignalMessage *message) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_failed.push_back(*message);
+    }
+    void onOfflineMessages(const std::vector<RySignalMessage> &messages) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_offline.push_back(messages);
+    }
+
+    std::vector<RySignalMessage> messages()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_messages;
+    }
+    std::vector<RySignalMessage> failed()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_failed;
+    }
+    std::vector<std::vector<RySignalMessage>> offline()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_offline;
+    }
+    size_t messageCount() { return messages().size(); }
+    // Runs on every message, on the dispatch thread, after recording it.
+    void setOnMessage(std::function<void(RySignalMessage *)> action) { m_onMessage = std::move(action); }
+
+private:
+    std::mutex m_lock;
+    std::vector<RySignalMessage> m_messages;
+    std::vector<RySignalMessage> m_failed;
+    std::vector<std::vector<RySignalMessage>> m_offline;
+    std::function<void(RySignalMessage *)> m_onMessage;
+};
+
+// Records the signal manager's events.
+class SignalEvents : public RYL::IRySignalEventHandler
+{
+public:
+    void onError(int32_t code, std::string message) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        errorCode = code;
+        errorMessage = message;
+        ++errors;
+    }
+    void onInitialized() override { ++initialized; }
+    void onKickedOut() override
+    {
+        ++kickedOut;
+        if (onKick)
+            onKick();
+    }
+
+    std::atomic<int> initialized{0};
+    std::atomic<int> kickedOut{0};
+    std::atomic<int> errors{0};
+    std::atomic<int> errorCode{0};
+    std::string errorMessage;
+    std::function<void()> onKick;
+
+private:
+    std::mutex m_lock;
+};
+
+// A business API service aimed at the harness's school server.
+inline std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> bizFor(testsupport::SdkHarness &harness)
+{
+    auto service = std::make_unique<RYL::RyBizHttpServiceInterfaceImpl>(biztest::settingsFor(harness.sim()));
+    service->initHttpClient();
+    return service;
+}
+
+// Session values of a logged-in student, restored when the object goes.
+class StudentSession
+{
+public:
+    explicit StudentSession(const testsupport::SdkHarness::Options &options)
+    {
+        user.roomId = options.roomId;
+        user.userId = options.userId;
+        user.userName = "Student";
+        user.role = 2;
+        user.groupId = "g-1";
+        room.id = options.roomId;
+        room.parentRoomId = 770001;
+        RYL::sessionAppId = 1001;
+        RYL::sessionToken = "room-token";
+        RYL::sessionCurrentUser = &user;
+        RYL::sessionRoom = &room;
+    }
+    ~StudentSession()
+    {
+        RYL::sessionCurrentUser = nullptr;
+        RYL::sessionRoom = nullptr;
+    }
+
+    RYL::RyRoomUser user;
+    RYL::RyRoomRecord room;
+};
+
+} // namespace sdktest

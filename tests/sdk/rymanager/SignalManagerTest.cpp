@@ -1,0 +1,412 @@
+// The signal manager against the local school server and a mosquitto
+// broker: resources, topics, heartbeat, dispatch with duplicate removal,
+// kick-out, offline merge and release.
+
+#include "RySignalManagerImpl.h"
+#include "SdkSessionSupport.h"
+
+#include "rysignal/IRySignalTransceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace sdktest;
+using testsupport::SdkHarness;
+
+namespace {
+
+class SignalManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(harness.ok());
+        biz = bizFor(harness);
+        manager = std::make_unique<RYL::RySignalManagerImpl>();
+        manager->setBizService(biz.get());
+        manager->setHeartBeatCheckPeriodMs(100);
+        manager->registerSignalEventHandler(&events);
+    }
+
+    void TearDown() override
+    {
+        if (manager)
+            manager->release();
+        manager.reset();
+        harness.stopListening();
+    }
+
+    // init, then the resources reply configures the transceiver.
+    void initAndWait(bool check = false)
+    {
+        const int before = events.initialized;
+        manager->init(check);
+        ASSERT_TRUE(waitFor([&] { return events.initialized > before; }));
+        ASSERT_NE(manager->getSignalTransceiver(), nullptr);
+    }
+
+    void connect()
+    {
+        RYL::IRySignalTransceiver *transceiver = manager->getSignalTransceiver();
+        ASSERT_NE(transceiver, nullptr);
+        transceiver->connect();
+        ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 2; }));
+    }
+
+    SdkHarness harness;
+    StudentSession session{harness.options()};
+    std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
+    SignalEvents events;
+    std::unique_ptr<RYL::RySignalManagerImpl> manager;
+};
+
+TEST_F(SignalManagerTest, ResourcesReplyConfiguresTopicsAndRequestCarriesTheSession)
+{
+    initAndWait();
+
+    EXPECT_EQ(manager->topicOf(2020201), harness.topic("chat"));
+    // A comma list routes every type it names.
+    EXPECT_EQ(manager->topicOf(2010405), harness.topic("state"));
+    EXPECT_EQ(manager->topicOf(2010401), harness.topic("state"));
+    // Types without a topic of their own use the default (empty type) topic;
+    // an entry that is neither "send" nor "subscribe" changes nothing.
+    EXPECT_EQ(manager->topicOf(2010101), harness.topic("room"));
+    EXPECT_EQ(manager->topicOf(2099999), harness.topic("room"));
+    EXPECT_EQ(RYL::sessionUserSid, harness.options().userSid);
+
+    const Json::Value requests = biztest::requests(harness.sim(), "/channel/getSignalResources");
+    ASSERT_EQ(requests.size(), 1u);
+    const Json::Value query = requests[0]["query"];
+    EXPECT_EQ(query["appId"].asString(), "1001");
+    EXPECT_EQ(query["roomId"].asString(), std::to_string(harness.options().roomId));
+    EXPECT_EQ(query["token"].asString(), "room-token");
+    EXPECT_EQ(query["groupId"].asString(), "g-1");
+    EXPECT_FALSE(query["requestId"].asString().empty());
+}
+
+TEST_F(SignalManagerTest, TeacherMessagesOnSubscribedTopicsReachTheirHandlers)
+{
+    RecordingHandler room;
+    RecordingHandler other;
+    manager->registerMessageHandler(2010201, &room);
+    manager->registerMessageHandler(2010202, &other);
+    initAndWait();
+    connect();
+
+    ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                SdkHarness::teacherText(2010201, "down-1", "{\"status\":2}")));
+    ASSERT_TRUE(harness.publish(harness.p2pTopic(), SdkHarness::teacherText(2010201, "p2p-1", "{\"status\":3}")));
+    ASSERT_TRUE(waitFor([&] { return room.messageCount() == 2; }));
+    const auto messages = room.messages();
+    EXPECT_EQ(messages[0].code, "down-1");
+    EXPECT_EQ(messages[0].body, "{\"status\":2}");
+    EXPECT_EQ(messages[0].userId, "t-1");
+    EXPECT_EQ(messages[1].code, "p2p-1");
+    EXPECT_EQ(other.messageCount(), 0u);
+}
+
+TEST_F(SignalManagerTest, HeartbeatsGoOutOnlyWhileConnectedWithTheMemberBody)
+{
+    RecordingHandler beat;
+    manager->registerMessageHandler(2010405, &beat);
+    initAndWait();
+    ASSERT_TRUE(harness.listen(harness.topic("state")));
+    // Not connected yet: no heartbeat thread, so nothing is sent or failed.
+    EXPECT_TRUE(beat.failed().empty());
+
+    connect();
+    const std::string heard = harness.nextHeard(15000);
+    ASSERT_FALSE(heard.empty());
+    const std::string prefix = harness.topic("state") + " 2010405|";
+    ASSERT_EQ(heard.rfind(prefix, 0), 0u) << heard;
+    const Json::Value envelope = biztest::parse(heard.substr(prefix.size()));
+    EXPECT_EQ(envelope["body"].asString(), "{\"role\":\"2\",\"roomId\":\"880001\",\"userId\":\"s-1\"}");
+    EXPECT_EQ(envelope["user"]["id"].asString(), "s-1");
+    EXPECT_EQ(envelope["code"].asString().rfind("s-1_", 0), 0u);
+    EXPECT_TRUE(beat.failed().empty());
+}
+
+TEST_F(SignalManagerTest, SecondInitAfterReleaseSendsHeartbeatsAgain)
+{
+    initAndWait();
+    connect();
+    ASSERT_TRUE(harness.listen(harness.topic("state")));
+    ASSERT_FALSE(harness.nextHeard(15000).empty());
+
+    manager->release();
+    EXPECT_EQ(manager->getSignalTransceiver(), nullptr);
+    manager->registerSignalEventHandler(&events);
+    initAndWait();
+    connect();
+    // Drop anything heard before the release.
+    while (!harness.nextHeard(200).empty()) {
+    }
+    EXPECT_FALSE(harness.nextHeard(15000).empty());
+}
+
+TEST_F(SignalManagerTest, InitAfterTheTransceiverWasDisconnectedSendsHeartbeatsAgain)
+{
+    initAndWait();
+    connect();
+    // A disconnect reported by the transceiver holds the manager at state 5,
+    // which ends the heartbeat thread.
+    manager->getSignalTransceiver()->disconnect();
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 5; }));
+
+    initAndWait();
+    ASSERT_TRUE(harness.listen(harness.topic("state")));
+    connect();
+    EXPECT_FALSE(harness.nextHeard(15000).empty());
+}
+
+TEST_F(SignalManagerTest, RepeatedChatCodeIsDroppedUntilHundredFurtherChatMessages)
+{
+    RecordingHandler chat;
+    manager->registerMessageHandler(2020201, &chat);
+    initAndWait();
+    connect();
+
+    std::vector<std::string> texts;
+    texts.push_back(SdkHarness::teacherText(2020201, "chat-0", "hello"));
+    texts.push_back(SdkHarness::teacherText(2020201, "chat-0", "hello again"));
+    for (int i = 1; i <= 100; ++i)
+        texts.push_back(SdkHarness::teacherText(2020201, "chat-" + std::to_string(i), "n"));
+    texts.push_back(SdkHarness::teacherText(2020201, "chat-0", "accepted again"));
+    ASSERT_TRUE(harness.publishLines(harness.downTopic(), texts));
+
+    ASSERT_TRUE(waitFor([&] { return chat.messageCount() == 102; }, 20000)) << chat.messageCount();
+    const auto messages = chat.messages();
+    EXPECT_EQ(messages[0].body, "hello");
+    EXPECT_EQ(messages[1].code, "chat-1");
+    EXPECT_EQ(messages[101].code, "chat-0");
+    EXPECT_EQ(messages[101].body, "accepted again");
+}
+
+TEST_F(SignalManagerTest, NonChatCodesAreSharedAcrossTypesAndUnhandledTypesDoNotCount)
+{
+    RecordingHandler a;
+    RecordingHandler b;
+    manager->registerMessageHandler(2010201, &a);
+    manager->registerMessageHandler(2010202, &b);
+    initAndWait();
+
+    // Dispatch does not need the connection: texts are given to the
+    // transceiver side directly.
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2099999, "x-1", "nobody").c_str());
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2010201, "x-1", "first").c_str());
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2010202, "x-1", "same code").c_str());
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2010202, "x-2", "new code").c_str());
+    // Wrong member type: dropped, and the worker goes on.
+    manager->onMessage(harness.downTopic().c_str(), "2010201|{\"code\":5}");
+    // Not JSON: delivered with the type only.
+    manager->onMessage(harness.downTopic().c_str(), "2010202|not json");
+
+    ASSERT_TRUE(waitFor([&] { return b.messageCount() == 2; }));
+    EXPECT_EQ(a.messageCount(), 1u);
+    EXPECT_EQ(b.messages()[0].code, "x-2");
+    EXPECT_EQ(b.messages()[1].code, "");
+    EXPECT_EQ(b.messages()[1].type, 2010202);
+}
+
+TEST_F(SignalManagerTest, SubGroupFilterKeepsMessagesOfTheMembersSubGroup)
+{
+    session.user.subGroupId = "sg-2";
+    RecordingHandler handler;
+    manager->registerMessageHandler(2010201, &handler);
+    manager->enableSubGroupMessageFilter(true);
+    initAndWait();
+
+    struct Case
+    {
+        const char *subGroupId;
+        bool delivered;
+    };
+    const Case cases[] = {{"", true},          {"sg-2", true},  {"sg-1,sg-2", true}, {"sg-2,", true},
+                          {"sg-1", false},     {",sg-2", false}, {"sg-1,", false},   {"sg-22", false}};
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string extra = std::string("\"target\":{\"subGroupId\":\"") + c.subGroupId + "\"}";
+        manager->onMessage(harness.downTopic().c_str(),
+                           SdkHarness::teacherText(2010201, "sg-" + std::to_string(n++), c.subGroupId, extra).c_str());
+    }
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2010201, "end", "end").c_str());
+    ASSERT_TRUE(waitFor([&] {
+        const auto m = handler.messages();
+        return !m.empty() && m.back().code == "end";
+    }));
+    std::vector<std::string> delivered;
+    for (const auto &m : handler.messages())
+        if (m.code != "end")
+            delivered.push_back(m.body);
+    std::vector<std::string> expected;
+    for (const Case &c : cases)
+        if (c.delivered)
+            expected.push_back(c.subGroupId);
+    EXPECT_EQ(delivered, expected);
+}
+
+TEST_F(SignalManagerTest, KickOutWithAnotherSessionIdEndsInOnKickedOut)
+{
+    RecordingHandler kick;
+    manager->registerMessageHandler(2010403, &kick);
+    initAndWait(true);
+    connect();
+
+    ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                SdkHarness::teacherText(2010403, "k-1", "{\"userSid\":\"sid-own\"}")));
+    ASSERT_TRUE(waitFor([&] { return kick.messageCount() == 1; }));
+    EXPECT_EQ(events.kickedOut, 0);
+
+    ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                SdkHarness::teacherText(2010403, "k-2", "{\"userSid\":\"sid-other\"}")));
+    ASSERT_TRUE(waitFor([&] { return events.kickedOut == 1; }));
+    ASSERT_TRUE(waitFor([&] { return kick.messageCount() == 2; }));
+    RYL::IRySignalTransceiver *transceiver = manager->getSignalTransceiver();
+    ASSERT_NE(transceiver, nullptr);
+    EXPECT_NE(transceiver->getConnectState(), 2);
+    EXPECT_FALSE(transceiver->getAutoReconnect());
+}
+
+TEST_F(SignalManagerTest, ReleaseFromInsideOnKickedOutDoesNotHang)
+{
+    RecordingHandler kick;
+    manager->registerMessageHandler(2010403, &kick);
+    std::promise<void> released;
+    events.onKick = [&] {
+        manager->release();
+        released.set_value();
+    };
+    initAndWait(true);
+    manager->onMessage(harness.downTopic().c_str(),
+                       SdkHarness::teacherText(2010403, "k-1", "{\"userSid\":\"sid-other\"}").c_str());
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(manager->getSignalTransceiver(), nullptr);
+}
+
+TEST_F(SignalManagerTest, OfflineMessagesAfterAReconnectionArriveAsOneSortedList)
+{
+    RecordingHandler offline;
+    RecordingHandler room;
+    RecordingHandler chat;
+    manager->registerOfflineMessageHandler(&offline);
+    manager->registerMessageHandler(2010101, &room);
+    manager->registerMessageHandler(2020201, &chat);
+    initAndWait();
+    manager->getSignalTransceiver()->setAutoReconnect(true);
+    connect();
+    // The first connection merges nothing.
+    EXPECT_TRUE(biztest::requests(harness.sim(), "/message/getOfflineMessage").empty());
+
+    ASSERT_TRUE(harness.serveOfflineMessages({
+        SdkHarness::teacherText(2010101, "off-late", "late", "\"receiveTime\":1765566000300"),
+        SdkHarness::teacherText(2020201, "off-chat", "chat", "\"receiveTime\":1765566000200"),
+        SdkHarness::teacherText(2010101, "off-early", "early", "\"receiveTime\":1765566000100"),
+    }));
+    harness.broker().stop();
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 3; }));
+    ASSERT_TRUE(harness.broker().restart());
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 2; }, 30000));
+
+    ASSERT_TRUE(waitFor([&] { return offline.offline().size() == 1; }, 15000));
+    const auto lists = offline.offline();
+    ASSERT_EQ(lists[0].size(), 2u);
+    EXPECT_EQ(lists[0][0].code, "off-early");
+    EXPECT_EQ(lists[0][1].code, "off-late");
+    // Chat goes straight to its handler; held messages reach no onMessage.
+    ASSERT_TRUE(waitFor([&] { return chat.messageCount() == 1; }));
+    EXPECT_EQ(room.messageCount(), 0u);
+
+    const Json::Value requests = biztest::requests(harness.sim(), "/message/getOfflineMessage");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["query"]["startTime"].asString(), std::to_string(harness.options().systemTime));
+    EXPECT_EQ(requests[0]["query"]["parentRoomId"].asString(), "770001");
+
+    // After the merge, messages are delivered at once again.
+    ASSERT_TRUE(harness.publish(harness.downTopic(), SdkHarness::teacherText(2010101, "live-1", "live")));
+    ASSERT_TRUE(waitFor([&] { return room.messageCount() == 1; }));
+}
+
+TEST_F(SignalManagerTest, AnswerFromInsideAHandlerWhileDisconnectedFailsWithoutHanging)
+{
+    RecordingHandler call;
+    call.setOnMessage([&](RySignalMessage *) {
+        RySignalMessage answer;
+        answer.type = 2010401;
+        answer.body = "{\"answer\":1}";
+        manager->sendSignalMessage(&answer);
+    });
+    manager->registerMessageHandler(2010401, &call);
+    initAndWait();
+
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2010401, "q-1", "{}").c_str());
+    ASSERT_TRUE(waitFor([&] { return call.failed().size() == 1; }));
+    EXPECT_EQ(call.failed()[0].body, "{\"answer\":1}");
+    // The worker is still alive.
+    manager->onMessage(harness.downTopic().c_str(), SdkHarness::teacherText(2010401, "q-2", "{}").c_str());
+    ASSERT_TRUE(waitFor([&] { return call.failed().size() == 2; }));
+}
+
+TEST_F(SignalManagerTest, SendFillsTheSenderAndKeepsAGivenCode)
+{
+    RecordingHandler chat;
+    manager->registerMessageHandler(2020201, &chat);
+    initAndWait();
+    connect();
+    ASSERT_TRUE(harness.listen(harness.topic("chat")));
+
+    RySignalMessage message;
+    message.type = 2020201;
+    message.body = "hi";
+    manager->sendSignalMessage(&message);
+    const std::string code = message.code;
+    EXPECT_EQ(code.rfind("s-1_", 0), 0u);
+    EXPECT_EQ(message.userId, "s-1");
+    EXPECT_EQ(message.parentRoomId, 770001);
+    EXPECT_EQ(message.groupId, "g-1");
+    manager->sendSignalMessage(&message);
+    EXPECT_EQ(message.code, code);
+
+    const std::string first = harness.nextHeard(10000);
+    const std::string second = harness.nextHeard(10000);
+    EXPECT_NE(first.find("2020201|"), std::string::npos) << first;
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(chat.failed().empty());
+}
+
+TEST_F(SignalManagerTest, FailedResourcesReachOnError)
+{
+    ASSERT_TRUE(harness.sim().addRoute("{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"json\":"
+                                       "{\"success\":false,\"code\":500,\"message\":\"no resources\"}}"));
+    manager->init();
+    ASSERT_TRUE(waitFor([&] { return events.errors == 1; }));
+    EXPECT_EQ(events.errorCode, -1000101);
+    EXPECT_EQ(events.errorMessage, "no resources");
+    EXPECT_EQ(events.initialized, 0);
+    EXPECT_EQ(manager->getSignalTransceiver(), nullptr);
+}
+
+TEST_F(SignalManagerTest, InitWithoutACurrentUserRequestsNothing)
+{
+    RYL::sessionCurrentUser = nullptr;
+    manager->init();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(biztest::requests(harness.sim(), "/channel/getSignalResources").empty());
+    EXPECT_EQ(events.initialized, 0);
+    EXPECT_EQ(events.errors, 0);
+}
+
+TEST_F(SignalManagerTest, ReleaseDuringAReconnectReturns)
+{
+    initAndWait();
+    manager->getSignalTransceiver()->setAutoReconnect(true);
+    connect();
+    harness.broker().stop();
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 3; }));
+
+    auto done = std::async(std::launch::async, [&] { manager->release(); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(manager->connectStateValue(), 5);
+}
+
+} // namespace

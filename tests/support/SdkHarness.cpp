@@ -1,0 +1,195 @@
+#include "SdkHarness.h"
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+const char *kPub = "/usr/bin/mosquitto_pub";
+const char *kSub = "/usr/bin/mosquitto_sub";
+
+// JSON string literal of a plain text.
+std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+SdkHarness::SdkHarness()
+    : SdkHarness(Options())
+{
+}
+
+SdkHarness::SdkHarness(const Options &options)
+    : m_options(options)
+{
+    if (!m_broker.ok())
+        return;
+    m_sim = std::make_unique<SchoolSim>();
+    if (!m_sim->ok())
+        return;
+    m_iniPath = m_dir.write("RyCommon.ini", "[Profile]\nHost=http://127.0.0.1:" + std::to_string(m_sim->port())
+                                                 + "\n");
+    serveResources();
+}
+
+SdkHarness::~SdkHarness()
+{
+    stopListening();
+}
+
+bool SdkHarness::ok() const
+{
+    return m_broker.ok() && m_sim && m_sim->ok() && !m_iniPath.empty();
+}
+
+std::string SdkHarness::topic(const std::string &leaf) const
+{
+    return "kwo/" + std::to_string(m_options.roomId) + "/" + leaf;
+}
+
+std::string SdkHarness::resourcesData() const
+{
+    auto entry = [](const std::string &catlog, const std::string &types, const std::string &name) {
+        return "{\"catlog\":" + quoted(catlog) + ",\"messageType\":" + quoted(types) + ",\"name\":" + quoted(name)
+               + "}";
+    };
+    const std::string topics = "[" + entry("send", "", topic("room")) + "," + entry("send", "2020201", topic("chat"))
+                               + "," + entry("send", "2010405,2010401", topic("state")) + ","
+                               + entry("subscribe", "", downTopic()) + "," + entry("subscribe", "", p2pTopic())
+                               + "," + entry("other", "2010101", topic("ignored")) + "]";
+    return "{\"signalSolution\":{\"brokenUrl\":" + quoted(m_broker.address())
+           + ",\"instanceId\":\"local\",\"host\":\"127.0.0.1\",\"keepAliveTime\":"
+           + std::to_string(m_options.keepAliveTime) + ",\"topicAliyunMqtts\":{\"clientId\":"
+           + quoted("sdk-" + m_options.userId + "-" + std::to_string(::getpid())) + ",\"username\":"
+           + quoted(m_broker.user()) + ",\"password\":" + quoted(m_broker.password())
+           + ",\"expireTimestamp\":0,\"topics\":" + topics + "}},\"userSid\":" + quoted(m_options.userSid)
+           + ",\"systemTime\":" + std::to_string(m_options.systemTime)
+           + ",\"heartBeatInterval\":" + std::to_string(m_options.heartBeatInterval)
+           + ",\"heartBeatOffset\":" + std::to_string(m_options.heartBeatOffset)
+           + ",\"offlineSignal\":" + std::to_string(m_options.offlineSignal) + "}";
+}
+
+bool SdkHarness::serveResources()
+{
+    return m_sim && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"json\":"
+                                    "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":"
+                                    + resourcesData() + "}}");
+}
+
+bool SdkHarness::serveOfflineMessages(const std::vector<std::string> &texts)
+{
+    std::string list = "[";
+    for (size_t i = 0; i < texts.size(); ++i)
+        list += (i ? "," : "") + quoted(texts[i]);
+    list += "]";
+    return m_sim && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/message/getOfflineMessage\",\"json\":"
+                                    "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"messages\":"
+                                    + list + "}}}");
+}
+
+std::string SdkHarness::teacherText(int type, const std::string &code, const std::string &body,
+                                    const std::string &extraMembers)
+{
+    return std::to_string(type) + "|{\"body\":" + quoted(body) + ",\"code\":" + quoted(code)
+           + (extraMembers.empty() ? std::string() : "," + extraMembers)
+           + ",\"user\":{\"id\":\"t-1\",\"name\":\"Teacher\",\"role\":1}}";
+}
+
+bool SdkHarness::runPub(const std::vector<std::string> &args)
+{
+    ChildProcess pub;
+    if (!pub.start(kPub, args))
+        return false;
+    // The child's output closes when it ends.
+    for (int i = 0; i < 200 && pub.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return !pub.running();
+}
+
+bool SdkHarness::publish(const std::string &topicName, const std::string &payload)
+{
+    return runPub({"-h", "127.0.0.1", "-p", std::to_string(m_broker.port()), "-u", m_broker.user(), "-P",
+                   m_broker.password(), "-q", "1", "-t", topicName, "-m", payload});
+}
+
+bool SdkHarness::publishLines(const std::string &topicName, const std::vector<std::string> &payloads)
+{
+    std::string text;
+    for (const std::string &payload : payloads)
+        text += payload + "\n";
+    const std::string file = m_dir.write("teacher-lines.txt", text);
+    // mosquitto_pub reads the lines from standard input; the shell only
+    // redirects it from the test's own file.
+    ChildProcess pub;
+    if (!pub.start("/bin/sh", {"-c",
+                               "exec \"$0\" -h 127.0.0.1 -p \"$1\" -u \"$2\" -P \"$3\" -q 1 -t \"$4\" -l < \"$5\"",
+                               kPub, std::to_string(m_broker.port()), m_broker.user(), m_broker.password(),
+                               topicName, file}))
+        return false;
+    for (int i = 0; i < 400 && pub.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return !pub.running();
+}
+
+bool SdkHarness::listen(const std::string &topicFilter)
+{
+    stopListening();
+    m_listener = std::make_unique<ChildProcess>();
+    // Line-buffered, so that the subscription's acknowledgement is seen
+    // before any message arrives.
+    if (!m_listener->start("/usr/bin/stdbuf", {"-oL", kSub, "-h", "127.0.0.1", "-p", std::to_string(m_broker.port()), "-u", m_broker.user(),
+                                  "-P", m_broker.password(), "-q", "1", "-v", "-d", "-t", topicFilter}))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string line = m_listener->readLine(500);
+        if (line.find("SUBACK") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string SdkHarness::nextHeard(int timeoutMs)
+{
+    if (!m_listener)
+        return {};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return {};
+        const std::string line = m_listener->readLine(static_cast<int>(left));
+        if (line.empty())
+            continue;
+        // Debug lines of the client start with "Client "; the rest are
+        // "topic payload" lines.
+        if (line.rfind("Client ", 0) == 0 || line.rfind("Subscribed", 0) == 0)
+            continue;
+        return line;
+    }
+}
+
+void SdkHarness::stopListening()
+{
+    if (m_listener) {
+        m_listener->stop();
+        m_listener.reset();
+    }
+}
+
+} // namespace testsupport

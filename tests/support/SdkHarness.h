@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "MosquittoBroker.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The classroom SDK's outside world for one test: the local school server as
+// business API, a mosquitto broker, the signalling resources reply that
+// points at that broker, a "RyCommon.ini" aimed at the server, and a
+// "teacher" that publishes classroom messages ("code|json") on the room's
+// topics with mosquitto_pub.
+//
+// Topics of the resources reply (room R):
+//   send  ""                  -> "kwo/R/room"   (the default topic)
+//   send  "2020201"           -> "kwo/R/chat"
+//   send  "2010405,2010401"   -> "kwo/R/state"
+//   subscribe                 -> "kwo/R/down", "kwo/R/p2p/<userId>"
+class SdkHarness
+{
+public:
+    struct Options
+    {
+        int roomId = 880001;
+        std::string userId = "s-1";
+        std::string userSid = "sid-own";
+        int heartBeatInterval = 1;
+        int heartBeatOffset = 1;
+        int offlineSignal = 1;
+        int keepAliveTime = 5;
+        long long systemTime = 1765566000000LL;
+    };
+
+    SdkHarness();
+    explicit SdkHarness(const Options &options);
+    ~SdkHarness();
+    SdkHarness(const SdkHarness &) = delete;
+    SdkHarness &operator=(const SdkHarness &) = delete;
+
+    bool ok() const;
+    const Options &options() const { return m_options; }
+    SchoolSim &sim() { return *m_sim; }
+    MosquittoBroker &broker() { return m_broker; }
+    TempDir &dir() { return m_dir; }
+
+    // The "RyCommon.ini" written into dir(), its [Profile] Host the server.
+    std::string iniPath() const { return m_iniPath; }
+    // The "data" object of the resources reply as JSON text.
+    std::string resourcesData() const;
+    // Serves that reply (again) on "/channel/getSignalResources".
+    bool serveResources();
+    // Serves the texts as the "messages" of "/message/getOfflineMessage".
+    bool serveOfflineMessages(const std::vector<std::string> &texts);
+
+    std::string topic(const std::string &leaf) const;
+    std::string downTopic() const { return topic("down"); }
+    std::string p2pTopic() const { return topic("p2p/" + m_options.userId); }
+
+    // The teacher publishes one payload on a topic (QoS 1); true when
+    // mosquitto_pub ended successfully.
+    bool publish(const std::string &topic, const std::string &payload);
+    // Publishes the payloads in order over one connection (no line breaks
+    // inside a payload).
+    bool publishLines(const std::string &topic, const std::vector<std::string> &payloads);
+    // "type|{"code":..,"user":{..},"body":..}" from the teacher.
+    static std::string teacherText(int type, const std::string &code, const std::string &body,
+                                   const std::string &extraMembers = std::string());
+
+    // Listens on a topic (wildcards allowed) until stopListening; returns
+    // once the broker acknowledged the subscription.
+    bool listen(const std::string &topicFilter);
+    // The next "topic payload" line heard, empty when none came in time.
+    std::string nextHeard(int timeoutMs);
+    void stopListening();
+
+private:
+    bool runPub(const std::vector<std::string> &args);
+
+    Options m_options;
+    TempDir m_dir;
+    MosquittoBroker m_broker;
+    std::unique_ptr<SchoolSim> m_sim;
+    std::string m_iniPath;
+    std::unique_ptr<ChildProcess> m_listener;
+};
+
+} // namespace testsupport
