@@ -232,6 +232,7 @@ void DownloadResourcesThread::sendRequest(bool ranged)
 bool DownloadResourcesThread::acceptReply()
 {
     m_replyChecked = true;
+    m_replyBytes = 0;
     m_replyStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 length = qMax<qint64>(0, m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
 
@@ -309,13 +310,19 @@ void DownloadResourcesThread::readyRead()
         file.close();
         temporaryFileOperations(DeleteFile);
         emit signalDownloadFinished(false, endDownload());
+        return;
     }
+    m_replyBytes += data.size();
 }
 
 void DownloadResourcesThread::downloadFinished()
 {
     if (!m_downloading || sender() != m_reply)
         return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        downloadError(m_reply->error());
+        return;
+    }
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qInfo() << QStringLiteral("download code = %1").arg(status);
     if (status != 200 && status != 206) {
@@ -329,6 +336,15 @@ void DownloadResourcesThread::downloadFinished()
         readyRead();
         if (!m_downloading)
             return;
+    }
+    // A body shorter than announced is a dropped connection, even when the
+    // reply ends without an error: keep the data for a later resume.
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && m_replyBytes < announced.toLongLong()) {
+        qWarning() << objectName() << "body ended after" << m_replyBytes << "of" << announced.toLongLong() << "bytes";
+        temporaryFileOperations(WriteHeader);
+        emit signalDownloadFinished(false, endDownload());
+        return;
     }
     const bool ok = temporaryFileOperations(Finalise);
     if (!ok)

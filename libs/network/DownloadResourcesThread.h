@@ -115,6 +115,7 @@ private:
     bool m_ranged = true;
     bool m_replyChecked = false;
     int m_replyStatus = 0;
+    qint64 m_replyBytes = 0; // body bytes of the current reply written to the file
     qint64 m_downloadBytes = 0;
     qint64 m_downloadTotalBytes = 0;
 };

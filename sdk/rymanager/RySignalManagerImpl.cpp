@@ -773,20 +773,23 @@ void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &
         std::lock_guard<std::mutex> lock(offlineHandlerLock);
         targets = offlineHandlers;
     }
-    std::lock_guard<std::mutex> lock(bufferLock);
-    if (!offlineBuffer.empty()) {
+    // The sorted list is taken out of the buffer first, so that handlers run
+    // without the buffer lock (a handler may release the manager).
+    std::vector<RySignalMessage> list;
+    {
+        std::lock_guard<std::mutex> lock(bufferLock);
         std::stable_sort(offlineBuffer.begin(), offlineBuffer.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
-        std::vector<RySignalMessage> list;
         list.reserve(offlineBuffer.size());
         for (const auto &entry : offlineBuffer)
             list.push_back(entry.second);
-        for (IRySignalMessageHandler *handler : targets)
-            if (handler)
-                handler->onOfflineMessages(list);
         offlineBuffer.clear();
     }
     bReConnectOperation = false;
+    if (!list.empty())
+        for (IRySignalMessageHandler *handler : targets)
+            if (handler)
+                handler->onOfflineMessages(list);
 }
 
 } // namespace RYL

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 using namespace sdktest;
@@ -325,6 +326,37 @@ TEST_F(SignalManagerTest, OfflineMessagesAfterAReconnectionArriveAsOneSortedList
     // After the merge, messages are delivered at once again.
     ASSERT_TRUE(harness.publish(harness.downTopic(), SdkHarness::teacherText(2010101, "live-1", "live")));
     ASSERT_TRUE(waitFor([&] { return room.messageCount() == 1; }));
+}
+
+TEST_F(SignalManagerTest, ReleaseFromInsideOnOfflineMessagesDoesNotHang)
+{
+    struct ReleasingHandler : RecordingHandler
+    {
+        std::function<void()> onOffline;
+        void onOfflineMessages(const std::vector<RySignalMessage> &messages) override
+        {
+            RecordingHandler::onOfflineMessages(messages);
+            onOffline();
+        }
+    } offline;
+    std::promise<void> released;
+    offline.onOffline = [&] {
+        manager->release();
+        released.set_value();
+    };
+    RecordingHandler room;
+    manager->registerOfflineMessageHandler(&offline);
+    manager->registerMessageHandler(2010101, &room);
+    initAndWait();
+    manager->getSignalTransceiver()->setAutoReconnect(true);
+    connect();
+    ASSERT_TRUE(harness.serveOfflineMessages(
+        {SdkHarness::teacherText(2010101, "off-1", "held", "\"receiveTime\":1765566000100")}));
+    harness.broker().stop();
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 3; }));
+    ASSERT_TRUE(harness.broker().restart());
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(offline.offline().size(), 1u);
 }
 
 TEST_F(SignalManagerTest, AnswerFromInsideAHandlerWhileDisconnectedFailsWithoutHanging)

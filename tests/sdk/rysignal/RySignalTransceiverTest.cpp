@@ -195,6 +195,9 @@ TEST_F(RySignalTransceiverTest, ReconnectsAfterEachBrokerRestart)
     transceiver.subscribe(kRoomTopic, &room);
     transceiver.connect();
     ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
+    // The subscription is in place before the first stop; a stop while it is
+    // still in flight would fail it and report an error.
+    ASSERT_TRUE(deliverWithTool(kRoomTopic, "before-restart", room));
 
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
