@@ -100,6 +100,36 @@ double microsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// Times publish(payload) until arrived(payload) for every iteration, then
+// reports the rate and the latency percentiles.
+template <typename Publish, typename Arrived>
+void measureRoundTrips(benchmark::State &state, const std::string &suffix, Publish publish, Arrived arrived)
+{
+    std::vector<double> micros;
+    long seq = 0;
+    for (auto _ : state) {
+        const std::string payload = "m-" + std::to_string(++seq) + suffix;
+        const auto start = Clock::now();
+        publish(payload);
+        if (!arrived(payload)) {
+            state.SkipWithError("message lost");
+            break;
+        }
+        micros.push_back(microsSince(start));
+    }
+    reportLatency(state, micros);
+}
+
+// Waits for the payload among mosquitto_sub's lines.
+bool subscriberSees(rysignaltest::MosquittoSubscriber &sub, const std::string &payload)
+{
+    std::string line;
+    do {
+        line = sub.nextLine(5000);
+    } while (!line.empty() && line != payload);
+    return !line.empty();
+}
+
 // Transceiver publish -> broker -> transceiver message handler.
 void BM_TransceiverPublishToReceive(benchmark::State &state)
 {
@@ -115,19 +145,9 @@ void BM_TransceiverPublishToReceive(benchmark::State &state)
         return;
     }
     const std::string body = "|{\"code\":2010405,\"data\":{\"role\":\"2\",\"roomId\":\"1001\",\"userId\":\"u-1\"}}";
-    std::vector<double> micros;
-    long seq = 0;
-    for (auto _ : state) {
-        const std::string payload = std::to_string(++seq) + body;
-        const auto start = Clock::now();
-        transceiver->publish("bench/transceiver", payload.c_str());
-        if (!handler.waitFor(payload)) {
-            state.SkipWithError("message lost");
-            break;
-        }
-        micros.push_back(microsSince(start));
-    }
-    reportLatency(state, micros);
+    measureRoundTrips(
+        state, body, [&](const std::string &payload) { transceiver->publish("bench/transceiver", payload.c_str()); },
+        [&](const std::string &payload) { return handler.waitFor(payload); });
     transceiver->release();
 }
 BENCHMARK(BM_TransceiverPublishToReceive)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -146,19 +166,9 @@ void BM_MosquittoPubToTransceiver(benchmark::State &state)
         state.SkipWithError("transceiver did not connect");
         return;
     }
-    std::vector<double> micros;
-    long seq = 0;
-    for (auto _ : state) {
-        const std::string payload = "m-" + std::to_string(++seq);
-        const auto start = Clock::now();
-        rysignaltest::mosquittoPublish(broker(), "bench/pub-to-transceiver", payload);
-        if (!handler.waitFor(payload)) {
-            state.SkipWithError("message lost");
-            break;
-        }
-        micros.push_back(microsSince(start));
-    }
-    reportLatency(state, micros);
+    measureRoundTrips(
+        state, "", [&](const std::string &payload) { rysignaltest::mosquittoPublish(broker(), "bench/pub-to-transceiver", payload); },
+        [&](const std::string &payload) { return handler.waitFor(payload); });
     transceiver->release();
 }
 BENCHMARK(BM_MosquittoPubToTransceiver)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -175,23 +185,9 @@ void BM_MosquittoPubToMosquittoSub(benchmark::State &state)
         state.SkipWithError("mosquitto_sub did not subscribe");
         return;
     }
-    std::vector<double> micros;
-    long seq = 0;
-    for (auto _ : state) {
-        const std::string payload = "m-" + std::to_string(++seq);
-        const auto start = Clock::now();
-        rysignaltest::mosquittoPublish(broker(), "bench/tools", payload);
-        std::string line;
-        do {
-            line = sub.nextLine(5000);
-        } while (!line.empty() && line != payload);
-        if (line.empty()) {
-            state.SkipWithError("message lost");
-            break;
-        }
-        micros.push_back(microsSince(start));
-    }
-    reportLatency(state, micros);
+    measureRoundTrips(
+        state, "", [&](const std::string &payload) { rysignaltest::mosquittoPublish(broker(), "bench/tools", payload); },
+        [&](const std::string &payload) { return subscriberSees(sub, payload); });
 }
 BENCHMARK(BM_MosquittoPubToMosquittoSub)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -210,23 +206,9 @@ void BM_TransceiverPublishToMosquittoSub(benchmark::State &state)
         state.SkipWithError("set-up failed");
         return;
     }
-    std::vector<double> micros;
-    long seq = 0;
-    for (auto _ : state) {
-        const std::string payload = "m-" + std::to_string(++seq);
-        const auto start = Clock::now();
-        transceiver->publish("bench/to-sub", payload.c_str());
-        std::string line;
-        do {
-            line = sub.nextLine(5000);
-        } while (!line.empty() && line != payload);
-        if (line.empty()) {
-            state.SkipWithError("message lost");
-            break;
-        }
-        micros.push_back(microsSince(start));
-    }
-    reportLatency(state, micros);
+    measureRoundTrips(
+        state, "", [&](const std::string &payload) { transceiver->publish("bench/to-sub", payload.c_str()); },
+        [&](const std::string &payload) { return subscriberSees(sub, payload); });
     transceiver->release();
 }
 BENCHMARK(BM_TransceiverPublishToMosquittoSub)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -496,6 +496,15 @@ void RyRoomManagerImpl::reportError(int code, const std::string &message, const 
         eventHandler->onError(code, message);
 }
 
+std::function<void(ResponseBase<bool> &)> RyRoomManagerImpl::reportFailure(int code, std::string requestId,
+                                                                           const char *errType)
+{
+    return [this, code, requestId = std::move(requestId), errType](ResponseBase<bool> &reply) {
+        if (!reply.success)
+            reportError(code, reply.message, requestId, errType);
+    };
+}
+
 void RyRoomManagerImpl::logout()
 {
     RyRoomLogoutParams params;
@@ -909,11 +918,7 @@ void RyRoomManagerImpl::sendStreamStateChange(RyGroupStreamState state)
                  .add("audioState", static_cast<int>(state.audioState))
                  .add("videoState", static_cast<int>(state.videoState))
                  .add("requestId", params.requestId));
-    const std::string requestId = params.requestId;
-    biz()->changeGroupLivePushState(params, [this, requestId](ResponseBase<bool> &reply) {
-        if (!reply.success)
-            reportError(-1010602, reply.message, requestId, "groupChangeState");
-    });
+    biz()->changeGroupLivePushState(params, reportFailure(-1010602, params.requestId, "groupChangeState"));
 }
 
 void RyRoomManagerImpl::sendStreamStateChange(RyRoomStreamState state)
@@ -930,11 +935,7 @@ void RyRoomManagerImpl::sendStreamStateChange(RyRoomStreamState state)
                  .add("audioState", static_cast<int>(state.audioState))
                  .add("videoState", static_cast<int>(state.videoState))
                  .add("requestId", params.requestId));
-    const std::string requestId = params.requestId;
-    biz()->changeRoomLivePushState(params, [this, requestId](ResponseBase<bool> &reply) {
-        if (!reply.success)
-            reportError(-1010502, reply.message, requestId, "roomChangeState");
-    });
+    biz()->changeRoomLivePushState(params, reportFailure(-1010502, params.requestId, "roomChangeState"));
 }
 
 void RyRoomManagerImpl::sendStreamStateChange(RyUserStreamState state)
@@ -955,11 +956,7 @@ void RyRoomManagerImpl::sendStreamStateChange(RyUserStreamState state)
                  .add("audioState", static_cast<int>(state.audioState))
                  .add("videoState", static_cast<int>(state.videoState))
                  .add("requestId", params.requestId));
-    const std::string requestId = params.requestId;
-    biz()->changeUserLivePushState(params, [this, requestId](ResponseBase<bool> &reply) {
-        if (!reply.success)
-            reportError(-1010701, reply.message, requestId, "userChangeState");
-    });
+    biz()->changeUserLivePushState(params, reportFailure(-1010701, params.requestId, "userChangeState"));
 }
 
 } // namespace RYL

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResponseBase.h"
 #include "RyRoomRecords.h"
 #include "RyUserCollection.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +73,8 @@ private:
     void checkInitialized();
     void reportInitError(int code, const std::string &message, const std::string &requestId, const char *errType);
     void reportError(int code, const std::string &message, const std::string &requestId, const char *errType);
+    // Reply handler of a change request: a failed reply is reported with code.
+    std::function<void(ResponseBase<bool> &)> reportFailure(int code, std::string requestId, const char *errType);
     int64_t loginMillis();
 
     void onUserLoginMessage(const struct RoomBody &body);

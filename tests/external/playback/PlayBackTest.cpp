@@ -144,8 +144,8 @@ TEST_F(PlayBackTest, PlaysAGeneratedFileOrReportsWhyItCannot) {
   ASSERT_TRUE(started.wait(20000));
   const bool played = started.at(0).at(0).toBool();
 
-  if (!backEnd || !played) {
-    std::cout << "[ NOTE     ] this machine cannot play the file: " << player.lastError().toStdString()
+  if (!backEnd) {
+    std::cout << "[ NOTE     ] this machine has no media back end: " << player.lastError().toStdString()
               << std::endl;
     EXPECT_FALSE(played) << "reported success without a media back end";
     EXPECT_FALSE(player.lastError().isEmpty());
@@ -159,6 +159,8 @@ TEST_F(PlayBackTest, PlaysAGeneratedFileOrReportsWhyItCannot) {
     return;
   }
 
+  // With a back end the generated file must play.
+  ASSERT_TRUE(played) << player.lastError().toStdString();
   EXPECT_TRUE(player.isStarted());
   EXPECT_TRUE(player.isPlaying());
   ASSERT_EQ(breakpoints.count(), 1);
