@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -18,6 +19,21 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSurfaceFormat>
+
+namespace {
+// Removes what path names: a folder with everything below it, anything
+// else (a file, a symbolic link, a link that leads nowhere) on its own. A
+// link is never followed: what it points to stays as it is. (Below the
+// folder, QDir::removeRecursively removes links without following them.)
+void removeEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+} // namespace
 
 KWOApplicationConfig::KWOApplicationConfig(QObject *parent)
     : QObject(parent)
@@ -142,6 +158,12 @@ void KWOApplicationConfig::removeStalePreloads(const QString &preloadDir, const 
     const QDateTime dayStart = QDateTime::fromString(dayText, QStringLiteral("yyyy-MM-dd"));
     const qint64 dayStartMs = dayStart.toMSecsSinceEpoch();
 
+    // Only a folder of the client's own is cleaned: one that a link leads
+    // to elsewhere may hold anything.
+    if (QFileInfo(preloadDir).isSymLink()) {
+        qWarning() << "preloadDir is a link, stale packages are not removed:" << preloadDir;
+        return;
+    }
     const QDir dir(preloadDir);
     const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
@@ -151,7 +173,7 @@ void KWOApplicationConfig::removeStalePreloads(const QString &preloadDir, const 
             created = 0;
         if (created < dayStartMs) {
             qDebug() << "remove stale preload" << name;
-            QDir(dir.filePath(name)).removeRecursively();
+            removeEntry(dir.filePath(name));
         }
     }
 }
@@ -167,8 +189,7 @@ void KWOApplicationConfig::initDirs()
     QDir::setSearchPaths(QStringLiteral("qssDir"), {environment + QStringLiteral("qssfile")});
 
     const QString resDir = program + QStringLiteral("/resDir");
-    if (QFileInfo::exists(resDir))
-        QDir(resDir).removeRecursively();
+    removeEntry(resDir);
     QDir().mkpath(resDir);
     QDir::setSearchPaths(QStringLiteral("resDir"), {resDir});
 

@@ -36,7 +36,9 @@ public:
     static QList<int> signalTypes();
     // QT_SCALE_FACTOR text of a scale factor ("1", "2", "1.5").
     static QString scaleFactorText(double scale);
-    // Removes the preloaded-package folders of days before now's day.
+    // Removes the preloaded-package folders of days before now's day. A
+    // link among them is removed itself, never what it leads to; a
+    // preloadDir that is itself a link is left alone.
     static void removeStalePreloads(const QString &preloadDir, const QDateTime &now);
     // The environment folder below a program folder: "./Environment/", or
     // "../../Environment/" when that is missing.

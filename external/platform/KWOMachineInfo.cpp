@@ -10,6 +10,7 @@
 #include <QSysInfo>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <sys/utsname.h>
 
 namespace {
@@ -29,20 +30,39 @@ QString fieldValue(const QString &text, const QString &key)
     return QString();
 }
 
-// Value of KEY=value or KEY="value" lines (/etc/os-release).
-QString shellValue(const QString &text, const QString &key)
+// One os-release value with the shell's quoting removed: single quotes keep
+// everything, double quotes and bare text take "\\" escapes; bare blanks end
+// the value.
+QString unquoteShellValue(const QString &raw)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (!line.startsWith(key + QLatin1Char('=')))
-            continue;
-        QString value = line.mid(key.size() + 1).trimmed();
-        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
-            && value.endsWith(value.at(0)))
-            value = value.mid(1, value.size() - 2);
-        return value;
+    QString out;
+    QChar quote;
+    for (int i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (quote == QLatin1Char('\'')) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+        } else if (quote == QLatin1Char('"')) {
+            if (c == quote)
+                quote = QChar();
+            else if (c == QLatin1Char('\\') && i + 1 < raw.size()
+                     && QStringLiteral("$`\"\\").contains(raw.at(i + 1)))
+                out += raw.at(++i);
+            else
+                out += c;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('\\') && i + 1 < raw.size()) {
+            out += raw.at(++i);
+        } else if (c.isSpace()) {
+            break;
+        } else {
+            out += c;
+        }
     }
-    return QString();
+    return out;
 }
 
 double kibToGib(const QString &value)
@@ -95,21 +115,81 @@ double KWOMachineInfo::scaleFactorForWidth(int horizontalPixels)
     return horizontalPixels < kHighResolutionWidth ? 1.0 : 2.0;
 }
 
-double KWOMachineInfo::uiScaleFactor()
+int KWOMachineInfo::primaryMonitorWidth(const QList<Monitor> &monitors, int rootWidth)
 {
+    for (const Monitor &monitor : monitors) {
+        if (monitor.primary)
+            return monitor.geometry.width();
+    }
+    for (const Monitor &monitor : monitors) {
+        if (monitor.geometry.topLeft() == QPoint(0, 0))
+            return monitor.geometry.width();
+    }
+    return monitors.isEmpty() ? rootWidth : monitors.first().geometry.width();
+}
+
+QList<KWOMachineInfo::Monitor> KWOMachineInfo::displayMonitors(int *rootWidth)
+{
+    QList<Monitor> monitors;
+    if (rootWidth)
+        *rootWidth = 0;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 1.0;
+        return monitors;
     Display *display = XOpenDisplay(nullptr);
     if (!display)
-        return 1.0;
-    const int width = DisplayWidth(display, DefaultScreen(display));
+        return monitors;
+    const int screen = DefaultScreen(display);
+    if (rootWidth)
+        *rootWidth = DisplayWidth(display, screen);
+    // Monitors came with RandR 1.5; an older server leaves only the screen.
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor)
+        && (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo *infos = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+        for (int i = 0; infos && i < count; ++i) {
+            Monitor monitor;
+            monitor.geometry = QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height);
+            monitor.primary = infos[i].primary;
+            monitors.append(monitor);
+        }
+        if (infos)
+            XRRFreeMonitors(infos);
+    }
     XCloseDisplay(display);
-    return scaleFactorForWidth(width);
+    return monitors;
+}
+
+double KWOMachineInfo::uiScaleFactor()
+{
+    int rootWidth = 0;
+    const QList<Monitor> monitors = displayMonitors(&rootWidth);
+    if (monitors.isEmpty() && rootWidth <= 0)
+        return 1.0;
+    return scaleFactorForWidth(primaryMonitorWidth(monitors, rootWidth));
 }
 
 QString KWOMachineInfo::cpuInfoFrom(const QString &cpuinfo)
 {
-    return fieldValue(cpuinfo, QStringLiteral("model name"));
+    // x86 names the processor in "model name"; other machines use other
+    // fields (ARM "Processor" or "Model"/"Hardware", MIPS "cpu model",
+    // POWER "cpu", RISC-V "uarch", s390x only "vendor_id").
+    static const char *const keys[] = {"model name", "Processor", "cpu model", "cpu",
+                                       "uarch",      "Model",     "Hardware",  "vendor_id"};
+    for (const char *key : keys) {
+        const QString value = fieldValue(cpuinfo, QLatin1String(key));
+        if (!value.isEmpty())
+            return value;
+    }
+    // 64-bit ARM may give no more than the designer's and the part's codes.
+    const QString implementer = fieldValue(cpuinfo, QStringLiteral("CPU implementer"));
+    const QString part = fieldValue(cpuinfo, QStringLiteral("CPU part"));
+    if (!implementer.isEmpty())
+        return QStringLiteral("CPU implementer %1 part %2").arg(implementer, part).trimmed();
+    return QString();
 }
 
 QString KWOMachineInfo::cpuInfoText()
@@ -117,14 +197,34 @@ QString KWOMachineInfo::cpuInfoText()
     return cpuInfoFrom(readSystemFile(QStringLiteral("/proc/cpuinfo")));
 }
 
-QString KWOMachineInfo::osInfoFrom(const QString &osRelease, const QString &kernelName,
-                                   const QString &kernelRelease, const QString &machine)
+QString KWOMachineInfo::osReleaseValue(const QString &osRelease, const QString &key)
 {
-    QString pretty = shellValue(osRelease, QStringLiteral("PRETTY_NAME"));
-    QString kernel = (kernelName + QLatin1Char(' ') + kernelRelease).trimmed();
-    QString text = pretty.isEmpty() ? kernel : pretty + QLatin1Char(' ') + kernel;
-    const bool is64 = machine.contains(QLatin1String("64"));
-    return text.trimmed() + (is64 ? QStringLiteral(" 64bit") : QStringLiteral(" 32bit"));
+    const QStringList lines = osRelease.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(key + QLatin1Char('=')))
+            return unquoteShellValue(trimmed.mid(key.size() + 1));
+    }
+    return QString();
+}
+
+QString KWOMachineInfo::osReleaseText(const QStringList &candidates)
+{
+    for (const QString &path : candidates) {
+        const QString text = readSystemFile(path);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+QString KWOMachineInfo::osInfoFrom(const QString &osRelease, const QString &kernelName,
+                                   const QString &kernelRelease, int wordBits)
+{
+    const QString pretty = osReleaseValue(osRelease, QStringLiteral("PRETTY_NAME"));
+    const QString kernel = (kernelName + QLatin1Char(' ') + kernelRelease).trimmed();
+    const QString text = pretty.isEmpty() ? kernel : pretty + QLatin1Char(' ') + kernel;
+    return text.trimmed() + (wordBits >= 64 ? QStringLiteral(" 64bit") : QStringLiteral(" 32bit"));
 }
 
 QString KWOMachineInfo::osInfoText()
@@ -132,13 +232,13 @@ QString KWOMachineInfo::osInfoText()
     struct utsname names {};
     QString sysname = QStringLiteral("Linux");
     QString release;
-    QString machine;
     if (uname(&names) == 0) {
         sysname = QString::fromLocal8Bit(names.sysname);
         release = QString::fromLocal8Bit(names.release);
-        machine = QString::fromLocal8Bit(names.machine);
     }
-    return osInfoFrom(readSystemFile(QStringLiteral("/etc/os-release")), sysname, release, machine);
+    // The client is built for the machine it runs on, so its own word size
+    // is the machine's.
+    return osInfoFrom(osReleaseText(), sysname, release, QSysInfo::WordSize);
 }
 
 QString KWOMachineInfo::memoryInfoFrom(const QString &meminfo)
@@ -211,15 +311,37 @@ QString KWOMachineInfo::defaultRouteInterfaceFrom(const QString &procNetRoute)
     return QString();
 }
 
+bool KWOMachineInfo::isVirtualMachineAdapter(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("vmware")))
+        return true;
+    // Host-side adapters on Linux: VMware's vmnet1/vmnet8, VirtualBox's
+    // host-only vboxnet0, libvirt's virbr0.
+    for (const char *prefix : {"vmnet", "vboxnet", "virbr"}) {
+        if (lower.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
 QString KWOMachineInfo::netTypeFrom(const QList<Adapter> &adapters, const QString &procNetRoute)
 {
     const QStringList withGateway = gatewayInterfacesFrom(procNetRoute);
     for (const Adapter &adapter : adapters) {
-        if (!adapter.hasAddressAndMask || adapter.name.contains(QLatin1String("VMware")))
+        if (!adapter.hasAddressAndMask || isVirtualMachineAdapter(adapter.name))
             continue;
         if (!withGateway.contains(adapter.name))
             continue;
-        return adapter.wireless ? QStringLiteral("Wireless") : QStringLiteral("Wired");
+        switch (adapter.kind) {
+        case AdapterKind::Ethernet:
+            return QStringLiteral("Wired");
+        case AdapterKind::Wifi:
+            return QStringLiteral("Wireless");
+        case AdapterKind::Other:
+            break;
+        }
+        break;
     }
     return QStringLiteral("unKnown");
 }
@@ -236,9 +358,14 @@ QString KWOMachineInfo::netTypeText()
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.netmask().isNull())
                 adapter.hasAddressAndMask = true;
         }
-        adapter.wireless = iface.type() == QNetworkInterface::Wifi
-            || QFile::exists(QStringLiteral("/sys/class/net/%1/wireless").arg(iface.name()))
-            || QFile::exists(QStringLiteral("/sys/class/net/%1/phy80211").arg(iface.name()));
+        const QString sys = QStringLiteral("/sys/class/net/") + iface.name();
+        if (iface.type() == QNetworkInterface::Wifi || QFile::exists(sys + QStringLiteral("/wireless"))
+            || QFile::exists(sys + QStringLiteral("/phy80211")))
+            adapter.kind = AdapterKind::Wifi;
+        else if (QFile::exists(sys + QStringLiteral("/tun_flags")))
+            adapter.kind = AdapterKind::Other; // a tun or tap device (VPN), even when it looks like Ethernet
+        else if (iface.type() == QNetworkInterface::Ethernet)
+            adapter.kind = AdapterKind::Ethernet;
         adapters.append(adapter);
     }
     return netTypeFrom(adapters, readSystemFile(QStringLiteral("/proc/net/route")));

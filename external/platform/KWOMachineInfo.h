@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // Facts about the machine the client runs on, in the wording the client
 // stores in its application properties and sends with its reports.
@@ -11,20 +13,43 @@
 class KWOMachineInfo
 {
 public:
-    // 1.0 on desktops narrower than 2868 pixels, else 2.0. Works before the
-    // application object exists; 1.0 when no display can be opened.
+    // 1.0 when the primary monitor is narrower than 2868 pixels, else 2.0.
+    // Works before the application object exists; 1.0 when no display can
+    // be opened.
     static double uiScaleFactor();
     static double scaleFactorForWidth(int horizontalPixels);
 
-    // Processor name ("model name" of /proc/cpuinfo); empty when missing.
+    // One monitor of the X screen, as the window system lays them out.
+    struct Monitor
+    {
+        QRect geometry;
+        bool primary = false;
+    };
+    // Width of the primary monitor: the one marked primary, else the one at
+    // the screen's origin, else the first; rootWidth when there is none.
+    static int primaryMonitorWidth(const QList<Monitor> &monitors, int rootWidth);
+    // The monitors of the default screen of the display named by $DISPLAY
+    // (empty when none can be read) and the width of that screen.
+    static QList<Monitor> displayMonitors(int *rootWidth = nullptr);
+
+    // Processor name: "model name" of /proc/cpuinfo, or on machines that have
+    // none, the first of the other naming fields it has; empty when missing.
     static QString cpuInfoText();
     static QString cpuInfoFrom(const QString &cpuinfo);
 
-    // Pretty name of the system, its kernel and the bitness, e.g.
-    // "Debian GNU/Linux 12 (bookworm) Linux 6.1.0 64bit".
+    // Pretty name of the system, its kernel and the machine's bitness, e.g.
+    // "Debian GNU/Linux 12 (bookworm) Linux 6.1.0 64bit". wordBits is the
+    // machine's word size in bits.
     static QString osInfoText();
     static QString osInfoFrom(const QString &osRelease, const QString &kernelName,
-                              const QString &kernelRelease, const QString &machine);
+                              const QString &kernelRelease, int wordBits);
+    // The text of the first os-release file that can be read:
+    // /etc/os-release, then /usr/lib/os-release.
+    static QString osReleaseText(const QStringList &candidates = {QStringLiteral("/etc/os-release"),
+                                                                  QStringLiteral("/usr/lib/os-release")});
+    // Value of one os-release variable, with its shell quoting and escapes
+    // removed.
+    static QString osReleaseValue(const QString &osRelease, const QString &key);
 
     // "可用 %1 GB / 共 %2 GB", available and total memory in GiB.
     static QString memoryInfoText();
@@ -35,18 +60,23 @@ public:
     static QString screenInfoText();
     static QString screenInfoFrom(const QList<QSize> &screenSizes);
 
-    // "Wired" or "Wireless" after the first adapter that has an IPv4
-    // address with a mask and a gateway, whose name does not contain
-    // "VMware"; "unKnown" when there is none.
+    // The kind of the first adapter that has an IPv4 address with a mask
+    // and a gateway and is no virtual machine's adapter: "Wired" for wired
+    // Ethernet, "Wireless" for Wi-Fi, "unKnown" for any other kind (VPN
+    // tunnels, point-to-point links) and when there is none.
     static QString netTypeText();
     // One adapter as netTypeFrom sees it.
+    enum class AdapterKind { Other, Ethernet, Wifi };
     struct Adapter
     {
         QString name;
         bool hasAddressAndMask = false;
-        bool wireless = false;
+        AdapterKind kind = AdapterKind::Other;
     };
     static QString netTypeFrom(const QList<Adapter> &adapters, const QString &procNetRoute);
+    // Adapters that virtual-machine software adds to the host (VMware,
+    // VirtualBox, libvirt), by name, without regard to case.
+    static bool isVirtualMachineAdapter(const QString &name);
 
     // The local address of the adapter that carries the default route;
     // the first IPv4 address of the host name when there is none.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <string>
@@ -35,10 +37,43 @@ const char *glText(GLenum name)
     return text ? reinterpret_cast<const char *>(text) : "";
 }
 
+// The child is a copy of the client: every way out of it is _exit, so that
+// the client's exit handlers, static destructors and buffered output never
+// run (or get written) a second time. GLUT and Xlib would call exit() on a
+// fatal error; these handlers end the child instead.
+[[noreturn]] void leaveChild(int status)
+{
+    _exit(status);
+}
+
+void childGlutError(const char *format, va_list args)
+{
+    // stderr is unbuffered: nothing of the client's is written with it.
+    fputs("OpenGL probe: freeglut: ", stderr);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+    leaveChild(1);
+}
+
+int childXIOError(Display *)
+{
+    fputs("OpenGL probe: the X connection was lost\n", stderr);
+    leaveChild(1);
+}
+
+int childXError(Display *, XErrorEvent *event)
+{
+    fprintf(stderr, "OpenGL probe: X error %d (request %d)\n", event->error_code, event->request_code);
+    leaveChild(1);
+}
+
 // Child side: open the GLUT window, report "renderer\nversion\n" and leave
 // without running the parent's exit handlers.
 [[noreturn]] void probeInChild(int fd, int argc, char **argv)
 {
+    XSetIOErrorHandler(childXIOError);
+    XSetErrorHandler(childXError);
+    glutInitErrorFunc(childGlutError);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DEPTH);
     glutInitWindowSize(300, 300);
@@ -50,7 +85,7 @@ const char *glText(GLenum name)
     report += '\n';
     writeAll(fd, report);
     close(fd);
-    _exit(0);
+    leaveChild(0);
 }
 
 bool readWithDeadline(int fd, std::string &out, int timeoutMs)
@@ -100,6 +135,8 @@ KWOOpenGLProbe::Result KWOOpenGLProbe::run(int &argc, char **argv, int timeoutMs
     int fds[2];
     if (pipe(fds) != 0)
         return result;
+    // Whatever the client wrote so far goes out once, before the copy.
+    fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);

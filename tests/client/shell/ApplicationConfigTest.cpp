@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -109,6 +110,42 @@ TEST_F(ApplicationConfigInitTest, InitPreparesFoldersPropertiesAndSignalCodes)
         EXPECT_EQ(qApp->property(name).type(), QVariant::String) << name;
 
     EXPECT_EQ(CSDKManager::GetSDKManagerInst()->RegisteredSignalTypes(), expectedSignalCodes());
+}
+
+// Clearing resDir and the stale preloads removes links, never what they
+// lead to: a folder outside the program folder keeps its content.
+TEST_F(ApplicationConfigInitTest, ClearingAtStartNeverFollowsALinkOutOfTheFolder)
+{
+    const QString outside = q(tmp.file("outside"));
+    tmp.write("outside/keep.txt", "the user's file");
+    tmp.write("outside/abc/keep.txt", "the user's folder");
+    const auto outsideIntact = [&] {
+        return QFile::exists(outside + "/keep.txt") && QFile::exists(outside + "/abc/keep.txt");
+    };
+    const qint64 yesterday = QDateTime::currentDateTime().addDays(-1).toMSecsSinceEpoch();
+
+    // Links below the folders.
+    tmp.write("install/program/resDir/old.txt", "x");
+    ASSERT_TRUE(QFile::link(outside, program + "/resDir/linked"));
+    tmp.write("install/program/preloadDir/abc/index.html", "x");
+    ASSERT_TRUE(QFile::link(outside, program + "/preloadDir/" + QString::number(yesterday)));
+    ASSERT_TRUE(QFile::link(outside, program + "/preloadDir/notatime"));
+    config.init();
+    EXPECT_TRUE(outsideIntact());
+    EXPECT_TRUE(QDir(program + "/resDir").isEmpty());
+    EXPECT_TRUE(QDir(program + "/preloadDir").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+
+    // The folders themselves are links.
+    ASSERT_TRUE(QDir(program + "/resDir").removeRecursively());
+    ASSERT_TRUE(QDir(program + "/preloadDir").removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, program + "/resDir"));
+    ASSERT_TRUE(QFile::link(outside, program + "/preloadDir"));
+    config.init();
+    EXPECT_TRUE(outsideIntact());
+    const QFileInfo resDir(program + "/resDir");
+    EXPECT_TRUE(resDir.isDir() && !resDir.isSymLink()) << "resDir is made again as a folder of its own";
+    EXPECT_TRUE(QDir(program + "/resDir").isEmpty());
+    EXPECT_TRUE(QFileInfo(program + "/preloadDir").isSymLink()) << "a linked preloadDir is left as it is";
 }
 
 TEST_F(ApplicationConfigInitTest, MissingVersionIniGivesEmptyTextsAndZeros)
