@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +18,12 @@ using playback::PlayBackToolBar;
 namespace {
 // Default wait for the streams to become ready.
 constexpr int kDefaultStartTimeoutMs = 30000;
+// After a seek, a position this close to the target shows that the player
+// got there; reports farther away are from before the seek.
+constexpr qint64 kSeekReachedMs = 1000;
+// How long reports from before a seek are ignored; after that the player's
+// position is taken as it is.
+constexpr qint64 kSeekWaitMs = 5000;
 
 // Accepts URLs ("http://...", "file:///...") and plain local paths.
 QUrl streamUrl(const QString& text) {
@@ -41,9 +48,28 @@ class PlayBack::Private {
   QStringList etParam;
   bool markButtonVisible = false;
   QString lastError;
+  // Each StartPlay and StopPlay begins a new run; work queued for an older
+  // run (its start answer, its stream opening) is dropped.
+  quint64 run = 0;
+  // A seek the courseware stream has not reported reaching yet; -1 when none.
+  qint64 seekTarget = -1;
+  QElapsedTimer seekClock;
 
   bool allReady() const { return cw->isReady() && (!twoStreams || cam->isReady()); }
+  // Whether a position report is to be used: false for one from before the
+  // last seek. A report far from the target after the wait puts the
+  // timeline there without replaying what lies between.
+  bool takePosition(qint64 ms);
 };
+
+bool PlayBack::Private::takePosition(qint64 ms) {
+  if (seekTarget < 0) return true;
+  const bool reached = qAbs(ms - seekTarget) <= kSeekReachedMs;
+  if (!reached && seekClock.elapsed() < kSeekWaitMs) return false;
+  seekTarget = -1;
+  if (!reached) timeline->seekTo(ms);
+  return true;
+}
 
 PlayBack::PlayBack(QObject* parent) : QObject(parent), d(new Private) {
   qRegisterMetaType<PlayBackParam>("PlayBackParam");
@@ -89,7 +115,7 @@ PlayBack::PlayBack(QObject* parent) : QObject(parent), d(new Private) {
 
   // The courseware stream (the only one with one stream) is the clock.
   connect(d->cw, &PlayBackStream::positionChanged, this, [this](qint64 ms) {
-    if (d->state != Private::State::Started) return;
+    if (d->state != Private::State::Started || !d->takePosition(ms)) return;
     if (d->toolBar) d->toolBar->setPosition(ms);
     d->timeline->advanceTo(ms);
   });
@@ -124,6 +150,7 @@ PlayBack::~PlayBack() {
 
 void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
   StopPlay();
+  const quint64 run = d->run;
   d->lastError.clear();
   d->timeline->load(param.startTime, points);
 
@@ -143,8 +170,12 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
     d->state = Private::State::Failed;
     d->lastError = error;
     qWarning() << "PlayBack: cannot start:" << error;
-    QMetaObject::invokeMethod(this, [this] { emit signal_out_start_play(false); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+          if (run == d->run) emit signal_out_start_play(false);
+        },
+        Qt::QueuedConnection);
     return;
   }
 
@@ -156,8 +187,8 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
   const QUrl second = d->twoStreams ? streamUrl(param.secondUrl) : QUrl();
   QMetaObject::invokeMethod(
       this,
-      [this, first, second] {
-        if (d->state != Private::State::Starting) return;
+      [this, run, first, second] {
+        if (run != d->run || d->state != Private::State::Starting) return;
         d->cw->open(first);
         if (d->twoStreams && d->state == Private::State::Starting) d->cam->open(second);
       },
@@ -165,6 +196,8 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
 }
 
 void PlayBack::StopPlay() {
+  ++d->run;
+  d->seekTarget = -1;
   d->startTimer.stop();
   d->cw->close();
   d->cam->close();
@@ -198,6 +231,8 @@ void PlayBack::SeekCWVideo(int seconds) {
   if (duration > 0) ms = qMin(ms, duration);
   d->cw->seek(ms);
   d->cam->seek(ms);
+  d->seekTarget = ms;
+  d->seekClock.start();
   d->timeline->seekTo(ms);
   if (d->toolBar) d->toolBar->setPosition(ms);
 }

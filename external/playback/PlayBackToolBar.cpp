@@ -1,9 +1,10 @@
 #include "PlayBackToolBar.h"
 
+#include "PlayBackSeekBar.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 
 namespace playback {
 
@@ -26,7 +27,7 @@ PlayBackToolBar::PlayBackToolBar(QWidget* parent) : QWidget(parent) {
 
   m_playButton = new QPushButton(this);
   m_playButton->setObjectName(QStringLiteral("playButton"));
-  m_seekBar = new QSlider(Qt::Horizontal, this);
+  m_seekBar = new PlayBackSeekBar(this);
   m_seekBar->setObjectName(QStringLiteral("seekBar"));
   m_seekBar->setRange(0, 0);
   m_timeLabel = new QLabel(this);
@@ -48,8 +49,7 @@ PlayBackToolBar::PlayBackToolBar(QWidget* parent) : QWidget(parent) {
   connect(m_playButton, &QPushButton::clicked, this, &PlayBackToolBar::playPauseClicked);
   connect(m_interactButton, &QPushButton::clicked, this, &PlayBackToolBar::interactClicked);
   connect(m_markButton, &QPushButton::clicked, this, &PlayBackToolBar::markClicked);
-  connect(m_seekBar, &QSlider::sliderReleased, this,
-          [this] { emit seekRequested(m_seekBar->value()); });
+  connect(m_seekBar, &PlayBackSeekBar::seekRequested, this, &PlayBackToolBar::seekRequested);
 
   reset();
 }

@@ -4,9 +4,10 @@
 
 class QLabel;
 class QPushButton;
-class QSlider;
 
 namespace playback {
+
+class PlayBackSeekBar;
 
 // The replay toolbar: play/pause, a seek bar with the time, and the
 // interaction and mark buttons. It only shows state and reports clicks; the
@@ -19,14 +20,15 @@ class PlayBackToolBar : public QWidget {
 
   void setPlaying(bool playing);
   void setDuration(qint64 ms);
-  // Ignored while the user drags the seek bar.
+  // Ignored while the user holds the seek bar.
   void setPosition(qint64 ms);
   void setMarkButtonVisible(bool visible);
   void reset();
 
  signals:
   void playPauseClicked();
-  // The user released the seek bar at this second.
+  // The user moved the seek bar to this second: released it after a drag
+  // or a press on its groove, or stepped it with the keyboard or the wheel.
   void seekRequested(int seconds);
   void interactClicked();
   void markClicked();
@@ -35,7 +37,7 @@ class PlayBackToolBar : public QWidget {
   void updateTimeText();
 
   QPushButton* m_playButton = nullptr;
-  QSlider* m_seekBar = nullptr;
+  PlayBackSeekBar* m_seekBar = nullptr;
   QLabel* m_timeLabel = nullptr;
   QPushButton* m_interactButton = nullptr;
   QPushButton* m_markButton = nullptr;

@@ -26,8 +26,10 @@ class PLAYBACK_EXPORT PlayBack : public QObject {
   ~PlayBack() override;
 
   // Loads the streams and starts playing. The outcome comes through
-  // signal_out_start_play: true once every stream is ready and playing,
-  // false when a url is missing or a stream cannot be played.
+  // signal_out_start_play, always after StartPlay has returned: true once
+  // every stream is ready and playing, false when a url is missing or a
+  // stream cannot be played. A StopPlay or a newer StartPlay before the
+  // answer drops it: each answer belongs to the latest start.
   void StartPlay(PlayBackParam param, QList<PlayBackPoint> points);
 
   // Widgets owned by the player (deleted with it); callers reparent them.
@@ -60,7 +62,10 @@ class PLAYBACK_EXPORT PlayBack : public QObject {
   void StopPlay();
   // Toggles between playing and paused.
   void SetPlayPause();
-  // Jumps to the given second of the lesson.
+  // Jumps to the given second of the lesson. The chat is rebuilt up to
+  // there; position reports the streams send before they got there are
+  // ignored, so no message between the target and the old position is
+  // replayed.
   void SeekCWVideo(int seconds);
 
  signals:
