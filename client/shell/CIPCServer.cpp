@@ -176,7 +176,10 @@ void CIPCServer::socketReadyReadHandler()
             socket->abort();
             return;
         }
-        qDebug() << "in" << record.fromModule << record.type << record.toModule << record.text1 << record.text2;
+        // Records carry tokens and user data between modules: their texts
+        // stay out of the log, only their sizes are written.
+        qDebug() << "in" << record.fromModule << record.type << record.toModule << "text1 size"
+                 << record.text1.size() << "text2 size" << record.text2.size();
         handleRecord(socket, record);
     }
 }

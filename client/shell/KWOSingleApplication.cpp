@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLocalServer>
+#include <QLineEdit>
 #include <QLocalSocket>
 
 #include <cstdio>
@@ -15,6 +16,20 @@ namespace {
 constexpr quintptr kResumeAutomatic = 18; // PBT_APMRESUMEAUTOMATIC
 constexpr quintptr kResumeSuspend = 7;    // PBT_APMRESUMESUSPEND
 constexpr quintptr kSuspend = 4;          // PBT_APMSUSPEND
+
+// A field whose typing must not leave a trace: hidden echo (passwords) or
+// marked as holding sensitive data.
+bool isSensitive(const QObject *object)
+{
+    const QWidget *widget = qobject_cast<const QWidget *>(object);
+    if (!widget)
+        return false;
+    if (const QLineEdit *edit = qobject_cast<const QLineEdit *>(widget)) {
+        if (edit->echoMode() != QLineEdit::Normal)
+            return true;
+    }
+    return widget->inputMethodHints() & (Qt::ImhHiddenText | Qt::ImhSensitiveData);
+}
 } // namespace
 
 KWOSingleApplication::KWOSingleApplication(const QString &key, int &argc, char **argv)
@@ -71,8 +86,13 @@ void KWOSingleApplication::newLocalConnection()
 
 bool KWOSingleApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress)
-        qDebug() << "KWOSingleApplication::notify" << receiver << event;
+    if (event->type() == QEvent::KeyPress && !isSensitive(receiver) && !isSensitive(focusWidget())) {
+        // The key and its modifiers only: the event's text is what the user
+        // typed.
+        const QKeyEvent *key = static_cast<const QKeyEvent *>(event);
+        qDebug() << "KWOSingleApplication::notify" << receiver << "key" << Qt::Key(key->key())
+                 << key->modifiers();
+    }
     return QApplication::notify(receiver, event);
 }
 

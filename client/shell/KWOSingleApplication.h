@@ -10,7 +10,8 @@ class QLocalServer;
 // instance listens on a local server named by the key; a later start finds
 // it, reports "<key> already running." on standard error and is told to
 // end through isRunning(). Every key press that the application dispatches
-// is written to the debug log.
+// is written to the debug log as its key and modifiers (never its text, and
+// nothing for password or sensitive fields).
 class KWOSingleApplication : public QApplication, public QAbstractNativeEventFilter
 {
     Q_OBJECT

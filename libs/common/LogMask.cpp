@@ -63,6 +63,15 @@ QString LogMask::maskText(const QString &text)
     static const QRegularExpression jsonScalar(
         QStringLiteral("(\"(?:%1)\"\\s*:\\s*)(?![\\s\"{\\[])[^,}\\]\\s]+").arg(keys),
         QRegularExpression::CaseInsensitiveOption);
+    // The same members inside a string that the logging facility quoted:
+    // every quote of the JSON text is written as \" and every backslash as
+    // \\ ({\"token\":\"abc\"}).
+    static const QRegularExpression quotedString(
+        QStringLiteral(R"((\\"(?:%1)\\"\s*:\s*)\\"(?:\\\\(?:\\"|\\\\|\\[^\\"]|[^\\"])|\\[^\\"]|[^\\"])*\\")").arg(keys),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quotedScalar(
+        QStringLiteral(R"((\\"(?:%1)\\"\s*:\s*)(?![\s\\{\[])[^,}\]\s\\]+)").arg(keys),
+        QRegularExpression::CaseInsensitiveOption);
     // key=value in queries and forms, key: value in header-like text.
     static const QRegularExpression pair(
         QStringLiteral("((?:^|[?&;,\\s])(?:%1)\\s*[:=]\\s*)(?![\"{\\[])[^&;,\\s\"]*").arg(keys),
@@ -72,6 +81,8 @@ QString LogMask::maskText(const QString &text)
     const QString hidden = QString::fromLatin1(kHidden);
     out.replace(jsonString, QStringLiteral("\\1\"") + hidden + QStringLiteral("\""));
     out.replace(jsonScalar, QStringLiteral("\\1\"") + hidden + QStringLiteral("\""));
+    out.replace(quotedString, QStringLiteral("\\1\\\"") + hidden + QStringLiteral("\\\""));
+    out.replace(quotedScalar, QStringLiteral("\\1\\\"") + hidden + QStringLiteral("\\\""));
     out.replace(pair, QStringLiteral("\\1") + hidden);
     return out;
 }

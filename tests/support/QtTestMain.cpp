@@ -1,14 +1,70 @@
 // Shared main of the Qt tests: a QApplication on the offscreen platform
 // exists for the whole run, so widgets, timers and sockets work as in the
-// client.
+// client. Every Qt log line of the run is also written, masked as the
+// client's own log handler masks it, to a file of its own below the build's
+// test-log folder, so that a check after the run can read what the client's
+// log would hold.
+#include <LogMask.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QFile *g_logFile = nullptr;
+QtMessageHandler g_defaultHandler = nullptr;
+QMutex g_logMutex;
+
+void writeLine(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&g_logMutex);
+        if (g_logFile) {
+            g_logFile->write(kwo::LogMask::maskText(text).toUtf8());
+            g_logFile->write("\n");
+            g_logFile->flush();
+        }
+    }
+    if (g_defaultHandler)
+        g_defaultHandler(type, context, text);
+}
+
+void openTestLog(const char *program)
+{
+#ifdef KWO_TEST_LOG_DIR
+    const QString folder = QStringLiteral(KWO_TEST_LOG_DIR);
+    if (!QDir().mkpath(folder))
+        return;
+    const QString name = QStringLiteral("%1/%2-%3.log")
+                             .arg(folder, QFileInfo(QString::fromLocal8Bit(program)).fileName())
+                             .arg(::getpid());
+    auto *file = new QFile(name);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        delete file;
+        return;
+    }
+    g_logFile = file;
+    g_defaultHandler = qInstallMessageHandler(writeLine);
+#else
+    Q_UNUSED(program)
+#endif
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    openTestLog(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

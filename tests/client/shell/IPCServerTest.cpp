@@ -2,6 +2,7 @@
 // format on the wire (three big-endian 32-bit integers, two data-stream
 // strings), as the companion programs do.
 #include <CIPCServer.h>
+#include "LogCapture.h"
 #include <MyEvent.h>
 
 #include <QtTestHelpers.h>
@@ -160,6 +161,19 @@ TEST_F(IPCServerTest, RecordForAnotherModuleIsRoutedToItWithText1Trimmed)
     const Record expected{18, 7, 13, QStringLiteral("{\"k\":1}"), QStringLiteral(" keep ")};
     EXPECT_EQ(b->received().value(0), expected);
     EXPECT_TRUE(sink.events.isEmpty());
+}
+
+TEST_F(IPCServerTest, RecordTextsReachTheTargetButNotTheLog)
+{
+    auto monitor = registered(18);
+    LogCapture log;
+    // A bare token and a JSON body with a phone number, as modules pass them.
+    monitor->send(wire(18, 19, 20, QStringLiteral("bare-token-5f1e"), QStringLiteral("{\"mobile\":\"13912345678\"}")));
+    ASSERT_TRUE(waitUntil([&]() { return sink.events.size() == 1; }));
+    EXPECT_EQ(sink.events[0].text1, QStringLiteral("bare-token-5f1e"));
+    EXPECT_FALSE(log.linesWith(QStringLiteral("in")).isEmpty()); // the record was logged
+    EXPECT_TRUE(log.linesWith(QStringLiteral("bare-token-5f1e")).isEmpty());
+    EXPECT_TRUE(log.linesWith(QStringLiteral("13912345678")).isEmpty());
 }
 
 TEST_F(IPCServerTest, BroadcastReachesTargetAndEveryOtherModuleButNotTheSender)

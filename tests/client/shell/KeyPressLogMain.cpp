@@ -1,21 +1,23 @@
 // Builds the client's application object under the key given as the first
-// argument, dispatches key presses and other events through it, and prints
-// how many debug lines the application object wrote for them.
+// argument, dispatches key presses and other events through it to a plain
+// field, a password field and a field marked sensitive, and prints the debug
+// lines the application object wrote for them, one per line.
 #include <KWOSingleApplication.h>
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QWidget>
+#include <QStringList>
 
 #include <cstdio>
 
 namespace {
-int g_notifyLines = 0;
+QStringList g_notifyLines;
 
-void countLines(QtMsgType type, const QMessageLogContext &, const QString &text)
+void keepLines(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type == QtDebugMsg && text.startsWith(QLatin1String("KWOSingleApplication::notify")))
-        ++g_notifyLines;
+        g_notifyLines << text;
 }
 } // namespace
 
@@ -27,16 +29,29 @@ int main(int argc, char **argv)
     KWOSingleApplication app(key, argc, argv);
     if (app.isRunning())
         return 3;
-    qInstallMessageHandler(countLines);
-    QWidget widget;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    qInstallMessageHandler(keepLines);
+    QLineEdit plain;
+    plain.setObjectName(QStringLiteral("plainField"));
+    QLineEdit password;
+    password.setObjectName(QStringLiteral("passwordField"));
+    password.setEchoMode(QLineEdit::Password);
+    QLineEdit phone;
+    phone.setObjectName(QStringLiteral("phoneField"));
+    phone.setInputMethodHints(Qt::ImhSensitiveData);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QApplication::sendEvent(&widget, &release);
-    QApplication::sendEvent(&widget, &click);
-    QApplication::sendEvent(&widget, &press);
+    QApplication::sendEvent(&plain, &press);
+    QApplication::sendEvent(&plain, &release);
+    QApplication::sendEvent(&plain, &click);
+    QApplication::sendEvent(&plain, &press);
+    for (QLineEdit *secret : {&password, &phone}) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(secret, &typed);
+    }
     qInstallMessageHandler(nullptr);
-    std::printf("notify lines: %d\n", g_notifyLines);
+    for (const QString &line : g_notifyLines)
+        std::printf("%s\n", line.toUtf8().constData());
     return 0;
 }

@@ -127,7 +127,7 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
 
 namespace {
 
-TEST(SingleApplicationTest, EveryKeyPressAddsOneDebugLineOtherEventsNone)
+TEST(SingleApplicationTest, KeyPressesLogKeyAndModifiersOnlyAndNothingForSecretFields)
 {
     testsupport::TempDir tmp;
     QProcess probe;
@@ -137,7 +137,18 @@ TEST(SingleApplicationTest, EveryKeyPressAddsOneDebugLineOtherEventsNone)
     probe.start(QStringLiteral(KWO_KEYPRESS_PROGRAM), {QString::fromStdString(tmp.file("instance"))});
     ASSERT_TRUE(probe.waitForFinished(15000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("notify lines: 2"));
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // Two presses on the plain field; the release, the click and the presses
+    // in the password and the sensitive field write nothing.
+    ASSERT_EQ(lines.size(), 2) << probe.readAllStandardOutput().toStdString();
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.contains("plainField")) << line.toStdString();
+        EXPECT_TRUE(line.contains("Key_Q")) << line.toStdString();
+        EXPECT_TRUE(line.contains("ShiftModifier")) << line.toStdString();
+        // The typed text never: Qt's own form of the event shows it as text="Q".
+        EXPECT_FALSE(line.contains("text=")) << line.toStdString();
+        EXPECT_FALSE(line.contains("\"Q\"")) << line.toStdString();
+    }
 }
 
 } // namespace

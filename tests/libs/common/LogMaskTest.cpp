@@ -1,6 +1,7 @@
 #include "LogMask.h"
 
 #include <QJsonArray>
+#include <QDebug>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,33 @@ TEST(LogMask, MasksSecretsInsideFreeText)
     };
     for (const Case &c : cases)
         EXPECT_EQ(LogMask::maskText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(LogMask, MasksSecretsInsideATextTheLoggingFacilityQuoted)
+{
+    // What `qDebug() << text` writes for JSON texts: a plain member, a secret
+    // holding an escaped quote and backslash, a number, a body in a form.
+    const struct
+    {
+        QString input;
+        QString secret;
+    } cases[] = {
+        {QStringLiteral(R"({"token":"tok-123","userId":"7"})"), QStringLiteral("tok-123")},
+        {QStringLiteral(R"({"password":"qq\"zz\\yy","name":"Li"})"), QStringLiteral("zz")},
+        {QStringLiteral(R"({"sessionId": 998877, "a": 1})"), QStringLiteral("998877")},
+        {QStringLiteral(R"(data={"refreshToken":"rt-9"}&x=1)"), QStringLiteral("rt-9")},
+    };
+    for (const auto &c : cases) {
+        QString logged;
+        QDebug(&logged) << "reply" << c.input;
+        ASSERT_TRUE(logged.contains(c.secret));
+        const QString masked = LogMask::maskText(logged);
+        EXPECT_FALSE(masked.contains(c.secret)) << masked.toStdString();
+        EXPECT_TRUE(masked.contains(QStringLiteral(R"(\"***\")"))) << masked.toStdString();
+    }
+    QString quoted;
+    QDebug(&quoted).nospace() << QStringLiteral(R"({"token":"abc","name":"Li"})");
+    EXPECT_EQ(LogMask::maskText(quoted), QStringLiteral(R"("{\"token\":\"***\",\"name\":\"Li\"}")"));
 }
 
 TEST(LogMask, HeaderValues)
