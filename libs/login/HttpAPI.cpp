@@ -4,6 +4,7 @@
 #include "LogMask.h"
 #include "LoginSettings.h"
 #include "Param.h"
+#include "RetiredNetworkManager.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -46,11 +47,14 @@ HttpAPIReply *HttpAPI::post(const QNetworkRequest &request, const QByteArray &bo
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
     if (manager->networkAccessible() == QNetworkAccessManager::NotAccessible) {
-        delete manager;
+        // Earlier replies still use the old manager (their watchdog may abort
+        // them): it goes only after the last of them.
+        kwo::RetiredNetworkManager::retire(manager);
         manager = new QNetworkAccessManager;
     }
 QT_WARNING_POP
     QNetworkReply *networkReply = manager->post(request, body);
+    kwo::RetiredNetworkManager::track(networkReply);
     auto *reply = new HttpAPIReply;
     reply->setTimeoutInterval(replyTimeout);
     reply->setReply(networkReply);
@@ -90,7 +94,8 @@ void HttpAPI::requestVerificationCode(const QString &phone)
                                   QStringLiteral("login"));
     QNetworkRequest request(QUrl(text, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    qDebug() << QStringLiteral("Get %1 Verification Code").arg(phone);
+    // The phone number stays out of the log.
+    qDebug() << "Get Verification Code";
 
     HttpAPIReply *reply = post(request, QByteArray());
     connect(reply, &HttpAPIReply::finished, this, &HttpAPI::onAPIVerificationCode);

@@ -32,6 +32,8 @@ public:
     // Watchdog of the requests sent from now on (15000 ms by default).
     void setReplyTimeout(int ms) { replyTimeout = ms; }
     int replyTimeoutMs() const { return replyTimeout; }
+    // The manager that takes the next request.
+    QNetworkAccessManager *networkManager() const { return manager; }
 
 signals:
     void signal_api_login_result(QJsonObject result);

@@ -40,6 +40,7 @@ QPushButton *makeToolButton(QWidget *parent, const char *name)
 QLabel *makeLabel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     return label;
 }
@@ -275,6 +276,7 @@ void KwoTeacherLogin::initUi()
     wdBack->setGraphicsEffect(shadow);
 
     spinner = new QLabel(pbLogin);
+    spinner->setTextFormat(Qt::PlainText);
     spinner->setObjectName(QStringLiteral("spinner"));
     spinner->setFixedSize(16, 16);
     spinner->hide();
@@ -435,6 +437,10 @@ void KwoTeacherLogin::on_pbPwdVisiable_clicked(bool checked)
 
 void KwoTeacherLogin::on_pbLogin_clicked()
 {
+    // One login chain at a time: a second Return (the shortcut does not
+    // care that the button is disabled) while one runs does nothing.
+    if (!pbLogin->isEnabled())
+        return;
     if (leAccount->text().isEmpty() || lePassword->text().isEmpty()) {
         lbError->setText(QStringLiteral("账号或密码不正确"));
         lbError->show();

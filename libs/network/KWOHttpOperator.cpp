@@ -3,6 +3,7 @@
 #include "HttpRequestText.h"
 #include "LogMask.h"
 #include "QHttpTimer.h"
+#include "RetiredNetworkManager.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -155,7 +156,8 @@ void KWOHttpOperator::send(Kind kind, const QUrl &url, const QJsonObject &header
 
     reply->setProperty(kReplayId, m_requestId);
     connect(reply, &QNetworkReply::errorOccurred, this, &KWOHttpOperator::slotError);
-    connect(m_manager, &QObject::destroyed, reply, &QObject::deleteLater);
+    // A replaced manager lives on until this reply has ended and reported.
+    kwo::RetiredNetworkManager::track(reply);
 
     if (kind == Kind::FormPost)
         return;
@@ -203,7 +205,7 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
                            << maskedUrl(url) << "error" << reply->error() << "status" << status;
         emit sglHttpRequestError(path, status, urlText);
-        if (reply->error() == QNetworkReply::UnknownNetworkError)
+        if (reply->error() == QNetworkReply::UnknownNetworkError && reply->manager() == m_manager)
             resetAfterError();
     } else {
         const QByteArray body = reply->readAll();
@@ -232,7 +234,10 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
 
 void KWOHttpOperator::slotError(QNetworkReply::NetworkError code)
 {
-    if (code == QNetworkReply::UnknownNetworkError)
+    // Only the current manager is replaced: an error of a reply that still
+    // runs on an earlier one says nothing about it.
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (code == QNetworkReply::UnknownNetworkError && (!reply || reply->manager() == m_manager))
         resetAfterError();
 }
 
@@ -250,10 +255,10 @@ void KWOHttpOperator::createManager()
 void KWOHttpOperator::resetAfterError()
 {
     qDebug().noquote() << kBegin;
-    if (m_manager) {
-        disconnect(m_manager, &QNetworkAccessManager::finished, this, &KWOHttpOperator::slotFinished);
-        m_manager->deleteLater();
-    }
+    // The replaced manager keeps its requests in flight: each still ends with
+    // its answer, error or time-out signal, and the manager goes after the
+    // last one.
+    kwo::RetiredNetworkManager::retire(m_manager);
     createManager();
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED

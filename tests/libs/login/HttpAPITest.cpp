@@ -6,6 +6,8 @@
 #include "QtTestHelpers.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -175,6 +177,33 @@ TEST_F(HttpAPITest, LoginTimeOutReportsMinusOneThenTheCancellation)
     EXPECT_EQ(errors.at(0).at(0).toInt(), -1);
     EXPECT_EQ(errors.at(1).at(0).toInt(), int(QNetworkReply::OperationCanceledError));
     EXPECT_EQ(results.count(), 0);
+}
+
+TEST_F(HttpAPITest, ManagerReplacedWhileALoginRunsLivesUntilThatLoginHasEnded)
+{
+    ASSERT_TRUE(env.sim().ok());
+    ASSERT_TRUE(routeLogin(R"({"status":1,"body":{}})", 3000));
+    api->setReplyTimeout(300);
+    Param::setLoginParam(1, "13800000000", "abc12345", QString());
+    api->requestLogin();
+    QPointer<QNetworkAccessManager> first = api->networkManager();
+    // The network is reported gone: the next request gets a new manager,
+    // while the login above still runs on the first one.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    first->setNetworkAccessible(QNetworkAccessManager::NotAccessible);
+    QT_WARNING_POP
+    api->requestVerificationCode("13800000000");
+    EXPECT_NE(api->networkManager(), first.data());
+    EXPECT_TRUE(first) << "deleted under a reply that still uses it";
+    // The login's watchdog aborts its reply on the first manager.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return errors.count() == 2; }, 5000));
+    EXPECT_EQ(errors.at(0).at(0).toInt(), -1);
+    EXPECT_EQ(errors.at(1).at(0).toInt(), int(QNetworkReply::OperationCanceledError));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return codes.count() == 1; }, 5000));
+    EXPECT_TRUE(codes.at(0).at(0).toBool());
+    // Then the first manager goes.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }, 5000));
 }
 
 TEST_F(HttpAPITest, VerificationCodeRequestAndItsOutcomes)

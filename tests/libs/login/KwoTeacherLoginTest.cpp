@@ -137,6 +137,7 @@ TEST_F(KwoTeacherLoginTest, RefusalShowsTheServiceMessage)
     typeCredentials("a", "b");
     QTest::mouseClick(loginButton(), Qt::LeftButton);
     ASSERT_TRUE(waitError(QStringLiteral("密码错误")));
+    EXPECT_EQ(error()->textFormat(), Qt::PlainText); // the service's text is never markup
     EXPECT_TRUE(loginButton()->isEnabled());
     EXPECT_EQ(env.requests(kRolePath).size(), 0);
     EXPECT_EQ(done.count(), 0);
@@ -184,6 +185,30 @@ TEST_F(KwoTeacherLoginTest, ReturnInThePasswordFieldLogsIn)
     typeCredentials("a", "b");
     QTest::keyClick(password(), Qt::Key_Return);
     EXPECT_TRUE(testsupport::waitUntil([&] { return env.requests(kKeyPath).size() == 1; }, 5000));
+}
+
+TEST_F(KwoTeacherLoginTest, SecondReturnWhileALoginRunsStartsNoSecondChain)
+{
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kKeyPath}, {"delayMs", 300},
+                                         {"json", QJsonObject{{"success", true}, {"data", keys.publicKeyBase64()}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{
+        {"method", "POST"}, {"path", kLoginPath},
+        {"json", QJsonObject{{"success", true}, {"data", QJsonObject{{"sessionId", "s"}, {"token", "t"}}}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kRolePath},
+                                         {"json", QJsonObject{{"success", true}, {"data", QJsonObject()}}}}));
+    window->setHost(env.baseUrl(), env.baseUrl());
+    QSignalSpy done(window.data(), &KwoTeacherLogin::sgnlLoginDone);
+    typeCredentials("a", "b");
+    QTest::keyClick(password(), Qt::Key_Return);
+    QTest::keyClick(password(), Qt::Key_Return);
+    QTest::keyClick(password(), Qt::Key_Enter);
+    ASSERT_TRUE(done.wait(10000));
+    // A second chain would have asked for the key at once, long before the
+    // first chain ended.
+    EXPECT_EQ(env.requests(kKeyPath).size(), 1);
+    EXPECT_EQ(env.requests(kLoginPath).size(), 1);
+    EXPECT_EQ(env.requests(kRolePath).size(), 1);
+    EXPECT_EQ(done.count(), 1);
 }
 
 TEST_F(KwoTeacherLoginTest, VersionLabelAlwaysStartsWithCapitalV)

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QUrl>
@@ -206,6 +208,44 @@ TEST_F(KWOHttpOperatorTest, FormPostHasNoTimer)
     op->post({}, QJsonObject{{"a", "1"}}, "api/slowform", {});
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
     EXPECT_TRUE(timedOut.isEmpty());
+}
+
+TEST_F(KWOHttpOperatorTest, RequestsInFlightOnAReplacedManagerStillEndWithTheirSignal)
+{
+    route(R"({"method":"POST","path":"/api/slowjson","delayMs":400,"json":{"n":1}})");
+    route(R"({"method":"POST","path":"/api/slowform","delayMs":400,"json":{"n":2}})");
+    route(R"({"method":"GET","path":"/api/slowfail","delayMs":400,"status":500,"json":{"n":3}})");
+    route(R"({"method":"GET","path":"/api/next","json":{"n":4}})");
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+
+    op->post(kJsonHeader, {}, "api/slowjson", {});
+    op->post({}, QJsonObject{{"a", "1"}}, "api/slowform", {}); // a form POST has no timer of its own
+    op->get({}, {}, "api/slowfail", {});
+    const QList<QNetworkAccessManager *> managers = op->findChildren<QNetworkAccessManager *>();
+    ASSERT_EQ(managers.size(), 1);
+    QPointer<QNetworkAccessManager> first = managers.first();
+    // The network goes away (error 99 from here on): the next request runs on
+    // a new manager while the three above are still under way.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    first->setNetworkAccessible(QNetworkAccessManager::NotAccessible);
+    QT_WARNING_POP
+    op->get({}, {}, "api/next", {});
+    EXPECT_TRUE(first) << "the replaced manager lives while its replies do";
+
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 3 && failed.size() == 1; }, 10000))
+        << finished.size() << " " << failed.size();
+    QStringList paths;
+    for (const QList<QVariant> &signal : finished)
+        paths << signal.at(0).toString();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{"/api/next", "/api/slowform", "/api/slowjson"}));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "/api/slowfail");
+    EXPECT_EQ(failed.at(0).at(1).toInt(), 500);
+    // Once its last reply is over, the replaced manager goes.
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(op->findChildren<QNetworkAccessManager *>().size(), 1);
 }
 
 TEST_F(KWOHttpOperatorTest, CommonHeadersAndParamsAreMergedAndWin)
