@@ -67,6 +67,27 @@ CourseCardItem *AllCourseCardWidget::addCard()
 
 void AllCourseCardWidget::setCourseList(const QJsonObject &data)
 {
+    if (m_filling) {
+        // A list that arrives while the fill loop lets events through would
+        // delete cards the loop still walks: keep the newest one and apply it
+        // when the loop is done.
+        m_pendingList = data;
+        m_hasPending = true;
+        return;
+    }
+    m_filling = true;
+    fillCourseList(data);
+    while (m_hasPending) {
+        m_hasPending = false;
+        const QJsonObject next = m_pendingList;
+        m_pendingList = QJsonObject();
+        fillCourseList(next);
+    }
+    m_filling = false;
+}
+
+void AllCourseCardWidget::fillCourseList(const QJsonObject &data)
+{
     const QJsonArray list = data.value(QStringLiteral("userCourseList")).toArray();
     if (m_cards.isEmpty()) {
         for (const QJsonValue &value : list) {

@@ -47,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fillCourseList(const QJsonObject &data);
     CourseCardItem *addCard();
     void wire(CourseCardItem *card);
     void unwire(CourseCardItem *card);
@@ -60,4 +61,7 @@ private:
     QString m_subjectFilter;
     int m_viewportHeight = 0;
     int m_contentHeight = 0;
+    bool m_filling = false;
+    bool m_hasPending = false;
+    QJsonObject m_pendingList;
 };

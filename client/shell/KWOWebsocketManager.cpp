@@ -50,6 +50,12 @@ KWOWebsocketManager::KWOWebsocketManager(QObject *parent)
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setInterval(kReconnectMs);
     connect(m_reconnectTimer, &QTimer::timeout, this, &KWOWebsocketManager::slotReconnectTimeOut);
+    m_monitorRestartTimer = new QTimer(this);
+    m_monitorRestartTimer->setSingleShot(true);
+    connect(m_monitorRestartTimer, &QTimer::timeout, this, [this]() {
+        qDebug() << "KWOWebsocketManager" << "starting monitor again";
+        requestAppHeader();
+    });
 
     connect(m_socket, &QWebSocket::disconnected, this, &KWOWebsocketManager::slotOnWebsocketDisconnected);
     connect(m_socket, &QWebSocket::textMessageReceived, this, &KWOWebsocketManager::slotOnReceiveMsg);
@@ -136,15 +142,52 @@ void KWOWebsocketManager::slotRequestReturn(QString api, QJsonObject jsonObj, QS
     }
 }
 
+void KWOWebsocketManager::setMonitorRestartDelays(int firstMs, int maxMs, int stableMs)
+{
+    m_restartFirstMs = qMax(0, firstMs);
+    m_restartMaxMs = qMax(m_restartFirstMs, maxMs);
+    m_restartStableMs = qMax(0, stableMs);
+    m_nextRestartMs = m_restartFirstMs;
+}
+
 void KWOWebsocketManager::stopMonitor()
 {
+    if (!m_monitor)
+        return;
+    // Ended on purpose: its end is no death to answer.
+    disconnect(m_monitor, nullptr, this, nullptr);
     // Deleting the process object ends the program and waits for it.
     delete m_monitor;
     m_monitor = nullptr;
 }
 
+void KWOWebsocketManager::slotMonitorConnectionLost()
+{
+    if (m_monitor && m_monitor->state() != QProcess::NotRunning) {
+        // The monitor that runs now is alive: the lost connection was one
+        // this manager replaced (or the running one, whose own end is
+        // reported by its process).
+        qDebug() << "KWOWebsocketManager" << "lost connection of a replaced monitor";
+        return;
+    }
+    scheduleMonitorRestart();
+}
+
+void KWOWebsocketManager::scheduleMonitorRestart()
+{
+    if (m_monitorRestartTimer->isActive())
+        return;
+    if (m_monitorUptime.isValid() && m_monitorUptime.elapsed() >= m_restartStableMs)
+        m_nextRestartMs = m_restartFirstMs;
+    qDebug() << "KWOWebsocketManager" << "monitor ended, starting it again in" << m_nextRestartMs << "ms";
+    m_monitorRestartTimer->start(m_nextRestartMs);
+    m_nextRestartMs = qMin(m_restartMaxMs, qMax(1, m_nextRestartMs) * 2);
+}
+
 void KWOWebsocketManager::startMonitor()
 {
+    // A header that arrives anyway makes a pending restart needless.
+    m_monitorRestartTimer->stop();
     stopMonitor();
     const QFileInfo program(m_monitorProgram);
     if (!program.isFile() || !program.isExecutable()) {
@@ -155,6 +198,12 @@ void KWOWebsocketManager::startMonitor()
     connect(m_monitor, &QProcess::errorOccurred, this, [](QProcess::ProcessError error) {
         qDebug() << "KWOWebsocketManager" << "monitor error" << error;
     });
+    connect(m_monitor, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int code, QProcess::ExitStatus status) {
+                qDebug() << "KWOWebsocketManager" << "monitor ended" << code << status;
+                scheduleMonitorRestart();
+            });
+    m_monitorUptime.start();
     qDebug() << "KWOWebsocketManager" << "start monitor" << m_monitorProgram
              << kwo::LogMask::maskText(QStringLiteral("appid=%1 itoken=%2 userkey=%3 userName=%4")
                                            .arg(m_appId, m_itoken, m_userKey, m_userName));

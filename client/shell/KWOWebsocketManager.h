@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -45,6 +46,12 @@ public:
     QTimer *heartbeatTimer() const { return m_heartbeatTimer; }
     QTimer *reconnectTimer() const { return m_reconnectTimer; }
 
+    // Restart of a monitor that died: the first after firstMs, each further
+    // one twice as late up to maxMs; a monitor that ran stableMs counts as
+    // healthy again (1 s, 60 s, 60 s unless changed; tests shorten them).
+    void setMonitorRestartDelays(int firstMs, int maxMs, int stableMs);
+    QTimer *monitorRestartTimer() const { return m_monitorRestartTimer; }
+
     // The single argument monitor is started with.
     QString monitorArgument() const;
     // The login message sent once the socket is connected (compact JSON).
@@ -62,16 +69,27 @@ public slots:
     void slotOnWebsocketConnected();
     void slotOnWebsocketDisconnected();
     void slotOnReceiveMsg(QString message);
+    // The monitor's connection to the local hub (module 18) went away. A
+    // monitor this manager replaced is told apart from one that died: only
+    // a dead monitor is started again, after a growing pause.
+    void slotMonitorConnectionLost();
 
 private:
     void startMonitor();
     void stopMonitor();
+    void scheduleMonitorRestart();
 
     IKWOHttpOperator *m_operator = nullptr;
     QProcess *m_monitor = nullptr;
     QWebSocket *m_socket = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     QTimer *m_reconnectTimer = nullptr;
+    QTimer *m_monitorRestartTimer = nullptr;
+    QElapsedTimer m_monitorUptime;
+    int m_restartFirstMs = 1000;
+    int m_restartMaxMs = 60000;
+    int m_restartStableMs = 60000;
+    int m_nextRestartMs = 1000;
     QString m_userKey;
     QString m_userName;
     QString m_appId;

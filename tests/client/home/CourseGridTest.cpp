@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,39 @@ TEST(AllCourseCardWidget, DuplicateIdsAndRefillByPosition)
 
     grid.setCourseList(QJsonObject());
     EXPECT_TRUE(grid.cards().isEmpty());
+}
+
+TEST(AllCourseCardWidget, ListsArrivingDuringAFillAreAppliedAfterItNewestLast)
+{
+    const QJsonObject a = course(0), b = course(1), c = course(2), d = course(3);
+    // First fill (no cards yet) and refill (cards reused): while the loop lets
+    // events through, two more lists arrive; only the newest is applied, after
+    // the loop, and nothing the loop walks is deleted under it.
+    for (bool refill : {false, true}) {
+        AllCourseCardWidget grid;
+        if (refill)
+            grid.setCourseList(listOf({a, b, c, d}));
+        int arrivals = 0;
+        QTimer feeder;
+        QObject::connect(&feeder, &QTimer::timeout, [&] {
+            ++arrivals;
+            if (arrivals == 1)
+                grid.setCourseList(listOf({a}));      // would delete three cards
+            else if (arrivals == 2)
+                grid.setCourseList(listOf({d, c}));   // the newest: wins
+            else
+                feeder.stop();
+        });
+        feeder.start(0);
+        grid.setCourseList(listOf({a, b, c, d}));
+        ASSERT_GE(arrivals, 2) << "the fill loop let the timer through";
+        feeder.stop();
+        EXPECT_EQ(cardIds(grid), (QStringList{"104", "103"})) << refill;
+        EXPECT_EQ(grid.findCard(QStringLiteral("104"))->title()->name(), d.value("courseName").toString());
+        // The grid still works for the next list.
+        grid.setCourseList(listOf({b}));
+        EXPECT_EQ(cardIds(grid), (QStringList{"102"}));
+    }
 }
 
 TEST(AllCourseCardWidget, StatusAndSubjectFilters)

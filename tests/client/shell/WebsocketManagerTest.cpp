@@ -146,6 +146,41 @@ TEST_F(WebsocketManagerTest, ASecondHeaderEndsTheOldMonitorBeforeStartingANewOne
     EXPECT_NE(::kill(static_cast<pid_t>(firstPid), 0), 0) << "the first monitor still runs";
 }
 
+TEST_F(WebsocketManagerTest, AReplacedMonitorsLossRestartsNothingADeadOneRestartsWithGrowingPauses)
+{
+    manager.setMonitorRestartDelays(100, 400, 60000);
+    const char *headerPath = "/tav/learning/studentWin/ws/getAppHeaderForStudent";
+    manager.start(QJsonObject{{"userName", "a"}});
+    ASSERT_TRUE(waitUntil([&] { return monitorStarts().size() == 1; }));
+    ASSERT_TRUE(manager.monitorProcess()->waitForStarted(5000));
+    // A re-login replaces the monitor; the replaced one's hub connection goes
+    // away, as the main window reports for module 18: nothing restarts.
+    manager.start(QJsonObject{{"userName", "a"}});
+    ASSERT_TRUE(waitUntil([&] { return monitorStarts().size() == 2; }));
+    ASSERT_TRUE(manager.monitorProcess()->waitForStarted(5000));
+    manager.slotMonitorConnectionLost();
+    EXPECT_FALSE(manager.monitorRestartTimer()->isActive());
+    EXPECT_EQ(jsonArray(sim.requests(headerPath)).size(), 2);
+
+    // The running monitor dies: it is started again after 100 ms, then after
+    // 200 ms, 400 ms and 400 ms; a loss report for the same death
+    // adds no restart.
+    int expectedStarts = 2;
+    for (int pause : {100, 200, 400, 400}) {
+        QProcess *monitor = manager.monitorProcess();
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_TRUE(monitor->waitForStarted(5000));
+        ::kill(static_cast<pid_t>(monitor->processId()), SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return manager.monitorRestartTimer()->isActive(); }, 5000));
+        manager.slotMonitorConnectionLost();
+        EXPECT_EQ(manager.monitorRestartTimer()->interval(), pause);
+        ++expectedStarts;
+        ASSERT_TRUE(waitUntil([&] { return monitorStarts().size() == expectedStarts; }, 5000)) << pause;
+    }
+    EXPECT_EQ(jsonArray(sim.requests(headerPath)).size(), expectedStarts);
+    EXPECT_FALSE(manager.monitorRestartTimer()->isActive());
+}
+
 TEST_F(WebsocketManagerTest, HeadersThatFailOrAMissingProgramStartNothing)
 {
     header(1001, "x", "y", false);
