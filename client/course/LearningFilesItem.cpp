@@ -1,5 +1,7 @@
 #include "LearningFilesItem.h"
 
+#include <DisplayText.h>
+
 #include "CourseResources.h"
 
 #include <AToastWidget.h>
@@ -99,6 +101,7 @@ QWidget *LearningFilesItem::buildInfoPart()
     left->setContentsMargins(0, 4, 0, 4);
     left->setSpacing(0);
     m_typeIcon = new QLabel(info);
+    m_typeIcon->setTextFormat(Qt::PlainText);
     const QString typeName = m_typeNames.value(m_file.value(QStringLiteral("fileType")).toInt());
     const QString picture = QStringLiteral("imageDir:/learningFiles/%1.png").arg(typeName);
     const QPixmap pixmap(picture);
@@ -111,6 +114,7 @@ QWidget *LearningFilesItem::buildInfoPart()
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     m_nameLabel = new QLabel(info);
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setFixedSize(700, 24);
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel->setStyleSheet(
@@ -123,11 +127,12 @@ QWidget *LearningFilesItem::buildInfoPart()
     m_nameLabel->setText(metrics.horizontalAdvance(name) > m_nameLabel->width()
                              ? metrics.elidedText(name, Qt::ElideRight, m_nameLabel->width())
                              : name);
-    m_nameLabel->setToolTip(name);
+    m_nameLabel->setToolTip(kwo::DisplayText::toolTip(name));
     right->addWidget(m_nameLabel);
     if (m_file.value(QStringLiteral("fileType")).toInt() != LessonEntryType) {
         right->addSpacing(10);
         m_sizeLabel = new QLabel(info);
+        m_sizeLabel->setTextFormat(Qt::PlainText);
         m_sizeLabel->setFixedSize(64, 14);
         m_sizeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_sizeLabel->setStyleSheet(QStringLiteral("QLabel{color:#999999;font-size:13px;}"));
@@ -162,6 +167,7 @@ QWidget *LearningFilesItem::buildProgressPage()
     auto *page = new QWidget(m_stateStack);
     page->setFixedSize(118, 53);
     m_percentLabel = new QLabel(page);
+    m_percentLabel->setTextFormat(Qt::PlainText);
     m_percentLabel->setFixedSize(118, 20);
     m_percentLabel->setAlignment(Qt::AlignCenter);
     m_percentLabel->setStyleSheet(

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@ LearningFilesWidget::LearningFilesWidget(QWidget *parent)
     innerLayout->setContentsMargins(0, 0, 0, 10);
     innerLayout->setSpacing(0);
     auto *picture = new QLabel(inner);
+    picture->setTextFormat(Qt::PlainText);
     picture->setFixedSize(390, 203);
     picture->setStyleSheet(
         QStringLiteral("QLabel{background-color:transparent;border-image:url(:/images/noFiles.png)}"));
@@ -115,23 +117,42 @@ QString LearningFilesWidget::materialPath(const QString &learningFilesPath, cons
            + FileNameSanitizer::component(format);
 }
 
-QJsonObject LearningFilesWidget::materialRow(const QJsonObject &material, const QString &lessonTitle) const
+QJsonObject LearningFilesWidget::materialRow(const QJsonObject &material, const QString &lessonTitle,
+                                             bool nameShared) const
 {
+    // Materials of one folder that share a name and format would share one
+    // local file: each of them takes its material id into its name.
+    QString fileName = material.value(QStringLiteral("fileName")).toString();
+    if (nameShared)
+        fileName += QLatin1Char('_') + material.value(QStringLiteral("id")).toVariant().toString();
     return QJsonObject{
         {QStringLiteral("fileName"), material.value(QStringLiteral("fileName")).toString()},
         {QStringLiteral("fileType"), material.value(QStringLiteral("fileType")).toInt()},
         {QStringLiteral("materialSize"), material.value(QStringLiteral("materialSize")).toVariant().toString()},
         {QStringLiteral("url"), material.value(QStringLiteral("shortUrl")).toString()},
         {QStringLiteral("dest"),
-         materialPath(learningFilesPath(), m_courseName, lessonTitle,
-                      material.value(QStringLiteral("fileName")).toString(),
+         materialPath(learningFilesPath(), m_courseName, lessonTitle, fileName,
                       material.value(QStringLiteral("format")).toString())}};
 }
 
-void LearningFilesWidget::addMaterialRow(AListWidget *list, const QJsonObject &material, const QString &lessonTitle,
-                                         const QString &lessonProperty)
+void LearningFilesWidget::addMaterialRows(AListWidget *list, const QJsonArray &materials, const QString &lessonTitle,
+                                          const QString &lessonProperty)
 {
-    LearningFilesItem *row = LearningFilesItem::createLearningFilesItem(3, materialRow(material, lessonTitle), list);
+    QHash<QString, int> pathUses;
+    for (const QJsonValue &value : materials)
+        ++pathUses[materialRow(value.toObject(), lessonTitle, false).value(QStringLiteral("dest")).toString()];
+    for (const QJsonValue &value : materials) {
+        const QJsonObject material = value.toObject();
+        const QString path = materialRow(material, lessonTitle, false).value(QStringLiteral("dest")).toString();
+        addMaterialRow(list, material, lessonTitle, lessonProperty, pathUses.value(path) > 1);
+    }
+}
+
+void LearningFilesWidget::addMaterialRow(AListWidget *list, const QJsonObject &material, const QString &lessonTitle,
+                                         const QString &lessonProperty, bool nameShared)
+{
+    LearningFilesItem *row =
+        LearningFilesItem::createLearningFilesItem(3, materialRow(material, lessonTitle, nameShared), list);
     if (!row)
         return;
     row->setObjectName(material.value(QStringLiteral("id")).toVariant().toString());
@@ -158,8 +179,7 @@ void LearningFilesWidget::setLearningFiles(const QJsonObject &input)
                             && !(materials.isEmpty() && lessons.isEmpty());
     if (hasContent) {
         m_courseName = input.value(QStringLiteral("courseName")).toString();
-        for (const QJsonValue &material : materials)
-            addMaterialRow(m_courseList, material.toObject(), QString(), QString());
+        addMaterialRows(m_courseList, materials, QString(), QString());
         for (const QJsonValue &value : lessons) {
             const QJsonObject lesson = value.toObject();
             const QJsonArray lessonMaterials = lesson.value(QStringLiteral("materials")).toArray();
@@ -193,8 +213,7 @@ void LearningFilesWidget::nextBtnClicked(const QJsonArray &nextLessonArray, cons
     const QString title = sender()->property("fileName").toString();
     // The path takes the lesson name handed over; the row keeps the entry's
     // title as its lesson folder for the folder preparation.
-    for (const QJsonValue &material : nextLessonArray)
-        addMaterialRow(m_lessonList, material.toObject(), lessonName, title);
+    addMaterialRows(m_lessonList, nextLessonArray, lessonName, title);
     m_pages->setCurrentWidget(m_lessonList);
 }
 

@@ -66,9 +66,11 @@ private slots:
 
 private:
     AListWidget *makeList(const QString &objectName);
-    QJsonObject materialRow(const QJsonObject &material, const QString &lessonTitle) const;
+    QJsonObject materialRow(const QJsonObject &material, const QString &lessonTitle, bool nameShared) const;
+    void addMaterialRows(AListWidget *list, const QJsonArray &materials, const QString &lessonTitle,
+                         const QString &lessonProperty);
     void addMaterialRow(AListWidget *list, const QJsonObject &material, const QString &lessonTitle,
-                        const QString &lessonProperty);
+                        const QString &lessonProperty, bool nameShared);
     bool prepareFolders(const QString &lessonFolder);
     void showToast(const QString &text);
 

@@ -1,5 +1,7 @@
 #include "LessonWidget.h"
 
+#include <DisplayText.h>
+
 #include "CourseResources.h"
 #include "LearningFilesWidget.h"
 
@@ -118,6 +120,7 @@ QWidget *LessonWidget::buildHeader()
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(12);
     m_courseNameLabel = new QLabel(header);
+    m_courseNameLabel->setTextFormat(Qt::PlainText);
     m_courseNameLabel->setFixedSize(1000, 56);
     m_courseNameLabel->setStyleSheet(
         QStringLiteral("QLabel{font-style:normal;font-weight:normal;font-size:48px;color:#333333;}"));
@@ -126,6 +129,7 @@ QWidget *LessonWidget::buildHeader()
     m_courseNameLabel->setFont(nameFont);
     m_courseNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_courseInfoLabel = new QLabel(header);
+    m_courseInfoLabel->setTextFormat(Qt::PlainText);
     m_courseInfoLabel->setFixedHeight(21);
     m_courseInfoLabel->setStyleSheet(
         QStringLiteral("QLabel{font-style:normal;font-weight:normal;font-size:18px;color:#666666;}"));
@@ -150,10 +154,12 @@ QWidget *LessonWidget::buildHeader()
     buttonBox->setContentsMargins(6, 6, 6, 6);
     buttonBox->setSpacing(8);
     auto *weChatIcon = new QLabel(m_weChatButton);
+    weChatIcon->setTextFormat(Qt::PlainText);
     weChatIcon->setFixedSize(24, 24);
     weChatIcon->setStyleSheet(QStringLiteral("QLabel{background:#FFFFFF;border-image:url(:/images/wechat.png);}"));
     weChatIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_weChatText = new QLabel(m_weChatButton);
+    m_weChatText->setTextFormat(Qt::PlainText);
     m_weChatText->setFixedHeight(14);
     m_weChatText->setAlignment(Qt::AlignCenter);
     m_weChatText->setStyleSheet(QStringLiteral("QLabel{background:#FFFFFF;font-size:12px;color:#666666;}"));
@@ -209,6 +215,7 @@ QWidget *LessonWidget::buildErrorPage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *picture = new QLabel(page);
+    picture->setTextFormat(Qt::PlainText);
     picture->setFixedSize(390, 203);
     picture->setStyleSheet(
         QStringLiteral("background:transparent;border-image:url(:/images/networkerror.png);"));
@@ -227,10 +234,12 @@ QWidget *LessonWidget::makeTabLabel(const QString &labelText, int width, int hei
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *label = new QLabel(labelText, tab);
+    label->setTextFormat(Qt::PlainText);
     label->setFixedSize(width, 21);
     label->setStyleSheet(
         QStringLiteral("QLabel{color:#333333;font-size:18px;font-style:normal;font-weight:normal;}"));
     auto *line = new QLabel(tab);
+    line->setTextFormat(Qt::PlainText);
     line->setObjectName(QStringLiteral("line"));
     line->setFixedSize(28, 4);
     line->setStyleSheet(QString::fromUtf8(labelText == QString::fromUtf8(kCatalogue) ? kGreenLine : kClearLine));
@@ -295,7 +304,7 @@ void LessonWidget::setCourseData(const QJsonObject &course)
     m_courseNameLabel->setText(metrics.horizontalAdvance(name) > m_courseNameLabel->width()
                                    ? metrics.elidedText(name, Qt::ElideRight, m_courseNameLabel->width())
                                    : name);
-    m_courseNameLabel->setToolTip(name);
+    m_courseNameLabel->setToolTip(kwo::DisplayText::toolTip(name));
     m_courseName = name;
     m_courseId = text(course, "courseId");
 
@@ -380,12 +389,14 @@ void LessonWidget::fillTeacherItem(QWidget *item, const QString &id, const QStri
     font.setFamily(customFontFamily());
     font.setPixelSize(13);
     auto *nameLabel = new QLabel(name.left(4), item);
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setFixedHeight(14);
     nameLabel->setFont(font);
     nameLabel->setStyleSheet(
         QStringLiteral("QLabel{color:#666666;font-size:13px;} QToolTip{color:#666666;background-color:#FFFFFF;}"));
-    nameLabel->setToolTip(name);
+    nameLabel->setToolTip(kwo::DisplayText::toolTip(name));
     auto *roleLabel = new QLabel(teacher ? QStringLiteral("主讲") : QStringLiteral("学习师"), item);
+    roleLabel->setTextFormat(Qt::PlainText);
     roleLabel->setFixedHeight(14);
     roleLabel->setFont(font);
     roleLabel->setStyleSheet(QStringLiteral("QLabel{color:#999999;font-size:13px;}"));
@@ -414,11 +425,13 @@ QWidget *LessonWidget::buildFooter()
     layout->setSpacing(16);
     auto makeLine = [footer] {
         auto *line = new QLabel(footer);
+        line->setTextFormat(Qt::PlainText);
         line->setFixedSize(140, 1);
         line->setStyleSheet(QStringLiteral("QLabel{background:#CCCCCC;}"));
         return line;
     };
     auto *label = new QLabel(QStringLiteral("没有更多课程了"), footer);
+    label->setTextFormat(Qt::PlainText);
     label->setFixedSize(84, 18);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel{font-size:12px;color:#CCCCCC;}"));

@@ -1,10 +1,13 @@
 #include "PromptDialog.h"
 
+#include <DisplayText.h>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTextDocument>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
@@ -40,13 +43,25 @@ PromptDialog::PromptDialog(const QJsonObject &prompt, const QJsonObject &lesson,
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_titleLabel = new QLabel(prompt.value(QStringLiteral("title")).toString(), this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->move(201, 26);
     m_titleLabel->setFixedSize(168, 33);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setStyleSheet(
         QStringLiteral("QLabel{background-color:rgb(255,255,255);font-size:24px;color:#000000}"));
 
-    m_contentLabel = new QLabel(prompt.value(QStringLiteral("content")).toString(), this);
+    // The consent text may carry simple formatting: only a few tags without
+    // attributes stay (no styles, pictures or links that could hide or fetch
+    // anything); a text without markup is shown as it is.
+    const QString content = prompt.value(QStringLiteral("content")).toString();
+    m_contentLabel = new QLabel(this);
+    if (Qt::mightBeRichText(content)) {
+        m_contentLabel->setTextFormat(Qt::RichText);
+        m_contentLabel->setText(kwo::DisplayText::basicMarkup(content));
+    } else {
+        m_contentLabel->setTextFormat(Qt::PlainText);
+        m_contentLabel->setText(content);
+    }
     m_contentLabel->move(32, 75);
     m_contentLabel->setFixedSize(522, 174);
     m_contentLabel->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "StudentListItem.h"
 
+#include <DisplayText.h>
+
 #include <AHighDefinitionIcon.h>
 
 #include <QDebug>
@@ -39,6 +41,7 @@ StudentListItem::StudentListItem(QWidget *parent)
 
     const QString family = customFontFamily();
     m_studentNameLabel = new QLabel(this);
+    m_studentNameLabel->setTextFormat(Qt::PlainText);
     m_studentNameLabel->setFixedSize(200, 22);
     m_studentNameLabel->setStyleSheet(QStringLiteral(
         "QLabel{background:transparent;font-size:16px;color:#333333;} QToolTip{background-color:#F6F6F6;}"));
@@ -50,6 +53,7 @@ StudentListItem::StudentListItem(QWidget *parent)
     m_studentNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_organizationLabel = new QLabel(this);
+    m_organizationLabel->setTextFormat(Qt::PlainText);
     m_organizationLabel->setFixedSize(200, 18);
     m_organizationLabel->setStyleSheet(QStringLiteral(
         "QLabel{background:transparent;font-size:12px;color:#999999;} QToolTip{background-color:#F6F6F6;}"));
@@ -84,7 +88,7 @@ void StudentListItem::setElidedText(QLabel *label, const QString &text)
     label->setText(metrics.horizontalAdvance(text) > label->width()
                        ? metrics.elidedText(text, Qt::ElideRight, label->width())
                        : text);
-    label->setToolTip(text);
+    label->setToolTip(kwo::DisplayText::toolTip(text));
 }
 
 void StudentListItem::setStudentName(const QString &name)

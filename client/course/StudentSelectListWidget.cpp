@@ -62,10 +62,12 @@ StudentSelectListWidget::StudentSelectListWidget(QWidget *parent)
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(12);
     m_titleLabel = new QLabel(QStringLiteral("请选择学员"), m_card);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFixedHeight(24);
     m_titleLabel->setStyleSheet(QStringLiteral("QLabel{font-size:18px;color:#333333;}"));
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_subtitleLabel = new QLabel(QStringLiteral("您同一账号下存在多个学员信息，请选择:"), m_card);
+    m_subtitleLabel->setTextFormat(Qt::PlainText);
     m_subtitleLabel->setFixedHeight(24);
     m_subtitleLabel->setStyleSheet(QStringLiteral("font-size:14px;color:#999999;"));
     m_subtitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -114,6 +116,9 @@ QString StudentSelectListWidget::photoKeyOf(const QJsonObject &student)
 
 void StudentSelectListWidget::setStudents(const QJsonArray &students)
 {
+    // Each fill shows one account's students: the rows of an earlier account
+    // (before "切换账号") go.
+    m_list->clear();
     for (const QJsonValue &value : students) {
         const QJsonObject student = value.toObject();
         auto *item = new StudentListItem(m_list);

@@ -63,6 +63,7 @@ AllCourseWidget::AllCourseWidget(QWidget *parent)
     const QString family = AUIHelper::loadFontFamilyFromFiles(QStringLiteral("./kwostudentCustom.TTF"));
 
     auto *title = new QLabel(QStringLiteral("我的课程"), this);
+    title->setTextFormat(Qt::PlainText);
     title->setFixedSize(192, 56);
     title->setStyleSheet(
         QStringLiteral("QLabel{font-size:48px;font-style:normal;font-weight:normal;color:#333333;}"));

@@ -1,5 +1,7 @@
 #include "CourseCardItem.h"
 
+#include <DisplayText.h>
+
 #include "CourseCardTitle.h"
 #include "HomeResources.h"
 
@@ -120,11 +122,12 @@ void CourseCardItem::buildHeader(const QJsonObject &course)
     }
     const QString name = text(course, "courseName");
     m_title->setTitleData(text(course, "courseSubjectLabelName"), name, integer(course, "courseTypeFlag"));
-    m_title->setToolTip(name);
+    m_title->setToolTip(kwo::DisplayText::toolTip(name));
 
     auto *dateLine = m_header->findChild<QLabel *>(QStringLiteral("startToEnd"));
     if (!dateLine) {
         dateLine = new QLabel(m_header);
+        dateLine->setTextFormat(Qt::PlainText);
         dateLine->setObjectName(QStringLiteral("startToEnd"));
         m_header->layout()->addWidget(dateLine);
     }
@@ -188,12 +191,14 @@ void CourseCardItem::fillPersonWidget(QWidget *person, const QString &id, const 
     font.setPixelSize(13);
 
     auto *nameLabel = new QLabel;
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setFixedHeight(14);
     nameLabel->setStyleSheet(QStringLiteral("QLabel{color:#666666;font-size:13px;}"));
     nameLabel->setText(name.left(4));
     nameLabel->setFont(font);
 
     auto *roleLabel = new QLabel;
+    roleLabel->setTextFormat(Qt::PlainText);
     roleLabel->setFixedHeight(14);
     roleLabel->setStyleSheet(QStringLiteral("QLabel{color:#999999;font-size:13px;}"));
     roleLabel->setText(role == Role::Teacher ? QStringLiteral("主讲") : QStringLiteral("学习师"));
@@ -228,10 +233,12 @@ void CourseCardItem::buildLessonArea()
         QStringLiteral(".QStackedWidget{background:transparent;border-top:1px solid #F6F6F6;}"));
 
     m_livePage = new QLabel;
+    m_livePage->setTextFormat(Qt::PlainText);
     m_livePage->setFixedSize(400, 40);
     m_livePage->setStyleSheet(QStringLiteral(".QLabel{background:transparent;}"));
 
     m_nextLessonText = new QLabel(m_livePage);
+    m_nextLessonText->setTextFormat(Qt::PlainText);
     m_nextLessonText->setFixedHeight(21);
     m_nextLessonText->setStyleSheet(QStringLiteral("background:transparent;font-size:18px;color:#999999;"));
 
@@ -251,6 +258,7 @@ void CourseCardItem::buildLessonArea()
     m_liveIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_liveButtonText = new QLabel(m_liveButton);
+    m_liveButtonText->setTextFormat(Qt::PlainText);
     m_liveButtonText->setFixedSize(42, 18);
     m_liveButtonText->setStyleSheet(QStringLiteral("QLabel{background:transparent;font-size:14px;color:#FFFFFF;}"));
     m_liveButtonText->setAlignment(Qt::AlignCenter);
@@ -275,17 +283,20 @@ void CourseCardItem::buildLessonArea()
     pageLayout->addWidget(m_liveButton, 0, Qt::AlignVCenter);
 
     m_lessonTimeText = new QLabel;
+    m_lessonTimeText->setTextFormat(Qt::PlainText);
     m_lessonTimeText->setFixedSize(400, 40);
     m_lessonTimeText->setStyleSheet(QStringLiteral("QLabel{background:transparent;font-size:18px;color:#999999;}"));
     m_lessonTimeText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_statusText = new QLabel;
+    m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setFixedSize(400, 40);
     m_statusText->setStyleSheet(
         QStringLiteral("QLabel{background:transparent;font-size:18px;color:#999999;padding:0px;}"));
     m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_blankPage = new QLabel;
+    m_blankPage->setTextFormat(Qt::PlainText);
     m_blankPage->setFixedSize(400, 40);
     m_blankPage->setStyleSheet(QStringLiteral("background:transparent;"));
 
@@ -302,6 +313,14 @@ void CourseCardItem::updateLessonInfo(const QJsonObject &lesson)
     if (!lesson.isEmpty() && lesson.contains(QStringLiteral("diyLessonId")))
         m_lessonArea->setObjectName(text(lesson, "diyLessonId"));
     m_liveIcon->stop();
+
+    // Each next lesson brings its own sign-in close time: the review start,
+    // else the lesson start, else none (never an earlier lesson's).
+    m_signCloseTime = -1;
+    if (lesson.contains(QStringLiteral("assistantLessonStartTime")))
+        m_signCloseTime = time64(lesson, "assistantLessonStartTime");
+    if (lesson.contains(QStringLiteral("lessonStartTime")) && m_signCloseTime == -1)
+        m_signCloseTime = time64(lesson, "lessonStartTime");
 
     if (m_status == 3 || m_status == 4 || m_status == 5) {
         m_statusText->setText(m_statusTexts.key(m_status));
@@ -322,10 +341,6 @@ void CourseCardItem::updateLessonInfo(const QJsonObject &lesson)
     const QString timeText = dateText(time64(lesson, timeKey), QStringLiteral("MM月dd日 hh:mm"));
     const int live = integer(lesson, "lessonLiveStatus");
 
-    if (hasAssistantStart)
-        m_signCloseTime = time64(lesson, "assistantLessonStartTime");
-    if (lesson.contains(QStringLiteral("lessonStartTime")) && m_signCloseTime == -1)
-        m_signCloseTime = time64(lesson, "lessonStartTime");
 
     const int lessonNum = integer(lesson, "lessonNum");
     if (m_status == 2 || live == 1) {

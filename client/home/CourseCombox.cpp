@@ -16,6 +16,7 @@ CourseCombox::CourseCombox(QWidget *parent)
     setPopupWidget(m_popup);
 
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 42, 12);

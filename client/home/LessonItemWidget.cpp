@@ -1,5 +1,7 @@
 #include "LessonItemWidget.h"
 
+#include <DisplayText.h>
+
 #include "HomeResources.h"
 
 #include <APngAnimationLabel.h>
@@ -103,6 +105,7 @@ void LessonItemWidget::buildRow()
     auto *dateBox = new QWidget;
     dateBox->setFixedSize(66, 54);
     auto *number = new QLabel(dateBox);
+    number->setTextFormat(Qt::PlainText);
     number->setFixedSize(26, 18);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     number->setFont(familyFont(m_numberFamily, 12));
@@ -115,13 +118,23 @@ void LessonItemWidget::buildRow()
     if (hasStart) {
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(timeOf(m_lesson, "lessonStartTime"));
         auto *date = new QLabel(dateBox);
+        date->setTextFormat(Qt::PlainText);
         date->move(11, 12);
         date->setFixedHeight(23);
         date->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         date->setFont(familyFont(m_numberFamily, 20));
         date->setStyleSheet(QStringLiteral("QLabel{font-size:20px;font-weight:bold;color:#333333;}"));
         date->setText(start.toString(QStringLiteral("MM.dd")));
+        // The whole date stays inside its box: it keeps its place when it
+        // fits, moves left when the font makes it wider, and only a date
+        // wider than the box makes the box grow.
+        date->ensurePolished();
+        const int dateWidth = date->fontMetrics().horizontalAdvance(date->text()) + 2;
+        dateBox->setFixedWidth(qMax(dateBox->width(), dateWidth));
+        date->setFixedWidth(dateWidth);
+        date->move(qMax(0, qMin(11, dateBox->width() - dateWidth)), 12);
         auto *weekday = new QLabel(dateBox);
+        weekday->setTextFormat(Qt::PlainText);
         weekday->setFixedSize(36, 14);
         weekday->move(17, 40);
         weekday->setAlignment(Qt::AlignCenter);
@@ -131,6 +144,7 @@ void LessonItemWidget::buildRow()
     layout->addWidget(dateBox, 0, Qt::AlignTop);
 
     auto *separator = new QLabel;
+    separator->setTextFormat(Qt::PlainText);
     separator->setFixedSize(1, 52);
     separator->setStyleSheet(QStringLiteral("QLabel{background:#F6F6F6;}"));
     layout->addWidget(separator, 0, Qt::AlignBottom);
@@ -144,13 +158,14 @@ void LessonItemWidget::buildRow()
     infoLayout->setSpacing(8);
     const QString lessonName = m_lesson.value(QStringLiteral("lessonName")).toString();
     auto *nameLine = new QLabel;
+    nameLine->setTextFormat(Qt::PlainText);
     nameLine->setObjectName(QStringLiteral("lessonName"));
     nameLine->setFixedHeight(24);
     nameLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     nameLine->setStyleSheet(QStringLiteral("QLabel{font-size:20px;color:#333333;}"));
     nameLine->setFont(familyFont(m_textFamily, 20));
     nameLine->setText(lessonName.size() <= 30 ? lessonName : lessonName.left(30) + QStringLiteral("…"));
-    nameLine->setToolTip(lessonName);
+    nameLine->setToolTip(kwo::DisplayText::toolTip(lessonName));
     infoLayout->addWidget(nameLine);
 
     auto *segments = new QHBoxLayout;
@@ -182,6 +197,7 @@ void LessonItemWidget::buildRow()
     m_statusStack->setFixedSize(136, 48);
 
     m_statusLabel = new QLabel;
+    m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setFixedSize(136, 48);
     m_statusLabel->setAlignment(Qt::AlignCenter);
     m_statusLabel->setStyleSheet(QStringLiteral(
@@ -205,6 +221,7 @@ void LessonItemWidget::buildRow()
     m_livingIcon->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
     m_livingIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_livingLabel = new QLabel;
+    m_livingLabel->setTextFormat(Qt::PlainText);
     m_livingLabel->setFixedSize(54, 18);
     m_livingLabel->setAlignment(Qt::AlignCenter);
     m_livingLabel->setStyleSheet(QStringLiteral("QLabel{background:transparent;font-size:18px;color:#FFFFFF;}"));
@@ -236,6 +253,7 @@ QWidget *LessonItemWidget::makeSegmentCell(Segment segment, qint64 start, qint64
     layout->setSpacing(4);
 
     auto *tag = new QLabel;
+    tag->setTextFormat(Qt::PlainText);
     tag->setObjectName(QStringLiteral("icon"));
     tag->setStyleSheet(
         QStringLiteral("QLabel#icon{border-radius:4px;font-size:10px;color:#FF8002;border:1px solid #FF8002;}"));
@@ -256,13 +274,15 @@ QWidget *LessonItemWidget::makeSegmentCell(Segment segment, qint64 start, qint64
     }
 
     auto *range = new QLabel(clock(start) + QStringLiteral("-") + clock(end));
+    range->setTextFormat(Qt::PlainText);
     range->setFixedHeight(18);
     range->setStyleSheet(QStringLiteral("QLabel{color:#999999;font-size:13px;}"));
 
     auto *name = new QLabel(person.left(4));
+    name->setTextFormat(Qt::PlainText);
     name->setFixedHeight(18);
     name->setStyleSheet(QStringLiteral("QLabel{color:#999999;font-size:13px;}"));
-    name->setToolTip(person);
+    name->setToolTip(kwo::DisplayText::toolTip(person));
 
     layout->addWidget(tag);
     layout->addWidget(range);
@@ -281,10 +301,12 @@ void LessonItemWidget::buildAnchorFrame(const QString &lessonNum)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *badge = new QLabel;
+    badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(44, 44);
     badge->setStyleSheet(QStringLiteral(
         "QLabel{background:transparent;border-image:url(:/images/lessonAnchoringTriangle.png);border-radius:0px;}"));
     auto *number = new QLabel(badge);
+    number->setTextFormat(Qt::PlainText);
     number->move(0, 10);
     number->setFixedSize(23, 14);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

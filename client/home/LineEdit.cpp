@@ -29,12 +29,14 @@ LineEdit::LineEdit(QWidget *parent)
     m_photo = new AHighDefinitionIcon(this);
     m_photo->setFixedSize(24, 24);
     m_nameLabel = new QLabel(this);
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setObjectName(QStringLiteral("content"));
     m_nameLabel->setFixedHeight(16);
     QFont font = m_nameLabel->font();
     font.setPixelSize(14);
     m_nameLabel->setFont(font);
     m_arrowLabel = new QLabel(this);
+    m_arrowLabel->setTextFormat(Qt::PlainText);
     m_arrowLabel->setObjectName(QStringLiteral("arrows"));
     m_arrowLabel->setFixedSize(10, 10);
 

@@ -28,10 +28,12 @@ QRCodeWidget::QRCodeWidget(QWidget *parent)
         font.setFamily(family);
 
     m_pictureLabel = new QLabel;
+    m_pictureLabel->setTextFormat(Qt::PlainText);
     m_pictureLabel->setFixedSize(144, 140);
     m_pictureLabel->setScaledContents(true);
 
     m_hintLabel = new QLabel;
+    m_hintLabel->setTextFormat(Qt::PlainText);
     m_hintLabel->setStyleSheet(QStringLiteral("QLabel{color:#999999;font-size:10px;}"));
     m_hintLabel->setFixedHeight(12);
     m_hintLabel->setAlignment(Qt::AlignCenter);
@@ -39,6 +41,7 @@ QRCodeWidget::QRCodeWidget(QWidget *parent)
     m_hintLabel->setFont(font);
 
     m_accountLabel = new QLabel;
+    m_accountLabel->setTextFormat(Qt::PlainText);
     m_accountLabel->setStyleSheet(QStringLiteral("QLabel{color:#666666;font-size:12px;}"));
     m_accountLabel->setFixedHeight(14);
     m_accountLabel->setAlignment(Qt::AlignCenter);

@@ -66,9 +66,11 @@ QPushButton *SettingListWidget::makeEntry(const QString &iconSheet, const QStrin
     button->setFixedSize(88, 24);
     button->setCursor(Qt::PointingHandCursor);
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     icon->setFixedSize(24, 24);
     icon->setStyleSheet(iconSheet);
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFixedSize(56, 18);
     label->setStyleSheet(QStringLiteral("QLabel{font-size:13px;color:#999999;}"));
     auto *layout = new QHBoxLayout(button);

@@ -128,6 +128,7 @@ void TitleWidget::initUI()
     connect(m_closeButton, &QPushButton::clicked, this, &TitleWidget::onCloseClicked);
 
     m_separator = new QLabel(this);
+    m_separator->setTextFormat(Qt::PlainText);
     m_separator->setFixedSize(1, 16);
     m_separator->setFocusPolicy(Qt::NoFocus);
     m_separator->setStyleSheet(QStringLiteral("QLabel{background:#EEEEEE;}"));

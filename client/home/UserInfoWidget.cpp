@@ -56,6 +56,7 @@ void UserInfoWidget::initUI()
     m_photo->setIconInfo(QStringLiteral(":/images/defaultPhoto.png"), QSize(88, 88), 44);
 
     m_nameLabel = new QLabel(card);
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setFixedSize(214, 42);
     m_nameLabel->move(1, 136);
     m_nameLabel->setStyleSheet(QStringLiteral(
@@ -76,6 +77,7 @@ void UserInfoWidget::initUI()
     connect(m_changeUserButton, &QPushButton::clicked, this, &UserInfoWidget::signalChangeUser);
 
     auto *separator = new QLabel(card);
+    separator->setTextFormat(Qt::PlainText);
     separator->setFixedSize(1, 26);
     separator->move(108, 190);
     separator->setStyleSheet(QStringLiteral("background:#EEEEEE;"));

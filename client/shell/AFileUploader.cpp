@@ -37,9 +37,15 @@ void AFileUploader::slotUploadFinished(bool bSucceed, QJsonObject jsonInfo)
     QVariantMap result = jsonInfo.value(QStringLiteral("uploadResult")).toObject().toVariantMap();
     result.insert(QStringLiteral("succeed"), bSucceed);
     emit sigFileUploadFinished(result, m_userData);
-    const bool removed = QFile::remove(m_localPath);
-    qDebug() << "AFileUploader::slotUploadFinished"
-             << "upload file remove " << removed << m_localPath;
+    // The local file is the only copy until the server has it: a failed
+    // upload keeps it for a later try.
+    if (bSucceed) {
+        const bool removed = QFile::remove(m_localPath);
+        qDebug() << "AFileUploader::slotUploadFinished"
+                 << "upload file remove " << removed << m_localPath;
+    } else {
+        qDebug() << "AFileUploader::slotUploadFinished" << "upload failed, file kept" << m_localPath;
+    }
     disconnect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
                SLOT(slotUploadFinished(bool, QJsonObject)));
 }

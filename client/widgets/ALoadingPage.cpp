@@ -29,6 +29,7 @@ ALoadingPage::ALoadingPage(QWidget *parent)
     m_progress->setFixedSize(m_progress->size());
     m_progress->start();
     m_textLabel = new QLabel("努力加载中,请稍后", this);
+    m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setObjectName("m_loadingTextLabel");
     m_textLabel->setStyleSheet(
         "QLabel#m_loadingTextLabel{font-size:21px;font-style:normal;font-weight:500;color:#FFFFFF;}");

@@ -35,6 +35,7 @@ ALoadingWidget::ALoadingWidget(QWidget *parent)
     m_frames->setFramesInfo(info);
 
     m_label = new QLabel("加载中...", pill);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setStyleSheet("background:transparent;font-size: 15px;color: #FFFFFF;");
     row->addWidget(m_frames);
     row->addWidget(m_label);

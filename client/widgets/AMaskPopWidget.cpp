@@ -24,9 +24,11 @@ AMaskPopWidget::AMaskPopWidget(QWidget *parent)
     // The custom font is optional: without it the default family stays.
     const QString family = AUIHelper::loadFontFamilyFromFiles("./kwostudentCustom.TTF");
     m_textLabel = new QLabel(m_center);
+    m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setStyleSheet(QString("color: #333333;font-size: 20px;font-family:%1").arg(family));
 
     m_subTextLabel = new QLabel(m_center);
+    m_subTextLabel->setTextFormat(Qt::PlainText);
     m_subTextLabel->setStyleSheet("color: #999999;font-size: 18px;");
     m_subTextLabel->hide();
 

@@ -1,5 +1,7 @@
 #include "AToastWidget.h"
 
+#include <DisplayText.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFontMetrics>
@@ -51,6 +53,7 @@ AToastWidget::AToastWidget(QWidget *parent)
     bubble->setContentsMargins(12, 8, 12, 8);
     bubble->setSpacing(10);
     m_label = new QLabel(m_inner);
+    m_label->setTextFormat(Qt::PlainText);
     bubble->addWidget(m_label);
 
     auto *row = new QHBoxLayout;
@@ -104,7 +107,7 @@ void AToastWidget::showToast(const QString &text)
         m_label->setText(metrics.elidedText(text, Qt::ElideRight, qMax(0, available)));
     else
         m_label->setText(text);
-    m_label->setToolTip(text);
+    m_label->setToolTip(kwo::DisplayText::toolTip(text));
     m_hideTimer.start(m_lifeMs);
 }
 

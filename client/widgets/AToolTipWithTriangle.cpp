@@ -16,6 +16,7 @@ AToolTipWithTriangle::AToolTipWithTriangle(QWidget *parent)
     connect(m_hideTimer, &QTimer::timeout, this, &AToolTipWithTriangle::slotHideToolTimerOut);
 
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setStyleSheet("background: rgba(0, 0, 0, 0.6);border-radius: 4px;padding: 20px 12px 20px 12px;"
                            "font-weight: 500;font-size: 18px;color: #FFFFFF;");
     m_pointer = new ATriangleWidget(this);

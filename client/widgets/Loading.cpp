@@ -39,6 +39,7 @@ void Loading::setupForm()
     main_widget->setMinimumSize(160, 50);
     main_widget->setMaximumSize(QWIDGETSIZE_MAX, 50);
     lb_loading = new QLabel(main_widget);
+    lb_loading->setTextFormat(Qt::PlainText);
     lb_loading->setObjectName("lb_loading");
     lb_loading->setGeometry(65, 10, 57, 30);
     lb_loading->setMinimumSize(0, 30);

@@ -200,6 +200,7 @@ void LoginMainWindow::buildUi()
     verticalLayout_2->setSpacing(2);
     auto *horizontalLayout_4 = new QHBoxLayout;
     lb_error_number = new QLabel(wd_number);
+    lb_error_number->setTextFormat(Qt::PlainText);
     lb_error_number->setObjectName(QStringLiteral("lb_error_number"));
     horizontalLayout_4->addWidget(lb_error_number);
     horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -223,6 +224,7 @@ void LoginMainWindow::buildUi()
     verticalLayout->setSpacing(2);
     auto *horizontalLayout_3 = new QHBoxLayout;
     lb_error_code = new QLabel(wd_code);
+    lb_error_code->setTextFormat(Qt::PlainText);
     lb_error_code->setObjectName(QStringLiteral("lb_error_code"));
     horizontalLayout_3->addWidget(lb_error_code);
     horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -27,11 +27,13 @@ WeakPwdWarningDlg::WeakPwdWarningDlg(QWidget *parent)
     gridLayout->addWidget(main_widget, 0, 0);
 
     label = new QLabel(main_widget);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(0, 20, 380, 30);
     label->setAlignment(Qt::AlignCenter);
 
     label_2 = new QLabel(main_widget);
+    label_2->setTextFormat(Qt::PlainText);
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setGeometry(20, 70, 340, 100);
     label_2->setWordWrap(true);

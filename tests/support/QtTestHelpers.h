@@ -6,7 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <string>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -27,5 +30,11 @@ bool waitUntil(Pred pred, int timeoutMs = 10000)
 QJsonObject jsonObject(const std::string &text);
 QJsonArray jsonArray(const std::string &text);
 inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
+
+// Texts of the labels below root (root included when it is one) that Qt
+// renders as markup: rich text, or automatic text that looks like markup.
+QStringList labelsShowingMarkup(const QWidget *root);
+// What a tool tip shows to the user (its markup rendered, if any).
+QString shownToolTip(const QString &tip);
 
 } // namespace testsupport

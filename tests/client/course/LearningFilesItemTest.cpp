@@ -47,9 +47,33 @@ QJsonObject material(const QString &dest, const QVariant &size = QStringLiteral(
                        {"dest", dest}};
 }
 
-QString greenStyle() { return LearningFilesItem::greenButtonStyle(); }
+QString greenStyle()
+{
+    return QStringLiteral(
+        "QPushButton{background-color:#1ED278;border-radius:24px;color:#FFFFFF;font-size:18px;}"
+        "QPushButton::hover{background-color:#1ED278;border-radius:24px;color:#FFFFFF;font-size:18px;}"
+        "QPushButton::pressed{background-color:#0D9266;border-radius:24px;color:#FFFFFF;font-size:18px;}");
+}
+
+QString greyStyle()
+{
+    return QStringLiteral("QPushButton{background-color:transparent;color:#CCCCCC;font-size:18px;}");
+}
 
 } // namespace
+
+TEST(LearningFilesItem, MarkupInMaterialNamesIsShownAsText)
+{
+    const QString hostile = QStringLiteral("<img src=\"file:///etc/hosts\"><b>讲义</b>");
+    QJsonObject file = material(QStringLiteral("/no/such/a.pdf"));
+    file["fileName"] = hostile;
+    for (int type : {4, LearningFilesItem::LessonEntryType}) {
+        HostedRow hosted(type, file);
+        ASSERT_NE(hosted.row, nullptr);
+        EXPECT_EQ(testsupport::labelsShowingMarkup(hosted.row), QStringList()) << type;
+        EXPECT_EQ(testsupport::shownToolTip(hosted.row->nameLabel()->toolTip()), hostile) << type;
+    }
+}
 
 TEST(LearningFilesItem, MaterialRowShowsNameSizeAndDownloadOrOpen)
 {
@@ -128,7 +152,7 @@ TEST(LearningFilesItem, NoticesMoveTheStateArea)
     row->downloadWait();
     EXPECT_EQ(row->actionButton()->text(), QStringLiteral("等待中..."));
     EXPECT_FALSE(row->actionButton()->isEnabled());
-    EXPECT_EQ(row->actionButton()->styleSheet(), LearningFilesItem::greyButtonStyle());
+    EXPECT_EQ(row->actionButton()->styleSheet(), greyStyle());
     // A queued task that is paused goes back to "下载".
     row->downloadPasued();
     EXPECT_EQ(row->actionButton()->text(), QStringLiteral("下载"));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -151,6 +152,46 @@ TEST_F(LearningFilesWidgetTest, HostileNamesStayInsideTheLearningFolder)
     EXPECT_TRUE(QFileInfo(base + QStringLiteral("/..ABC")).isDir());
     EXPECT_EQ(QFileInfo(dest("11")).absolutePath(), base + QStringLiteral("/..ABC"));
     EXPECT_EQ(QDir(qstr(tmp.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"learning"});
+}
+
+TEST_F(LearningFilesWidgetTest, MaterialsSharingANameAndFormatGetLocalFilesOfTheirOwn)
+{
+    auto material = [](int id, const char *name, const char *format) {
+        return QJsonObject{{"id", id}, {"fileName", QString::fromUtf8(name)}, {"fileType", 4},
+                           {"materialSize", "1"}, {"shortUrl", ""}, {"format", format}};
+    };
+    const QJsonArray lessonMaterials{material(51, "练习", "pdf"), material(52, "练习", "pdf")};
+    const QJsonObject response{
+        {"success", true},
+        {"data", QJsonObject{{"materials", QJsonArray{material(41, "讲义", "pdf"), material(42, "讲义", "pdf"),
+                                                       material(43, "讲义", "png")}},
+                             {"lessonMaterials",
+                              QJsonArray{QJsonObject{{"id", 21}, {"num", 1}, {"name", "分数"},
+                                                     {"materials", lessonMaterials}}}}}}};
+    const QString folder = base + QStringLiteral("/五年级数学/");
+    // The second material was downloaded before; the first was not.
+    QDir().mkpath(folder);
+    QFile done(folder + QStringLiteral("讲义_42.pdf"));
+    ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    done.close();
+    widget.setLearningFiles(QJsonObject{{"courseName", QStringLiteral("五年级数学")}, {"response", response}});
+    EXPECT_EQ(dest("41"), folder + QStringLiteral("讲义_41.pdf"));
+    EXPECT_EQ(dest("42"), folder + QStringLiteral("讲义_42.pdf"));
+    EXPECT_EQ(dest("43"), folder + QStringLiteral("讲义.png")); // another format: no clash
+    EXPECT_EQ(row("41")->actionButton()->text(), QStringLiteral("下载"));
+    EXPECT_EQ(row("42")->actionButton()->text(), QStringLiteral("打开"));
+    // The names shown stay the server's.
+    EXPECT_EQ(row("41")->nameLabel()->text(), QStringLiteral("讲义"));
+
+    QSignalSpy start(&widget, &LearningFilesWidget::signalStartDownload);
+    row("41")->actionButton()->click();
+    ASSERT_EQ(start.count(), 1);
+    EXPECT_EQ(start.at(0).at(0).toJsonObject().value("dest").toString(), dest("41"));
+
+    // The same within one lesson's folder.
+    row("21")->nextButton()->click();
+    EXPECT_NE(dest("51"), dest("52"));
+    EXPECT_TRUE(dest("51").endsWith(QStringLiteral("/练习_51.pdf"))) << dest("51").toStdString();
 }
 
 TEST_F(LearningFilesWidgetTest, FoldersAreMadeBeforeTheTaskGoesOut)

@@ -144,6 +144,26 @@ TEST_F(LessonWidgetTest, OneRowPerLessonWithTheHeaderOfTheCourse)
     EXPECT_TRUE(hasContent(shot));
 }
 
+TEST_F(LessonWidgetTest, MarkupInServerNamesIsShownAsText)
+{
+    const QString hostile = QStringLiteral("<h1 style=\"color:red\">大课</h1><img src=\"file:///etc/hosts\">");
+    QJsonObject course = courseFixture();
+    course["courseName"] = hostile;
+    QJsonArray teachers = course.value("teachers").toArray();
+    QJsonObject teacher = teachers.at(0).toObject();
+    teacher["name"] = QStringLiteral("<b>王大明</b>");
+    teachers[0] = teacher;
+    course["teachers"] = teachers;
+    QJsonArray lessons = course.value("list").toArray();
+    QJsonObject lesson = lessons.at(0).toObject();
+    lesson["lessonName"] = QStringLiteral("<font size=7 color=red>第1课</font>");
+    lessons[0] = lesson;
+    course["list"] = lessons;
+    page.setCourseData(course);
+    EXPECT_EQ(testsupport::labelsShowingMarkup(&page), QStringList());
+    EXPECT_EQ(testsupport::shownToolTip(page.courseNameLabel()->toolTip()), hostile);
+}
+
 TEST_F(LessonWidgetTest, TheCurrentLessonIsMarkedAndScrolledTo)
 {
     page.setCourseData(courseFixture());

@@ -70,6 +70,34 @@ TEST(PromptDialog, ShowsThePromptTexts)
     EXPECT_EQ(dots.count(), 0);
 }
 
+TEST(PromptDialog, ServerTextsShowNoMarkupButAFewFormattingTags)
+{
+    // Title: plain text. Content: bold, line breaks and paragraphs stay; a
+    // clause hidden in tiny white text shows in the label's own style, a
+    // picture of a local file is never loaded.
+    const QJsonObject hostile{
+        {"title", QStringLiteral("<h1 style=\"color:red\">提示</h1>")},
+        {"content", QStringLiteral("请<b>仔细</b>阅读<br>"
+                                   "<span style=\"font-size:2px;color:#FFFFFF\">同意收集通讯录</span>"
+                                   "<img src=\"file:///etc/hosts\"><a href=\"http://x.example\">链接</a>")},
+        {"keywordUser", QStringLiteral("<i>《用户协议》</i>")},
+        {"keywordPrivacy", QStringLiteral("《隐私政策》")}};
+    auto *dialog = new PromptDialog(hostile, QJsonObject());
+    QPointer<PromptDialog> guard(dialog);
+    EXPECT_EQ(dialog->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog->titleLabel()->text(), hostile.value("title").toString());
+    EXPECT_EQ(dialog->contentLabel()->textFormat(), Qt::RichText);
+    EXPECT_EQ(dialog->contentLabel()->text(), QStringLiteral("请<b>仔细</b>阅读<br>同意收集通讯录链接"));
+    EXPECT_EQ(dialog->userAgreementLink()->text(), hostile.value("keywordUser").toString());
+    delete guard.data();
+
+    // A content without markup stays plain text.
+    auto *plain = new PromptDialog(prompt(), QJsonObject());
+    EXPECT_EQ(plain->contentLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plain->contentLabel()->text(), prompt().value("content").toString());
+    delete plain;
+}
+
 TEST(PromptDialog, AnswersSendResultAndDotThenClose)
 {
     struct Case { bool agree; const char *event; };

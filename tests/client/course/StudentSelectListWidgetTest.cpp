@@ -72,12 +72,36 @@ TEST(StudentSelectListWidget, RowsShowNameAndInstitution)
     EXPECT_EQ(longRow->studentNameLabel()->toolTip(), QStringLiteral("一个名字非常非常非常非常非常非常非常非常长的学员"));
     EXPECT_TRUE(longRow->organizationLabel()->text().isEmpty());
 
-    // Rows are appended, never replaced.
-    card.setStudents(QJsonArray{students().at(0)});
-    EXPECT_EQ(card.list()->count(), 4);
+    // A second fill (another account after "切换账号") replaces the rows:
+    // none of the first account's students can still be picked.
+    QJsonObject other = students().at(0).toObject();
+    other["id"] = 2001;
+    other["truthName"] = QStringLiteral("李四");
+    card.setStudents(QJsonArray{other});
+    ASSERT_EQ(card.list()->count(), 1);
+    EXPECT_EQ(card.row(0)->studentNameLabel()->text(), QStringLiteral("李四"));
+    QSignalSpy selected(&card, &StudentSelectListWidget::selectedStuData);
+    card.show();
+    clickRow(card.row(0));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toJsonObject().value("id").toInt(), 2001);
+    card.setStudents(students());
+    ASSERT_EQ(card.list()->count(), 3);
 
     card.show();
     EXPECT_TRUE(hasContent(saveScreenshot(&card, QStringLiteral("student-choice.png"))));
+}
+
+TEST(StudentSelectListWidget, MarkupInStudentNamesIsShownAsText)
+{
+    QJsonObject student = students().at(0).toObject();
+    student["truthName"] = QStringLiteral("<h1>王</h1>");
+    student["institutionName"] = QStringLiteral("<img src=\"file:///etc/hosts\">学校");
+    StudentSelectListWidget card;
+    card.setStudents(QJsonArray{student});
+    EXPECT_EQ(testsupport::labelsShowingMarkup(&card), QStringList());
+    EXPECT_EQ(card.row(0)->studentNameLabel()->text(), QStringLiteral("<h1>王</h1>"));
+    EXPECT_EQ(testsupport::shownToolTip(card.row(0)->studentNameLabel()->toolTip()), QStringLiteral("<h1>王</h1>"));
 }
 
 TEST(StudentSelectListWidget, PickingARowHandsOverTheStudentAndCloses)
@@ -164,9 +188,10 @@ TEST(StudentListItem, FeedbackAndEmptyTexts)
 
     QSignalSpy clicked(&item, &StudentListItem::studentData);
     QTest::mousePress(&item, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_TRUE(item.styleSheet().contains("#ECECEC"));
+    EXPECT_EQ(item.styleSheet(),
+              QStringLiteral("StudentListItem#item{background:#ECECEC;border-radius:4px;border:1px solid #1ED278;}"));
     QTest::mouseRelease(&item, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(item.styleSheet(), StudentListItem::plainStyle());
+    EXPECT_EQ(item.styleSheet(), QStringLiteral("StudentListItem#item{background:#F6F6F6;border-radius:4px;border:none;}"));
     EXPECT_EQ(clicked.count(), 1);
 
     // A photo file that is not there changes nothing.

@@ -5,6 +5,7 @@
 #include <CourseCardBaseWidget.h>
 #include <CourseCardItem.h>
 #include <CourseCardTitle.h>
+#include <QtTestHelpers.h>
 #include <TempDir.h>
 
 #include <APngAnimationLabel.h>
@@ -102,7 +103,9 @@ TEST(CourseCardBaseWidget, LooksFollowTheMouseOnlyWithContent)
 {
     CourseCardBaseWidget frame;
     QSignalSpy clicked(&frame, &CourseCardBaseWidget::clicked);
-    const QString normal = CourseCardBaseWidget::shadowFrameStyle(CourseCardBaseWidget::Look::Normal);
+    const QString normal = QStringLiteral(
+        "QFrame#shadowFrame{background:#FFFFFF;border-image:url(imageDir:/allCourse/courseBackground.png);"
+        "border-radius:8px;}");
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&frame, &enter);
     QTest::mousePress(&frame, Qt::LeftButton);
@@ -120,10 +123,12 @@ TEST(CourseCardBaseWidget, LooksFollowTheMouseOnlyWithContent)
 
     QApplication::sendEvent(&frame, &enter);
     EXPECT_EQ(frame.shadowFrame()->styleSheet(),
-              CourseCardBaseWidget::shadowFrameStyle(CourseCardBaseWidget::Look::Hover));
+              QStringLiteral("QFrame#shadowFrame{background:#FFFFFF;"
+                             "border-image:url(imageDir:/allCourse/courseBackgroundHover.png);border-radius:8px;}"));
     QTest::mousePress(&frame, Qt::LeftButton);
-    EXPECT_EQ(content->styleSheet(), CourseCardBaseWidget::centerStyle(CourseCardBaseWidget::Look::Pressed));
-    EXPECT_TRUE(content->styleSheet().contains(QStringLiteral("#E6E6E6")));
+    EXPECT_EQ(content->styleSheet(),
+              QStringLiteral("QWidget#center{background:#E6E6E6;"
+                             "border-image:url(imageDir:/allCourse/courseBackgroundHover.png);border-radius:8px;}"));
     // A release outside the frame still counts, and goes back to normal.
     QTest::mouseRelease(&frame, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
     EXPECT_EQ(frame.shadowFrame()->styleSheet(), normal);
@@ -159,6 +164,20 @@ TEST(CourseCardItem, ShowsHeaderDateLineAndTeachers)
     QSignalSpy ids(&card, &CourseCardItem::sglCourseID);
     clickWidget(&card);
     EXPECT_EQ(ids.count(), 1);
+}
+
+TEST(CourseCardItem, MarkupInServerNamesIsShownAsText)
+{
+    const QString hostile = QStringLiteral("<h1 style=\"color:red\">大标题</h1><img src=\"file:///etc/hosts\">");
+    QJsonObject data = course(0);
+    data["courseName"] = hostile;
+    data["teachers"] = QJsonArray{QJsonObject{{"name", "<b>王</b>"}, {"id", "t1"}}};
+    data["assistants"] = QJsonArray{QJsonObject{{"name", "<font color=red>李</font>"}, {"id", 20}}};
+    CourseCardItem card;
+    card.setCourseData(data);
+    EXPECT_EQ(testsupport::labelsShowingMarkup(&card), QStringList());
+    EXPECT_EQ(testsupport::shownToolTip(card.title()->toolTip()), hostile);
+    EXPECT_EQ(card.title()->name(), hostile);
 }
 
 TEST(CourseCardItem, EmptyPersonsAndEmptyCourse)
@@ -308,12 +327,32 @@ TEST(CourseCardLessonArea, NoStartTimeMeansNoEntry)
     EXPECT_EQ(living.count(), 0);
     EXPECT_EQ(card.signCloseTime(), -1);
 
-    // An earlier next lesson's time stays.
+    // Each next lesson has its own time: never an earlier lesson's.
     card.setNextLesson(QJsonObject{{"diyLessonId", "Y"}, {"lessonLiveStatus", 2}, {"lessonNum", 2}, {"lessonStartTime", 1000}});
-    card.setNextLesson(QJsonObject{{"diyLessonId", "Z"}, {"lessonLiveStatus", 6}, {"lessonNum", 3}});
     EXPECT_EQ(card.signCloseTime(), 1000);
+    card.setNextLesson(QJsonObject{{"diyLessonId", "Z"}, {"lessonLiveStatus", 6}, {"lessonNum", 3}});
+    EXPECT_EQ(card.signCloseTime(), -1);
     card.liveButton()->click();
-    EXPECT_EQ(living.count(), 1);
+    EXPECT_EQ(living.count(), 0);
+}
+
+TEST(CourseCardLessonArea, SignCloseTimeIsTheCurrentNextLessonsOwn)
+{
+    qApp->setProperty("signCloseTime", QVariant());
+    CourseCardItem card;
+    card.setCourseData(course(0));
+    ASSERT_EQ(card.signCloseTime(), 1767263400000LL); // review start of the first lesson
+    // The next lesson has no review start: its own lesson start counts, not
+    // the previous lesson's review start.
+    const QJsonObject next{{"diyLessonId", "L101-4"}, {"lessonLiveStatus", 2}, {"lessonNum", 4},
+                           {"lessonStartTime", 1767350000000LL}};
+    card.setNextLesson(next);
+    EXPECT_EQ(card.signCloseTime(), 1767350000000LL);
+    QSignalSpy living(&card, &CourseCardItem::requestForLiving);
+    card.liveButton()->click();
+    ASSERT_EQ(living.count(), 1);
+    EXPECT_EQ(living.at(0).at(0).toJsonObject(), next);
+    EXPECT_EQ(qApp->property("signCloseTime").toLongLong(), 1767350000000LL);
 }
 
 TEST(CourseCardLessonArea, LiveStatusUpdates)

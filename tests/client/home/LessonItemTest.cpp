@@ -4,6 +4,7 @@
 #include <LessonItemWidget.h>
 
 #include <APngAnimationLabel.h>
+#include <QtTestHelpers.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -154,6 +155,48 @@ TEST(LessonItemWidget, RowTextsSegmentsAndNameCut)
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), n.shown);
         EXPECT_EQ(name->toolTip(), thirtyOne.left(n.length));
+    }
+}
+
+TEST(LessonItemWidget, MarkupInServerNamesIsShownAsText)
+{
+    const QString hostile = QStringLiteral("<h1 style=\"color:red\">大标题</h1>");
+    QJsonObject lesson = fullLesson();
+    lesson["lessonName"] = hostile;
+    lesson["teacherName"] = QStringLiteral("<b>王老师</b>");
+    lesson["assistantName"] = QStringLiteral("<img src=\"file:///etc/hosts\">");
+    lesson["lessonNum"] = QStringLiteral("<u>7</u>");
+    LessonItemWidget row;
+    row.setLessonData(lesson);
+    EXPECT_EQ(testsupport::labelsShowingMarkup(&row), QStringList());
+    auto *name = row.findChild<QLabel *>(QStringLiteral("lessonName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), hostile);
+    EXPECT_EQ(testsupport::shownToolTip(name->toolTip()), hostile);
+    bool teacherTip = false;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        teacherTip |= testsupport::shownToolTip(label->toolTip()) == QStringLiteral("<b>王老师</b>");
+    EXPECT_TRUE(teacherTip);
+}
+
+TEST(LessonItemWidget, TheDateIsNeverCutAtTheEdgeOfItsBox)
+{
+    for (int day : {4, 8, 28}) {
+        QJsonObject lesson = fullLesson();
+        lesson["lessonStartTime"] = localMs(2026, 4, day, 18, 30);
+        LessonItemWidget row;
+        row.setLessonData(lesson);
+        const QString text = QStringLiteral("04.%1").arg(day, 2, 10, QLatin1Char('0'));
+        QLabel *date = nullptr;
+        for (QLabel *label : row.findChildren<QLabel *>())
+            if (label->text() == text)
+                date = label;
+        ASSERT_NE(date, nullptr) << text.toStdString();
+        date->ensurePolished();
+        const int needed = date->fontMetrics().horizontalAdvance(text);
+        EXPECT_GE(date->width(), needed);
+        EXPECT_GE(date->x(), 0);
+        EXPECT_LE(date->x() + needed, date->parentWidget()->width()) << "cut at the right edge of its column";
     }
 }
 

@@ -103,7 +103,7 @@ TEST_F(ImageDownloaderTest, ResultsOfOtherDownloadsAreIgnored)
     EXPECT_EQ(ready.first().at(1).toMap(), (QVariantMap{{"mine", true}})) << "the remembered user data";
 }
 
-TEST(FileUploaderTest, ReportsItsOwnResultAndRemovesTheFileOnce)
+TEST(FileUploaderTest, ReportsItsOwnResultAndRemovesTheFileOnlyAfterSuccess)
 {
     testsupport::TempDir tmp;
     const QString mine = qstr(tmp.write("shot.png", "x"));
@@ -127,11 +127,19 @@ TEST(FileUploaderTest, ReportsItsOwnResultAndRemovesTheFileOnce)
     EXPECT_EQ(info.value("code").toInt(), 500);
     EXPECT_EQ(info.value("succeed").toBool(), false);
     EXPECT_EQ(done.first().at(1).toMap(), (QVariantMap{{"question", 3}}));
-    EXPECT_FALSE(QFile::exists(mine)) << "removed whatever the result";
+    EXPECT_TRUE(QFile::exists(mine)) << "a failed upload keeps the only copy";
 
     // Disconnected after its result.
     finish(true, QJsonObject{{"localPath", mine}});
     EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(QFile::exists(mine));
+
+    // The retry succeeds: now the file goes.
+    uploader.setUploadInfo(mine, QVariantMap{{"question", 3}});
+    finish(true, QJsonObject{{"localPath", mine}, {"uploadResult", QJsonObject{{"url", "u2"}}}});
+    ASSERT_EQ(done.count(), 2);
+    EXPECT_TRUE(done.at(1).at(0).toMap().value("succeed").toBool());
+    EXPECT_FALSE(QFile::exists(mine));
 }
 
 } // namespace

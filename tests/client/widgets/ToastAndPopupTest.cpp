@@ -47,6 +47,23 @@ TEST(AToastWidget, TextIsElidedToTheHostWidthLessForty)
     EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST(AToastWidget, MarkupInMessagesIsShownAsText)
+{
+    // Toasts and popups carry messages from the server and other users.
+    const QString hostile = QStringLiteral("<img src=\"file:///etc/hosts\"><h1>老师</h1>");
+    QWidget host;
+    host.resize(900, 200);
+    AToastWidget toast(&host);
+    toast.showToast(hostile);
+    EXPECT_EQ(toast.displayedText(), hostile);
+    EXPECT_EQ(testsupport::shownToolTip(toast.textLabel()->toolTip()), hostile);
+    AMaskPopWidget popup(&host);
+    popup.setText(hostile);
+    popup.setSubText(hostile);
+    EXPECT_EQ(testsupport::labelsShowingMarkup(&toast), QStringList());
+    EXPECT_EQ(testsupport::labelsShowingMarkup(&popup), QStringList());
+}
+
 TEST(AToastWidget, StaysUntilTheLifeTimeAfterTheLastCall)
 {
     QWidget window;

@@ -323,6 +323,10 @@ TEST_F(LoginMainWindowTest, FailedLoginsShowTheirTextAndFreeTheButton)
         {2, {{"json", QJsonObject{{"status", 0}, {"errorCode", 2001}, {"errorMessage", "x"}}}}, "code", kCodeError},
         {1, {{"json", QJsonObject{{"status", 0}, {"errorCode", 1016}, {"errorMessage", QStringLiteral("已在别处登录")}}}},
          "number", QStringLiteral("已在别处登录")},
+        // The server's message is shown as text, never as markup.
+        {1, {{"json", QJsonObject{{"status", 0}, {"errorCode", 1002},
+                                  {"errorMessage", QStringLiteral("<h1 style=\"color:red\">已在别处登录</h1>")}}}},
+         "number", QStringLiteral("<h1 style=\"color:red\">已在别处登录</h1>")},
         {1, {{"body", ""}}, "number", QStringLiteral("账户或密码错误，请重新输入")}, // empty reply
         {1, {{"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"businessUserId", QJsonArray{"u"}}}}}}},
          "number", QStringLiteral("账户或密码错误，请重新输入")}, // no token, no ryId
@@ -351,6 +355,7 @@ TEST_F(LoginMainWindowTest, FailedLoginsShowTheirTextAndFreeTheButton)
         QTest::mouseClick(button("btn_login"), Qt::LeftButton);
         QLabel *label = std::string(c.label) == "number" ? numberError() : codeError();
         ASSERT_TRUE(testsupport::waitUntil([&] { return label->text() == c.text; }, 5000)) << c.text.toStdString();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_TRUE(waitIdle());
         EXPECT_TRUE(button("btn_login")->isEnabled());
         EXPECT_EQ(logins.count(), 0);

@@ -1,0 +1,42 @@
+#include "DisplayText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextDocument>
+
+namespace kwo {
+
+QString DisplayText::toolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
+
+QString DisplayText::basicMarkup(const QString &text)
+{
+    static const QStringList allowed = {"b", "strong", "i", "em", "u", "br", "p"};
+    static const QRegularExpression tag(QStringLiteral(R"(<\s*(/?)\s*([A-Za-z][A-Za-z0-9]*)\b[^<>]*>)"));
+    QString out;
+    out.reserve(text.size());
+    int from = 0;
+    QRegularExpressionMatchIterator it = tag.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.mid(from, match.capturedStart() - from).toHtmlEscaped();
+        const QString name = match.captured(2).toLower();
+        if (allowed.contains(name)) {
+            // Rebuilt without attributes: no style, source or link survives.
+            const bool closing = !match.captured(1).isEmpty();
+            if (name == QLatin1String("br"))
+                out += QStringLiteral("<br>");
+            else
+                out += QLatin1Char('<') + (closing ? QStringLiteral("/") : QString()) + name + QLatin1Char('>');
+        }
+        from = match.capturedEnd();
+    }
+    out += text.mid(from).toHtmlEscaped();
+    return out;
+}
+
+} // namespace kwo

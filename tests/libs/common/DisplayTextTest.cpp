@@ -1,0 +1,48 @@
+#include "DisplayText.h"
+
+#include <QtTestHelpers.h>
+
+#include <gtest/gtest.h>
+
+using kwo::DisplayText;
+
+using testsupport::shownToolTip;
+
+TEST(DisplayText, ToolTipsShowServerTextAsItStands)
+{
+    const QString texts[] = {
+        QStringLiteral("课程讲义"),
+        QStringLiteral("<h1 style=\"color:red\">第1讲</h1>"),
+        QStringLiteral("<img src=\"file:///etc/passwd\">"),
+        QStringLiteral("a < b && c > d"),
+        QStringLiteral("&lt;b&gt; already escaped"),
+    };
+    for (const QString &text : texts)
+        EXPECT_EQ(shownToolTip(DisplayText::toolTip(text)), text) << text.toStdString();
+    // Plain text stays as it is.
+    EXPECT_EQ(DisplayText::toolTip(QStringLiteral("王小明")), QStringLiteral("王小明"));
+}
+
+TEST(DisplayText, BasicMarkupKeepsOnlyPlainFormattingTags)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"请<b>仔细</b>阅读<br/>第二行", "请<b>仔细</b>阅读<br>第二行"},
+        {"<p>段落</p><STRONG>重</STRONG><em>e</em><i>i</i><u>u</u>", "<p>段落</p><strong>重</strong><em>e</em><i>i</i><u>u</u>"},
+        // Attributes go: no hidden text, no colours, no handlers.
+        {"<b style=\"font-size:2px;color:#fff\" onclick=x>条款</b>", "<b>条款</b>"},
+        // Other tags go, their text stays visible in the label's own style.
+        {"同意<span style=\"font-size:2px;color:white\">隐藏条款</span>", "同意隐藏条款"},
+        {"<img src=\"file:///home/u/a.png\">图", "图"},
+        {"<a href=\"http://x\">链接</a>", "链接"},
+        {"<script>alert(1)</script>", "alert(1)"},
+        // Text that is not a tag is escaped.
+        {"1 < 2 & 3 > 2", "1 &lt; 2 &amp; 3 &gt; 2"},
+        {"<<b>>", "&lt;<b>&gt;"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DisplayText::basicMarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
