@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 const int kFooterSpace = 56;
@@ -76,18 +77,21 @@ void AllCourseCardWidget::setCourseList(const QJsonObject &data)
         return;
     }
     m_filling = true;
-    fillCourseList(data);
+    if (!fillCourseList(data))
+        return; // the grid was deleted while the loop let events through
     while (m_hasPending) {
         m_hasPending = false;
         const QJsonObject next = m_pendingList;
         m_pendingList = QJsonObject();
-        fillCourseList(next);
+        if (!fillCourseList(next))
+            return;
     }
     m_filling = false;
 }
 
-void AllCourseCardWidget::fillCourseList(const QJsonObject &data)
+bool AllCourseCardWidget::fillCourseList(const QJsonObject &data)
 {
+    const QPointer<AllCourseCardWidget> self(this);
     const QJsonArray list = data.value(QStringLiteral("userCourseList")).toArray();
     if (m_cards.isEmpty()) {
         for (const QJsonValue &value : list) {
@@ -99,8 +103,10 @@ void AllCourseCardWidget::fillCourseList(const QJsonObject &data)
             card->setObjectName(id);
             card->setCourseData(course);
             QCoreApplication::processEvents();
+            if (!self)
+                return false;
         }
-        return;
+        return true;
     }
 
     while (m_cards.size() > list.size()) {
@@ -116,7 +122,10 @@ void AllCourseCardWidget::fillCourseList(const QJsonObject &data)
         m_cards.at(i)->setObjectName(course.value(QStringLiteral("courseId")).toVariant().toString());
         m_cards.at(i)->setCourseData(course);
         QCoreApplication::processEvents();
+        if (!self)
+            return false;
     }
+    return true;
 }
 
 bool AllCourseCardWidget::passesFilter(CourseCardItem *card)

@@ -47,7 +47,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void fillCourseList(const QJsonObject &data);
+    // False when the widget was deleted while the fill let events through.
+    bool fillCourseList(const QJsonObject &data);
     CourseCardItem *addCard();
     void wire(CourseCardItem *card);
     void unwire(CourseCardItem *card);

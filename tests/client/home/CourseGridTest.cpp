@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -131,6 +132,18 @@ TEST(AllCourseCardWidget, ListsArrivingDuringAFillAreAppliedAfterItNewestLast)
         // The grid still works for the next list.
         grid.setCourseList(listOf({b}));
         EXPECT_EQ(cardIds(grid), (QStringList{"102"}));
+    }
+}
+
+TEST(AllCourseCardWidget, DeletedDuringItsFillEndsTheFillCleanly)
+{
+    for (bool refill : {false, true}) {
+        QPointer<AllCourseCardWidget> grid = new AllCourseCardWidget;
+        if (refill)
+            grid->setCourseList(listOf({course(0), course(1)}));
+        QTimer::singleShot(0, grid.data(), [&] { delete grid.data(); });
+        grid->setCourseList(listOf({course(0), course(1), course(2), course(3)}));
+        EXPECT_TRUE(grid.isNull()) << refill;
     }
 }
 
