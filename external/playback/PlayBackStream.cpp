@@ -19,6 +19,8 @@ PlayBackStream::PlayBackStream(QObject* parent)
           [this](QMediaPlayer::Error error) {
             if (error != QMediaPlayer::NoError) fail(m_player->errorString());
           });
+  connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+          [this](QMediaPlayer::MediaStatus status) { emit mediaStatusChanged(status); });
   connect(m_player, &QMediaPlayer::positionChanged, this, &PlayBackStream::positionChanged);
   connect(m_player, &QMediaPlayer::durationChanged, this, &PlayBackStream::durationChanged);
 }
@@ -51,6 +53,21 @@ void PlayBackStream::open(const QUrl& url) {
   m_player->play();
 }
 
+void PlayBackStream::load(const QUrl& url) {
+  close();
+  m_open = true;
+  widget();
+  if (m_player->availability() != QMultimedia::Available) {
+    fail(QStringLiteral("no media back end is available to play %1").arg(url.toDisplayString()));
+    return;
+  }
+  m_player->setMedia(url);
+}
+
+void PlayBackStream::stop() {
+  if (m_open) m_player->stop();
+}
+
 void PlayBackStream::close() {
   m_open = false;
   m_ready = false;
@@ -73,6 +90,22 @@ void PlayBackStream::seek(qint64 ms) {
 
 bool PlayBackStream::isPlaying() const {
   return m_player->state() == QMediaPlayer::PlayingState;
+}
+
+bool PlayBackStream::isPaused() const {
+  return m_player->state() == QMediaPlayer::PausedState;
+}
+
+int PlayBackStream::mediaStatus() const {
+  return m_player->mediaStatus();
+}
+
+void PlayBackStream::setVolume(int volume) {
+  m_player->setVolume(volume);
+}
+
+int PlayBackStream::volume() const {
+  return m_player->volume();
 }
 
 bool PlayBackStream::atEnd() const {

@@ -26,6 +26,12 @@ class PlayBackStream : public QObject {
 
   // Starts loading and playing url. The answer comes as ready() or failed().
   void open(const QUrl& url);
+  // Starts loading url without playing it: the stream stays stopped until
+  // play() or pause(). Loading ends in mediaStatusChanged(); a stream that
+  // cannot be played also reports failed().
+  void load(const QUrl& url);
+  // Stops playing and goes back to the start; the media stays loaded.
+  void stop();
   // Stops and unloads; no signal.
   void close();
   void play();
@@ -35,6 +41,11 @@ class PlayBackStream : public QObject {
   bool isOpen() const { return m_open; }
   bool isReady() const { return m_ready; }
   bool isPlaying() const;
+  bool isPaused() const;
+  // The media player's status (QMediaPlayer::MediaStatus).
+  int mediaStatus() const;
+  void setVolume(int volume);
+  int volume() const;
   // The stream played to its end.
   bool atEnd() const;
   qint64 position() const;
@@ -47,6 +58,8 @@ class PlayBackStream : public QObject {
   void positionChanged(qint64 ms);
   void durationChanged(qint64 ms);
   void finished();
+  // Every change of the media player's status (QMediaPlayer::MediaStatus).
+  void mediaStatusChanged(int status);
 
  private:
   void onStatusChanged();

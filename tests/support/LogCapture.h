@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace testsupport {
+
+// Collects the Qt log messages written while it lives, from any thread, and
+// passes each on to the handler that was installed before it. One at a time.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList lines() const;
+    // The lines that contain text.
+    QStringList linesWith(const QString &text) const;
+    bool has(const QString &text) const { return !linesWith(text).isEmpty(); }
+    void clear();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace testsupport
