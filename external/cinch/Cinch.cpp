@@ -1,27 +1,22 @@
 #include "Cinch.h"
 
+#include "StagedExtraction.h"
 #include "ZipEntryGuard.h"
 
 #include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QVector>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
+#include <atomic>
 #include <sys/stat.h>
 
 namespace {
-
-struct Entry
-{
-    QString name;
-    QString target;
-    bool isDir = false;
-};
 
 // Unix mode bits live in the upper half of the external attributes.
 bool isLinkEntry(const QuaZipFileInfo64 &info)
@@ -30,39 +25,29 @@ bool isLinkEntry(const QuaZipFileInfo64 &info)
     return (mode & S_IFMT) == S_IFLNK;
 }
 
-bool copyEntry(QuaZip &zip, const Entry &entry, QString &error)
-{
-    QuaZipFile in(&zip);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read entry ") + entry.name;
-        return false;
-    }
-    QDir().mkpath(QFileInfo(entry.target).absolutePath());
-    QFile out(entry.target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = QStringLiteral("cannot write ") + entry.target;
-        return false;
-    }
-    char buffer[64 * 1024];
-    qint64 n = 0;
-    while ((n = in.read(buffer, sizeof buffer)) > 0) {
-        if (out.write(buffer, n) != n) {
-            error = QStringLiteral("cannot write ") + entry.target;
-            return false;
-        }
-    }
-    in.close();
-    if (n < 0 || in.getZipError() != UNZ_OK) {
-        error = QStringLiteral("damaged entry ") + entry.name;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
-Cinch::Cinch() = default;
-Cinch::~Cinch() = default;
+struct Cinch::Private
+{
+    mutable QMutex mutex;
+    QString lastError;
+    std::atomic<qint64> maxTotalSize{kDefaultMaxTotalSize};
+    std::atomic<int> maxEntryCount{kDefaultMaxEntryCount};
+
+    // The entries' relative names, or an empty list with why set.
+    bool extract(const QString &zipFile, const QString &destDir, QStringList &names, QString &why);
+    void setError(const QString &zipFile, const QString &why);
+};
+
+Cinch::Cinch()
+    : d(new Private)
+{
+}
+
+Cinch::~Cinch()
+{
+    delete d;
+}
 
 Cinch *Cinch::getInstance()
 {
@@ -72,53 +57,127 @@ Cinch *Cinch::getInstance()
 
 QString Cinch::lastError() const
 {
-    return m_lastError;
+    QMutexLocker lock(&d->mutex);
+    return d->lastError;
+}
+
+void Cinch::setMaxTotalSize(qint64 bytes)
+{
+    d->maxTotalSize = bytes;
+}
+
+qint64 Cinch::maxTotalSize() const
+{
+    return d->maxTotalSize;
+}
+
+void Cinch::setMaxEntryCount(int count)
+{
+    d->maxEntryCount = count;
+}
+
+int Cinch::maxEntryCount() const
+{
+    return d->maxEntryCount;
+}
+
+void Cinch::Private::setError(const QString &zipFile, const QString &why)
+{
+    if (!why.isEmpty())
+        qWarning() << "Cinch: extracting" << zipFile << "refused:" << why;
+    QMutexLocker lock(&mutex);
+    lastError = why;
+}
+
+bool Cinch::Private::extract(const QString &zipFile, const QString &destDir, QStringList &names, QString &why)
+{
+    QuaZip zip(zipFile);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        why = QStringLiteral("cannot open archive");
+        return false;
+    }
+    const int entryLimit = maxEntryCount;
+    const qint64 sizeLimit = maxTotalSize;
+    if (zip.getEntriesCount() > entryLimit) {
+        why = QStringLiteral("more than %1 entries").arg(entryLimit);
+        return false;
+    }
+    const bool created = !QFileInfo::exists(destDir);
+    if (!QDir().mkpath(destDir)) {
+        why = QStringLiteral("cannot create ") + destDir;
+        return false;
+    }
+    auto failAndTidy = [&](const QString &reason) {
+        why = reason;
+        if (created)
+            QDir().rmdir(destDir);
+        return false;
+    };
+
+    // Every entry is checked before the first byte is written.
+    cinch::ZipEntryGuard guard(destDir);
+    QVector<cinch::StagedExtraction::Entry> entries;
+    QSet<QString> seen;
+    qint64 declared = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return failAndTidy(QStringLiteral("cannot read the archive's index"));
+        if (entries.size() >= entryLimit)
+            return failAndTidy(QStringLiteral("more than %1 entries").arg(entryLimit));
+        QString reason;
+        const QString relative = guard.relativePath(info.name, isLinkEntry(info), reason);
+        if (relative.isEmpty())
+            return failAndTidy(QStringLiteral("entry \"%1\": %2").arg(info.name.left(200), reason));
+        declared += qint64(info.uncompressedSize);
+        if (declared > sizeLimit || qint64(info.uncompressedSize) < 0)
+            return failAndTidy(QStringLiteral("the archive unpacks to more than %1 bytes").arg(sizeLimit));
+        entries.append({relative, qint64(info.uncompressedSize)});
+        QString name = relative;
+        if (name.endsWith(QLatin1Char('/')))
+            name.chop(1);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return failAndTidy(QStringLiteral("cannot read the archive's index"));
+
+    cinch::StagedExtraction extraction(guard.root(), sizeLimit);
+    QString error;
+    if (!extraction.run(zip, entries, error))
+        return failAndTidy(error);
+    return true;
 }
 
 bool Cinch::startExtract(const QString &zipFile, const QString &destDir, const QString &kind)
 {
-    m_lastError.clear();
-    auto fail = [this, &zipFile](const QString &why) {
-        m_lastError = why;
-        qWarning() << "Cinch::startExtract" << zipFile << "refused:" << why;
+    if (kind.compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0) {
+        d->setError(zipFile, QStringLiteral("unknown archive kind ") + kind);
         return false;
-    };
-    if (kind.compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0)
-        return fail(QStringLiteral("unknown archive kind ") + kind);
-
-    QuaZip zip(zipFile);
-    if (!zip.open(QuaZip::mdUnzip))
-        return fail(QStringLiteral("cannot open archive"));
-    if (!QDir().mkpath(destDir))
-        return fail(QStringLiteral("cannot create ") + destDir);
-
-    // Every entry is checked before the first byte is written, so that a
-    // refused archive leaves the folder as it was.
-    const cinch::ZipEntryGuard guard(destDir);
-    QVector<Entry> entries;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return fail(QStringLiteral("cannot read the archive's index"));
-        QString why;
-        const QString target = guard.targetPath(info.name, isLinkEntry(info), why);
-        if (target.isEmpty())
-            return fail(QStringLiteral("entry \"%1\": %2").arg(info.name, why));
-        entries.append({info.name, target, info.name.endsWith(QLatin1Char('/'))});
     }
-    if (zip.getZipError() != UNZ_OK)
-        return fail(QStringLiteral("cannot read the archive's index"));
+    QStringList names;
+    QString why;
+    const bool ok = d->extract(zipFile, destDir, names, why);
+    d->setError(zipFile, ok ? QString() : why);
+    return ok;
+}
 
-    int index = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
-        const Entry &entry = entries.at(index);
-        if (entry.isDir) {
-            QDir().mkpath(entry.target);
-            continue;
-        }
-        QString error;
-        if (!copyEntry(zip, entry, error))
-            return fail(error);
-    }
-    return true;
+QStringList Cinch::extractDir(const QString &zipFile, const QString &destDir)
+{
+    QStringList names;
+    QString why;
+    const bool ok = d->extract(zipFile, destDir, names, why);
+    d->setError(zipFile, ok ? QString() : why);
+    if (!ok)
+        return {};
+    QString base = destDir;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString &name : names)
+        paths.append(base + QLatin1Char('/') + name);
+    return paths;
 }

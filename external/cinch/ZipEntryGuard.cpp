@@ -1,6 +1,5 @@
 #include "ZipEntryGuard.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -11,7 +10,7 @@ ZipEntryGuard::ZipEntryGuard(const QString &destDir)
 {
 }
 
-QString ZipEntryGuard::targetPath(const QString &entryName, bool isLink, QString &why) const
+QString ZipEntryGuard::relativePath(const QString &entryName, bool isLink, QString &why)
 {
     if (m_root.isEmpty()) {
         why = QStringLiteral("target folder missing");
@@ -21,7 +20,6 @@ QString ZipEntryGuard::targetPath(const QString &entryName, bool isLink, QString
         why = QStringLiteral("link entry");
         return {};
     }
-    // Archives made on Windows may use "\" as separator.
     QString name = entryName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty() || name.startsWith(QLatin1Char('/'))
@@ -29,35 +27,65 @@ QString ZipEntryGuard::targetPath(const QString &entryName, bool isLink, QString
         why = QStringLiteral("absolute path");
         return {};
     }
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        if (part == QLatin1String("..")) {
+    if (name.toUtf8().size() > kMaxNameBytes) {
+        why = QStringLiteral("name too long");
+        return {};
+    }
+    const bool folder = name.endsWith(QLatin1Char('/'));
+    QStringList parts;
+    for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))  {
             why = QStringLiteral("\"..\" in path");
             return {};
         }
-    }
-    // A folder already on disk on the way must not lead elsewhere.
-    QString current = m_root;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        if (parts.at(i) == QLatin1String("."))
+        if (part == QLatin1String("."))
             continue;
-        current += QLatin1Char('/') + parts.at(i);
-        const QFileInfo info(current);
-        if (info.isSymLink()) {
-            why = QStringLiteral("path through a link");
+        if (part.toUtf8().size() > kMaxPartBytes) {
+            why = QStringLiteral("name too long");
             return {};
         }
+        parts.append(part);
     }
-    const QString target = QDir::cleanPath(m_root + QLatin1Char('/') + name);
-    if (target != m_root && !target.startsWith(m_root + QLatin1Char('/'))) {
-        why = QStringLiteral("outside the target folder");
+    if (parts.isEmpty()) {
+        why = QStringLiteral("empty name");
         return {};
     }
-    if (QFileInfo(target).isSymLink()) {
+    // A folder entry's own folder counts as a folder on the way.
+    if (!folderChainIsSafe(parts, folder ? parts.size() : parts.size() - 1, why))
+        return {};
+    if (!folder && QFileInfo(m_root + QLatin1Char('/') + parts.join(QLatin1Char('/'))).isSymLink()) {
         why = QStringLiteral("would overwrite a link");
         return {};
     }
-    return target;
+    QString relative = parts.join(QLatin1Char('/'));
+    if (folder)
+        relative += QLatin1Char('/');
+    return relative;
+}
+
+bool ZipEntryGuard::folderChainIsSafe(const QStringList &parts, int count, QString &why)
+{
+    // Entries of one folder share the walk; a name is hashed once.
+    const QString parent = QStringList(parts.mid(0, count)).join(QLatin1Char('/'));
+    if (count == 0 || m_checkedFolders.contains(parent))
+        return true;
+    QString path = m_root;
+    for (int i = 0; i < count; ++i) {
+        path += QLatin1Char('/') + parts.at(i);
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            why = QStringLiteral("path through a link");
+            return false;
+        }
+        if (!info.exists())
+            break; // nothing deeper exists on disk yet
+        if (!info.isDir()) {
+            why = QStringLiteral("path through a file");
+            return false;
+        }
+    }
+    m_checkedFolders.insert(parent);
+    return true;
 }
 
 } // namespace cinch

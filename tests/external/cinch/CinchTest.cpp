@@ -148,3 +148,156 @@ TEST_F(CinchTest, BadInputFailsWithAReason)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray rawDeflate(const QByteArray &data)
+{
+    // qCompress gives a 4-byte size, then a zlib stream: header (2 bytes),
+    // deflate data, Adler-32 (4 bytes).
+    const QByteArray z = qCompress(data, 9);
+    return z.mid(4 + 2, z.size() - 4 - 2 - 4);
+}
+
+// Restores the bounds a test changed.
+struct BoundsGuard
+{
+    ~BoundsGuard()
+    {
+        Cinch::getInstance()->setMaxTotalSize(Cinch::kDefaultMaxTotalSize);
+        Cinch::getInstance()->setMaxEntryCount(Cinch::kDefaultMaxEntryCount);
+    }
+};
+
+TEST_F(CinchTest, ArchivesBeyondTheBoundsAreRefusedWithNothingWritten)
+{
+    BoundsGuard restore;
+    const QByteArray zeros(700 * 1024, '\0');
+    {
+        // Declared far beyond the default bound: refused before writing.
+        testzip::ZipWriter zip(path("declared.zip"));
+        const QByteArray tiny = rawDeflate(QByteArray(1000, '\0'));
+        ASSERT_TRUE(zip.addRaw("bomb1.bin", tiny, quint64(1536) * 1024 * 1024, 0));
+        ASSERT_TRUE(zip.addRaw("bomb2.bin", tiny, quint64(1536) * 1024 * 1024, 0));
+    }
+    {
+        testzip::ZipWriter zip(path("big.zip"));
+        ASSERT_TRUE(zip.addFile("a.bin", zeros));
+        ASSERT_TRUE(zip.addFile("b.bin", zeros));
+    }
+    {
+        // A header that understates what the entry inflates to.
+        testzip::ZipWriter zip(path("lying.zip"));
+        ASSERT_TRUE(zip.addFile("first.txt", "first"));
+        ASSERT_TRUE(zip.addRaw("liar.bin", rawDeflate(QByteArray(8 * 1024 * 1024, '\0')), 10, 0));
+    }
+    {
+        testzip::ZipWriter zip(path("many.zip"));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(zip.addFile(QString("f%1").arg(i), "x"));
+    }
+
+    EXPECT_FALSE(cinch->startExtract(path("declared.zip"), path("t1"), "zip"));
+    EXPECT_TRUE(cinch->lastError().contains("bytes")) << qPrintable(cinch->lastError());
+    EXPECT_TRUE(tree(path("t1")).isEmpty());
+
+    EXPECT_FALSE(cinch->startExtract(path("lying.zip"), path("t2"), "zip"));
+    EXPECT_TRUE(tree(path("t2")).isEmpty()) << qPrintable(tree(path("t2")).join(","));
+
+    cinch->setMaxTotalSize(1024 * 1024);
+    EXPECT_EQ(cinch->maxTotalSize(), 1024 * 1024);
+    EXPECT_FALSE(cinch->startExtract(path("big.zip"), path("t3"), "zip"));
+    EXPECT_TRUE(tree(path("t3")).isEmpty());
+
+    cinch->setMaxEntryCount(3);
+    EXPECT_FALSE(cinch->startExtract(path("many.zip"), path("t4"), "zip"));
+    EXPECT_TRUE(cinch->lastError().contains("entries")) << qPrintable(cinch->lastError());
+    EXPECT_TRUE(tree(path("t4")).isEmpty());
+    cinch->setMaxEntryCount(4);
+    EXPECT_TRUE(cinch->startExtract(path("many.zip"), path("t4"), "zip")) << qPrintable(cinch->lastError());
+}
+
+TEST_F(CinchTest, AFailedExtractionLeavesTheFolderAsItWas)
+{
+    const QString dest = path("target");
+    ASSERT_TRUE(QDir().mkpath(dest + "/b.txt/inside"));
+    QFile old(dest + "/first.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    {
+        testzip::ZipWriter zip(path("damaged.zip"));
+        ASSERT_TRUE(zip.addStored("first.txt", "new content"));
+        ASSERT_TRUE(zip.addStored("sub/second.txt", "SECOND-ENTRY-CONTENT"));
+    }
+    {
+        QFile f(path("damaged.zip"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const int at = bytes.indexOf("SECOND-ENTRY-CONTENT");
+        ASSERT_GE(at, 0);
+        bytes[at] = 'X';
+        f.seek(0);
+        f.write(bytes);
+    }
+    {
+        // The last file cannot go in: a folder stands at its place.
+        testzip::ZipWriter zip(path("blocked.zip"));
+        ASSERT_TRUE(zip.addFile("first.txt", "new content"));
+        ASSERT_TRUE(zip.addFile("new/added.txt", "added"));
+        ASSERT_TRUE(zip.addFile("b.txt", "b"));
+    }
+    const QStringList before = tree(dest);
+    for (const char *archive : {"damaged.zip", "blocked.zip"}) {
+        SCOPED_TRACE(archive);
+        EXPECT_FALSE(cinch->startExtract(path(archive), dest, "zip"));
+        EXPECT_EQ(tree(dest), before);
+        EXPECT_EQ(readAll(dest + "/first.txt"), QByteArray("old content"));
+        EXPECT_TRUE(cinch->extractDir(path(archive), dest).isEmpty());
+        EXPECT_EQ(tree(dest), before);
+    }
+}
+
+TEST_F(CinchTest, BackslashFolderEntriesAreFoldersAndExtractDirListsEntries)
+{
+    {
+        testzip::ZipWriter zip(path("win.zip"));
+        ASSERT_TRUE(zip.addFile("assets\\", ""));
+        ASSERT_TRUE(zip.addFile("assets\\img\\a.png", "png"));
+        ASSERT_TRUE(zip.addFile("./top.txt", "top"));
+        ASSERT_TRUE(zip.addFile("top.txt", "top again"));
+    }
+    QDir::setCurrent(qstr(tmp.path()));
+    const QStringList paths = cinch->extractDir(path("win.zip"), "./out/");
+    EXPECT_EQ(paths, QStringList({"./out/assets", "./out/assets/img/a.png", "./out/top.txt"}));
+    EXPECT_TRUE(QFileInfo(path("out/assets")).isDir());
+    EXPECT_EQ(readAll(path("out/assets/img/a.png")), QByteArray("png"));
+    EXPECT_EQ(readAll(path("out/top.txt")), QByteArray("top again"));
+    EXPECT_EQ(tree(path("out")), QStringList({"assets", "assets/img", "assets/img/a.png", "top.txt"}));
+}
+
+TEST_F(CinchTest, LongNamesAreCheckedOnceEachAndRefusedBeyondWhatAPathHolds)
+{
+    // Twenty names too long for any Linux path: refused with a reason (each
+    // name is split once; no folder walk per part).
+    {
+        testzip::ZipWriter zip(path("long.zip"));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(zip.addFile(QString("%1/").arg(i) + QString("a/").repeated(3000) + "f", "x"));
+    }
+    EXPECT_FALSE(cinch->startExtract(path("long.zip"), path("t1"), "zip"));
+    EXPECT_TRUE(cinch->lastError().contains("too long")) << qPrintable(cinch->lastError().left(300));
+    EXPECT_TRUE(tree(path("t1")).isEmpty());
+
+    // Names as long as a path may be still unpack.
+    const QString part = QString(200, QLatin1Char('p'));
+    {
+        testzip::ZipWriter zip(path("deep.zip"));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(zip.addFile(QString("%1/").arg(i) + QString(part + "/").repeated(10) + "f", "deep"));
+    }
+    ASSERT_TRUE(cinch->startExtract(path("deep.zip"), path("t2"), "zip")) << qPrintable(cinch->lastError());
+    EXPECT_EQ(readAll(path("t2") + "/19/" + QString(part + "/").repeated(10) + "f"), QByteArray("deep"));
+}
+
+} // namespace

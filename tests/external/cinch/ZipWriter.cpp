@@ -40,19 +40,39 @@ bool ZipWriter::addFile(const QString &name, const QByteArray &content)
     return add(name, content, S_IFREG | 0644);
 }
 
+bool ZipWriter::addStored(const QString &name, const QByteArray &content)
+{
+    return add(name, content, S_IFREG | 0644, 0);
+}
+
+bool ZipWriter::addRaw(const QString &name, const QByteArray &deflated, quint64 declaredSize, quint32 crc)
+{
+    if (!d->open)
+        return false;
+    QuaZipNewInfo info(name);
+    info.externalAttr = (quint32(S_IFREG | 0644) << 16);
+    info.uncompressedSize = declaredSize;
+    QuaZipFile out(&d->zip);
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true))
+        return false;
+    const bool written = out.write(deflated) == deflated.size();
+    out.close();
+    return written && out.getZipError() == ZIP_OK;
+}
+
 bool ZipWriter::addLink(const QString &name, const QString &target)
 {
     return add(name, target.toUtf8(), S_IFLNK | 0777);
 }
 
-bool ZipWriter::add(const QString &name, const QByteArray &content, quint32 unixMode)
+bool ZipWriter::add(const QString &name, const QByteArray &content, quint32 unixMode, int method)
 {
     if (!d->open)
         return false;
     QuaZipNewInfo info(name);
     info.externalAttr = (unixMode << 16);
     QuaZipFile out(&d->zip);
-    if (!out.open(QIODevice::WriteOnly, info))
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, method, method == 0 ? 0 : Z_DEFAULT_COMPRESSION))
         return false;
     const bool written = out.write(content) == content.size();
     out.close();
