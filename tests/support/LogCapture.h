@@ -20,6 +20,9 @@ public:
     // The lines that contain text.
     QStringList linesWith(const QString &text) const;
     bool has(const QString &text) const { return !linesWith(text).isEmpty(); }
+    int count(const QString &text) const { return linesWith(text).size(); }
+    // Every line collected so far, one per line.
+    QString text() const { return lines().join(QLatin1Char('\n')); }
     void clear();
 
 private:

@@ -18,6 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using testsupport::LogCapture;
+
 using testsupport::waitUntil;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+using testsupport::LogCapture;
+
 using testsupport::jsonArray;
 using testsupport::qstr;
 using testsupport::waitUntil;

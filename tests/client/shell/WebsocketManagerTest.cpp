@@ -20,6 +20,8 @@
 #include <memory>
 #include <signal.h>
 
+using testsupport::LogCapture;
+
 using testsupport::jsonArray;
 using testsupport::jsonObject;
 using testsupport::qstr;

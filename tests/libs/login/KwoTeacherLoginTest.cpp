@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using testsupport::LogCapture;
+
 namespace {
 
 const char kKeyPath[] = "/user/auth/key";

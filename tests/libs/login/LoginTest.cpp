@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using testsupport::LogCapture;
+
 namespace {
 
 // The dots the library hands to its Dotbook. The test program's folder has no

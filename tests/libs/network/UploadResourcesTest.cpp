@@ -1,11 +1,10 @@
+#include "LogCapture.h"
 #include "UploadResources.h"
 
 #include "DownloadTestFixture.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -25,50 +24,7 @@ const char kUploadPath[] = "/storage/upload";
 const char kUserToken[] = "user-token-5f1e9a";
 const char kSecondToken[] = "second-token-77c0";
 
-// Collects every log message of the process while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        QMutexLocker lock(&mutex());
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-
-    static QString text()
-    {
-        QMutexLocker lock(&mutex());
-        return lines().join('\n');
-    }
-    static int count(const QString &needle)
-    {
-        QMutexLocker lock(&mutex());
-        int n = 0;
-        for (const QString &line : lines())
-            n += line.contains(needle) ? 1 : 0;
-        return n;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker lock(&mutex());
-        lines() << message;
-    }
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
+using testsupport::LogCapture;
 
 // A loopback port with nobody listening.
 quint16 closedPort()
@@ -294,7 +250,7 @@ TEST_F(UploadTest, TokenIsRetriedAfterNetworkFailures)
     writeIni("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
     const QJsonObject task = fileTask("a.wav", 1000);
     m_upload->startUpload(task);
-    ASSERT_TRUE(waitUntil([] { return LogCapture::count("storage token request failed") >= 3; }));
+    ASSERT_TRUE(waitUntil([&log] { return log.count("storage token request failed") >= 3; }));
     EXPECT_EQ(m_spy->count(), 0);
 
     // The host is read again before every try.
@@ -310,10 +266,10 @@ TEST_F(UploadTest, DestructionEndsARetryingLoop)
     writeIni("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
     m_upload->setTokenRetryIntervalMs(60000, 60000);
     m_upload->startUpload(fileTask("a.wav", 1000));
-    ASSERT_TRUE(waitUntil([] { return LogCapture::count("storage token request failed") >= 1; }));
+    ASSERT_TRUE(waitUntil([&log] { return log.count("storage token request failed") >= 1; }));
     m_spy.reset();
     m_upload.reset();
-    EXPECT_EQ(LogCapture::count("upload thread is finish"), 1);
+    EXPECT_EQ(log.count("upload thread is finish"), 1);
 }
 
 TEST_F(UploadTest, StoppedLoopKeepsQueuedTasksForTheNextStart)
@@ -326,7 +282,7 @@ TEST_F(UploadTest, StoppedLoopKeepsQueuedTasksForTheNextStart)
     m_upload->startUpload(b);
     m_upload->stopUpload();
     // The loop ends after the task it is working on, if any.
-    ASSERT_TRUE(waitUntil([] { return LogCapture::count("upload loop ends") == 1; }));
+    ASSERT_TRUE(waitUntil([&log] { return log.count("upload loop ends") == 1; }));
     EXPECT_LE(m_spy->count(), 1);
     m_upload->startUpload(c);
     ASSERT_TRUE(waitResults(3));
@@ -343,7 +299,7 @@ TEST_F(UploadTest, TokenHeaderValuesAndStorageTokenStayOutOfTheLog)
     m_upload->startUpload(fileTask("a.wav", 1000));
     ASSERT_TRUE(waitResults(1));
     ASSERT_TRUE(ok(0));
-    const QString text = LogCapture::text();
+    const QString text = log.text();
     EXPECT_FALSE(text.contains(kUserToken));
     EXPECT_FALSE(text.contains(kSecondToken));
     EXPECT_FALSE(text.contains("stoken-1"));
