@@ -9,6 +9,7 @@
 
 #include "MjpegAviWriter.h"
 #include "QtTestHelpers.h"
+#include "SchoolSim.h"
 #include "TempDir.h"
 
 using testsupport::qstr;
@@ -98,6 +99,21 @@ TEST_F(VireoTest, ResyncSequenceHoldsAtTheTargetUntilResumed) {
   EXPECT_EQ(player.state(), KWOStoppedState);
   ASSERT_TRUE(waitUntil([&] { return player.position() == 0; }, 5000));
   EXPECT_TRUE(player.isLoaded()) << "stop keeps the media";
+}
+
+TEST_F(VireoTest, PlaysAVideoServedOverHttp) {
+  testsupport::SchoolSim sim({{}, tmp.path()});
+  ASSERT_TRUE(sim.ok());
+  player.setFile(testsupport::qstr(sim.url("/files/lesson.avi")));
+  player.load();
+  ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 20000));
+  EXPECT_NEAR(player.duration(), 12000, 500);
+  player.seek(4000);
+  player.pause(false);
+  player.play();
+  ASSERT_TRUE(waitUntil([&] { return player.state() == KWOPlayingState && player.position() > 4200; }, 10000))
+      << player.position();
+  EXPECT_LT(player.position(), 7000);
 }
 
 TEST_F(VireoTest, MissingFileOrNoFileIsNeverLoaded) {
