@@ -10,6 +10,7 @@
 #include "PDRParam.h"
 #include "PendraTestSupport.h"
 #include "QtTestHelpers.h"
+#include "SchoolSim.h"
 
 using namespace pendratest;
 using pendra::PDRParam;
@@ -88,6 +89,28 @@ TEST_F(PendraTest, APlayedSecondGivesItsPointsAlsoFirstInANewLesson) {
   EXPECT_TRUE(PDRParam::getInstance()->recordedPoints().isEmpty());
   EXPECT_TRUE(PDRParam::getInstance()->pendraMsgs().isEmpty());
   EXPECT_EQ(messages.count(), 2);
+}
+
+TEST_F(PendraTest, TheLoopAsksTheServerUntilTheLessonIsLeft) {
+  testsupport::SchoolSim sim;
+  ASSERT_TRUE(sim.ok());
+  ASSERT_TRUE(sim.addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/lesson/timeCheck",)"
+                           R"("json":{"success":true,"data":{"lessonStartTimeLength":-3000}}})"));
+  qApp->setProperty("cloudHost", QStringLiteral("http://127.0.0.1:%1").arg(sim.port()));
+  PendraTestAccess::manager(facade)->setLoopInterval(100);
+  QSignalSpy statuses(&facade, &Pendra::signal_live_room_status_changed);
+  facade.EnterLive(lesson(4, testsupport::qstr(tmp.file("missing.avi"))), {});
+  ASSERT_TRUE(waitUntil([&] { return statuses.count() >= 3; }));
+  for (const QList<QVariant>& status : statuses) EXPECT_EQ(status.at(0).toInt(), 1) << "not started yet";
+
+  facade.LeaveLive();
+  EXPECT_FALSE(PendraTestAccess::manager(facade)->isLooping());
+  qApp->setProperty("cloudHost", QVariant());
+  // A late answer finds no player: its status goes by its sign alone.
+  PendraTestAccess::manager(facade)->onSynvLiveResult(900000);
+  EXPECT_EQ(statuses.last().at(0).toInt(), 2);
+  PendraTestAccess::manager(facade)->onSynvLiveResult(-1);
+  EXPECT_EQ(statuses.last().at(0).toInt(), 1);
 }
 
 TEST(PendraLifetimeTest, DeletingTheFacadeMidLessonEndsItsThreadAndItsUnplacedPlayers) {
