@@ -1,0 +1,137 @@
+// The real updater program in a temporary program folder.
+#include "PatchZip.h"
+#include "ProgramFolder.h"
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "SingleApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testsupport::qstr;
+using testupdater::ProgramFolder;
+
+namespace {
+
+const char kCheckPath[] = "/brindlewood/version/public/checkVersion.do";
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        // A version of its own per test run, so that parallel runs never share a lock.
+        version = QStringLiteral("7.%1.3").arg(::getpid());
+        folder.reset(new ProgramFolder(ProgramFolder::ini(30, version, qstr(sim.url(kCheckPath)))));
+        ASSERT_TRUE(QFile::copy(KWO_UPDATER_PROGRAM, folder->file("Updater")));
+        // The stub client leaves a marker with its arguments.
+        folder->write("Client", "#!/bin/sh\necho started \"$@\" > client.marker\n", true);
+    }
+    void TearDown() override { folder.reset(); }
+
+    int runUpdater(const QStringList &args = {}, int timeoutMs = 30000)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(folder->file("Updater"), args);
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return -100;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    bool clientStarted() const
+    {
+        return testsupport::waitUntil([&] { return QFile::exists(folder->file("client.marker")); }, 5000);
+    }
+    QString logText() const
+    {
+        QString text;
+        const QString dir = folder->file("log/Updater_" + version);
+        for (const QString &name : QDir(dir).entryList({"*.log"}))
+            text += QString::fromUtf8(folder->read("log/Updater_" + version + "/" + name));
+        return text;
+    }
+
+    testsupport::TempDir files;
+    testsupport::SchoolSim sim{testsupport::SchoolSim::Options{{}, files.path()}};
+    QString version;
+    std::unique_ptr<ProgramFolder> folder;
+};
+
+TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
+{
+    folder->write("sub/a.so", "old a");
+    const QByteArray newIni = ProgramFolder::ini(30, version, qstr(sim.url(kCheckPath)), "sub/a.so");
+    const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")),
+        {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}});
+    files.write("patch.zip", zip.toStdString());
+    const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
+                            {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
+    const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
+                            {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
+    ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
+
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("sub/a.so"), "new a");
+    EXPECT_EQ(folder->read("b.dat"), "b");
+    EXPECT_EQ(folder->read("Updater.ini"), newIni);
+    EXPECT_EQ(folder->read("Updater"), "#!/bin/sh\necho new updater\n");
+    EXPECT_EQ(QDir(folder->file("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder->path()).entryList({"Updater_20*"}, QDir::Files).size(), 1);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("[Debug File: Line:0 Func: Time:")) << qPrintable(log.left(500));
+    EXPECT_TRUE(log.contains("patch uncompress success."));
+    EXPECT_TRUE(log.contains("\r\n"));
+    const QJsonArray checks = testsupport::jsonArray(sim.requests(kCheckPath));
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks.at(0).toObject().value("rawQuery").toString(),
+              QStringLiteral("appId=30&platformId=2&version=%1").arg(version));
+}
+
+TEST_F(ProgramTest, OneRunPerVersionAndAStaleLockIsTakenOver)
+{
+    // An updater held in its version check by a slow reply.
+    ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/brindlewood/version/public/checkVersion.do",
+                                 "delayMs": 2500, "json": {"status": 1, "body": {}}})"));
+    QProcess first;
+    first.start(folder->file("Updater"), QStringList());
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logText().contains("step check version."); }, 10000));
+
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("process \"Updater_%1\" already runing!").arg(version)));
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+
+    // Killed: its lock is left behind, and the next start runs anyway.
+    ::kill(first.processId(), SIGKILL);
+    first.waitForFinished();
+    EXPECT_TRUE(QFile::exists(updater::SingleApplication::lockPath("Updater_" + version)));
+    ASSERT_TRUE(sim.resetRoutes());
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(clientStarted());
+}
+
+TEST_F(ProgramTest, UpToDateStartsTheClientEvenBesideARunningCopyWhenTold)
+{
+    // A copy holding the lock (another process of this version).
+    QLockFile held(updater::SingleApplication::lockPath("Updater_" + version));
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_EQ(runUpdater({"-not_check_single"}), 0);
+    EXPECT_TRUE(clientStarted());
+    EXPECT_TRUE(logText().contains("don't need update."));
+}
+
+} // namespace

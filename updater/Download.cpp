@@ -1,0 +1,167 @@
+#include "Download.h"
+
+#include "HttpAPI.h"
+#include "TlsSettings.h"
+
+#include "LogMask.h"
+
+#include <QDebug>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace updater {
+
+Download *Download::instance()
+{
+    static Download *download = new Download; // lives until the program ends
+    return download;
+}
+
+Download::Download()
+{
+    connect(&m_manager, &QNetworkAccessManager::finished, this, &Download::onDownloadFinished);
+}
+
+void Download::start(const QString &url, const QString &savePath, qint64 expectedSize,
+                     const QString &expectedSha256)
+{
+    if (m_reply) {
+        // One download at a time: the earlier one ends without a report.
+        QNetworkReply *old = m_reply;
+        m_reply = nullptr;
+        old->abort();
+        old->deleteLater();
+    }
+    m_url = url;
+    m_savePath = savePath;
+    m_expectedSize = expectedSize;
+    m_expectedSha256 = expectedSha256.toLower();
+    m_received = 0;
+    m_writeFailed = false;
+    m_hash.reset(new QCryptographicHash(QCryptographicHash::Sha256));
+    m_file.reset(new QSaveFile(savePath));
+
+    const QUrl target(url);
+    const bool named = expectedSize >= 0 && !m_expectedSha256.isEmpty();
+    if (!target.isValid() || !(HttpAPI::isTrustedTransport(target) || (named && target.scheme() == QLatin1String("http")))) {
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("refused url")); });
+        return;
+    }
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        qCritical().noquote() << QStringLiteral("open local file: '%1' failed").arg(savePath);
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("save to disk failed")); });
+        return;
+    }
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    TlsSettings::apply(request, m_caFile);
+    QNetworkReply *reply = m_manager.get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &Download::onDownloadPercent);
+    connect(reply, &QNetworkReply::readyRead, this, &Download::onReadyRead);
+    connect(reply, &QNetworkReply::sslErrors, this, [](const QList<QSslError> &) { qDebug().noquote() << "SSL Errors"; });
+    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
+        qDebug().noquote() << "download error.code is " << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    });
+}
+
+void Download::onDownloadPercent(qint64 read, qint64 total)
+{
+    if (sender() != m_reply || total <= 0)
+        return;
+    emit signal_download_file_percent(int(read * 100 / total));
+}
+
+void Download::onReadyRead()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (reply && reply == m_reply)
+        consume(reply);
+}
+
+void Download::consume(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray data = reply->readAll();
+    if (status != 200 || m_writeFailed)
+        return;
+    m_received += data.size();
+    const qint64 bound = m_expectedSize >= 0 ? m_expectedSize : m_maxBytes;
+    if (m_received > bound) {
+        m_writeFailed = true;
+        reply->abort();
+        return;
+    }
+    m_hash->addData(data);
+    if (m_file->write(data) != data.size())
+        m_writeFailed = true;
+}
+
+void Download::onDownloadFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    const QString url = kwo::LogMask::maskText(m_url);
+    if (reply->error() != QNetworkReply::NoError) {
+        qCritical().noquote() << QStringLiteral("download file '%1' failed.").arg(url);
+        finish(false);
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308) {
+        qCritical().noquote() << QStringLiteral("download file '%1' : request was redirected.").arg(url);
+        finish(false);
+        return;
+    }
+    if (status != 200) {
+        qCritical().noquote() << QStringLiteral("download file '%1' failed.").arg(url) << status;
+        finish(false);
+        return;
+    }
+    consume(reply); // nothing left unread
+    // A transfer cut short is a failure, whatever the network layer made of it.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != m_received) {
+        qCritical().noquote() << QStringLiteral("download file '%1' : transfer cut at %2 of %3 bytes.")
+                                     .arg(url).arg(m_received).arg(announced.toLongLong());
+        finish(false);
+        return;
+    }
+    if (m_expectedSize >= 0 && m_received != m_expectedSize) {
+        qCritical().noquote() << QStringLiteral("download file '%1' : size %2, expected %3.").arg(url).arg(m_received).arg(m_expectedSize);
+        finish(false);
+        return;
+    }
+    if (!m_expectedSha256.isEmpty() && QString::fromLatin1(m_hash->result().toHex()) != m_expectedSha256) {
+        qCritical().noquote() << QStringLiteral("download file '%1' : checksum does not match.").arg(url);
+        finish(false);
+        return;
+    }
+    if (m_writeFailed || !m_file->commit()) {
+        qCritical().noquote() << QStringLiteral("download file '%1' save to disk failed.").arg(url);
+        finish(false);
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("download file '%1' succeed.").arg(url);
+    finish(true);
+}
+
+void Download::fail(const QString &why)
+{
+    qCritical().noquote() << QStringLiteral("download file '%1' failed: %2").arg(kwo::LogMask::maskText(m_url), why);
+    finish(false);
+}
+
+void Download::finish(bool ok)
+{
+    if (!ok && m_file)
+        m_file->cancelWriting();
+    m_file.reset();
+    emit signal_download_file_finished(ok);
+}
+
+} // namespace updater

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <memory>
+
+class QNetworkReply;
+
+namespace updater {
+
+// Fetches one file with a plain GET, streaming it to a temporary file beside
+// the target that replaces the target only when every byte was written and,
+// when the version check named them, the size and SHA-256 match. Redirects
+// are not followed; TLS errors fail the download. One result per download.
+class Download : public QObject
+{
+    Q_OBJECT
+public:
+    static Download *instance();
+
+    // Largest file fetched when no size is named.
+    static constexpr qint64 kDefaultMaxBytes = qint64(4) * 1024 * 1024 * 1024;
+
+    // expectedSize < 0 and an empty expectedSha256: not named. A plain http
+    // URL to another machine is refused unless both are named.
+    void start(const QString &url, const QString &savePath, qint64 expectedSize = -1,
+               const QString &expectedSha256 = QString());
+    void setCaFile(const QString &caFile) { m_caFile = caFile; }
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+
+signals:
+    void signal_download_file_percent(int percent);
+    void signal_download_file_finished(bool is_succeed);
+
+private slots:
+    void onDownloadPercent(qint64 read, qint64 total);
+    void onReadyRead();
+    void onDownloadFinished(QNetworkReply *reply);
+
+private:
+    Download();
+    void consume(QNetworkReply *reply);
+    void fail(const QString &why);
+    void finish(bool ok);
+
+    QNetworkAccessManager m_manager;
+    QString m_url;
+    QString m_savePath;
+    qint64 m_expectedSize = -1;
+    QString m_expectedSha256;
+    QString m_caFile;
+    qint64 m_maxBytes = kDefaultMaxBytes;
+    qint64 m_received = 0;
+    bool m_writeFailed = false;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QCryptographicHash> m_hash;
+};
+
+} // namespace updater

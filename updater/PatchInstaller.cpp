@@ -1,0 +1,269 @@
+#include "PatchInstaller.h"
+
+#include "UpdaterHost.h"
+
+#include <cinch/Cinch.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace updater {
+
+namespace {
+
+const char kUpdater[] = "Updater";
+const char kUpdaterIni[] = "Updater.ini";
+const QString kFailed = QStringLiteral("更新补丁失败,请关闭后重试！");
+
+QByteArray local(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool lexists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(local(path).constData(), &st) == 0;
+}
+
+bool isRealFolder(const QString &path)
+{
+    struct stat st;
+    return ::lstat(local(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void moveToEnd(QStringList &files, const char *name)
+{
+    for (int i = 0; i < files.size(); ++i) {
+        if (files.at(i).section(QLatin1Char('/'), -1) == QLatin1String(name)) {
+            files.append(files.takeAt(i));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+PatchInstaller::PatchInstaller(UpdaterHost &host, const QStringList &shieldFiles)
+    : m_host(host)
+    , m_shieldFiles(shieldFiles)
+    , m_root(QDir::current().canonicalPath())
+{
+}
+
+QStringList PatchInstaller::unpack(const QString &patchVersion)
+{
+    const QString folder = QStringLiteral("./temp/patch_%1").arg(patchVersion);
+    QDir(folder).removeRecursively();
+    const QStringList files =
+        Cinch::getInstance()->extractDir(QDir::currentPath() + QStringLiteral("/temp/patch.zip"), folder);
+    if (files.isEmpty())
+        qDebug().noquote() << "patch uncompress failed:" << Cinch::getInstance()->lastError();
+    return files;
+}
+
+bool PatchInstaller::install(const QString &patchVersion, QStringList files, QString &failText)
+{
+    moveToEnd(files, kUpdater);
+    moveToEnd(files, kUpdaterIni);
+    qDebug().noquote() << "patch uncompress success.";
+    if (!m_journal.open()) {
+        failText = kFailed;
+        return false;
+    }
+    for (const QString &file : qAsConst(files)) {
+        if (!installPatchFile(file, patchVersion, failText)) {
+            InstallJournal::rollBack();
+            return false;
+        }
+    }
+    m_journal.commit();
+    return true;
+}
+
+bool PatchInstaller::makeFolders(const QString &relativeFolder, bool journaled)
+{
+    QString path = m_root;
+    QString relative;
+    for (const QString &part : relativeFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        if (isRealFolder(path))
+            continue;
+        if (lexists(path))
+            return false; // a file or a link stands where a folder goes
+        if (journaled && !m_journal.madeFolder(relative))
+            return false;
+        if (::mkdir(local(path).constData(), 0755) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool PatchInstaller::placeBeside(const QString &source, const QString &target)
+{
+    const QString beside = target + QStringLiteral(".kwo-new");
+    ::unlink(local(beside).constData());
+    if (!QFile::copy(source, beside))
+        return false;
+    QFile::setPermissions(beside, QFileInfo(source).permissions());
+    if (::rename(local(beside).constData(), local(target).constData()) != 0) {
+        ::unlink(local(beside).constData());
+        return false;
+    }
+    return true;
+}
+
+bool PatchInstaller::installPatchFile(const QString &source, const QString &patchVersion, QString &failText)
+{
+    struct stat st;
+    if (::lstat(local(source).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const QStringList parts = source.split(QStringLiteral("/temp/patch_%1/").arg(patchVersion));
+    if (parts.size() != 2 || parts.at(1).isEmpty()) {
+        qDebug().noquote() << QStringLiteral("patch file path error. %1").arg(source);
+        failText = QStringLiteral("补丁内文件路径错误,请关闭后重试！");
+        return false;
+    }
+    const QString relative = parts.at(1);
+    const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2) : QString();
+    if (!folder.isEmpty() && !makeFolders(folder, true)) {
+        qDebug().noquote() << QStringLiteral("mkpath %1 failed.").arg(folder);
+        failText = QStringLiteral("创建文件夹错误,请关闭后重试！");
+        return false;
+    }
+    const QString target = m_root + QLatin1Char('/') + relative;
+    // The target's folder must lie in the program folder.
+    const QString parent = QFileInfo(QFileInfo(target).path()).canonicalFilePath();
+    if (parent != m_root && !parent.startsWith(m_root + QLatin1Char('/'))) {
+        qDebug().noquote() << QStringLiteral("patch file path error. %1").arg(source);
+        failText = QStringLiteral("补丁内文件路径错误,请关闭后重试！");
+        return false;
+    }
+    if (relative == QLatin1String(kUpdater) && lexists(target)) {
+        const QString aside = QStringLiteral("%1_%2").arg(QLatin1String(kUpdater),
+                                                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+        if (m_journal.movedAside(relative, aside))
+            ::rename(local(target).constData(), local(m_root + QLatin1Char('/') + aside).constData());
+    }
+    const bool exists = lexists(target);
+    if (exists && (isRealFolder(target) || !m_host.mayReplace(target))) {
+        if (!isRealFolder(target) && m_shieldFiles.contains(relative)) {
+            const QString shieldFolder = QStringLiteral("temp/shield/") + folder;
+            const QString shielded = m_root + QStringLiteral("/temp/shield/") + relative;
+            if (!QDir(m_root).mkpath(shieldFolder) || !isRealFolder(QFileInfo(shielded).path())) {
+                qDebug().noquote() << QStringLiteral("mkpath %1 failed.").arg(shieldFolder);
+                failText = QStringLiteral("创建可忽略文件的临时文件夹错误,请关闭后重试！");
+                return false;
+            }
+            if (m_journal.deferred(relative) && placeBeside(source, shielded))
+                return true;
+        }
+        qDebug().noquote() << QStringLiteral("remove local file failed. %1").arg(target);
+        failText = kFailed;
+        return false;
+    }
+    bool journaled = false;
+    if (exists) {
+        if (QFileInfo(target).isSymLink()) {
+            // The link itself is replaced, never what it points at.
+            char text[4096];
+            const ssize_t n = ::readlink(local(target).constData(), text, sizeof text);
+            journaled = n > 0 && m_journal.replacedLink(relative, QFile::decodeName(QByteArray(text, int(n))));
+        } else {
+            const QString backupName = QString::number(++m_backups);
+            const QString backup = QString::fromLatin1(InstallJournal::kBackup) + QLatin1Char('/') + backupName;
+            const bool saved = ::link(local(target).constData(), local(backup).constData()) == 0
+                || QFile::copy(target, backup);
+            journaled = saved && m_journal.replaced(relative, backupName);
+        }
+    } else {
+        journaled = m_journal.added(relative);
+    }
+    if (!journaled || !placeBeside(source, target)) {
+        qDebug().noquote() << QStringLiteral("copy patchs file failed. %1").arg(source);
+        failText = kFailed;
+        return false;
+    }
+    return true;
+}
+
+void PatchInstaller::cleanOldUpdaters()
+{
+    qDebug().noquote() << "check and delete old version update exe.";
+    const QFileInfoList entries = QDir(QStringLiteral(".")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && !entry.isSymLink() && entry.fileName().contains(QLatin1String("Updater_20"))) {
+            qDebug().noquote() << "clean old updater version: " << entry.fileName();
+            QFile::remove(entry.filePath());
+        }
+    }
+}
+
+void PatchInstaller::restoreShieldFiles()
+{
+    const QString shieldFolder = m_root + QStringLiteral("/temp/shield");
+    if (!isRealFolder(shieldFolder))
+        return;
+    const QStringList deferred = listFiles(shieldFolder);
+    for (const QString &file : deferred) {
+        const QString relative = file.mid(shieldFolder.size() + 1);
+        const QString target = m_root + QLatin1Char('/') + relative;
+        // A file that is absent or still in use stays deferred.
+        if (!lexists(target) || isRealFolder(target) || !m_host.mayReplace(target))
+            continue;
+        const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2) : QString();
+        if (!folder.isEmpty() && !makeFolders(folder, false))
+            continue;
+        if (placeBeside(file, target))
+            QFile::remove(file);
+    }
+    if (listFiles(shieldFolder).isEmpty())
+        QDir(shieldFolder).removeRecursively();
+}
+
+void PatchInstaller::cleanTempFolder()
+{
+    qDebug().noquote() << "start clean temp patchs.";
+    const QString temp = QDir::currentPath() + QStringLiteral("/temp/");
+    if (!isRealFolder(temp))
+        return;
+    const QFileInfoList entries = QDir(temp).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        qDebug().noquote() << entry.fileName();
+        if (entry.fileName().contains(QLatin1String("shield")))
+            continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            qDebug().noquote() << QStringLiteral("delete temp dir: %1 .").arg(entry.filePath());
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            qDebug().noquote() << QStringLiteral("delete temp file: %1 .").arg(entry.filePath());
+            QFile::remove(entry.filePath());
+        }
+    }
+}
+
+QStringList PatchInstaller::listFiles(const QString &folder)
+{
+    QStringList files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries) {
+        const QString path = folder + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            files << listFiles(path);
+        else
+            files << path;
+    }
+    return files;
+}
+
+} // namespace updater

@@ -1,0 +1,75 @@
+#include "Controller.h"
+#include "FolderTools.h"
+#include "Log.h"
+#include "SingleApplication.h"
+#include "UpdaterConfig.h"
+#include "UpdaterHost.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QNetworkProxyFactory>
+
+using namespace updater;
+
+namespace {
+
+QString instanceKey()
+{
+    const UpdaterConfig &c = UpdaterConfig::instance();
+    return QStringLiteral("Updater_%1.%2.%3").arg(c.versionMajor).arg(c.versionMinor).arg(c.versionPatch);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    if (readConfig() != 0) {
+        UpdaterConfig &c = UpdaterConfig::instance();
+        c.versionMajor = c.versionMinor = c.versionPatch = 0;
+    }
+    const QString key = instanceKey();
+    SingleApplication app(argc, argv, key);
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    UpdaterHost host;
+    const int code = readConfig();
+    if (code != 0) {
+        host.showBox(UpdaterHost::Box::Config, configErrorText(code));
+        return 0;
+    }
+    Log::instance()->init(instanceKey());
+    qInstallMessageHandler(messageHandler);
+    qDebug().noquote() << "Cur Path:" << QCoreApplication::applicationDirPath();
+
+    if (!QCoreApplication::arguments().contains(QStringLiteral("-not_check_single")) && app.isRunning()) {
+        qDebug().noquote() << QStringLiteral("process \"%1\" already runing!").arg(key);
+        return 0;
+    }
+
+    const int appId = UpdaterConfig::instance().appId;
+    if (appId == 30 || appId == 51) {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral("kwostudentGlobalFont.TTF"));
+        if (id < 0)
+            qDebug().noquote() << "init sys font failed." << id;
+        else
+            QApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(id).value(0)));
+    } else {
+        QFont font;
+        font.setFamily(QStringLiteral("Microsoft YaHei"));
+        QApplication::setFont(font);
+    }
+
+    removeOldFiles(QStringLiteral("./log"));
+    if (!makePath(QStringLiteral(".\\temp\\"))) {
+        qDebug().noquote() << "mkpath exe_file_path failed";
+        host.showBox(UpdaterHost::Box::Config, QStringLiteral("创建临时存储文件夹失败，请检查后重试！"));
+        return 0;
+    }
+    Controller controller(host);
+    controller.start();
+    return app.exec();
+}
