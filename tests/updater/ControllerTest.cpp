@@ -385,8 +385,12 @@ TEST_F(ControllerTest, TheStudentWindowFollowsTheDownloadAndOtherAppsShowNone)
     }));
     EXPECT_EQ(label->text(), QStringLiteral("正在更新 %1%").arg(bar->value()));
     EXPECT_FALSE(controller.tecWindow()->isVisible());
+    // Under a real X server the window is also kept as a picture.
     const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
-    controller.stuWindow()->grab().save((shots.isEmpty() ? QDir::tempPath() : shots) + "/updater-student-window.png");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(controller.stuWindow()->grab().save(shots + "/updater-student-window.png"));
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] { return host.exitCode >= 0; }, 20000));
 
     ProgramFolder other(ini(12));
