@@ -1,4 +1,5 @@
 #include "Controller.h"
+#include "Download.h"
 #include "HttpAPI.h"
 #include "PatchZip.h"
 #include "ProgramFolder.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QProcess>
+#include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -404,6 +406,36 @@ TEST_F(ControllerTest, TheStudentWindowFollowsTheDownloadAndOtherAppsShowNone)
     EXPECT_FALSE(silent.stuWindow()->isVisible());
     EXPECT_FALSE(silent.tecWindow()->isVisible());
     EXPECT_EQ(quiet.started.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControllerTest, AControllerDeletedDuringItsDownloadLeavesTheTransferToEndQuietly)
+{
+    ProgramFolder folder(ini(30));
+    const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"big.bin", noise(100 * 1024)}});
+    files.write("patch.zip", zip.toStdString());
+    offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
+        {"version", "1.5.4"}, {"isForceUpdate", 1},
+        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20"))}}}}});
+    VersionInfo::instance() = VersionInfo();
+    ASSERT_EQ(readConfig(), 0);
+    QDir().mkpath("temp");
+    FakeHost host;
+    QSignalSpy done(Download::instance(), &Download::signal_download_file_finished);
+    {
+        Controller controller(host);
+        controller.start();
+        QSignalSpy percent(Download::instance(), &Download::signal_download_file_percent);
+        ASSERT_TRUE(percent.wait(10000));
+    }
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(host.boxes.isEmpty());
+    EXPECT_TRUE(host.started.isEmpty());
+    EXPECT_EQ(host.exitCode, -1);
+    EXPECT_FALSE(QFile::exists(folder.file("big.bin"))); // nothing installed without its controller
 }
 
 } // namespace
