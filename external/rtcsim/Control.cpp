@@ -1,0 +1,168 @@
+#include "rtcsim/RtcSimControl.h"
+
+#include "World.h"
+
+#include <sstream>
+
+namespace rtcsim::control {
+
+void reset()
+{
+    World::instance().reset();
+}
+
+void join(const std::string &app, const std::string &room, const std::string &user, bool anchor)
+{
+    World::instance().scriptJoin(app, room, user, anchor);
+}
+
+void publish(const std::string &app, const std::string &room, const std::string &user, bool video, bool audio,
+             uint32_t width, uint32_t height, int fps)
+{
+    World::instance().scriptPublish(app, room, user, video, audio, width, height, fps);
+}
+
+void mute(const std::string &app, const std::string &room, const std::string &user, bool video, bool muted)
+{
+    World::instance().scriptMute(app, room, user, video, muted);
+}
+
+void share(const std::string &app, const std::string &room, const std::string &user, bool on, uint32_t width,
+           uint32_t height, int fps)
+{
+    World::instance().scriptShare(app, room, user, on, width, height, fps);
+}
+
+void leave(const std::string &app, const std::string &room, const std::string &user)
+{
+    World::instance().scriptLeave(app, room, user);
+}
+
+void setEnterResult(const std::string &user, int result)
+{
+    World::instance().setEnterResult(user, result);
+}
+
+void inject(const std::string &user, const Event &event)
+{
+    World::instance().inject(user, event);
+}
+
+std::vector<std::string> journal()
+{
+    return World::instance().journalLines(std::string());
+}
+
+void clearJournal()
+{
+    World::instance().clearJournal();
+}
+
+void writeJournal(const std::string &line)
+{
+    World::instance().journal(line);
+}
+
+std::vector<std::string> journalLines(const std::string &part)
+{
+    return World::instance().journalLines(part);
+}
+
+bool waitJournal(const std::string &part, size_t count, int timeoutMs)
+{
+    return World::instance().waitJournal(part, count, timeoutMs);
+}
+
+Counters counters()
+{
+    return World::instance().counters();
+}
+
+void setOverwriteFrames(bool on)
+{
+    World::instance().setOverwrite(on);
+}
+
+std::vector<ScreenSource> screenSources()
+{
+    return World::instance().screenSources();
+}
+
+void setScreenSources(const std::vector<ScreenSource> &sources)
+{
+    World::instance().setScreenSources(sources);
+}
+
+std::vector<Device> devices(int kind)
+{
+    return World::instance().devices(kind);
+}
+
+void plugDevice(int kind, const Device &device)
+{
+    World::instance().plugDevice(kind, device);
+}
+
+void unplugDevice(int kind, const std::string &id)
+{
+    World::instance().unplugDevice(kind, id);
+}
+
+std::string command(const std::string &line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb.empty() || verb[0] == '#')
+        return "ok";
+    if (verb == "reset") {
+        reset();
+        return "ok";
+    }
+    if (verb == "enter-result") {
+        std::string user;
+        int result = 0;
+        if (!(in >> user >> result))
+            return "error usage: enter-result USER N";
+        setEnterResult(user, result);
+        return "ok";
+    }
+    std::string app, room, user;
+    if (!(in >> app >> room >> user))
+        return "error usage: " + verb + " APP ROOM USER ...";
+    if (app.size() > 64 || room.size() > 64 || user.size() > 64)
+        return "error name too long";
+    if (verb == "join") {
+        std::string role;
+        in >> role;
+        join(app, room, user, role != "audience");
+    } else if (verb == "publish") {
+        uint32_t w = 640, h = 360;
+        int fps = 15;
+        if (in >> w) {
+            if (!(in >> h >> fps))
+                return "error usage: publish APP ROOM USER [W H FPS]";
+        }
+        if (w < 64 || h < 2 || w > 3840 || h > 2160 || fps < 1 || fps > 60)
+            return "error size or rate out of range";
+        publish(app, room, user, true, true, w, h, fps);
+    } else if (verb == "mute") {
+        std::string what;
+        int on = 0;
+        if (!(in >> what >> on) || (what != "video" && what != "audio"))
+            return "error usage: mute APP ROOM USER video|audio 0|1";
+        mute(app, room, user, what == "video", on != 0);
+    } else if (verb == "share") {
+        int on = 0;
+        if (!(in >> on))
+            return "error usage: share APP ROOM USER 0|1";
+        share(app, room, user, on != 0);
+    } else if (verb == "leave") {
+        leave(app, room, user);
+    } else {
+        return "error unknown command " + verb;
+    }
+    return "ok";
+}
+
+} // namespace rtcsim::control

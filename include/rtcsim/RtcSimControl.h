@@ -1,0 +1,66 @@
+#pragma once
+
+#include "RtcSimExport.h"
+#include "RtcSimTypes.h"
+
+#include <string>
+#include <vector>
+
+// Control of the one simulated world of this process: scripted members,
+// injected results and faults, the call journal, counters and waits.
+namespace rtcsim::control {
+
+// Everything back to the start: rooms, scripted members, injections,
+// journal, counters, sources and devices (endpoints stay, out of any room).
+RTCSIM_API void reset();
+
+// Scripted remote members. A scripted member joins as anchor or audience;
+// publishing streams at the given size and rate.
+RTCSIM_API void join(const std::string &app, const std::string &room, const std::string &user,
+                     bool anchor = true);
+RTCSIM_API void publish(const std::string &app, const std::string &room, const std::string &user,
+                        bool video, bool audio, uint32_t width = 640, uint32_t height = 360, int fps = 15);
+RTCSIM_API void mute(const std::string &app, const std::string &room, const std::string &user,
+                     bool video, bool muted);
+RTCSIM_API void share(const std::string &app, const std::string &room, const std::string &user, bool on,
+                      uint32_t width = 1280, uint32_t height = 720, int fps = 10);
+RTCSIM_API void leave(const std::string &app, const std::string &room, const std::string &user);
+
+// The next enter of `user` ends with this result (negative: refused).
+RTCSIM_API void setEnterResult(const std::string &user, int result);
+// Delivers an event to every endpoint whose user is `user` (or, with an
+// empty user, to every endpoint).
+RTCSIM_API void inject(const std::string &user, const Event &event);
+
+// The call journal: one line "<endpoint> <call> <arguments>" per call.
+RTCSIM_API std::vector<std::string> journal();
+RTCSIM_API void clearJournal();
+RTCSIM_API void writeJournal(const std::string &line);
+// Lines that contain `part`.
+RTCSIM_API std::vector<std::string> journalLines(const std::string &part);
+// Waits until at least `count` lines contain `part`; true when they did.
+RTCSIM_API bool waitJournal(const std::string &part, size_t count, int timeoutMs);
+
+RTCSIM_API Counters counters();
+
+// After every frame callback the frame's bytes are overwritten, so that a
+// caller that keeps a frame pointer sees garbage.
+RTCSIM_API void setOverwriteFrames(bool on);
+
+// Screens and windows that can be shared (two by default).
+RTCSIM_API std::vector<ScreenSource> screenSources();
+RTCSIM_API void setScreenSources(const std::vector<ScreenSource> &sources);
+
+// Devices: kind 0 microphones, 1 speakers, 2 cameras.
+RTCSIM_API std::vector<Device> devices(int kind);
+RTCSIM_API void plugDevice(int kind, const Device &device);
+RTCSIM_API void unplugDevice(int kind, const std::string &id);
+
+// Runs one control command line (the socket and scenario language):
+//   join APP ROOM USER [audience]   publish APP ROOM USER [W H FPS]
+//   mute APP ROOM USER video|audio 0|1   share APP ROOM USER 0|1
+//   leave APP ROOM USER   enter-result USER N   reset
+// Answers "ok" or "error <why>".
+RTCSIM_API std::string command(const std::string &line);
+
+} // namespace rtcsim::control
