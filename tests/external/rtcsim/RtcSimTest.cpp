@@ -70,8 +70,9 @@ TEST_F(RtcSim, TwoAnchorsSeeEachOtherAndTheirStreams)
     a.enter("1400", "77", "alice", true, 1);
     ASSERT_TRUE(ra.waitFor(EventKind::EnterRoom));
     for (const Event &e : ra.events()) {
-        if (e.kind == EventKind::EnterRoom)
+        if (e.kind == EventKind::EnterRoom) {
             EXPECT_GT(e.a, 0);
+        }
     }
     EXPECT_TRUE(ra.waitFor(EventKind::FirstVideoFrame, "", 0)); // the preview
     EXPECT_TRUE(ra.waitFor(EventKind::SendFirstLocalVideo, "", 0));
