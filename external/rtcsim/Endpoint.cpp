@@ -181,6 +181,11 @@ void Endpoint::unsubscribeAll()
     });
 }
 
+void Endpoint::deliver(const Event &event)
+{
+    d->post(event);
+}
+
 void Endpoint::journal(const std::string &text) const
 {
     World::instance().journal(d->name + " " + text);

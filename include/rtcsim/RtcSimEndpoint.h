@@ -65,6 +65,10 @@ public:
     void subscribe(const std::string &user, int streamType, bool on);
     void unsubscribeAll();
 
+    // Hands an event to this endpoint's sink on its event thread (results
+    // and faults that a vendor layer decides itself).
+    void deliver(const Event &event);
+
     // Writes one line "<name> <text>" into the call journal.
     void journal(const std::string &text) const;
     Counters counters() const;

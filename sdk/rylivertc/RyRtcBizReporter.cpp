@@ -1,0 +1,135 @@
+#include "RyRtcBizReporter.h"
+
+#include "rycommon/HttpRequest.h"
+#include "rycommon/HttpResponse.h"
+#include "rycommon/IHttpClient.h"
+#include "rycommon/IRyCommonLog.h"
+#include "rycommon/LogMask.h"
+#include "rycommon/RyLogParams.h"
+#include "rycommon/UtilsId.h"
+#include "rycommon/UtilsString.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+namespace RYL {
+
+namespace {
+
+constexpr const char *kPath = "/user/synMediaStatus";
+constexpr size_t kMaxReply = 64 * 1024;
+
+std::string jsonText(const Json::Value &value)
+{
+    if (value.isString())
+        return value.asString();
+    if (value.isNull())
+        return std::string();
+    if (value.isIntegral() || value.isBool() || value.isDouble()) {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        return Json::writeString(writer, value);
+    }
+    return std::string();
+}
+
+void logFailure(const std::string &url, const std::string &code, const std::string &message)
+{
+    RyLogParams record;
+    record.add("MOD", "RTCBiz")
+        .add("requestUrl:", LogMask::maskText(url))
+        .add("errCode", code)
+        .add("errMsg", message);
+    getRyCommonLogInstance()->writeKeyValueLog(record, 3);
+}
+
+void onReply(const std::string &url, HttpResponse response)
+{
+    if (!response.isSucceed()) {
+        logFailure(url, std::to_string(response.getResponseCode()), response.gerErrorBuffer());
+        return;
+    }
+    const std::string body = response.responseDataAsString();
+    Json::Value root;
+    bool success = false;
+    std::string code;
+    std::string message;
+    if (body.size() <= kMaxReply) {
+        Json::CharReaderBuilder builder;
+        builder["stackLimit"] = 64;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        if (reader->parse(body.data(), body.data() + body.size(), &root, &errors) && root.isObject()) {
+            success = root["success"].isBool() && root["success"].asBool();
+            code = jsonText(root["code"]);
+            message = jsonText(root["message"]);
+        }
+    }
+    if (!success)
+        logFailure(url, code, message);
+}
+
+} // namespace
+
+RyRtcBizReporter &RyRtcBizReporter::getInstance()
+{
+    static RyRtcBizReporter reporter;
+    return reporter;
+}
+
+RyRtcBizReporter::~RyRtcBizReporter()
+{
+    release();
+}
+
+void RyRtcBizReporter::setContext(RyLiveBizContext context)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_client)
+        m_client = getHttpClient(8);
+    m_context = std::move(context);
+}
+
+void RyRtcBizReporter::release()
+{
+    IHttpClient *client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        client = m_client;
+        m_client = nullptr;
+    }
+    // Reports queued before finish on the client's workers; no new report
+    // can reach it, since sends take the lock and find no client.
+    destroyHttpClient(client);
+}
+
+void RyRtcBizReporter::setApiBase(const std::string &base)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_apiBase = base;
+}
+
+void RyRtcBizReporter::synMediaStatus(bool muted, int kind)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_client)
+        return;
+    const RyLiveBizContext &c = m_context;
+    auto enc = [](const std::string &value) { return UtilsString::UrlEncoder(value); };
+    std::string query = "?appId=" + enc(c.appId) + "&requestId=" + UtilsId::requestId()
+                        + "&parentRoomId=" + enc(c.parentRoomId) + "&roomId=" + enc(c.roomId)
+                        + "&userId=" + enc(c.userId) + "&token=" + enc(c.token);
+    query += kind == kVideo ? "&videoStatus=" : "&audioStatus=";
+    query += muted ? "2" : "1";
+    HttpRequest request;
+    if (m_apiBase.empty())
+        request.setUrl(std::string(kPath) + query, false);
+    else
+        request.setUrl(m_apiBase + kPath + query, true);
+    request.setRequestType(HTTP_GET);
+    const std::string url = request.getUrl();
+    m_client->asyncRequest(request, [url](HttpResponse response) { onReply(url, std::move(response)); });
+}
+
+} // namespace RYL

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "rylivertc/RyLiveRecords.h"
+
+#include <mutex>
+#include <string>
+
+namespace RYL {
+
+class IHttpClient;
+
+// Tells the school's business API whether the student's camera and
+// microphone are sending or muted ("/user/synMediaStatus"), for every
+// engine of the process. Fire and forget: a failed report is only logged.
+class RyRtcBizReporter
+{
+public:
+    enum Kind { kVideo = 1, kAudio = 2 };
+
+    static RyRtcBizReporter &getInstance();
+
+    // Creates the HTTP client when there is none, then keeps the record.
+    void setContext(RyLiveBizContext context);
+    // Ends the HTTP client (reports under way finish first); reports are
+    // dropped until the next setContext. The record stays.
+    void release();
+    // One GET report: status 2 muted, 1 sending.
+    void synMediaStatus(bool muted, int kind);
+
+    // The API base the reports go to; empty (the default) means the SDK's
+    // configured API host.
+    void setApiBase(const std::string &base);
+
+    RyRtcBizReporter(const RyRtcBizReporter &) = delete;
+    RyRtcBizReporter &operator=(const RyRtcBizReporter &) = delete;
+
+private:
+    RyRtcBizReporter() = default;
+    ~RyRtcBizReporter();
+
+    std::mutex m_lock;
+    RyLiveBizContext m_context;
+    IHttpClient *m_client = nullptr;
+    std::string m_apiBase;
+};
+
+} // namespace RYL

@@ -1,0 +1,122 @@
+// The media-status reports against the local school server.
+
+#include "EngineTestSupport.h"
+
+#include "RyRtcBizReporter.h"
+
+#include "SchoolSim.h"
+
+#include "../rycommon/WaitFor.h"
+
+#include <json/json.h>
+
+#include <thread>
+
+using namespace rtctest;
+using rycommontest::waitFor;
+namespace control = rtcsim::control;
+
+namespace {
+
+const char *kPath = "/user/synMediaStatus";
+
+Json::Value requests(testsupport::SchoolSim &sim)
+{
+    Json::Value list;
+    Json::Reader().parse(sim.requests(kPath), list);
+    return list;
+}
+
+class RtcBizReporterTest : public TrtcEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        TrtcEngineTest::SetUp();
+        ASSERT_TRUE(sim.ok());
+        std::string base = sim.baseUrl();
+        base.pop_back(); // no trailing "/"
+        RYL::RyRtcBizReporter::getInstance().setApiBase(base);
+    }
+    testsupport::SchoolSim sim;
+};
+
+TEST_F(RtcBizReporterTest, MutingAfterTheJoinReportsTheAudioStatus)
+{
+    initEngine();
+    engine->muteLocalAudioStream(true); // before any join: nothing is sent
+    control::setEnterResult("s-1", 850);
+    engine->join(joinContext());
+    ASSERT_TRUE(events.waitFor("onJoin 0"));
+    engine->muteLocalAudioStream(true);
+    ASSERT_TRUE(waitFor([&] { return requests(sim).size() == 1; }));
+    const Json::Value q = requests(sim)[0]["query"];
+    EXPECT_EQ(q["audioStatus"].asString(), "2");
+    EXPECT_FALSE(q.isMember("videoStatus"));
+    EXPECT_EQ(q["requestId"].asString().size(), 6u);
+    EXPECT_GE(std::stoi(q["requestId"].asString()), 100000);
+    EXPECT_EQ(q["appId"].asString(), "app-7");
+    EXPECT_EQ(q["roomId"].asString(), "880001");
+    EXPECT_EQ(q["parentRoomId"].asString(), "880000");
+    EXPECT_EQ(q["userId"].asString(), "s-1");
+    EXPECT_EQ(q["token"].asString(), "tok-secret-42");
+    EXPECT_NE(requests(sim)[0]["rawQuery"].asString().find("&audioStatus=2"), std::string::npos);
+
+    engine->muteLocalVideoStream(false);
+    ASSERT_TRUE(waitFor([&] { return requests(sim).size() == 2; }));
+    EXPECT_EQ(requests(sim)[1]["query"]["videoStatus"].asString(), "1");
+
+    // After release the reports stop until the next join.
+    engine->release();
+    engine->muteLocalAudioStream(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(requests(sim).size(), 2u);
+}
+
+TEST_F(RtcBizReporterTest, AFailedReplyIsLoggedOnceWithoutTheToken)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","json":{"success":false,"code":"500"}})"));
+    RYL::RyLiveBizContext biz;
+    biz.roomId = "r&1 x";
+    biz.token = "tok-secret-42";
+    RYL::RyRtcBizReporter &reporter = RYL::RyRtcBizReporter::getInstance();
+    reporter.setContext(biz);
+    reporter.synMediaStatus(true, RYL::RyRtcBizReporter::kVideo);
+    ASSERT_TRUE(waitFor([&] { return lines({"[MOD=RTCBiz]"}).size() == 1; }));
+    EXPECT_EQ(lines({"[MOD=RTCBiz]", "[errCode=500]", "[errMsg=]", "synMediaStatus?appId="}).size(), 1u);
+    EXPECT_EQ(log().find("tok-secret-42"), std::string::npos);
+    // Query values are encoded.
+    EXPECT_EQ(requests(sim)[0]["query"]["roomId"].asString(), "r&1 x");
+
+    // An unreadable body and a refused transfer are failures too.
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","body":"<html>"})"));
+    reporter.synMediaStatus(false, RYL::RyRtcBizReporter::kAudio);
+    ASSERT_TRUE(waitFor([&] { return lines({"[MOD=RTCBiz]"}).size() == 2; }));
+    sim.stop();
+    reporter.synMediaStatus(false, RYL::RyRtcBizReporter::kAudio);
+    ASSERT_TRUE(waitFor([&] { return lines({"[MOD=RTCBiz]"}).size() == 3; }));
+    EXPECT_EQ(lines({"[MOD=RTCBiz]", "[errCode=-1]", "connect"}).size(), 1u);
+}
+
+TEST_F(RtcBizReporterTest, ReleaseDuringSendsLeavesNoClientInUse)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","delayMs":20,"json":{"success":true}})"));
+    RYL::RyRtcBizReporter &reporter = RYL::RyRtcBizReporter::getInstance();
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        while (!stop) {
+            reporter.synMediaStatus(false, RYL::RyRtcBizReporter::kVideo);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        reporter.setContext(RYL::RyLiveBizContext());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        reporter.release();
+    }
+    stop = true;
+    sender.join();
+    EXPECT_GT(requests(sim).size(), 0u);
+}
+
+} // namespace

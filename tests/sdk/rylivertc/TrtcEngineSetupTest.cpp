@@ -1,0 +1,103 @@
+// Set-up, join, roles and release of the TRTC engine.
+
+#include "EngineTestSupport.h"
+
+#include "../rycommon/WaitFor.h"
+
+#include <filesystem>
+
+using namespace rtctest;
+using rtcsim::control::journalLines;
+
+namespace {
+
+size_t enters() { return journalLines("enterRoom").size(); }
+
+TEST_F(TrtcEngineTest, InitNeedsAnApplicationIdAndMakesTheVendorLogFolder)
+{
+    RYL::RyLiveInitContext empty;
+    empty.eventHandler = &events;
+    EXPECT_EQ(engine->init(empty), -10102);
+    EXPECT_EQ(lines({"[EV=error]", "[errCode=-10102]", "[errMsg=appId is empty]", "[errType=init]"}).size(), 1u);
+    // The refused init stored no handler: a refused join tells nobody.
+    engine->join(RYL::RyLiveJoinContext());
+    EXPECT_TRUE(events.events().empty());
+
+    initEngine();
+    EXPECT_TRUE(std::filesystem::is_directory(logDir.path() + "/liteav"));
+    EXPECT_EQ(journalLines("setLogDirPath path=" + logDir.path() + "/liteav").size(), 2u);
+    EXPECT_EQ(lines({"[EV=init]", "[appId=1400]"}).size(), 1u);
+
+    // A later init without a handler keeps the one there is.
+    RYL::RyLiveInitContext again;
+    again.appId = "1401";
+    EXPECT_EQ(engine->init(again), 0);
+    engine->join(RYL::RyLiveJoinContext());
+    EXPECT_TRUE(events.has("onError -10202 Invalid parameter.Please check."));
+}
+
+TEST_F(TrtcEngineTest, JoinChecksItsFieldsAndEntersWithThePreviousRoleAndTheProfileScene)
+{
+    initEngine();
+    for (const char *missing : {"userSig", "roomId", "userId", "sdkAppId"}) {
+        events.clear();
+        RYL::RyLiveJoinContext join = joinContext();
+        std::string field = missing;
+        (field == "userSig" ? join.userSig : field == "roomId" ? join.roomId
+                                           : field == "userId" ? join.userId
+                                                               : join.sdkAppId) = "";
+        engine->join(join);
+        EXPECT_EQ(events.events(), std::vector<std::string>{"onError -10202 Invalid parameter.Please check."})
+            << missing;
+    }
+    EXPECT_EQ(enters(), 0u);
+    EXPECT_EQ(lines({"[EV=joinFail]", "[errCode=-10202]", "[errMsg=Invalid parameter.Please check]"}).size(), 4u);
+    EXPECT_EQ(lines({"[EV=joinFail]", "[channelId=]"}).size(), 4u);
+
+    // setRole(1) shifts audience into the previous role: enter as 21.
+    engine->setRole(1);
+    RYL::RyLiveJoinContext join = joinContext();
+    join.sdkAppId = "1400abc";
+    engine->join(join);
+    ASSERT_EQ(enters(), 1u);
+    EXPECT_NE(journalLines("enterRoom sdkAppId=1400 roomId=880001 userId=s-1 role=21 scene=1").size(), 0u);
+    engine->setRole(1);
+    engine->setProfile(0);
+    engine->join(joinContext());
+    EXPECT_EQ(journalLines("role=20 scene=0").size(), 1u);
+    // An odd role still shifts: the anchor before it decides.
+    engine->setRole(3);
+    EXPECT_EQ(journalLines("switchRole").size(), 2u);
+    engine->join(joinContext());
+    EXPECT_EQ(journalLines("role=20 scene=0").size(), 2u);
+    EXPECT_EQ(lines({"[EV=setRole]", "[oldRole=1]", "[newRole=3]"}).size(), 1u);
+
+    // A refused join keeps the channel of the last accepted one.
+    engine->join(RYL::RyLiveJoinContext());
+    EXPECT_EQ(lines({"[EV=joinFail]", "[channelId=880001]"}).size(), 1u);
+}
+
+TEST_F(TrtcEngineTest, ReleaseForgetsHandlerRolesAndProfile)
+{
+    ASSERT_TRUE(joinRoom());
+    engine->setRole(1);
+    engine->setRole(1);
+    engine->setProfile(0);
+    engine->leave();
+    EXPECT_TRUE(events.waitFor("onLeave"));
+    EXPECT_EQ(engine->release(), 0);
+    EXPECT_EQ(lines({"[EV=release]", "[stage=end]"}).size(), 1u);
+    const size_t heard = events.events().size();
+    engine->join(joinContext());
+    EXPECT_EQ(journalLines("role=21 scene=1").size(), 2u);
+    engine->join(RYL::RyLiveJoinContext());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the enter result would come by now
+    EXPECT_EQ(events.events().size(), heard);
+    // Registered again, the handler hears the next events.
+    engine->registerEventHandle(&events);
+    engine->leave();
+    EXPECT_TRUE(events.waitFor("onLeave"));
+    EXPECT_EQ(lines({"[EV=registerEventHandle]", "[stage=end]"}).size(), 1u);
+}
+
+} // namespace
