@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include "ControlServer.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -8,6 +10,8 @@ namespace rtcsim {
 World &World::instance()
 {
     static World *world = new World(); // lives until the process ends
+    static const bool controlled = (ControlServer::startFromEnvironment(), true);
+    (void)controlled;
     return *world;
 }
 

@@ -1,0 +1,145 @@
+// Sixteen scripted members at 640 x 360, 15 frames per second, seen through
+// the TRTC engine's render callbacks for ten seconds. Reports the frames
+// lost (must be 0) and the process time per delivered frame against one
+// memcpy of a frame, in one run:
+//   ./bench-bin/bench_rylivertc_render
+
+#include "RyLiveEngineTRTCImpl.h"
+
+#include "rtcsim/RtcSimControl.h"
+#include "rtcsim/RtcSimFrameHeader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kUsers = 16;
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 360;
+constexpr int kFps = 15;
+constexpr int kSeconds = 10;
+
+// Counts frames and checks that each user's counters arrive in order.
+class CountingRender : public RYL::IRyLiveVideoRenderCallback
+{
+public:
+    void onRenderVideoFrame(const char *, RYL::RyLiveVideoFrame *frame) override
+    {
+        const rtcsim::FrameHeader h =
+            rtcsim::FrameHeader::read(reinterpret_cast<const uint8_t *>(frame->data), frame->width);
+        if (!h.valid || frame->length != kWidth * kHeight * 3 / 2 || (m_frames > 0 && h.counter <= m_last))
+            ++bad;
+        m_last = h.counter;
+        ++m_frames;
+        ++frames;
+    }
+    std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t> bad{0};
+
+private:
+    uint64_t m_frames = 0;
+    uint32_t m_last = 0;
+};
+
+class Joined : public RYL::IRyLiveEngineEventHandler
+{
+public:
+    void onJoin(int result) override { joined = result == 0; }
+    std::atomic<bool> joined{false};
+};
+
+double cpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double memcpyNs()
+{
+    std::vector<uint8_t> from(kWidth * kHeight * 3 / 2, 7), to(from.size());
+    const int rounds = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
+{
+    rtcsim::control::reset();
+    for (auto _ : state) {
+        auto engine = std::make_unique<RYL::RyLiveEngineTRTCImpl>();
+        Joined handler;
+        RYL::RyLiveInitContext init;
+        init.appId = "1400";
+        init.eventHandler = &handler;
+        engine->init(init);
+        for (int i = 0; i < kUsers; ++i) {
+            const std::string user = "teacher-" + std::to_string(i);
+            rtcsim::control::join("1400", "880001", user);
+            rtcsim::control::publish("1400", "880001", user, true, false, kWidth, kHeight, kFps);
+        }
+        RYL::RyLiveJoinContext join;
+        join.sdkAppId = "1400";
+        join.roomId = "880001";
+        join.userId = "student";
+        join.userSig = "sig";
+        engine->join(join);
+        while (!handler.joined)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<CountingRender> renders(kUsers);
+        for (int i = 0; i < kUsers; ++i) {
+            const std::string user = "teacher-" + std::to_string(i);
+            engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &renders[i]);
+            engine->startRemoteView(user.c_str());
+        }
+        const rtcsim::Counters before = rtcsim::control::counters();
+        const double cpuStart = cpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+        const double cpu = cpuSeconds() - cpuStart;
+        const rtcsim::Counters after = rtcsim::control::counters();
+        uint64_t delivered = 0, bad = 0;
+        for (const auto &r : renders) {
+            delivered += r.frames;
+            bad += r.bad;
+        }
+        engine->stopRemoteView("");
+        engine->leave();
+        engine->release();
+        engine.reset();
+
+        const double copyNs = memcpyNs();
+        const double perFrameNs = delivered ? cpu * 1e9 / static_cast<double>(delivered) : 0.0;
+        state.counters["frames_expected"] = kUsers * kFps * kSeconds;
+        state.counters["frames_delivered"] = static_cast<double>(delivered);
+        state.counters["frames_lost"] = static_cast<double>(after.videoLost - before.videoLost);
+        state.counters["frames_bad"] = static_cast<double>(bad);
+        state.counters["cpu_ns_per_frame"] = perFrameNs;
+        state.counters["memcpy_ns"] = copyNs;
+        state.counters["overhead_vs_memcpy"] = copyNs > 0 ? perFrameNs / copyNs : 0.0;
+        if (after.videoLost != before.videoLost || bad)
+            std::fprintf(stderr, "FAILED: %llu frames lost, %llu out of order or damaged\n",
+                         static_cast<unsigned long long>(after.videoLost - before.videoLost),
+                         static_cast<unsigned long long>(bad));
+    }
+    rtcsim::control::reset();
+}
+
+BENCHMARK(BM_SixteenUsersThroughRenderCallbacks)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
