@@ -4,6 +4,11 @@
 
 #include "../rycommon/WaitFor.h"
 
+#include "rycommon/IRyCommonLog.h"
+
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 
 using namespace rtctest;
@@ -98,6 +103,33 @@ TEST_F(TrtcEngineTest, ReleaseForgetsHandlerRolesAndProfile)
     engine->leave();
     EXPECT_TRUE(events.waitFor("onLeave"));
     EXPECT_EQ(lines({"[EV=registerEventHandle]", "[stage=end]"}).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrtcEngineTest, WithoutALogFolderNoVendorFolderIsMadeAtTheRoot)
+{
+    getRyCommonLogInstance()->release();
+    getRyCommonLogInstance()->setLogPath("");
+    initEngine();
+    EXPECT_EQ(journalLines("setLogDirPath path=").size(), 1u);
+    EXPECT_TRUE(journalLines("setLogDirPath path=/").empty());
+}
+
+TEST_F(TrtcEngineTest, DestroyingTheEngineDropsPendingChecksAndRequests)
+{
+    ASSERT_TRUE(joinRoom());
+    engine->publish();             // a publish check ten seconds away
+    engine->startRemoteView("t");  // a play check ten seconds away
+    const auto start = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const size_t requests = journalLines("MuteBypassStreamAudioReq").size();
+    EXPECT_LT(requests, 10u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(journalLines("MuteBypassStreamAudioReq").size(), requests);
 }
 
 } // namespace
