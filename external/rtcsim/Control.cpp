@@ -108,6 +108,26 @@ void unplugDevice(int kind, const std::string &id)
     World::instance().unplugDevice(kind, id);
 }
 
+std::string currentDevice(int kind)
+{
+    return World::instance().currentDevice(kind);
+}
+
+bool setCurrentDevice(int kind, const std::string &id)
+{
+    return World::instance().setCurrentDevice(kind, id);
+}
+
+int deviceVolume(int kind)
+{
+    return World::instance().deviceVolume(kind);
+}
+
+void setDeviceVolume(int kind, int volume)
+{
+    World::instance().setDeviceVolume(kind, volume);
+}
+
 std::string command(const std::string &line)
 {
     std::istringstream in(line);

@@ -48,6 +48,10 @@ void World::defaultDevices()
     m_devices[0] = {{"mic-1", "Built-in Microphone"}};
     m_devices[1] = {{"spk-1", "Built-in Speaker"}};
     m_devices[2] = {{"cam-1", "Built-in Camera"}};
+    for (int kind = 0; kind < 3; ++kind) {
+        m_currentDevice[kind] = m_devices[kind].front().id;
+        m_deviceVolume[kind] = 100;
+    }
 }
 
 void World::addEndpoint(const std::shared_ptr<EndpointCore> &endpoint)
@@ -472,6 +476,8 @@ void World::plugDevice(int kind, const Device &device)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_devices[kind].push_back(device);
+        if (m_currentDevice[kind].empty())
+            m_currentDevice[kind] = device.id;
     }
     inject(std::string(), Event{EventKind::DeviceChange, std::string(), kind, 0, 0, device.id});
 }
@@ -485,8 +491,47 @@ void World::unplugDevice(int kind, const std::string &id)
         auto &list = m_devices[kind];
         list.erase(std::remove_if(list.begin(), list.end(), [&](const Device &d) { return d.id == id; }),
                    list.end());
+        if (m_currentDevice[kind] == id)
+            m_currentDevice[kind] = list.empty() ? std::string() : list.front().id;
     }
     inject(std::string(), Event{EventKind::DeviceChange, std::string(), kind, 1, 0, id});
+}
+
+} // namespace rtcsim
+
+namespace rtcsim {
+
+std::string World::currentDevice(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return kind >= 0 && kind < 3 ? m_currentDevice[kind] : std::string();
+}
+
+bool World::setCurrentDevice(int kind, const std::string &id)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (kind < 0 || kind > 2)
+        return false;
+    for (const Device &d : m_devices[kind]) {
+        if (d.id == id) {
+            m_currentDevice[kind] = id;
+            return true;
+        }
+    }
+    return false;
+}
+
+int World::deviceVolume(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return kind >= 0 && kind < 3 ? m_deviceVolume[kind] : 0;
+}
+
+void World::setDeviceVolume(int kind, int volume)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (kind >= 0 && kind < 3)
+        m_deviceVolume[kind] = volume < 0 ? 0 : volume > 100 ? 100 : volume;
 }
 
 } // namespace rtcsim

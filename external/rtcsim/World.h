@@ -74,6 +74,10 @@ public:
     std::vector<Device> devices(int kind);
     void plugDevice(int kind, const Device &device);
     void unplugDevice(int kind, const std::string &id);
+    std::string currentDevice(int kind);
+    bool setCurrentDevice(int kind, const std::string &id);
+    int deviceVolume(int kind);
+    void setDeviceVolume(int kind, int volume);
 
 private:
     struct Member
@@ -121,6 +125,8 @@ private:
     std::vector<ScreenSource> m_sources;
     std::deque<std::vector<uint8_t>> m_thumbs; // never shrinks: thumbnails stay valid
     std::vector<Device> m_devices[3];
+    std::string m_currentDevice[3];
+    int m_deviceVolume[3] = {100, 100, 100};
 
     std::mutex m_journalLock;
     std::condition_variable m_journalWake;

@@ -55,6 +55,13 @@ RTCSIM_API void setScreenSources(const std::vector<ScreenSource> &sources);
 RTCSIM_API std::vector<Device> devices(int kind);
 RTCSIM_API void plugDevice(int kind, const Device &device);
 RTCSIM_API void unplugDevice(int kind, const std::string &id);
+// The device of a kind in use ("" when none) and the volume of a kind
+// (0..100, 100 at start); unplugging the current device makes the first
+// remaining one current.
+RTCSIM_API std::string currentDevice(int kind);
+RTCSIM_API bool setCurrentDevice(int kind, const std::string &id);
+RTCSIM_API int deviceVolume(int kind);
+RTCSIM_API void setDeviceVolume(int kind, int volume);
 
 // Runs one control command line (the socket and scenario language):
 //   join APP ROOM USER [audience]   publish APP ROOM USER [W H FPS]

@@ -243,3 +243,28 @@ TEST_F(RtcSim, AudioOverwriteInjectionsAndCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RtcSim, DevicesArePluggedChosenAndAnnounced)
+{
+    Endpoint ep("dev");
+    Recorder r(ep);
+    EXPECT_EQ(control::currentDevice(0), "mic-1");
+    control::plugDevice(0, Device{"mic-2", "Headset"});
+    EXPECT_TRUE(r.waitFor(EventKind::DeviceChange, "", 0));
+    EXPECT_EQ(control::devices(0).size(), 2u);
+    EXPECT_TRUE(control::setCurrentDevice(0, "mic-2"));
+    EXPECT_FALSE(control::setCurrentDevice(0, "mic-9"));
+    control::unplugDevice(0, "mic-2");
+    EXPECT_EQ(control::currentDevice(0), "mic-1");
+    control::unplugDevice(0, "mic-1");
+    EXPECT_EQ(control::currentDevice(0), "");
+    control::setDeviceVolume(1, 150);
+    EXPECT_EQ(control::deviceVolume(1), 100);
+    control::reset();
+    EXPECT_EQ(control::currentDevice(0), "mic-1");
+    EXPECT_EQ(control::deviceVolume(1), 100);
+}
+
+} // namespace
