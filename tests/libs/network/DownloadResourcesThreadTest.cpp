@@ -182,11 +182,11 @@ TEST_F(DownloadWorkerTest, FileChangedOnTheServerIsFetchedAgainFromZero)
     };
     const std::vector<Case> cases = {
         // The server sees the If-Range no longer matches and sends it all.
-        {"sameSize", 1000, "", {"bytes=0-", "bytes=600-"}},
+        {"sameSize", 1000, "", {"bytes=600-"}},
         // A server that ignores If-Range: its Content-Range names another size.
-        {"otherSize", 1500, "ignoreIfRange=1", {"bytes=0-", "bytes=600-", ""}},
+        {"otherSize", 1500, "ignoreIfRange=1", {"bytes=600-", ""}},
         // ... or the same size with another ETag.
-        {"otherVersion", 1000, "ignoreIfRange=1", {"bytes=0-", "bytes=600-", ""}},
+        {"otherVersion", 1000, "ignoreIfRange=1", {"bytes=600-", ""}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -196,6 +196,8 @@ TEST_F(DownloadWorkerTest, FileChangedOnTheServerIsFetchedAgainFromZero)
         const auto dropped = run(task("1", url(name, "closeAfter=600"), name));
         EXPECT_FALSE(dropped.ok);
         ASSERT_EQ(headerOf(tmp), std::make_pair(qint32(608), qint32(1008)));
+        // Qt may send a dropped request once more by itself.
+        const int firstRequests = ranges(name).size();
 
         std::string changed(c.newSize, '\0');
         for (size_t i = 0; i < changed.size(); ++i)
@@ -211,11 +213,12 @@ TEST_F(DownloadWorkerTest, FileChangedOnTheServerIsFetchedAgainFromZero)
         EXPECT_EQ(readFile(dest(name)), changed);
         EXPECT_FALSE(exists(tmp));
         EXPECT_FALSE(exists(tmp + ".meta"));
-        EXPECT_EQ(ranges(name), c.expectedRanges);
+        EXPECT_EQ(ranges(name).mid(firstRequests), c.expectedRanges);
         const QJsonArray sent = testsupport::jsonArray(m_sim->requests("/files/" + name));
-        ASSERT_GE(sent.size(), 2);
+        ASSERT_GT(sent.size(), firstRequests);
         EXPECT_TRUE(sent.at(0).toObject().value("headers").toObject().value("if-range").isUndefined());
-        EXPECT_FALSE(sent.at(1).toObject().value("headers").toObject().value("if-range").toString().isEmpty());
+        EXPECT_FALSE(
+            sent.at(firstRequests).toObject().value("headers").toObject().value("if-range").toString().isEmpty());
     }
 }
 
@@ -288,7 +291,10 @@ TEST_F(DownloadWorkerTest, DroppedConnectionKeepsTheDataForALaterDownload)
     EXPECT_TRUE(resumed.ok);
     EXPECT_EQ(readFile(dest("small.bin")), makeContent(1000));
     EXPECT_FALSE(exists(tmp));
-    EXPECT_EQ(ranges("small.bin"), (QStringList{"bytes=0-", "bytes=500-"}));
+    // Qt may send the dropped request once more by itself.
+    QStringList sent = ranges("small.bin");
+    sent.removeDuplicates();
+    EXPECT_EQ(sent, (QStringList{"bytes=0-", "bytes=500-"}));
 }
 
 TEST_F(DownloadWorkerTest, NotFoundDeletesTheTemporaryFile)
