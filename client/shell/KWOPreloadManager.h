@@ -9,8 +9,9 @@ class IKWOHttpOperator;
 class IKWOResOperator;
 class KWOPreloader;
 
-// Keeps one preload per lesson (course id + diy lesson id) and answers where
-// a game of that lesson has been unpacked.
+// Keeps one preload per lesson (course id and diy lesson id) and answers where
+// a game of that lesson has been unpacked. A new preload of a lesson uses the
+// one already made while that one's request runs or its packages are on disk.
 class KWOPreloadManager : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     KWOPreloader *preloader(const QString &courseId, const QString &diyLessonId) const;
 
 private:
+    static QString lessonKey(const QString &courseId, const QString &diyLessonId);
+
     QMap<QString, KWOPreloader *> m_preloaders;
     IKWOHttpOperator *m_httpOperator = nullptr;
     IKWOResOperator *m_resOperator = nullptr;

@@ -19,7 +19,10 @@ void APngAnimationLabel::setMovieFile(const QString &filePath)
     m_movie->setCacheMode(QMovie::CacheAll);
     setMovie(m_movie);
     m_frameCount = m_movie->frameCount();
-    m_loopCount = m_movie->loopCount();
+    // The movie counts the repetitions after the first play; the label
+    // counts plays (-1: endless; 0: a still picture, nothing to finish).
+    const int repetitions = m_movie->loopCount();
+    m_loopCount = repetitions < 0 ? -1 : (m_frameCount > 1 ? repetitions + 1 : 0);
     m_finishCount = m_frameCount * m_loopCount;
     connect(m_movie, &QMovie::frameChanged, this, &APngAnimationLabel::onFrameChanged);
 }

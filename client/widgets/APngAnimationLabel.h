@@ -5,9 +5,9 @@
 #include <QPointer>
 
 // Plays an animated PNG (format "apng") and can be clicked. It counts the
-// movie's frame changes and, after frame count times loop count of them,
-// stops the movie and reports movieFinished. A loop count of 0 or -1 never
-// finishes.
+// movie's frame changes and, after frame count times loop count (the file's
+// number of plays) of them, stops the movie and reports movieFinished. A
+// loop count of 0 (a still picture) or -1 (endless) never finishes.
 class APngAnimationLabel : public QLabel
 {
     Q_OBJECT

@@ -80,14 +80,39 @@ QString CefFolderProviders::relativeFor(const Provider &provider, const QUrl &ur
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return {};
-    if (!url.toString().contains(provider.filter))
-        return {};
+    // Only the address's scheme, host and path count: never its query or
+    // fragment.
     const QString path = url.path(QUrl::FullyDecoded);
-    const QString segment = QLatin1Char('/') + provider.filter + QLatin1Char('/');
-    const int at = path.indexOf(segment);
-    if (at >= 0)
-        return path.mid(at + segment.size());
-    return path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    const QString filter = provider.filter.trimmed();
+    if (filter.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || filter.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        // A scheme: every web address of it ("http" covers its secure form too).
+        if (!scheme.startsWith(filter.toLower()))
+            return {};
+        return path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    }
+    QString prefix;
+    if (filter.contains(QLatin1String("://"))) {
+        // A base address: same scheme, host and port, and the path below its path.
+        const QUrl base(filter);
+        if (!base.isValid() || base.scheme().toLower() != scheme
+            || base.host().compare(url.host(), Qt::CaseInsensitive) != 0
+            || base.port(scheme == QLatin1String("https") ? 443 : 80)
+                   != url.port(scheme == QLatin1String("https") ? 443 : 80))
+            return {};
+        prefix = base.path(QUrl::FullyDecoded);
+    } else {
+        // A folder name (or path) at the start of the address's path, on any host.
+        prefix = QLatin1Char('/') + filter;
+    }
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    prefix += QLatin1Char('/');
+    if (!prefix.startsWith(QLatin1Char('/')))
+        prefix.prepend(QLatin1Char('/'));
+    if (!path.startsWith(prefix))
+        return {};
+    return path.mid(prefix.size());
 }
 
 QUrl CefFolderProviders::addressOf(const Provider &provider, const QString &relative)

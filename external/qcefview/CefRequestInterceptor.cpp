@@ -1,5 +1,6 @@
 #include "CefRequestInterceptor.h"
 
+#include "CefContext.h"
 #include "CefFolderProviders.h"
 
 namespace qcefview {
@@ -12,7 +13,16 @@ CefRequestInterceptor::CefRequestInterceptor(const CefFolderProviders &providers
 
 void CefRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    const QUrl served = m_providers.map(info.requestUrl());
+    const QUrl url = info.requestUrl();
+    if (url.scheme() == QLatin1String(CefContext::kLocalScheme)) {
+        // A mapped folder serves the view that mapped it, no other.
+        if (!m_providers.ownsLocalAddress(url)) {
+            CefContext::log(QStringLiteral("not this view's folder: %1").arg(url.toString()));
+            info.block(true);
+        }
+        return;
+    }
+    const QUrl served = m_providers.map(url);
     if (!served.isEmpty())
         info.redirect(served);
 }

@@ -127,6 +127,11 @@ void QCefViewPrivate::connectPage()
         q->onLoadingStateChanged(false, q->browserCanGoBack(), q->browserCanGoForward());
         if (m_refusalReported) {
             m_refusalReported = false;
+        } else if (ok && m_page->url().toString().startsWith(QLatin1String("about:blank#blocked"))) {
+            // The engine blocked the address and shows an empty page instead.
+            const QString failed = m_page->requestedUrl().toString();
+            CefContext::log(QStringLiteral("navigation blocked: %1").arg(failed));
+            q->onLoadError(kErrorBlocked, QStringLiteral("the address may not be loaded"), failed);
         } else if (ok) {
             const bool local = m_page->url().scheme() == QLatin1String(CefContext::kLocalScheme);
             q->onLoadEnd(local ? kStatusServedLocally : 0);
@@ -166,8 +171,11 @@ void QCefViewPrivate::load(const QUrl &url)
 bool QCefViewPrivate::allowNavigation(const QUrl &url, bool isMainFrame)
 {
     const QString scheme = url.scheme().toLower();
+    // Of the local addresses only this view's own folders: another view's
+    // are not for its pages.
+    if (scheme == QLatin1String(CefContext::kLocalScheme) && m_providers.ownsLocalAddress(url))
+        return true;
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
-        || scheme == QLatin1String(CefContext::kLocalScheme)
         || url.toString() == QLatin1String("about:blank"))
         return true;
     if (scheme == QLatin1String("file") && m_providers.coversLocalFile(url.toLocalFile()))

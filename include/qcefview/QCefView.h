@@ -64,13 +64,17 @@ public:
 
     // Serves files of localPath for the requests that match urlFilter:
     // - a local file below localPath (a page opened by its path);
-    // - an http(s) address that contains urlFilter, when a file exists at
-    //   localPath + the address's path after the segment "/urlFilter/" (or
-    //   the whole path when there is no such segment).
+    // - an http(s) address that urlFilter matches by scheme, host and path
+    //   (never by its query), when a file exists at localPath + the rest of
+    //   the address's path. urlFilter is a scheme ("http" covers http and
+    //   https, "https" only https: the whole path counts), a base address
+    //   ("https://host/base": the path below "/base/"), or a folder name or
+    //   path ("name": the path below "/name/" on any host).
     // Requests without such a file go to the network as usual. Pages served
     // this way live under "kwo-local://" and fetch their relative files from
-    // the same folder. An identifier in use is replaced. False when an
-    // argument is empty or localPath is not a folder.
+    // the same folder; only this view is served from it. An identifier in
+    // use is replaced. False when an argument is empty or localPath is not a
+    // folder.
     bool addFolderResourceProvider(const QString &urlFilter, const QString &localPath,
                                    const QString &identifier);
     // False when no provider has that identifier.

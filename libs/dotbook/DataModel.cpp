@@ -40,8 +40,23 @@ bool DataModel::addDot(const QString &id, const QString &data)
 
 bool DataModel::addEvent(const QJsonObject &event)
 {
+    if (m_events.size() >= m_eventLimit) {
+        const int excess = m_events.size() - m_eventLimit + 1;
+        m_events.erase(m_events.begin(), m_events.begin() + excess);
+        m_droppedEvents += quint64(excess);
+        qDebug() << "Dotbook: fast queue full, dropped" << excess << "oldest events," << m_droppedEvents
+                 << "dropped so far";
+    }
     m_events.append(event);
     return true;
+}
+
+void DataModel::dropFirstEvent()
+{
+    if (m_events.isEmpty())
+        return;
+    m_events.removeFirst();
+    ++m_droppedEvents;
 }
 
 void DataModel::setPublicParam(const ETPublicParam &param)

@@ -23,6 +23,8 @@ public:
     // At most this many dots wait in the receiving list after failed
     // batches were put back; the oldest go first beyond it.
     static constexpr int kDefaultRequeueLimit = 5000;
+    // At most this many fast events wait; the oldest go first beyond it.
+    static constexpr int kDefaultEventLimit = 2000;
 
     // Reads the whitelist from whitelistPath (default: et.json beside the
     // program).
@@ -60,6 +62,13 @@ public:
     // so that the next attempt sends them first, in their order.
     void putBackDots(const QList<DotRecord> &dots);
     void setRequeueLimit(int limit) { m_requeueLimit = limit; }
+    void setEventLimit(int limit) { m_eventLimit = qMax(1, limit); }
+    // Fast events dropped from the front of the queue so far (queue full or
+    // rejected too often), so that an uploader can tell how many of the
+    // events it sent are still queued.
+    quint64 droppedEventCount() const { return m_droppedEvents; }
+    // Drops the first event for good (the collector keeps rejecting it).
+    void dropFirstEvent();
 
 private:
     QList<DotRecord> &receivingList() { return m_selector ? m_listA : m_listB; }
@@ -81,6 +90,8 @@ private:
     Whitelist m_whitelist;
     int m_deviceIdWaitMs;
     int m_requeueLimit = kDefaultRequeueLimit;
+    int m_eventLimit = kDefaultEventLimit;
+    quint64 m_droppedEvents = 0;
 };
 
 } // namespace dotbook

@@ -68,6 +68,23 @@ void ET_HttpAPI::setCollectorHost(const QString &host)
         m_collectorHost += QLatin1Char('/');
 }
 
+void ET_HttpAPI::setBackoff(int stepMs, int maxMs)
+{
+    m_backoffStepMs = qMax(0, stepMs);
+    m_maxBackoffMs = qMax(m_backoffStepMs, maxMs);
+}
+
+void ET_HttpAPI::setMaxBatchEvents(int count)
+{
+    m_maxBatchEvents = qMax(1, count);
+    m_batchLimit = qMin(m_batchLimit, m_maxBatchEvents);
+}
+
+qint64 ET_HttpAPI::backoffRemainingMs() const
+{
+    return m_retryAt.remainingTime() > 0 ? m_retryAt.remainingTime() : 0;
+}
+
 int ET_HttpAPI::failureCount()
 {
     return g_failureCount;
@@ -143,8 +160,13 @@ void ET_HttpAPI::uploadEvents()
         qDebug() << "Dotbook: fast batch still unanswered, upload skipped";
         return;
     }
+    if (backoffRemainingMs() > 0) {
+        qDebug() << "Dotbook: collector unavailable, next fast upload in" << backoffRemainingMs() << "ms";
+        return;
+    }
 
-    const QList<QJsonObject> events = m_store->events();
+    const QList<QJsonObject> events = m_store->events().mid(0, m_batchLimit);
+    m_droppedAtSend = m_store->droppedEventCount();
     QJsonArray eventArray;
     for (const QJsonObject &event : events)
         eventArray.append(event);
@@ -201,10 +223,10 @@ void ET_HttpAPI::onUploadDotsFinished()
 
     if (m_mode == Dot_Data_Y) {
         qDebug() << "ji su da dian reply:" << kwo::LogMask::mask(answer);
-        if (answer.value(QStringLiteral("status")).toInt(0) == 1 && m_store) {
-            m_store->removeFirstEvents(m_sentCount);
-            qDebug() << "ji su da dian reply success and remove Dot_Y count:" << m_sentCount;
-        }
+        if (answer.value(QStringLiteral("status")).toInt(0) == 1)
+            fastConfirmed();
+        else
+            fastRejected();
         return;
     }
 
@@ -215,8 +237,60 @@ void ET_HttpAPI::onUploadDotsFinished()
     failed(watchdog);
 }
 
+void ET_HttpAPI::fastConfirmed()
+{
+    m_failuresInARow = 0;
+    m_aloneRejections = 0;
+    m_retryAt = QDeadlineTimer(qint64(0));
+    m_batchLimit = qMin(m_maxBatchEvents, m_batchLimit * 2);
+    if (!m_store)
+        return;
+    // Events dropped from the front since the batch went were among those sent.
+    const quint64 gone = m_store->droppedEventCount() - m_droppedAtSend;
+    const int remove = gone >= quint64(m_sentCount) ? 0 : m_sentCount - int(gone);
+    m_store->removeFirstEvents(remove);
+    qDebug() << "ji su da dian reply success and remove Dot_Y count:" << remove;
+}
+
+void ET_HttpAPI::fastRejected()
+{
+    if (m_sentCount > 1) {
+        // Somewhere in the batch is an event the collector refuses: try
+        // the first half on its own next time.
+        m_batchLimit = qMax(1, m_sentCount / 2);
+        m_aloneRejections = 0;
+        qDebug() << "Dotbook: fast batch of" << m_sentCount << "events rejected, next batch" << m_batchLimit;
+        return;
+    }
+    // Even a single event is refused: wait, and give up on it in the end.
+    backOff();
+    if (!m_store || m_store->droppedEventCount() != m_droppedAtSend)
+        return; // the event sent is no longer the first
+    if (++m_aloneRejections >= m_maxRejections) {
+        m_store->dropFirstEvent();
+        m_aloneRejections = 0;
+        qDebug() << "Dotbook: dropped a fast event the collector rejected" << m_maxRejections << "times";
+    }
+}
+
+void ET_HttpAPI::backOff()
+{
+    ++m_failuresInARow;
+    // The first failure's immediate second attempt goes out as it always did.
+    qint64 delay = 0;
+    if (m_failuresInARow > 1) {
+        delay = m_backoffStepMs;
+        for (int i = 2; i < m_failuresInARow && delay < m_maxBackoffMs; ++i)
+            delay *= 2;
+        delay = qMin<qint64>(delay, m_maxBackoffMs);
+    }
+    m_retryAt = QDeadlineTimer(delay);
+}
+
 void ET_HttpAPI::failed(HttpAPIReply *watchdog)
 {
+    if (m_mode == Dot_Data_Y && watchdog)
+        backOff();
     if (watchdog) {
         if (watchdog == m_fastWatchdog)
             m_fastWatchdog.clear();

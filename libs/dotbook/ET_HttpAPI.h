@@ -2,6 +2,7 @@
 
 #include "DotRecord.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -21,6 +22,12 @@ class HttpAPIReply;
 // queued JSON events (fast mode), every upload period once started and at
 // once on request. Failures count in one process-wide counter: the first
 // starts an immediate new attempt, the second is logged and resets it.
+//
+// The fast mode sends at most maxBatchEvents events a batch. While the
+// collector is down it waits longer after each further failure (from one
+// back-off step, doubling, up to the longest back-off). A rejected batch is
+// sent again in halves until the event the collector refuses is alone; an
+// event rejected alone maxRejections times is dropped and logged.
 class ET_HttpAPI : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,10 @@ public:
 
     static constexpr int kDefaultReplyTimeoutMs = 15000;
     static constexpr int kDefaultUploadIntervalMs = 60000;
+    static constexpr int kDefaultBackoffStepMs = 60000;
+    static constexpr int kDefaultMaxBackoffMs = 30 * 60000;
+    static constexpr int kDefaultMaxBatchEvents = 200;
+    static constexpr int kDefaultMaxRejections = 3;
 
     explicit ET_HttpAPI(Enum_Data mode, QObject *parent = nullptr);
     ~ET_HttpAPI() override;
@@ -53,6 +64,11 @@ public:
     int pendingBatchCount() const { return m_batches.size(); }
     // True while a fast batch waits for its answer.
     bool fastBatchPending() const { return !m_fastWatchdog.isNull(); }
+    void setBackoff(int stepMs, int maxMs);
+    void setMaxBatchEvents(int count);
+    void setMaxRejections(int count) { m_maxRejections = qMax(1, count); }
+    // Time the fast mode still waits before its next attempt; 0 when none.
+    qint64 backoffRemainingMs() const;
 
     static int failureCount();
     static void setFailureCount(int count);
@@ -67,6 +83,11 @@ private:
     void uploadEvents();
     void watch(QNetworkReply *reply, const QList<DotRecord> &batch);
     void failed(HttpAPIReply *watchdog);
+    // Fast mode: the answer confirmed (or refused) the batch just sent.
+    void fastConfirmed();
+    void fastRejected();
+    // Fast mode: one more failure in a row; the next attempt waits.
+    void backOff();
 
     QNetworkAccessManager *m_manager;
     int m_replyTimeoutMs = kDefaultReplyTimeoutMs;
@@ -79,6 +100,16 @@ private:
     // Dots of each normal batch in flight, put back when the batch fails.
     QHash<HttpAPIReply *, QList<DotRecord>> m_batches;
     QPointer<HttpAPIReply> m_fastWatchdog;
+    // Fast mode.
+    int m_backoffStepMs = kDefaultBackoffStepMs;
+    int m_maxBackoffMs = kDefaultMaxBackoffMs;
+    int m_maxBatchEvents = kDefaultMaxBatchEvents;
+    int m_maxRejections = kDefaultMaxRejections;
+    int m_batchLimit = kDefaultMaxBatchEvents;
+    int m_failuresInARow = 0;
+    int m_aloneRejections = 0;      // of the first event, sent alone
+    quint64 m_droppedAtSend = 0;    // the store's dropped count when the batch went
+    QDeadlineTimer m_retryAt{qint64(0)}; // no fast attempt before it
 };
 
 } // namespace dotbook

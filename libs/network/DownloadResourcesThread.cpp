@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -40,10 +42,20 @@ QString masked(const QString &url)
     return kwo::LogMask::maskText(url);
 }
 
+constexpr qint64 kMetaLimit = 4096;
+
 // First byte position of "bytes N-M/S"; -1 when absent or unreadable.
 qint64 contentRangeStart(const QByteArray &header)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*bytes\\s+(\\d+)-"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(header));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// Size S of "bytes N-M/S" or "bytes */S"; -1 when absent, "*" or unreadable.
+qint64 contentRangeTotal(const QByteArray &header)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*bytes\\s+(?:\\d+-\\d+|\\*)/(\\d{1,18})\\s*$"));
     const QRegularExpressionMatch m = re.match(QString::fromLatin1(header));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
@@ -169,6 +181,9 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
     m_url = task.value(QStringLiteral("url")).toString();
     m_dest = task.value(QStringLiteral("dest")).toString();
     m_tmpPath = m_dest + QStringLiteral(".tmp");
+    m_metaPath = m_tmpPath + QStringLiteral(".meta");
+    m_validator.clear();
+    m_fileSize = -1;
     m_runningGeneration = generation;
     m_downloading = true;
     {
@@ -202,6 +217,7 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
         temporaryFileOperations(DeleteFile);
         temporaryFileOperations(CreateFile);
     }
+    loadMeta();
 
     sendRequest(true);
     m_stalled = true;
@@ -217,8 +233,12 @@ void DownloadResourcesThread::sendRequest(bool ranged)
 {
     QNetworkRequest request{QUrl(m_url)};
     request.setAttribute(QNetworkRequest::SynchronousRequestAttribute, false);
-    if (ranged)
+    if (ranged) {
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_downloadBytes) + '-');
+        // Only the version the kept bytes came from may continue them.
+        if (m_downloadBytes > 0 && !m_validator.isEmpty())
+            request.setRawHeader("If-Range", m_validator);
+    }
     m_ranged = ranged;
     m_replyChecked = false;
     m_replyStatus = 0;
@@ -248,6 +268,21 @@ bool DownloadResourcesThread::acceptReply()
             emit signalDownloadFinished(false, endDownload());
             return false;
         }
+        const qint64 total = contentRangeTotal(m_reply->rawHeader("Content-Range"));
+        if (total >= 0 && m_fileSize >= 0 && total != m_fileSize) {
+            serverFileChanged("the file's size changed");
+            return false;
+        }
+        const QByteArray validator = replyValidator();
+        if (m_downloadBytes > 0 && !m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator) {
+            serverFileChanged("the file's version changed");
+            return false;
+        }
+        if (total >= 0)
+            m_fileSize = total;
+        if (!validator.isEmpty())
+            m_validator = validator;
+        saveMeta();
         m_downloadTotalBytes = qMax(m_downloadTotalBytes, kHeaderSize + m_downloadBytes + length);
         return true;
     }
@@ -264,9 +299,112 @@ bool DownloadResourcesThread::acceptReply()
             return false;
         }
         m_downloadTotalBytes = kHeaderSize + length;
+        m_validator = replyValidator();
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        m_fileSize = announced.isValid() ? announced.toLongLong() : -1;
+        saveMeta();
         return true;
     }
     return true;
+}
+
+void DownloadResourcesThread::serverFileChanged(const char *why)
+{
+    qWarning() << objectName() << why << "on the server, starting over from 0";
+    if (m_ranged) {
+        m_validator.clear();
+        m_fileSize = -1;
+        restartFromZero();
+        return;
+    }
+    temporaryFileOperations(DeleteFile);
+    emit signalDownloadFinished(false, endDownload());
+}
+
+void DownloadResourcesThread::rangeNotSatisfiable()
+{
+    const qint64 total = contentRangeTotal(m_reply->rawHeader("Content-Range"));
+    if (total < 0 || total != m_downloadBytes || (m_fileSize >= 0 && total != m_fileSize)) {
+        serverFileChanged("the kept part does not fit the file");
+        return;
+    }
+    // Everything was already here: only the target is missing.
+    qInfo() << objectName() << "the temporary file already holds the whole file";
+    m_fileSize = total;
+    releaseRequest();
+    const bool ok = temporaryFileOperations(Finalise);
+    if (!ok)
+        temporaryFileOperations(DeleteFile);
+    emit signalDownloadFinished(ok, endDownload());
+}
+
+QByteArray DownloadResourcesThread::replyValidator() const
+{
+    // A weak ETag cannot guard a range: fall back to the date then.
+    const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/") && etag.size() <= 512)
+        return etag;
+    const QByteArray modified = m_reply->rawHeader("Last-Modified").trimmed();
+    return modified.size() <= 512 ? modified : QByteArray();
+}
+
+void DownloadResourcesThread::loadMeta()
+{
+    m_validator.clear();
+    m_fileSize = -1;
+    if (m_downloadTotalBytes > kHeaderSize)
+        m_fileSize = m_downloadTotalBytes - kHeaderSize;
+    QFile file(m_metaPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject meta = QJsonDocument::fromJson(file.read(kMetaLimit)).object();
+    m_validator = meta.value(QStringLiteral("validator")).toString().toLatin1();
+    const qint64 size = static_cast<qint64>(meta.value(QStringLiteral("size")).toDouble(-1));
+    if (size >= 0)
+        m_fileSize = size;
+}
+
+void DownloadResourcesThread::saveMeta()
+{
+    QSaveFile file(m_metaPath);
+    const QJsonObject meta{{QStringLiteral("validator"), QString::fromLatin1(m_validator)},
+                           {QStringLiteral("size"), static_cast<double>(m_fileSize)}};
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(meta).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit())
+        qWarning() << objectName() << "cannot write" << m_metaPath;
+}
+
+bool DownloadResourcesThread::finaliseTarget()
+{
+    if (QFileInfo::exists(m_dest)) {
+        qWarning() << objectName() << m_dest << "already exists";
+        return false;
+    }
+    QFile source(m_tmpPath);
+    if (!source.open(QIODevice::ReadOnly) || source.size() < kHeaderSize || !source.seek(kHeaderSize))
+        return false;
+    const qint64 size = source.size() - kHeaderSize;
+    if (m_fileSize >= 0 && size != m_fileSize) {
+        qWarning() << objectName() << "holds" << size << "bytes of a file of" << m_fileSize;
+        return false;
+    }
+    // The temporary file stays as it is until the target is complete, so
+    // that a crash half-way leaves nothing a later resume could misread.
+    QSaveFile target(m_dest);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    source.close();
+    if (!target.commit())
+        return false;
+    QFile::remove(m_metaPath);
+    return QFile::remove(m_tmpPath);
 }
 
 void DownloadResourcesThread::restartFromZero()
@@ -357,6 +495,10 @@ void DownloadResourcesThread::downloadError(QNetworkReply::NetworkError code)
     if (!m_downloading || sender() != m_reply)
         return;
     qInfo() << QStringLiteral("download code = %1").arg(int(code));
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 416) {
+        rangeNotSatisfiable();
+        return;
+    }
     if (code == QNetworkReply::RemoteHostClosedError) {
         if (m_reply->bytesAvailable() > 0) {
             readyRead();
@@ -452,6 +594,8 @@ bool DownloadResourcesThread::temporaryFileOperations(int operation)
 {
     switch (operation) {
     case CreateFile: {
+        // A description of an earlier file must not vouch for a new one.
+        QFile::remove(m_metaPath);
         QFile file(m_tmpPath);
         if (file.exists() || !file.open(QIODevice::WriteOnly))
             return false;
@@ -488,33 +632,10 @@ bool DownloadResourcesThread::temporaryFileOperations(int operation)
                 << "allbyteArray =" << size;
         return true;
     }
-    case Finalise: {
-        if (QFileInfo::exists(m_dest)) {
-            qWarning() << objectName() << m_dest << "already exists";
-            return false;
-        }
-        QFile file(m_tmpPath);
-        if (!file.open(QIODevice::ReadWrite))
-            return false;
-        // Move the content to the start of the file, then cut off the tail.
-        const qint64 size = file.size();
-        qint64 readPos = kHeaderSize;
-        qint64 writePos = 0;
-        while (readPos < size) {
-            if (!file.seek(readPos))
-                return false;
-            const QByteArray chunk = file.read(qMin(kCopyChunk, size - readPos));
-            if (chunk.isEmpty() || !file.seek(writePos) || file.write(chunk) != chunk.size())
-                return false;
-            readPos += chunk.size();
-            writePos += chunk.size();
-        }
-        if (!file.resize(qMax<qint64>(0, size - kHeaderSize)))
-            return false;
-        file.close();
-        return QFile::rename(m_tmpPath, m_dest);
-    }
+    case Finalise:
+        return finaliseTarget();
     case DeleteFile:
+        QFile::remove(m_metaPath);
         return !QFileInfo::exists(m_tmpPath) || QFile::remove(m_tmpPath);
     default:
         qWarning() << "DownloadResourcesThread::temporaryFileOperations" << "operation is invalid";

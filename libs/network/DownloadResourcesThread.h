@@ -16,8 +16,12 @@ class QTimer;
 // temporary file beside the target ("<dest>.tmp") that starts with an
 // 8-byte header (two little-endian signed 32-bit fields: the file's size
 // when the header was written, and the expected size), so that a stopped,
-// stalled or dropped download resumes with an HTTP Range request. On success
-// the header is stripped and the temporary file takes the target's name.
+// stalled or dropped download resumes with an HTTP Range request. Beside it,
+// "<dest>.tmp.meta" keeps what identifies the server's file (its ETag or
+// Last-Modified, and its size): a resume sends it as If-Range and checks the
+// size in Content-Range, so that a file changed on the server is fetched
+// again from 0, never spliced. On success the content after the header is
+// written to the target and the temporary files are removed.
 //
 // assignTask, isBusy, currentTask, stopDownloadFile and requestQuit are
 // called from the owner's thread; everything else runs on the worker's
@@ -81,6 +85,15 @@ private:
     bool acceptReply();
     // Drops what the temporary file holds and asks for the whole file.
     void restartFromZero();
+    // A 416 answer: the temporary file may already hold the whole file.
+    void rangeNotSatisfiable();
+    // The server's file differs from the one the temporary file was begun
+    // with: start over, or fail when the request already was a plain one.
+    void serverFileChanged(const char *why);
+    QByteArray replyValidator() const;
+    void loadMeta();
+    void saveMeta();
+    bool finaliseTarget();
     void stopIfCurrent(quint64 generation, const QString &url);
     // Ends the running download: copies the task, clears the state,
     // releases the request and ends the local event loop.
@@ -118,4 +131,7 @@ private:
     qint64 m_replyBytes = 0; // body bytes of the current reply written to the file
     qint64 m_downloadBytes = 0;
     qint64 m_downloadTotalBytes = 0;
+    QString m_metaPath;
+    QByteArray m_validator; // ETag or Last-Modified of the server's file, empty when unknown
+    qint64 m_fileSize = -1; // size of the server's file, -1 when unknown
 };

@@ -110,6 +110,8 @@ bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls,
                 return fail(QStringLiteral("image size %1 x %2 out of bounds").arg(w).arg(h));
             m_size = QSize(int(w), int(h));
             m_ihdrTail = QByteArray(body + 8, 5);
+            // Sixteen-bit samples come out of Qt's reader at eight bytes a pixel.
+            m_decodedPixelBytes = quint8(body[8]) == 16 ? 8 : 4;
             seenIhdr = true;
         } else if (type == "acTL") {
             if (seenIdat || m_animated || length != 8)
@@ -169,10 +171,13 @@ bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls,
         } else if (type == "IEND") {
             seenEnd = true;
         } else if (!seenIdat) {
-            // PLTE, tRNS, gAMA, iCCP and the like: every frame needs them.
-            if (type == "PLTE" || (type.at(0) & 0x20))
+            // Only the palette and its transparency change how a frame's
+            // pixels decode; they go into every frame. Other extra chunks
+            // (profiles, texts, ...) are read here once and left out, so
+            // that no frame parses them again.
+            if (type == "PLTE" || type == "tRNS")
                 appendChunk(m_sharedChunks, type.constData(), QByteArray(body, int(length)));
-            else
+            else if (!(type.at(0) & 0x20))
                 return fail(QStringLiteral("unknown critical chunk %1").arg(QString::fromLatin1(type)));
         } else if (!(type.at(0) & 0x20)) {
             return fail(QStringLiteral("unknown critical chunk %1").arg(QString::fromLatin1(type)));
@@ -191,9 +196,22 @@ bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls,
                 return fail(QStringLiteral("frame without image data"));
         }
     }
-    const qint64 frameBytes = qint64(m_size.width()) * m_size.height() * 4;
-    const qint64 count = m_animated ? controls.size() : 1;
-    if (frameBytes * count > MaxCanvasBytes)
+    // The peak of compose(), counted before anything is allocated: every
+    // composed frame, the canvas, and for the largest frame rectangle its
+    // decoded pixels, their converted copy and the area saved for dispose.
+    const qint64 pixels = qint64(m_size.width()) * m_size.height();
+    qint64 peak = pixels * (m_decodedPixelBytes + 4); // a still picture: decoded and converted
+    if (m_animated) {
+        qint64 largestRect = 0;
+        bool savesArea = false;
+        for (const FrameControl &control : controls) {
+            largestRect = qMax(largestRect, qint64(control.rect.width()) * control.rect.height());
+            savesArea = savesArea || control.dispose == 2;
+        }
+        peak = (qint64(controls.size()) + 1) * pixels * 4 + largestRect * (m_decodedPixelBytes + 4)
+               + (savesArea ? largestRect * 4 : 0);
+    }
+    if (peak > MaxCanvasBytes)
         return fail(QStringLiteral("animation too large to decode"));
     return true;
 }
@@ -217,6 +235,15 @@ QImage ApngDecoder::decodeFrame(const QSize &size, const QByteArray &zdata) cons
 
 bool ApngDecoder::compose(const QVector<FrameControl> &controls)
 {
+    if (!m_animated) {
+        // Nothing to compose: the picture is the frame.
+        const QImage still = decodeFrame(m_size, controls.first().data);
+        if (still.isNull())
+            return fail(QStringLiteral("frame 0 cannot be decoded"));
+        m_frames.append(still);
+        m_delays.append(controls.first().delayMs);
+        return true;
+    }
     QImage canvas(m_size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     for (int i = 0; i < controls.size(); ++i) {

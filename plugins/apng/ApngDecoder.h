@@ -20,7 +20,12 @@ public:
     static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
     static constexpr int MaxSide = 16384;
     static constexpr int MaxFrames = 4096;
-    static constexpr qint64 MaxCanvasBytes = 256LL * 1024 * 1024;   // all composed frames
+    // Every picture buffer of a decode at its peak: the composed frames, the
+    // canvas, and one frame's decoded, converted and saved pixels.
+    static constexpr qint64 MaxCanvasBytes = 256LL * 1024 * 1024;
+    // Shortest delay between frames that a player waits: a zero delay would
+    // redraw as fast as the processor allows.
+    static constexpr int MinDelayMs = 20;
 
     // Parses and decodes everything; false with errorString() on bad input.
     bool decode(const QByteArray &data);
@@ -53,7 +58,8 @@ private:
     QString m_error;
     QSize m_size;
     QByteArray m_ihdrTail;      // IHDR bytes after width and height
-    QByteArray m_sharedChunks;  // PLTE, tRNS, ... copied into every frame
+    QByteArray m_sharedChunks;  // PLTE and tRNS, copied into every frame
+    int m_decodedPixelBytes = 4; // bytes per pixel of a frame as Qt's PNG reader returns it
     bool m_animated = false;
     int m_numPlays = 0;
     QVector<QImage> m_frames;

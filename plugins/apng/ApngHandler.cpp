@@ -56,14 +56,15 @@ int ApngHandler::loopCount() const
 {
     if (!ensureDecoded() || !m_decoder.isAnimated())
         return 0;
-    return m_decoder.numPlays() == 0 ? -1 : m_decoder.numPlays();
+    // Qt counts the repetitions after the first play.
+    return m_decoder.numPlays() == 0 ? -1 : m_decoder.numPlays() - 1;
 }
 
 int ApngHandler::nextImageDelay() const
 {
     if (!ensureDecoded() || m_lastRead < 0)
         return 0;
-    return m_decoder.delays().at(m_lastRead);
+    return qMax(m_decoder.delays().at(m_lastRead), int(ApngDecoder::MinDelayMs));
 }
 
 int ApngHandler::currentImageNumber() const

@@ -7,8 +7,9 @@
 namespace apng {
 
 // Qt image handler for the "apng" format: hands out the composed frames one
-// by one with their delays, and the number of plays as loop count (0 plays,
-// meaning endless, reads as -1).
+// by one with their delays (at least ApngDecoder::MinDelayMs), and as loop
+// count the repetitions after the first play, as QMovie counts them (N plays
+// read as N - 1; 0 plays, meaning endless, as -1).
 class ApngHandler : public QImageIOHandler
 {
 public:

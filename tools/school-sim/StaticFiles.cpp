@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace schoolsim {
@@ -57,6 +58,22 @@ bool flagSet(const httplib::Request &request, const char *name)
 {
     const std::string value = request.get_param_value(name);
     return value == "1" || value == "true";
+}
+
+// A strong validator that changes whenever the file's size or time changes.
+std::string entityTag(const struct stat &info)
+{
+    return "\"" + std::to_string(info.st_size) + "-" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec) + "\"";
+}
+
+std::string httpDate(std::time_t when)
+{
+    std::tm parts {};
+    ::gmtime_r(&when, &parts);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return std::string(text, length);
 }
 } // namespace
 
@@ -124,12 +141,24 @@ void StaticFiles::serve(const httplib::Request &request, httplib::Response &resp
         return replies::failure(response, 404, "no such file");
     const std::size_t size = static_cast<std::size_t>(info.st_size);
 
+    const std::string etag = entityTag(info);
+    const std::string lastModified = httpDate(info.st_mtim.tv_sec);
+    response.set_header("ETag", etag);
+    response.set_header("Last-Modified", lastModified);
+    // A Range with an If-Range that names another version of the file gets
+    // the whole file.
+    bool rangeValid = true;
+    if (request.has_header("If-Range") && !flagSet(request, "ignoreIfRange")) {
+        const std::string validator = request.get_header_value("If-Range");
+        rangeValid = validator == etag || validator == lastModified;
+    }
+
     std::size_t start = 0;
     std::size_t end = size; // one past the last byte sent
     response.status = 200;
     // httplib has already checked the syntax of the Range header; only its
     // first range is served.
-    if (!request.ranges.empty() && !flagSet(request, "ignoreRange")) {
+    if (!request.ranges.empty() && rangeValid && !flagSet(request, "ignoreRange")) {
         const auto range = request.ranges.front();
         if (range.first < 0) { // "bytes=-N": the last N bytes
             const auto suffix = static_cast<std::size_t>(range.second);

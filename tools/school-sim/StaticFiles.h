@@ -10,9 +10,11 @@
 namespace schoolsim {
 
 // Serves the files of one folder under "/files/<relative path>", with byte
-// ranges. Query parameters of the URL make the server misbehave on purpose:
-// ignoreRange, rangeStart, chunk + chunkDelayMs, stallAfter + stallMs,
-// closeAfter.
+// ranges. Every answer carries an ETag (size and modification time) and a
+// Last-Modified; a Range whose If-Range names neither gets the whole file.
+// Query parameters of the URL make the server misbehave on purpose:
+// ignoreRange, ignoreIfRange, rangeStart, chunk + chunkDelayMs, stallAfter +
+// stallMs, closeAfter.
 class StaticFiles
 {
 public:

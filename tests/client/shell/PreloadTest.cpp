@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -134,13 +135,29 @@ TEST_F(PreloadTest, DownloadsAPackagePerGameAndUnpacksGameWithItsBase)
     EXPECT_TRUE(QFileInfo(folder + "/101/101.zip").isFile());
     EXPECT_TRUE(QFileInfo(folder + "/basePackage/base-1.zip").isFile());
 
-    const QString path = manager.getPreloadPath("c7", "d9", "101");
+    // Unpacked on a thread of its own: ready a moment after the downloads.
+    QString path;
+    ASSERT_TRUE(waitUntil([&] { return !(path = manager.getPreloadPath("c7", "d9", "101")).isEmpty(); }));
     EXPECT_EQ(path, folder + "/101");
     // The base package first, then the game over it.
     EXPECT_EQ(readAll(path + "/index.html"), QByteArray("game 101"));
     EXPECT_EQ(readAll(path + "/common/base.js"), QByteArray("base"));
     EXPECT_TRUE(manager.getPreloadPath("c7", "other", "101").isEmpty());
     EXPECT_TRUE(manager.getPreloadPath("c7", "d9", "102").isEmpty());
+
+    // Unpacked once: a second start of the game finds the folder as the
+    // game left it.
+    {
+        QFile page(path + "/index.html");
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write("state of the game");
+    }
+    EXPECT_EQ(manager.getPreloadPath("c7", "d9", "101"), path);
+    QTest::qWait(50);
+    EXPECT_EQ(readAll(path + "/index.html"), QByteArray("state of the game"));
+
+    // Nothing of this preload is under way: it no longer listens.
+    EXPECT_FALSE(preloader->isListening());
 }
 
 TEST_F(PreloadTest, HostileIdsUrlsAndArchivesAreRefused)
@@ -154,13 +171,18 @@ TEST_F(PreloadTest, HostileIdsUrlsAndArchivesAreRefused)
                    QJsonObject{{"packageId", "base-1"}, {"packageUrl", fileUrl("base-1.zip")}}});
     QSignalSpy downloads(res->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)));
     manager.startPreload("c1", "d1", QJsonArray{"../../escape", "g-file", "g_hostile"});
+    KWOPreloader *preloader = manager.preloader("c1", "d1");
+    ASSERT_NE(preloader, nullptr);
+    QSignalSpy unpacked(preloader, &KWOPreloader::signalUnpacked);
     // Only the hostile archive and the good base package are fetched.
     ASSERT_TRUE(waitUntil([&] { return downloads.count() >= 2; }, 15000));
     waitUntil([&] { return downloads.count() > 2; }, 500);
     EXPECT_EQ(downloads.count(), 2);
     EXPECT_EQ(jsonArray(sim->requests("/files/game-101.zip")).size(), 0);
 
-    const QString folder = manager.preloader("c1", "d1")->folder();
+    ASSERT_TRUE(unpacked.count() > 0 || unpacked.wait(5000));
+    EXPECT_EQ(unpacked.first(), (QVariantList{"g_hostile", false}));
+    const QString folder = preloader->folder();
     EXPECT_EQ(tree(folder), (QStringList{"basePackage", "basePackage/base-1.zip", "g_hostile", "g_hostile/g_hostile.zip"}));
     EXPECT_TRUE(manager.getPreloadPath("c1", "d1", "../../escape").isEmpty());
     EXPECT_TRUE(manager.getPreloadPath("c1", "d1", "g-file").isEmpty());
@@ -183,16 +205,49 @@ TEST_F(PreloadTest, APreloadIgnoresRepliesAndDownloadsOfOthers)
     KWOPreloader *one = manager.preloader("c", "1");
     KWOPreloader *ten = manager.preloader("c", "10");
     ASSERT_NE(one->requestId(), ten->requestId());
-    EXPECT_EQ(manager.getPreloadPath("c", "1", "5"), one->folder() + "/5");
-    EXPECT_EQ(manager.getPreloadPath("c", "10", "5"), ten->folder() + "/5");
+    EXPECT_TRUE(waitUntil([&] { return manager.getPreloadPath("c", "1", "5") == one->folder() + "/5"; }));
+    EXPECT_TRUE(waitUntil([&] { return manager.getPreloadPath("c", "10", "5") == ten->folder() + "/5"; }));
 
-    // A new preload of the same lesson replaces the entry; the old one stays a child.
-    QPointer<KWOPreloader> old = one;
+    // A new preload of the same lesson uses the packages already there.
     manager.startPreload("c", "1", QJsonArray{5});
+    EXPECT_EQ(manager.preloader("c", "1"), one);
+    EXPECT_EQ(jsonArray(sim->requests("/tav/learning/studentWin/user/interact/game/preload")).size(), 2);
+
+    // One for games not asked for before replaces the entry; the old one stays a child.
+    QPointer<KWOPreloader> old = one;
+    manager.startPreload("c", "1", QJsonArray{5, 6});
     EXPECT_NE(manager.preloader("c", "1"), old.data());
     EXPECT_FALSE(old.isNull());
     EXPECT_EQ(old->parent(), &manager);
     ASSERT_TRUE(waitUntil([&] { return downloads.count() >= 6; }, 15000));
+
+    // Its packages gone from the disk (a later day's clean-up), the lesson is preloaded anew.
+    KWOPreloader *current = manager.preloader("c", "1");
+    ASSERT_TRUE(waitUntil([&] { return !manager.getPreloadPath("c", "1", "5").isEmpty(); }));
+    ASSERT_TRUE(QDir(current->folder()).removeRecursively());
+    manager.startPreload("c", "1", QJsonArray{5});
+    EXPECT_NE(manager.preloader("c", "1"), current);
+    ASSERT_TRUE(waitUntil([&] { return downloads.count() >= 8; }, 15000));
+}
+
+TEST_F(PreloadTest, LessonsOfOneCourseNeverShareAPreload)
+{
+    answerPreload(QJsonArray{}, QJsonArray{});
+    manager.startPreload("c1", "23", QJsonArray{5});
+    // Several notices of one lesson: one request, one preloader.
+    manager.startPreload("c1", "23", QJsonArray{5});
+    manager.startPreload("c1", "23", QJsonArray{5});
+    ASSERT_NE(manager.preloader("c1", "23"), nullptr);
+    EXPECT_EQ(manager.preloader("c12", "3"), nullptr);
+    EXPECT_EQ(manager.preloader("c1", "2"), nullptr);
+    manager.startPreload("c12", "3", QJsonArray{5});
+    EXPECT_NE(manager.preloader("c12", "3"), manager.preloader("c1", "23"));
+    const char *path = "/tav/learning/studentWin/user/interact/game/preload";
+    ASSERT_TRUE(waitUntil([&] { return jsonArray(sim->requests(path)).size() >= 2; }));
+    // An answer without packages ends the preload: it stops listening.
+    ASSERT_TRUE(waitUntil([&] { return !manager.preloader("c12", "3")->isListening(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(jsonArray(sim->requests(path)).size(), 2);
 }
 
 TEST(PreloadIdTest, OnlyPlainIdsAreSafe)

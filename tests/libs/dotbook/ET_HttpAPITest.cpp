@@ -287,10 +287,102 @@ TEST_F(ET_HttpAPITest, FastAnswerWithOtherStatusKeepsEventsWithoutCountingFailur
     EXPECT_EQ(store->events().size(), 2);
     EXPECT_EQ(ET_HttpAPI::failureCount(), 0);
 
-    // The next attempt sends them again and the default answer confirms them.
+    // The next attempt sends the first half of them again, the default
+    // answer confirms it, and the rest follows.
+    api->onUploadDots();
+    EXPECT_EQ(bodyOf(recorded(kFastPath, 2)[1]).value("event").toArray().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return store->events().size() == 1; }));
+    EXPECT_EQ(store->events().first().value("n").toInt(), 2);
+    api->onUploadDots();
+    recorded(kFastPath, 3);
+    EXPECT_TRUE(waitUntil([&] { return store->eventsEmpty(); }));
+}
+
+// A collector that refuses every batch: the batches shrink until the first
+// event goes alone, which is dropped after the allowed number of refusals.
+TEST_F(ET_HttpAPITest, RefusedEventIsIsolatedAndDroppedInTheEnd)
+{
+    route(R"({"method":"POST","path":"/collect/log/multi/v2/online","json":{"status":0}})");
+    for (const char *name : {"a", "b", "c", "d"})
+        store->addEvent(QJsonObject{{"n", name}});
+    auto api = uploader(ET_HttpAPI::Dot_Data_Y);
+    api->setBackoff(0, 0);
+    api->setMaxRejections(2);
+    QList<int> sizes;
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        api->onUploadDots();
+        const QJsonArray requests = recorded(kFastPath, attempt);
+        ASSERT_EQ(requests.size(), attempt);
+        sizes << bodyOf(requests.last()).value("event").toArray().size();
+        ASSERT_TRUE(waitUntil([&] { return !api->fastBatchPending(); }));
+    }
+    EXPECT_EQ(sizes, (QList<int>{4, 2, 1, 1}));
+    ASSERT_EQ(store->events().size(), 3);
+    EXPECT_EQ(store->events().first().value("n").toString(), "b");
+    EXPECT_EQ(ET_HttpAPI::failureCount(), 0);
+
+    // Accepted again: the batches grow back.
+    route(R"({"method":"POST","path":"/collect/log/multi/v2/online","json":{"status":1}})");
+    api->onUploadDots();
+    EXPECT_EQ(bodyOf(recorded(kFastPath, 5)[4]).value("event").toArray().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return store->events().size() == 2; }));
+    api->onUploadDots();
+    EXPECT_EQ(bodyOf(recorded(kFastPath, 6)[5]).value("event").toArray().size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return store->eventsEmpty(); }));
+}
+
+// A collector that is down: after the immediate second attempt the channel
+// waits before it tries again, instead of posting the queue at every call.
+TEST_F(ET_HttpAPITest, FastChannelBacksOffWhileTheCollectorIsDown)
+{
+    route(R"({"method":"POST","path":"/collect/log/multi/v2/online","body":""})");
+    store->addEvent(QJsonObject{{"n", 1}});
+    auto api = uploader(ET_HttpAPI::Dot_Data_Y);
+    api->setBackoff(300, 1000);
     api->onUploadDots();
     recorded(kFastPath, 2);
-    EXPECT_TRUE(waitUntil([&] { return store->eventsEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !api->fastBatchPending(); }));
+    EXPECT_GT(api->backoffRemainingMs(), 0);
+    for (int i = 0; i < 5; ++i)
+        api->onUploadDots();
+    EXPECT_FALSE(api->fastBatchPending());
+    EXPECT_EQ(jsonArray(sim.requests(kFastPath)).size(), 2);
+
+    // After the wait the next attempt goes out, and its failure doubles the wait.
+    ASSERT_TRUE(waitUntil([&] { return api->backoffRemainingMs() == 0; }, 5000));
+    api->onUploadDots();
+    recorded(kFastPath, 3);
+    ASSERT_TRUE(waitUntil([&] { return !api->fastBatchPending(); }));
+    EXPECT_GT(api->backoffRemainingMs(), 300);
+    EXPECT_EQ(store->events().size(), 1) << "no event is lost while the collector is down";
+}
+
+// The queue is bounded: the oldest events go first. Events dropped while a
+// batch was under way are not counted twice when it is confirmed.
+TEST_F(ET_HttpAPITest, FastQueueIsBoundedAndConfirmationsKeepUnsentEvents)
+{
+    for (int i = 0; i < DataModel::kDefaultEventLimit + 5; ++i)
+        store->addEvent(QJsonObject{{"n", i}});
+    ASSERT_EQ(store->events().size(), DataModel::kDefaultEventLimit);
+    EXPECT_EQ(store->events().first().value("n").toInt(), 5);
+
+    DataModel small(qstr(dir.file("et.json")));
+    small.setEventLimit(3);
+    for (int i = 0; i < 3; ++i)
+        small.addEvent(QJsonObject{{"n", i}});
+    route(R"({"method":"POST","path":"/collect/log/multi/v2/online","json":{"status":1},"delayMs":300,"times":1})");
+    auto api = std::make_unique<ET_HttpAPI>(ET_HttpAPI::Dot_Data_Y);
+    api->setCollectorHost(qstr(sim.baseUrl()));
+    api->onStart(&small);
+    api->onUploadDots();
+    ASSERT_TRUE(api->fastBatchPending());
+    // Two new events push out two of the three being sent.
+    small.addEvent(QJsonObject{{"n", 3}});
+    small.addEvent(QJsonObject{{"n", 4}});
+    ASSERT_TRUE(waitUntil([&] { return !api->fastBatchPending(); }));
+    ASSERT_EQ(small.events().size(), 2);
+    EXPECT_EQ(small.events()[0].value("n").toInt(), 3);
+    EXPECT_EQ(small.events()[1].value("n").toInt(), 4);
 }
 
 TEST_F(ET_HttpAPITest, FastBatchWithoutJsonAnswerIsRetriedOnce)

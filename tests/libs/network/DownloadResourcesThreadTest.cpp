@@ -2,6 +2,7 @@
 
 #include "DownloadTestFixture.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <vector>
 
@@ -167,6 +168,91 @@ TEST_F(DownloadWorkerTest, LeftoverTemporaryFileEndsWithTheServedFile)
     }
 }
 
+// The server's file changes between a dropped download and its resume: the
+// target is the new file, never the old file's first bytes followed by the
+// rest of the new one.
+TEST_F(DownloadWorkerTest, FileChangedOnTheServerIsFetchedAgainFromZero)
+{
+    struct Case
+    {
+        const char *label;
+        size_t newSize;
+        const char *resumeQuery;
+        QStringList expectedRanges;
+    };
+    const std::vector<Case> cases = {
+        // The server sees the If-Range no longer matches and sends it all.
+        {"sameSize", 1000, "", {"bytes=600-"}},
+        // A server that ignores If-Range: its Content-Range names another size.
+        {"otherSize", 1500, "ignoreIfRange=1", {"bytes=600-", ""}},
+        // ... or the same size with another ETag.
+        {"otherVersion", 1000, "ignoreIfRange=1", {"bytes=600-", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string(c.label) + ".bin";
+        const std::string tmp = dest(name) + ".tmp";
+        m_tmp.write("files/" + name, makeContent(1000));
+        const auto dropped = run(task("1", url(name, "closeAfter=600"), name));
+        EXPECT_FALSE(dropped.ok);
+        ASSERT_EQ(headerOf(tmp), std::make_pair(qint32(608), qint32(1008)));
+        // Qt may send a dropped request once more by itself.
+        const int firstRequests = ranges(name).size();
+
+        std::string changed(c.newSize, '\0');
+        for (size_t i = 0; i < changed.size(); ++i)
+            changed[i] = static_cast<char>((i * 7 + 100) % 253);
+        m_tmp.write("files/" + name, changed);
+        QFile served(QString::fromStdString(m_files + "/" + name));
+        ASSERT_TRUE(served.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(120), QFileDevice::FileModificationTime));
+        served.close();
+
+        const auto resumed = run(task("1", url(name, c.resumeQuery), name));
+        EXPECT_TRUE(resumed.ok);
+        EXPECT_EQ(readFile(dest(name)), changed);
+        EXPECT_FALSE(exists(tmp));
+        EXPECT_FALSE(exists(tmp + ".meta"));
+        EXPECT_EQ(ranges(name).mid(firstRequests), c.expectedRanges);
+        const QJsonArray sent = testsupport::jsonArray(m_sim->requests("/files/" + name));
+        ASSERT_GT(sent.size(), firstRequests);
+        EXPECT_TRUE(sent.at(0).toObject().value("headers").toObject().value("if-range").isUndefined());
+        EXPECT_FALSE(
+            sent.at(firstRequests).toObject().value("headers").toObject().value("if-range").toString().isEmpty());
+    }
+}
+
+// A kept temporary file that already holds as much as the server's file has:
+// the server answers 416.
+TEST_F(DownloadWorkerTest, TemporaryFileHoldingTheWholeFileEndsWithTheTarget)
+{
+    struct Case
+    {
+        const char *label;
+        size_t kept;
+        QStringList expectedRanges;
+    };
+    const std::vector<Case> cases = {
+        {"whole", 1000, {"bytes=1000-"}},
+        // More than the file has: the kept bytes are of another file.
+        {"longer", 1200, {"bytes=1200-", ""}},
+    };
+    const std::string content = makeContent(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string(c.label) + ".bin";
+        m_tmp.write("files/" + name, content);
+        const std::string kept = c.kept <= content.size() ? content : content + std::string(c.kept - 1000, 'x');
+        writeTemporary(dest(name) + ".tmp", qint32(c.kept + 8), qint32(c.kept + 8), kept);
+        const auto outcome = run(task("1", url(name), name));
+        EXPECT_EQ(outcome.kind, WorkerProbe::Finished);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(readFile(dest(name)), content);
+        EXPECT_FALSE(exists(dest(name) + ".tmp"));
+        EXPECT_EQ(ranges(name), c.expectedRanges);
+    }
+}
+
 TEST_F(DownloadWorkerTest, StallEndsTheDownloadAndKeepsItForLater)
 {
     m_worker->setStallIntervalMs(200);
@@ -205,7 +291,10 @@ TEST_F(DownloadWorkerTest, DroppedConnectionKeepsTheDataForALaterDownload)
     EXPECT_TRUE(resumed.ok);
     EXPECT_EQ(readFile(dest("small.bin")), makeContent(1000));
     EXPECT_FALSE(exists(tmp));
-    EXPECT_EQ(ranges("small.bin"), (QStringList{"bytes=0-", "bytes=500-"}));
+    // Qt may send the dropped request once more by itself.
+    QStringList sent = ranges("small.bin");
+    sent.removeDuplicates();
+    EXPECT_EQ(sent, (QStringList{"bytes=0-", "bytes=500-"}));
 }
 
 TEST_F(DownloadWorkerTest, NotFoundDeletesTheTemporaryFile)

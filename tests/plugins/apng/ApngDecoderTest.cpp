@@ -4,6 +4,7 @@
 #include "PngCrc.h"
 
 #include <QtEndian>
+#include <QVector>
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
@@ -56,6 +57,54 @@ void setBe32(QByteArray &png, int at, quint32 value)
 {
     qToBigEndian<quint32>(value, reinterpret_cast<uchar *>(png.data() + at));
 }
+
+QByteArray chunk(const char *type, const QByteArray &body)
+{
+    QByteArray out(4, '\0');
+    setBe32(out, 0, quint32(body.size()));
+    out.append(type, 4);
+    out.append(body);
+    out.append(4, '\0');
+    fixCrc(out, 0);
+    return out;
+}
+
+// A file made of the given chunks after the signature.
+QByteArray pngOf(const QVector<QByteArray> &chunks)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (const QByteArray &c : chunks)
+        png.append(c);
+    return png;
+}
+
+QByteArray ihdr(quint32 width, quint32 height, char depth, char colour)
+{
+    QByteArray body(13, '\0');
+    setBe32(body, 0, width);
+    setBe32(body, 4, height);
+    body[8] = depth;
+    body[9] = colour;
+    return chunk("IHDR", body);
+}
+
+// Image data of an all-zero picture: small to send, large to unpack.
+QByteArray zeroImageData(quint32 width, quint32 height, int bitsPerPixel)
+{
+    const qint64 row = 1 + (qint64(width) * bitsPerPixel + 7) / 8;
+    const QByteArray compressed = qCompress(QByteArray(int(row * height), '\0'), 9);
+    return chunk("IDAT", compressed.mid(4)); // qCompress puts the length first
+}
+
+struct MessageCounter
+{
+    static inline int libpng = 0;
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (message.contains(QLatin1String("libpng")))
+            ++libpng;
+    }
+};
 
 } // namespace
 
@@ -156,4 +205,90 @@ TEST(ApngDecoder, EveryTruncationFailsCleanly)
     const QByteArray good = ApngWriter::write(QSize(5, 5), frames, 1);
     for (int length = 0; length < good.size(); ++length)
         EXPECT_FALSE(ApngDecoder().decode(good.left(length))) << length;
+}
+
+// Extra chunks before the image data (profiles, texts) are read once: no
+// frame's decoding parses them again (Qt's reader complains about a broken
+// colour profile each time it reads one).
+TEST(ApngDecoder, ExtraChunksStayOutOfTheFrames)
+{
+    QVector<ApngFrame> frames;
+    for (int i = 0; i < 8; ++i)
+        frames.append(frame(filled(QSize(4, 4), i % 2 ? Qt::red : Qt::blue)));
+    QByteArray png = ApngWriter::write(QSize(4, 4), frames, 0);
+    // A broken profile and a large private chunk: work for every reader of them.
+    const QByteArray extra = chunk("iCCP", QByteArray("profile\0\0", 9) + qCompress(QByteArray(200, 'x')).mid(4))
+                             + chunk("exTr", QByteArray(1 << 20, 'x'));
+    png.insert(chunkOffset(png, "acTL"), extra);
+
+    MessageCounter::libpng = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(MessageCounter::handler);
+    ApngDecoder decoder;
+    const bool ok = decoder.decode(png);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ok) << qPrintable(decoder.errorString());
+    ASSERT_EQ(decoder.frames().size(), 8);
+    EXPECT_EQ(decoder.frames()[7].pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(MessageCounter::libpng, 0);
+}
+
+// Everything a decode holds at once is counted before it is allocated: a
+// small file announcing a huge picture is refused, not decoded into a
+// gigabyte.
+TEST(ApngDecoder, PicturesBeyondTheMemoryBoundAreRefusedBeforeDecoding)
+{
+    struct Case
+    {
+        const char *label;
+        quint32 side;
+        char depth;
+        char colour;
+        int bits;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        // Unpacks to 8 MB of rows; a still picture of 256 MiB pixels.
+        {"8192 square, one bit grey", 8192, 1, 0, 1, false},
+        // Sixteen-bit samples: Qt's reader returns eight bytes a pixel.
+        {"5000 square, 16-bit RGBA", 5000, 16, 6, 0, false},
+        {"1024 square, one bit grey", 1024, 1, 0, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        // A refused picture needs no real image data: it is never decoded.
+        const QByteArray data = c.bits ? zeroImageData(c.side, c.side, c.bits) : chunk("IDAT", qCompress("x").mid(4));
+        const QByteArray png = pngOf({ihdr(c.side, c.side, c.depth, c.colour), data, chunk("IEND", {})});
+        ApngDecoder decoder;
+        EXPECT_EQ(decoder.decode(png), c.fits) << qPrintable(decoder.errorString());
+        if (!c.fits) {
+            EXPECT_TRUE(decoder.errorString().contains("too large")) << qPrintable(decoder.errorString());
+        }
+    }
+
+    // 62 frames of 4 MiB each fit under the bound, but not with the canvas
+    // and one frame's working copies.
+    const quint32 side = 1024;
+    QByteArray actl(8, '\0');
+    setBe32(actl, 0, 62);
+    QVector<QByteArray> chunks = {ihdr(side, side, 8, 6), chunk("acTL", actl)};
+    quint32 sequence = 0;
+    for (int i = 0; i < 62; ++i) {
+        QByteArray fctl(26, '\0');
+        setBe32(fctl, 0, sequence++);
+        setBe32(fctl, 4, side);
+        setBe32(fctl, 8, side);
+        chunks.append(chunk("fcTL", fctl));
+        QByteArray data(4, '\0');
+        data.append(qCompress("x").mid(4));
+        if (i == 0) {
+            chunks.append(chunk("IDAT", data.mid(4)));
+        } else {
+            setBe32(data, 0, sequence++);
+            chunks.append(chunk("fdAT", data));
+        }
+    }
+    chunks.append(chunk("IEND", {}));
+    ApngDecoder decoder;
+    EXPECT_FALSE(decoder.decode(pngOf(chunks)));
+    EXPECT_TRUE(decoder.errorString().contains("too large")) << qPrintable(decoder.errorString());
 }

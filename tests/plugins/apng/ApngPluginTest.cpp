@@ -57,7 +57,8 @@ TEST_F(ApngPluginTest, MovieReadsFramesLoopsAndDelays)
     QMovie movie(path, "apng");
     ASSERT_TRUE(movie.isValid());
     EXPECT_EQ(movie.frameCount(), 3);
-    EXPECT_EQ(movie.loopCount(), 2);
+    // Two plays: one repetition after the first, as Qt counts loops.
+    EXPECT_EQ(movie.loopCount(), 1);
 
     QImageReader reader(path, "apng");
     EXPECT_TRUE(reader.supportsAnimation());
@@ -82,17 +83,49 @@ TEST_F(ApngPluginTest, EndlessAnimationReportsMinusOne)
     EXPECT_EQ(reader.loopCount(), -1);
 }
 
-TEST_F(ApngPluginTest, MoviePlaysThroughTheFrames)
+TEST_F(ApngPluginTest, MoviePlaysAsManyTimesAsTheFileSays)
 {
     testsupport::TempDir dir;
-    const QString path = testsupport::qstr(dir.write("one-play.png", threeFrames(1).toStdString()));
-    QMovie movie(path, "apng");
-    QSignalSpy frames(&movie, &QMovie::frameChanged);
-    QSignalSpy finished(&movie, &QMovie::finished);
-    movie.start();
-    // One play plus the loop count's repetition, as Qt counts it.
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(frames.count(), 6);
+    for (int plays : {1, 2}) {
+        SCOPED_TRACE(plays);
+        const QString path = testsupport::qstr(dir.write("plays.png", threeFrames(plays).toStdString()));
+        QMovie movie(path, "apng");
+        QSignalSpy frames(&movie, &QMovie::frameChanged);
+        QSignalSpy finished(&movie, &QMovie::finished);
+        movie.start();
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+        EXPECT_EQ(frames.count(), 3 * plays);
+    }
+}
+
+TEST_F(ApngPluginTest, ZeroDelaysWaitTheShortestDelay)
+{
+    QVector<ApngFrame> frames(2);
+    for (ApngFrame &frame : frames) {
+        frame.image = filled(QSize(4, 4), Qt::red);
+        frame.delayNum = 0;
+    }
+    QByteArray data = ApngWriter::write(QSize(4, 4), frames, 0);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "apng");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(reader.read().isNull());
+        EXPECT_EQ(reader.nextImageDelay(), 20);
+    }
+}
+
+// The login button's spinner is a real animation.
+TEST_F(ApngPluginTest, LoginSpinnerAnimates)
+{
+    QMovie movie(QStringLiteral(KWO_SOURCE_DIR "/libs/login/images/login/loading.apng"), "apng");
+    ASSERT_TRUE(movie.isValid());
+    EXPECT_GE(movie.frameCount(), 8);
+    EXPECT_EQ(movie.loopCount(), -1);
+    ASSERT_TRUE(movie.jumpToFrame(0));
+    const QImage first = movie.currentImage();
+    ASSERT_TRUE(movie.jumpToFrame(movie.frameCount() / 2));
+    EXPECT_NE(movie.currentImage(), first);
+    EXPECT_GE(movie.nextFrameDelay(), 20);
 }
 
 TEST_F(ApngPluginTest, PlainPngIsStillReadByQtAndAsOneFrame)

@@ -113,3 +113,99 @@ TEST_F(PreloadTest, OtherSchemesAreRefusedWithALogLine)
     const std::string log = testsupport::readFile(env().logPath().toStdString());
     EXPECT_NE(log.find("navigation refused: ftp://127.0.0.1/page.html"), std::string::npos);
 }
+
+// The filter looks at the address's path: a query that names it, or the name
+// further down the path, serves nothing local.
+TEST_F(PreloadTest, FilterMatchesThePathNotTheQuery)
+{
+    env().addPage("/page.html", "<title>server page</title>");
+    env().addPage("/deeper/vas-commonlocal-file/page.html", "<title>deeper server page</title>");
+    view->addPreloadDir("vas-commonlocal-file", folder, "vas-commonlocal-file");
+    ASSERT_TRUE(probe->load(env().url("/page.html?from=vas-commonlocal-file")));
+    EXPECT_TRUE(probe->waitForTitle("server page"));
+    EXPECT_EQ(requestsFor("/page.html"), 1);
+    ASSERT_TRUE(probe->load(env().url("/deeper/vas-commonlocal-file/page.html")));
+    EXPECT_TRUE(probe->waitForTitle("deeper server page"));
+    EXPECT_FALSE(probe->titles.contains("local page with script"));
+}
+
+class LocalAddressTest : public PreloadTest
+{
+protected:
+    // Loads the mapped page in the fixture's view and returns the local
+    // address its script was served from.
+    QString servedScriptAddress()
+    {
+        view->addPreloadDir("vas-commonlocal-file", folder, "vas-commonlocal-file");
+        if (!probe->load(env().url("/vas-commonlocal-file/page.html")) || !probe->waitForTitle("local page with script"))
+            return {};
+        for (const auto &resource : probe->resources) {
+            if (resource.url.startsWith("kwo-local://") && resource.url.endsWith("/local.js"))
+                return resource.url;
+        }
+        return {};
+    }
+};
+
+// Another view cannot read a folder by its local address.
+TEST_F(LocalAddressTest, MappedFolderServesOnlyTheViewThatMappedIt)
+{
+    const QString script = servedScriptAddress();
+    ASSERT_FALSE(script.isEmpty());
+    const QString page = script.left(script.lastIndexOf('/')) + "/page.html";
+
+    IKWOCef *other = env().manager().getInst(QStringLiteral("about:blank"), nullptr, false);
+    ASSERT_NE(other, nullptr);
+    other->getWidget()->resize(320, 200);
+    other->getWidget()->show();
+    {
+        ViewProbe otherProbe(other);
+        otherProbe.load(page);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !otherProbe.errors.isEmpty(); }, 10000));
+        EXPECT_FALSE(otherProbe.titles.contains("local page with script"));
+        EXPECT_TRUE(otherProbe.loadEnds.isEmpty());
+    }
+    env().manager().releaseIKWOCefPtr(other);
+
+    // The view that mapped it still opens it.
+    probe->titles.clear();
+    ASSERT_TRUE(probe->load(page));
+    EXPECT_TRUE(probe->waitForTitle("local page with script"));
+}
+
+// A page's link to a local address: its own view's folder opens (and ends
+// as loaded only when the page is there); another view's folder is refused
+// and reported, never shown.
+TEST_F(LocalAddressTest, PageLinksToLocalAddresses)
+{
+    web.write("web/second.html", "<title>second local page</title>");
+    const QString script = servedScriptAddress();
+    ASSERT_FALSE(script.isEmpty());
+    const QString second = script.left(script.lastIndexOf('/')) + "/second.html";
+    env().addPage("/linker.html", "<title>linker</title>");
+    const QString jump = QStringLiteral("location.href = '%1';").arg(second);
+
+    ASSERT_TRUE(probe->load(env().url("/linker.html")));
+    ASSERT_TRUE(probe->waitForTitle("linker"));
+    probe->errors.clear();
+    view->executeJavaScript(jump);
+    EXPECT_TRUE(probe->waitForTitle("second local page"));
+    EXPECT_TRUE(probe->errors.isEmpty());
+
+    IKWOCef *other = env().manager().getInst(QStringLiteral("about:blank"), nullptr, false);
+    ASSERT_NE(other, nullptr);
+    other->getWidget()->resize(320, 200);
+    other->getWidget()->show();
+    {
+        ViewProbe otherProbe(other);
+        ASSERT_TRUE(otherProbe.load(env().url("/linker.html")));
+        ASSERT_TRUE(otherProbe.waitForTitle("linker"));
+        const int ends = otherProbe.loadEnds.size();
+        other->executeJavaScript(jump);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !otherProbe.errors.isEmpty(); }, 10000));
+        EXPECT_EQ(otherProbe.errors.last().code, -20);
+        EXPECT_FALSE(otherProbe.titles.contains("second local page"));
+        EXPECT_EQ(otherProbe.loadEnds.size(), ends) << "a refused address was reported as loaded";
+    }
+    env().manager().releaseIKWOCefPtr(other);
+}
