@@ -8,6 +8,8 @@ namespace {
 const char kRefreshTokenHost[] = "https://passport.kwo.example";
 const char kWebsocketHost[] = "wss://ws.kwo.example";
 const char kMonitorProgram[] = "monitor";
+const char kCompanionProgram[] = "Harlow";
+const int kCompanionPort = 23333;
 } // namespace
 
 QString KWOServiceSettings::value(const QString &key, const QString &defaultValue)
@@ -38,4 +40,17 @@ QString KWOServiceSettings::monitorProgram()
 {
     const QString program = value(QStringLiteral("Program/monitor"), QLatin1String(kMonitorProgram));
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(program);
+}
+
+QString KWOServiceSettings::companionProgram()
+{
+    const QString program = value(QStringLiteral("Program/companion"), QLatin1String(kCompanionProgram));
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(program);
+}
+
+int KWOServiceSettings::companionPort()
+{
+    bool ok = false;
+    const int port = value(QStringLiteral("Program/companionPort"), QString::number(kCompanionPort)).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : kCompanionPort;
 }

@@ -14,6 +14,12 @@ public:
     // [Program] monitor: the companion program started with the
     // application header; relative names are taken below the program folder.
     static QString monitorProgram();
+    // [Program] companion: the companion program kept running beside the
+    // client (default "Harlow"), below the program folder when relative.
+    static QString companionProgram();
+    // [Program] companionPort: the loopback port of the companion message
+    // channel (default 23333).
+    static int companionPort();
 
 private:
     static QString value(const QString &key, const QString &defaultValue);

@@ -9,6 +9,14 @@
 #include "KWOLogHandler.h"
 #include "KWOProgramObjects.h"
 #include "KWOSingleApplication.h"
+#include "EyeProtection.h"
+#include "KWOCompanionWatchdog.h"
+#include "KWOCrashDot.h"
+#include "KWOServiceSettings.h"
+#include "KWOShutdownState.h"
+#include "MainWindow.h"
+
+#include <KWOCrashHandler.h>
 
 #include <CSDKManager.h>
 #include <PlayerWrapper.h>
@@ -62,6 +70,17 @@ void KWOStudentEntry::setLoginShownHook(std::function<void(Login *)> hook)
     m_loginShownHook = std::move(hook);
 }
 
+void KWOStudentEntry::setMainWindowHook(std::function<void(MainWindow *)> hook)
+{
+    m_mainWindowHook = std::move(hook);
+}
+
+void KWOStudentEntry::setCompanion(const QString &program, int port)
+{
+    m_companionProgram = program;
+    m_companionPort = port;
+}
+
 int KWOStudentEntry::run(int &argc, char **argv)
 {
     KWOApplicationConfig config;
@@ -84,37 +103,60 @@ int KWOStudentEntry::run(int &argc, char **argv)
     config.init();
     const QString userConfigDir = config.userConfigDir();
 
+    const QString dumpDir = programDir + QStringLiteral("/dump");
+    KWOCrashHandler::install(dumpDir, QApplication::applicationName());
+    KWOCrashDot crashDot;
+
+    EyeProtection eyeProtection;
+    qApp->setProperty("EyeProtection", QVariant::fromValue<QObject *>(&eyeProtection));
+
+    // The companion watchdog and its channel live until the process ends.
+    auto *watchdog = new KWOCompanionWatchdog(
+        m_companionProgram.isEmpty() ? KWOServiceSettings::companionProgram() : m_companionProgram,
+        m_companionPort > 0 ? m_companionPort : KWOServiceSettings::companionPort());
+    watchdog->start(&eyeProtection);
+
     setUpEventTracking();
+    // A crash of the previous run is reported now that tracking is up.
+    KWOCrashDot::sendPending(dumpDir);
     CSDKManager::GetSDKManagerInst()->Init(QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/log/")),
                                            ESDK_CLIENT_TYPE_STUDENT);
-
-    KWOLearningFiles::openFolder(*KWOProgramObjects::appSettings(), userConfigDir + QStringLiteral("/Config.ini"),
-                                 QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 
     Login *login = new Login(nullptr);
     login->SetAppType(Login::Student);
     login->SetETPublicParam(qApp->property("appVersion").toString());
     KWOLoginDefaultUser::apply(login, QDir::searchPaths(QStringLiteral("loginDir")).value(0), config.loginImageName());
     login->Show();
+
+    KWOLearningFiles::openFolder(*KWOProgramObjects::appSettings(), userConfigDir + QStringLiteral("/Config.ini"),
+                                 QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     qDebug() << "replay player created:" << KWOProgramObjects::playerWrapper()->isCreated();
+
+    MainWindow mainWindow;
+    QObject::connect(login, SIGNAL(signal_login_result(QJsonObject)), &mainWindow, SLOT(slotLoginSuccess(QJsonObject)));
 
     CIPCServer *hub = KWOProgramObjects::ipcServer();
     hub->startServer(QString::fromLatin1(kHubName));
-    // The main window becomes the hub's target once it is part of the program.
-    hub->setTarget(nullptr);
+    hub->setTarget(&mainWindow);
     hub->setOwnModule(kOwnModule);
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, []() {
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [watchdog, &mainWindow]() {
         qDebug() << "QApplication::aboutToQuit::start";
+        watchdog->stopHandling();
+        mainWindow.release();
+        watchdog->sendExit(KWOShutdownState::kickOffExit());
         qDebug() << "CSDKManager::GetSDKManagerInst()->UnInit() start";
         CSDKManager::GetSDKManagerInst()->UnInit();
         qDebug() << "CSDKManager::GetSDKManagerInst()->UnInit() end";
     });
 
+    if (m_mainWindowHook)
+        m_mainWindowHook(&mainWindow);
     if (m_loginShownHook)
         QTimer::singleShot(0, &app, [this, login]() { m_loginShownHook(login); });
 
     const int result = app.exec();
+    hub->setTarget(nullptr);
     KWOLogHandler::uninstall();
     return result;
 }

@@ -5,9 +5,11 @@
 #include <functional>
 
 class Login;
+class MainWindow;
 
-// The client's start-up order, from the OpenGL probe to the login window
-// and the local IPC hub, then the event loop. main() runs it with the
+// The client's start-up order, from the OpenGL probe to the login window,
+// the main window and the local IPC hub, then the event loop, and the
+// shutdown step that runs when the loop is about to end. main() runs it with the
 // defaults; test programs point its folders at their own temporary ones and
 // add a hook that runs once the login window is on screen.
 class KWOStudentEntry
@@ -25,6 +27,10 @@ public:
     void setRenderConfigDir(const QString &dir);
     // Runs from the event loop once the login window has been shown.
     void setLoginShownHook(std::function<void(Login *)> hook);
+    // Runs right after the main window is built (tests steer it from here).
+    void setMainWindowHook(std::function<void(MainWindow *)> hook);
+    // Default: the companion program and port of version.ini.
+    void setCompanion(const QString &program, int port);
 
     int run(int &argc, char **argv);
 
@@ -33,4 +39,7 @@ private:
     QString m_userConfigDir;
     QString m_renderConfigDir;
     std::function<void(Login *)> m_loginShownHook;
+    std::function<void(MainWindow *)> m_mainWindowHook;
+    QString m_companionProgram;
+    int m_companionPort = 0;
 };

@@ -13,6 +13,10 @@
 #include <X11/extensions/Xrandr.h>
 #include <sys/utsname.h>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace {
 constexpr int kHighResolutionWidth = 2868;
 
@@ -389,4 +393,23 @@ QString KWOMachineInfo::clientIpText()
             return address.toString();
     }
     return QString();
+}
+
+QString KWOMachineInfo::processorIdFrom(quint32 edx, quint32 eax)
+{
+    return QStringLiteral("%1%2")
+        .arg(edx, 8, 16, QLatin1Char('0'))
+        .arg(eax, 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString KWOMachineInfo::processorIdText()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx))
+        return processorIdFrom(edx, eax);
+#endif
+    const QString machineId = readSystemFile(QStringLiteral("/etc/machine-id")).trimmed();
+    return machineId.left(16).toUpper().leftJustified(16, QLatin1Char('0'));
 }

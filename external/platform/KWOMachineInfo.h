@@ -86,6 +86,12 @@ public:
     static QStringList gatewayInterfacesFrom(const QString &procNetRoute);
     static QString defaultRouteInterfaceFrom(const QString &procNetRoute);
 
+    // The device id: the processor identification (leaf 1: EDX, then EAX),
+    // each as 8 upper-case hexadecimal digits. Machines without that
+    // instruction use the first 16 hexadecimal digits of /etc/machine-id.
+    static QString processorIdText();
+    static QString processorIdFrom(quint32 edx, quint32 eax);
+
 private:
     static QString readSystemFile(const QString &path);
 };

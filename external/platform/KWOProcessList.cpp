@@ -26,16 +26,15 @@ QString programNameOf(const QString &processDir)
     return QFileInfo(QString::fromLocal8Bit(first)).fileName();
 }
 
-} // namespace
-
-QStringList KWOProcessList::runningProgramNames(const QString &procRoot)
+// Calls visit(pid, program name) for each process of the current user.
+template <typename Visit>
+void forEachOwnProcess(const QString &procRoot, Visit visit)
 {
-    QStringList names;
     const uid_t me = ::getuid();
     const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool numeric = false;
-        entry.toLongLong(&numeric);
+        const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
         const QString dir = procRoot + QLatin1Char('/') + entry;
@@ -44,9 +43,30 @@ QStringList KWOProcessList::runningProgramNames(const QString &procRoot)
             continue;
         const QString name = programNameOf(dir);
         if (!name.isEmpty())
-            names.append(name);
+            visit(pid, name);
     }
+}
+
+} // namespace
+
+QStringList KWOProcessList::runningProgramNames(const QString &procRoot)
+{
+    QStringList names;
+    forEachOwnProcess(procRoot, [&](qint64, const QString &name) { names.append(name); });
     return names;
+}
+
+QList<qint64> KWOProcessList::processIds(const QString &programName, const QString &procRoot)
+{
+    QList<qint64> pids;
+    if (programName.isEmpty())
+        return pids;
+    const qint64 self = ::getpid();
+    forEachOwnProcess(procRoot, [&](qint64 pid, const QString &name) {
+        if (pid != self && name == programName)
+            pids.append(pid);
+    });
+    return pids;
 }
 
 bool KWOProcessList::isRunning(const QString &programName, Qt::CaseSensitivity cs, const QString &procRoot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@ public:
     // the executable, else the first word of the command line), one per
     // process. procRoot is for tests.
     static QStringList runningProgramNames(const QString &procRoot = QStringLiteral("/proc"));
+
+    // Process ids of the current user's processes whose program file name is
+    // exactly programName; the calling process is left out.
+    static QList<qint64> processIds(const QString &programName, const QString &procRoot = QStringLiteral("/proc"));
 
     // True when a program of the current user has exactly this file name,
     // compared without regard to case when caseSensitive is false.

@@ -33,6 +33,19 @@ Json::Value RouteResponder::echoOf(const httplib::Request &request)
     return answer;
 }
 
+std::string RouteResponder::withBaseUrl(std::string body, const httplib::Request &request)
+{
+    static const std::string placeholder = "{{SIM_BASE}}";
+    if (body.find(placeholder) == std::string::npos)
+        return body;
+    // The address the client reached the server by.
+    const std::string base = "http://" + request.get_header_value("Host");
+    for (std::size_t at = body.find(placeholder); at != std::string::npos;
+         at = body.find(placeholder, at + base.size()))
+        body.replace(at, placeholder.size(), base);
+    return body;
+}
+
 void RouteResponder::respond(const Route &route, const httplib::Request &request, httplib::Response &response) const
 {
     if (route.delayMs > 0 && !m_shutdown.sleepFor(std::chrono::milliseconds(route.delayMs))) {
@@ -48,6 +61,8 @@ void RouteResponder::respond(const Route &route, const httplib::Request &request
     } else if (route.hasJson) {
         body = jsontext::compact(route.json);
     }
+    if (!route.echo)
+        body = withBaseUrl(body, request);
 
     response.status = route.status;
     Pacing pacing;

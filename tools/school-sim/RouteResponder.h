@@ -21,6 +21,9 @@ public:
     // {"success": true, "code": 0, "message": "", "data": {"method", "path",
     // "query", "headers", "body"}}
     static Json::Value echoOf(const httplib::Request &request);
+    // body with every "{{SIM_BASE}}" replaced by "http://" and the request's
+    // Host header, so that answers can name files of this server.
+    static std::string withBaseUrl(std::string body, const httplib::Request &request);
 
 private:
     const ShutdownSignal &m_shutdown;

@@ -1,0 +1,6 @@
+#include "IPCReceiver.h"
+
+IPCReceiver::IPCReceiver(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class AllCourseWidget;
+class CoverWidget;
+class IKWOCefManager;
+class IKWOHttpOperator;
+class IKWONetworkCenter;
+class IKWONetworkDecetor;
+class IKWOResOperator;
+class KWOPreloadManager;
+class KWOResumeWatcher;
+class KWOTokenOperater;
+class KWOWebsocketManager;
+class LessonWidget;
+class QLabel;
+class QStackedWidget;
+class StudentSelectListWidget;
+class TitleWidget;
+
+// The client's home window after login: title bar, the page of the
+// student's courses (or the empty and network-error page), the page of one
+// course's lessons and the loading cover. It turns the login result into a
+// session, asks the school API for the students, courses and details, and
+// owns the notification socket, the preloader and the network services.
+// Its members are spread over a few sources by subject: construction and
+// events, session, school requests and replies, small slots.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kCourseListPath = "tav/learning/studentWin/user/course/v2/all";
+    static constexpr const char *kCourseDetailPath = "tav/learning/studentWin/user/course/detail";
+    static constexpr const char *kMaterialPath = "tav/learning/studentWin/material/learningMaterial";
+    static constexpr const char *kNextLessonPath = "tav/learning/studentWin/user/course/getRecentlyLesson";
+    static constexpr const char *kOfficialAccountPath = "tav/learning/studentWin/user/course/getWechatOfficeAccount";
+    static constexpr const char *kTeacherWechatPath = "tav/learning/studentWin/user/course/addTeacherWechat";
+    static constexpr const char *kSwitchPath = "surrogates/passport/user/switch";
+    static constexpr const char *kStudentListPath = "tav/learning/studentWin/user/info/list";
+    static constexpr const char *kDeviceInfoPath = "tav/learning/studentWin/user/info/uploadDeviceInfo";
+    static constexpr int kDeviceInfoDelayMs = 2000;
+    static constexpr int kMonitorModule = 18;
+
+    // center: the network centre to use; null takes the program's one.
+    explicit MainWindow(QWidget *parent = nullptr, IKWONetworkCenter *center = nullptr);
+    ~MainWindow() override;
+
+    // Shutdown step: leaves what runs (nothing yet besides the home pages).
+    void release();
+    void setCoverWidgetVisible(bool visible);
+    void uploadDeviceInfo();
+    void parseCourseList(const QJsonObject &data);
+    void sendOnlineStatus(const QJsonObject &report);
+
+    void getAllCourseData();
+    void getCourseDetail(const QString &courseId);
+    void getLearningMaterial(const QString &courseId);
+    void getNextLessonData(const QString &courseId);
+    void getWechatOfficeAccount();
+    void addTeacherWechat(const QString &courseId);
+    void switchStudent();
+
+    // Parts for tests and for the program's own checks.
+    CoverWidget *coverWidget() const { return m_coverWidget; }
+    QStackedWidget *mainStack() const { return m_mainStack; }
+    QStackedWidget *courseStack() const { return m_courseStack; }
+    QWidget *noCourseLabel() const { return m_noCourseLabel; }
+    AllCourseWidget *allCourseWidget() const { return m_allCourseWidget; }
+    LessonWidget *lessonWidget() const { return m_lessonWidget; }
+    TitleWidget *titleWidget() const { return m_titleWidget; }
+    StudentSelectListWidget *studentListWidget() const { return m_studentListWidget; }
+    KWOWebsocketManager *websocketManager() const { return m_websocketManager; }
+    KWOPreloadManager *preloadManager() const { return m_preloadManager; }
+    KWOResumeWatcher *resumeWatcher() const { return m_resumeWatcher; }
+    IKWOCefManager *cefManager() const { return m_cefManager; }
+    const QMap<QString, QJsonObject> &courseMap() const { return m_courseMap; }
+    bool isRequestIdle() const { return m_requestIdle; }
+    bool isNetworkOnline() const { return m_networkOnline; }
+    // Message boxes of failed requests; tests answer them.
+    QWidget *currentMessageBox() const { return m_messageBox; }
+
+    // The device id of this machine (16 upper-case hexadecimal digits).
+    static QString getCpuId();
+
+signals:
+    void signalDownloadFinished(const QJsonObject &info);
+    void addDotSignal(const QString &et_event, const QString &value);
+
+public slots:
+    void slotLoginSuccess(QJsonObject result);
+    void slotStudentSelected(QJsonObject studentInfo);
+    void slotUserKickOff(QString errorCode);
+    void slotSDKKickoff();
+    void slotOnSystemWakeUp();
+    void slotRefreshTokenFinished();
+    void slotIPCClientDisconnect(int id);
+
+    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
+    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void slotHttpTimeOut(QString api);
+    void slotHttpError(QString api, QString errorMsg);
+    void slotNetworkStatus(bool normal);
+    void slotOnClosed(bool isClosed);
+    void slotShowClosedDialog(bool closed = true);
+    void slotShowStudentListWidget();
+    void slotShowToast(const QString &text);
+    void slotAddDot(const QString &et_event, const QString &value);
+    void slotAddDot_Y(const QJsonObject &value);
+
+    void slotCourseSelected(const QString &courseID);
+    void slotReturn();
+    void slotReceiveUpdateLesson(QJsonObject notice);
+
+    void slotDownloadFiles(const QJsonObject &fileJsonObject);
+    void slotDownloadStop(const QJsonObject &info);
+    void slotDownloadWait(QJsonObject info);
+    void slotDownloadPasued(QJsonObject info);
+    void slotDownloadProgress(QJsonObject info, int progress, QString downloadFileType);
+    void slotDownloadFinished(bool bSucceed, QJsonObject info);
+    void slotShowLearningFilesWidget(const QJsonObject &filesJsonObject);
+    void slotShowFileSaveWidget();
+    void showDeviceSettingWidget();
+    void slotShowSwitchOpenglWidget();
+
+protected:
+    void customEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initUi();
+    void initCefManager();
+    void connectTitleBar(TitleWidget *title, bool homeTitle);
+    void refreshCourseDetail();
+    void postInitUser();
+    // Shows a modal warning; true when it was answered with OK.
+    bool warn(const QString &title, const QString &text);
+    void handleFailure(const QString &api, const QJsonObject &reply);
+    void hideCover();
+
+    IKWOCefManager *m_cefManager = nullptr;
+    QJsonObject m_privacyGroup;
+    KWOWebsocketManager *m_websocketManager = nullptr;
+    KWOPreloadManager *m_preloadManager = nullptr;
+    KWOTokenOperater *m_tokenOperater = nullptr;
+    KWOResumeWatcher *m_resumeWatcher = nullptr;
+    IKWONetworkCenter *m_networkCenter = nullptr;
+    IKWOHttpOperator *m_httpOperator = nullptr;
+    IKWOResOperator *m_resOperator = nullptr;
+    IKWONetworkDecetor *m_networkDetector = nullptr;
+    QStackedWidget *m_mainStack = nullptr;
+    CoverWidget *m_coverWidget = nullptr;
+    QWidget *m_homePage = nullptr;
+    QStackedWidget *m_courseStack = nullptr;
+    TitleWidget *m_titleWidget = nullptr;
+    QWidget *m_noCourseLabel = nullptr;
+    AllCourseWidget *m_allCourseWidget = nullptr;
+    int m_coursePageIndex = 0;
+    QString m_courseId;
+    bool m_detailCover = false;
+    bool m_inRoom = false;
+    LessonWidget *m_lessonWidget = nullptr;
+    QJsonArray m_subjectList;
+    QJsonArray m_userCourseList;
+    QMap<QString, QJsonObject> m_courseMap;
+    bool m_networkOnline = false;
+    bool m_privacyAccepted = false;
+    bool m_requestIdle = true;
+    bool m_websocketStarted = false;
+    StudentSelectListWidget *m_studentListWidget = nullptr;
+    QPointer<QWidget> m_messageBox;
+};

@@ -1,0 +1,74 @@
+// A crashed run leaves its dump and crash dot; the next start sends the dot
+// to the collector (the local school server) and removes it.
+#include <KWOCrashDot.h>
+
+#include <ChildProcess.h>
+#include <QtTestHelpers.h>
+#include <SchoolSim.h>
+#include <TempDir.h>
+
+#include <KWOCrashHandler.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using testsupport::qstr;
+
+namespace {
+
+TEST(CrashDotTest, TheNextStartSendsTheDotOfTheCrashedRun)
+{
+    testsupport::SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    testsupport::TempDir tmp;
+    const QString program = qstr(tmp.file("program/kwoshell_crash_dot"));
+    QDir().mkpath(QFileInfo(program).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_CRASH_DOT_PROGRAM), program));
+    tmp.write("program/version.ini", "[Host]\ncollectorHost=" + sim.baseUrl() + "\nconfigHost=" + sim.baseUrl() +
+                                         "\n[Device]\ndeviceIdCommand=echo ProcessorId DEV-0042 processorid\n");
+    tmp.write("program/et.json",
+              R"({"points":[{"pd":"tBnqRu","key_ids":[{"aad":"KWOZXJSDZXZB_95","type":"Performance"}]}]})");
+
+    QProcess crash;
+    crash.start(program, {QStringLiteral("crash")});
+    ASSERT_TRUE(crash.waitForFinished(10000));
+    EXPECT_EQ(crash.exitStatus(), QProcess::CrashExit);
+    const QDir dumpDir(qstr(tmp.file("program/dump")));
+    EXPECT_EQ(dumpDir.entryList({QStringLiteral("*.dmp")}, QDir::Files).size(), 1);
+    QFile stored(KWOCrashHandler::pendingDotPath(dumpDir.path()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QJsonObject dot = QJsonDocument::fromJson(stored.readAll()).object();
+    stored.close();
+    EXPECT_EQ(dot.value("studentName").toString(), QStringLiteral("林小溪"));
+    EXPECT_EQ(dot.value("liveCartoonMode").toInt(), 1);
+    EXPECT_EQ(dot.value("courseId").toString(), QString());
+
+    QProcess next;
+    next.start(program, {QStringLiteral("send")});
+    ASSERT_TRUE(next.waitForFinished(15000));
+    EXPECT_EQ(next.exitCode(), 0);
+    EXPECT_TRUE(next.readAllStandardOutput().contains("sent 1"));
+    const std::string sent = sim.requests("/collect/point/addPoint");
+    EXPECT_NE(sent.find("KWOZXJSDZXZB_95"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("林小溪"), std::string::npos);
+    EXPECT_FALSE(stored.exists()) << "sent once";
+}
+
+TEST(CrashDotTest, ValueHoldsTheRunsPropertiesWithEmptyDefaults)
+{
+    qApp->setProperty("studentName", QVariant());
+    qApp->setProperty("appVersion", QStringLiteral("3.1.0"));
+    const QJsonObject value = QJsonDocument::fromJson(KWOCrashDot::value().toUtf8()).object();
+    EXPECT_EQ(value.size(), 15);
+    EXPECT_EQ(value.value("appVersion").toString(), QStringLiteral("3.1.0"));
+    EXPECT_EQ(value.value("studentName").toString(), QString());
+    EXPECT_TRUE(value.value("liveCartoonMode").isDouble());
+    qApp->setProperty("appVersion", QVariant());
+}
+
+} // namespace

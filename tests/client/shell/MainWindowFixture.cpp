@@ -1,0 +1,121 @@
+#include "MainWindowFixture.h"
+
+#include <KWOWebsocketManager.h>
+#include <QtTestHelpers.h>
+#include <StudentSelectListWidget.h>
+
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QTimer>
+#include <unistd.h>
+#include <QtTest/QTest>
+#include <AListWidget.h>
+#include <StudentListItem.h>
+
+using testsupport::qstr;
+using testsupport::waitUntil;
+
+SimNetworkCenter::SimNetworkCenter(const QString &host)
+    : http(KWONetworkCenter::getInstance()->getIKWOHttpOperator(), host)
+{
+}
+
+QObject *SimNetworkCenter::getObject()
+{
+    return KWONetworkCenter::getInstance()->getObject();
+}
+
+IKWOResOperator *SimNetworkCenter::getIKWOResOperator()
+{
+    return KWONetworkCenter::getInstance()->getIKWOResOperator();
+}
+
+void MainWindowTest::SetUp()
+{
+    // The window sets its browser up; the browser's sandbox refuses root.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    testsupport::SchoolSim::Options options;
+    options.filesDir = KWO_SIM_FILES_DIR;
+    sim = std::make_unique<testsupport::SchoolSim>(options);
+    ASSERT_TRUE(sim->ok());
+    for (const char *prefix : {"resDir", "loginDir", "pictureDir", "officialAccountsDir", "preloadDir"}) {
+        const QString folder = qstr(tmp.file(prefix));
+        QDir().mkpath(folder);
+        QDir::setSearchPaths(QLatin1String(prefix), {folder});
+    }
+    qApp->setProperty("passportHost", qstr(sim->baseUrl()));
+    qApp->setProperty("appVersion", QStringLiteral("3.1.0"));
+    qApp->setProperty("OSInfo", QStringLiteral("Debian GNU/Linux 12 (bookworm) Linux 6.1.0 64bit"));
+    center = std::make_unique<SimNetworkCenter>(qstr(sim->baseUrl()));
+    KWONetworkCenter::getInstance()->getIKWOHttpOperator()->setCommonHeader(QJsonObject());
+    KWONetworkCenter::getInstance()->getIKWOHttpOperator()->setCommonParam(QJsonObject());
+    window = std::make_unique<MainWindow>(nullptr, center.get());
+    window->websocketManager()->setSocketUrl(
+        QUrl(QStringLiteral("ws://127.0.0.1:%1/websocket").arg(sim->websocketPort())));
+    window->websocketManager()->setMonitorProgram(qstr(tmp.file("no-monitor")));
+}
+
+void MainWindowTest::TearDown()
+{
+    window.reset();
+    for (const char *name : {"passportHost", "appVersion", "OSInfo", "token", "userId", "qvzStudentId", "ryId",
+                             "deviceId", "institutionId", "studentName", "gradeId", "subjectId"})
+        qApp->setProperty(name, QVariant());
+}
+
+QJsonArray MainWindowTest::requests(const char *path) const
+{
+    return testsupport::jsonArray(sim->requests(path));
+}
+
+QJsonObject MainWindowTest::lastBody(const char *path) const
+{
+    const QJsonArray all = requests(path);
+    if (all.isEmpty())
+        return QJsonObject();
+    return testsupport::jsonObject(all.last().toObject().value("body").toString().toStdString());
+}
+
+void MainWindowTest::login()
+{
+    window->slotLoginSuccess(QJsonObject{{"ry_id", "777001"},
+                                         {"user_id", "10086"},
+                                         {"token", "tok-1"},
+                                         {"phone_number", "12000000009"},
+                                         {"refreshToken", "tok-9"}});
+}
+
+void MainWindowTest::loginAndPick(int index)
+{
+    login();
+    ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
+    StudentSelectListWidget *list = window->studentListWidget();
+    ASSERT_GT(list->list()->count(), index);
+    // A click on the row: the list hands the student's object over.
+    QTest::mouseClick(list->row(index), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests("/tav/learning/studentWin/user/course/v2/all").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return window->isRequestIdle(); }));
+}
+
+void MainWindowTest::answerNextBox(QString *text)
+{
+    // Polled from whatever event loop runs, the box's own included.
+    auto *poll = new QTimer(window.get());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, text, poll]() {
+        auto *box = qobject_cast<QMessageBox *>(window->currentMessageBox());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (text)
+            *text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll->start();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "HostedHttpOperator.h"
+
+#include <MainWindow.h>
+#include <SchoolSim.h>
+#include <TempDir.h>
+
+#include <kwonetwork/IKWONetworkCenter.h>
+#include <kwonetwork/IKWONetworkDecetor.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The on-line detector as the main window sees it, with the state the test
+// reports.
+class ScriptedDetector : public QObject, public IKWONetworkDecetor
+{
+    Q_OBJECT
+public:
+    QObject *getObject() override { return this; }
+    bool checkNetwork(int) override { return online; }
+    void report(bool state)
+    {
+        online = state;
+        emit sglNetWorkState(state);
+    }
+    bool online = true;
+
+signals:
+    void sglNetWorkState(bool state);
+};
+
+// The network centre of the program with its requests sent to the test's
+// school server and the detector above.
+class SimNetworkCenter : public IKWONetworkCenter
+{
+public:
+    explicit SimNetworkCenter(const QString &host);
+    QObject *getObject() override;
+    IKWOHttpOperator *getIKWOHttpOperator() override { return &http; }
+    IKWOResOperator *getIKWOResOperator() override;
+    IKWONetworkDecetor *getIKWONetworkDecetor() override { return &detector; }
+
+    HostedHttpOperator http;
+    ScriptedDetector detector;
+};
+
+// A main window against the local school server with its demo data, the
+// client's folders below a temporary folder and a logged-in account.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Requests the server recorded for path ("/..."), as JSON objects.
+    QJsonArray requests(const char *path) const;
+    QJsonObject lastBody(const char *path) const;
+    // The login result of an account with two students.
+    void login();
+    // Logs in and picks the student at index; waits for the course list.
+    void loginAndPick(int index);
+    // Answers the message box the window shows next with OK (from the event loop).
+    void answerNextBox(QString *text);
+
+    testsupport::TempDir tmp;
+    std::unique_ptr<testsupport::SchoolSim> sim;
+    std::unique_ptr<SimNetworkCenter> center;
+    std::unique_ptr<MainWindow> window;
+};

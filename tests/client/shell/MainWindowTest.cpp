@@ -1,0 +1,247 @@
+// The main window against the local school server and its demo data: login,
+// student pick, course list, course detail, failed requests, the
+// notification socket's login and the monitor's online record.
+#include "MainWindowFixture.h"
+
+#include <AllCourseWidget.h>
+#include <CIPCRecord.h>
+#include <CIPCServer.h>
+#include <KWOProgramObjects.h>
+#include <KWOShutdownState.h>
+#include <MyEvent.h>
+#include <QtTestHelpers.h>
+
+#include <QApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QFile>
+#include <QtTest/QTest>
+
+#include <AListWidget.h>
+#include <StudentListItem.h>
+#include <StudentSelectListWidget.h>
+
+using testsupport::jsonArray;
+using testsupport::jsonObject;
+using testsupport::qstr;
+using testsupport::waitUntil;
+
+namespace {
+
+const char *const kList = "/tav/learning/studentWin/user/info/list";
+const char *const kSwitch = "/surrogates/passport/user/switch";
+const char *const kCourses = "/tav/learning/studentWin/user/course/v2/all";
+const char *const kDetail = "/tav/learning/studentWin/user/course/detail";
+const char *const kMaterial = "/tav/learning/studentWin/material/learningMaterial";
+const char *const kDevice = "/tav/learning/studentWin/user/info/uploadDeviceInfo";
+
+int seqOf(const QJsonArray &requests)
+{
+    return requests.isEmpty() ? -1 : requests.first().toObject().value("seq").toInt();
+}
+
+TEST_F(MainWindowTest, LoginAndPickLeadToTheCourseListWithTheStudentsHeaderAndInstitution)
+{
+    QElapsedTimer sincePick;
+    login();
+    ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
+    const QJsonObject list = requests(kList).first().toObject();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{16}$").match(list.value("headers").toObject().value("deviceid").toString()).hasMatch());
+    EXPECT_EQ(list.value("headers").toObject().value("token").toString(), QStringLiteral("tok-1"));
+    EXPECT_EQ(lastBody(kList), (QJsonObject{{"phone", "12000000009"}}));
+    ASSERT_EQ(window->studentListWidget()->list()->count(), 2);
+
+    sincePick.start();
+    QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(kCourses).isEmpty() && window->isRequestIdle(); }));
+    EXPECT_TRUE(requests(kDevice).isEmpty()) << "the device upload waits 2000 ms";
+
+    const QJsonObject switchBody = lastBody(kSwitch);
+    EXPECT_EQ(switchBody.value("businessUserId").toString(), QStringLiteral("20001"));
+    EXPECT_EQ(switchBody.value("loginSystem").toString(), QStringLiteral("ptkwozxswin"));
+    EXPECT_TRUE(switchBody.value("force").toBool());
+    EXPECT_LT(seqOf(requests(kSwitch)), seqOf(requests(kCourses)));
+
+    const QJsonObject courses = requests(kCourses).first().toObject();
+    const QJsonObject header = courses.value("headers").toObject();
+    EXPECT_EQ(header.value("appname").toString(), QStringLiteral("kwoStudentApp"));
+    EXPECT_EQ(header.value("qvzstudentid").toString(), QStringLiteral("30001"));
+    EXPECT_EQ(header.value("platform").toString(), QStringLiteral("windows"));
+    const QJsonObject body = lastBody(kCourses);
+    EXPECT_EQ(body.value("institutionId").toInt(), 24);
+    EXPECT_EQ(body.value("qvzStudentId").toString(), QStringLiteral("30001"));
+    EXPECT_EQ(body.value("userId").toString(), QStringLiteral("777001"));
+    EXPECT_EQ(qApp->property("institutionId").toInt(), 24);
+    EXPECT_EQ(qApp->property("userId").toString(), QStringLiteral("20001"));
+
+    // The list is on screen, not the empty page, and the cover is down.
+    EXPECT_EQ(window->courseMap().size(), 3);
+    EXPECT_EQ(window->courseStack()->currentIndex(), 0);
+    EXPECT_EQ(window->mainStack()->currentIndex(), 0);
+    EXPECT_TRUE(window->isVisible());
+
+    ASSERT_TRUE(waitUntil([&] { return !requests(kDevice).isEmpty(); }, 6000));
+    EXPECT_GE(sincePick.elapsed(), 2000);
+    const QJsonObject device = lastBody(kDevice);
+    EXPECT_EQ(device.value("osSystem").toInt(), 4);
+    EXPECT_EQ(device.value("institutionId").toInt(), 24);
+
+    // The student's photo lands in the login folder under the sanitised phone number.
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(qstr(tmp.file("loginDir/12000000001.png"))); }));
+}
+
+TEST_F(MainWindowTest, AStudentOfAnotherInstitutionSendsNoInstitution)
+{
+    loginAndPick(1);
+    EXPECT_FALSE(lastBody(kCourses).contains("institutionId"));
+    EXPECT_EQ(qApp->property("institutionId").toInt(), -1);
+    EXPECT_EQ(lastBody(kCourses).value("qvzStudentId").toString(), QStringLiteral("30002"));
+}
+
+TEST_F(MainWindowTest, TwoQuickCourseClicksSendOneDetailRequest)
+{
+    loginAndPick(0);
+    window->slotCourseSelected(QStringLiteral("9001"));
+    window->slotCourseSelected(QStringLiteral("9001"));
+    ASSERT_TRUE(waitUntil([&] { return !requests(kMaterial).isEmpty() && window->isRequestIdle(); }));
+    EXPECT_EQ(requests(kDetail).size(), 1);
+    EXPECT_EQ(qApp->property("gradeId").toString(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(qApp->property("subjectId").toString(), QStringLiteral("7"));
+    EXPECT_EQ(window->mainStack()->currentIndex(), 1);
+    const QJsonObject detail = lastBody(kDetail);
+    EXPECT_EQ(detail.value("courseId").toString(), QStringLiteral("9001"));
+    EXPECT_EQ(detail.value("appVasVersion").toInt(), 4);
+    EXPECT_EQ(detail.value("courseTypeFlag").toInt(), 2);
+    EXPECT_EQ(detail.value("lectureId").toString(), QStringLiteral("11"));
+    EXPECT_EQ(lastBody(kMaterial).value("courseId").toString(), QStringLiteral("9001"));
+
+    // Back to the home page.
+    window->slotReturn();
+    EXPECT_EQ(window->mainStack()->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","status":404,"json":{"success":false}})"));
+    QString shown;
+    answerNextBox(&shown);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    QTimer::singleShot(0, [this] {
+        login();
+        waitUntil([&] { return window->studentListWidget()->isVisible(); });
+        QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(shown, qstr(sim->url("tav/learning/studentWin/user/course/v2/all")) + QStringLiteral(":errcode ==404"));
+}
+
+TEST_F(MainWindowTest, AFailedDeviceUploadShowsNothing)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/info/uploadDeviceInfo","status":404,"json":{}})"));
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return !requests(kDevice).isEmpty(); }, 6000));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(window->currentMessageBox(), nullptr);
+}
+
+TEST_F(MainWindowTest, AKickOffCodeEndsTheLoginWithItsText)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","json":{"success":false,"errorCode":"1003"}})"));
+    QString shown;
+    answerNextBox(&shown);
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringLiteral("当前账号在其他设备上登录,请重新登录"));
+}
+
+TEST_F(MainWindowTest, TheNotificationSocketLogsInWithTheUserOfInitUser)
+{
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return sim->websocketMessages().find("action/base/login") != std::string::npos; }));
+    const QJsonArray messages = jsonArray(sim->websocketMessages());
+    const QJsonObject login = QJsonDocument::fromJson(messages.first().toObject().value("text").toString().toUtf8()).object();
+    const QJsonObject body = login.value("body").toObject();
+    EXPECT_EQ(body.value("userId").toString(), QStringLiteral("880001"));
+    EXPECT_EQ(body.value("appId").toString(), QStringLiteral("1001"));
+    EXPECT_EQ(body.value("userKey").toString(), QStringLiteral("demo-user-key"));
+    EXPECT_EQ(lastBody("/interactweb/api/user/initUser").value("qvzStudentId").toString(), QStringLiteral("30001"));
+    // initUser goes only after the header was answered.
+    EXPECT_LT(seqOf(requests("/tav/learning/studentWin/ws/getAppHeaderForStudent")),
+              seqOf(requests("/interactweb/api/user/initUser")));
+}
+
+TEST_F(MainWindowTest, TheMonitorsAskingIsAnsweredWithTheOnlineRecord)
+{
+    CIPCServer *hub = KWOProgramObjects::ipcServer();
+    const QString name = QStringLiteral("kwo-mainwindow-test-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(hub->startServer(name));
+    hub->setTarget(window.get());
+    hub->setOwnModule(19);
+    qApp->setProperty("qvzStudentId", "30001");
+    qApp->setProperty("studentName", "林小溪");
+
+    QLocalSocket monitor;
+    monitor.connectToServer(name);
+    ASSERT_TRUE(monitor.waitForConnected(3000));
+    CIPCRecord hello;
+    hello.fromModule = 18;
+    hello.type = 0;
+    monitor.write(hello.serialize());
+    monitor.flush();
+    ASSERT_TRUE(waitUntil([&] { return hub->modules().contains(18); }));
+
+    // Another module asking gets nothing; the monitor gets the record.
+    QCoreApplication::postEvent(window.get(), new MyEvent(17, QString(), QString(), 10002));
+    QCoreApplication::postEvent(window.get(), new MyEvent(18, QString(), QString(), 10002));
+    QDataStream in(&monitor);
+    CIPCRecord::prepare(in);
+    CIPCRecord record;
+    ASSERT_TRUE(waitUntil([&] {
+        monitor.waitForReadyRead(20);
+        return CIPCRecord::read(in, record) == CIPCRecord::ReadResult::Record;
+    }));
+    EXPECT_EQ(record.fromModule, 19);
+    EXPECT_EQ(record.toModule, 18);
+    EXPECT_EQ(record.type, 29);
+    EXPECT_EQ(record.text2, QStringLiteral("online"));
+    const QJsonObject user = QJsonDocument::fromJson(record.text1.toUtf8()).object();
+    EXPECT_EQ(user.value("userId").toString(), QStringLiteral("30001"));
+    EXPECT_EQ(user.value("name").toString(), QStringLiteral("林小溪"));
+    EXPECT_TRUE(user.value("channel").toString().startsWith("_Stu:"));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(monitor.bytesAvailable(), 0);
+    hub->setTarget(nullptr);
+}
+
+TEST_F(MainWindowTest, NetworkStateSwitchesTheCoursePageOnlyOnChanges)
+{
+    loginAndPick(0);
+    center->detector.report(false);
+    EXPECT_EQ(window->courseStack()->currentIndex(), 1);
+    EXPECT_TRUE(window->noCourseLabel()->styleSheet().contains("networkerror.png"));
+    EXPECT_FALSE(qApp->property("networkStatus").toBool());
+    center->detector.report(true);
+    EXPECT_EQ(window->courseStack()->currentIndex(), 0);
+    window->courseStack()->setCurrentIndex(1);
+    center->detector.report(true);
+    EXPECT_EQ(window->courseStack()->currentIndex(), 1) << "a repeated state changes nothing";
+}
+
+TEST_F(MainWindowTest, AnSdkKickOffMarksTheExitAsKickedOff)
+{
+    KWOShutdownState::setKickOffExit(false);
+    window->slotSDKKickoff();
+    EXPECT_TRUE(KWOShutdownState::kickOffExit());
+    KWOShutdownState::setKickOffExit(false);
+}
+
+} // namespace
