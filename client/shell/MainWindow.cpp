@@ -93,7 +93,6 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     initUi();
-    initCefManager();
 
     setMouseTracking(true);
     setMinimumSize(1024, 718);
@@ -228,6 +227,13 @@ void MainWindow::refreshCourseDetail()
     setCoverWidgetVisible(true);
     m_detailCover = true;
     getCourseDetail(m_courseId);
+}
+
+IKWOCefManager *MainWindow::cefManager()
+{
+    if (!m_cefManager)
+        initCefManager();
+    return m_cefManager;
 }
 
 void MainWindow::initCefManager()

@@ -78,7 +78,11 @@ public:
     KWOWebsocketManager *websocketManager() const { return m_websocketManager; }
     KWOPreloadManager *preloadManager() const { return m_preloadManager; }
     KWOResumeWatcher *resumeWatcher() const { return m_resumeWatcher; }
-    IKWOCefManager *cefManager() const { return m_cefManager; }
+    // The browser plug-in, set up on the first call: the home screens show
+    // no web page, so the browser engine starts only with the first window
+    // that does.
+    IKWOCefManager *cefManager();
+    bool hasCefManager() const { return m_cefManager != nullptr; }
     const QMap<QString, QJsonObject> &courseMap() const { return m_courseMap; }
     bool isRequestIdle() const { return m_requestIdle; }
     bool isNetworkOnline() const { return m_networkOnline; }

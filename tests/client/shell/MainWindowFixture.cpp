@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QTimer>
-#include <unistd.h>
 #include <QtTest/QTest>
 #include <AListWidget.h>
 #include <StudentListItem.h>
@@ -36,9 +35,6 @@ IKWOResOperator *SimNetworkCenter::getIKWOResOperator()
 
 void MainWindowTest::SetUp()
 {
-    // The window sets its browser up; the browser's sandbox refuses root.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     testsupport::SchoolSim::Options options;
     options.filesDir = KWO_SIM_FILES_DIR;
     sim = std::make_unique<testsupport::SchoolSim>(options);

@@ -80,6 +80,8 @@ TEST_F(MainWindowTest, LoginAndPickLeadToTheCourseListWithTheStudentsHeaderAndIn
     EXPECT_EQ(qApp->property("institutionId").toInt(), 24);
     EXPECT_EQ(qApp->property("userId").toString(), QStringLiteral("20001"));
 
+    // No web page on the home screens: the browser engine is not started.
+    EXPECT_FALSE(window->hasCefManager());
     // The list is on screen, not the empty page, and the cover is down.
     EXPECT_EQ(window->courseMap().size(), 3);
     EXPECT_EQ(window->courseStack()->currentIndex(), 0);

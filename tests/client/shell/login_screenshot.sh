@@ -9,10 +9,6 @@ rm -rf "$out"
 mkdir -p "$out/tmp" "$out/home" "$out/install/program"
 export TMPDIR="$out/tmp" HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_CACHE_HOME="$out/home/.cache"
 unset QT_QPA_PLATFORM XDG_RUNTIME_DIR
-# The browser component's sandbox refuses to run as root.
-if [ "$(id -u)" = "0" ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
-  export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
-fi
 "$program" "$out"
 test -s "$out/login-window.png"
 echo "screenshot: $out/login-window.png"
