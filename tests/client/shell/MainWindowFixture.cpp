@@ -98,12 +98,12 @@ void MainWindowTest::loginAndPick(int index)
     ASSERT_TRUE(waitUntil([&] { return window->isRequestIdle(); }));
 }
 
-void MainWindowTest::answerNextBox(QString *text)
+void MainWindowTest::answerNextBox(QString *text, QString *title)
 {
     // Polled from whatever event loop runs, the box's own included.
     auto *poll = new QTimer(window.get());
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [this, text, poll]() {
+    QObject::connect(poll, &QTimer::timeout, poll, [this, text, title, poll]() {
         auto *box = qobject_cast<QMessageBox *>(window->currentMessageBox());
         if (!box || !box->isVisible())
             return;
@@ -111,6 +111,8 @@ void MainWindowTest::answerNextBox(QString *text)
         poll->deleteLater();
         if (text)
             *text = box->text();
+        if (title)
+            *title = box->windowTitle();
         box->button(QMessageBox::Ok)->click();
     });
     poll->start();

@@ -65,7 +65,7 @@ protected:
     // Logs in and picks the student at index; waits for the course list.
     void loginAndPick(int index);
     // Answers the message box the window shows next with OK (from the event loop).
-    void answerNextBox(QString *text);
+    void answerNextBox(QString *text, QString *title = nullptr);
 
     testsupport::TempDir tmp;
     std::unique_ptr<testsupport::SchoolSim> sim;

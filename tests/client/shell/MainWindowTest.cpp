@@ -132,7 +132,8 @@ TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
 {
     ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","status":404,"json":{"success":false}})"));
     QString shown;
-    answerNextBox(&shown);
+    QString title;
+    answerNextBox(&shown, &title);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
@@ -143,6 +144,7 @@ TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
         QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
     });
     EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(title, QStringLiteral("接口错误"));
     EXPECT_EQ(shown, qstr(sim->url("tav/learning/studentWin/user/course/v2/all")) + QStringLiteral(":errcode ==404"));
 }
 
