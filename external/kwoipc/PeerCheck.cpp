@@ -1,60 +1,77 @@
 #include "PeerCheck.h"
 
-#include <QFile>
-#include <QStringList>
-
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace kwoipc {
 
 namespace {
-// "0100007F:5B25" -> 0x5B25
-int portOf(const QString &address)
+// Asks the kernel for the one TCP socket bound to 127.0.0.1:localPort whose
+// other end is 127.0.0.1:remotePort (0 for a listening socket) and returns
+// its owner's user id, or -1.
+long ownerOfSocket(quint16 localPort, quint16 remotePort)
 {
-    const int colon = address.indexOf(QLatin1Char(':'));
-    if (colon < 0)
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
         return -1;
-    bool ok = false;
-    const int port = address.mid(colon + 1).toInt(&ok, 16);
-    return ok ? port : -1;
-}
+    timeval timeout{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
-// The uid column of the first line of the table that match accepts.
-template <typename Match>
-long findOwner(const QString &table, Match match)
-{
-    QFile file(table);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    file.readLine(); // header
-    // The table is small on a client machine; bounded all the same.
-    for (int lines = 0; lines < 100000 && !file.atEnd(); ++lines) {
-        const QStringList fields = QString::fromLatin1(file.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 8)
-            continue;
-        if (match(fields)) {
-            bool ok = false;
-            const long uid = fields.at(7).toLong(&ok);
-            return ok ? uid : -1;
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message;
+    std::memset(&message, 0, sizeof message);
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0U;
+    message.request.id.idiag_sport = htons(localPort);
+    message.request.id.idiag_dport = htons(remotePort);
+    message.request.id.idiag_src[0] = htonl(INADDR_LOOPBACK);
+    message.request.id.idiag_dst[0] = remotePort ? htonl(INADDR_LOOPBACK) : 0;
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    long uid = -1;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) ==
+        static_cast<ssize_t>(sizeof message)) {
+        alignas(nlmsghdr) char answer[8192];
+        const ssize_t length = ::recv(fd, answer, sizeof answer, 0);
+        if (length > 0) {
+            auto *reply = reinterpret_cast<nlmsghdr *>(answer);
+            if (NLMSG_OK(reply, static_cast<unsigned>(length)) && reply->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+                reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                const auto *socketInfo = static_cast<const inet_diag_msg *>(NLMSG_DATA(reply));
+                uid = static_cast<long>(socketInfo->idiag_uid);
+            }
         }
     }
-    return -1;
+    ::close(fd);
+    return uid;
 }
 } // namespace
 
-long PeerCheck::ownerOf(quint16 peerPort, quint16 ownPort, const QString &table)
+long PeerCheck::ownerOf(quint16 peerPort, quint16 ownPort)
 {
-    return findOwner(table, [&](const QStringList &fields) {
-        return portOf(fields.at(1)) == peerPort && portOf(fields.at(2)) == ownPort;
-    });
+    return ownerOfSocket(peerPort, ownPort);
 }
 
-long PeerCheck::listenerOf(quint16 port, const QString &table)
+long PeerCheck::listenerOf(quint16 port)
 {
-    // State 0A: listening.
-    return findOwner(table, [&](const QStringList &fields) {
-        return portOf(fields.at(1)) == port && fields.at(3) == QLatin1String("0A");
-    });
+    return ownerOfSocket(port, 0);
 }
 
 bool PeerCheck::isListenerSameUser(quint16 port)
