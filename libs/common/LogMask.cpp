@@ -11,7 +11,8 @@ const QStringList &secretKeys()
 {
     static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
                                      "sign", "userSig", "password", "secretKey", "warrantId", "ptoken",
-                                     "warrant_id", "itoken", "userKey", "sessionId"};
+                                     "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
+                                     "phoneNumber", "mobile"};
     return keys;
 }
 
