@@ -16,8 +16,10 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -100,6 +102,31 @@ bool subGroupMatches(std::string remaining, const std::string &current)
             return true;
     }
     return false;
+}
+
+// The envelope's "receiveTime" in milliseconds: a 64-bit integer, an
+// integral number or a decimal text; anything else (missing, fractional,
+// out of range, negative) is the time of arrival.
+int64_t readReceiveTime(const Json::Value &envelope)
+{
+    const int64_t now = nowMillis();
+    if (!envelope.isObject())
+        return now;
+    const Json::Value *value = envelope.find("receiveTime", "receiveTime" + std::strlen("receiveTime"));
+    if (!value || value->isNull())
+        return now;
+    int64_t time = -1;
+    if (value->isInt64()) {
+        time = value->asInt64();
+    } else if (value->isString()) {
+        const char *text = value->asCString();
+        char *end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(text, &end, 10);
+        if (end != text && errno != ERANGE)
+            time = parsed;
+    }
+    return time >= 0 ? time : now;
 }
 
 } // namespace
@@ -215,7 +242,7 @@ void RySignalManagerImpl::init()
     context.appId = sessionAppId;
     context.requestId = makeRequestId();
     context.roomId = user->roomId;
-    context.token = sessionToken;
+    context.token = sessionTokenCopy();
     context.groupId = user->groupId;
     const std::string requestId = context.requestId;
     biz()->getSignalResources(context, [this, requestId](ResponseBase<RySignalGetResourceResponse> &reply) {
@@ -406,6 +433,8 @@ void RySignalManagerImpl::sendHeartBeat()
 
 void RySignalManagerImpl::release()
 {
+    // First of all: nothing queued or under way reaches a handler after this.
+    ++currentSession;
     writeLog(record("release"));
     releaseHeartBeat();
     if (IRySignalTransceiver *signal = transceiver.exchange(nullptr)) {
@@ -423,7 +452,7 @@ void RySignalManagerImpl::release()
         eventHandler = nullptr;
         handlers.clear();
     } else {
-        std::lock_guard<std::mutex> lock(handlerLock);
+        std::lock_guard<std::timed_mutex> lock(handlerLock);
         eventHandler = nullptr;
         handlers.clear();
     }
@@ -470,7 +499,7 @@ void RySignalManagerImpl::registerMessageHandler(int32_t type, IRySignalMessageH
     if (!handler)
         return;
     {
-        std::lock_guard<std::mutex> lock(handlerLock);
+        std::lock_guard<std::timed_mutex> lock(handlerLock);
         handlers[type].push_back(handler);
     }
     writeLog(record("registerMessageHandler").add("msgType", static_cast<int>(type)).add("stage", "end"));
@@ -482,7 +511,7 @@ void RySignalManagerImpl::unregisterMessageHandler(int32_t type, IRySignalMessag
     if (!handler)
         return;
     {
-        std::lock_guard<std::mutex> lock(handlerLock);
+        std::lock_guard<std::timed_mutex> lock(handlerLock);
         auto it = handlers.find(type);
         if (it != handlers.end()) {
             auto &list = it->second;
@@ -576,7 +605,7 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
             if (handler)
                 handler->onSendMessageFail(message);
     } else {
-        std::lock_guard<std::mutex> lock(handlerLock);
+        std::lock_guard<std::timed_mutex> lock(handlerLock);
         auto it = handlers.find(message->type);
         if (it != handlers.end())
             list = it->second;
@@ -595,6 +624,7 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
     message->topic = topic ? topic : "";
     message->payload = payload ? payload : "";
     message->impl = this;
+    message->session = currentSession.load();
     writeLog(record("onMessage").add("topic", message->topic).add("data", message->payload));
     taskPool.push(DispatchTask{message});
 }
@@ -608,7 +638,7 @@ void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
                  .add("topic", owned->topic)
                  .add("data", owned->payload));
     if (owned->impl)
-        owned->impl->doMessage(owned->topic, owned->payload, false);
+        owned->impl->doMessage(owned->topic, owned->payload, false, owned->session);
     else
         writeLog(record("removalSameMsg").add("pImpl", "null"));
 }
@@ -669,27 +699,23 @@ bool RySignalManagerImpl::passesSubGroupFilter(const RySignalMessage &message)
     return subGroupMatches(message.subGroupId, user.subGroupId);
 }
 
-void RySignalManagerImpl::doMessage(const std::string &, const std::string &payload, bool offline)
+void RySignalManagerImpl::doMessage(const std::string &, const std::string &payload, bool offline,
+                                    uint64_t session)
 {
+    if (!sessionLive(session))
+        return;
     const SignalWireParts parts = splitSignalText(payload);
     RySignalMessage message;
     message.type = parts.type;
 
-    int64_t receiveTime = nowMillis();
-    const Json::Value envelope = parseJson(parts.envelope);
-    if (envelope.isObject() && envelope.isMember("receiveTime") && !envelope["receiveTime"].isNull()) {
-        const Json::Value &value = envelope["receiveTime"];
-        if (value.isNumeric())
-            receiveTime = value.asInt64();
-        else if (value.isString())
-            receiveTime = std::atoll(value.asCString());
-    }
+    const int64_t receiveTime = readReceiveTime(parseJson(parts.envelope));
+    if (decodeSignalText(payload, &message) == SignalEnvelopeRead::Malformed)
+        return;
+    // Only a text that was read counts for the start of the next offline
+    // request.
     int64_t last = lastMessageTime.load();
     while (receiveTime > last && !lastMessageTime.compare_exchange_weak(last, receiveTime)) {
     }
-
-    if (decodeSignalText(payload, &message) == SignalEnvelopeRead::Malformed)
-        return;
 
     if (message.type == kChatType)
         writeLog(RyLogParams().add("MOD", "ImMsg").add("type", "2020201").add("code", message.code));
@@ -708,7 +734,14 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
 
     writeLog(record("doMessage"));
     {
-        std::lock_guard<std::mutex> lock(handlerLock);
+        // A release from a handler holds this lock while it ends the
+        // workers; the texts queued behind it give up instead of waiting.
+        std::unique_lock<std::timed_mutex> lock(handlerLock, std::defer_lock);
+        while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+            if (!sessionLive(session))
+                return;
+        if (!sessionLive(session))
+            return;
         dispatchThread = std::this_thread::get_id();
         std::vector<IRySignalMessageHandler *> list;
         auto it = handlers.find(message.type);
@@ -723,6 +756,9 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
                               .add("signalCode", message.code)
                               .add("isOffline", offline ? "true" : "false")
                               .add("signalData", payload));
+            // A handler before this one may have released the manager.
+            if (!sessionLive(session))
+                break;
             rememberCode(message.type, message.code);
             if (message.type == kChatType || !bReConnectOperation) {
                 handler->onMessage(&message);
@@ -757,16 +793,21 @@ void RySignalManagerImpl::doOfflineMessage()
     params.roomId = haveUser ? user.roomId : 0;
     params.groupId = haveUser ? user.groupId : std::string();
     params.startTime = lastMessageTime;
-    params.token = sessionToken;
+    params.token = sessionTokenCopy();
     writeLog(record("doOfflineMessage"));
-    biz()->getOfflineMessage(params, [this](const std::vector<std::string> &texts) { ProcessOfflineMessage(texts); });
+    const uint64_t session = currentSession.load();
+    biz()->getOfflineMessage(params, [this, session](const std::vector<std::string> &texts) {
+        ProcessOfflineMessage(texts, session);
+    });
 }
 
-void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &texts)
+void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &texts, uint64_t session)
 {
     writeLog(record("ProcessOfflineMessage").add("msgSize", static_cast<int>(texts.size())));
+    if (!sessionLive(session))
+        return;
     for (const std::string &text : texts)
-        doMessage(std::string(), text, true);
+        doMessage(std::string(), text, true, session);
 
     std::vector<IRySignalMessageHandler *> targets;
     {
@@ -784,11 +825,13 @@ void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &
         for (const auto &entry : offlineBuffer)
             list.push_back(entry.second);
         offlineBuffer.clear();
+        // Cleared under the buffer lock: a live message either went into the
+        // list above or is delivered directly, never into an emptied buffer.
+        bReConnectOperation = false;
     }
-    bReConnectOperation = false;
     if (!list.empty())
         for (IRySignalMessageHandler *handler : targets)
-            if (handler)
+            if (handler && sessionLive(session))
                 handler->onOfflineMessages(list);
 }
 
