@@ -136,8 +136,9 @@ int64_t readReceiveTime(const Json::Value &envelope)
 namespace {
 struct DispatchTask
 {
-    RySignalManagerImpl::recMsg *message;
-    void operator()(int index) const { RySignalManagerImpl::runDispatchTask(index, message); }
+    // Owned by the task: a task dropped unrun (a release) frees its text.
+    std::shared_ptr<RySignalManagerImpl::recMsg> message;
+    void operator()(int index) const { RySignalManagerImpl::runDispatchTask(index, message.get()); }
 };
 } // namespace
 
@@ -618,9 +619,7 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
 
 void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
 {
-    auto *message = new (std::nothrow) recMsg;
-    if (!message)
-        return;
+    auto message = std::make_shared<recMsg>();
     message->topic = topic ? topic : "";
     message->payload = payload ? payload : "";
     message->impl = this;
@@ -631,7 +630,7 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
 
 void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
 {
-    std::unique_ptr<recMsg> owned(message);
+    const recMsg *owned = message;
     writeLog(RyLogParams()
                  .add("MOD", "signalMgr")
                  .add("EV", "removalSameMsg")
