@@ -453,7 +453,7 @@ void RySignalManagerImpl::release()
         eventHandler = nullptr;
         handlers.clear();
     } else {
-        std::lock_guard<std::timed_mutex> lock(handlerLock);
+        std::lock_guard<std::mutex> lock(handlerLock);
         eventHandler = nullptr;
         handlers.clear();
     }
@@ -500,7 +500,7 @@ void RySignalManagerImpl::registerMessageHandler(int32_t type, IRySignalMessageH
     if (!handler)
         return;
     {
-        std::lock_guard<std::timed_mutex> lock(handlerLock);
+        std::lock_guard<std::mutex> lock(handlerLock);
         handlers[type].push_back(handler);
     }
     writeLog(record("registerMessageHandler").add("msgType", static_cast<int>(type)).add("stage", "end"));
@@ -512,7 +512,7 @@ void RySignalManagerImpl::unregisterMessageHandler(int32_t type, IRySignalMessag
     if (!handler)
         return;
     {
-        std::lock_guard<std::timed_mutex> lock(handlerLock);
+        std::lock_guard<std::mutex> lock(handlerLock);
         auto it = handlers.find(type);
         if (it != handlers.end()) {
             auto &list = it->second;
@@ -606,7 +606,7 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
             if (handler)
                 handler->onSendMessageFail(message);
     } else {
-        std::lock_guard<std::timed_mutex> lock(handlerLock);
+        std::lock_guard<std::mutex> lock(handlerLock);
         auto it = handlers.find(message->type);
         if (it != handlers.end())
             list = it->second;
@@ -735,10 +735,12 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     {
         // A release from a handler holds this lock while it ends the
         // workers; the texts queued behind it give up instead of waiting.
-        std::unique_lock<std::timed_mutex> lock(handlerLock, std::defer_lock);
-        while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+        std::unique_lock<std::mutex> lock(handlerLock, std::defer_lock);
+        while (!lock.try_lock()) {
             if (!sessionLive(session))
                 return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (!sessionLive(session))
             return;
         dispatchThread = std::this_thread::get_id();

@@ -119,9 +119,9 @@ private:
     std::atomic<IRySignalTransceiver *> transceiver{nullptr};
     std::atomic<IRySignalEventHandler *> eventHandler{nullptr};
     HandlerTable handlers;
-    // Timed: a dispatch waiting for it gives up once a release (possibly by
-    // the holder, from inside a handler) has ended its session.
-    std::timed_mutex handlerLock;
+    // A dispatch waiting for it gives up once a release (possibly by the
+    // holder, from inside a handler) has ended its session.
+    std::mutex handlerLock;
     // Counts releases: what was queued or requested before one never reaches
     // a handler after it.
     std::atomic<uint64_t> currentSession{0};
