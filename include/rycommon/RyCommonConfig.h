@@ -14,6 +14,9 @@ namespace RYL {
 //   [Logfile] StoreUrl        whole log store URL  [built-in store URL]
 //   [Http]    CaFile          CA bundle used when the client has none set
 //                             [empty: the system's CA store]
+//   [Http]    MaxResponseBytes  largest response body (after decoding) and
+//                             header block kept; a larger response fails
+//                             [67108864]
 //   [Socket]  ServerBindAddress  address the socket server listens on [127.0.0.1]
 class RYCOMMON_API RyCommonConfig
 {

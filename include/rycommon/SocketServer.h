@@ -60,9 +60,17 @@ private:
 
     void shutDown();
     void acceptLoop();
-    void receiveLoop(SOCKET client);
+    void receiveLoop(SOCKET client, std::shared_ptr<std::atomic<bool>> done);
+    // Starts the keep-alive count unless it runs; needs m_threadsMutex.
+    void startKeepAlive();
+    // Joins the receive threads that have ended; needs m_threadsMutex.
+    void reapReceivers();
+    // Waits while the work loop is far behind (the receive queue full).
+    void waitForQueueRoom();
+    // Sends all of data at once or ends that client; needs m_clientsMutex.
+    static void sendOrDrop(SOCKET client, const char *data, int length);
     void workLoop(std::shared_ptr<LoopState> inlineState);
-    void keepAliveLoop();
+    void keepAliveLoop(std::shared_ptr<std::atomic<bool>> done);
     bool takeEvent(RYL::ryc::SocketMessage &event);
     void queueEvent(RYL::ryc::SocketMessage &&event);
     static std::string startAddress(const std::string &bound);
@@ -84,8 +92,17 @@ private:
     std::mutex m_threadsMutex;
     std::thread m_acceptThread;
     std::thread m_workThread;
-    std::vector<std::thread> m_receiveThreads;
-    std::vector<std::thread> m_keepAliveThreads;
+    // One receive thread per connection; a finished one is joined at the
+    // next accept (or when the server ends).
+    struct Receiver
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Receiver> m_receivers;
+    // One keep-alive count for the server, started with the first connection.
+    std::thread m_keepAliveThread;
+    std::shared_ptr<std::atomic<bool>> m_keepAliveDone;
     std::shared_ptr<LoopState> m_inlineState;
     std::atomic<bool> m_workRunning{false};
     std::atomic<std::thread::id> m_workId{};

@@ -4,22 +4,51 @@
 #include "rycommon/RyCommonConfig.h"
 #include "rycommon/UtilsOs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 namespace RYL {
 
+// Where libcurl writes a body or the headers: at most `limit` bytes; more
+// ends the transfer as failed.
+struct BoundedSink
+{
+    std::vector<char> *buffer = nullptr;
+    size_t limit = 0;
+    bool exceeded = false;
+};
+
 namespace {
 std::mutex g_clientsMutex;
 int g_clients = 0;
 
-size_t writeBody(char *data, size_t size, size_t count, void *target)
+// Built-in bound of a response's body (after decoding) and of its headers.
+constexpr size_t kDefaultResponseLimit = 64u * 1024u * 1024u;
+
+size_t writeBounded(char *data, size_t size, size_t count, void *target)
 {
     const size_t bytes = size * count;
-    auto *buffer = static_cast<std::vector<char> *>(target);
-    buffer->insert(buffer->end(), data, data + bytes);
+    auto *sink = static_cast<BoundedSink *>(target);
+    if (bytes > sink->limit - std::min(sink->limit, sink->buffer->size())) {
+        sink->exceeded = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    sink->buffer->insert(sink->buffer->end(), data, data + bytes);
     return bytes;
+}
+
+// [Http] MaxResponseBytes of RyCommon.ini, else the built-in bound.
+size_t responseLimit()
+{
+    const std::string text = RyCommonConfig::value("Http", "MaxResponseBytes");
+    char *end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || end == text.c_str() || *end != '\0' || value == 0)
+        return kDefaultResponseLimit;
+    return static_cast<size_t>(value);
 }
 
 template <typename T>
@@ -102,8 +131,7 @@ std::string HttpClient::userAgentLine()
          + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
 }
 
-bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, HttpResponse *response,
-                       char *errorBuffer)
+bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer)
 {
     CURL *h = easy.handle();
     if (h == nullptr)
@@ -158,9 +186,8 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, HttpRe
 
     if (!set(h, CURLOPT_URL, request.getUrl()))
         return false;
-    if (!set(h, CURLOPT_WRITEFUNCTION, writeBody) || !set(h, CURLOPT_WRITEDATA, response->getResponseData())
-        || !set(h, CURLOPT_HEADERFUNCTION, writeBody)
-        || !set(h, CURLOPT_HEADERDATA, response->getResponseHeader()))
+    if (!set(h, CURLOPT_WRITEFUNCTION, writeBounded) || !set(h, CURLOPT_WRITEDATA, sinks.body)
+        || !set(h, CURLOPT_HEADERFUNCTION, writeBounded) || !set(h, CURLOPT_HEADERDATA, sinks.header))
         return false;
     return true;
 }
@@ -174,9 +201,16 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
     std::memset(errorBuffer, 0, sizeof(errorBuffer));
     bool succeed = false;
     long status = -1;
+    BoundedSink body;
+    body.buffer = response->getResponseData();
+    body.limit = responseLimit();
+    BoundedSink header;
+    header.buffer = response->getResponseHeader();
+    header.limit = body.limit;
+    Sinks sinks{&body, &header};
     {
         ryc::EasyHandle easy;
-        bool ready = setUp(easy, request, response, errorBuffer);
+        bool ready = setUp(easy, request, sinks, errorBuffer);
         CURL *h = easy.handle();
         if (ready && type == HTTP_GET) {
             ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -200,6 +234,14 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
         // The handle is cleaned up here, which also writes the cookie file.
     }
     response->setResponseCode(status);
+    if (body.exceeded || header.exceeded) {
+        // Nothing of an oversized response is kept.
+        std::vector<char>().swap(*body.buffer);
+        std::vector<char>().swap(*header.buffer);
+        response->setSucceed(false);
+        response->setErrorBuffer("response larger than " + std::to_string(body.limit) + " bytes");
+        return;
+    }
     response->setSucceed(succeed);
     if (!succeed)
         response->setErrorBuffer(std::string(errorBuffer, strnlen(errorBuffer, sizeof(errorBuffer))));

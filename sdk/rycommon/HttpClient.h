@@ -12,6 +12,7 @@ namespace RYL {
 namespace ryc {
 class EasyHandle;
 }
+struct BoundedSink;
 
 // The pooled libcurl client behind IHttpClient.
 class HttpClient final : public IHttpClient
@@ -39,8 +40,13 @@ public:
     static std::string userAgentLine();
 
 private:
-    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, HttpResponse *response,
-               char *errorBuffer);
+    // Where one transfer writes its body and headers.
+    struct Sinks
+    {
+        BoundedSink *body;
+        BoundedSink *header;
+    };
+    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer);
     void perform(const HttpRequest &request, HttpResponse *response);
 
     std::mutex m_cookieMutex;

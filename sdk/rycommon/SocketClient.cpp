@@ -6,10 +6,16 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using RYL::ryc::SocketLoop;
 using RYL::ryc::SocketMessage;
+
+namespace {
+// Longest a send may block on a peer that does not read.
+constexpr time_t kSendTimeoutSeconds = 5;
+} // namespace
 
 // Tells whoever ends the client that a work loop on a caller's thread has
 // returned. As a member type it also makes the shared loop machinery over
@@ -83,6 +89,10 @@ bool SocketClient::connectServer(const char *ip, unsigned short port, bool ownWo
         ::close(s);
         return false;
     }
+    // A peer that stops reading blocks a send (and a close waiting for it)
+    // for this long at most.
+    timeval sendTimeout{kSendTimeoutSeconds, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
     m_destroyRequested = false;
     m_missed = 0;
     LoopState::of(*this).start(s);
@@ -107,8 +117,14 @@ bool SocketClient::connectServer(const char *ip, unsigned short port, bool ownWo
 
 void SocketClient::sendMessage(const char *data, int length)
 {
+    if (data == nullptr || length <= 0)
+        return;
+    // Under the socket lock: a close on another thread cannot slip in
+    // between, so the data never reaches a descriptor reused meanwhile. The
+    // send time-out set at connect bounds how long a close may wait here.
+    std::lock_guard<std::mutex> lock(m_socketMutex);
     const SOCKET s = m_socket;
-    if (s == kInvalidSocket || data == nullptr || length <= 0)
+    if (s == kInvalidSocket)
         return;
     if (::send(s, data, static_cast<size_t>(length), MSG_NOSIGNAL) < 0)
         SocketLoop::say("send error!");

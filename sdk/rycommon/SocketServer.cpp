@@ -4,6 +4,8 @@
 #include "rycommon/RyCommonConfig.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -15,6 +17,9 @@ using RYL::ryc::SocketMessage;
 
 namespace {
 constexpr int kBacklog = 5;
+// Received chunks waiting for the work loop; beyond this many the receive
+// threads stop reading until it catches up (4 MiB at most).
+constexpr size_t kMaxQueuedChunks = 4096;
 
 std::mutex g_instanceMutex;
 SocketServer *g_instance = nullptr;
@@ -81,21 +86,21 @@ void SocketServer::shutDown()
     }
     SocketLoop::endThread(acceptor);
     // No new receive or keep-alive threads appear once accepting has ended.
-    std::vector<std::thread> receivers;
-    std::vector<std::thread> keepAlives;
+    std::vector<Receiver> receivers;
+    std::thread keepAlive;
     std::thread worker;
     std::shared_ptr<LoopState> inlineState;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);
-        receivers.swap(m_receiveThreads);
-        keepAlives.swap(m_keepAliveThreads);
+        receivers.swap(m_receivers);
+        keepAlive = std::move(m_keepAliveThread);
+        m_keepAliveDone.reset();
         worker = std::move(m_workThread);
         inlineState = std::move(m_inlineState);
     }
-    for (auto &t : receivers)
-        SocketLoop::endThread(t);
-    for (auto &t : keepAlives)
-        SocketLoop::endThread(t);
+    for (auto &receiver : receivers)
+        SocketLoop::endThread(receiver.thread);
+    SocketLoop::endThread(keepAlive);
     SocketLoop::endThread(worker);
     loop.finishStop(inlineState);
     std::lock_guard<std::mutex> lock(m_clientsMutex);
@@ -188,6 +193,19 @@ bool SocketServer::startServer(unsigned short port, bool ownWorkThread)
     return true;
 }
 
+void SocketServer::sendOrDrop(SOCKET client, const char *data, int length)
+{
+    // Never blocks under the client list's lock: a client whose buffer is
+    // full does not read, and is ended (its receive thread then removes it)
+    // rather than freezing the server.
+    const ssize_t sent = ::send(client, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent == length)
+        return;
+    SocketLoop::say("send error!");
+    if (sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+        ::shutdown(client, SHUT_RDWR);
+}
+
 void SocketServer::sendMessage(SOCKET client, const char *data, int length)
 {
     if (data == nullptr || length <= 0)
@@ -195,8 +213,7 @@ void SocketServer::sendMessage(SOCKET client, const char *data, int length)
     std::lock_guard<std::mutex> lock(m_clientsMutex);
     for (SOCKET c : m_clients) {
         if (c == client) {
-            if (::send(c, data, static_cast<size_t>(length), MSG_NOSIGNAL) < 0)
-                SocketLoop::say("send error!");
+            sendOrDrop(c, data, length);
             return;
         }
     }
@@ -208,8 +225,43 @@ void SocketServer::sendMessage(const char *data, int length)
         return;
     std::lock_guard<std::mutex> lock(m_clientsMutex);
     for (SOCKET c : m_clients)
-        if (::send(c, data, static_cast<size_t>(length), MSG_NOSIGNAL) < 0)
-            SocketLoop::say("send error!");
+        sendOrDrop(c, data, length);
+}
+
+void SocketServer::startKeepAlive()
+{
+    if (m_keepAliveThread.joinable() && m_keepAliveDone && !*m_keepAliveDone)
+        return;
+    SocketLoop::endThread(m_keepAliveThread); // one that has ended: no wait
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_keepAliveDone = done;
+    m_keepAliveThread = std::thread([this, done] {
+        keepAliveLoop(done);
+    });
+}
+
+void SocketServer::reapReceivers()
+{
+    for (auto it = m_receivers.begin(); it != m_receivers.end();) {
+        if (*it->done) {
+            SocketLoop::endThread(it->thread);
+            it = m_receivers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SocketServer::waitForQueueRoom()
+{
+    while (!m_stopping) {
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (m_queue.size() < kMaxQueuedChunks)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void SocketServer::queueEvent(SocketMessage &&event)
@@ -246,10 +298,10 @@ void SocketServer::acceptLoop()
             if (!m_running) {
                 break;
             }
-            m_receiveThreads.emplace_back(&SocketServer::receiveLoop, this, client);
-            // Every connection adds a keep-alive counter thread; all of them
-            // share one miss counter.
-            m_keepAliveThreads.emplace_back(&SocketServer::keepAliveLoop, this);
+            reapReceivers();
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            m_receivers.push_back(Receiver{std::thread(&SocketServer::receiveLoop, this, client, done), done});
+            startKeepAlive();
         }
         if (connectCallback) {
             SocketMessage event;
@@ -261,8 +313,13 @@ void SocketServer::acceptLoop()
     SocketLoop::say("accept connect end");
 }
 
-void SocketServer::receiveLoop(SOCKET client)
+void SocketServer::receiveLoop(SOCKET client, std::shared_ptr<std::atomic<bool>> done)
 {
+    struct MarkDone
+    {
+        std::atomic<bool> &flag;
+        ~MarkDone() { flag = true; }
+    } markDone{*done};
     SocketLoop::say("recv " + std::to_string(client));
     char buffer[SocketLoop::kChunk];
     while (true) {
@@ -288,6 +345,7 @@ void SocketServer::receiveLoop(SOCKET client)
             break;
         }
         if (messageCallback) {
+            waitForQueueRoom();
             SocketMessage event;
             event.kind = SocketMessage::Data;
             event.socket = client;
@@ -326,9 +384,11 @@ void SocketServer::workLoop(std::shared_ptr<LoopState> inlineState)
         inlineState->finish();
 }
 
-void SocketServer::keepAliveLoop()
+void SocketServer::keepAliveLoop(std::shared_ptr<std::atomic<bool>> done)
 {
-    if (!LoopState::of(*this).awaitTimeout(nullptr))
+    const bool timedOut = LoopState::of(*this).awaitTimeout(nullptr);
+    *done = true;
+    if (!timedOut)
         return;
     // The callback may destroy the server: nothing of it is touched
     // afterwards.

@@ -29,6 +29,9 @@ void ThreadPool::start(int count)
     if (isStop || isDone)
         return;
     std::lock_guard<std::mutex> lock(m_threadsMutex);
+    // The set of workers is fixed by the first start.
+    if (!m_threads.empty())
+        return;
     for (int i = 0; i < count; ++i) {
         auto thread = std::make_shared<Thread>([this, i] { workerLoop(i); }, i);
         m_threads.push_back(thread);
@@ -40,10 +43,13 @@ void ThreadPool::start(int count)
 
 bool ThreadPool::push(std::function<void()> task)
 {
+    // Checked and queued under the lock that stop() raises its flag under:
+    // a task accepted here is queued before the workers are told to end, so
+    // it runs.
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (isStop || isDone)
         return false;
     m_tasks.push(std::move(task));
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_condition.notify_one();
     return true;
 }
@@ -52,8 +58,11 @@ void ThreadPool::stop()
 {
     if (isWorkerThread())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-    if (isStop.exchange(true))
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (isStop.exchange(true))
+            return;
+    }
     std::vector<std::shared_ptr<Thread>> threads;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);

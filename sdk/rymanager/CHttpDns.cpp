@@ -2,12 +2,12 @@
 
 #include "RyBizUrl.h"
 #include "RyJsonRead.h"
+#include "RyManagerHelpers.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"
 
 #include <httplib.h>
-#include <json/reader.h>
 #include <openssl/evp.h>
 
 #include <linux/netlink.h>
@@ -29,6 +29,8 @@ namespace RYL {
 namespace {
 constexpr int kRetryPauseMs = 1000;
 constexpr int kWatchPauseMs = 3000;
+// Largest HTTP-DNS answer read.
+constexpr size_t kReplyLimit = 64 * 1024;
 
 // A NETLINK_ROUTE socket subscribed to link and address changes; -1 when
 // it cannot be opened.
@@ -100,10 +102,7 @@ bool CHttpDns::getIps(std::vector<std::string> &ips)
 int CHttpDns::parseReply(const std::string &body, RyHttpDnsReply &reply)
 {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+    if (!parseJsonText(body.data(), body.data() + body.size(), root) || !root.isObject())
         return -1;
     reply.host = RyJsonRead::text(root, "host");
     reply.clientIp = RyJsonRead::text(root, "client_ip");
@@ -211,13 +210,24 @@ void CHttpDns::query()
             return;
         m_activeClient = &client;
     }
-    const auto result = client.Get(queryPath(t));
+    // The answer is a few addresses: a body (after decoding) beyond the
+    // bound ends the transfer and is not read.
+    std::string body;
+    bool tooLarge = false;
+    const auto result = client.Get(queryPath(t), [&body, &tooLarge](const char *data, size_t length) {
+        if (length > kReplyLimit - body.size()) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_activeClient = nullptr;
     }
     RyHttpDnsReply reply;
-    if (result && parseReply(result->body, reply) == 0)
+    if (result && !tooLarge && parseReply(body, reply) == 0)
         storeIps(reply);
 }
 

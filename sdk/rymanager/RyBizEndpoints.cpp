@@ -9,6 +9,8 @@
 
 #include <json/writer.h>
 
+#include <exception>
+
 namespace RYL {
 
 using P = RyBizReplyParser;
@@ -24,7 +26,16 @@ void RyBizHttpServiceInterfaceImpl::send(const std::string &pathAndQuery, const 
         response.success = success;
         response.code = code;
         response.message = message;
-        fill(data, success, response.data);
+        try {
+            fill(data, success, response.data);
+        } catch (const std::exception &) {
+            // A reply the records cannot be read from is a failed request;
+            // the caller is answered all the same.
+            response = ResponseBase<T>();
+            response.success = false;
+            response.code = code;
+            response.message = "malformed reply";
+        }
         if (callback)
             callback(response);
     });
@@ -198,7 +209,7 @@ void RyBizHttpServiceInterfaceImpl::setMixStream(const std::function<void(bool)>
     RyBizQuery q("/room/setMixStream", sessionAppId);
     q.add("requestId", makeRequestId())
         .add("roomId", sessionRoom ? sessionRoom->id : 0)
-        .add("token", sessionToken)
+        .add("token", sessionTokenCopy())
         .add("userId", sessionCurrentUser ? sessionCurrentUser->userId : std::string());
     send<bool>(q.text(), [callback](ResponseBase<bool> &response) {
         if (callback)

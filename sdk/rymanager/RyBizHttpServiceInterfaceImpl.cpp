@@ -9,7 +9,7 @@
 #include "rycommon/LogMask.h"
 #include "rycommon/RyLogParams.h"
 
-#include <json/reader.h>
+#include "RyManagerHelpers.h"
 
 #include <chrono>
 #include <memory>
@@ -19,6 +19,12 @@ namespace RYL {
 
 namespace {
 constexpr int kWorkers = 8;
+// An HTTP-DNS answer is tried over its first few addresses only, each over a
+// small client of its own; at most this many such clients exist at once
+// (beyond them a request goes over the host name).
+constexpr size_t kMaxAddresses = 4;
+constexpr int kPinnedWorkers = 2;
+constexpr size_t kMaxPinnedClients = 8;
 constexpr const char *kMod = "http";
 constexpr const char *kNoClient = "no http client";
 
@@ -95,7 +101,9 @@ IHttpClient *RyBizHttpServiceInterfaceImpl::pinnedClient(const std::string &addr
     auto found = m_pinned.find(entry);
     if (found != m_pinned.end())
         return found->second;
-    IHttpClient *client = getHttpClient(kWorkers);
+    if (m_pinned.size() >= kMaxPinnedClients)
+        return m_client; // the URL keeps the host name: resolved as usual
+    IHttpClient *client = getHttpClient(kPinnedWorkers);
     client->setResolveList({entry});
     client->setUseResolveList(1);
     m_pinned.emplace(entry, client);
@@ -114,6 +122,8 @@ void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBi
     }
     std::vector<std::string> addresses;
     const bool have = m_resolver.getIps(addresses);
+    if (addresses.size() > kMaxAddresses)
+        addresses.resize(kMaxAddresses);
     const std::string url = request.getUrl();
     const bool ownHost = !m_apiHost.empty() && RyBizUrl::parse(url).host == m_apiHost;
     if (have && !addresses.empty() && ownHost) {
@@ -214,10 +224,7 @@ RyBizHttpServiceInterfaceImpl::Envelope RyBizHttpServiceInterfaceImpl::parseEnve
     Envelope envelope;
     const std::string body = response.responseDataAsString();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors))
+    if (!parseJsonText(body.data(), body.data() + body.size(), root))
         return envelope;
     const Json::Value &success = RyJsonRead::member(root, "success");
     envelope.success = success.isBool() && success.asBool();
@@ -346,10 +353,7 @@ int RyBizHttpServiceInterfaceImpl::requestUrl(const char *url, const std::functi
         Json::Value value;
         if (response.isSucceed()) {
             const std::string body = response.responseDataAsString();
-            Json::CharReaderBuilder builder;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            std::string errors;
-            if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors))
+            if (!parseJsonText(body.data(), body.data() + body.size(), value))
                 value = Json::Value();
         }
         if (callback)

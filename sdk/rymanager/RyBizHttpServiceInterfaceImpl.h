@@ -29,7 +29,8 @@ class IHttpClient;
 // pinned for that request through curl's resolve list (on a client that
 // carries only that pin, so that concurrent requests never share one);
 // a failed attempt moves on to the next address and finally to the host
-// name. The caller is answered exactly once, on an HTTP worker thread (or
+// name. Only the first four addresses are tried, and at most eight pinned
+// clients (of two workers each) exist at once. The caller is answered exactly once, on an HTTP worker thread (or
 // at once on its own thread when no HTTP client exists).
 class RyBizHttpServiceInterfaceImpl : public IRyBizHttpServiceInterface
 {

@@ -44,11 +44,21 @@ std::string &RyBizUrl::replaceAll(std::string &text, const std::string &from, co
 {
     if (from.empty())
         return text;
+    // Built anew in one pass: replacing in place moves the rest of the text
+    // at every match (quadratic on a large reply full of matches).
+    std::string out;
+    out.reserve(text.size());
+    std::string::size_type from0 = 0;
     std::string::size_type at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+    while ((at = text.find(from, from0)) != std::string::npos) {
+        out.append(text, from0, at - from0);
+        out += to;
+        from0 = at + from.size();
     }
+    if (from0 == 0)
+        return text;
+    out.append(text, from0, std::string::npos);
+    text.swap(out);
     return text;
 }
 

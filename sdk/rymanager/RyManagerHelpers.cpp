@@ -6,6 +6,7 @@
 
 #include <json/reader.h>
 
+#include <exception>
 #include <memory>
 
 namespace RYL {
@@ -35,13 +36,36 @@ void logManagerError(int code, const std::string &message, std::string module, c
     log->reportKeyValueLog(record, kErrorLevel);
 }
 
+namespace {
+bool readJson(const char *begin, const char *end, Json::Value &root)
+{
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = kJsonDepthLimit;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    try {
+        return reader->parse(begin, end, &root, nullptr);
+    } catch (const std::exception &) {
+        // The reader throws past its depth limit.
+        root = Json::Value();
+        return false;
+    }
+}
+} // namespace
+
 Json::Value parseJson(std::string text)
 {
     Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
+    readJson(text.data(), text.data() + text.size(), value);
     return value;
+}
+
+bool parseJsonText(const char *begin, const char *end, Json::Value &root)
+{
+    if (!begin || !end || end < begin) {
+        root = Json::Value();
+        return false;
+    }
+    return readJson(begin, end, root);
 }
 
 } // namespace RYL

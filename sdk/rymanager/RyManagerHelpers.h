@@ -21,7 +21,14 @@ void logManagerError(int code, const std::string &message, std::string module, c
                      const char *errType);
 
 // Parses a JSON text; a text that does not parse gives what the reader built
-// before the error (a null value for an empty text). Never fails.
+// before the error (a null value for an empty text), a text nested deeper
+// than the reader allows a null value. Never fails, never throws.
 Json::Value parseJson(std::string text);
+
+// Parses [begin, end) into root: true when the whole text is one JSON value.
+// Text from the network is nested at most kJsonDepthLimit deep; deeper or
+// broken text gives false (never an exception).
+constexpr int kJsonDepthLimit = 256;
+bool parseJsonText(const char *begin, const char *end, Json::Value &root);
 
 } // namespace RYL

@@ -13,7 +13,9 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <shared_mutex>
 
@@ -79,7 +81,8 @@ RyGroupInfo groupInfoOf(const RyGroupRecord &group)
 
 // Lenient reads of a message body: a body that is not an object has no
 // members; numbers may come as JSON numbers, booleans or decimal texts;
-// texts may come as any scalar.
+// texts may come as any scalar. A number outside the 32-bit range, or a text
+// that does not start with one, counts as absent (0).
 int32_t bodyNumber(const Json::Value &body, const char *key)
 {
     if (!body.isObject())
@@ -87,12 +90,24 @@ int32_t bodyNumber(const Json::Value &body, const char *key)
     const Json::Value &value = body[key];
     if (value.isBool())
         return value.asBool() ? 1 : 0;
-    if (value.isIntegral())
-        return static_cast<int32_t>(value.isInt64() ? value.asInt64() : static_cast<int64_t>(value.asUInt64()));
-    if (value.isDouble())
-        return static_cast<int32_t>(value.asDouble());
-    if (value.isString())
-        return static_cast<int32_t>(std::strtol(value.asCString(), nullptr, 10));
+    if (value.isInt())
+        return value.asInt();
+    if (value.isDouble() && !value.isIntegral()) {
+        const double d = value.asDouble();
+        if (d > -2147483649.0 && d < 2147483648.0) // NaN fails both
+            return static_cast<int32_t>(d);
+        return 0;
+    }
+    if (value.isString()) {
+        const char *text = value.asCString();
+        char *end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(text, &end, 10);
+        if (end == text || errno == ERANGE || number < std::numeric_limits<int32_t>::min()
+            || number > std::numeric_limits<int32_t>::max())
+            return 0;
+        return static_cast<int32_t>(number);
+    }
     return 0;
 }
 
@@ -219,7 +234,7 @@ void RyRoomManagerImpl::makeContext(RyRequestContext &context)
     context.sdkType = 14;
     std::shared_lock<std::shared_mutex> lock(sessionUserLock());
     context.roomId = current.roomId;
-    context.token = sessionToken;
+    context.token = sessionTokenCopy();
 }
 
 int64_t RyRoomManagerImpl::loginMillis()
@@ -252,10 +267,10 @@ void RyRoomManagerImpl::login(RyRoomLoginParam param)
         writeLog(record("login").add("stage", "doing"));
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(initLock);
-        initializedReported = false;
-    }
+    // A new chain: replies of an earlier one (before a logout or release)
+    // change nothing, and its steps start from clean flags.
+    const uint64_t chain = ++loginChain;
+    resetSteps();
 
     if (auto *log = getRyCommonLogInstance())
         log->setCommonInfo(param.userId.c_str(), param.name.c_str(), std::to_string(param.roomId).c_str(),
@@ -310,14 +325,16 @@ void RyRoomManagerImpl::login(RyRoomLoginParam param)
     writeLog(record("login"));
     writeLog(RyLogParams().add("requestId", request.requestId));
     const std::string requestId = request.requestId;
-    service->login(request, [this, requestId](ResponseBase<RyRoomLoginResponse> &reply) {
+    service->login(request, [this, requestId, chain](ResponseBase<RyRoomLoginResponse> &reply) {
+        if (!chainLive(chain))
+            return;
         if (!reply.success) {
             loginInProgress = false;
             reportInitError(-1010101, reply.message, requestId, "login");
             return;
         }
         loggedIn = true;
-        sessionToken = reply.data.token;
+        setSessionToken(reply.data.token);
         {
             std::unique_lock<std::shared_mutex> lock(sessionUserLock());
             current.status = 1;
@@ -325,21 +342,26 @@ void RyRoomManagerImpl::login(RyRoomLoginParam param)
         writeLog(record("login").add("stage", "ResponseSuccess"));
         if (IRyRoomEventHandler *eventHandler = handler.load())
             eventHandler->onLoginSuccess();
-        roomInit();
-        sceneInit();
-        userInit();
-        groupInit();
+        // The handler may have released the manager or logged out.
+        if (!chainLive(chain))
+            return;
+        roomInit(chain);
+        sceneInit(chain);
+        userInit(chain);
+        groupInit(chain);
         writeLog(record("loginSuccess").add("duration", static_cast<long long>(loginMillis())));
     });
 }
 
-void RyRoomManagerImpl::roomInit()
+void RyRoomManagerImpl::roomInit(uint64_t chain)
 {
     writeLog(record("roomInit").add("stage", "request"));
     RyRequestContext context;
     makeContext(context);
     const std::string requestId = context.requestId;
-    biz()->getRoomInfo(context, [this, requestId](ResponseBase<RyRoomGetInfoResponse> &reply) {
+    biz()->getRoomInfo(context, [this, requestId, chain](ResponseBase<RyRoomGetInfoResponse> &reply) {
+        if (!chainLive(chain))
+            return;
         writeLog(record("roomInit").add("stage", "response"));
         if (!reply.success) {
             {
@@ -363,13 +385,16 @@ void RyRoomManagerImpl::roomInit()
     });
 }
 
-void RyRoomManagerImpl::sceneInit()
+void RyRoomManagerImpl::sceneInit(uint64_t chain)
 {
     writeLog(record("sceneInit").add("stage", "request"));
     RyRequestContext context;
     makeContext(context);
     const std::string requestId = context.requestId;
-    biz()->getScene(context, [this, requestId](ResponseBase<RyRoomGetSceneResponse> &reply, std::string &data) {
+    biz()->getScene(context, [this, requestId, chain](ResponseBase<RyRoomGetSceneResponse> &reply,
+                                                     std::string &data) {
+        if (!chainLive(chain))
+            return;
         if (!reply.success) {
             reportInitError(-1010301, reply.message, requestId, "getSceneInfo");
             return;
@@ -385,7 +410,7 @@ void RyRoomManagerImpl::sceneInit()
     });
 }
 
-void RyRoomManagerImpl::userInit()
+void RyRoomManagerImpl::userInit(uint64_t chain)
 {
     writeLog(record("userInit").add("stage", "request"));
     RyRoomGetUserParams params;
@@ -393,7 +418,9 @@ void RyRoomManagerImpl::userInit()
     params.pageNo = 1;
     params.pageSize = 400;
     const std::string requestId = params.requestId;
-    biz()->getUserInfo(params, [this, requestId](ResponseBase<RyRoomGetUserResponse> &reply) {
+    biz()->getUserInfo(params, [this, requestId, chain](ResponseBase<RyRoomGetUserResponse> &reply) {
+        if (!chainLive(chain))
+            return;
         if (!reply.success) {
             {
                 std::unique_lock<std::shared_mutex> lock(sessionUserLock());
@@ -416,7 +443,7 @@ void RyRoomManagerImpl::userInit()
     });
 }
 
-void RyRoomManagerImpl::groupInit()
+void RyRoomManagerImpl::groupInit(uint64_t chain)
 {
     RyGetGroupInfoParams params;
     {
@@ -434,9 +461,11 @@ void RyRoomManagerImpl::groupInit()
     writeLog(record("groupInit").add("stage", "request"));
     params.appId = sessionAppId;
     params.requestId = makeRequestId();
-    params.token = sessionToken;
+    params.token = sessionTokenCopy();
     const std::string requestId = params.requestId;
-    biz()->getGroupInfo(params, [this, requestId](ResponseBase<RyGetGroupInfoResponse> &reply) {
+    biz()->getGroupInfo(params, [this, requestId, chain](ResponseBase<RyGetGroupInfoResponse> &reply) {
+        if (!chainLive(chain))
+            return;
         if (!reply.success) {
             reportInitError(-1010601, reply.message, requestId, "getGroupInfo");
             return;
@@ -523,6 +552,8 @@ void RyRoomManagerImpl::logout()
             reportError(-1010102, reply.message, requestId, "logout");
             return;
         }
+        // The chain of this login ends here: its late replies change nothing.
+        ++loginChain;
         loggedIn = false;
         loginInProgress = false;
         {
@@ -535,28 +566,37 @@ void RyRoomManagerImpl::logout()
     });
 }
 
-int32_t RyRoomManagerImpl::release()
+void RyRoomManagerImpl::resetSteps()
 {
-    writeLog(record("release"));
-    loginInProgress = false;
-    loggedIn = false;
     initErrorReported = false;
     roomLoaded = false;
     parentRoomLoaded = false;
     sceneLoaded = false;
     groupLoaded = false;
     usersLoaded = false;
+    std::lock_guard<std::mutex> lock(initLock);
+    initializedReported = false;
+}
+
+int32_t RyRoomManagerImpl::release()
+{
+    writeLog(record("release"));
+    // The handler is forgotten and the chain cancelled before the clients go:
+    // the replies that tearing them down completes reach nobody.
     {
-        std::lock_guard<std::mutex> lock(initLock);
-        initializedReported = false;
+        std::lock_guard<std::mutex> lock(handlerLock);
+        handler = nullptr;
     }
+    ++loginChain;
+    biz()->releaseHttpClient();
+    // After the workers have ended, so that no reply sets a flag again.
+    loginInProgress = false;
+    loggedIn = false;
+    resetSteps();
     {
         std::unique_lock<std::shared_mutex> lock(sessionUserLock());
         sceneData.clear();
     }
-    biz()->releaseHttpClient();
-    std::lock_guard<std::mutex> lock(handlerLock);
-    handler = nullptr;
     writeLog(record("release").add("stage", "end"));
     return 0;
 }
@@ -910,7 +950,7 @@ void RyRoomManagerImpl::sendStreamStateChange(RyGroupStreamState state)
     params.enableAudio = state.audioState;
     params.enableVideo = state.videoState;
     params.userFlag = currentUser().userName;
-    params.token = sessionToken;
+    params.token = sessionTokenCopy();
     writeLog(streamRecord()
                  .add("targetRoomId", static_cast<int>(state.targetRoomId))
                  .add("targetGroupId", state.targetGroupId)
@@ -929,7 +969,7 @@ void RyRoomManagerImpl::sendStreamStateChange(RyRoomStreamState state)
     params.roomId = currentUser().roomId;
     params.enableAudio = state.audioState;
     params.enableVideo = state.videoState;
-    params.token = sessionToken;
+    params.token = sessionTokenCopy();
     writeLog(streamRecord()
                  .add("targetRoomId", static_cast<int>(params.roomId))
                  .add("audioState", static_cast<int>(state.audioState))
@@ -950,7 +990,7 @@ void RyRoomManagerImpl::sendStreamStateChange(RyUserStreamState state)
     params.userIds = userIds;
     params.enableAudio = state.audioState;
     params.enableVideo = state.videoState;
-    params.token = sessionToken;
+    params.token = sessionTokenCopy();
     writeLog(streamRecord()
                  .add("targetUserId", userIds)
                  .add("audioState", static_cast<int>(state.audioState))

@@ -66,10 +66,14 @@ private:
     RyBizHttpServiceInterfaceImpl *biz();
     IRySignalManager *signal();
     void makeContext(RyRequestContext &context);
-    void roomInit();
-    void sceneInit();
-    void userInit();
-    void groupInit();
+    void roomInit(uint64_t chain);
+    void sceneInit(uint64_t chain);
+    void userInit(uint64_t chain);
+    void groupInit(uint64_t chain);
+    // Clears the step flags of a login chain.
+    void resetSteps();
+    // True while `chain` is the current login chain.
+    bool chainLive(uint64_t chain) const { return loginChain.load() == chain; }
     void checkInitialized();
     void reportInitError(int code, const std::string &message, const std::string &requestId, const char *errType);
     void reportError(int code, const std::string &message, const std::string &requestId, const char *errType);
@@ -96,6 +100,8 @@ private:
     std::mutex stopwatchLock;
     bool loginStopwatchStarted = false;
     std::chrono::steady_clock::time_point loginStart;
+    // Counts login chains; logout and release end the current one.
+    std::atomic<uint64_t> loginChain{0};
     std::atomic<bool> loginInProgress{false};
     std::atomic<bool> loggedIn{false};
     std::atomic<bool> initErrorReported{false};

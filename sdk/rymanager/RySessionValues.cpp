@@ -1,9 +1,28 @@
 #include "RySessionValues.h"
 
+#include <mutex>
+
 namespace RYL {
 
 int32_t sessionAppId = 0;
-std::string sessionToken;
+
+namespace {
+std::mutex tokenLock;
+std::string token; // guarded by tokenLock
+} // namespace
+
+std::string sessionTokenCopy()
+{
+    std::lock_guard<std::mutex> lock(tokenLock);
+    return token;
+}
+
+void setSessionToken(const std::string &value)
+{
+    std::lock_guard<std::mutex> lock(tokenLock);
+    token = value;
+}
+
 RyRoomUser *sessionCurrentUser = nullptr;
 RyRoomRecord *sessionRoom = nullptr;
 RyRoomRecord *sessionParentRoom = nullptr;

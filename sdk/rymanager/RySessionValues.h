@@ -9,9 +9,12 @@
 namespace RYL {
 
 // The session values of the library: written by the room manager, read by
-// the other managers and the business API (plain variables, no lock).
+// the other managers and the business API. The records behind the pointers
+// are guarded by sessionUserLock(); the token by its own lock, through the
+// two functions below (it is written on an HTTP worker).
 extern int32_t sessionAppId;
-extern std::string sessionToken;
+std::string sessionTokenCopy();
+void setSessionToken(const std::string &token);
 extern RyRoomUser *sessionCurrentUser;
 extern RyRoomRecord *sessionRoom;
 extern RyRoomRecord *sessionParentRoom;

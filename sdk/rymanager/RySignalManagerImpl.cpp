@@ -16,8 +16,10 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -102,6 +104,31 @@ bool subGroupMatches(std::string remaining, const std::string &current)
     return false;
 }
 
+// The envelope's "receiveTime" in milliseconds: a 64-bit integer, an
+// integral number or a decimal text; anything else (missing, fractional,
+// out of range, negative) is the time of arrival.
+int64_t readReceiveTime(const Json::Value &envelope)
+{
+    const int64_t now = nowMillis();
+    if (!envelope.isObject())
+        return now;
+    const Json::Value *value = envelope.find("receiveTime", "receiveTime" + std::strlen("receiveTime"));
+    if (!value || value->isNull())
+        return now;
+    int64_t time = -1;
+    if (value->isInt64()) {
+        time = value->asInt64();
+    } else if (value->isString()) {
+        const char *text = value->asCString();
+        char *end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(text, &end, 10);
+        if (end != text && errno != ERANGE)
+            time = parsed;
+    }
+    return time >= 0 ? time : now;
+}
+
 } // namespace
 
 // One received text's task on the dispatch worker. Kept local to this file,
@@ -109,8 +136,9 @@ bool subGroupMatches(std::string remaining, const std::string &current)
 namespace {
 struct DispatchTask
 {
-    RySignalManagerImpl::recMsg *message;
-    void operator()(int index) const { RySignalManagerImpl::runDispatchTask(index, message); }
+    // Owned by the task: a task dropped unrun (a release) frees its text.
+    std::shared_ptr<RySignalManagerImpl::recMsg> message;
+    void operator()(int index) const { RySignalManagerImpl::runDispatchTask(index, message.get()); }
 };
 } // namespace
 
@@ -215,7 +243,7 @@ void RySignalManagerImpl::init()
     context.appId = sessionAppId;
     context.requestId = makeRequestId();
     context.roomId = user->roomId;
-    context.token = sessionToken;
+    context.token = sessionTokenCopy();
     context.groupId = user->groupId;
     const std::string requestId = context.requestId;
     biz()->getSignalResources(context, [this, requestId](ResponseBase<RySignalGetResourceResponse> &reply) {
@@ -406,6 +434,8 @@ void RySignalManagerImpl::sendHeartBeat()
 
 void RySignalManagerImpl::release()
 {
+    // First of all: nothing queued or under way reaches a handler after this.
+    ++currentSession;
     writeLog(record("release"));
     releaseHeartBeat();
     if (IRySignalTransceiver *signal = transceiver.exchange(nullptr)) {
@@ -589,26 +619,25 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
 
 void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
 {
-    auto *message = new (std::nothrow) recMsg;
-    if (!message)
-        return;
+    auto message = std::make_shared<recMsg>();
     message->topic = topic ? topic : "";
     message->payload = payload ? payload : "";
     message->impl = this;
+    message->session = currentSession.load();
     writeLog(record("onMessage").add("topic", message->topic).add("data", message->payload));
     taskPool.push(DispatchTask{message});
 }
 
 void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
 {
-    std::unique_ptr<recMsg> owned(message);
+    const recMsg *owned = message;
     writeLog(RyLogParams()
                  .add("MOD", "signalMgr")
                  .add("EV", "removalSameMsg")
                  .add("topic", owned->topic)
                  .add("data", owned->payload));
     if (owned->impl)
-        owned->impl->doMessage(owned->topic, owned->payload, false);
+        owned->impl->doMessage(owned->topic, owned->payload, false, owned->session);
     else
         writeLog(record("removalSameMsg").add("pImpl", "null"));
 }
@@ -669,27 +698,23 @@ bool RySignalManagerImpl::passesSubGroupFilter(const RySignalMessage &message)
     return subGroupMatches(message.subGroupId, user.subGroupId);
 }
 
-void RySignalManagerImpl::doMessage(const std::string &, const std::string &payload, bool offline)
+void RySignalManagerImpl::doMessage(const std::string &, const std::string &payload, bool offline,
+                                    uint64_t session)
 {
+    if (!sessionLive(session))
+        return;
     const SignalWireParts parts = splitSignalText(payload);
     RySignalMessage message;
     message.type = parts.type;
 
-    int64_t receiveTime = nowMillis();
-    const Json::Value envelope = parseJson(parts.envelope);
-    if (envelope.isObject() && envelope.isMember("receiveTime") && !envelope["receiveTime"].isNull()) {
-        const Json::Value &value = envelope["receiveTime"];
-        if (value.isNumeric())
-            receiveTime = value.asInt64();
-        else if (value.isString())
-            receiveTime = std::atoll(value.asCString());
-    }
+    const int64_t receiveTime = readReceiveTime(parseJson(parts.envelope));
+    if (decodeSignalText(payload, &message) == SignalEnvelopeRead::Malformed)
+        return;
+    // Only a text that was read counts for the start of the next offline
+    // request.
     int64_t last = lastMessageTime.load();
     while (receiveTime > last && !lastMessageTime.compare_exchange_weak(last, receiveTime)) {
     }
-
-    if (decodeSignalText(payload, &message) == SignalEnvelopeRead::Malformed)
-        return;
 
     if (message.type == kChatType)
         writeLog(RyLogParams().add("MOD", "ImMsg").add("type", "2020201").add("code", message.code));
@@ -708,7 +733,16 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
 
     writeLog(record("doMessage"));
     {
-        std::lock_guard<std::mutex> lock(handlerLock);
+        // A release from a handler holds this lock while it ends the
+        // workers; the texts queued behind it give up instead of waiting.
+        std::unique_lock<std::mutex> lock(handlerLock, std::defer_lock);
+        while (!lock.try_lock()) {
+            if (!sessionLive(session))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!sessionLive(session))
+            return;
         dispatchThread = std::this_thread::get_id();
         std::vector<IRySignalMessageHandler *> list;
         auto it = handlers.find(message.type);
@@ -723,6 +757,9 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
                               .add("signalCode", message.code)
                               .add("isOffline", offline ? "true" : "false")
                               .add("signalData", payload));
+            // A handler before this one may have released the manager.
+            if (!sessionLive(session))
+                break;
             rememberCode(message.type, message.code);
             if (message.type == kChatType || !bReConnectOperation) {
                 handler->onMessage(&message);
@@ -757,16 +794,21 @@ void RySignalManagerImpl::doOfflineMessage()
     params.roomId = haveUser ? user.roomId : 0;
     params.groupId = haveUser ? user.groupId : std::string();
     params.startTime = lastMessageTime;
-    params.token = sessionToken;
+    params.token = sessionTokenCopy();
     writeLog(record("doOfflineMessage"));
-    biz()->getOfflineMessage(params, [this](const std::vector<std::string> &texts) { ProcessOfflineMessage(texts); });
+    const uint64_t session = currentSession.load();
+    biz()->getOfflineMessage(params, [this, session](const std::vector<std::string> &texts) {
+        ProcessOfflineMessage(texts, session);
+    });
 }
 
-void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &texts)
+void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &texts, uint64_t session)
 {
     writeLog(record("ProcessOfflineMessage").add("msgSize", static_cast<int>(texts.size())));
+    if (!sessionLive(session))
+        return;
     for (const std::string &text : texts)
-        doMessage(std::string(), text, true);
+        doMessage(std::string(), text, true, session);
 
     std::vector<IRySignalMessageHandler *> targets;
     {
@@ -784,11 +826,13 @@ void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &
         for (const auto &entry : offlineBuffer)
             list.push_back(entry.second);
         offlineBuffer.clear();
+        // Cleared under the buffer lock: a live message either went into the
+        // list above or is delivered directly, never into an emptied buffer.
+        bReConnectOperation = false;
     }
-    bReConnectOperation = false;
     if (!list.empty())
         for (IRySignalMessageHandler *handler : targets)
-            if (handler)
+            if (handler && sessionLive(session))
                 handler->onOfflineMessages(list);
 }
 

@@ -40,6 +40,8 @@ public:
         std::string topic;
         std::string payload;
         RySignalManagerImpl *impl = nullptr;
+        // The session the text arrived in; a text of an ended session is dropped.
+        uint64_t session = 0;
     };
 
     RySignalManagerImpl();
@@ -93,14 +95,16 @@ private:
     void onSendMessageFail(RySignalMessage *message);
     bool onDispatchThread() const;
     static void removalSameMsg(int index, recMsg *message);
-    void doMessage(const std::string &topic, const std::string &payload, bool offline);
+    void doMessage(const std::string &topic, const std::string &payload, bool offline, uint64_t session);
+    // True while `session` is the current one (no release since).
+    bool sessionLive(uint64_t session) const { return currentSession.load() == session; }
     bool isDuplicate(int32_t type, const std::string &code);
     void rememberCode(int32_t type, const std::string &code);
     bool passesSubGroupFilter(const RySignalMessage &message);
     void checkSession(const RySignalMessage &message);
     void startOfflineMerge();
     void doOfflineMessage();
-    void ProcessOfflineMessage(const std::vector<std::string> &texts);
+    void ProcessOfflineMessage(const std::vector<std::string> &texts, uint64_t session);
 
     using HandlerTable = std::map<int32_t, std::vector<IRySignalMessageHandler *>>;
 
@@ -115,7 +119,12 @@ private:
     std::atomic<IRySignalTransceiver *> transceiver{nullptr};
     std::atomic<IRySignalEventHandler *> eventHandler{nullptr};
     HandlerTable handlers;
+    // A dispatch waiting for it gives up once a release (possibly by the
+    // holder, from inside a handler) has ended its session.
     std::mutex handlerLock;
+    // Counts releases: what was queued or requested before one never reaches
+    // a handler after it.
+    std::atomic<uint64_t> currentSession{0};
     // The thread that holds handlerLock while it dispatches: a failed send or
     // a release made from inside a handler must not take the lock again.
     std::atomic<std::thread::id> dispatchThread{std::thread::id()};

@@ -1,5 +1,7 @@
 #include "SignalEnvelope.h"
 
+#include "RyManagerHelpers.h"
+
 #include <json/json.h>
 
 #include <cstring>
@@ -157,12 +159,8 @@ SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalM
     if (!text || !message)
         return SignalEnvelopeRead::NoEnvelope;
     Json::Value root;
-    {
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        if (!reader->parse(text, text + length, &root, nullptr))
-            return SignalEnvelopeRead::NoEnvelope;
-    }
+    if (!parseJsonText(text, text + length, root))
+        return SignalEnvelopeRead::NoEnvelope;
     if (!root.isObject())
         return SignalEnvelopeRead::NoEnvelope;
 

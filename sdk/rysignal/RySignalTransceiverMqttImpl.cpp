@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -19,8 +20,9 @@ constexpr const char *kModule = "signalTransceiver";
 constexpr int kConnectTimeoutSeconds = 10;
 constexpr int kSubscribeQos = 1;
 constexpr int kPublishQos = 0;
-// Longest wait of release for a client still in use by another thread.
-constexpr auto kClientInUseWait = std::chrono::seconds(30);
+// How long a retirement waits for a client still in use by another thread
+// before it parks the client.
+constexpr auto kClientInUseWait = std::chrono::seconds(1);
 
 bool startsWithNoCase(const std::string &text, const char *prefix)
 {
@@ -50,6 +52,16 @@ RySignalTransceiverMqttImpl::RySignalTransceiverMqttImpl() = default;
 RySignalTransceiverMqttImpl::~RySignalTransceiverMqttImpl()
 {
     release();
+    // Parked clients are let go by the library threads that still hold them.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_retiredMutex);
+            reapRetired();
+            if (m_retired.empty())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // ---- log helpers -----------------------------------------------------------
@@ -103,11 +115,25 @@ void RySignalTransceiverMqttImpl::retireClient(ClientPtr client)
                      .add("errMsg", std::string("Error:") + e.what()), 3);
     }
     // A publication or a library callback may still hold the client for a
-    // moment; the client is destroyed here, never on one of its own threads.
+    // moment. It is destroyed on a thread of ours once nobody else holds it,
+    // never on one of its own threads and never while in use: one still held
+    // after a short wait is parked and destroyed by a later retirement or
+    // release (or the destructor).
     const auto deadline = std::chrono::steady_clock::now() + kClientInUseWait;
     while (client.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    client.reset();
+    std::lock_guard<std::mutex> lock(m_retiredMutex);
+    m_retired.push_back(std::move(client));
+    reapRetired();
+}
+
+void RySignalTransceiverMqttImpl::reapRetired()
+{
+    // Needs m_retiredMutex. No new reference to a retired client can be
+    // made, so one held only here stays that way.
+    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                   [](const ClientPtr &client) { return client.use_count() == 1; }),
+                    m_retired.end());
 }
 
 void RySignalTransceiverMqttImpl::setupTrace()
@@ -119,11 +145,16 @@ void RySignalTransceiverMqttImpl::setupTrace()
         return;
     const std::string folder = base + "mqtt";
     if (!isFolder(folder))
-        ::mkdir(folder.c_str(), 0755);
+        ::mkdir(folder.c_str(), 0700);
     if (!isFolder(folder))
         return;
-    ::setenv("MQTT_C_CLIENT_TRACE", (folder + "/mqtt.log").c_str(), 1);
-    ::setenv("MQTT_C_CLIENT_TRACE_LEVEL", "ERROR", 1);
+    // The environment is written once per process, before the first client
+    // exists: other threads (the library's among them) read it unlocked.
+    static std::once_flag traceOnce;
+    std::call_once(traceOnce, [&folder] {
+        ::setenv("MQTT_C_CLIENT_TRACE", (folder + "/mqtt.log").c_str(), 1);
+        ::setenv("MQTT_C_CLIENT_TRACE_LEVEL", "ERROR", 1);
+    });
 }
 
 mqtt::connect_options RySignalTransceiverMqttImpl::makeConnectOptions(const RyTransceiverConfig &config)
@@ -192,6 +223,7 @@ void RySignalTransceiverMqttImpl::connect()
     const ClientPtr client = currentClient();
     if (!client)
         return;
+    m_closedWhileDown = false;
     m_reconnecting = false;
     const RyTransceiverConfig config = configCopy();
     if (client->is_connected() && m_state == RY_SIGNAL_STATE_CONNECTED) {
@@ -265,8 +297,15 @@ void RySignalTransceiverMqttImpl::disconnect()
 {
     writeLog(record("disconnect"), 3);
     const ClientPtr client = currentClient();
-    if (!client || !client->is_connected())
+    if (!client || !client->is_connected()) {
+        // Asked while the link is down (a kick-out during an outage): no
+        // reconnect attempt follows, and the link is closed.
+        m_closedWhileDown = true;
+        endReconnectWorker();
+        if (client)
+            setConnectState(RY_SIGNAL_STATE_CLOSED, "use disconnect");
         return;
+    }
     try {
         m_disconnectOpen = true;
         client->disconnect(nullptr, *this)->wait();
@@ -287,8 +326,10 @@ void RySignalTransceiverMqttImpl::registerEventHandler(IRySignalTransceiverEvent
     writeLog(record("registerEventHandler").add("isNull", handler == nullptr), 3);
     // The library's callbacks were attached to the client by init, so every
     // registration, before or after init, receives the events.
+    // A handler registered again (a second init of its owner) is kept once.
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_eventHandlers.push_back(handler);
+    if (std::find(m_eventHandlers.begin(), m_eventHandlers.end(), handler) == m_eventHandlers.end())
+        m_eventHandlers.push_back(handler);
 }
 
 int32_t RySignalTransceiverMqttImpl::getConnectState()
@@ -399,6 +440,10 @@ int32_t RySignalTransceiverMqttImpl::release()
         m_dispatchTable.clear();
     }
     waitForDispatch();
+    {
+        std::lock_guard<std::mutex> lock(m_retiredMutex);
+        reapRetired();
+    }
     writeLog(record("release").add("stage", "end"), 3);
     return 0;
 }
@@ -486,6 +531,17 @@ void RySignalTransceiverMqttImpl::connected(const std::string &cause)
 {
     if (m_released)
         return;
+    if (m_closedWhileDown) {
+        // An attempt that was under way when the link was closed: it is
+        // ended rather than reported.
+        if (const ClientPtr client = currentClient()) {
+            try {
+                client->disconnect();
+            } catch (const mqtt::exception &) {
+            }
+        }
+        return;
+    }
     doSubscribe();
     setConnectState(RY_SIGNAL_STATE_CONNECTED, cause);
 }
@@ -639,6 +695,15 @@ void RySignalTransceiverMqttImpl::stopReconnectWorker()
     m_workerRunning = false;
 }
 
+void RySignalTransceiverMqttImpl::endReconnectWorker()
+{
+    stopReconnectWorker();
+    // A later loss of a new connection may start a worker again.
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    if (!m_released)
+        m_workerStop = false;
+}
+
 void RySignalTransceiverMqttImpl::reconnectLoop()
 {
     auto endWorker = [this]() {
@@ -662,6 +727,10 @@ void RySignalTransceiverMqttImpl::reconnectLoop()
             }
             // The attempt below serves every wake-up given so far.
             m_wakePending = false;
+            if (!m_autoReconnect) {
+                m_workerRunning = false;
+                return;
+            }
         }
 
         bool attempt = false;

@@ -80,6 +80,8 @@ private:
     bool isCurrentClient(const mqtt::iasync_client *client);
     // Detaches, disconnects and destroys a client that is no longer current.
     void retireClient(ClientPtr client);
+    // Destroys the retired clients that nobody else holds; needs m_retiredMutex.
+    void reapRetired();
 
     void setupTrace();
     static mqtt::connect_options makeConnectOptions(const RyTransceiverConfig &config);
@@ -96,6 +98,8 @@ private:
 
     void startReconnectWorker();
     void stopReconnectWorker();
+    // Stops the worker and lets a later loss start a new one.
+    void endReconnectWorker();
     void reconnectLoop();
     // Ask the client to reconnect; false when the library refused.
     bool attemptReconnect(const ClientPtr &client);
@@ -138,6 +142,12 @@ private:
     // True from a requested disconnect until its state 5 is reported.
     std::atomic<bool> m_disconnectOpen{false};
     rysignal::RyElapsedTimer m_attemptTimer;
+    // True from a disconnect asked while the link was down until the next
+    // connect: no connection is reported in between.
+    std::atomic<bool> m_closedWhileDown{false};
+    // Retired clients still held by a library thread; see retireClient.
+    std::mutex m_retiredMutex;
+    std::vector<ClientPtr> m_retired;
 };
 
 } // namespace RYL

@@ -81,6 +81,23 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
     route.closeAfterBytes = closeAfter;
     route.remaining = times;
 
+    // A large or deeply nested body without a large route file.
+    Json::Int64 repeat = 1;
+    if (!jsontext::readCount(object, "repeat", repeat, message))
+        return fail(message);
+    if (repeat != 1) {
+        if (route.hasJson || route.body.empty())
+            return fail("\"repeat\" needs a \"body\"");
+        constexpr Json::Int64 kLargestBody = 256ll * 1024 * 1024;
+        if (repeat > kLargestBody / static_cast<Json::Int64>(route.body.size()))
+            return fail("\"repeat\" makes a body over 256 MiB");
+        std::string whole;
+        whole.reserve(route.body.size() * static_cast<size_t>(repeat));
+        for (Json::Int64 i = 0; i < repeat; ++i)
+            whole += route.body;
+        route.body = std::move(whole);
+    }
+
     if (object.isMember("echo")) {
         if (!object["echo"].isBool())
             return fail("\"echo\" must be true or false");

@@ -1,5 +1,6 @@
 #include "rycommon/LogMask.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -11,7 +12,8 @@ const std::vector<std::string> &secretKeys()
 {
     static const std::vector<std::string> keys = {
         "token",  "ptkwozxswin", "jwt",       "kwoProof",  "refreshToken", "sign",   "userSig",
-        "password", "secretKey", "warrantId", "warrant_id", "itoken",      "userKey", "sessionId"};
+        "password", "secretKey", "warrantId", "warrant_id", "itoken",      "userKey", "sessionId",
+        "xyLinkRoomPassword", "cwSign"};
     return keys;
 }
 
@@ -46,14 +48,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// `"key" : <value>` with a secret key at text[pos] == '"': the value is
-// replaced by "***". Returns the position after the value, or npos.
-size_t maskJsonMember(const std::string &text, size_t pos, std::string &out)
+// After a member's key: blanks, ':', blanks, then the start of its value;
+// npos without one, or for an object or array (walked into instead).
+size_t scalarValueAt(const std::string &text, size_t i)
 {
-    const size_t keyLength = secretKeyAt(text, pos + 1, "\"", false);
-    if (keyLength == 0)
-        return std::string::npos;
-    size_t i = pos + 1 + keyLength + 1; // after the closing quote
     while (i < text.size() && isBlank(text[i]))
         ++i;
     if (i >= text.size() || text[i] != ':')
@@ -62,7 +60,20 @@ size_t maskJsonMember(const std::string &text, size_t pos, std::string &out)
     while (i < text.size() && isBlank(text[i]))
         ++i;
     if (i >= text.size() || text[i] == '{' || text[i] == '[')
-        return std::string::npos; // objects and arrays are walked into instead
+        return std::string::npos;
+    return i;
+}
+
+// `"key" : <value>` with a secret key at text[pos] == '"': the value is
+// replaced by "***". Returns the position after the value, or npos.
+size_t maskJsonMember(const std::string &text, size_t pos, std::string &out)
+{
+    const size_t keyLength = secretKeyAt(text, pos + 1, "\"", false);
+    if (keyLength == 0)
+        return std::string::npos;
+    const size_t i = scalarValueAt(text, pos + 1 + keyLength + 1); // after the closing quote
+    if (i == std::string::npos)
+        return std::string::npos;
     size_t end = i;
     if (text[i] == '"') {
         // A string up to its closing quote; an unterminated one to the end.
@@ -78,6 +89,43 @@ size_t maskJsonMember(const std::string &text, size_t pos, std::string &out)
     out.append(text, pos, i - pos);
     out += "\"***\"";
     return end;
+}
+
+// `\"key\" : <value>`, a member of JSON text held escaped inside a JSON
+// string (text[pos] == '\\', text[pos + 1] == '"'): the value is replaced
+// by \"***\". Returns the position after the value, or npos.
+size_t maskEscapedMember(const std::string &text, size_t pos, std::string &out)
+{
+    const auto escapedQuote = [&text](size_t at) {
+        return at + 1 < text.size() && text[at] == '\\' && text[at + 1] == '"';
+    };
+    const size_t keyLength = secretKeyAt(text, pos + 2, "\\", false);
+    if (keyLength == 0 || !escapedQuote(pos + 2 + keyLength))
+        return std::string::npos;
+    const size_t i = scalarValueAt(text, pos + 2 + keyLength + 2);
+    if (i == std::string::npos)
+        return std::string::npos;
+    size_t end = i;
+    if (escapedQuote(i)) {
+        // Up to the closing \". An escape of the inner text (\\ then the
+        // escaped character, itself maybe escaped: \\\") is inside.
+        end = i + 2;
+        while (end < text.size() && !escapedQuote(end)) {
+            if (text.compare(end, 2, "\\\\") == 0) {
+                end += 2;
+                end += end < text.size() && text[end] == '\\' ? 2 : 1;
+            } else {
+                end += text[end] == '\\' ? 2 : 1;
+            }
+        }
+        end = end < text.size() ? end + 2 : text.size();
+    } else {
+        while (end < text.size() && !isBlank(text[end]) && std::strchr(",}]\\\"", text[end]) == nullptr)
+            ++end;
+    }
+    out.append(text, pos, i - pos);
+    out += "\\\"***\\\"";
+    return std::min(end, text.size());
 }
 
 // `key=value` after a separator: the value becomes ***.
@@ -136,6 +184,8 @@ std::string LogMask::maskText(const std::string &text)
         size_t next = std::string::npos;
         if (text[i] == '"')
             next = maskJsonMember(text, i, out);
+        else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"')
+            next = maskEscapedMember(text, i, out);
         if (next == std::string::npos)
             next = maskHeaderLine(text, i, out);
         if (next == std::string::npos)

@@ -32,12 +32,13 @@ bool isFolder(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates one folder level (missing parents are not created).
+// Creates one folder level (missing parents are not created), readable by
+// the user only: the logs describe the user's lessons.
 bool makeFolder(const std::string &path)
 {
     if (isFolder(path))
         return true;
-    return ::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isFolder(path));
+    return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && isFolder(path));
 }
 
 bool makeFolders(const std::string &path)
@@ -185,6 +186,7 @@ bool RyCommongLog::init()
     FLAGS_stop_logging_if_full_disk = true;
     FLAGS_log_prefix = true;
     FLAGS_log_dir = folder;
+    FLAGS_logfile_mode = 0600;
     google::SetLogFilenameExtension(".txt");
     if (!google::IsGoogleLoggingInitialized())
         google::InitGoogleLogging(kProgramName);

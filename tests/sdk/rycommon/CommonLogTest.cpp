@@ -61,6 +61,8 @@ TEST_F(RyCommonCommonLog, WritesKeyValueLinesIntoTheChosenFolder)
     EXPECT_TRUE(log->init()); // a second init changes nothing
     const std::string folder = dir.file("RyManage");
     EXPECT_TRUE(fs::is_directory(folder));
+    // The logs are the user's alone.
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 
     log->writeKeyValueLog(RyLogParams().add("a", 1).add("b", "x"), 3);
     log->writeKeyValueLog(RyLogParams().add("MOD", "liveMgr").add("EV", "warn"), 4);
@@ -76,6 +78,12 @@ TEST_F(RyCommonCommonLog, WritesKeyValueLinesIntoTheChosenFolder)
     int files = 0;
     const std::string text = logText(folder, &files);
     EXPECT_GE(files, 1);
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+                << entry.path();
+        }
+    }
     EXPECT_NE(text.find("] [a=1][b=x]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[MOD=liveMgr][EV=warn]\n"), std::string::npos);
     EXPECT_NE(text.find("[MOD=liveMgr][EV=fail][errCode=-1030001]\n"), std::string::npos);

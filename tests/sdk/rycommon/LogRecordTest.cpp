@@ -31,7 +31,7 @@ TEST(RyCommonLogMask, SecretKeys)
 {
     for (const char *key : {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken", "sign", "userSig",
                             "password", "secretKey", "warrantId", "warrant_id", "itoken", "userKey", "sessionId",
-                            "TOKEN", "UserSig"})
+                            "xyLinkRoomPassword", "cwSign", "TOKEN", "UserSig"})
         EXPECT_TRUE(LogMask::isSecretKey(key)) << key;
     for (const char *key : {"roomId", "tokens", "signal", "userId", ""})
         EXPECT_FALSE(LogMask::isSecretKey(key)) << key;
@@ -54,6 +54,14 @@ TEST(RyCommonLogMask, MasksValuesInText)
         {R"({"msg":"token","n":1})", R"({"msg":"token","n":1})"},
         {R"(cut {"secretKey":"abc)", R"(cut {"secretKey":"***")"},
         {"GET /a?x=1&userKey=k\r\nsessionId: s\r\n", "GET /a?x=1&userKey=***\r\nsessionId: ***\r\n"},
+        {R"({"xyLinkRoomPassword":"p","cwSign":"c"})", R"({"xyLinkRoomPassword":"***","cwSign":"***"})"},
+        {"room?xyLinkRoomPassword=p&cwSign=c", "room?xyLinkRoomPassword=***&cwSign=***"},
+        // JSON held as text inside a JSON string (a message body).
+        {R"({"body":"{\"token\":\"abc\",\"n\":1}"})", R"({"body":"{\"token\":\"***\",\"n\":1}"})"},
+        {R"({"body":"{\"sign\" : 42}"})", R"({"body":"{\"sign\" : \"***\"}"})"},
+        {R"({"body":"{\"jwt\":\"a\\\"b\",\"x\":2}"})", R"({"body":"{\"jwt\":\"***\",\"x\":2}"})"},
+        {R"([data={\"userSig\":\"u\"}])", R"([data={\"userSig\":\"***\"}])"},
+        {R"({"body":"{\"tokens\":\"keep\"}"})", R"({"body":"{\"tokens\":\"keep\"}"})"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LogMask::maskText(c.first), c.second) << c.first;

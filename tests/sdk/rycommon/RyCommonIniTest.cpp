@@ -1,6 +1,7 @@
 // Settings read from "RyCommon.ini" beside the program: each case runs a
 // copy of a probe program in a folder of its own.
 #include "ChildProcess.h"
+#include "SchoolSim.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,30 @@ TEST_F(RyCommonIni, SocketServerBindAddressSetting)
     EXPECT_EQ(runUntil({"server"}, "ip "), std::vector<std::string>{"127.0.0.2"});
     writeIni("[Socket]\nServerBindAddress=not-an-address\n");
     EXPECT_EQ(runUntil({"server"}, "started "), std::vector<std::string>{"0"});
+}
+
+TEST_F(RyCommonIni, ResponsesBeyondTheBodyBoundFailAfterDecoding)
+{
+    testsupport::SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    // 2 MiB of text: sent plainly, or compressed to a few KiB when the
+    // client accepts an encoding (it does).
+    ASSERT_TRUE(sim.addRoute(R"({"path":"/big","body":"aaaaaaaaaaaaaaaa","repeat":131072})"));
+    ASSERT_TRUE(sim.addRoute(R"({"path":"/small","body":"aaaaaaaaaaaaaaaa","repeat":4096})"));
+    const std::string big = sim.url("/big");
+    const std::string small = sim.url("/small");
+
+    // The built-in bound is generous.
+    EXPECT_EQ(runUntil({"get-body", big}, "body "), std::vector<std::string>{"1 2097152 "});
+
+    writeIni("[Http]\nMaxResponseBytes=1048576\n");
+    EXPECT_EQ(runUntil({"get-body", big}, "body "),
+              std::vector<std::string>{"0 0 response larger than 1048576 bytes"});
+    EXPECT_EQ(runUntil({"get-body", small}, "body "), std::vector<std::string>{"1 65536 "});
+
+    // A value that is not a positive count keeps the built-in bound.
+    writeIni("[Http]\nMaxResponseBytes=-5\n");
+    EXPECT_EQ(runUntil({"get-body", big}, "body "), std::vector<std::string>{"1 2097152 "});
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <future>
+#include <poll.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -86,6 +90,32 @@ public:
     int peer = -1;
     unsigned short port = 0;
 };
+
+// A plain client socket connected to the server on loopback.
+int rawConnect(unsigned short port)
+{
+    const int raw = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(raw, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) {
+        ::close(raw);
+        return -1;
+    }
+    return raw;
+}
+
+size_t processThreads()
+{
+    size_t n = 0;
+    if (DIR *d = ::opendir("/proc/self/task")) {
+        while (dirent *entry = ::readdir(d))
+            n += entry->d_name[0] != '.' ? 1 : 0;
+        ::closedir(d);
+    }
+    return n;
+}
 
 class RyCommonSocketTest : public ::testing::Test
 {
@@ -366,6 +396,126 @@ TEST_F(RyCommonSocketTest, ServerLoopOnTheCallersThread)
     SocketServer::getInstance()->destroyInstance();
     caller.join();
     EXPECT_TRUE(returned);
+}
+
+TEST_F(RyCommonSocketTest, SendRacingACloseNeverReachesAReusedDescriptor)
+{
+    // The peer goes away while the client sends on another thread: the
+    // receive thread closes the socket, and its descriptor may be handed
+    // out again at once (here to a local socket pair, whose far end must
+    // never see the client's data). The window is narrow; many rounds.
+    RawPeer peer;
+    client = SocketClient::create();
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
+        ASSERT_TRUE(peer.accept());
+        std::atomic<bool> stop{false};
+        std::thread sender([&] {
+            while (!stop)
+                client->sendMessage("leak", 4);
+        });
+        peer.closePeer();
+        int pairs[8][2];
+        int made = 0;
+        // Descriptors freed by the close are taken as soon as they are free.
+        while (made < 8) {
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pairs[made]), 0);
+            ++made;
+            if (client->isConnected() && made == 8) {
+                for (int i = 0; i < made; ++i) {
+                    ::close(pairs[i][0]);
+                    ::close(pairs[i][1]);
+                }
+                made = 0;
+            }
+        }
+        stop = true;
+        sender.join();
+        for (int i = 0; i < made; ++i) {
+            char buffer[16];
+            const ssize_t n = ::recv(pairs[i][1], buffer, sizeof(buffer), MSG_DONTWAIT);
+            EXPECT_LE(n, 0) << "round " << round;
+            ::close(pairs[i][0]);
+            ::close(pairs[i][1]);
+        }
+    }
+}
+
+TEST_F(RyCommonSocketTest, ShortConnectionsLeaveNoThreadsBehind)
+{
+    Inbox inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    std::atomic<int> gone{0};
+    SocketServer *server = startServer(inbox, connected);
+    server->disconnectCallback = [&gone](SOCKET) { ++gone; };
+    // The first connection starts the keep-alive count.
+    const int first = rawConnect(server->listeningPort());
+    ASSERT_GE(first, 0);
+    ::close(first);
+    ASSERT_TRUE(waitFor([&] { return gone == 1; }));
+    const size_t before = processThreads();
+    for (int i = 0; i < 60; ++i) {
+        const int raw = rawConnect(server->listeningPort());
+        ASSERT_GE(raw, 0);
+        ::close(raw);
+    }
+    ASSERT_TRUE(waitFor([&] { return gone == 61; }));
+    EXPECT_LE(processThreads(), before + 2);
+}
+
+TEST_F(RyCommonSocketTest, AClientThatNeverReadsFreezesNeitherSendsNorTheEnd)
+{
+    Inbox inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    SocketServer *server = startServer(inbox, connected);
+    const int silent = rawConnect(server->listeningPort());
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
+    const std::string chunk(1 << 20, 'x');
+    auto sending = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 64; ++i) {
+            server->sendMessage(chunk.data(), static_cast<int>(chunk.size()));
+            server->sendMessage(connected, chunk.data(), static_cast<int>(chunk.size()));
+        }
+    });
+    ASSERT_EQ(sending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    auto ending = std::async(std::launch::async, [] { SocketServer::getInstance()->destroyInstance(); });
+    ASSERT_EQ(ending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ::close(silent);
+}
+
+TEST_F(RyCommonSocketTest, ReceivedDataWaitingForTheWorkLoopIsBounded)
+{
+    Inbox inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    SocketServer *server = startServer(inbox, connected);
+    std::promise<void> goOn;
+    std::shared_future<void> goOnShared = goOn.get_future().share();
+    std::atomic<long long> delivered{0};
+    // The work loop is held by its first message.
+    server->messageCallback = [&](SOCKET, const char *, int length) {
+        goOnShared.wait();
+        delivered += length;
+    };
+    const int raw = rawConnect(server->listeningPort());
+    ASSERT_GE(raw, 0);
+    ::fcntl(raw, F_SETFL, ::fcntl(raw, F_GETFL) | O_NONBLOCK);
+    const std::string chunk(64 * 1024, 'y');
+    long long sent = 0;
+    // Send until the server has stopped taking data for a while.
+    while (sent < (64ll << 20)) {
+        pollfd entry{raw, POLLOUT, 0};
+        if (::poll(&entry, 1, 1000) <= 0)
+            break;
+        const ssize_t n = ::send(raw, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+    }
+    EXPECT_LT(sent, 32ll << 20);
+    goOn.set_value();
+    ::shutdown(raw, SHUT_WR);
+    ASSERT_TRUE(waitFor([&] { return delivered == sent; }, 30000)) << delivered << " of " << sent;
+    ::close(raw);
 }
 
 } // namespace

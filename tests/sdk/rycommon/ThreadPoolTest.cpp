@@ -98,4 +98,39 @@ TEST(RyCommonThreadPool, ThreadNamesCountAcrossPools)
     EXPECT_EQ(b, a + 1);
 }
 
+TEST(RyCommonThreadPool, TaskAcceptedWhileStoppingIsRun)
+{
+    // A push that races stop is either refused or run, never lost.
+    for (int round = 0; round < 200; ++round) {
+        ThreadPool pool("ThreadPool");
+        pool.start(2);
+        std::atomic<int> accepted{0};
+        std::atomic<int> ran{0};
+        std::atomic<bool> go{false};
+        std::thread pusher([&] {
+            while (!go) {
+            }
+            for (int i = 0; i < 50; ++i)
+                if (pool.push([&ran] { ++ran; }))
+                    ++accepted;
+        });
+        go = true;
+        pool.stop();
+        pusher.join();
+        ASSERT_EQ(ran.load(), accepted.load()) << "round " << round;
+    }
+}
+
+TEST(RyCommonThreadPool, SecondStartKeepsTheWorkers)
+{
+    ThreadPool pool("ThreadPool");
+    pool.start(2);
+    pool.start(3);
+    EXPECT_EQ(pool.threadCount(), 2);
+    std::atomic<int> done{0};
+    ASSERT_TRUE(pool.push([&done] { ++done; }));
+    pool.stop();
+    EXPECT_EQ(done, 1);
+}
+
 } // namespace

@@ -245,7 +245,7 @@ TEST_F(RyManagerBizEndpoints, QueriesOfTheLiveSignalPlaybackAndOtherEndpoints)
     RYL::RyRoomRecord room;
     room.id = 31;
     RYL::sessionAppId = 9;
-    RYL::sessionToken = "st";
+    RYL::setSessionToken("st");
     RYL::sessionCurrentUser = &user;
     RYL::sessionRoom = &room;
     bool mixed = false;

@@ -125,6 +125,9 @@ TEST_F(RyManagerBizService, EnvelopeRules)
         {R"("json":{"success":false,"code":5001,"message":"denied"})", false, "5001", "denied", nullptr},
         {R"("body":"not json")", false, "", "", nullptr},
         {R"("json":[1,2,3])", false, "", "", nullptr},
+        // Nested far deeper than any reply: read as no envelope, still answered.
+        {R"("body":"[","repeat":100000)", false, "", "", nullptr},
+        {R"("body":"{\"a\":","repeat":100000)", false, "", "", nullptr},
     };
     auto service = makeService(R"(["127.0.0.1"])");
     int index = 0;
@@ -302,6 +305,58 @@ TEST_F(RyManagerBizService, ReleasingTheClientFromAReplyOrDuringRetriesNeitherHa
     }
     service->releaseHttpClient();
     EXPECT_EQ(calls.load(), 20);
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, DeeplyNestedRepliesAnswerEveryCallerOnce)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/getRoomInfo","body":"[","repeat":100000})"));
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/deep","body":"[","repeat":100000})"));
+    auto service = makeService(R"(["127.0.0.1"])");
+
+    std::promise<bool> room;
+    RYL::RyRequestContext context;
+    context.appId = 1001;
+    context.roomId = 880001;
+    service->getRoomInfo(context, [&](RYL::ResponseBase<RYL::RyRoomGetInfoResponse> &reply) {
+        room.set_value(reply.success);
+    });
+    auto roomFuture = room.get_future();
+    ASSERT_EQ(roomFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_FALSE(roomFuture.get());
+
+    std::promise<std::pair<bool, bool>> url;
+    service->requestUrl(sim.url("/deep").c_str(), [&](Json::Value value, bool ok) {
+        url.set_value({ok, value.isNull()});
+    });
+    auto urlFuture = url.get_future();
+    ASSERT_EQ(urlFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(urlFuture.get(), std::make_pair(true, true));
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+TEST_F(RyManagerBizService, ManyAddressesUseABoundedNumberOfClientsAndThreads)
+{
+    // A hundred refusing addresses (the server listens on 127.0.0.1 only).
+    std::string answers = "[";
+    for (int i = 2; i < 102; ++i)
+        answers += std::string(i > 2 ? "," : "") + "\"127.0.0." + std::to_string(i) + "\"";
+    answers += "]";
+    auto service = makeService(answers);
+    auto threads = [] {
+        size_t n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    };
+    const size_t before = threads();
+    call(*service, "/echo");
+    // The first four addresses were tried, then the host name, which arrived.
+    EXPECT_EQ(biztest::requests(sim, "/echo").size(), 1u);
+    EXPECT_EQ(tracedAddresses().size(), 4u);
+    EXPECT_LE(threads(), before + 8);
     EXPECT_EQ(service->pendingCount(), 0u);
 }
 

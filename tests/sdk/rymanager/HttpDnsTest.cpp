@@ -182,4 +182,24 @@ TEST_F(RyManagerHttpDnsService, EmptyFailedOrMalformedAnswersKeepTheOldListAndRe
     ASSERT_TRUE(waitFor([&] { return ipsOf(*dns) == std::vector<std::string>{"10.2.0.9"}; }));
 }
 
+TEST_F(RyManagerHttpDnsService, DeepOrOversizedAnswersAreRefusedAndTheNextGoodOneIsKept)
+{
+    // An account the server's own resolver does not serve: its answers come
+    // from routes. The newest route answers first; each hostile one once.
+    const std::string path = "/hostile/sign_d";
+    ASSERT_TRUE(sim.addRoute(R"({"path":")" + path + R"(","json":{"host":"api.kwo.test","ips":["10.7.0.2"]}})"));
+    // Over a megabyte of answers, each a good one: a bounded reader never
+    // gets to the first.
+    ASSERT_TRUE(sim.addRoute(R"({"path":")" + path + R"(","times":1,"contentType":"application/json",)"
+                             R"("body":"{\"host\":\"api.kwo.test\",\"ips\":[\"10.7.0.1\"]}","repeat":30000})"));
+    ASSERT_TRUE(sim.addRoute(R"({"path":")" + path + R"(","times":1,"body":"[","repeat":100000})"));
+
+    RYL::CHttpDns dns("127.0.0.1:" + std::to_string(sim.port()), "api.kwo.test", "hostile",
+                      "6f1d3c9a2b7e4f8051a6c3d9e2b74a10");
+    dns.startThreads();
+    ASSERT_TRUE(waitFor([&] { return !ipsOf(dns).empty(); }, 15000));
+    EXPECT_EQ(ipsOf(dns), std::vector<std::string>{"10.7.0.2"});
+    EXPECT_EQ(biztest::requests(sim, path).size(), 3u);
+}
+
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(RoomManagerTest, LoginChainLoadsTheSessionAndReportsReadyOnce)
 
     EXPECT_EQ(events.loginSuccess, 1);
     EXPECT_TRUE(events.errorList().empty());
-    EXPECT_EQ(RYL::sessionToken, "demo-room-token");
+    EXPECT_EQ(RYL::sessionTokenCopy(), "demo-room-token");
     EXPECT_EQ(RYL::sessionAppId, 1001);
     // No group id: no group request.
     EXPECT_TRUE(biztest::requests(harness.sim(), "/group/getGroupInfo").empty());
@@ -453,6 +453,64 @@ TEST_F(RoomManagerTest, ReleaseForgetsTheHandlerAndLoginWorksAgain)
     room->registerRoomEventHandler(&events);
     room->login(param());
     ASSERT_TRUE(waitFor([&] { return events.initialized == 2; }));
+}
+
+TEST_F(RoomManagerTest, ReleaseWhileTheLoginReplyIsUnderWayLeavesTheManagerFreeToLogInAgain)
+{
+    // The reply completes while release tears the HTTP client down.
+    ASSERT_TRUE(harness.sim().addRoute(
+        "{\"method\":\"GET\",\"path\":\"/room/login\",\"delayMs\":500,\"times\":1,\"json\":{\"success\":true,"
+        "\"code\":200,\"message\":\"\",\"data\":{\"result\":true,\"token\":\"late-token\"}}}"));
+    room->login(param());
+    ASSERT_TRUE(waitFor([&] { return !biztest::requests(harness.sim(), "/room/login").empty(); }));
+    room->release();
+    EXPECT_EQ(events.loginSuccess, 0);
+
+    room->registerRoomEventHandler(&events);
+    room->login(param());
+    ASSERT_TRUE(waitFor([&] { return events.initialized == 1; }));
+    EXPECT_EQ(events.loginSuccess, 1);
+}
+
+TEST_F(RoomManagerTest, LoginAfterLogoutReportsOnlyItsOwnChain)
+{
+    loginAndWait();
+    room->logout();
+    ASSERT_TRUE(waitFor([&] { return events.loggedOut == 1; }));
+
+    // The second chain's room step fails after its other steps succeeded:
+    // the flags of the first chain must not make it ready.
+    ASSERT_TRUE(harness.sim().addRoute(
+        "{\"method\":\"GET\",\"path\":\"/room/getRoomInfo\",\"delayMs\":500,\"times\":1,\"json\":"
+        + failure("room gone") + "}"));
+    room->login(param());
+    ASSERT_TRUE(waitFor([&] { return !events.errorList().empty(); }));
+    EXPECT_EQ(events.errorList(), std::vector<int32_t>{-1010201});
+    EXPECT_EQ(events.loginSuccess, 2);
+    EXPECT_EQ(events.initialized, 1);
+}
+
+TEST_F(RoomManagerTest, OutOfRangeNumbersInMessageBodiesReadAsAbsent)
+{
+    loginAndWait();
+    auto deliver = [&](const std::string &status) {
+        RySignalMessage message;
+        message.type = 2010201;
+        message.body = "{\"roomId\":880001,\"status\":" + status + "}";
+        room->onMessage(&message);
+    };
+    const char *hostile[] = {"99999999999", "\"99999999999\"", "1e300", "-2147483649", "18446744073709551615"};
+    int marker = 10;
+    for (const char *status : hostile) {
+        SCOPED_TRACE(status);
+        deliver(std::to_string(marker));
+        ASSERT_EQ(events.roomState, marker);
+        deliver(status);
+        EXPECT_EQ(events.roomState, 0);
+        ++marker;
+    }
+    deliver("\"-2147483648\"");
+    EXPECT_EQ(events.roomState, -2147483647 - 1);
 }
 
 } // namespace

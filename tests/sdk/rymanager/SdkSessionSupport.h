@@ -125,7 +125,7 @@ public:
         room.id = options.roomId;
         room.parentRoomId = 770001;
         RYL::sessionAppId = 1001;
-        RYL::sessionToken = "room-token";
+        RYL::setSessionToken("room-token");
         RYL::sessionCurrentUser = &user;
         RYL::sessionRoom = &room;
     }

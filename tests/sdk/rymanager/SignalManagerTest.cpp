@@ -441,4 +441,93 @@ TEST_F(SignalManagerTest, ReleaseDuringAReconnectReturns)
     EXPECT_EQ(manager->connectStateValue(), 5);
 }
 
+TEST_F(SignalManagerTest, ReleaseFromInsideOnMessageDropsWhatIsQueuedAndReturns)
+{
+    RecordingHandler room;
+    manager->registerMessageHandler(2010101, &room);
+    initAndWait();
+    std::promise<void> queued;
+    std::shared_future<void> queuedDone = queued.get_future().share();
+    std::promise<void> released;
+    room.setOnMessage([&](RySignalMessage *) {
+        if (room.messageCount() != 1)
+            return;
+        // More texts wait behind this one when the handler releases.
+        queuedDone.wait();
+        manager->release();
+        released.set_value();
+    });
+    const std::string topic = harness.downTopic();
+    manager->onMessage(topic.c_str(), SdkHarness::teacherText(2010101, "q-1", "first").c_str());
+    ASSERT_TRUE(waitFor([&] { return room.messageCount() == 1; }));
+    for (const char *code : {"q-2", "q-3", "q-4"})
+        manager->onMessage(topic.c_str(), SdkHarness::teacherText(2010101, code, "queued").c_str());
+    queued.set_value();
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    // Nothing queued before the release reaches a handler after it.
+    manager->onMessage(topic.c_str(), SdkHarness::teacherText(2010101, "q-5", "after").c_str());
+    EXPECT_EQ(room.messageCount(), 1u);
+}
+
+TEST_F(SignalManagerTest, SecondInitWithoutReleaseFollowsTheConnectionOnce)
+{
+    // Registered once per init, the manager would see each state change
+    // twice and take the first connection for a reconnection (an offline
+    // request, and live signalling held for a merge).
+    RecordingHandler offline;
+    RecordingHandler room;
+    manager->registerOfflineMessageHandler(&offline);
+    manager->registerMessageHandler(2010101, &room);
+    initAndWait();
+    initAndWait();
+    connect();
+    // Published until one arrives: the subscription follows the connection.
+    bool arrived = false;
+    for (int i = 0; i < 10 && !arrived; ++i) {
+        ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                    SdkHarness::teacherText(2010101, "live-" + std::to_string(i), "live")));
+        arrived = waitFor([&] { return room.messageCount() >= 1; }, 1000);
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_FALSE(waitFor([&] { return !biztest::requests(harness.sim(), "/message/getOfflineMessage").empty(); },
+                         500));
+}
+
+TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOfflineStart)
+{
+    RecordingHandler offline;
+    RecordingHandler room;
+    manager->registerOfflineMessageHandler(&offline);
+    manager->registerMessageHandler(2010101, &room);
+    initAndWait();
+    manager->getSignalTransceiver()->setAutoReconnect(true);
+    connect();
+
+    // A text that is not read sets no offline start, whatever its time.
+    const std::string topic = harness.downTopic();
+    manager->onMessage(topic.c_str(),
+                       SdkHarness::teacherText(2010101, "bad", "x", "\"receiveTime\":9000000000000000000,\"target\":5")
+                           .c_str());
+    ASSERT_TRUE(harness.serveOfflineMessages({
+        SdkHarness::teacherText(2010101, "off-huge", "huge", "\"receiveTime\":1e300"),
+        SdkHarness::teacherText(2010101, "off-wide", "wide", "\"receiveTime\":99999999999999999999999"),
+        SdkHarness::teacherText(2010101, "off-text", "text", "\"receiveTime\":\"123abc\""),
+        SdkHarness::teacherText(2010101, "off-ok", "ok", "\"receiveTime\":1765566000100"),
+    }));
+    harness.broker().stop();
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 3; }));
+    ASSERT_TRUE(harness.broker().restart());
+    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 2; }, 30000));
+
+    ASSERT_TRUE(waitFor([&] { return offline.offline().size() == 1; }, 15000));
+    EXPECT_EQ(offline.offline()[0].size(), 4u);
+    const Json::Value requests = biztest::requests(harness.sim(), "/message/getOfflineMessage");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["query"]["startTime"].asString(), std::to_string(harness.options().systemTime));
+
+    // The merge ended: live signalling is delivered again.
+    ASSERT_TRUE(harness.publish(topic, SdkHarness::teacherText(2010101, "live-1", "live")));
+    ASSERT_TRUE(waitFor([&] { return room.messageCount() == 1; }));
+}
+
 } // namespace

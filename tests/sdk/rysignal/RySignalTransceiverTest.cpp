@@ -378,6 +378,35 @@ TEST_F(RySignalTransceiverTest, LogRecordsCarryEventsButNoPassword)
     EXPECT_EQ(log.find(broker.password()), std::string::npos);
 }
 
+TEST_F(RySignalTransceiverTest, DisconnectDuringAnOutageEndsReconnecting)
+{
+    // A kick-out handled while the link is down: reconnecting is switched
+    // off and the link closed; nothing connects when the broker is back.
+    transceiver.setReconnectPauseMs(50);
+    transceiver.setAutoReconnect(true);
+    transceiver.init(config());
+    transceiver.registerEventHandler(&events);
+    transceiver.registerEventHandler(&events); // a second registration counts once
+    transceiver.connect();
+    ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
+    EXPECT_EQ(events.count(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED), 1);
+
+    broker.stop();
+    ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_LOST));
+    transceiver.setAutoReconnect(false);
+    transceiver.disconnect();
+    EXPECT_EQ(transceiver.getConnectState(), RYL::RY_SIGNAL_STATE_CLOSED);
+
+    ASSERT_TRUE(broker.restart());
+    // Many reconnect pauses and a connection's time.
+    EXPECT_FALSE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED, 2, 1500));
+    EXPECT_EQ(transceiver.getConnectState(), RYL::RY_SIGNAL_STATE_CLOSED);
+
+    // An explicit connect still works.
+    transceiver.connect();
+    EXPECT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED, 2));
+}
+
 TEST(RySignalFactory, OneTransceiverPerProcess)
 {
     RYL::IRySignalTransceiver *events = getTransceiver(RYL::RY_SIGNAL_TRANSCEIVER_MQTT);

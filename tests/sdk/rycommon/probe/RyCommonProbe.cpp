@@ -4,6 +4,7 @@
 //   rycommon_probe url <path>          the URL of setUrl(path, false), then the host kept
 //   rycommon_probe url-twice <path>    setUrl, delete the ini, setUrl again: both URLs
 //   rycommon_probe get <url>           a GET: "<succeeded> <status>"
+//   rycommon_probe get-body <url>      a GET: "body <succeeded> <body bytes> <error text>"
 //   rycommon_probe server              the address the socket server reports
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"
@@ -13,6 +14,21 @@
 
 #include <cstdio>
 #include <string>
+
+namespace {
+// A GET of the URL over a client of its own.
+RYL::HttpResponse get(const std::string &url)
+{
+    RYL::IHttpClient *client = getHttpClient(0);
+    RYL::HttpRequest request;
+    request.setRequestType(RYL::HTTP_GET);
+    request.setUrl(url, true);
+    RYL::HttpResponse response;
+    client->syncRequest(request, &response);
+    destroyHttpClient(client);
+    return response;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,14 +52,14 @@ int main(int argc, char **argv)
         return 0;
     }
     if (mode == "get") {
-        RYL::IHttpClient *client = getHttpClient(0);
-        RYL::HttpRequest request;
-        request.setRequestType(RYL::HTTP_GET);
-        request.setUrl(arg, true);
-        RYL::HttpResponse response;
-        client->syncRequest(request, &response);
+        RYL::HttpResponse response = get(arg);
         std::printf("%d %ld\n", response.isSucceed() ? 1 : 0, response.getResponseCode());
-        destroyHttpClient(client);
+        return 0;
+    }
+    if (mode == "get-body") {
+        RYL::HttpResponse response = get(arg);
+        std::printf("body %d %zu %s\n", response.isSucceed() ? 1 : 0, response.getResponseData()->size(),
+                    response.gerErrorBuffer().c_str());
         return 0;
     }
     if (mode == "server") {
