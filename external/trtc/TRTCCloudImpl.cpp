@@ -29,8 +29,11 @@ int enterParamsResult(const TRTCParams &params)
 
 } // namespace
 
-TRTCCloudImpl::TRTCCloudImpl(const std::string &name)
+TRTCCloudImpl::TRTCCloudImpl(const std::string &name, bool sub)
     : m_endpoint(name)
+    , m_sub(sub)
+    , m_micTest(name + "-mic")
+    , m_speakerTest(name + "-spk")
 {
     m_endpoint.setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
     m_endpoint.setVideoSink([this](const std::string &user, rtcsim::VideoFrame &frame) { onVideo(user, frame); });
@@ -38,6 +41,8 @@ TRTCCloudImpl::TRTCCloudImpl(const std::string &name)
 
 TRTCCloudImpl::~TRTCCloudImpl()
 {
+    m_micTest.stop();
+    m_speakerTest.stop();
     m_endpoint.setEventSink(nullptr);
     m_endpoint.setVideoSink(nullptr);
     m_endpoint.setAudioSink(nullptr);
@@ -72,7 +77,8 @@ void TRTCCloudImpl::journal(const std::string &line)
 ITRTCCloud *TRTCCloudImpl::createSubCloud()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_subClouds.push_back(std::make_unique<TRTCCloudImpl>(m_endpoint.name() + "-sub" + std::to_string(++m_subSerial)));
+    const std::string name = m_endpoint.name() + "-sub" + std::to_string(++m_subSerial);
+    m_subClouds.push_back(std::make_unique<TRTCCloudImpl>(name, true));
     journal("createSubCloud");
     return m_subClouds.back().get();
 }
@@ -540,7 +546,20 @@ void TRTCCloudImpl::dispatch(const rtcsim::Event &e, ITRTCCloudCallback *cb)
         cb->onWarning(e.a, e.text.c_str(), nullptr);
         break;
     case K::DeviceChange:
-        cb->onDeviceChange(e.text.c_str(), e.a, e.b);
+        if (!m_sub)
+            cb->onDeviceChange(e.text.c_str(), e.a, e.b);
+        break;
+    case K::DeviceReady:
+        if (e.a == trtc::TRTCDeviceTypeCamera)
+            cb->onCameraDidReady();
+        else
+            cb->onMicDidReady();
+        break;
+    case K::DeviceTestVolume:
+        if (e.a == trtc::TRTCDeviceTypeMic)
+            cb->onTestMicVolume(static_cast<uint32_t>(e.b));
+        else
+            cb->onTestSpeakerVolume(static_cast<uint32_t>(e.b));
         break;
     }
 }

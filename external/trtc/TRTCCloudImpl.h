@@ -2,6 +2,8 @@
 
 #include "trtc/ITRTCCloud.h"
 
+#include "TRTCDeviceTest.h"
+
 #include "rtcsim/RtcSimEndpoint.h"
 
 #include <map>
@@ -18,7 +20,8 @@ namespace trtcsim {
 class TRTCCloudImpl : public trtc::ITRTCCloud
 {
 public:
-    explicit TRTCCloudImpl(const std::string &name);
+    // A sub cloud hears no hot-plug: that goes to the shared cloud only.
+    explicit TRTCCloudImpl(const std::string &name, bool sub = false);
     ~TRTCCloudImpl() override;
 
     trtc::ITRTCCloud *createSubCloud() override;
@@ -80,6 +83,26 @@ public:
                       trtc::TRTCWaterMarkSrcType srcType, uint32_t nWidth, uint32_t nHeight, float xOffset,
                       float yOffset, float fWidthRatio) override;
 
+    trtc::ITRTCDeviceCollection *getCameraDevicesList() override;
+    void setCurrentCameraDevice(const char *deviceId) override;
+    trtc::ITRTCDeviceInfo *getCurrentCameraDevice() override;
+    trtc::ITRTCDeviceCollection *getMicDevicesList() override;
+    void setCurrentMicDevice(const char *micId) override;
+    trtc::ITRTCDeviceInfo *getCurrentMicDevice() override;
+    void setCurrentMicDeviceVolume(uint32_t volume) override;
+    uint32_t getCurrentMicDeviceVolume() override;
+    trtc::ITRTCDeviceCollection *getSpeakerDevicesList() override;
+    void setCurrentSpeakerDevice(const char *speakerId) override;
+    trtc::ITRTCDeviceInfo *getCurrentSpeakerDevice() override;
+    void setCurrentSpeakerVolume(uint32_t volume) override;
+    uint32_t getCurrentSpeakerVolume() override;
+    void startCameraDeviceTest(HWND rendView) override;
+    void stopCameraDeviceTest() override;
+    void startMicDeviceTest(uint32_t interval) override;
+    void stopMicDeviceTest() override;
+    void startSpeakerDeviceTest(const char *testAudioFilePath) override;
+    void stopSpeakerDeviceTest() override;
+
     void setLogLevel(int level) override;
     void setLogDirPath(const char *path) override;
     void callExperimentalAPI(const char *jsonStr) override;
@@ -94,7 +117,14 @@ private:
     void journal(const std::string &text);
     static std::string text(const char *value) { return value ? value : ""; }
 
+    trtc::ITRTCDeviceCollection *deviceList(int kind, const char *call);
+    trtc::ITRTCDeviceInfo *currentDevice(int kind);
+    void setCurrentDevice(int kind, const char *id, const char *call);
+
     rtcsim::Endpoint m_endpoint;
+    const bool m_sub;
+    TRTCDeviceTest m_micTest;
+    TRTCDeviceTest m_speakerTest;
     std::mutex m_lock;
     std::vector<trtc::ITRTCCloudCallback *> m_callbacks;
     std::map<std::string, trtc::ITRTCVideoRenderCallback *> m_renders; // "" = local preview

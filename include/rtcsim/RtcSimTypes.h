@@ -36,6 +36,8 @@ enum class EventKind : int {
     Error,              // a = code, text = message
     Warning,            // a = code, text = message
     DeviceChange,       // text = device id, a = kind (0 mic, 1 speaker, 2 camera), b = state (0 added, 1 removed)
+    DeviceReady,        // a = kind (0 mic, 2 camera); delivered by a vendor layer
+    DeviceTestVolume,   // a = kind (0 mic, 1 speaker), b = volume; delivered by a vendor layer
 };
 
 struct RTCSIM_API Event

@@ -77,6 +77,32 @@ public:
                               uint32_t nWidth, uint32_t nHeight, float xOffset, float yOffset,
                               float fWidthRatio) = 0;
 
+    // Devices, shared by every cloud of the process. A current device that
+    // is unplugged falls back to the first one listed.
+    virtual ITRTCDeviceCollection *getCameraDevicesList() = 0;
+    virtual void setCurrentCameraDevice(const char *deviceId) = 0;
+    virtual ITRTCDeviceInfo *getCurrentCameraDevice() = 0;
+    virtual ITRTCDeviceCollection *getMicDevicesList() = 0;
+    virtual void setCurrentMicDevice(const char *micId) = 0;
+    virtual ITRTCDeviceInfo *getCurrentMicDevice() = 0;
+    virtual void setCurrentMicDeviceVolume(uint32_t volume) = 0;
+    virtual uint32_t getCurrentMicDeviceVolume() = 0;
+    virtual ITRTCDeviceCollection *getSpeakerDevicesList() = 0;
+    virtual void setCurrentSpeakerDevice(const char *speakerId) = 0;
+    virtual ITRTCDeviceInfo *getCurrentSpeakerDevice() = 0;
+    virtual void setCurrentSpeakerVolume(uint32_t volume) = 0;
+    virtual uint32_t getCurrentSpeakerVolume() = 0;
+    // Device tests: the camera test draws into the window and reports
+    // onCameraDidReady; the microphone test reports onMicDidReady and then
+    // onTestMicVolume every interval; the speaker test reports
+    // onTestSpeakerVolume while it plays the file (onError when it cannot).
+    virtual void startCameraDeviceTest(HWND rendView) = 0;
+    virtual void stopCameraDeviceTest() = 0;
+    virtual void startMicDeviceTest(uint32_t interval) = 0;
+    virtual void stopMicDeviceTest() = 0;
+    virtual void startSpeakerDeviceTest(const char *testAudioFilePath) = 0;
+    virtual void stopSpeakerDeviceTest() = 0;
+
     // Logs and experimental commands.
     virtual void setLogLevel(int level) = 0;
     virtual void setLogDirPath(const char *path) = 0;

@@ -39,7 +39,12 @@ public:
     }
     virtual void onScreenCaptureStarted() {}
     virtual void onScreenCaptureStoped(int /*reason*/) {}
+    // Hot-plug of the shared cloud: type TRTCDeviceType, state TRTCDeviceState.
     virtual void onDeviceChange(const char * /*deviceId*/, int /*type*/, int /*state*/) {}
+    virtual void onCameraDidReady() {}
+    virtual void onMicDidReady() {}
+    virtual void onTestMicVolume(uint32_t /*volume*/) {}
+    virtual void onTestSpeakerVolume(uint32_t /*volume*/) {}
 };
 
 // Frames for callers that draw them themselves.

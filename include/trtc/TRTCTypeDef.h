@@ -23,7 +23,7 @@ enum TRTCScreenCaptureSourceType { TRTCScreenCaptureSourceTypeWindow = 0, TRTCSc
 enum TRTCWaterMarkSrcType { TRTCWaterMarkSrcTypeFile = 0 };
 enum TRTCQuality { TRTCQuality_Unknown = 0, TRTCQuality_Excellent = 1 };
 
-// Enter-room refusals.
+// Error codes: enter-room refusals, parameters, devices.
 enum TXLiteAVError {
     ERR_ROOM_ENTER_FAIL = -3301,
     ERR_ROOM_REQUEST_ENTER_ROOM_TIMEOUT = -3308,
@@ -34,6 +34,9 @@ enum TXLiteAVError {
     ERR_ENTER_ROOM_PARAM_NULL = -3316,
     ERR_SERVER_INFO_SERVICE_SUSPENDED = -100013,
     ERR_INVALID_PARAMETER = -1001,
+    ERR_CAMERA_START_FAIL = -1301,
+    ERR_MIC_START_FAIL = -1302,
+    ERR_SPEAKER_START_FAIL = -1321,
 };
 
 struct TRTCParams
@@ -130,6 +133,36 @@ protected:
 public:
     virtual uint32_t getCount() = 0;
     virtual TRTCScreenCaptureSourceInfo getSourceInfo(uint32_t index) = 0;
+    virtual void release() = 0;
+};
+
+// Device kinds and hot-plug states of onDeviceChange.
+enum TRTCDeviceType { TRTCDeviceTypeMic = 0, TRTCDeviceTypeSpeaker = 1, TRTCDeviceTypeCamera = 2 };
+enum TRTCDeviceState { TRTCDeviceStateAdd = 0, TRTCDeviceStateRemove = 1, TRTCDeviceStateActive = 2 };
+
+// A snapshot of the devices of one kind; texts stay valid until release.
+class ITRTCDeviceCollection
+{
+protected:
+    virtual ~ITRTCDeviceCollection() = default;
+
+public:
+    virtual uint32_t getCount() = 0;
+    // Name and id of an entry; "" past the end.
+    virtual const char *getDeviceName(uint32_t index) = 0;
+    virtual const char *getDevicePID(uint32_t index) = 0;
+    virtual void release() = 0;
+};
+
+// One device; empty texts when there is none of its kind.
+class ITRTCDeviceInfo
+{
+protected:
+    virtual ~ITRTCDeviceInfo() = default;
+
+public:
+    virtual const char *getDeviceName() = 0;
+    virtual const char *getDevicePID() = 0;
     virtual void release() = 0;
 };
 

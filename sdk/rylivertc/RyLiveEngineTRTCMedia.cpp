@@ -5,11 +5,10 @@
 
 #include "RyRtcBizReporter.h"
 #include "RyTrtcInstance.h"
+#include "RyTrtcSdkConfig.h"
 #include "RyTrtcResolutionTable.h"
 
 #include "rycommon/IRyCommonLog.h"
-#include "rycommon/IniFile.h"
-#include "rycommon/RyCommonConfig.h"
 
 #include <thread>
 
@@ -30,14 +29,6 @@ void R(const RyLogParams &r, int level = 3)
 std::string text(const char *value)
 {
     return value ? value : "";
-}
-
-// "Trtc" / "UseTrtcDeviceChange" of "RySdkConfig.ini" beside the program.
-int useTrtcDeviceChange()
-{
-    const std::string value =
-        IniFile::readValue(RyCommonConfig::programDir() + "RySdkConfig.ini", "Trtc", "UseTrtcDeviceChange", "0");
-    return std::atoi(value.c_str());
 }
 
 } // namespace
@@ -127,7 +118,7 @@ void RyLiveEngineTRTCImpl::startPreview()
     W(r);
     R(r);
     const std::string json = std::string("{\"api\":\"setAudioDeviceSwitchStrategy\",\"params\" :{\"autoSwitchStrategy\":")
-                             + (useTrtcDeviceChange() == 1 ? "1" : "0") + "}}";
+                             + (RyTrtcSdkConfig::useTrtcDeviceChange() == 1 ? "1" : "0") + "}}";
     trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
     if (cloud)
         cloud->callExperimentalAPI(json.c_str());

@@ -27,6 +27,15 @@ std::string logText(const std::string &folder)
     return text;
 }
 
+void startLog(const std::string &folder)
+{
+    RYL::IRyCommonLog *log = getRyCommonLogInstance();
+    log->release();
+    log->setSubFolder("");
+    log->setLogPath(folder.c_str());
+    ASSERT_TRUE(log->init());
+}
+
 std::vector<std::string> logLines(const std::string &folder, const std::vector<std::string> &parts)
 {
     std::vector<std::string> lines;
@@ -166,11 +175,7 @@ void AudioRecorder::onAudioFrame(const char *, RYL::RyLiveAudioFrame *frame)
 void TrtcEngineTest::SetUp()
 {
     rtcsim::control::reset();
-    RYL::IRyCommonLog *log = getRyCommonLogInstance();
-    log->release();
-    log->setSubFolder("");
-    log->setLogPath(logDir.path().c_str());
-    ASSERT_TRUE(log->init());
+    ASSERT_NO_FATAL_FAILURE(startLog(logDir.path()));
     engine = std::make_unique<RYL::RyLiveEngineTRTCImpl>();
 }
 

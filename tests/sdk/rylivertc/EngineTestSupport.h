@@ -23,6 +23,8 @@ namespace rtctest {
 
 // Every line of the SDK log written since the fixture started, once.
 std::string logText(const std::string &folder);
+// Starts the SDK log anew in the folder.
+void startLog(const std::string &folder);
 // Lines of the log that hold every one of the given "[key=value]" parts.
 std::vector<std::string> logLines(const std::string &folder, const std::vector<std::string> &parts);
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// The entry points of the RTC engine library. Every function may be called
+// from any thread and never throws.
+
+#include "IRyLiveDeviceManager.h"
+#include "IRyLiveEngine.h"
+#include "RyLiveRecords.h"
+#include "RyLiveRtcExport.h"
+
+extern "C" {
+
+// The main engine of a kind (1 TRTC, 2 Agora, 3 HRTC, 4 Xylink), made on the
+// first call for that kind and kept for the life of the process; the same
+// pointer on every call; null for any other kind. Never deleted by the caller.
+RYLIVERTC_API RYL::IRyLiveEngine *getEngine(RYL::RY_LIVE_ENGINE_TYPE type);
+
+// A new sub-engine on every call (1 TRTC, 2 Agora, 3 HRTC; null otherwise).
+// The caller owns it: `release`, then delete.
+RYLIVERTC_API RYL::IRyLiveEngine *getSubEngine(RYL::RY_LIVE_ENGINE_TYPE type);
+
+// The process's device manager over the TRTC devices, made on first use.
+RYLIVERTC_API RYL::IRyLiveDeviceManager *getDeviceManager();
+
+} // extern "C"

@@ -1,0 +1,67 @@
+// The exported factories of the library. Main engines are made once per
+// kind under the runtime's once-only guard of a function-local static (a
+// constructor that throws leaves it unset, so a later call tries again) and
+// are never freed; sub-engines are plain new objects owned by the caller.
+
+#include "rylivertc/RyLiveRtc.h"
+
+#include "RyLiveDeviceManagerTRTCImpl.h"
+#include "RyLiveEngineAgoraImpl.h"
+#include "RyLiveEngineHRTCImpl.h"
+#include "RyLiveEngineTRTCImpl.h"
+#include "RyLiveEngineXyImpl.h"
+#include "RyLiveSubEngineAgoraImpl.h"
+#include "RyLiveSubEngineHRTCImpl.h"
+
+#include <new>
+
+namespace {
+
+template <typename Engine>
+RYL::IRyLiveEngine *mainEngine()
+{
+    static Engine *const engine = new Engine();
+    return engine;
+}
+
+} // namespace
+
+extern "C" RYL::IRyLiveEngine *getEngine(RYL::RY_LIVE_ENGINE_TYPE type)
+{
+    try {
+        switch (type) {
+        case RYL::RY_LIVE_ENGINE_TRTC:
+            return mainEngine<RYL::RyLiveEngineTRTCImpl>();
+        case RYL::RY_LIVE_ENGINE_AGORA:
+            return mainEngine<RYL::RyLiveEngineAgoraImpl>();
+        case RYL::RY_LIVE_ENGINE_HRTC:
+            return mainEngine<RYL::RyLiveEngineHRTCImpl>();
+        case RYL::RY_LIVE_ENGINE_XYLINK:
+            return mainEngine<RYL::RyLiveEngineXyImpl>();
+        }
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+extern "C" RYL::IRyLiveEngine *getSubEngine(RYL::RY_LIVE_ENGINE_TYPE type)
+{
+    switch (type) {
+    case RYL::RY_LIVE_ENGINE_AGORA:
+        return new (std::nothrow) RYL::RyLiveSubEngineAgoraImpl();
+    case RYL::RY_LIVE_ENGINE_HRTC:
+        return new (std::nothrow) RYL::RyLiveSubEngineHRTCImpl();
+    default:
+        return nullptr;
+    }
+}
+
+extern "C" RYL::IRyLiveDeviceManager *getDeviceManager()
+{
+    try {
+        static RYL::RyLiveDeviceManagerTRTCImpl *const manager = new RYL::RyLiveDeviceManagerTRTCImpl();
+        return manager;
+    } catch (...) {
+    }
+    return nullptr;
+}
