@@ -12,8 +12,8 @@
 #include "RyLiveEngineXyImpl.h"
 #include "RyLiveSubEngineAgoraImpl.h"
 #include "RyLiveSubEngineHRTCImpl.h"
+#include "RyLiveSubEngineTRTCImpl.h"
 
-#include <new>
 
 namespace {
 
@@ -46,14 +46,20 @@ extern "C" RYL::IRyLiveEngine *getEngine(RYL::RY_LIVE_ENGINE_TYPE type)
 
 extern "C" RYL::IRyLiveEngine *getSubEngine(RYL::RY_LIVE_ENGINE_TYPE type)
 {
-    switch (type) {
-    case RYL::RY_LIVE_ENGINE_AGORA:
-        return new (std::nothrow) RYL::RyLiveSubEngineAgoraImpl();
-    case RYL::RY_LIVE_ENGINE_HRTC:
-        return new (std::nothrow) RYL::RyLiveSubEngineHRTCImpl();
-    default:
-        return nullptr;
+    try {
+        switch (type) {
+        case RYL::RY_LIVE_ENGINE_TRTC:
+            return new RYL::RyLiveSubEngineTRTCImpl();
+        case RYL::RY_LIVE_ENGINE_AGORA:
+            return new RYL::RyLiveSubEngineAgoraImpl();
+        case RYL::RY_LIVE_ENGINE_HRTC:
+            return new RYL::RyLiveSubEngineHRTCImpl();
+        default:
+            return nullptr;
+        }
+    } catch (...) {
     }
+    return nullptr;
 }
 
 extern "C" RYL::IRyLiveDeviceManager *getDeviceManager()

@@ -114,7 +114,7 @@ TEST(EngineFactories, SubEnginesAreNewObjectsOwnedByTheCaller)
 {
     Library library;
     ASSERT_NE(library.handle, nullptr);
-    for (int type : {2, 3}) {
+    for (int type : {1, 2, 3}) {
         RYL::IRyLiveEngine *first = subEngine(library, type);
         RYL::IRyLiveEngine *second = subEngine(library, type);
         ASSERT_NE(first, nullptr);

@@ -1,0 +1,250 @@
+// TRTC events, frames and the publish and play checks of the sub-engine.
+
+#include "RyLiveSubEngineTRTCImpl.h"
+
+#include "RyRtcBizReporter.h"
+
+#include "rycommon/IRyCommonLog.h"
+
+#include <vector>
+
+namespace RYL {
+
+namespace {
+
+void W(const RyLogParams &r, int level = 3)
+{
+    getRyCommonLogInstance()->writeKeyValueLog(r, level);
+}
+
+void R(const RyLogParams &r, int level = 3)
+{
+    getRyCommonLogInstance()->reportKeyValueLog(r, level);
+}
+
+std::string text(const char *value)
+{
+    return value ? value : "";
+}
+
+bool isJoinRefusal(int result)
+{
+    switch (result) {
+    case -3301:
+    case -3316:
+    case -3317:
+    case -3318:
+    case -3319:
+    case -3320:
+    case -3308:
+    case -100013:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void RyLiveSubEngineTRTCImpl::onError(int errCode, const char *errMsg, void *)
+{
+    W(record("error").add("errCode", errCode).add("errMsg", text(errMsg)), 5);
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onError(errCode, text(errMsg).c_str());
+}
+
+void RyLiveSubEngineTRTCImpl::onWarning(int warningCode, const char *warningMsg, void *)
+{
+    W(record("error").add("errCode", warningCode).add("errMsg", text(warningMsg)));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onWarning(warningCode, text(warningMsg).c_str());
+}
+
+void RyLiveSubEngineTRTCImpl::onEnterRoom(int result)
+{
+    W(record("onJoin").add("result", result));
+    // A refusal fails the join; any other result, also another negative
+    // one, fails it too rather than pass for success.
+    const int reported = isJoinRefusal(result) || result < 0 ? result : 0;
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onJoin(reported);
+}
+
+void RyLiveSubEngineTRTCImpl::onExitRoom(int)
+{
+    W(record("onLeave"));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onLeave();
+}
+
+void RyLiveSubEngineTRTCImpl::onSwitchRole(int, const char *)
+{
+    W(record("onRoleChanged"));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onRoleChanged(m_previousRole, m_currentRole);
+}
+
+void RyLiveSubEngineTRTCImpl::onRemoteUserEnterRoom(const char *userId)
+{
+    W(record("onRemoteUserEnterRoom").add("UID", text(userId)));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onUserJoined(text(userId).c_str(), 0);
+}
+
+void RyLiveSubEngineTRTCImpl::onRemoteUserLeaveRoom(const char *userId, int reason)
+{
+    W(record("onRemoteUserLeaveRoom").add("UID", text(userId)).add("reason", reason));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onUserOffline(text(userId).c_str(), 0);
+}
+
+void RyLiveSubEngineTRTCImpl::onUserVideoAvailable(const char *userId, bool available)
+{
+    W(record("onRemoteVideoStateChanged").add("UID", text(userId)).add("available", available));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onRemoteVideoStateChanged(available ? 1 : 0, text(userId), available ? 0 : 1);
+}
+
+void RyLiveSubEngineTRTCImpl::onUserAudioAvailable(const char *userId, bool available)
+{
+    W(record("onRemoteVideoStateChanged").add("UID", text(userId)).add("audioAvailable", available));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onRemoteAudioStateChanged(available ? 1 : 0, text(userId), available ? 0 : 1);
+}
+
+void RyLiveSubEngineTRTCImpl::onFirstVideoFrame(const char *userId, const trtc::TRTCVideoStreamType streamType,
+                                                const int width, const int height)
+{
+    const std::string user = text(userId);
+    const int type = static_cast<int>(streamType);
+    {
+        std::lock_guard<std::mutex> lock(m_watchLock);
+        auto it = m_playWatches.find(user);
+        if (it != m_playWatches.end()) {
+            RyPlayWatch &watch = *it->second.second;
+            const int64_t elapsed = watch.timer.elapsedMs();
+            if (elapsed < m_checkDelayMs) {
+                RyLogParams r = record("play");
+                r.add("remoteUserId", user).add("streamType", type).add("duration", static_cast<long long>(elapsed));
+                R(r);
+                W(r);
+                (type == 0 || type == 1 ? watch.mainSeen : watch.subSeen) = true;
+                if (watch.mainSeen && watch.subSeen)
+                    m_playWatches.erase(it);
+            }
+        }
+    }
+    W(record("onFirstVideoFrame").add("UID", user).add("width", width).add("height", height));
+    IRyLiveEngineEventHandler *h = handler();
+    if (!user.empty()) {
+        if (h)
+            h->onFirstRemoteVideoFrame(1, user, 2, type, width, height);
+        return;
+    }
+    if (h)
+        h->onFirstLocalVideoFrame(1, type, width, height);
+    RyRtcBizReporter::getInstance().synMediaStatus(false, RyRtcBizReporter::kVideo);
+}
+
+void RyLiveSubEngineTRTCImpl::onFirstAudioFrame(const char *userId)
+{
+    W(record("onRemoteAudioStateChanged").add("UID", text(userId)));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onRemoteAudioStateChanged(1, text(userId), 2);
+}
+
+void RyLiveSubEngineTRTCImpl::onSendFirstLocalVideoFrame(const trtc::TRTCVideoStreamType)
+{
+    if (!m_publishSuccess.exchange(true)) {
+        const int64_t elapsed = m_publishWatch.elapsedMs();
+        if (elapsed >= 0) {
+            RyLogParams r = record("publishSuccess");
+            r.add("duration", static_cast<long long>(elapsed));
+            R(r);
+            W(r);
+        }
+    }
+    W(record("onSendFirstLocalVideoFrame"));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onLocalVideoStateChanged(1, 0);
+    RyRtcBizReporter::getInstance().synMediaStatus(false, RyRtcBizReporter::kVideo);
+}
+
+void RyLiveSubEngineTRTCImpl::onSendFirstLocalAudioFrame()
+{
+    RyRtcBizReporter::getInstance().synMediaStatus(false, RyRtcBizReporter::kAudio);
+}
+
+void RyLiveSubEngineTRTCImpl::onUserVoiceVolume(trtc::TRTCVolumeInfo *userVolumes, uint32_t userVolumesCount,
+                                                uint32_t totalVolume)
+{
+    std::vector<RyLiveVolumeInfo> volumes(userVolumes ? userVolumesCount : 0);
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        volumes[i].userId = text(userVolumes[i].userId);
+        volumes[i].volume = static_cast<int32_t>(userVolumes[i].volume);
+    }
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onUserVoiceVolume(volumes.data(), static_cast<unsigned>(volumes.size()), static_cast<int>(totalVolume));
+}
+
+void RyLiveSubEngineTRTCImpl::onRenderVideoFrame(const char *userId, trtc::TRTCVideoStreamType streamType,
+                                                 trtc::TRTCVideoFrame *frame)
+{
+    if (!frame)
+        return;
+    IRyLiveVideoRenderCallback *callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
+        auto it = m_renders.find(text(userId));
+        if (it == m_renders.end() || !it->second)
+            return;
+        callback = it->second;
+        m_renderGuard.enter();
+    }
+    RyLiveVideoFrame f;
+    f.pixelFormat = static_cast<int>(frame->videoFormat);
+    f.bufferType = static_cast<int>(frame->bufferType);
+    f.streamType = static_cast<int>(streamType);
+    f.data = frame->data;
+    f.textureId = frame->textureId;
+    f.length = frame->length;
+    f.width = frame->width;
+    f.height = frame->height;
+    f.timestamp = frame->timestamp;
+    callback->onRenderVideoFrame(userId ? userId : "", &f);
+    m_renderGuard.leave();
+}
+
+void RyLiveSubEngineTRTCImpl::checkPublishTimeout()
+{
+    if (m_publishSuccess)
+        return;
+    RyLogParams r = record("publishFail");
+    R(r, 5);
+    W(r, 5);
+}
+
+void RyLiveSubEngineTRTCImpl::checkPlayTimeout(const std::string &user, uint64_t watchId)
+{
+    std::lock_guard<std::mutex> lock(m_watchLock);
+    auto it = m_playWatches.find(user);
+    // A watch replaced by a later startRemoteView has its own check.
+    if (it == m_playWatches.end() || it->second.first != watchId)
+        return;
+    const RyPlayWatch &watch = *it->second.second;
+    if (!watch.mainSeen) {
+        RyLogParams r = record("playFail");
+        r.add("remoteUserId", user).add("streamType", m_remoteStreamType.load());
+        R(r, 5);
+        W(r, 5);
+    }
+    if (!watch.subSeen) {
+        RyLogParams r = record("playFail");
+        r.add("remoteUserId", user).add("streamType", 2);
+        R(r, 5);
+        W(r, 5);
+    }
+    m_playWatches.erase(it);
+}
+
+} // namespace RYL
