@@ -176,7 +176,8 @@ void TRTCCloudImpl::startSpeakerDeviceTest(const char *testAudioFilePath)
 {
     journal("startSpeakerDeviceTest path=" + text(testAudioFilePath));
     if (!testAudioFilePath || ::access(testAudioFilePath, R_OK) != 0) {
-        m_endpoint.deliver(deviceEvent(rtcsim::EventKind::Error, ERR_SPEAKER_START_FAIL, 0, "cannot open the test audio file"));
+        m_endpoint.deliver(
+            deviceEvent(rtcsim::EventKind::Error, ERR_SPEAKER_START_FAIL, 0, "cannot open the test audio file"));
         return;
     }
     m_speakerTest.start(kSpeakerTestIntervalMs, [this] {

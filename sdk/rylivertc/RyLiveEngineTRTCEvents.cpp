@@ -5,6 +5,7 @@
 
 #include "RyRtcBizReporter.h"
 #include "RyTrtcInstance.h"
+#include "RyTrtcValues.h"
 
 #include "rycommon/IRyCommonLog.h"
 
@@ -149,23 +150,7 @@ void RyLiveEngineTRTCImpl::onFirstVideoFrame(const char *userId, const trtc::TRT
 {
     const std::string user = text(userId);
     const int type = static_cast<int>(streamType);
-    {
-        std::lock_guard<std::mutex> lock(m_watchLock);
-        auto it = m_playWatches.find(user);
-        if (it != m_playWatches.end()) {
-            RyPlayWatch &watch = *it->second.second;
-            const int64_t elapsed = watch.timer.elapsedMs();
-            if (elapsed < 10000) {
-                RyLogParams r = record("play");
-                r.add("remoteUserId", user).add("streamType", type).add("duration", static_cast<long long>(elapsed));
-                R(r);
-                W(r);
-                (type == 0 || type == 1 ? watch.mainSeen : watch.subSeen) = true;
-                if (watch.mainSeen && watch.subSeen)
-                    m_playWatches.erase(it);
-            }
-        }
-    }
+    m_playWatches.firstFrame(user, type, 10000);
     W(record("onFirstVideoFrame").add("UID", user).add("width", width).add("height", height));
     IRyLiveEngineEventHandler *h = handler();
     if (!user.empty()) {
@@ -297,25 +282,7 @@ void RyLiveEngineTRTCImpl::checkPublishTimeout()
 
 void RyLiveEngineTRTCImpl::checkPlayTimeout(const std::string &user, uint64_t watchId)
 {
-    std::lock_guard<std::mutex> lock(m_watchLock);
-    auto it = m_playWatches.find(user);
-    // A watch replaced by a later startRemoteView has its own check.
-    if (it == m_playWatches.end() || it->second.first != watchId)
-        return;
-    const RyPlayWatch &watch = *it->second.second;
-    if (!watch.mainSeen) {
-        RyLogParams r = record("playFail");
-        r.add("remoteUserId", user).add("streamType", m_remoteStreamType.load());
-        R(r, 5);
-        W(r, 5);
-    }
-    if (!watch.subSeen) {
-        RyLogParams r = record("playFail");
-        r.add("remoteUserId", user).add("streamType", 2);
-        R(r, 5);
-        W(r, 5);
-    }
-    m_playWatches.erase(it);
+    m_playWatches.check(user, watchId, m_remoteStreamType.load());
 }
 
 void RyLiveEngineTRTCImpl::onRenderVideoFrame(const char *userId, trtc::TRTCVideoStreamType streamType,
@@ -332,16 +299,7 @@ void RyLiveEngineTRTCImpl::onRenderVideoFrame(const char *userId, trtc::TRTCVide
         callback = it->second;
         m_renderGuard.enter();
     }
-    RyLiveVideoFrame f;
-    f.pixelFormat = static_cast<int>(frame->videoFormat);
-    f.bufferType = static_cast<int>(frame->bufferType);
-    f.streamType = static_cast<int>(streamType);
-    f.data = frame->data;
-    f.textureId = frame->textureId;
-    f.length = frame->length;
-    f.width = frame->width;
-    f.height = frame->height;
-    f.timestamp = frame->timestamp;
+    RyLiveVideoFrame f = RyTrtcValues::liveFrame(*frame, streamType);
     callback->onRenderVideoFrame(userId ? userId : "", &f);
     m_renderGuard.leave();
 }

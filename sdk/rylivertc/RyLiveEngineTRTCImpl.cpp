@@ -5,11 +5,11 @@
 
 #include "RyRtcBizReporter.h"
 #include "RyTrtcInstance.h"
+#include "RyTrtcValues.h"
 
 #include "rycommon/IRyCommonLog.h"
 
 #include <cerrno>
-#include <climits>
 #include <sys/stat.h>
 
 namespace RYL {
@@ -26,25 +26,11 @@ void R(const RyLogParams &r, int level = 3)
     getRyCommonLogInstance()->reportKeyValueLog(r, level);
 }
 
-// The leading decimal digits of a text as a 32-bit number (0 when there
-// are none; the largest value when they do not fit).
-uint32_t leadingNumber(const std::string &text)
-{
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > UINT32_MAX)
-            return UINT32_MAX;
-    }
-    return static_cast<uint32_t>(value);
-}
-
 } // namespace
 
 RyLiveEngineTRTCImpl::RyLiveEngineTRTCImpl()
     : m_sources(std::make_unique<RyScreenCaptureSourceList>())
+    , m_playWatches([this](const char *event) { return record(event); })
     , m_scheduler(std::make_unique<RyEngineScheduler>("ryl-trtc-sched"))
 {
     m_shareParams.videoResolution = 108;
@@ -190,10 +176,10 @@ void RyLiveEngineTRTCImpl::join(const RyLiveJoinContext &context)
         m_join = context;
     }
     trtc::TRTCParams params;
-    params.sdkAppId = leadingNumber(context.sdkAppId);
+    params.sdkAppId = RyTrtcValues::leadingNumber(context.sdkAppId);
     params.userId = context.userId.c_str();
     params.userSig = context.userSig.c_str();
-    params.roomId = leadingNumber(context.roomId);
+    params.roomId = RyTrtcValues::leadingNumber(context.roomId);
     params.role = m_previousRole == 2 ? trtc::TRTCRoleAudience : trtc::TRTCRoleAnchor;
     const trtc::TRTCAppScene scene = m_profile == 0 ? trtc::TRTCAppSceneVideoCall : trtc::TRTCAppSceneLIVE;
     RyLogParams r = record("join");

@@ -2,6 +2,7 @@
 
 #include "RyCallbackGuard.h"
 #include "RyEngineScheduler.h"
+#include "RyTrtcPlayWatchTable.h"
 #include "RyWatchTimer.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -166,9 +167,7 @@ private:
     std::atomic<int> m_remoteStreamType{0};
     RyWatchTimer m_publishWatch;
     std::atomic<bool> m_publishSuccess{false};
-    std::mutex m_watchLock;
-    std::map<std::string, std::pair<uint64_t, std::unique_ptr<RyPlayWatch>>> m_playWatches;
-    uint64_t m_watchSerial = 0;
+    RyTrtcPlayWatchTable m_playWatches;
     mutable std::mutex m_delayLock;
     Delays m_delays;
     // Last: destroyed first, so that no delayed task outlives the fields.

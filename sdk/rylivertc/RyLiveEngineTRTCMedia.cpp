@@ -287,14 +287,7 @@ void RyLiveEngineTRTCImpl::setupRemoteVideoView(const char *userId, HWND window)
 void RyLiveEngineTRTCImpl::startRemoteView(const char *userId)
 {
     const std::string user = text(userId);
-    uint64_t watchId = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_watchLock);
-        auto watch = std::make_unique<RyPlayWatch>();
-        watch->timer.start();
-        watchId = ++m_watchSerial;
-        m_playWatches[user] = std::make_pair(watchId, std::move(watch));
-    }
+    const uint64_t watchId = m_playWatches.start(user);
     runAfterDelay(user, delays().playCheckMs, [this, watchId](std::string u) { checkPlayTimeout(u, watchId); });
     RyLogParams r = record("startRemoteView");
     r.add("remoteUserId", user);

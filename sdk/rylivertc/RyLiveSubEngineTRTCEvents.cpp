@@ -3,6 +3,7 @@
 #include "RyLiveSubEngineTRTCImpl.h"
 
 #include "RyRtcBizReporter.h"
+#include "RyTrtcValues.h"
 
 #include "rycommon/IRyCommonLog.h"
 
@@ -27,23 +28,6 @@ std::string text(const char *value)
     return value ? value : "";
 }
 
-bool isJoinRefusal(int result)
-{
-    switch (result) {
-    case -3301:
-    case -3316:
-    case -3317:
-    case -3318:
-    case -3319:
-    case -3320:
-    case -3308:
-    case -100013:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void RyLiveSubEngineTRTCImpl::onError(int errCode, const char *errMsg, void *)
@@ -63,9 +47,8 @@ void RyLiveSubEngineTRTCImpl::onWarning(int warningCode, const char *warningMsg,
 void RyLiveSubEngineTRTCImpl::onEnterRoom(int result)
 {
     W(record("onJoin").add("result", result));
-    // A refusal fails the join; any other result, also another negative
-    // one, fails it too rather than pass for success.
-    const int reported = isJoinRefusal(result) || result < 0 ? result : 0;
+    // Every refusal is a failed join.
+    const int reported = result < 0 ? result : 0;
     if (IRyLiveEngineEventHandler *h = handler())
         h->onJoin(reported);
 }
@@ -117,23 +100,7 @@ void RyLiveSubEngineTRTCImpl::onFirstVideoFrame(const char *userId, const trtc::
 {
     const std::string user = text(userId);
     const int type = static_cast<int>(streamType);
-    {
-        std::lock_guard<std::mutex> lock(m_watchLock);
-        auto it = m_playWatches.find(user);
-        if (it != m_playWatches.end()) {
-            RyPlayWatch &watch = *it->second.second;
-            const int64_t elapsed = watch.timer.elapsedMs();
-            if (elapsed < m_checkDelayMs) {
-                RyLogParams r = record("play");
-                r.add("remoteUserId", user).add("streamType", type).add("duration", static_cast<long long>(elapsed));
-                R(r);
-                W(r);
-                (type == 0 || type == 1 ? watch.mainSeen : watch.subSeen) = true;
-                if (watch.mainSeen && watch.subSeen)
-                    m_playWatches.erase(it);
-            }
-        }
-    }
+    m_playWatches.firstFrame(user, type, m_checkDelayMs);
     W(record("onFirstVideoFrame").add("UID", user).add("width", width).add("height", height));
     IRyLiveEngineEventHandler *h = handler();
     if (!user.empty()) {
@@ -201,16 +168,7 @@ void RyLiveSubEngineTRTCImpl::onRenderVideoFrame(const char *userId, trtc::TRTCV
         callback = it->second;
         m_renderGuard.enter();
     }
-    RyLiveVideoFrame f;
-    f.pixelFormat = static_cast<int>(frame->videoFormat);
-    f.bufferType = static_cast<int>(frame->bufferType);
-    f.streamType = static_cast<int>(streamType);
-    f.data = frame->data;
-    f.textureId = frame->textureId;
-    f.length = frame->length;
-    f.width = frame->width;
-    f.height = frame->height;
-    f.timestamp = frame->timestamp;
+    RyLiveVideoFrame f = RyTrtcValues::liveFrame(*frame, streamType);
     callback->onRenderVideoFrame(userId ? userId : "", &f);
     m_renderGuard.leave();
 }
@@ -226,25 +184,7 @@ void RyLiveSubEngineTRTCImpl::checkPublishTimeout()
 
 void RyLiveSubEngineTRTCImpl::checkPlayTimeout(const std::string &user, uint64_t watchId)
 {
-    std::lock_guard<std::mutex> lock(m_watchLock);
-    auto it = m_playWatches.find(user);
-    // A watch replaced by a later startRemoteView has its own check.
-    if (it == m_playWatches.end() || it->second.first != watchId)
-        return;
-    const RyPlayWatch &watch = *it->second.second;
-    if (!watch.mainSeen) {
-        RyLogParams r = record("playFail");
-        r.add("remoteUserId", user).add("streamType", m_remoteStreamType.load());
-        R(r, 5);
-        W(r, 5);
-    }
-    if (!watch.subSeen) {
-        RyLogParams r = record("playFail");
-        r.add("remoteUserId", user).add("streamType", 2);
-        R(r, 5);
-        W(r, 5);
-    }
-    m_playWatches.erase(it);
+    m_playWatches.check(user, watchId, m_remoteStreamType.load());
 }
 
 } // namespace RYL

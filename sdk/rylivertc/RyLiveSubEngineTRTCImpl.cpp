@@ -2,10 +2,10 @@
 
 #include "RyRtcBizReporter.h"
 #include "RyTrtcInstance.h"
+#include "RyTrtcValues.h"
 
 #include "rycommon/IRyCommonLog.h"
 
-#include <climits>
 #include <vector>
 
 namespace RYL {
@@ -22,23 +22,11 @@ std::string text(const char *value)
     return value ? value : "";
 }
 
-uint32_t leadingNumber(const std::string &value)
-{
-    uint64_t number = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            break;
-        number = number * 10 + static_cast<uint64_t>(c - '0');
-        if (number > UINT32_MAX)
-            return UINT32_MAX;
-    }
-    return static_cast<uint32_t>(number);
-}
-
 } // namespace
 
 RyLiveSubEngineTRTCImpl::RyLiveSubEngineTRTCImpl()
-    : m_scheduler(std::make_unique<RyEngineScheduler>("ryl-trtc-sub"))
+    : m_playWatches([this](const char *event) { return record(event); })
+    , m_scheduler(std::make_unique<RyEngineScheduler>("ryl-trtc-sub"))
 {
 }
 
@@ -127,10 +115,10 @@ void RyLiveSubEngineTRTCImpl::join(const RyLiveJoinContext &context)
         m_join = context;
     }
     trtc::TRTCParams params;
-    params.sdkAppId = leadingNumber(context.sdkAppId);
+    params.sdkAppId = RyTrtcValues::leadingNumber(context.sdkAppId);
     params.userId = context.userId.c_str();
     params.userSig = context.userSig.c_str();
-    params.roomId = leadingNumber(context.roomId);
+    params.roomId = RyTrtcValues::leadingNumber(context.roomId);
     // The role sent is the one the latest setRole replaced.
     params.role = m_previousRole == 2 ? trtc::TRTCRoleAudience : trtc::TRTCRoleAnchor;
     const trtc::TRTCAppScene scene =
@@ -239,14 +227,7 @@ void RyLiveSubEngineTRTCImpl::startRemoteView(const char *userId)
     if (!cloud)
         return;
     const std::string user = text(userId);
-    uint64_t watchId = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_watchLock);
-        auto watch = std::make_unique<RyPlayWatch>();
-        watch->timer.start();
-        watchId = ++m_watchSerial;
-        m_playWatches[user] = std::make_pair(watchId, std::move(watch));
-    }
+    const uint64_t watchId = m_playWatches.start(user);
     m_scheduler->after(m_checkDelayMs, [this, user, watchId] { checkPlayTimeout(user, watchId); });
     W(record("startRemoteView").add("remoteUserId", user));
     HWND window = nullptr;

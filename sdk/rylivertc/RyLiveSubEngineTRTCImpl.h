@@ -2,6 +2,7 @@
 
 #include "RyCallbackGuard.h"
 #include "RyEngineScheduler.h"
+#include "RyTrtcPlayWatchTable.h"
 #include "RyWatchTimer.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -130,9 +131,7 @@ private:
     std::map<std::string, IRyLiveVideoRenderCallback *> m_renders;
     RyWatchTimer m_publishWatch;
     std::atomic<bool> m_publishSuccess{false};
-    std::mutex m_watchLock;
-    std::map<std::string, std::pair<uint64_t, std::unique_ptr<RyPlayWatch>>> m_playWatches;
-    uint64_t m_watchSerial = 0;
+    RyTrtcPlayWatchTable m_playWatches;
     std::atomic<int> m_checkDelayMs{10000};
     // Last: destroyed first, so that no delayed check outlives the fields.
     std::unique_ptr<RyEngineScheduler> m_scheduler;
