@@ -51,8 +51,11 @@ void RyEngineScheduler::run()
             continue;
         }
         auto first = m_tasks.begin();
-        if (first->first > Clock::now()) {
-            m_wake.wait_until(lock, first->first);
+        // A copy: the wait reads its deadline again after waking, when the
+        // task (and its key) may be gone.
+        const Clock::time_point due = first->first;
+        if (due > Clock::now()) {
+            m_wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> task = std::move(first->second);
