@@ -31,13 +31,15 @@ build="${KWO_SANITIZE_BUILD_DIR:-$root/build-$short}"
 jobs="$(nproc)"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
-
+# The options hold for the build too: it runs the test programs to list their
+# tests.
 # A failure stops the test at once with its stack; leaks are faults too.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"
+
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 regex="^($(IFS='|'; echo "${targets[*]}"))\\."
 cd "$build"

@@ -160,6 +160,11 @@ LoginMainWindow::LoginMainWindow(QWidget *parent)
 
 LoginMainWindow::~LoginMainWindow()
 {
+    // The dialog's own destructor hides the window, and the edit that has the
+    // focus then reports its editing finished: by then this window's part of
+    // the object is gone, so its slots must no longer be called.
+    le_phone_umber->disconnect(this);
+    le_password_or_captcha->disconnect(this);
     delete weakPwdDialog;
 }
 

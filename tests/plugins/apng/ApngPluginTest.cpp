@@ -154,6 +154,7 @@ TEST_F(ApngPluginTest, BrokenFileIsAnErrorNotACrash)
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "apng");
     EXPECT_TRUE(reader.read().isNull());
-    QMovie movie(new QBuffer(&data), "apng");
+    QBuffer movieBuffer(&data); // a movie does not own its device
+    QMovie movie(&movieBuffer, "apng");
     EXPECT_EQ(movie.frameCount(), 0);
 }
