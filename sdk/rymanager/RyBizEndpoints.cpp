@@ -5,6 +5,7 @@
 #include "RyBizQuery.h"
 #include "RyBizReplyParser.h"
 #include "RyManagerHelpers.h"
+#include "RySessionUserLock.h"
 #include "RySessionValues.h"
 
 #include <json/writer.h>
@@ -206,11 +207,17 @@ void RyBizHttpServiceInterfaceImpl::changeUserLivePushState(const RyUserLivePush
 
 void RyBizHttpServiceInterfaceImpl::setMixStream(const std::function<void(bool)> &callback)
 {
+    // The room manager rewrites the records on its HTTP worker: copy them
+    // under the session lock.
+    RyRoomRecord room;
+    RyRoomUser user;
+    copyRoom(room);
+    copyCurrentUser(user);
     RyBizQuery q("/room/setMixStream", sessionAppId);
     q.add("requestId", makeRequestId())
-        .add("roomId", sessionRoom ? sessionRoom->id : 0)
+        .add("roomId", room.id)
         .add("token", sessionTokenCopy())
-        .add("userId", sessionCurrentUser ? sessionCurrentUser->userId : std::string());
+        .add("userId", user.userId);
     send<bool>(q.text(), [callback](ResponseBase<bool> &response) {
         if (callback)
             callback(response.success);
@@ -288,7 +295,12 @@ void RyBizHttpServiceInterfaceImpl::liveConnect(unsigned type, const RyLiveConne
     }
     RyBizQuery q(paths[type - 1], p.appId);
     q.add("requestId", p.requestId).add("roomId", p.roomId);
-    const int32_t parentRoomId = sessionParentRoom ? sessionParentRoom->id : 0;
+    int32_t parentRoomId = 0;
+    {
+        std::shared_lock<std::shared_mutex> lock(sessionUserLock());
+        if (sessionParentRoom)
+            parentRoomId = sessionParentRoom->id;
+    }
     if (parentRoomId != 0)
         q.add("parentRoomId", parentRoomId);
     q.add("token", p.token);

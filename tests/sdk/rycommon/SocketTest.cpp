@@ -138,12 +138,15 @@ protected:
     }
 
     SocketClient *client = nullptr;
+    // What the callbacks write lives as long as the fixture: the server and
+    // the client end in TearDown, after the test body's locals are gone.
+    Inbox serverInbox, clientInbox, inbox;
+    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
+    std::atomic<int> clientTimeouts{0}, serverTimeouts{0};
 };
 
 TEST_F(RyCommonSocketTest, MessagesBothWays)
 {
-    Inbox serverInbox, clientInbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     std::string startIp;
     SocketServer *server = SocketServer::getInstance();
     server->startCallback = [&startIp](const char *ip) { startIp = ip; };
@@ -152,7 +155,7 @@ TEST_F(RyCommonSocketTest, MessagesBothWays)
     EXPECT_EQ(SocketServer::getInstance(), server);
 
     client = SocketClient::create();
-    client->messageCallback = [&clientInbox](const char *data, int length) { clientInbox.add(data, length); };
+    client->messageCallback = [this](const char *data, int length) { clientInbox.add(data, length); };
     ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
     ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
 
@@ -173,14 +176,11 @@ TEST_F(RyCommonSocketTest, MessagesBothWays)
 
 TEST_F(RyCommonSocketTest, KeepAliveHoldsTheConnection)
 {
-    Inbox serverInbox, clientInbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
-    std::atomic<int> clientTimeouts{0}, serverTimeouts{0};
     SocketServer *server = startServer(serverInbox, connected);
     server->timeoutCallback = [&] { ++serverTimeouts; };
     client = SocketClient::create();
     client->setKeepAliveInterval(30);
-    client->messageCallback = [&clientInbox](const char *data, int length) { clientInbox.add(data, length); };
+    client->messageCallback = [this](const char *data, int length) { clientInbox.add(data, length); };
     client->timeoutCallback = [&] { ++clientTimeouts; };
     ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
 
@@ -237,9 +237,8 @@ TEST_F(RyCommonSocketTest, KeepAliveRunsWhileTheLoopHoldsTheCallersThread)
 TEST_F(RyCommonSocketTest, ChunkStartingWithKeepAliveDeliversTheRest)
 {
     RawPeer peer;
-    Inbox inbox;
     client = SocketClient::create();
-    client->messageCallback = [&inbox](const char *data, int length) { inbox.add(data, length); };
+    client->messageCallback = [this](const char *data, int length) { inbox.add(data, length); };
     ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
     ASSERT_TRUE(peer.accept());
     peer.send("heartbeatHELLO");
@@ -253,8 +252,6 @@ TEST_F(RyCommonSocketTest, ChunkStartingWithKeepAliveDeliversTheRest)
 
 TEST_F(RyCommonSocketTest, ServerAnswersKeepAliveAndDeliversWhatFollows)
 {
-    Inbox serverInbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(serverInbox, connected);
     const int raw = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -288,8 +285,6 @@ TEST_F(RyCommonSocketTest, DisconnectsAreReported)
     testing::internal::GetCapturedStdout();
 
     // The server reports a client that went away, and forgets it.
-    Inbox inbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     std::atomic<SOCKET> gone{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(inbox, connected);
     server->disconnectCallback = [&gone](SOCKET s) { gone = s; };
@@ -342,8 +337,6 @@ TEST_F(RyCommonSocketTest, DestroyFromCallbacksIsSafe)
     ASSERT_TRUE(waitFor([&] { return timedOut.load(); }));
 
     // The server destroyed from its own message callback.
-    Inbox inbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(inbox, connected);
     std::atomic<bool> serverGone{false};
     server->messageCallback = [&](SOCKET, const char *, int) {
@@ -359,8 +352,6 @@ TEST_F(RyCommonSocketTest, DestroyFromCallbacksIsSafe)
 
 TEST_F(RyCommonSocketTest, DestroyInstanceEndsThreadsWithClientsConnected)
 {
-    Inbox inbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(inbox, connected);
     const unsigned short port = server->listeningPort();
     std::atomic<int> closed{0};
@@ -443,8 +434,6 @@ TEST_F(RyCommonSocketTest, SendRacingACloseNeverReachesAReusedDescriptor)
 
 TEST_F(RyCommonSocketTest, ShortConnectionsLeaveNoThreadsBehind)
 {
-    Inbox inbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     std::atomic<int> gone{0};
     SocketServer *server = startServer(inbox, connected);
     server->disconnectCallback = [&gone](SOCKET) { ++gone; };
@@ -465,8 +454,6 @@ TEST_F(RyCommonSocketTest, ShortConnectionsLeaveNoThreadsBehind)
 
 TEST_F(RyCommonSocketTest, AClientThatNeverReadsFreezesNeitherSendsNorTheEnd)
 {
-    Inbox inbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(inbox, connected);
     const int silent = rawConnect(server->listeningPort());
     ASSERT_GE(silent, 0);
@@ -486,8 +473,6 @@ TEST_F(RyCommonSocketTest, AClientThatNeverReadsFreezesNeitherSendsNorTheEnd)
 
 TEST_F(RyCommonSocketTest, ReceivedDataWaitingForTheWorkLoopIsBounded)
 {
-    Inbox inbox;
-    std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(inbox, connected);
     std::promise<void> goOn;
     std::shared_future<void> goOnShared = goOn.get_future().share();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <list>
 #include <set>
 
 using namespace sdktest;
@@ -151,8 +152,14 @@ protected:
         ASSERT_TRUE(waitFor([&] { return signal->connectStateValue() == 2; }));
     }
 
+    // Message handlers that stay registered until TearDown has released the
+    // signal manager: a dispatch may still be inside one when the test body ends.
+    RecordingHandler &newHandler() { return handlers.emplace_back(); }
+
     SdkHarness harness;
     std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
+    std::list<RecordingHandler> handlers;
+    SignalEvents keptSignalEvents;
     std::unique_ptr<RYL::RySignalManagerImpl> signal;
     std::unique_ptr<RYL::RyRoomManagerImpl> room;
     RoomEvents events;
@@ -187,8 +194,9 @@ TEST_F(RoomManagerTest, LoginChainLoadsTheSessionAndReportsReadyOnce)
     const RYL::RyRoomUser current = room->currentUser();
     EXPECT_EQ(current.groupId, "g-1");
     EXPECT_EQ(current.groupFlag, "mine");
-    ASSERT_NE(RYL::sessionRoom, nullptr);
-    EXPECT_EQ(RYL::sessionRoom->parentRoomId, 770001);
+    RYL::RyRoomRecord record;
+    ASSERT_TRUE(RYL::copyRoom(record));
+    EXPECT_EQ(record.parentRoomId, 770001);
 
     RYL::IRyUserCollection *list = room->getUserList();
     ASSERT_NE(list, nullptr);
@@ -270,7 +278,8 @@ TEST_F(RoomManagerTest, RoomAndSceneFailingTogetherReportOnlyOne)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0] == -1010201 || errors[0] == -1010301);
     EXPECT_EQ(events.initialized, 0);
-    EXPECT_EQ(RYL::sessionRoom, nullptr);
+    RYL::RyRoomRecord record;
+    EXPECT_FALSE(RYL::copyRoom(record));
 }
 
 TEST_F(RoomManagerTest, LogoutSucceedsAndAFailedLogoutIsReportedEveryTime)
@@ -356,14 +365,14 @@ TEST_F(RoomManagerTest, LogoutAskIsAnsweredOnTheDefaultTopic)
 
 TEST_F(RoomManagerTest, LogoutAskWhileDisconnectedDoesNotHangTheDispatch)
 {
-    SignalEvents signalEvents;
+    SignalEvents &signalEvents = keptSignalEvents;
     signal->registerSignalEventHandler(&signalEvents);
     signal->init();
     ASSERT_TRUE(waitFor([&] { return signalEvents.initialized == 1; }));
     loginAndWait();
-    RecordingHandler answers;
+    RecordingHandler &answers = newHandler();
     signal->registerMessageHandler(2010402, &answers);
-    RecordingHandler asks;
+    RecordingHandler &asks = newHandler();
     signal->registerMessageHandler(2010401, &asks);
 
     // Not connected: the answer fails inside the dispatch of the ask.

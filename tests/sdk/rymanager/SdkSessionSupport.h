@@ -5,6 +5,7 @@
 
 #include "BizTestSupport.h"
 #include "RyBizHttpServiceInterfaceImpl.h"
+#include "RySessionUserLock.h"
 #include "RySessionValues.h"
 
 #include "SdkHarness.h"
@@ -126,11 +127,13 @@ public:
         room.parentRoomId = 770001;
         RYL::sessionAppId = 1001;
         RYL::setSessionToken("room-token");
+        std::unique_lock<std::shared_mutex> lock(RYL::sessionUserLock());
         RYL::sessionCurrentUser = &user;
         RYL::sessionRoom = &room;
     }
     ~StudentSession()
     {
+        std::unique_lock<std::shared_mutex> lock(RYL::sessionUserLock());
         RYL::sessionCurrentUser = nullptr;
         RYL::sessionRoom = nullptr;
     }

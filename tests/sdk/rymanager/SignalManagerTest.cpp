@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <future>
 
 using namespace sdktest;
@@ -55,10 +56,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 2; }));
     }
 
+    // A message handler that stays registered until TearDown has released
+    // the manager: a dispatch may still be inside it when the test body ends.
+    RecordingHandler &newHandler() { return handlers.emplace_back(); }
+
     SdkHarness harness;
     StudentSession session{harness.options()};
     std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
     SignalEvents events;
+    std::list<RecordingHandler> handlers;
     std::unique_ptr<RYL::RySignalManagerImpl> manager;
 };
 
@@ -88,15 +94,22 @@ TEST_F(SignalManagerTest, ResourcesReplyConfiguresTopicsAndRequestCarriesTheSess
 
 TEST_F(SignalManagerTest, TeacherMessagesOnSubscribedTopicsReachTheirHandlers)
 {
-    RecordingHandler room;
-    RecordingHandler other;
+    RecordingHandler &room = newHandler();
+    RecordingHandler &other = newHandler();
     manager->registerMessageHandler(2010201, &room);
     manager->registerMessageHandler(2010202, &other);
     initAndWait();
     connect();
 
-    ASSERT_TRUE(harness.publish(harness.downTopic(),
-                                SdkHarness::teacherText(2010201, "down-1", "{\"status\":2}")));
+    // Published until it arrives: the subscription follows the connection,
+    // and the repeats of the one code are dropped as the same message.
+    bool arrived = false;
+    for (int i = 0; i < 10 && !arrived; ++i) {
+        ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                    SdkHarness::teacherText(2010201, "down-1", "{\"status\":2}")));
+        arrived = waitFor([&] { return room.messageCount() >= 1; }, 1000);
+    }
+    ASSERT_TRUE(arrived);
     ASSERT_TRUE(harness.publish(harness.p2pTopic(), SdkHarness::teacherText(2010201, "p2p-1", "{\"status\":3}")));
     ASSERT_TRUE(waitFor([&] { return room.messageCount() == 2; }));
     const auto messages = room.messages();
@@ -109,7 +122,7 @@ TEST_F(SignalManagerTest, TeacherMessagesOnSubscribedTopicsReachTheirHandlers)
 
 TEST_F(SignalManagerTest, HeartbeatsGoOutOnlyWhileConnectedWithTheMemberBody)
 {
-    RecordingHandler beat;
+    RecordingHandler &beat = newHandler();
     manager->registerMessageHandler(2010405, &beat);
     initAndWait();
     ASSERT_TRUE(harness.listen(harness.topic("state")));
@@ -163,7 +176,7 @@ TEST_F(SignalManagerTest, InitAfterTheTransceiverWasDisconnectedSendsHeartbeatsA
 
 TEST_F(SignalManagerTest, RepeatedChatCodeIsDroppedUntilHundredFurtherChatMessages)
 {
-    RecordingHandler chat;
+    RecordingHandler &chat = newHandler();
     manager->registerMessageHandler(2020201, &chat);
     initAndWait();
     connect();
@@ -186,8 +199,8 @@ TEST_F(SignalManagerTest, RepeatedChatCodeIsDroppedUntilHundredFurtherChatMessag
 
 TEST_F(SignalManagerTest, NonChatCodesAreSharedAcrossTypesAndUnhandledTypesDoNotCount)
 {
-    RecordingHandler a;
-    RecordingHandler b;
+    RecordingHandler &a = newHandler();
+    RecordingHandler &b = newHandler();
     manager->registerMessageHandler(2010201, &a);
     manager->registerMessageHandler(2010202, &b);
     initAndWait();
@@ -213,7 +226,7 @@ TEST_F(SignalManagerTest, NonChatCodesAreSharedAcrossTypesAndUnhandledTypesDoNot
 TEST_F(SignalManagerTest, SubGroupFilterKeepsMessagesOfTheMembersSubGroup)
 {
     session.user.subGroupId = "sg-2";
-    RecordingHandler handler;
+    RecordingHandler &handler = newHandler();
     manager->registerMessageHandler(2010201, &handler);
     manager->enableSubGroupMessageFilter(true);
     initAndWait();
@@ -249,7 +262,7 @@ TEST_F(SignalManagerTest, SubGroupFilterKeepsMessagesOfTheMembersSubGroup)
 
 TEST_F(SignalManagerTest, KickOutWithAnotherSessionIdEndsInOnKickedOut)
 {
-    RecordingHandler kick;
+    RecordingHandler &kick = newHandler();
     manager->registerMessageHandler(2010403, &kick);
     initAndWait(true);
     connect();
@@ -271,7 +284,7 @@ TEST_F(SignalManagerTest, KickOutWithAnotherSessionIdEndsInOnKickedOut)
 
 TEST_F(SignalManagerTest, ReleaseFromInsideOnKickedOutDoesNotHang)
 {
-    RecordingHandler kick;
+    RecordingHandler &kick = newHandler();
     manager->registerMessageHandler(2010403, &kick);
     std::promise<void> released;
     events.onKick = [&] {
@@ -287,9 +300,9 @@ TEST_F(SignalManagerTest, ReleaseFromInsideOnKickedOutDoesNotHang)
 
 TEST_F(SignalManagerTest, OfflineMessagesAfterAReconnectionArriveAsOneSortedList)
 {
-    RecordingHandler offline;
-    RecordingHandler room;
-    RecordingHandler chat;
+    RecordingHandler &offline = newHandler();
+    RecordingHandler &room = newHandler();
+    RecordingHandler &chat = newHandler();
     manager->registerOfflineMessageHandler(&offline);
     manager->registerMessageHandler(2010101, &room);
     manager->registerMessageHandler(2020201, &chat);
@@ -344,7 +357,7 @@ TEST_F(SignalManagerTest, ReleaseFromInsideOnOfflineMessagesDoesNotHang)
         manager->release();
         released.set_value();
     };
-    RecordingHandler room;
+    RecordingHandler &room = newHandler();
     manager->registerOfflineMessageHandler(&offline);
     manager->registerMessageHandler(2010101, &room);
     initAndWait();
@@ -361,7 +374,7 @@ TEST_F(SignalManagerTest, ReleaseFromInsideOnOfflineMessagesDoesNotHang)
 
 TEST_F(SignalManagerTest, AnswerFromInsideAHandlerWhileDisconnectedFailsWithoutHanging)
 {
-    RecordingHandler call;
+    RecordingHandler &call = newHandler();
     call.setOnMessage([&](RySignalMessage *) {
         RySignalMessage answer;
         answer.type = 2010401;
@@ -381,7 +394,7 @@ TEST_F(SignalManagerTest, AnswerFromInsideAHandlerWhileDisconnectedFailsWithoutH
 
 TEST_F(SignalManagerTest, SendFillsTheSenderAndKeepsAGivenCode)
 {
-    RecordingHandler chat;
+    RecordingHandler &chat = newHandler();
     manager->registerMessageHandler(2020201, &chat);
     initAndWait();
     connect();
@@ -443,7 +456,7 @@ TEST_F(SignalManagerTest, ReleaseDuringAReconnectReturns)
 
 TEST_F(SignalManagerTest, ReleaseFromInsideOnMessageDropsWhatIsQueuedAndReturns)
 {
-    RecordingHandler room;
+    RecordingHandler &room = newHandler();
     manager->registerMessageHandler(2010101, &room);
     initAndWait();
     std::promise<void> queued;
@@ -474,8 +487,8 @@ TEST_F(SignalManagerTest, SecondInitWithoutReleaseFollowsTheConnectionOnce)
     // Registered once per init, the manager would see each state change
     // twice and take the first connection for a reconnection (an offline
     // request, and live signalling held for a merge).
-    RecordingHandler offline;
-    RecordingHandler room;
+    RecordingHandler &offline = newHandler();
+    RecordingHandler &room = newHandler();
     manager->registerOfflineMessageHandler(&offline);
     manager->registerMessageHandler(2010101, &room);
     initAndWait();
@@ -495,8 +508,8 @@ TEST_F(SignalManagerTest, SecondInitWithoutReleaseFollowsTheConnectionOnce)
 
 TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOfflineStart)
 {
-    RecordingHandler offline;
-    RecordingHandler room;
+    RecordingHandler &offline = newHandler();
+    RecordingHandler &room = newHandler();
     manager->registerOfflineMessageHandler(&offline);
     manager->registerMessageHandler(2010101, &room);
     initAndWait();
