@@ -4,6 +4,7 @@
 #include "RyTrtcInstance.h"
 #include "RyTrtcSdkConfig.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"
 
@@ -13,21 +14,11 @@ namespace RYL {
 
 namespace {
 
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
 RyLogParams record(const char *event)
 {
     RyLogParams r;
     r.add("MOD", "deviceManager").add("EV", event);
     return r;
-}
-
-std::string text(const char *value)
-{
-    return value ? value : "";
 }
 
 // Vendor device kinds (0 microphone, 1 speaker, 2 camera) and ours.

@@ -7,6 +7,7 @@
 #include "RyTrtcInstance.h"
 #include "RyTrtcValues.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <vector>
@@ -14,21 +15,6 @@
 namespace RYL {
 
 namespace {
-
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
-void R(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->reportKeyValueLog(r, level);
-}
-
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
 
 // The state as the log writes it: 1 or 3 -> 1, 2 -> 2, else 4.
 int loggedState(int state)

@@ -7,26 +7,13 @@
 #include "RyTrtcInstance.h"
 #include "RyTrtcValues.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 
 namespace RYL {
-
-namespace {
-
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
-void R(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->reportKeyValueLog(r, level);
-}
-
-} // namespace
 
 RyLiveEngineTRTCImpl::RyLiveEngineTRTCImpl()
     : m_sources(std::make_unique<RyScreenCaptureSourceList>())

@@ -8,30 +8,12 @@
 #include "RyTrtcSdkConfig.h"
 #include "RyTrtcResolutionTable.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <thread>
 
 namespace RYL {
-
-namespace {
-
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
-void R(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->reportKeyValueLog(r, level);
-}
-
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
-
-} // namespace
 
 void RyLiveEngineTRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {

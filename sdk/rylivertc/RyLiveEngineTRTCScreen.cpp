@@ -5,21 +5,12 @@
 #include "RyTrtcInstance.h"
 #include "RyTrtcResolutionTable.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 namespace RYL {
 
 namespace {
-
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
-void R(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->reportKeyValueLog(r, level);
-}
 
 RyImageBuffer imageOf(const trtc::TRTCImageBuffer &image)
 {

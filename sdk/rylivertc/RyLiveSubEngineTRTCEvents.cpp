@@ -5,30 +5,12 @@
 #include "RyRtcBizReporter.h"
 #include "RyTrtcValues.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <vector>
 
 namespace RYL {
-
-namespace {
-
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
-void R(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->reportKeyValueLog(r, level);
-}
-
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
-
-} // namespace
 
 void RyLiveSubEngineTRTCImpl::onError(int errCode, const char *errMsg, void *)
 {

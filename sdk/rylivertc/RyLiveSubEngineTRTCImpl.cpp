@@ -4,25 +4,12 @@
 #include "RyTrtcInstance.h"
 #include "RyTrtcValues.h"
 
+#include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <vector>
 
 namespace RYL {
-
-namespace {
-
-void W(const RyLogParams &r, int level = 3)
-{
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
-}
-
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
-
-} // namespace
 
 RyLiveSubEngineTRTCImpl::RyLiveSubEngineTRTCImpl()
     : m_playWatches([this](const char *event) { return record(event); })
