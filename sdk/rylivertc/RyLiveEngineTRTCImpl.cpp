@@ -1,11 +1,9 @@
-// Set-up, join, roles and release of the TRTC engine, and the helpers that
-// its other parts share.
+// Set-up, join and release of the TRTC engine.
 
 #include "RyLiveEngineTRTCImpl.h"
 
 #include "RyRtcBizReporter.h"
 #include "RyTrtcInstance.h"
-#include "RyTrtcValues.h"
 
 #include "RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
@@ -16,9 +14,8 @@
 namespace RYL {
 
 RyLiveEngineTRTCImpl::RyLiveEngineTRTCImpl()
-    : m_sources(std::make_unique<RyScreenCaptureSourceList>())
-    , m_playWatches([this](const char *event) { return record(event); })
-    , m_scheduler(std::make_unique<RyEngineScheduler>("ryl-trtc-sched"))
+    : RyLiveEngineTRTCBase(false, "ryl-trtc-sched")
+    , m_sources(std::make_unique<RyScreenCaptureSourceList>())
 {
     m_shareParams.videoResolution = 108;
     m_shareParams.resMode = trtc::TRTCVideoResolutionModeLandscape;
@@ -35,54 +32,39 @@ RyLiveEngineTRTCImpl::~RyLiveEngineTRTCImpl()
     if (trtc::ITRTCCloud *cloud = RyTrtcInstance::peek()) {
         cloud->removeCallback(this);
         cloud->setAudioFrameCallback(nullptr);
-        for (const auto &entry : m_renders) {
-            if (entry.first.empty())
+        for (const std::string &user : callbacks().renderUsers()) {
+            if (user.empty())
                 cloud->setLocalVideoRenderCallback(trtc::TRTCVideoPixelFormat_Unknown,
                                                    trtc::TRTCVideoBufferType_Unknown, nullptr);
             else
-                cloud->setRemoteVideoRenderCallback(entry.first.c_str(), trtc::TRTCVideoPixelFormat_Unknown,
+                cloud->setRemoteVideoRenderCallback(user.c_str(), trtc::TRTCVideoPixelFormat_Unknown,
                                                     trtc::TRTCVideoBufferType_Unknown, nullptr);
         }
         if (m_trtcSources)
             m_trtcSources->release();
         m_trtcSources = nullptr;
     }
-    m_scheduler.reset();
+    endDelayedWork();
     m_sources.reset();
     RyTrtcInstance::destroy();
+}
+
+trtc::ITRTCCloud *RyLiveEngineTRTCImpl::cloud() const
+{
+    return RyTrtcInstance::get();
 }
 
 void RyLiveEngineTRTCImpl::setDelays(const Delays &delays)
 {
     std::lock_guard<std::mutex> lock(m_delayLock);
     m_delays = delays;
+    watches().setCheckDelays(delays.publishCheckMs, delays.playCheckMs);
 }
 
 RyLiveEngineTRTCImpl::Delays RyLiveEngineTRTCImpl::delays() const
 {
     std::lock_guard<std::mutex> lock(m_delayLock);
     return m_delays;
-}
-
-std::string RyLiveEngineTRTCImpl::channelId() const
-{
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_join.roomId;
-}
-
-RyLogParams RyLiveEngineTRTCImpl::record(const char *event) const
-{
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "TRTC").add("EV", event).add("channelId", channelId());
-    return r;
-}
-
-void RyLiveEngineTRTCImpl::runAfterDelay(std::string argument, int delayMs,
-                                         std::function<void(std::string)> function)
-{
-    m_scheduler->after(delayMs, [argument = std::move(argument), function = std::move(function)] {
-        function(argument);
-    });
 }
 
 int RyLiveEngineTRTCImpl::init(const RyLiveInitContext &context)
@@ -113,14 +95,11 @@ int RyLiveEngineTRTCImpl::init(const RyLiveInitContext &context)
     }
     trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
     if (context.eventHandler) {
-        m_handler = context.eventHandler;
+        setHandler(context.eventHandler);
         if (cloud)
             cloud->addCallback(this);
     }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_init = context;
-    }
+    setInitRecord(context);
     r.add("appId", context.appId);
     R(r);
     W(r);
@@ -131,7 +110,7 @@ void RyLiveEngineTRTCImpl::registerEventHandle(IRyLiveEngineEventHandler *handle
 {
     RyLogParams r = record("registerEventHandle");
     W(r);
-    m_handler = handler;
+    setHandler(handler);
     if (trtc::ITRTCCloud *cloud = RyTrtcInstance::get())
         cloud->addCallback(this);
     r.add("stage", "end");
@@ -149,82 +128,23 @@ void RyLiveEngineTRTCImpl::setLogConfiguration(RyLiveLogConfig config)
 
 void RyLiveEngineTRTCImpl::join(const RyLiveJoinContext &context)
 {
-    if (context.sdkAppId.empty() || context.roomId.empty() || context.userId.empty() || context.userSig.empty()) {
-        RyLogParams r = record("joinFail");
-        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
-        W(r, 5);
-        R(r, 5);
-        if (IRyLiveEngineEventHandler *h = handler())
-            h->onError(-10202, "Invalid parameter.Please check.");
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_join = context;
-    }
-    trtc::TRTCParams params;
-    params.sdkAppId = RyTrtcValues::leadingNumber(context.sdkAppId);
-    params.userId = context.userId.c_str();
-    params.userSig = context.userSig.c_str();
-    params.roomId = RyTrtcValues::leadingNumber(context.roomId);
-    params.role = m_previousRole == 2 ? trtc::TRTCRoleAudience : trtc::TRTCRoleAnchor;
-    const trtc::TRTCAppScene scene = m_profile == 0 ? trtc::TRTCAppSceneVideoCall : trtc::TRTCAppSceneLIVE;
-    RyLogParams r = record("join");
-    W(r);
-    R(r);
-    if (trtc::ITRTCCloud *cloud = RyTrtcInstance::get())
-        cloud->enterRoom(params, scene);
-}
-
-void RyLiveEngineTRTCImpl::leave()
-{
-    RyLogParams r = record("leave");
-    W(r);
-    R(r);
-    if (trtc::ITRTCCloud *cloud = RyTrtcInstance::get())
-        cloud->exitRoom();
-}
-
-void RyLiveEngineTRTCImpl::setRole(int role)
-{
-    m_previousRole = m_currentRole.load();
-    m_currentRole = role;
-    W(record("setRole").add("oldRole", m_previousRole.load()).add("newRole", role));
-    trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
-    if (!cloud)
-        return;
-    if (role == 2)
-        cloud->switchRole(trtc::TRTCRoleAudience);
-    else if (role == 1)
-        cloud->switchRole(trtc::TRTCRoleAnchor);
-}
-
-void RyLiveEngineTRTCImpl::setProfile(int profile)
-{
-    m_profile = profile;
-    W(record("setProfile").add("profile", profile));
+    enterRoom(context);
 }
 
 int RyLiveEngineTRTCImpl::release()
 {
     W(record("release"));
-    m_previousRole = 2;
-    m_currentRole = 2;
-    m_profile = 1;
+    // Back to audience and the live profile.
+    setInitialState(2, 1);
     // Removing the callback waits for an event under way: once it returns
     // no TRTC event reaches the handler.
     if (trtc::ITRTCCloud *cloud = RyTrtcInstance::get())
         cloud->removeCallback(this);
-    m_handler = nullptr;
+    setHandler(nullptr);
     m_localWindow = nullptr;
-    m_remoteViews.clear();
-    m_subStreamViews.clear();
+    clearViews();
     m_localCustomRendering = false;
-    {
-        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-        m_renders.clear();
-        m_renderGuard.waitIdle(lock);
-    }
+    callbacks().clearRenders();
     m_sources->release();
     RyRtcBizReporter::getInstance().release();
     W(record("release").add("stage", "end"));

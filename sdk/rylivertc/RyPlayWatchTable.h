@@ -16,12 +16,12 @@ namespace RYL {
 // The play watches of one engine: per remote user, whether the main and the
 // sub stream showed their first frame in time. Each start gets an id, so a
 // delayed check of a replaced watch leaves the newer one alone.
-class RyTrtcPlayWatchTable
+class RyPlayWatchTable
 {
 public:
     // Builds the engine's log record of an event.
     using RecordMaker = std::function<RyLogParams(const char *event)>;
-    explicit RyTrtcPlayWatchTable(RecordMaker record);
+    explicit RyPlayWatchTable(RecordMaker record);
 
     // A fresh watch for the user, replacing any; its id for the check.
     uint64_t start(const std::string &user);

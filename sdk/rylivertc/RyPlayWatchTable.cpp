@@ -1,4 +1,4 @@
-#include "RyTrtcPlayWatchTable.h"
+#include "RyPlayWatchTable.h"
 
 #include "rycommon/IRyCommonLog.h"
 
@@ -14,12 +14,12 @@ void reportAndWrite(const RyLogParams &r, int level)
 
 } // namespace
 
-RyTrtcPlayWatchTable::RyTrtcPlayWatchTable(RecordMaker record)
+RyPlayWatchTable::RyPlayWatchTable(RecordMaker record)
     : m_record(std::move(record))
 {
 }
 
-uint64_t RyTrtcPlayWatchTable::start(const std::string &user)
+uint64_t RyPlayWatchTable::start(const std::string &user)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     auto watch = std::make_unique<RyPlayWatch>();
@@ -29,7 +29,7 @@ uint64_t RyTrtcPlayWatchTable::start(const std::string &user)
     return id;
 }
 
-void RyTrtcPlayWatchTable::firstFrame(const std::string &user, int streamType, int64_t limitMs)
+void RyPlayWatchTable::firstFrame(const std::string &user, int streamType, int64_t limitMs)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_watches.find(user);
@@ -47,7 +47,7 @@ void RyTrtcPlayWatchTable::firstFrame(const std::string &user, int streamType, i
         m_watches.erase(it);
 }
 
-void RyTrtcPlayWatchTable::check(const std::string &user, uint64_t watchId, int mainStreamType)
+void RyPlayWatchTable::check(const std::string &user, uint64_t watchId, int mainStreamType)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_watches.find(user);
