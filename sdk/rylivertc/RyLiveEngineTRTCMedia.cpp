@@ -3,7 +3,6 @@
 
 #include "RyLiveEngineTRTCImpl.h"
 
-#include "RyRtcBizReporter.h"
 #include "RyTrtcInstance.h"
 #include "RyTrtcSdkConfig.h"
 #include "RyTrtcResolutionTable.h"

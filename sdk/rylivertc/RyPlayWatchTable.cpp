@@ -1,6 +1,6 @@
 #include "RyPlayWatchTable.h"
 
-#include "rycommon/IRyCommonLog.h"
+#include "RyEngineLog.h"
 
 namespace RYL {
 
@@ -8,8 +8,8 @@ namespace {
 
 void reportAndWrite(const RyLogParams &r, int level)
 {
-    getRyCommonLogInstance()->reportKeyValueLog(r, level);
-    getRyCommonLogInstance()->writeKeyValueLog(r, level);
+    R(r, level);
+    W(r, level);
 }
 
 } // namespace
