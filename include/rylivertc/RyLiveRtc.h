@@ -3,6 +3,7 @@
 // The entry points of the RTC engine library. Every function may be called
 // from any thread and never throws.
 
+#include "IRyBeautyManager.h"
 #include "IRyLiveDeviceManager.h"
 #include "IRyLiveEngine.h"
 #include "RyLiveRecords.h"
@@ -21,5 +22,10 @@ RYLIVERTC_API RYL::IRyLiveEngine *getSubEngine(RYL::RY_LIVE_ENGINE_TYPE type);
 
 // The process's device manager over the TRTC devices, made on first use.
 RYLIVERTC_API RYL::IRyLiveDeviceManager *getDeviceManager();
+
+// The process's beauty manager, made on first use and kept for the life of
+// the process. The first call also opens the virtual-camera package's
+// green-screen library; without it the green screen is never reset.
+RYLIVERTC_API RYL::IRyBeautyManager *getBeautyManager();
 
 } // extern "C"

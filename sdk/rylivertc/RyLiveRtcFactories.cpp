@@ -5,6 +5,8 @@
 
 #include "rylivertc/RyLiveRtc.h"
 
+#include "RyBeautyManager.h"
+#include "RyBeautySettings.h"
 #include "RyLiveDeviceManagerTRTCImpl.h"
 #include "RyLiveEngineAgoraImpl.h"
 #include "RyLiveEngineHRTCImpl.h"
@@ -13,6 +15,7 @@
 #include "RyLiveSubEngineAgoraImpl.h"
 #include "RyLiveSubEngineHRTCImpl.h"
 #include "RyLiveSubEngineTRTCImpl.h"
+#include "RyVerdilLibrary.h"
 
 
 namespace {
@@ -66,6 +69,20 @@ extern "C" RYL::IRyLiveDeviceManager *getDeviceManager()
 {
     try {
         static RYL::RyLiveDeviceManagerTRTCImpl *const manager = new RYL::RyLiveDeviceManagerTRTCImpl();
+        return manager;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+extern "C" RYL::IRyBeautyManager *getBeautyManager()
+{
+    try {
+        static RYL::RyBeautyManager *const manager = [] {
+            const RYL::RyBeautySettings settings = RYL::RyBeautySettings::fromConfig();
+            RYL::RyVerdilLibrary::load(settings.packageFile(settings.library));
+            return new RYL::RyBeautyManager(settings);
+        }();
         return manager;
     } catch (...) {
     }

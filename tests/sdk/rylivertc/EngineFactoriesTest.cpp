@@ -76,6 +76,7 @@ TEST(EngineFactories, LibraryOpensAndClosesWithItsEntryPoints)
     EXPECT_NE(dlsym(handle, "getEngine"), nullptr);
     EXPECT_NE(dlsym(handle, "getSubEngine"), nullptr);
     EXPECT_NE(dlsym(handle, "getDeviceManager"), nullptr);
+    EXPECT_NE(dlsym(handle, "getBeautyManager"), nullptr);
     EXPECT_EQ(dlclose(handle), 0);
 }
 
@@ -180,4 +181,20 @@ TEST(EngineFactories, OneDeviceManagerForTheProcess)
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(factory(), manager);
     EXPECT_GT(manager->enumerateRecordingDevices()->getCount(), 0);
+}
+
+// Without the virtual-camera package (the test program's folder names none)
+// the manager exists, starts nothing and finds no virtual camera.
+TEST(EngineFactories, OneBeautyManagerForTheProcess)
+{
+    Library library;
+    ASSERT_NE(library.handle, nullptr);
+    using ManagerFactory = RYL::IRyBeautyManager *(*)();
+    auto factory = reinterpret_cast<ManagerFactory>(dlsym(library.handle, "getBeautyManager"));
+    ASSERT_NE(factory, nullptr);
+    RYL::IRyBeautyManager *manager = factory();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(factory(), manager);
+    manager->setBeautyEffectOptions(RYL::RyBeautyEffectOptions());
+    EXPECT_TRUE(manager->enableBeautyEffect(false));
 }
