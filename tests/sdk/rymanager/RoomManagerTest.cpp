@@ -237,6 +237,12 @@ TEST_F(RoomManagerTest, MemberWithAGroupLoadsTheGroup)
     EXPECT_EQ(room->getGroupInfo().groupId, "g-1");
     EXPECT_EQ(room->getGroupInfo().enableVideo, 1);
     EXPECT_EQ(room->getSubGroupInfo().groupId, "sg-1");
+    // Both groups are session values for the other managers.
+    std::shared_lock<std::shared_mutex> lock(RYL::sessionUserLock());
+    ASSERT_NE(RYL::sessionGroup, nullptr);
+    ASSERT_NE(RYL::sessionSubGroup, nullptr);
+    EXPECT_EQ(RYL::sessionGroup->groupId, "g-1");
+    EXPECT_EQ(RYL::sessionSubGroup->groupId, "sg-1");
 }
 
 struct ChainFailure
