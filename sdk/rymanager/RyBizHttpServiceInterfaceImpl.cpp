@@ -2,6 +2,7 @@
 
 #include "RyBizUrl.h"
 #include "RyJsonRead.h"
+#include "RyManagerLog.h"
 #include "RyTraceRoute.h"
 
 #include "rycommon/IHttpClient.h"
@@ -27,12 +28,6 @@ constexpr int kPinnedWorkers = 2;
 constexpr size_t kMaxPinnedClients = 8;
 constexpr const char *kMod = "http";
 constexpr const char *kNoClient = "no http client";
-
-void writeLog(const RyLogParams &record)
-{
-    if (auto *log = getRyCommonLogInstance())
-        log->writeKeyValueLog(record, 3);
-}
 
 std::string masked(const std::string &text)
 {

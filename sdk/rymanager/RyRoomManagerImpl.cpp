@@ -2,8 +2,11 @@
 
 #include "RyBizHttpServiceInterfaceImpl.h"
 #include "RyManagerHelpers.h"
+#include "RyManagerLog.h"
+#include "RyMessageBody.h"
 #include "RySessionUserLock.h"
 #include "RySessionValues.h"
+#include "RySignalRegistration.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"
@@ -13,9 +16,7 @@
 #include <json/value.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
+#include <iterator>
 #include <map>
 #include <shared_mutex>
 
@@ -32,12 +33,6 @@ RyLogParams record(const char *ev)
     RyLogParams params;
     params.add("MOD", "roomMgr").add("EV", ev);
     return params;
-}
-
-void writeLog(const RyLogParams &params, int level = 3)
-{
-    if (auto *log = getRyCommonLogInstance())
-        log->writeKeyValueLog(params, level);
 }
 
 RyUserInfo infoOf(const RyRoomUser &user)
@@ -77,54 +72,6 @@ RyGroupInfo groupInfoOf(const RyGroupRecord &group)
     info.enableAudio = group.enableAudio;
     info.enableVideo = group.enableVideo;
     return info;
-}
-
-// Lenient reads of a message body: a body that is not an object has no
-// members; numbers may come as JSON numbers, booleans or decimal texts;
-// texts may come as any scalar. A number outside the 32-bit range, or a text
-// that does not start with one, counts as absent (0).
-int32_t bodyNumber(const Json::Value &body, const char *key)
-{
-    if (!body.isObject())
-        return 0;
-    const Json::Value &value = body[key];
-    if (value.isBool())
-        return value.asBool() ? 1 : 0;
-    if (value.isInt())
-        return value.asInt();
-    if (value.isDouble() && !value.isIntegral()) {
-        const double d = value.asDouble();
-        if (d > -2147483649.0 && d < 2147483648.0) // NaN fails both
-            return static_cast<int32_t>(d);
-        return 0;
-    }
-    if (value.isString()) {
-        const char *text = value.asCString();
-        char *end = nullptr;
-        errno = 0;
-        const long long number = std::strtoll(text, &end, 10);
-        if (end == text || errno == ERANGE || number < std::numeric_limits<int32_t>::min()
-            || number > std::numeric_limits<int32_t>::max())
-            return 0;
-        return static_cast<int32_t>(number);
-    }
-    return 0;
-}
-
-std::string bodyText(const Json::Value &body, const char *key)
-{
-    if (!body.isObject())
-        return {};
-    const Json::Value &value = body[key];
-    if (value.isString())
-        return value.asString();
-    if (value.isIntegral())
-        return value.isInt64() ? std::to_string(value.asInt64()) : std::to_string(value.asUInt64());
-    if (value.isBool())
-        return value.asBool() ? "true" : "false";
-    if (value.isDouble())
-        return value.asString();
-    return {};
 }
 
 } // namespace
@@ -185,6 +132,8 @@ RyRoomManagerImpl::~RyRoomManagerImpl()
             sessionCurrentUser = nullptr;
         if (sessionGroup == &group)
             sessionGroup = nullptr;
+        if (sessionSubGroup == &subGroup)
+            sessionSubGroup = nullptr;
         if (sessionUserList == &userList)
             sessionUserList = nullptr;
     }
@@ -476,6 +425,7 @@ void RyRoomManagerImpl::groupInit(uint64_t chain)
             group = reply.data.group;
             subGroup = reply.data.subGroup;
             sessionGroup = &group;
+            sessionSubGroup = &subGroup;
         }
         writeLog(record("groupInit").add("stage", "ResponseSuccess"));
         checkInitialized();
@@ -492,12 +442,9 @@ void RyRoomManagerImpl::checkInitialized()
     if (initializedReported)
         return;
     initializedReported = true;
-    if (!typesRegistered) {
-        typesRegistered = true;
-        if (IRySignalManager *manager = signal())
-            for (int32_t type : kRoomTypes)
-                manager->registerMessageHandler(type, this);
-    }
+    // Every ready login registers the room types again: a release of the
+    // signal manager since the last one has emptied its lists.
+    registerMessageTypes(signal(), this, {std::begin(kRoomTypes), std::end(kRoomTypes)});
     writeLog(record("init"));
     if (IRyRoomEventHandler *eventHandler = handler.load())
         eventHandler->onInitialized();

@@ -110,10 +110,8 @@ private:
     std::atomic<bool> sceneLoaded{false};
     std::atomic<bool> groupLoaded{false};
     std::atomic<bool> usersLoaded{false};
-    // onInitialized comes once per login; the room types are registered
-    // once for the manager's life.
+    // onInitialized comes once per login.
     bool initializedReported = false;
-    bool typesRegistered = false;
 
     std::atomic<RyBizHttpServiceInterfaceImpl *> bizService{nullptr};
     std::atomic<IRySignalManager *> signalManager{nullptr};

@@ -27,6 +27,7 @@ RyRoomUser *sessionCurrentUser = nullptr;
 RyRoomRecord *sessionRoom = nullptr;
 RyRoomRecord *sessionParentRoom = nullptr;
 RyGroupRecord *sessionGroup = nullptr;
+RyGroupRecord *sessionSubGroup = nullptr;
 std::vector<RyRoomUser> *sessionUserList = nullptr;
 
 } // namespace RYL

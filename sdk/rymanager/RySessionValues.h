@@ -19,6 +19,7 @@ extern RyRoomUser *sessionCurrentUser;
 extern RyRoomRecord *sessionRoom;
 extern RyRoomRecord *sessionParentRoom;
 extern RyGroupRecord *sessionGroup;
+extern RyGroupRecord *sessionSubGroup;
 extern std::vector<RyRoomUser> *sessionUserList;
 
 } // namespace RYL

@@ -2,18 +2,19 @@
 
 #include "RyBizHttpServiceInterfaceImpl.h"
 #include "RyManagerHelpers.h"
+#include "RyManagerLog.h"
+#include "RyMessageBody.h"
 #include "RyRequestContext.h"
 #include "RySessionUserLock.h"
 #include "RySessionValues.h"
+#include "RySubGroupList.h"
 #include "SignalMessageCode.h"
 #include "SignalWireText.h"
 
-#include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"
 #include "rysignal/RySignal.h"
 
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,18 +46,6 @@ RyLogParams record(const char *ev)
     return params;
 }
 
-void writeLog(const RyLogParams &params)
-{
-    if (auto *log = getRyCommonLogInstance())
-        log->writeKeyValueLog(params, 3);
-}
-
-void reportLog(const RyLogParams &params)
-{
-    if (auto *log = getRyCommonLogInstance())
-        log->reportKeyValueLog(params, 3);
-}
-
 int64_t nowMillis()
 {
     using namespace std::chrono;
@@ -69,39 +58,10 @@ int64_t nowSeconds()
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string compactJson(const Json::Value &value)
-{
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
-}
-
 // The next heartbeat time: interval plus a random part below offset.
 int64_t nextBeat(int64_t now, int32_t interval, int32_t offset)
 {
     return now + interval + (offset > 0 ? std::rand() % offset : 0);
-}
-
-// True when the (possibly comma-separated) sub-group list names `current`.
-// Items are taken from the left; a comma in first place belongs to the
-// item, so ",a" is one item.
-bool subGroupMatches(std::string remaining, const std::string &current)
-{
-    while (!remaining.empty()) {
-        const size_t comma = remaining.find(',', 1);
-        std::string item;
-        if (comma == std::string::npos) {
-            item = remaining;
-            remaining.clear();
-        } else {
-            item = remaining.substr(0, comma);
-            remaining = remaining.substr(comma + 1);
-        }
-        if (item == current)
-            return true;
-    }
-    return false;
 }
 
 // The envelope's "receiveTime" in milliseconds: a 64-bit integer, an

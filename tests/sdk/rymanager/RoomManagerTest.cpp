@@ -41,7 +41,11 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         changes.push_back(user);
     }
-    void onRoomStateChanged(int32_t status) override { roomState = status; }
+    void onRoomStateChanged(int32_t status) override
+    {
+        roomState = status;
+        ++roomStateChanges;
+    }
     void onParentRoomStateChanged(int32_t status) override { parentState = status; }
 
     std::vector<int32_t> errorList()
@@ -64,6 +68,7 @@ public:
     std::atomic<int> loginSuccess{0};
     std::atomic<int> loggedOut{0};
     std::atomic<int> roomState{-1};
+    std::atomic<int> roomStateChanges{0};
     std::atomic<int> parentState{-1};
 
 private:
@@ -232,6 +237,12 @@ TEST_F(RoomManagerTest, MemberWithAGroupLoadsTheGroup)
     EXPECT_EQ(room->getGroupInfo().groupId, "g-1");
     EXPECT_EQ(room->getGroupInfo().enableVideo, 1);
     EXPECT_EQ(room->getSubGroupInfo().groupId, "sg-1");
+    // Both groups are session values for the other managers.
+    std::shared_lock<std::shared_mutex> lock(RYL::sessionUserLock());
+    ASSERT_NE(RYL::sessionGroup, nullptr);
+    ASSERT_NE(RYL::sessionSubGroup, nullptr);
+    EXPECT_EQ(RYL::sessionGroup->groupId, "g-1");
+    EXPECT_EQ(RYL::sessionSubGroup->groupId, "sg-1");
 }
 
 struct ChainFailure
@@ -344,6 +355,35 @@ TEST_F(RoomManagerTest, MembersAreAddedAndUpdatedOverSignalling)
     ASSERT_TRUE(waitFor([&] { return events.roomState == 3 && events.parentState == 4; }));
     EXPECT_EQ(room->getRoomState(), 3);
     EXPECT_EQ(room->getParentRoomState(), 4);
+}
+
+TEST_F(RoomManagerTest, EachReadyLoginRegistersTheRoomTypesOnceAlsoAfterASignalRelease)
+{
+    connectSignal();
+    loginAndWait();
+    // The signal manager's release empties its lists: the next login
+    // registers again, and the one after it does not double the entries.
+    signal->release();
+    connectSignal();
+    for (int login = 2; login <= 3; ++login) {
+        room->release();
+        room->registerRoomEventHandler(&events);
+        room->login(param());
+        ASSERT_TRUE(waitFor([&] { return events.initialized == login; }));
+    }
+    // Published until it arrives (the subscription follows the connection);
+    // repeats of one code count as one message.
+    bool arrived = false;
+    for (int i = 0; i < 10 && !arrived; ++i) {
+        ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                    SdkHarness::teacherText(2010201, "s-1", "{\"roomId\":880001,\"status\":3}")));
+        arrived = waitFor([&] { return events.roomState == 3; }, 1000);
+    }
+    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(harness.publish(harness.downTopic(),
+                                SdkHarness::teacherText(2010201, "s-2", "{\"roomId\":880001,\"status\":4}")));
+    ASSERT_TRUE(waitFor([&] { return events.roomState == 4; }));
+    EXPECT_EQ(events.roomStateChanges, 2);
 }
 
 TEST_F(RoomManagerTest, LogoutAskIsAnsweredOnTheDefaultTopic)

@@ -1,0 +1,374 @@
+#include "RyIMManagerImpl.h"
+
+#include "RyBizHttpServiceInterfaceImpl.h"
+#include "RyManagerHelpers.h"
+#include "RyManagerLog.h"
+#include "RyMessageBody.h"
+#include "RySessionUserLock.h"
+#include "RySessionValues.h"
+#include "RySignalRegistration.h"
+#include "RySubGroupList.h"
+
+#include "rycommon/RyLogParams.h"
+#include "rymanager/IRySignalManager.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+namespace RYL {
+
+IRyIMManager::~IRyIMManager() = default;
+
+namespace {
+
+constexpr int32_t kRoomMuteType = 2020101;
+constexpr int32_t kUserMuteType = 2020102;
+constexpr int32_t kTextType = 2020201;
+const std::vector<int32_t> kIMTypes = {kRoomMuteType, kUserMuteType, kTextType, 2020202};
+
+RyLogParams record(const char *ev)
+{
+    RyLogParams params;
+    params.add("MOD", "imMgr").add("EV", ev);
+    return params;
+}
+
+// Calls every handler of a list in order with the list's lock held. A
+// handler that an earlier call (on this thread) unregistered or released is
+// not called.
+template <typename Handler, typename Call>
+void walk(std::recursive_mutex &lock, std::list<Handler *> &list, Call call)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    const std::vector<Handler *> snapshot(list.begin(), list.end());
+    for (Handler *handler : snapshot) {
+        if (!handler || std::find(list.begin(), list.end(), handler) == list.end())
+            continue;
+        call(handler);
+    }
+}
+
+// The session of a logged-in member: the current user and the room record.
+bool sessionMember(RyRoomUser &user)
+{
+    RyRoomRecord room;
+    return copyCurrentUser(user) && copyRoom(room);
+}
+
+// The body of a chat line: {"text":..} on one line for a 2020201 message,
+// empty for anything else.
+std::string buildTextBody(const RyIMMessage &record)
+{
+    if (!record.message || record.message->type != kTextType)
+        return {};
+    Json::Value body(Json::objectValue);
+    body["text"] = record.text;
+    return compactJson(body);
+}
+
+RyLogParams muteRecord(bool mute, const RyIMMuteState &state)
+{
+    return record("onMute")
+        .add("mute", mute)
+        .add("selfMute", state.selfMute)
+        .add("roomMute", state.roomMute)
+        .add("parentRoomMute", state.parentRoomMute);
+}
+
+} // namespace
+
+RyIMManagerImpl::RyIMManagerImpl()
+{
+    writeLog(record("create"));
+}
+
+RyIMManagerImpl::~RyIMManagerImpl()
+{
+    writeLog(record("destroy"));
+    if (IRySignalManager *manager = signal())
+        for (int32_t type : kIMTypes)
+            manager->unregisterMessageHandler(type, this);
+    release();
+}
+
+void RyIMManagerImpl::setBizService(RyBizHttpServiceInterfaceImpl *service)
+{
+    bizService = service;
+}
+
+void RyIMManagerImpl::setSignalManager(IRySignalManager *manager)
+{
+    signalManager = manager;
+}
+
+RyBizHttpServiceInterfaceImpl *RyIMManagerImpl::biz()
+{
+    RyBizHttpServiceInterfaceImpl *service = bizService.load();
+    return service ? service : RyBizHttpServiceInterfaceImpl::getInstance();
+}
+
+IRySignalManager *RyIMManagerImpl::signal()
+{
+    IRySignalManager *manager = signalManager.load();
+    return manager ? manager : getSignalManager();
+}
+
+int32_t RyIMManagerImpl::init()
+{
+    writeLog(record("init"));
+    registerMessageTypes(signal(), this, kIMTypes);
+    walk(eventLock, eventHandlers, [](IRyIMEventHandler *handler) { handler->onInitialized(); });
+    writeLog(record("init").add("stage", "end"));
+    return 0;
+}
+
+void RyIMManagerImpl::muteRoom(bool mute)
+{
+    writeLog(record("muteRoom"));
+    requestMute("muteRoom", -1020101, std::string(), mute);
+}
+
+void RyIMManagerImpl::muteUser(std::string userId, bool mute)
+{
+    writeLog(record("muteUser"));
+    requestMute("muteUser", -1020102, userId, mute);
+}
+
+void RyIMManagerImpl::requestMute(const char *ev, int32_t errorCode, const std::string &targetUserId, bool mute)
+{
+    RyRoomUser user;
+    if (!sessionMember(user)) {
+        writeLog(record(ev).add("stage", "userInfo is null"));
+        return;
+    }
+    RyMuteUserParams params;
+    params.appId = sessionAppId;
+    params.requestId = makeRequestId();
+    params.roomId = user.roomId;
+    params.token = sessionTokenCopy();
+    params.userIds = targetUserId;
+    params.mute = mute ? 1 : 0;
+
+    RyLogParams request = record(ev);
+    if (errorCode == -1020102)
+        request.add("targetUserId", targetUserId);
+    request.add("mute", static_cast<int>(params.mute));
+    writeLog(request);
+    reportLog(request);
+
+    const std::string requestId = params.requestId;
+    biz()->userMute(params, [this, ev, errorCode, requestId](ResponseBase<RyMuteUserResponse> &reply) {
+        if (reply.success) {
+            writeLog(record(ev).add("stage", "responseSuccess"));
+            return;
+        }
+        logManagerError(errorCode, reply.message, "imMgr", requestId.c_str(), ev);
+        notifyError(errorCode, reply.message);
+    });
+}
+
+void RyIMManagerImpl::notifyError(int32_t code, const std::string &message)
+{
+    walk(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onError(code, message); });
+}
+
+void RyIMManagerImpl::sendTextMessage(RyIMMessage *message)
+{
+    if (!message || !message->message) {
+        writeLog(record("sendTextMessage").add("reason", "message null"));
+        return;
+    }
+    message->message->body = buildTextBody(*message);
+    if (IRySignalManager *manager = signal())
+        manager->sendSignalMessage(message->message);
+}
+
+void RyIMManagerImpl::onSendMessageFail(RySignalMessage *message)
+{
+    if (!message || message->type != kTextType)
+        return;
+    logManagerError(-1020201, "发送文本失败", "imMgr", "", "sendTextMessage");
+    notifyError(-1020201, "发送文本失败");
+}
+
+void RyIMManagerImpl::registerEventHandler(IRyIMEventHandler *handler)
+{
+    writeLog(record("registerEventHandler"));
+    std::lock_guard<std::recursive_mutex> lock(eventLock);
+    eventHandlers.push_back(handler);
+}
+
+void RyIMManagerImpl::unregisterEventHandler(IRyIMEventHandler *handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(eventLock);
+    writeLog(record("unregisterEventHandler"));
+    eventHandlers.remove(handler);
+}
+
+void RyIMManagerImpl::registerMessageHandler(IRyIMMessageHandler *handler)
+{
+    writeLog(record("registerMessageHandler"));
+    std::lock_guard<std::recursive_mutex> lock(messageLock);
+    messageHandlers.push_back(handler);
+}
+
+void RyIMManagerImpl::unregisterMessageHandler(IRyIMMessageHandler *handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(messageLock);
+    writeLog(record("unregisterMessageHandler"));
+    messageHandlers.remove(handler);
+}
+
+RyIMMuteState RyIMManagerImpl::getMuteState()
+{
+    RyIMMuteState state;
+    std::shared_lock<std::shared_mutex> lock(sessionUserLock());
+    state.selfMute = sessionCurrentUser && sessionCurrentUser->mute;
+    state.roomMute = sessionRoom && sessionRoom->mute;
+    state.parentRoomMute = sessionParentRoom && sessionParentRoom->mute;
+    return state;
+}
+
+bool RyIMManagerImpl::isMute()
+{
+    const RyIMMuteState state = getMuteState();
+    const bool mute = state.selfMute || state.roomMute || state.parentRoomMute;
+    writeLog(record("isMute").add("isMute", mute));
+    return mute;
+}
+
+void RyIMManagerImpl::enableSubGroupMessageFilter(bool enable)
+{
+    writeLog(record("enableSubGroupMessageFilter"));
+    subGroupFilter = enable;
+}
+
+void RyIMManagerImpl::release()
+{
+    writeLog(record("release"));
+    {
+        // Both at once: a text handler may be waiting for the event lock
+        // (a failed send inside its call) while holding the message lock.
+        std::scoped_lock lock(eventLock, messageLock);
+        eventHandlers.clear();
+        messageHandlers.clear();
+    }
+    writeLog(record("release").add("stage", "end"));
+}
+
+bool RyIMManagerImpl::addressedToUs(const RySignalMessage &message)
+{
+    if (!subGroupFilter || message.subGroupId.empty())
+        return true;
+    RyRoomUser user;
+    if (!sessionMember(user) || user.subGroupId.empty())
+        return true;
+    return subGroupMatches(message.subGroupId, user.subGroupId);
+}
+
+void RyIMManagerImpl::onMessage(RySignalMessage *message)
+{
+    if (!message || !addressedToUs(*message))
+        return;
+    switch (message->type) {
+    case kRoomMuteType:
+        onMuteMessage(*message);
+        break;
+    case kUserMuteType:
+        onUserMuteMessage(*message);
+        break;
+    case kTextType:
+        onTextMessage(*message);
+        break;
+    default:
+        break;
+    }
+}
+
+void RyIMManagerImpl::onMuteMessage(const RySignalMessage &message)
+{
+    writeLog(record("onMuteMessage").add("data", message.body));
+    const Json::Value body = parseJson(message.body);
+    int32_t muteValue = 0;
+    int32_t roomId = 0;
+    if (!readBodyNumber(body, "mute", muteValue) || !readBodyNumber(body, "roomId", roomId) || roomId == 0)
+        return;
+    const bool mute = muteValue == 1;
+    {
+        std::unique_lock<std::shared_mutex> lock(sessionUserLock());
+        if (sessionRoom && sessionRoom->id == roomId)
+            sessionRoom->mute = mute;
+        else if (sessionParentRoom && sessionParentRoom->id == roomId)
+            sessionParentRoom->mute = mute;
+        else
+            return;
+    }
+    const bool overall = isMute();
+    const RyIMMuteState state = getMuteState();
+    reportLog(muteRecord(overall, state));
+    walk(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onMute(overall, state); });
+}
+
+void RyIMManagerImpl::onUserMuteMessage(const RySignalMessage &message)
+{
+    {
+        std::shared_lock<std::shared_mutex> lock(sessionUserLock());
+        if (!sessionUserList) {
+            lock.unlock();
+            writeLog(record("onUserMuteMessage").add("reason", "usrlist null"));
+            return;
+        }
+    }
+    RyLogParams last = record("onUserMuteMessage").add("data", message.body);
+    writeLog(last);
+    const Json::Value body = parseJson(message.body);
+    int32_t muteValue = 0;
+    std::string userId;
+    if (readBodyNumber(body, "mute", muteValue) && readBodyText(body, "userId", userId)) {
+        const bool mute = muteValue == 1;
+        bool self = false;
+        {
+            std::unique_lock<std::shared_mutex> lock(sessionUserLock());
+            if (sessionUserList)
+                for (RyRoomUser &user : *sessionUserList)
+                    if (user.userId == userId)
+                        user.mute = mute;
+            if (sessionCurrentUser && sessionCurrentUser->userId == userId) {
+                sessionCurrentUser->mute = mute;
+                self = true;
+            }
+        }
+        if (self) {
+            const bool overall = isMute();
+            last = muteRecord(overall, getMuteState());
+            reportLog(last);
+        }
+        walk(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onUserMute(userId, isMute()); });
+    }
+    writeLog(last.add("MOD", "imMgr").add("EV", "onUserMuteMessage").add("stage", "end"));
+}
+
+void RyIMManagerImpl::onTextMessage(RySignalMessage &message)
+{
+    const Json::Value body = parseJson(message.body);
+    RyIMMessage line;
+    line.message = &message;
+    readBodyText(body, "text", line.text);
+    walk(messageLock, messageHandlers, [&](IRyIMMessageHandler *handler) { handler->onTextMessage(&line); });
+    // The text is what a member typed: only its length is logged.
+    writeLog(record("onTextMessage")
+                 .add("textLength", static_cast<int>(line.text.size()))
+                 .add("code", std::to_string(message.type)));
+}
+
+} // namespace RYL
+
+RYL::IRyIMManager *getIMManager()
+{
+    static RYL::RyIMManagerImpl *manager = new RYL::RyIMManagerImpl();
+    return manager;
+}
