@@ -1,34 +1,135 @@
 #pragma once
 
-#include "RyLiveEngineUnbound.h"
+#include "RyAgoraCaptureChannelImpl.h"
+
+#include "agora/AgoraEngine.h"
+#include "rylivertc/IRyLiveEngine.h"
+
+#include "rycommon/RyLogParams.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace RYL {
 
-// The Agora main engine; no Agora library is bound in the system, so
-// `init` fails with -10100 (-10102 for an empty application id). Its
-// screen-share channel starts with an empty capture-channel record and the
-// capture settings 1920 x 1080, 5, 0, 1, 0.
-class RyLiveEngineAgoraImpl : public RyLiveEngineUnbound
+// The live engine of kind 2 over the Agora engine object of the context.
+// Each operation logs what it is asked, maps it onto the engine object and
+// reports failures to the caller's handler; as the engine object's event
+// handler it turns its notices into the caller's events. Without an engine
+// object, `init` fails with -10100 and the other operations report their
+// failures with the result -100000000.
+class RyLiveEngineAgoraImpl : public IRyLiveEngine, public agora::rtc::IRtcEngineEventHandler
 {
 public:
-    RyLiveEngineAgoraImpl()
-        : RyLiveEngineUnbound("ARTC", true, -10100)
-    {
-        setInitialState(2, 1);
-    }
+    RyLiveEngineAgoraImpl();
+    ~RyLiveEngineAgoraImpl() override;
 
-    const RyLiveCaptureChannelContext &captureChannel() const { return m_captureChannel; }
-    int captureWidth() const { return m_captureWidth; }
-    int captureHeight() const { return m_captureHeight; }
+    int init(const RyLiveInitContext &context) override;
+    void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
+    void join(const RyLiveJoinContext &context) override;
+    void leave() override;
+    void setRole(int role) override;
+    void setProfile(int profile) override;
+    void setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config) override;
+    void setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config) override;
+    void setupLocalVideoHwnd(HWND window) override;
+    void setupRemoteVideoView(const char *userId, HWND window) override;
+    void setupRemoteSubStreamView(const char *userId, HWND window) override;
+    int setLocalVideoRenderCallback(int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback) override;
+    int setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
+                                     IRyLiveVideoRenderCallback *callback) override;
+    void startPreview() override;
+    void stopPreview() override;
+    void startRemoteView(const char *userId) override;
+    void stopRemoteView(const char *userId) override;
+    void startRemoteSubStreamView(const char *userId) override;
+    void stopRemoteSubStreamView(const char *userId) override;
+    void publish() override;
+    void unpublish() override;
+    void enableLocalVideo(bool enable) override;
+    void enableLocalAudio(bool enable) override;
+    void muteLocalVideoStream(bool mute) override;
+    void muteLocalAudioStream(bool mute) override;
+    void enableAudioVolumeEvaluation(int intervalMs) override;
+    void setLogConfiguration(RyLiveLogConfig config) override;
+    IRyScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbSize, const SIZE &iconSize) override;
+    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &source, const RECT &captureRect,
+                                   RyScreenCaptureProperty property) override;
+    void startScreenCapture(HWND window) override;
+    void pauseScreenCapture() override;
+    void resumeScreenCapture() override;
+    void stopScreenCapture() override;
+    void setSubVideoEncoderParam(const RyLiveVideoEncoderConfig &config) override;
+    void setSubVideoMixVolume(int) override {}
+    void startSystemAudioLoopback(const char *path) override;
+    void stopSystemAudioLoopback() override;
+    void setSystemAudioLoopbackVolume(int volume) override;
+    void setWaterMark(const RyLiveWaterMark &mark) override;
+    void enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config) override;
+    void setupRemoteVideoStreamType(const char *userId, int streamType) override;
+    void muteRemoteAudioStream(const char *userId, bool mute) override;
+    void muteRemoteVideoStream(const char *userId, bool mute) override;
+    void muteRemoteAllAudioStream(bool mute) override;
+    void muteRemoteAllVideoStream(bool mute) override;
+    void setLocalViewMirror(bool mirror) override;
+    void setVideoEncoderMirror(bool mirror) override;
+    int getAudioCaptureVolume() override { return -1; }
+    void setAudioCaptureVolume(int) override {}
+    int release() override;
+
+    // Notices of the engine object.
+    void onWarning(int code, const char *message) override;
+    void onError(int code, const char *message) override;
+    void onChannelJoined(const char *channel, agora::rtc::UserId uid, int elapsedMs) override;
+    void onChannelLeft(int seconds) override;
+    void onRoleChanged(int oldRole, int newRole) override;
+    void onUserJoined(agora::rtc::UserId uid, int elapsedMs) override;
+    void onUserOffline(agora::rtc::UserId uid, int reason) override;
+    void onNetworkQuality(agora::rtc::UserId uid, int sendQuality, int receiveQuality) override;
+    void onSpeakerVolumes(const agora::rtc::SpeakerVolume *speakers, unsigned int count, int totalVolume) override;
+    void onRemoteDecodingStarted(agora::rtc::UserId uid, int width, int height, int elapsedMs) override;
+    void onLocalVideoStateChanged(int state, int reason) override;
+    void onRemoteVideoStateChanged(agora::rtc::UserId uid, int state, int reason, int elapsedMs) override;
+
+    // What is kept, for those who check it.
+    int previousRole() const { return m_previousRole; }
+    int currentRole() const { return m_currentRole; }
+    int profile() const { return m_profile; }
+    bool previewOn() const { return m_previewOn; }
+    HWND remoteView(const std::string &userId) const;
+    RyLiveJoinContext joinContext() const;
+    const RyAgoraCaptureChannelImpl &captureChannel() const { return m_captureChannel; }
+
+    // The frame rate handed to the engine object for a wanted one.
+    static int frameRate(int wanted);
 
 private:
-    RyLiveCaptureChannelContext m_captureChannel;
-    int m_captureWidth = 1920;
-    int m_captureHeight = 1080;
-    int m_captureFrameRate = 5;
-    int m_captureBitrate = 0;
-    int m_captureContentHint = 1;
-    int m_captureMode = 0;
+    RyLogParams record(const char *event) const;
+    void reportError(int code, const std::string &message);
+    // reportError(code, text + result) for a result below 0.
+    void failBelowZero(int result, int code, const char *text);
+    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
+    std::string ownUserId() const;
+    std::string shareUserId() const;
+    // Binds or unbinds a window of `userId` in the engine object.
+    int setupRemote(const std::string &userId, HWND window);
+    void loopbackRecording(const char *event, bool on);
+    void startRemote(const std::string &userId, const char *failureText, bool reportMissingWindow,
+                     RyLogParams &record);
+
+    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
+    mutable std::mutex m_recordLock; // m_initContext, m_joinContext
+    RyLiveInitContext m_initContext;
+    RyLiveJoinContext m_joinContext;
+    std::atomic<int> m_previousRole{2};
+    std::atomic<int> m_currentRole{2};
+    std::atomic<int> m_profile{0};
+    HWND m_localWindow = nullptr;
+    std::map<std::string, HWND> m_remoteViews;
+    std::atomic<bool> m_previewOn{false};
+    RyAgoraCaptureChannelImpl m_captureChannel;
 };
 
 } // namespace RYL

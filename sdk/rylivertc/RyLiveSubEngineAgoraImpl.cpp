@@ -1,0 +1,421 @@
+#include "RyLiveSubEngineAgoraImpl.h"
+
+#include "RyAgoraContext.h"
+#include "RyAgoraEventRelay.h"
+#include "RyAgoraUserIds.h"
+#include "RyEngineLog.h"
+
+namespace RYL {
+
+namespace {
+
+// The text after each failure: the result without an engine object.
+const char *const kNoEngine = "-100000000";
+
+agora::rtc::IRtcEngine *engineObject()
+{
+    return RyAgoraContext::getInstance().engine();
+}
+
+} // namespace
+
+RyLiveSubEngineAgoraImpl::RyLiveSubEngineAgoraImpl() = default;
+
+RyLiveSubEngineAgoraImpl::~RyLiveSubEngineAgoraImpl() = default;
+
+RyLogParams RyLiveSubEngineAgoraImpl::fullRecord(const char *event) const
+{
+    RyLogParams r;
+    r.add("MOD", "liveEngine").add("type", "ARTC").add("EV", event).add("channelId", joinContext().roomId);
+    return r;
+}
+
+RyLogParams RyLiveSubEngineAgoraImpl::shortRecord(const char *event)
+{
+    RyLogParams r;
+    r.add("MOD", "liveEngine").add("EV", event);
+    return r;
+}
+
+RyLiveJoinContext RyLiveSubEngineAgoraImpl::joinContext() const
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    return m_joinContext;
+}
+
+std::string RyLiveSubEngineAgoraImpl::shareUserId() const
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    return m_joinContext.captureChannel.uid;
+}
+
+HWND RyLiveSubEngineAgoraImpl::remoteView(const std::string &userId) const
+{
+    auto it = m_remoteViews.find(userId);
+    return it == m_remoteViews.end() ? nullptr : it->second;
+}
+
+void RyLiveSubEngineAgoraImpl::reportError(int code, const std::string &message)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onError(code, message.c_str());
+}
+
+int RyLiveSubEngineAgoraImpl::init(const RyLiveInitContext &context)
+{
+    RyLogParams r = fullRecord("init");
+    if (context.appId.empty()) {
+        RyLogParams error = fullRecord("error");
+        error.add("errCode", -10102).add("errMsg", "appId is empty").add("errType", "init");
+        W(error, 5);
+        R(error, 5);
+        return -10102;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        m_initContext = context;
+    }
+    if (context.eventHandler)
+        m_handler = context.eventHandler;
+    r.add("appId", context.appId);
+    R(r);
+    W(r);
+    return 0;
+}
+
+void RyLiveSubEngineAgoraImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
+{
+    m_handler = handler;
+    RyLogParams r = shortRecord("init");
+    r.add("stage", "end").add("reason", "context.appId empty");
+    W(r);
+}
+
+void RyLiveSubEngineAgoraImpl::join(const RyLiveJoinContext &context)
+{
+    if (context.token.empty() || context.roomId.empty() || context.userId.empty()) {
+        RyLogParams r = fullRecord("joinFail");
+        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
+        W(r, 5);
+        R(r, 5);
+        reportError(-10202, "Invalid parameter.Please check.");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        m_joinContext = context;
+    }
+    if (!engineObject())
+        return;
+    RyLogParams r = fullRecord("join");
+    R(r);
+    r.add("sort", "sub");
+    W(r);
+    RyLogParams fail = fullRecord("joinFail");
+    R(fail);
+    fail.add("sort", "sub");
+    W(fail);
+    reportError(-10203, "Join channel failed :0");
+}
+
+void RyLiveSubEngineAgoraImpl::leave()
+{
+    RyLogParams r = fullRecord("leave");
+    W(r);
+    R(r);
+    if (engineObject())
+        reportError(-10301, std::string("Leave channel failed:") + kNoEngine);
+}
+
+void RyLiveSubEngineAgoraImpl::setRole(int role)
+{
+    m_previousRole = m_currentRole.load();
+    m_currentRole = role;
+    RyLogParams r = fullRecord("setRole");
+    r.add("oldRole", m_previousRole.load()).add("newRole", role);
+    W(r);
+    if (engineObject())
+        reportError(-10401, std::string("Set role failed:") + kNoEngine);
+}
+
+void RyLiveSubEngineAgoraImpl::setProfile(int profile)
+{
+    m_profile = profile;
+    RyLogParams r = fullRecord("setProfile");
+    r.add("profile", profile);
+    W(r);
+}
+
+void RyLiveSubEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
+{
+    RyLogParams r = fullRecord("setVideoEncoderConfiguration");
+    r.add("width", config.width)
+        .add("height", config.height)
+        .add("frameRate", config.frameRate)
+        .add("bitrate", config.bitrate)
+        .add("profile", m_profile.load());
+    R(r);
+    r.add("stage", "not support");
+    W(r);
+}
+
+void RyLiveSubEngineAgoraImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config)
+{
+    RyLogParams r = fullRecord("setAudioEncoderConfiguration");
+    r.add("bitrate", config.bitrate).add("volume", config.volume);
+    R(r);
+    W(r);
+}
+
+void RyLiveSubEngineAgoraImpl::setupLocalVideoHwnd(HWND)
+{
+    W(shortRecord("setupLocalVideo").add("errMsg", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::setupRemoteVideoView(const char *userId, HWND window)
+{
+    W(shortRecord("setupRemoteVideo").add("UID", userId).add("windowId", window ? "1" : "0"));
+    if (userId && *userId)
+        m_remoteViews[userId] = window;
+}
+
+void RyLiveSubEngineAgoraImpl::setupRemoteSubStreamView(const char *userId, HWND window)
+{
+    W(shortRecord("setupRemoteSubVideo").add("UID", userId).add("windowId", window ? "1" : "0"));
+    const std::string id = text(userId);
+    if (id.size() > 3)
+        m_remoteViews[RyAgoraUserIds::subStreamId(id)] = window;
+}
+
+int RyLiveSubEngineAgoraImpl::setLocalVideoRenderCallback(int, int, IRyLiveVideoRenderCallback *)
+{
+    W(shortRecord("setLocalVideoRenderCallback"));
+    return 0;
+}
+
+int RyLiveSubEngineAgoraImpl::setRemoteVideoRenderCallback(const char *userId, int, int,
+                                                           IRyLiveVideoRenderCallback *callback)
+{
+    W(shortRecord("setRemoteVideoRenderCallback"));
+    if (engineObject())
+        RyAgoraContext::getInstance().frameObserver().addRenderCallback(text(userId), m_observerKey, callback);
+    return 0;
+}
+
+void RyLiveSubEngineAgoraImpl::startPreview()
+{
+    W(shortRecord("startPreview").add("errMsg", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::stopPreview()
+{
+    W(shortRecord("stopPreview").add("errMsg", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::startRemoteView(const char *userId)
+{
+    RyLogParams r = shortRecord("startRemotePreview");
+    r.add("UID", userId);
+    W(r);
+    if (userId && *userId && !m_remoteViews.count(userId)) {
+        r.add("renderModel", "selfrender");
+        W(r);
+    }
+}
+
+void RyLiveSubEngineAgoraImpl::stopRemoteView(const char *userId)
+{
+    W(shortRecord("stopRemotePreview").add("UID", userId));
+}
+
+void RyLiveSubEngineAgoraImpl::startRemoteSubStreamView(const char *userId)
+{
+    W(shortRecord("startRemoteSubPreview").add("UID", userId));
+    const std::string id = text(userId);
+    if (id.size() > 3)
+        startRemoteView(RyAgoraUserIds::subStreamId(id).c_str());
+}
+
+void RyLiveSubEngineAgoraImpl::stopRemoteSubStreamView(const char *userId)
+{
+    W(shortRecord("stopRemoteSubPreview").add("UID", userId));
+    const std::string id = text(userId);
+    if (id.size() > 3)
+        stopRemoteView(RyAgoraUserIds::subStreamId(id).c_str());
+}
+
+void RyLiveSubEngineAgoraImpl::publish()
+{
+    RyLogParams r = fullRecord("publish");
+    R(r);
+    W(r);
+    reportError(-10801, std::string("Start publish camera failed:") + kNoEngine);
+}
+
+void RyLiveSubEngineAgoraImpl::unpublish()
+{
+    RyLogParams r = fullRecord("unpublish");
+    R(r);
+    W(r);
+    reportError(-10801, std::string("Stop publish failed:") + kNoEngine);
+}
+
+void RyLiveSubEngineAgoraImpl::muteLocalVideoStream(bool mute)
+{
+    RyLogParams r = fullRecord("muteLocalVideoStream");
+    r.add("mute", mute);
+    R(r);
+    W(r);
+    reportError(-10801, std::string("Start publish camera failed:") + kNoEngine);
+}
+
+void RyLiveSubEngineAgoraImpl::muteLocalAudioStream(bool mute)
+{
+    RyLogParams r = fullRecord("muteLocalAudioStream");
+    r.add("mute", mute);
+    R(r);
+    W(r);
+    reportError(-10801, std::string("Start publish camera failed:") + kNoEngine);
+}
+
+void RyLiveSubEngineAgoraImpl::enableAudioVolumeEvaluation(int intervalMs)
+{
+    W(fullRecord("enableAudioVolumeEvaluation").add("interval", intervalMs).add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::setLogConfiguration(RyLiveLogConfig)
+{
+    W(fullRecord("setLogConfiguration").add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::startSystemAudioLoopback(const char *)
+{
+    W(shortRecord("startSystemAudioLoopback").add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::stopSystemAudioLoopback()
+{
+    W(shortRecord("stopSystemAudioLoopback").add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::setSystemAudioLoopbackVolume(int)
+{
+    W(shortRecord("setSystemAudioLoopbackVolume").add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::setWaterMark(const RyLiveWaterMark &)
+{
+    W(shortRecord("setWaterMark").add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::enableSmallVideoStream(bool, const RyLiveVideoEncoderConfig &)
+{
+    W(shortRecord("enableSmallVideoStream").add("stage", "not support"));
+}
+
+void RyLiveSubEngineAgoraImpl::setupRemoteVideoStreamType(const char *userId, int streamType)
+{
+    RyAgoraContext::getInstance().setRemoteVideoStreamType(userId, streamType, m_observerKey);
+}
+
+void RyLiveSubEngineAgoraImpl::muteRemoteAudioStream(const char *userId, bool mute)
+{
+    R(fullRecord("muteRemoteAudioStream").add("remoteUserId", userId).add("mute", mute));
+}
+
+void RyLiveSubEngineAgoraImpl::muteRemoteVideoStream(const char *userId, bool mute)
+{
+    RyLogParams r = fullRecord("muteRemoteVideoStream");
+    r.add("remoteUserId", userId).add("mute", mute);
+    R(r);
+    if (!engineObject()) {
+        r.add("reason", "engine=null");
+        W(r);
+    }
+}
+
+void RyLiveSubEngineAgoraImpl::muteRemoteAllAudioStream(bool mute)
+{
+    RyAgoraContext::getInstance().muteAllRemoteStreams(fullRecord("muteRemoteAllAudioStream"), false, mute);
+}
+
+void RyLiveSubEngineAgoraImpl::muteRemoteAllVideoStream(bool mute)
+{
+    RyAgoraContext::getInstance().muteAllRemoteStreams(fullRecord("muteRemoteAllVideoStream"), true, mute);
+}
+
+int RyLiveSubEngineAgoraImpl::release()
+{
+    m_localWindow = nullptr;
+    m_handler = nullptr;
+    m_observerKey = -1;
+    return 0;
+}
+
+void RyLiveSubEngineAgoraImpl::onWarning(int code, const char *message)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onWarning(code, message);
+}
+
+void RyLiveSubEngineAgoraImpl::onError(int code, const char *message)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onError(code, message);
+}
+
+void RyLiveSubEngineAgoraImpl::onChannelJoined(const char *, agora::rtc::UserId, int)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onJoin(0);
+}
+
+void RyLiveSubEngineAgoraImpl::onChannelLeft(int)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onLeave();
+}
+
+void RyLiveSubEngineAgoraImpl::onRoleChanged(int oldRole, int newRole)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onRoleChanged(oldRole, newRole);
+}
+
+void RyLiveSubEngineAgoraImpl::onUserJoined(agora::rtc::UserId uid, int elapsedMs)
+{
+    RyAgoraEventRelay::userJoined(m_handler.load(), shareUserId(), uid, elapsedMs);
+}
+
+void RyLiveSubEngineAgoraImpl::onUserOffline(agora::rtc::UserId uid, int reason)
+{
+    RyAgoraEventRelay::userOffline(m_handler.load(), shareUserId(), uid, reason);
+}
+
+void RyLiveSubEngineAgoraImpl::onSpeakerVolumes(const agora::rtc::SpeakerVolume *speakers, unsigned int count,
+                                                int totalVolume)
+{
+    RyAgoraEventRelay::speakerVolumes(m_handler.load(), speakers, count, totalVolume);
+}
+
+void RyLiveSubEngineAgoraImpl::onRemoteDecodingStarted(agora::rtc::UserId uid, int, int, int)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onRemoteVideoStateChanged(1, std::to_string(uid), 2);
+}
+
+void RyLiveSubEngineAgoraImpl::onLocalFirstFrame(int, int, int)
+{
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onLocalVideoStateChanged(1, 0);
+}
+
+void RyLiveSubEngineAgoraImpl::onRemoteVideoStateChanged(agora::rtc::UserId uid, int state, int, int)
+{
+    if (state != 1 && state != 2)
+        return;
+    if (IRyLiveEngineEventHandler *h = m_handler.load())
+        h->onRemoteVideoStateChanged(1, std::to_string(uid), 0);
+}
+
+} // namespace RYL
