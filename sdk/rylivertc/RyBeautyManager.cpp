@@ -19,7 +19,6 @@ namespace RYL {
 
 namespace {
 constexpr int kConnectTries = 6;
-constexpr auto kConnectPause = std::chrono::milliseconds(50);
 constexpr auto kSettlePause = std::chrono::milliseconds(100);
 constexpr int kGreenValues = 5;
 constexpr auto kEndWait = std::chrono::milliseconds(1000);
@@ -163,7 +162,7 @@ bool RyBeautyManager::startCompanion()
             W(record().add("connectServer", "success"));
             return true;
         }
-        std::this_thread::sleep_for(kConnectPause);
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_connectPauseMs.load()));
     }
     // The client stays until beauty is switched off; commands sent into it
     // go nowhere and it never reports a time-out.

@@ -44,6 +44,8 @@ public:
     // Keep-alive period of the connections made from now on (3000 ms); a
     // connection counts as silent after more than 10 unanswered ones.
     void setKeepAliveInterval(int milliseconds) { m_keepAliveMs = milliseconds; }
+    // Pause after each of the six failed connection attempts (50 ms).
+    void setConnectPause(int milliseconds) { m_connectPauseMs = milliseconds; }
 
 private:
     // The steps below run with m_mutex held.
@@ -60,6 +62,7 @@ private:
 
     const RyBeautySettings m_settings;
     std::atomic<int> m_keepAliveMs{3000};
+    std::atomic<int> m_connectPauseMs{50};
 
     std::mutex m_mutex;
     bool m_enabled = false;

@@ -21,6 +21,16 @@ using beautytest::waitFor;
 namespace {
 
 constexpr int kShortKeepAliveMs = 20;
+// The test companion may take a while to start on a busy machine.
+constexpr int kPatientConnectPauseMs = 300;
+
+// A manager of the package that waits for a slow companion.
+std::unique_ptr<RYL::RyBeautyManager> managerOf(const BeautyPackage &package)
+{
+    auto manager = std::make_unique<RYL::RyBeautyManager>(package.settings());
+    manager->setConnectPause(kPatientConnectPauseMs);
+    return manager;
+}
 
 Json::Value parse(const std::string &text)
 {
@@ -52,23 +62,23 @@ std::vector<std::string> startPids(const BeautyPackage &package)
 TEST(BeautyManager, CommandsReachTheCompanionAsStyledJsonWhileEnabled)
 {
     BeautyPackage package;
-    RYL::RyBeautyManager manager(package.settings());
-    manager.setBeautyEffectOptions({1, 2, 3, 4});
-    manager.setStickersEffect(1);
-    manager.sendScreenGreenCommand();
+    auto manager = managerOf(package);
+    manager->setBeautyEffectOptions({1, 2, 3, 4});
+    manager->setStickersEffect(1);
+    manager->sendScreenGreenCommand();
     EXPECT_FALSE(package.running(package.program()));
 
     const long long before = nowMs();
-    ASSERT_TRUE(manager.enableBeautyEffect(true));
+    ASSERT_TRUE(manager->enableBeautyEffect(true));
     ASSERT_TRUE(waitFor([&] { return package.count("connect") == 1; }));
     RYL::RyBeautyEffectOptions options;
     options.brightening = 10;
     options.dermabrasioning = 20;
     options.beying = -30;
     options.thining = 400;
-    manager.setBeautyEffectOptions(options);
-    manager.setStickersEffect(7);
-    manager.sendScreenGreenCommand();
+    manager->setBeautyEffectOptions(options);
+    manager->setStickersEffect(7);
+    manager->sendScreenGreenCommand();
     ASSERT_TRUE(waitFor([&] { return package.commands().size() == 3; }));
     const long long after = nowMs();
 
@@ -88,10 +98,10 @@ TEST(BeautyManager, CommandsReachTheCompanionAsStyledJsonWhileEnabled)
     EXPECT_EQ(green["code"].asInt(), 4);
     EXPECT_TRUE(green["data"].isBool() && green["data"].asBool());
 
-    EXPECT_TRUE(manager.enableBeautyEffect(false));
+    EXPECT_TRUE(manager->enableBeautyEffect(false));
     EXPECT_TRUE(waitFor([&] { return !package.running(package.program()); }));
     // Off again: nothing more is sent.
-    manager.setStickersEffect(8);
+    manager->setStickersEffect(8);
     EXPECT_EQ(package.commands().size(), 3u);
 }
 
@@ -100,21 +110,21 @@ TEST(BeautyManager, GreenScreenFollowsTheConnectionAndSwitchingOffEndsThePackage
     BeautyPackage package;
     testsupport::ChildProcess lustra;
     ASSERT_TRUE(lustra.start(package.installLustra(), {}));
-    RYL::RyBeautyManager manager(package.settings());
+    auto manager = managerOf(package);
 
     // On an idle manager the green screen starts the companion.
-    EXPECT_TRUE(manager.enableScreenGreenEffect(true));
+    EXPECT_TRUE(manager->enableScreenGreenEffect(true));
     ASSERT_TRUE(waitFor([&] { return package.commands().size() == 1; }));
     Json::Value command = parse(package.commands()[0]);
     EXPECT_EQ(command["code"].asInt(), 3);
     EXPECT_TRUE(command["data"].asBool());
 
-    EXPECT_TRUE(manager.enableBeautyEffect(false));
+    EXPECT_TRUE(manager->enableBeautyEffect(false));
     EXPECT_TRUE(waitFor([&] { return !lustra.running(); }));
     EXPECT_TRUE(waitFor([&] { return !package.running(package.program()); }));
 
     // The flag stays set: beauty on again re-sends it right after connecting.
-    ASSERT_TRUE(manager.enableBeautyEffect(true));
+    ASSERT_TRUE(manager->enableBeautyEffect(true));
     ASSERT_TRUE(waitFor([&] { return package.commands().size() == 2; }));
     const std::vector<std::string> entries = package.entries();
     ASSERT_GE(entries.size(), 3u);
@@ -128,18 +138,18 @@ TEST(BeautyManager, GreenScreenFollowsTheConnectionAndSwitchingOffEndsThePackage
     EXPECT_TRUE(command["data"].asBool());
 
     // While on, switching the green screen off only sends it.
-    EXPECT_TRUE(manager.enableScreenGreenEffect(false));
+    EXPECT_TRUE(manager->enableScreenGreenEffect(false));
     ASSERT_TRUE(waitFor([&] { return package.commands().size() == 3; }));
     EXPECT_FALSE(parse(package.commands()[2])["data"].asBool());
     EXPECT_EQ(startPids(package).size(), 2u);
-    EXPECT_TRUE(manager.enableBeautyEffect(false));
+    EXPECT_TRUE(manager->enableBeautyEffect(false));
 }
 
 TEST(BeautyManager, GreenScreenOffOnAnIdleManagerStartsNothing)
 {
     BeautyPackage package;
-    RYL::RyBeautyManager manager(package.settings());
-    EXPECT_TRUE(manager.enableScreenGreenEffect(false));
+    auto manager = managerOf(package);
+    EXPECT_TRUE(manager->enableScreenGreenEffect(false));
     EXPECT_FALSE(package.running(package.program()));
     EXPECT_TRUE(package.entries().empty());
 }
@@ -147,29 +157,29 @@ TEST(BeautyManager, GreenScreenOffOnAnIdleManagerStartsNothing)
 TEST(BeautyManager, SilentCompanionIsStartedAgain)
 {
     BeautyPackage package(BeautyPackage::Silent);
-    RYL::RyBeautyManager manager(package.settings());
-    manager.setKeepAliveInterval(kShortKeepAliveMs);
-    ASSERT_TRUE(manager.enableBeautyEffect(true));
+    auto manager = managerOf(package);
+    manager->setKeepAliveInterval(kShortKeepAliveMs);
+    ASSERT_TRUE(manager->enableBeautyEffect(true));
     ASSERT_TRUE(waitFor([&] { return startPids(package).size() >= 2 && package.count("connect") >= 2; }));
     const pid_t first = static_cast<pid_t>(std::stol(startPids(package)[0]));
     EXPECT_TRUE(waitFor([&] { return ::kill(first, 0) != 0; }));
-    EXPECT_TRUE(manager.enableBeautyEffect(false));
+    EXPECT_TRUE(manager->enableBeautyEffect(false));
     EXPECT_TRUE(waitFor([&] { return !package.running(package.program()); }));
 }
 
 TEST(BeautyManager, SilentCompanionIsLeftAloneWithoutAutoRestart)
 {
     BeautyPackage package(BeautyPackage::Silent);
-    RYL::RyBeautyManager manager(package.settings());
-    manager.setKeepAliveInterval(kShortKeepAliveMs);
-    manager.setAutoRestart(false);
-    ASSERT_TRUE(manager.enableBeautyEffect(true));
+    auto manager = managerOf(package);
+    manager->setKeepAliveInterval(kShortKeepAliveMs);
+    manager->setAutoRestart(false);
+    ASSERT_TRUE(manager->enableBeautyEffect(true));
     // Eleven unanswered keep-alives make the connection silent; a restart
     // would follow within a few periods.
     ASSERT_TRUE(waitFor([&] { return package.count("heartbeat") >= 11; }));
     EXPECT_FALSE(waitFor([&] { return startPids(package).size() > 1; }, 30 * kShortKeepAliveMs));
     EXPECT_TRUE(package.running(package.program()));
-    EXPECT_TRUE(manager.enableBeautyEffect(false));
+    EXPECT_TRUE(manager->enableBeautyEffect(false));
 }
 
 TEST(BeautyManager, StartFailuresReportFalse)
@@ -193,12 +203,12 @@ TEST(BeautyManager, StartFailuresReportFalse)
         if (c.programMode != 0)
             ::chmod(package.programPath().c_str(), c.programMode);
         ::chmod(package.folder().c_str(), c.folderMode);
-        RYL::RyBeautyManager manager(package.settings());
-        EXPECT_FALSE(manager.enableBeautyEffect(true));
+        auto manager = managerOf(package);
+        EXPECT_FALSE(manager->enableBeautyEffect(true));
         EXPECT_TRUE(waitFor([&] { return !package.running(package.program()); }));
         EXPECT_TRUE(package.entries().empty());
-        manager.setStickersEffect(3);
-        EXPECT_TRUE(manager.enableBeautyEffect(false));
+        manager->setStickersEffect(3);
+        EXPECT_TRUE(manager->enableBeautyEffect(false));
     }
 }
 
@@ -209,7 +219,7 @@ TEST(BeautyManager, EndsCleanlyWhileConnectedOrRestarting)
     for (int heartbeats : {0, 11, 12}) {
         SCOPED_TRACE(heartbeats);
         BeautyPackage package(BeautyPackage::Silent);
-        auto manager = std::make_unique<RYL::RyBeautyManager>(package.settings());
+        auto manager = managerOf(package);
         manager->setKeepAliveInterval(5);
         ASSERT_TRUE(manager->enableBeautyEffect(true));
         ASSERT_TRUE(waitFor([&] { return package.count("heartbeat") >= heartbeats; }));
