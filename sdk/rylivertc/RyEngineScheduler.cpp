@@ -12,12 +12,19 @@ RyEngineScheduler::RyEngineScheduler(std::string threadName)
 
 RyEngineScheduler::~RyEngineScheduler()
 {
+    stop();
+}
+
+void RyEngineScheduler::stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
         m_tasks.clear();
     }
     m_wake.notify_all();
+    if (!m_thread.joinable())
+        return;
     if (m_thread.get_id() == std::this_thread::get_id())
         m_thread.detach();
     else

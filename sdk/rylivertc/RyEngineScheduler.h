@@ -22,6 +22,9 @@ public:
     RyEngineScheduler(const RyEngineScheduler &) = delete;
     RyEngineScheduler &operator=(const RyEngineScheduler &) = delete;
 
+    // Drops what is still pending and ends the thread after a task under
+    // way; later tasks are dropped. The destructor stops too.
+    void stop();
     void after(int delayMs, std::function<void()> task);
     size_t pending() const;
 

@@ -136,7 +136,10 @@ void RyLiveEngineBase::runLater(int delayMs, std::function<void()> task)
 
 void RyLiveEngineBase::endDelayedWork()
 {
-    m_scheduler.reset();
+    // The scheduler itself stays until the base goes: a task under way may
+    // still ask it to run more, which it then drops.
+    if (m_scheduler)
+        m_scheduler->stop();
 }
 
 } // namespace RYL

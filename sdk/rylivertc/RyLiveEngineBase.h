@@ -23,6 +23,11 @@ namespace RYL {
 // caller's render and audio callbacks, the publish and play watches and the
 // thread of its delayed work. The operations of local capture do nothing
 // here; an engine that captures overrides them.
+//
+// A back end derives its engines from it: it hands vendor frames to
+// callbacks().deliverFrame and deliverAudio, arms the watches with
+// startPublishWatch and startPlayWatch, tells the watches of first frames
+// through watches(), and writes its records with record() and note().
 class RyLiveEngineBase : public IRyLiveEngine
 {
 public:

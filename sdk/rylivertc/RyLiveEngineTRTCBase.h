@@ -64,7 +64,7 @@ protected:
     bool isSub() const { return m_sub; }
     // The cloud that the engine works on; null when it has none.
     virtual trtc::ITRTCCloud *cloud() const = 0;
-    // A room was entered: the engine's own work before the handler hears it.
+    // A room was entered: the engine's own work once the handler heard it.
     virtual void roomEntered() {}
 
     // Checks the join record, keeps it and enters its room on the cloud.

@@ -39,9 +39,9 @@ void RyLiveEngineTRTCBase::onEnterRoom(int result)
             h->onJoin(result);
         return;
     }
-    roomEntered();
     if (h)
         h->onJoin(0);
+    roomEntered();
 }
 
 void RyLiveEngineTRTCBase::onExitRoom(int)
