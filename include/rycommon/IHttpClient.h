@@ -53,5 +53,6 @@ RYCOMMON_API RYL::IHttpClient *getHttpClient(int threadCount);
 // Refuses new requests, performs every queued request and calls its
 // completion, joins the workers and frees the client. Null is ignored.
 // Called from one of the client's own completions, it returns at once and
-// the client is freed on another thread once that completion has returned.
+// the client is freed on a thread of the library's once that completion has
+// returned; the process's exit waits for that end, queued requests included.
 RYCOMMON_API void destroyHttpClient(RYL::IHttpClient *client);

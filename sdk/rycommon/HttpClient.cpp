@@ -5,6 +5,7 @@
 #include "rycommon/UtilsOs.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +269,74 @@ void HttpClient::asyncRequest(const HttpRequest &request, const std::function<vo
     });
 }
 
+namespace {
+// Frees the clients destroyed from one of their own completions, on one
+// thread of the library's. The thread ends when the library is unloaded or
+// the process exits, after it has freed every client handed to it (each
+// finishing its queued requests and completions first).
+class ClientReaper
+{
+public:
+    static ClientReaper &instance()
+    {
+        static ClientReaper reaper;
+        return reaper;
+    }
+
+    // False once the reaper has ended: the process is exiting.
+    bool take(HttpClient *client)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_ended)
+            return false;
+        m_clients.push_back(client);
+        m_wake.notify_one();
+        return true;
+    }
+
+    ~ClientReaper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+            m_wake.notify_one();
+        }
+        m_thread.join();
+    }
+
+private:
+    ClientReaper()
+        : m_thread([this] { run(); })
+    {
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_clients.empty(); });
+            if (m_clients.empty()) {
+                m_ended = true;
+                return;
+            }
+            std::vector<HttpClient *> batch;
+            batch.swap(m_clients);
+            lock.unlock();
+            for (HttpClient *client : batch)
+                delete client;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<HttpClient *> m_clients; // guarded by m_mutex
+    bool m_ending = false;               // guarded by m_mutex
+    bool m_ended = false;                // guarded by m_mutex
+    std::thread m_thread;
+};
+} // namespace
+
 } // namespace RYL
 
 RYL::IHttpClient *getHttpClient(int threadCount)
@@ -281,9 +350,10 @@ void destroyHttpClient(RYL::IHttpClient *client)
         return;
     auto *impl = static_cast<RYL::HttpClient *>(client);
     if (impl->onWorkerThread()) {
-        // A worker cannot join itself: the client is stopped and freed on a
-        // thread of its own once this completion has returned.
-        std::thread([impl] { delete impl; }).detach();
+        // A worker cannot join itself: the client is stopped and freed by
+        // the library's reaper once this completion has returned. While the
+        // process exits (the reaper has ended) it is left to the system.
+        RYL::ClientReaper::instance().take(impl);
         return;
     }
     delete impl;

@@ -5,9 +5,9 @@
 namespace RYL {
 
 RyEngineScheduler::RyEngineScheduler(std::string threadName)
-    : m_name(std::move(threadName))
+    : m_state(std::make_shared<State>())
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([state = m_state, name = std::move(threadName)] { run(state, name); });
 }
 
 RyEngineScheduler::~RyEngineScheduler()
@@ -17,12 +17,13 @@ RyEngineScheduler::~RyEngineScheduler()
 
 void RyEngineScheduler::stop()
 {
+    std::multimap<Clock::time_point, std::function<void()>> dropped;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_stopping = true;
-        m_tasks.clear();
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        m_state->stopping = true;
+        dropped.swap(m_state->tasks);
     }
-    m_wake.notify_all();
+    m_state->wake.notify_all();
     if (!m_thread.joinable())
         return;
     if (m_thread.get_id() == std::this_thread::get_id())
@@ -34,41 +35,44 @@ void RyEngineScheduler::stop()
 void RyEngineScheduler::after(int delayMs, std::function<void()> task)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_stopping)
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        if (m_state->stopping)
             return;
-        m_tasks.emplace(Clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs), std::move(task));
+        m_state->tasks.emplace(Clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs),
+                               std::move(task));
     }
-    m_wake.notify_all();
+    m_state->wake.notify_all();
 }
 
 size_t RyEngineScheduler::pending() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_tasks.size();
+    std::lock_guard<std::mutex> lock(m_state->lock);
+    return m_state->tasks.size();
 }
 
-void RyEngineScheduler::run()
+void RyEngineScheduler::run(const std::shared_ptr<State> &state, const std::string &name)
 {
-    pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
-    std::unique_lock<std::mutex> lock(m_lock);
-    while (!m_stopping) {
-        if (m_tasks.empty()) {
-            m_wake.wait(lock);
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    std::unique_lock<std::mutex> lock(state->lock);
+    while (!state->stopping) {
+        if (state->tasks.empty()) {
+            state->wake.wait(lock);
             continue;
         }
-        auto first = m_tasks.begin();
+        auto first = state->tasks.begin();
         // A copy: the wait reads its deadline again after waking, when the
         // task (and its key) may be gone.
         const Clock::time_point due = first->first;
         if (due > Clock::now()) {
-            m_wake.wait_until(lock, due);
+            state->wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> task = std::move(first->second);
-        m_tasks.erase(first);
+        state->tasks.erase(first);
         lock.unlock();
         task();
+        // The task may have destroyed the scheduler; the state lives on.
+        task = nullptr;
         lock.lock();
     }
 }

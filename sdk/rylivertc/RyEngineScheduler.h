@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +14,9 @@ namespace RYL {
 // Runs delayed tasks of one engine, in order of their due time, on one
 // named thread that the scheduler owns. Tasks run outside its lock;
 // destroying the scheduler drops what is still pending and joins the
-// thread after a task under way.
+// thread after a task under way. Destroyed from one of its own tasks, it
+// lets that task return first: the thread then ends by itself, holding
+// only the state it shares with the scheduler.
 class RyEngineScheduler
 {
 public:
@@ -29,14 +32,18 @@ public:
     size_t pending() const;
 
 private:
-    void run();
-
     using Clock = std::chrono::steady_clock;
-    const std::string m_name;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::multimap<Clock::time_point, std::function<void()>> m_tasks;
-    bool m_stopping = false;
+    // What the thread uses: kept alive by the thread as long as it runs.
+    struct State
+    {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::multimap<Clock::time_point, std::function<void()>> tasks;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State> &state, const std::string &name);
+
+    const std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
 

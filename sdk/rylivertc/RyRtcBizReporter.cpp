@@ -11,6 +11,7 @@
 
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 
 namespace RYL {
@@ -60,7 +61,13 @@ void onReply(const std::string &url, HttpResponse response)
         builder["stackLimit"] = 64;
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         std::string errors;
-        if (reader->parse(body.data(), body.data() + body.size(), &root, &errors) && root.isObject()) {
+        bool read = false;
+        try {
+            read = reader->parse(body.data(), body.data() + body.size(), &root, &errors);
+        } catch (const std::exception &) {
+            // The reader throws past its depth limit: an unreadable reply.
+        }
+        if (read && root.isObject()) {
             success = root["success"].isBool() && root["success"].asBool();
             code = jsonText(root["code"]);
             message = jsonText(root["message"]);

@@ -4,7 +4,7 @@
 
 namespace RYL {
 
-int32_t sessionAppId = 0;
+std::atomic<int32_t> sessionAppId{0};
 
 namespace {
 std::mutex tokenLock;

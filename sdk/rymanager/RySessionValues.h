@@ -2,6 +2,7 @@
 
 #include "RyRoomRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +12,9 @@ namespace RYL {
 // The session values of the library: written by the room manager, read by
 // the other managers and the business API. The records behind the pointers
 // are guarded by sessionUserLock(); the token by its own lock, through the
-// two functions below (it is written on an HTTP worker).
-extern int32_t sessionAppId;
+// two functions below (it is written on an HTTP worker). The app id is
+// written by a login and read on HTTP and signalling threads.
+extern std::atomic<int32_t> sessionAppId;
 std::string sessionTokenCopy();
 void setSessionToken(const std::string &token);
 extern RyRoomUser *sessionCurrentUser;

@@ -232,7 +232,7 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
 
     const RyMqttAccess &mqtt = data.signalSolution.mqtt;
     RyTransceiverConfig config;
-    config.appId = std::to_string(sessionAppId);
+    config.appId = std::to_string(sessionAppId.load());
     config.userName = mqtt.username;
     config.password = mqtt.password;
     config.clientId = mqtt.clientId;

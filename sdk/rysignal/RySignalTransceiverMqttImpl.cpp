@@ -127,6 +127,33 @@ void RySignalTransceiverMqttImpl::retireClient(ClientPtr client)
     reapRetired();
 }
 
+RySignalTransceiverMqttImpl::ClientPtr RySignalTransceiverMqttImpl::makeClient(const RyTransceiverConfig &config)
+{
+    auto client = std::make_shared<mqtt::async_client>(config.serverUri, config.clientId,
+                                                       static_cast<mqtt::iclient_persistence *>(nullptr));
+    client->set_callback(*this);
+    return client;
+}
+
+void RySignalTransceiverMqttImpl::replaceUnconnectedClient(ClientPtr old)
+{
+    ClientPtr fresh;
+    try {
+        fresh = makeClient(configCopy());
+    } catch (const std::exception &e) {
+        writeLog(record("disconnect").add("errCode", RY_SIGNAL_ERR_DISCONNECT)
+                     .add("errMsg", std::string("Error:") + e.what()), 3);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_clientMutex);
+        if (m_client != old)
+            return; // an init or release came first
+        m_client = fresh;
+    }
+    retireClient(std::move(old));
+}
+
 void RySignalTransceiverMqttImpl::reapRetired()
 {
     // Needs m_retiredMutex. No new reference to a retired client can be
@@ -187,9 +214,7 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
     try {
         setupTrace();
         mqtt::connect_options options = makeConnectOptions(config);
-        auto client = std::make_shared<mqtt::async_client>(config.serverUri, config.clientId,
-                                                           static_cast<mqtt::iclient_persistence *>(nullptr));
-        client->set_callback(*this);
+        ClientPtr client = makeClient(config);
         ClientPtr previous;
         {
             std::lock_guard<std::mutex> lock(m_clientMutex);
@@ -296,14 +321,20 @@ void RySignalTransceiverMqttImpl::reconnect()
 void RySignalTransceiverMqttImpl::disconnect()
 {
     writeLog(record("disconnect"), 3);
-    const ClientPtr client = currentClient();
+    ClientPtr client = currentClient();
     if (!client || !client->is_connected()) {
         // Asked while the link is down (a kick-out during an outage): no
-        // reconnect attempt follows, and the link is closed.
+        // reconnect attempt follows, and the link is closed. The client may
+        // still have an attempt under way (ours, or the library's own
+        // automatic reconnect) that would reach the broker with this
+        // session's id once it is back: it is retired, and a fresh client
+        // waits for the next connect.
         m_closedWhileDown = true;
         endReconnectWorker();
-        if (client)
+        if (client) {
+            replaceUnconnectedClient(std::move(client));
             setConnectState(RY_SIGNAL_STATE_CLOSED, "use disconnect");
+        }
         return;
     }
     try {

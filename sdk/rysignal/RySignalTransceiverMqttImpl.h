@@ -80,6 +80,11 @@ private:
     bool isCurrentClient(const mqtt::iasync_client *client);
     // Detaches, disconnects and destroys a client that is no longer current.
     void retireClient(ClientPtr client);
+    // A new client for the configuration, with this object as its callback.
+    ClientPtr makeClient(const RyTransceiverConfig &config);
+    // Puts a fresh client in place of `old` (still current and not
+    // connected) and retires `old`, ending any attempt it has under way.
+    void replaceUnconnectedClient(ClientPtr old);
     // Destroys the retired clients that nobody else holds; needs m_retiredMutex.
     void reapRetired();
 

@@ -1,11 +1,14 @@
 // Asynchronous requests on the client's worker pool.
 #include "HttpTestSupport.h"
 
+#include "ChildProcess.h"
 #include "SchoolSim.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -106,6 +109,22 @@ TEST_F(RyCommonHttpPoolTest, DestroyFromACompletionIsSafe)
         returned = true;
     });
     EXPECT_TRUE(waitFor([&] { return returned.load(); }));
+}
+
+TEST_F(RyCommonHttpPoolTest, AClientEndedFromItsCompletionFinishesItsWorkBeforeTheProcessExits)
+{
+    // The probe's main returns at once after the fast completion destroyed
+    // the client; the slow request is still under way on the other worker.
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/slow","json":{"success":true},"delayMs":700})"));
+    testsupport::TempDir dir;
+    const std::string probe = dir.file("probe");
+    std::filesystem::copy_file(RYCOMMON_PROBE, probe);
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(child.start(probe, {"end-in-completion", sim.url("/slow"), sim.url("/ping")}));
+    std::vector<std::string> lines;
+    for (std::string line = child.readLine(10000); !line.empty(); line = child.readLine(10000))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"returning", "slow 1"}));
 }
 
 TEST_F(RyCommonHttpPoolTest, ClientsShareTheLibraryState)

@@ -122,6 +122,9 @@ class RyCommonSocketTest : public ::testing::Test
 protected:
     void TearDown() override
     {
+        // A work loop held by a test's callback is let go first.
+        if (!goOnGiven.exchange(true))
+            goOn.set_value();
         if (client)
             client->destroy();
         SocketServer::getInstance()->destroyInstance();
@@ -138,18 +141,26 @@ protected:
     }
 
     SocketClient *client = nullptr;
-    // What the callbacks write lives as long as the fixture: the server and
-    // the client end in TearDown, after the test body's locals are gone.
+    // Everything a callback reads or writes lives as long as the fixture:
+    // the server and the client end in TearDown, after the test body's
+    // locals are gone (also when an assertion ends the body early).
     Inbox serverInbox, clientInbox, inbox;
     std::atomic<SOCKET> connected{WinsockUser::kInvalidSocket};
-    std::atomic<int> clientTimeouts{0}, serverTimeouts{0};
+    std::atomic<SOCKET> gone{WinsockUser::kInvalidSocket};
+    std::atomic<int> clientTimeouts{0}, serverTimeouts{0}, clientClosed{0}, serverClosed{0};
+    std::atomic<bool> started{false}, ended{false}, serverEnded{false};
+    std::atomic<unsigned short> startPort{0};
+    std::string startIp;
+    std::atomic<long long> delivered{0};
+    std::promise<void> goOn;
+    std::shared_future<void> goOnShared = goOn.get_future().share();
+    std::atomic<bool> goOnGiven{false};
 };
 
 TEST_F(RyCommonSocketTest, MessagesBothWays)
 {
-    std::string startIp;
     SocketServer *server = SocketServer::getInstance();
-    server->startCallback = [&startIp](const char *ip) { startIp = ip; };
+    server->startCallback = [this](const char *ip) { startIp = ip; };
     startServer(serverInbox, connected);
     EXPECT_EQ(startIp, "127.0.0.1");
     EXPECT_EQ(SocketServer::getInstance(), server);
@@ -177,11 +188,11 @@ TEST_F(RyCommonSocketTest, MessagesBothWays)
 TEST_F(RyCommonSocketTest, KeepAliveHoldsTheConnection)
 {
     SocketServer *server = startServer(serverInbox, connected);
-    server->timeoutCallback = [&] { ++serverTimeouts; };
+    server->timeoutCallback = [this] { ++serverTimeouts; };
     client = SocketClient::create();
     client->setKeepAliveInterval(30);
     client->messageCallback = [this](const char *data, int length) { clientInbox.add(data, length); };
-    client->timeoutCallback = [&] { ++clientTimeouts; };
+    client->timeoutCallback = [this] { ++clientTimeouts; };
     ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
 
     // 40 client periods and 24 server periods: far beyond 11 misses.
@@ -197,41 +208,37 @@ TEST_F(RyCommonSocketTest, KeepAliveHoldsTheConnection)
 TEST_F(RyCommonSocketTest, ClientTimesOutAgainstASilentPeer)
 {
     RawPeer peer;
-    std::atomic<int> timeouts{0};
     client = SocketClient::create();
     client->setKeepAliveInterval(10);
-    client->timeoutCallback = [&] { ++timeouts; };
+    client->timeoutCallback = [this] { ++clientTimeouts; };
     client->messageCallback = [](const char *, int) {};
     ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
     ASSERT_TRUE(peer.accept());
-    ASSERT_TRUE(waitFor([&] { return timeouts == 1; }));
+    ASSERT_TRUE(waitFor([&] { return clientTimeouts == 1; }));
     // The peer saw the keep-alive text, 9 bytes at a time.
     const std::string seen = peer.receive(200);
     EXPECT_EQ(seen.substr(0, 9), "heartbeat");
     // The keep-alive thread ends after one time-out.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(clientTimeouts, 1);
 }
 
 TEST_F(RyCommonSocketTest, KeepAliveRunsWhileTheLoopHoldsTheCallersThread)
 {
     RawPeer peer;
-    std::atomic<int> timeouts{0};
-    std::atomic<bool> returned{false};
-    client = SocketClient::create();
-    client->setKeepAliveInterval(10);
-    client->timeoutCallback = [&] { ++timeouts; };
-    std::thread caller([&] {
-        client->connectServer("127.0.0.1", peer.port, false);
-        returned = true;
+    SocketClient *held = SocketClient::create();
+    held->setKeepAliveInterval(10);
+    held->timeoutCallback = [this] { ++clientTimeouts; };
+    std::thread caller([this, held, &peer] {
+        held->connectServer("127.0.0.1", peer.port, false);
+        ended = true;
     });
-    ASSERT_TRUE(peer.accept());
-    EXPECT_TRUE(waitFor([&] { return timeouts == 1; }));
-    EXPECT_FALSE(returned);
-    client->destroy(); // ends the loop on the caller's thread
-    client = nullptr;
+    EXPECT_TRUE(peer.accept());
+    EXPECT_TRUE(waitFor([&] { return clientTimeouts == 1; }));
+    EXPECT_FALSE(ended);
+    held->destroy(); // ends the loop on the caller's thread
     caller.join();
-    EXPECT_TRUE(returned);
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(RyCommonSocketTest, ChunkStartingWithKeepAliveDeliversTheRest)
@@ -272,9 +279,8 @@ TEST_F(RyCommonSocketTest, ServerAnswersKeepAliveAndDeliversWhatFollows)
 TEST_F(RyCommonSocketTest, DisconnectsAreReported)
 {
     RawPeer peer;
-    std::atomic<int> clientClosed{0};
     client = SocketClient::create();
-    client->disconnectCallback = [&] { ++clientClosed; };
+    client->disconnectCallback = [this] { ++clientClosed; };
     ASSERT_TRUE(client->connectServer("127.0.0.1", peer.port, true));
     ASSERT_TRUE(peer.accept());
     peer.closePeer();
@@ -285,9 +291,8 @@ TEST_F(RyCommonSocketTest, DisconnectsAreReported)
     testing::internal::GetCapturedStdout();
 
     // The server reports a client that went away, and forgets it.
-    std::atomic<SOCKET> gone{WinsockUser::kInvalidSocket};
     SocketServer *server = startServer(inbox, connected);
-    server->disconnectCallback = [&gone](SOCKET s) { gone = s; };
+    server->disconnectCallback = [this](SOCKET s) { gone = s; };
     SocketClient *other = SocketClient::create();
     ASSERT_TRUE(other->connectServer("127.0.0.1", server->listeningPort(), true));
     ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
@@ -311,42 +316,39 @@ TEST_F(RyCommonSocketTest, ConnectFailureLeavesTheClientUnconnected)
 TEST_F(RyCommonSocketTest, DestroyFromCallbacksIsSafe)
 {
     RawPeer peer;
-    std::atomic<bool> destroyed{false};
     SocketClient *c = SocketClient::create();
-    c->messageCallback = [&](const char *, int) {
+    c->messageCallback = [this, c](const char *, int) {
         c->destroy();
-        destroyed = true;
+        ended = true;
     };
     ASSERT_TRUE(c->connectServer("127.0.0.1", peer.port, true));
     ASSERT_TRUE(peer.accept());
     peer.send("bye");
-    ASSERT_TRUE(waitFor([&] { return destroyed.load(); }));
+    ASSERT_TRUE(waitFor([&] { return ended.load(); }));
     // The client closed its side.
     EXPECT_TRUE(waitFor([&] { return peer.receive(100).empty(); }));
 
     RawPeer second;
-    std::atomic<bool> timedOut{false};
     SocketClient *t = SocketClient::create();
     t->setKeepAliveInterval(5);
-    t->timeoutCallback = [&] {
+    t->timeoutCallback = [this, t] {
         t->destroy();
-        timedOut = true;
+        ++clientTimeouts;
     };
     ASSERT_TRUE(t->connectServer("127.0.0.1", second.port, true));
     ASSERT_TRUE(second.accept());
-    ASSERT_TRUE(waitFor([&] { return timedOut.load(); }));
+    ASSERT_TRUE(waitFor([&] { return clientTimeouts == 1; }));
 
     // The server destroyed from its own message callback.
     SocketServer *server = startServer(inbox, connected);
-    std::atomic<bool> serverGone{false};
-    server->messageCallback = [&](SOCKET, const char *, int) {
+    server->messageCallback = [this](SOCKET, const char *, int) {
         SocketServer::getInstance()->destroyInstance();
-        serverGone = true;
+        serverEnded = true;
     };
     client = SocketClient::create();
     ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
     client->sendMessage("stop", 4);
-    ASSERT_TRUE(waitFor([&] { return serverGone.load(); }));
+    ASSERT_TRUE(waitFor([&] { return serverEnded.load(); }));
     EXPECT_NE(SocketServer::getInstance(), nullptr); // a fresh instance
 }
 
@@ -354,39 +356,35 @@ TEST_F(RyCommonSocketTest, DestroyInstanceEndsThreadsWithClientsConnected)
 {
     SocketServer *server = startServer(inbox, connected);
     const unsigned short port = server->listeningPort();
-    std::atomic<int> closed{0};
     client = SocketClient::create();
-    client->disconnectCallback = [&] { ++closed; };
+    client->disconnectCallback = [this] { ++clientClosed; };
     ASSERT_TRUE(client->connectServer("127.0.0.1", port, true));
     ASSERT_TRUE(waitFor([&] { return connected != WinsockUser::kInvalidSocket; }));
     const auto start = std::chrono::steady_clock::now();
     server->destroyInstance();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // The client sockets were closed too, and the port is free again.
-    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    ASSERT_TRUE(waitFor([&] { return clientClosed == 1; }));
     EXPECT_FALSE(testsupport::portAccepts(port));
 }
 
 TEST_F(RyCommonSocketTest, ServerLoopOnTheCallersThread)
 {
-    std::atomic<bool> returned{false};
-    std::atomic<bool> started{false};
-    std::atomic<unsigned short> port{0};
-    std::thread caller([&] {
+    std::thread caller([this] {
         SocketServer *server = SocketServer::getInstance();
-        server->startCallback = [&](const char *) {
-            port = SocketServer::getInstance()->listeningPort();
+        server->startCallback = [this](const char *) {
+            startPort = SocketServer::getInstance()->listeningPort();
             started = true;
         };
         server->startServer(0, false);
-        returned = true;
+        ended = true;
     });
-    ASSERT_TRUE(waitFor([&] { return started.load(); }));
-    EXPECT_FALSE(returned);
-    EXPECT_TRUE(testsupport::portAccepts(port));
+    EXPECT_TRUE(waitFor([&] { return started.load(); }));
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(testsupport::portAccepts(startPort));
     SocketServer::getInstance()->destroyInstance();
     caller.join();
-    EXPECT_TRUE(returned);
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(RyCommonSocketTest, SendRacingACloseNeverReachesAReusedDescriptor)
@@ -434,21 +432,20 @@ TEST_F(RyCommonSocketTest, SendRacingACloseNeverReachesAReusedDescriptor)
 
 TEST_F(RyCommonSocketTest, ShortConnectionsLeaveNoThreadsBehind)
 {
-    std::atomic<int> gone{0};
     SocketServer *server = startServer(inbox, connected);
-    server->disconnectCallback = [&gone](SOCKET) { ++gone; };
+    server->disconnectCallback = [this](SOCKET) { ++serverClosed; };
     // The first connection starts the keep-alive count.
     const int first = rawConnect(server->listeningPort());
     ASSERT_GE(first, 0);
     ::close(first);
-    ASSERT_TRUE(waitFor([&] { return gone == 1; }));
+    ASSERT_TRUE(waitFor([&] { return serverClosed == 1; }));
     const size_t before = processThreads();
     for (int i = 0; i < 60; ++i) {
         const int raw = rawConnect(server->listeningPort());
         ASSERT_GE(raw, 0);
         ::close(raw);
     }
-    ASSERT_TRUE(waitFor([&] { return gone == 61; }));
+    ASSERT_TRUE(waitFor([&] { return serverClosed == 61; }));
     EXPECT_LE(processThreads(), before + 2);
 }
 
@@ -474,11 +471,8 @@ TEST_F(RyCommonSocketTest, AClientThatNeverReadsFreezesNeitherSendsNorTheEnd)
 TEST_F(RyCommonSocketTest, ReceivedDataWaitingForTheWorkLoopIsBounded)
 {
     SocketServer *server = startServer(inbox, connected);
-    std::promise<void> goOn;
-    std::shared_future<void> goOnShared = goOn.get_future().share();
-    std::atomic<long long> delivered{0};
     // The work loop is held by its first message.
-    server->messageCallback = [&](SOCKET, const char *, int length) {
+    server->messageCallback = [this](SOCKET, const char *, int length) {
         goOnShared.wait();
         delivered += length;
     };
@@ -497,7 +491,8 @@ TEST_F(RyCommonSocketTest, ReceivedDataWaitingForTheWorkLoopIsBounded)
             sent += n;
     }
     EXPECT_LT(sent, 32ll << 20);
-    goOn.set_value();
+    if (!goOnGiven.exchange(true))
+        goOn.set_value();
     ::shutdown(raw, SHUT_WR);
     ASSERT_TRUE(waitFor([&] { return delivered == sent; }, 30000)) << delivered << " of " << sent;
     ::close(raw);

@@ -92,9 +92,15 @@ TEST_F(RtcBizReporterTest, AFailedReplyIsLoggedOnceWithoutTheToken)
     ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","body":"<html>"})"));
     reporter.synMediaStatus(false, RYL::RyRtcBizReporter::kAudio);
     ASSERT_TRUE(waitFor([&] { return lines({"[MOD=RTCBiz]"}).size() == 2; }));
-    sim.stop();
+    // So is a body nested deeper than the reader goes.
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","body":")" + std::string(200, '[')
+                             + std::string(200, ']') + R"("})"));
     reporter.synMediaStatus(false, RYL::RyRtcBizReporter::kAudio);
     ASSERT_TRUE(waitFor([&] { return lines({"[MOD=RTCBiz]"}).size() == 3; }));
+    EXPECT_EQ(log().find("taskException"), std::string::npos);
+    sim.stop();
+    reporter.synMediaStatus(false, RYL::RyRtcBizReporter::kAudio);
+    ASSERT_TRUE(waitFor([&] { return lines({"[MOD=RTCBiz]"}).size() == 4; }));
     EXPECT_EQ(lines({"[MOD=RTCBiz]", "[errCode=-1]", "connect"}).size(), 1u);
 }
 

@@ -185,7 +185,7 @@ TEST_F(RoomManagerTest, LoginChainLoadsTheSessionAndReportsReadyOnce)
     EXPECT_EQ(events.loginSuccess, 1);
     EXPECT_TRUE(events.errorList().empty());
     EXPECT_EQ(RYL::sessionTokenCopy(), "demo-room-token");
-    EXPECT_EQ(RYL::sessionAppId, 1001);
+    EXPECT_EQ(RYL::sessionAppId.load(), 1001);
     // No group id: no group request.
     EXPECT_TRUE(biztest::requests(harness.sim(), "/group/getGroupInfo").empty());
     EXPECT_EQ(biztest::requests(harness.sim(), "/room/login").size(), 1u);

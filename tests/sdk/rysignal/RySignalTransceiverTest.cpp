@@ -407,6 +407,38 @@ TEST_F(RySignalTransceiverTest, DisconnectDuringAnOutageEndsReconnecting)
     EXPECT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED, 2));
 }
 
+TEST_F(RySignalTransceiverTest, DisconnectDuringAnOutageEndsTheLibrarysOwnReconnectToo)
+{
+    // The library's automatic reconnect is on: after a kick-out during an
+    // outage, the kicked session's client must not come back once the
+    // broker does, where it would take the id over from the session that
+    // now holds it.
+    RyTransceiverConfig c = config("kwo-kicked");
+    c.automaticReconnect = true;
+    transceiver.init(c);
+    transceiver.registerEventHandler(&events);
+    transceiver.connect();
+    ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
+
+    broker.stop();
+    ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_LOST));
+    transceiver.disconnect();
+    EXPECT_EQ(transceiver.getConnectState(), RYL::RY_SIGNAL_STATE_CLOSED);
+    ASSERT_TRUE(broker.restart());
+
+    EventRecorder holderEvents;
+    RYL::RySignalTransceiverMqttImpl holder;
+    holder.init(config("kwo-kicked"));
+    holder.registerEventHandler(&holderEvents);
+    holder.connect();
+    ASSERT_TRUE(holderEvents.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
+    // The library retries one, three and seven seconds after the loss; the
+    // broker is back before the second retry.
+    EXPECT_FALSE(holderEvents.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_LOST, 1, 5000));
+    EXPECT_EQ(events.count(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED), 1);
+    holder.release();
+}
+
 TEST(RySignalFactory, OneTransceiverPerProcess)
 {
     RYL::IRySignalTransceiver *events = getTransceiver(RYL::RY_SIGNAL_TRANSCEIVER_MQTT);

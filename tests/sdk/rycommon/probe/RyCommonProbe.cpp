@@ -6,14 +6,21 @@
 //   rycommon_probe get <url>           a GET: "<succeeded> <status>"
 //   rycommon_probe get-body <url>      a GET: "body <succeeded> <body bytes> <error text>"
 //   rycommon_probe server              the address the socket server reports
+//   rycommon_probe end-in-completion <slow url> <fast url>
+//                                      GETs both on a client that the fast one's
+//                                      completion destroys, then returns from
+//                                      main: "returning", then "slow <succeeded>"
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"
 #include "rycommon/IHttpClient.h"
 #include "rycommon/RyCommonConfig.h"
 #include "rycommon/SocketServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 // A GET of the URL over a client of its own.
@@ -60,6 +67,29 @@ int main(int argc, char **argv)
         RYL::HttpResponse response = get(arg);
         std::printf("body %d %zu %s\n", response.isSucceed() ? 1 : 0, response.getResponseData()->size(),
                     response.gerErrorBuffer().c_str());
+        return 0;
+    }
+    if (mode == "end-in-completion" && argc > 3) {
+        static std::atomic<bool> destroyed{false};
+        static RYL::IHttpClient *client = getHttpClient(2);
+        RYL::HttpRequest slow;
+        slow.setRequestType(RYL::HTTP_GET);
+        slow.setUrl(arg, true);
+        client->asyncRequest(slow, [](RYL::HttpResponse response) {
+            std::printf("slow %d\n", response.isSucceed() ? 1 : 0);
+            std::fflush(stdout);
+        });
+        RYL::HttpRequest fast;
+        fast.setRequestType(RYL::HTTP_GET);
+        fast.setUrl(argv[3], true);
+        client->asyncRequest(fast, [](RYL::HttpResponse) {
+            destroyHttpClient(client);
+            destroyed = true;
+        });
+        while (!destroyed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::printf("returning\n");
+        std::fflush(stdout);
         return 0;
     }
     if (mode == "server") {
