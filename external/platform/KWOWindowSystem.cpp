@@ -112,6 +112,28 @@ void *KWOWindowSystem::parent(void *window)
     return result;
 }
 
+bool KWOWindowSystem::rect(void *window, int *left, int *top, int *right, int *bottom)
+{
+    if (!ok() || !window)
+        return false;
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, id(window)), nullptr);
+    if (!geometry)
+        return false;
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        d->connection, xcb_translate_coordinates(d->connection, id(window), d->screen->root, 0, 0), nullptr);
+    const bool found = origin != nullptr;
+    if (found) {
+        *left = origin->dst_x;
+        *top = origin->dst_y;
+        *right = origin->dst_x + geometry->width;
+        *bottom = origin->dst_y + geometry->height;
+    }
+    std::free(origin);
+    std::free(geometry);
+    return found;
+}
+
 bool KWOWindowSystem::isVisible(void *window)
 {
     if (!ok())

@@ -30,6 +30,9 @@ public:
     void *parent(void *window);
     // True when the window is mapped and all its ancestors are.
     bool isVisible(void *window);
+    // The window's rectangle on the screen (left, top, right, bottom);
+    // false when the window does not exist.
+    bool rect(void *window, int *left, int *top, int *right, int *bottom);
     // The title as 8-bit text, cut to size - 1 bytes and terminated; the
     // number of bytes copied.
     int text(void *window, char *buffer, int size);

@@ -39,6 +39,11 @@ void Endpoint::setAudioSink(AudioSink sink)
     d->wakeMedia();
 }
 
+void Endpoint::setCaptureFilter(CaptureFilter filter)
+{
+    d->setCaptureFilter(std::move(filter));
+}
+
 void Endpoint::eventBarrier()
 {
     d->eventGate.barrier();

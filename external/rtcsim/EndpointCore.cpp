@@ -89,7 +89,8 @@ void EndpointCore::eventLoop()
 }
 
 void EndpointCore::setStream(const std::string &user, int streamType, bool active, const std::string &label,
-                             uint32_t width, uint32_t height, int fps)
+                             uint32_t width, uint32_t height, int fps,
+                             const std::shared_ptr<EndpointCore> &source)
 {
     {
         std::lock_guard<std::mutex> lock(m_mediaLock);
@@ -110,6 +111,7 @@ void EndpointCore::setStream(const std::string &user, int streamType, bool activ
         s.active = true;
         s.fps = fps > 0 ? fps : 15;
         s.label = label;
+        s.source = source;
         s.width = width & ~1u;
         s.height = height & ~1u;
         if (resized || !s.buffer) {
@@ -194,7 +196,7 @@ void EndpointCore::mediaLoop()
                                static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                          now - s.started)
                                                          .count()),
-                               s.first, paintAll, s.buffer});
+                               s.first, paintAll, s.buffer, s.source.lock()});
             s.first = false;
         }
         bool audioDue = false;
@@ -221,7 +223,8 @@ void EndpointCore::runVideo(Job &job)
 {
     World &world = World::instance();
     uint8_t *data = job.buffer->data();
-    if (job.paintAll)
+    // A filter draws into the frame: paint it whole again.
+    if (job.paintAll || (job.source && job.source->hasCaptureFilter()))
         FramePainter::paintAll(data, job.width, job.height, job.label, job.streamType, job.counter, job.elapsed);
     else
         FramePainter::paintChanges(data, job.width, job.height, job.label, job.streamType, job.counter,
@@ -236,6 +239,8 @@ void EndpointCore::runVideo(Job &job)
     frame.width = job.width;
     frame.height = job.height;
     frame.timestamp = job.elapsed;
+    if (job.source)
+        job.source->filterCapture(frame);
     ++m_counts.videoSent;
     world.countVideo(false);
     if (videoGate.call(job.user, frame)) {
@@ -262,6 +267,46 @@ void EndpointCore::runAudio(uint64_t timestamp)
     }
     if (world.overwrite())
         std::memset(m_audio.data(), 0xA5, ToneMaker::kBytes);
+}
+
+void EndpointCore::setCaptureFilter(CaptureFilter filter)
+{
+    auto next = filter ? std::make_shared<CaptureFilter>(std::move(filter)) : nullptr;
+    std::unique_lock<std::mutex> lock(m_filterLock);
+    m_filter = std::move(next);
+    const auto self = std::this_thread::get_id();
+    m_filterIdle.wait(lock, [&] {
+        for (const auto &id : m_filterBusy)
+            if (id != self)
+                return false;
+        return true;
+    });
+}
+
+bool EndpointCore::hasCaptureFilter() const
+{
+    std::lock_guard<std::mutex> lock(m_filterLock);
+    return m_filter != nullptr;
+}
+
+bool EndpointCore::filterCapture(VideoFrame &frame)
+{
+    std::shared_ptr<CaptureFilter> filter;
+    const auto self = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> lock(m_filterLock);
+        if (!m_filter)
+            return false;
+        filter = m_filter;
+        m_filterBusy.insert(self);
+    }
+    (*filter)(frame);
+    {
+        std::lock_guard<std::mutex> lock(m_filterLock);
+        m_filterBusy.erase(m_filterBusy.find(self));
+    }
+    m_filterIdle.notify_all();
+    return true;
 }
 
 Counters EndpointCore::counters() const

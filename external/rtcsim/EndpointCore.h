@@ -76,13 +76,24 @@ public:
     Gate<AudioSink> audioGate;
 
     // Media: (user, stream) made at the given size and rate while active.
+    // `source`, when set, is the local endpoint whose camera the stream
+    // shows: its capture filter runs on every frame before delivery.
     void setStream(const std::string &user, int streamType, bool active, const std::string &label,
-                   uint32_t width, uint32_t height, int fps);
+                   uint32_t width, uint32_t height, int fps,
+                   const std::shared_ptr<EndpointCore> &source = nullptr);
     void deactivateAll();
     void setMicrophone(bool on);
     void wakeMedia();
 
     Counters counters() const;
+
+    // The capture filter: runs on the frames of this endpoint's camera, on
+    // the media threads of every endpoint that receives them. Replacing it
+    // waits until calls of the old one on other threads have returned.
+    void setCaptureFilter(CaptureFilter filter);
+    // True when a filter ran.
+    bool filterCapture(VideoFrame &frame);
+    bool hasCaptureFilter() const;
 
 private:
     struct Stream
@@ -98,6 +109,7 @@ private:
         bool first = true;
         bool painted = false;
         std::shared_ptr<std::vector<uint8_t>> buffer;
+        std::weak_ptr<EndpointCore> source;
     };
     struct Job
     {
@@ -111,6 +123,7 @@ private:
         bool first;
         bool paintAll;
         std::shared_ptr<std::vector<uint8_t>> buffer;
+        std::shared_ptr<EndpointCore> source;
     };
 
     void eventLoop();
@@ -136,6 +149,11 @@ private:
     std::thread m_mediaThread;
 
     CounterSet m_counts;
+
+    mutable std::mutex m_filterLock;
+    std::condition_variable m_filterIdle;
+    std::shared_ptr<CaptureFilter> m_filter;
+    std::multiset<std::thread::id> m_filterBusy;
 };
 
 } // namespace rtcsim

@@ -198,7 +198,7 @@ void World::refreshEndpoint(EndpointCore &ep)
 void World::updatePreview(EndpointCore &ep)
 {
     ep.setStream(std::string(), kMainStream, ep.cameraOn, ep.user.empty() ? ep.name : ep.user, ep.encWidth,
-                 ep.encHeight, ep.encFps);
+                 ep.encHeight, ep.encFps, ep.shared_from_this());
     ep.setMicrophone(ep.micOn);
 }
 
@@ -265,7 +265,8 @@ void World::refreshLocal(EndpointCore &ep, Room *room)
             h = m.ep ? m.ep->encHeight : m.height;
             fps = m.ep ? m.ep->encFps : m.fps;
         }
-        ep.setStream(want.first, want.second, true, want.first, w, h, fps);
+        ep.setStream(want.first, want.second, true, want.first, w, h, fps,
+                     want.second == kSubStream ? nullptr : m.ep);
     }
     if (ep.inRoom && ep.anchor) {
         if (ep.cameraOn && !ep.videoMuted && !ep.sentFirstVideo) {

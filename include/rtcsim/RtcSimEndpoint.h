@@ -31,6 +31,10 @@ public:
     void setEventSink(EventSink sink);
     void setVideoSink(VideoSink sink);
     void setAudioSink(AudioSink sink);
+    // Runs on every frame of this endpoint's camera (preview and what the
+    // room receives) before delivery, on the media thread of the receiving
+    // endpoint; replacing or clearing it is a barrier like the sinks'.
+    void setCaptureFilter(CaptureFilter filter);
     // Wait until a call of the event, video or audio sink under way returns
     // (at once when called from inside it).
     void eventBarrier();

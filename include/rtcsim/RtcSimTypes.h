@@ -76,6 +76,9 @@ using EventSink = std::function<void(const Event &)>;
 // user "" is the endpoint's own preview.
 using VideoSink = std::function<void(const std::string &user, VideoFrame &frame)>;
 using AudioSink = std::function<void(AudioFrame &frame)>;
+// Sees, and may change in place, each frame of a local camera before it
+// reaches the preview or a receiver.
+using CaptureFilter = std::function<void(VideoFrame &frame)>;
 
 // Frame and audio counts of the whole world or of one endpoint.
 struct RTCSIM_API Counters

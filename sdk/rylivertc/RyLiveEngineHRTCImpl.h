@@ -1,19 +1,205 @@
 #pragma once
 
-#include "RyLiveEngineUnbound.h"
+#include "RyCallbackGuard.h"
+#include "RyLiveDeviceChangeHRTC.h"
+#include "RyScreenCaptureSourceListHRTC.h"
+
+#include "rylivertc/IRyLiveEngine.h"
+
+#include "hrtc/IHRTCEngine.h"
+#include "rycommon/RyLogParams.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace RYL {
 
-// The HRTC main engine, before its vendor library is bound: `init` fails
-// with -10100 (-10102 for an empty application id).
-class RyLiveEngineHRTCImpl : public RyLiveEngineUnbound
+// The live engine over the HRTC SDK, which the holder opens at run time and
+// shares with the HRTC sub-engines. The object is the SDK's event handler
+// and frame observer. Joins queue until the SDK reports the current room
+// left; role changes, unpublishing while sharing and the start of sharing
+// wait (at most 10 s) for the SDK's confirmation. Events are never handed
+// to the caller under a lock of the engine.
+class RyLiveEngineHRTCImpl : public IRyLiveEngine,
+                             public huawei::rtc::IHRTCEngineEventHandler,
+                             public huawei::rtc::IHRTCAudioFrameObserver,
+                             public huawei::rtc::IHRTCVideoFrameObserver
 {
 public:
-    RyLiveEngineHRTCImpl()
-        : RyLiveEngineUnbound("HWRTC", true, -10100)
+    RyLiveEngineHRTCImpl();
+    ~RyLiveEngineHRTCImpl() override;
+
+    // The longest wait for a confirmation; tests shorten it.
+    void setConfirmationWaitMs(int ms) { m_waitMs = ms; }
+
+    // Set-up, room and roles.
+    int init(const RyLiveInitContext &context) override;
+    void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
+    void join(const RyLiveJoinContext &context) override;
+    void leave() override;
+    void setRole(int role) override;
+    void setProfile(int profile) override;
+    void publish() override;
+    void unpublish() override;
+    void setLogConfiguration(RyLiveLogConfig config) override;
+    int release() override;
+
+    // Media.
+    void setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config) override;
+    void setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config) override;
+    void setupLocalVideoHwnd(HWND window) override;
+    void setupRemoteVideoView(const char *userId, HWND window) override;
+    void setupRemoteSubStreamView(const char *userId, HWND window) override;
+    int setLocalVideoRenderCallback(int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback) override;
+    int setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
+                                     IRyLiveVideoRenderCallback *callback) override;
+    void startPreview() override;
+    void stopPreview() override;
+    void startRemoteView(const char *userId) override;
+    void stopRemoteView(const char *userId) override;
+    void startRemoteSubStreamView(const char *userId) override;
+    void stopRemoteSubStreamView(const char *userId) override;
+    void enableLocalVideo(bool enable) override;
+    void enableLocalAudio(bool enable) override;
+    void muteLocalVideoStream(bool mute) override;
+    void muteLocalAudioStream(bool mute) override;
+    void enableAudioVolumeEvaluation(int intervalMs) override;
+    void setSubVideoMixVolume(int volume) override;
+    void startSystemAudioLoopback(const char *path) override;
+    void stopSystemAudioLoopback() override;
+    void setSystemAudioLoopbackVolume(int volume) override;
+    void setWaterMark(const RyLiveWaterMark &mark) override;
+    void enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config) override;
+    void setupRemoteVideoStreamType(const char *userId, int streamType) override;
+    void muteRemoteAudioStream(const char *userId, bool mute) override;
+    void muteRemoteVideoStream(const char *userId, bool mute) override;
+    void muteRemoteAllAudioStream(bool mute) override;
+    void muteRemoteAllVideoStream(bool mute) override;
+    void setLocalViewMirror(bool mirror) override;
+    void setVideoEncoderMirror(bool mirror) override;
+    int getAudioCaptureVolume() override;
+    void setAudioCaptureVolume(int volume) override;
+    int setAudioFrameCallback(IRyLiveAudioFrameCallback *callback) override;
+
+    // Screen sharing.
+    IRyScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbSize, const SIZE &iconSize) override;
+    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &source, const RECT &captureRect,
+                                   RyScreenCaptureProperty property) override;
+    void startScreenCapture(HWND window) override;
+    void pauseScreenCapture() override;
+    void resumeScreenCapture() override;
+    void stopScreenCapture() override;
+    void setSubVideoEncoderParam(const RyLiveVideoEncoderConfig &config) override;
+
+    // SDK events.
+    void onWarning(int code, const char *message) override;
+    void onError(int code, const char *message) override;
+    void onJoinRoomSuccess(const char *roomId, const char *userId) override;
+    void onJoinRoomFailure(int code, const char *message) override;
+    void onLeaveRoom() override;
+    void onRejoinRoomSuccess(const char *roomId, const char *userId) override;
+    void onRemoteUserOnline(const char *roomId, const char *userId) override;
+    void onRemoteUserOffline(const char *roomId, const char *userId, int reason) override;
+    void onFirstRemoteVideoDecoded(const char *roomId, const char *userId, int width, int height) override;
+    void onFirstRemoteAuxiliaryStreamDecoded(const char *roomId, const char *userId, int width, int height) override;
+    void onConnectionStateChanged(int state, int reason) override;
+    void onDeviceStateChanged(const char *deviceId, int type, int state) override;
+    void onDeviceVolumeChanged(int kind, int volume, int muted) override;
+    void onUserRoleChanged(const char *roomId, int oldRole, int newRole) override;
+    void onNetworkQuality(const huawei::rtc::HRTCQualityInfo *infos, unsigned count) override;
+    void onScreenShareStarted() override;
+    void onScreenShareStopped(int reason) override;
+    void onRemoteAuxiliaryStreamAvailable(const char *roomId, const char *userId, bool available) override;
+    void onRemoteAudioStateChanged(const char *roomId, const char *userId, int state, int reason) override;
+    void onRemoteVideoStateChanged(const char *roomId, const char *userId, int state, int reason) override;
+    void onRenderExternalVideoFrame(const char *roomId, int isRemote, const char *userId,
+                                    huawei::rtc::HRTCVideoFrame *frame) override;
+    void onRenderExternalAuxiliaryFrame(const char *roomId, int isRemote, const char *userId,
+                                        huawei::rtc::HRTCVideoFrame *frame) override;
+    void onLocalAudioVolumeIndication(int volume) override;
+    void onRemoteAudioVolumeIndication(const huawei::rtc::HRTCVolumeInfo *infos, unsigned count, int total) override;
+
+    // Frames.
+    bool onRecordAudioFrame(huawei::rtc::HRTCAudioFrame *frame) override;
+    bool onCaptureVideoFrame(huawei::rtc::HRTCVideoFrame *frame) override;
+    virtual void onRenderFrame(const char *roomId, int isRemote, const char *userId,
+                               huawei::rtc::HRTCVideoFrame *frame, bool aux);
+
+private:
+    struct ViewState
     {
-        setInitialState(2, 1);
-    }
+        bool main = false;
+        bool sub = false;
+    };
+
+    RyLogParams record(const char *event) const;
+    std::string channelId() const;
+    std::string localUserId() const;
+    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
+    // The vendor id for a caller's id.
+    std::string vendorId(const std::string &userId) const;
+    void doJoin(const RyLiveJoinContext &context);
+    // The confirmation count before a request, and the wait for the next.
+    uint64_t confirmations();
+    void waitConfirmation(uint64_t seen);
+    void confirm();
+    void dostartRemotePreview(const std::string &userId);
+    void dostartRemoteSubPreview(const std::string &userId);
+    void dostopRemotePreview(const std::string &userId);
+    void applyVideoEncoderParam(RyLogParams &record, int key, bool enable);
+    // Render rule: true when the format is accepted; logs otherwise.
+    bool acceptRender(RyLogParams &record, int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback);
+    void setRemoteRender(const std::string &userId, IRyLiveVideoRenderCallback *callback);
+
+    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
+    RyCallbackGuard m_renderGuard; // the render callbacks below
+    std::map<std::string, IRyLiveVideoRenderCallback *> m_remoteRenderCallbacks;
+    IRyLiveVideoRenderCallback *m_localRenderCallback = nullptr;
+    std::map<std::string, ViewState> m_remoteViewState; // under m_joinMutex
+    std::unique_ptr<RyScreenCaptureSourceListHRTC> m_sourceList;
+
+    mutable std::mutex m_lock; // records, view maps, ids, stream types, encoder table
+    RyLiveInitContext m_initContext;
+    RyLiveJoinContext m_joinContext;
+    std::map<std::string, uintptr_t> m_remoteViews;
+    std::map<std::string, uintptr_t> m_remoteSubViews;
+    std::map<std::string, std::string> m_userIdMap;
+    std::map<std::string, int> m_remoteStreamTypes;
+    std::map<int, huawei::rtc::HRTCVideoEncoderConfig> m_videoEncoderParams;
+
+    std::atomic<int> m_role{2};
+    std::atomic<int> m_newRole{2};
+    std::atomic<bool> m_subStreamBelow1080{true};
+    std::atomic<bool> m_capturing{false};
+    std::atomic<bool> m_localAudioMuted{false};
+    std::atomic<bool> m_localVideoMuted{false};
+    std::atomic<int> m_networkType{3};
+
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    uint64_t m_confirmations = 0;
+    std::atomic<int> m_waitMs{10000};
+
+    RyLiveDeviceChangeHRTC m_deviceChange;
+    std::atomic<huawei::rtc::IHRTCEngine *> m_hwEngine{nullptr};
+    std::mutex m_joinMutex;
+    std::vector<RyLiveJoinContext> m_joinQueue;
+
+    RyCallbackGuard m_audioGuard;
+    IRyLiveAudioFrameCallback *m_audioFrameCallback = nullptr;
+
+    std::mutex m_waterMarkLock;
+    bool m_waterMarkOn = false;
+    float m_waterMarkX = 0.f;
+    float m_waterMarkY = 0.f;
+    float m_waterMarkWidth = 0.f;
+    int m_lastFrameWidth = 0;
 };
 
 } // namespace RYL

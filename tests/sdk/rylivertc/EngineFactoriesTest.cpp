@@ -128,7 +128,8 @@ TEST(EngineFactories, SubEnginesAreNewObjectsOwnedByTheCaller)
 }
 
 // The back ends whose vendor library is not bound answer init with the
-// failure code, except the Agora sub-engine, which needs no engine object.
+// failure code, except the Agora sub-engine, which needs no engine object,
+// and HRTC, whose library stands beside this program.
 TEST(EngineFactories, UnboundBackEndsAnswerInit)
 {
     testsupport::TempDir logDir;
@@ -148,9 +149,9 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
         int expected;
     };
     const Case cases[] = {
-        {false, 2, "", -10102},  {false, 2, "app", -10100}, {false, 3, "", -10102}, {false, 3, "app", -10100},
+        {false, 2, "", -10102},  {false, 2, "app", -10100}, {false, 3, "", -10102}, {false, 3, "app", 0},
         {false, 4, "", -10100},  {false, 4, "app", -10100}, {true, 2, "", -10102},  {true, 2, "app", 0},
-        {true, 3, "", -10102},   {true, 3, "app", -10100},
+        {true, 3, "", -10102},   {true, 3, "app", 0},
     };
     for (const Case &c : cases) {
         RYL::IRyLiveEngine *e = c.sub ? subEngine(library, c.type) : engine(library, c.type);
@@ -162,6 +163,7 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
             delete e;
         }
     }
+    engine(library, 3)->release();
     log->release();
     const std::string text = logText(logDir.path());
     EXPECT_NE(text.find("[type=XYRTC][EV=init]"), std::string::npos);

@@ -1,0 +1,207 @@
+#include "HRTCConnectionImpl.h"
+
+#include "HRTCEngineImpl.h"
+
+namespace hrtcsim {
+
+namespace {
+
+std::string text(const char *value)
+{
+    return value ? value : "";
+}
+
+huawei::rtc::HRTCVideoFrame vendorFrame(rtcsim::VideoFrame &frame)
+{
+    huawei::rtc::HRTCVideoFrame out;
+    out.width = static_cast<int>(frame.width);
+    out.height = static_cast<int>(frame.height);
+    out.data = frame.data;
+    out.length = static_cast<int>(frame.length);
+    return out;
+}
+
+} // namespace
+
+HRTCConnectionImpl::HRTCConnectionImpl(HRTCEngineImpl &engine, const std::string &roomId,
+                                       huawei::rtc::IHRTCConnectionEventHandler *handler, int serial)
+    : m_engine(engine)
+    , m_roomId(roomId)
+    , m_handler(handler)
+    , m_link("hrtc-conn" + std::to_string(serial))
+{
+    m_link.endpoint().setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
+    m_link.endpoint().setVideoSink([this](const std::string &user, rtcsim::VideoFrame &frame) {
+        onVideo(user, frame);
+    });
+}
+
+HRTCConnectionImpl::~HRTCConnectionImpl()
+{
+    m_link.endpoint().setEventSink(nullptr);
+    m_link.endpoint().setVideoSink(nullptr);
+}
+
+int HRTCConnectionImpl::setJoinOption(int option)
+{
+    m_link.journal("conn setJoinOption " + std::to_string(option));
+    return 0;
+}
+
+int HRTCConnectionImpl::joinRoom(const huawei::rtc::HRTCJoinParam &param, int option)
+{
+    m_link.journal("conn joinRoom " + m_roomId + " " + text(param.userId) + " " + text(param.userName) + " "
+                   + std::to_string(param.role) + " " + std::to_string(param.ctime) + " "
+                   + std::to_string(option));
+    return m_link.join(m_engine.appId(), m_roomId, param);
+}
+
+int HRTCConnectionImpl::leaveRoom()
+{
+    m_link.journal("conn leaveRoom " + m_roomId);
+    return m_link.leave();
+}
+
+int HRTCConnectionImpl::setUserRole(int role)
+{
+    m_link.journal("conn setUserRole " + std::to_string(role));
+    return m_link.setRole(role);
+}
+
+int HRTCConnectionImpl::startRemoteView(const char *userId, uintptr_t window, int streamValue)
+{
+    m_link.journal("conn startRemoteView " + text(userId) + " " + std::to_string(window) + " "
+                   + std::to_string(streamValue));
+    return m_link.startView(text(userId), window, streamValue, false);
+}
+
+int HRTCConnectionImpl::setRemoteRenderOption(const char *userId, int option)
+{
+    m_link.journal("conn setRemoteRenderOption " + text(userId) + " " + std::to_string(option));
+    return 0;
+}
+
+int HRTCConnectionImpl::stopRemoteView(const char *userId)
+{
+    m_link.journal("conn stopRemoteView " + text(userId));
+    return m_link.stopView(text(userId), false);
+}
+
+int HRTCConnectionImpl::startRemoteAuxView(const char *userId, uintptr_t window)
+{
+    m_link.journal("conn startRemoteAuxView " + text(userId) + " " + std::to_string(window));
+    return m_link.startView(text(userId), window, 0, true);
+}
+
+int HRTCConnectionImpl::setRemoteAuxRenderOption(const char *userId, int option)
+{
+    m_link.journal("conn setRemoteAuxRenderOption " + text(userId) + " " + std::to_string(option));
+    return 0;
+}
+
+int HRTCConnectionImpl::stopRemoteAuxView(const char *userId)
+{
+    m_link.journal("conn stopRemoteAuxView " + text(userId));
+    return m_link.stopView(text(userId), true);
+}
+
+int HRTCConnectionImpl::setRemoteStreamType(const char *userId, int type)
+{
+    m_link.journal("conn setRemoteStreamType " + text(userId) + " " + std::to_string(type));
+    return 0;
+}
+
+int HRTCConnectionImpl::muteRemoteAudio(const char *userId, bool mute)
+{
+    m_link.journal("conn muteRemoteAudio " + text(userId) + " " + (mute ? "1" : "0"));
+    return 0;
+}
+
+int HRTCConnectionImpl::muteRemoteVideo(const char *userId, bool mute)
+{
+    m_link.journal("conn muteRemoteVideo " + text(userId) + " " + (mute ? "1" : "0"));
+    return 0;
+}
+
+int HRTCConnectionImpl::muteAllRemoteVideo(bool mute)
+{
+    m_link.journal(std::string("conn muteAllRemoteVideo ") + (mute ? "1" : "0"));
+    return 0;
+}
+
+void HRTCConnectionImpl::onEvent(const rtcsim::Event &e)
+{
+    using K = rtcsim::EventKind;
+    if (!m_handler)
+        return;
+    const char *user = e.user.c_str();
+    switch (e.kind) {
+    case K::EnterRoom:
+        if (e.a >= 0)
+            m_handler->onJoinRoomSuccess(this);
+        else
+            m_handler->onJoinRoomFailure(this, -e.a);
+        break;
+    case K::ExitRoom:
+        m_handler->onLeaveRoom(this);
+        break;
+    case K::SwitchRole:
+        if (!confirmationsHeld()) {
+            const auto roles = m_link.confirmRole();
+            m_handler->onUserRoleChanged(this, roles.first, roles.second);
+        }
+        break;
+    case K::RemoteUserEnter:
+        m_handler->onRemoteUserOnline(this, user);
+        break;
+    case K::RemoteUserLeave:
+        m_handler->onRemoteUserOffline(this, user);
+        break;
+    case K::VideoAvailable:
+        m_handler->onRemoteVideoStateChanged(this, user, e.a ? 1 : 0, 1);
+        break;
+    case K::AudioAvailable:
+        m_handler->onRemoteAudioStateChanged(this, user, e.a ? 1 : 0);
+        break;
+    case K::SubStreamAvailable:
+        m_handler->onRemoteAuxiliaryStreamAvailable(this, user, e.a != 0);
+        break;
+    case K::FirstVideoFrame:
+        if (!e.user.empty() && e.a != rtcsim::kSubStream)
+            m_handler->onFirstRemoteVideoDecoded(this, user, e.b, e.c);
+        break;
+    case K::UserVoiceVolume: {
+        huawei::rtc::HRTCVolumeInfo info{};
+        copyText(info.userId, sizeof info.userId, e.user);
+        info.volume = e.a;
+        m_handler->onRemoteAudioVolumeIndication(this, &info, 1, e.b);
+        break;
+    }
+    case K::Error:
+        m_handler->onConnectionError(this, e.a, e.text.c_str());
+        break;
+    case K::Warning:
+        m_handler->onConnectionWarning(this, e.a, e.text.c_str());
+        break;
+    case K::ConnectionRecovery:
+        m_handler->onRejoinRoomSuccess(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void HRTCConnectionImpl::onVideo(const std::string &user, rtcsim::VideoFrame &frame)
+{
+    auto *handler = m_engine.handler();
+    const bool aux = frame.streamType == rtcsim::kSubStream;
+    if (!handler || user.empty() || !m_link.selfRendered(user, aux))
+        return;
+    auto out = vendorFrame(frame);
+    if (aux)
+        handler->onRenderExternalAuxiliaryFrame(m_roomId.c_str(), 1, user.c_str(), &out);
+    else
+        handler->onRenderExternalVideoFrame(m_roomId.c_str(), 1, user.c_str(), &out);
+}
+
+} // namespace hrtcsim

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "HRTCRoomLink.h"
+
+#include "hrtc/IHRTCEngine.h"
+
+#include <atomic>
+#include <string>
+
+namespace hrtcsim {
+
+class HRTCEngineImpl;
+
+// A further room of the engine: a member of its own in that room, whose
+// events go to the connection's handler and whose frames go to the
+// engine's render events under the connection's room id.
+class HRTCConnectionImpl final : public huawei::rtc::IHRTCConnection
+{
+public:
+    HRTCConnectionImpl(HRTCEngineImpl &engine, const std::string &roomId,
+                       huawei::rtc::IHRTCConnectionEventHandler *handler, int serial);
+    ~HRTCConnectionImpl();
+
+    const char *getRoomId() override { return m_roomId.c_str(); }
+    int setJoinOption(int option) override;
+    int joinRoom(const huawei::rtc::HRTCJoinParam &param, int option) override;
+    int leaveRoom() override;
+    int setUserRole(int role) override;
+    int startRemoteView(const char *userId, uintptr_t window, int streamValue) override;
+    int setRemoteRenderOption(const char *userId, int option) override;
+    int stopRemoteView(const char *userId) override;
+    int startRemoteAuxView(const char *userId, uintptr_t window) override;
+    int setRemoteAuxRenderOption(const char *userId, int option) override;
+    int stopRemoteAuxView(const char *userId) override;
+    int setRemoteStreamType(const char *userId, int type) override;
+    int muteRemoteAudio(const char *userId, bool mute) override;
+    int muteRemoteVideo(const char *userId, bool mute) override;
+    int muteAllRemoteVideo(bool mute) override;
+
+    const std::string &roomId() const { return m_roomId; }
+
+private:
+    void onEvent(const rtcsim::Event &event);
+    void onVideo(const std::string &user, rtcsim::VideoFrame &frame);
+
+    HRTCEngineImpl &m_engine;
+    const std::string m_roomId;
+    huawei::rtc::IHRTCConnectionEventHandler *const m_handler;
+    HRTCRoomLink m_link;
+};
+
+// While on, role changes and screen-share starts and stops are not
+// confirmed by events (a test switch).
+bool confirmationsHeld();
+
+} // namespace hrtcsim

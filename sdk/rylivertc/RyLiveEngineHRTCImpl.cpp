@@ -1,0 +1,296 @@
+#include "RyLiveEngineHRTCImpl.h"
+
+#include "RyEngineLog.h"
+#include "RyLiveSdkHolderHRTC.h"
+#include "RyRtcBizReporter.h"
+
+#include <chrono>
+
+namespace RYL {
+
+namespace {
+
+RyLiveSdkHolderHRTC &holder()
+{
+    return RyLiveSdkHolderHRTC::getInstance();
+}
+
+} // namespace
+
+RyLiveEngineHRTCImpl::RyLiveEngineHRTCImpl()
+    : m_sourceList(std::make_unique<RyScreenCaptureSourceListHRTC>())
+{
+}
+
+RyLiveEngineHRTCImpl::~RyLiveEngineHRTCImpl() = default;
+
+RyLogParams RyLiveEngineHRTCImpl::record(const char *event) const
+{
+    RyLogParams r;
+    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", event).add("channelId", channelId());
+    return r;
+}
+
+std::string RyLiveEngineHRTCImpl::channelId() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_joinContext.roomId;
+}
+
+std::string RyLiveEngineHRTCImpl::localUserId() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_joinContext.userId;
+}
+
+std::string RyLiveEngineHRTCImpl::vendorId(const std::string &userId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_userIdMap.find(userId);
+    return it == m_userIdMap.end() ? userId : it->second;
+}
+
+int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
+{
+    if (context.appId.empty()) {
+        RyLogParams r;
+        r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "error").add("channelId", "main");
+        r.add("errMsg", "appId is empty").add("errCode", -10102).add("errType", "init");
+        W(r, 5);
+        return -10102;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_joinMutex);
+        m_joinQueue.clear();
+    }
+    if (context.eventHandler)
+        m_handler = context.eventHandler;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_initContext = context;
+    }
+    auto *vendor = holder().getVendorEngine();
+    m_hwEngine = vendor;
+    int result = -1;
+    if (vendor) {
+        result = vendor->initialize(context.hrtcServer.c_str(), context.appId.c_str(), this);
+        if (result == 0) {
+            RyLogParams r;
+            r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "init").add("channelId", "main");
+            r.add("appId", context.appId);
+            W(r);
+            if (auto *frames = vendor->getMediaFrameManager())
+                frames->registerAudioFrameObserver(this);
+            m_deviceChange.bindDeviceManagers(vendor->getAudioDeviceManager(), vendor->getVideoDeviceManager());
+            return 0;
+        }
+    }
+    RyLogParams r;
+    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "error").add("channelId", "main");
+    r.add("errCode", -10100).add("errMsg", "hwEngine init false");
+    W(r, 5);
+    return vendor ? result : -1;
+}
+
+void RyLiveEngineHRTCImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
+{
+    W(record("registerEventHandle"));
+    m_handler = handler;
+}
+
+void RyLiveEngineHRTCImpl::join(const RyLiveJoinContext &context)
+{
+    if (context.sdkAppId.empty() || context.roomId.empty() || context.userId.empty() || context.userSig.empty()) {
+        RyLogParams r = record("joinFail");
+        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
+        W(r, 5);
+        if (auto *h = handler())
+            h->onError(-10202, "Invalid parameter.Please check.");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_joinMutex);
+    m_joinQueue.push_back(context);
+    if (m_joinQueue.size() == 1)
+        doJoin(context);
+}
+
+void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
+{
+    int64_t ctime = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_joinContext = context;
+        ctime = m_initContext.hrtcSignTime;
+    }
+    m_deviceChange.setChannelId(context.roomId);
+    m_role = 2;
+    m_newRole = 2;
+    huawei::rtc::HRTCJoinParam param;
+    param.role = huawei::rtc::HRTC_ROLE_PLAYER;
+    param.userId = context.userId.c_str();
+    param.userName = context.userId.c_str();
+    param.signature = context.userSig.c_str();
+    param.ctime = ctime;
+    int result = -1;
+    if (auto *vendor = holder().getVendorEngine()) {
+        vendor->prepareJoinA();
+        vendor->prepareJoinB();
+        vendor->setJoinOption(1);
+        result = vendor->joinRoom(param, context.roomId.c_str(), 1);
+    }
+    RyLogParams r;
+    r.add("userId", context.userId).add("sig", "***").add("time", static_cast<long long>(ctime));
+    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", result == 0 ? "join" : "joinFail");
+    r.add("channelId", context.roomId).add("role", 2);
+    if (result == 0) {
+        W(r);
+        return;
+    }
+    r.add("errCode", -10203).add("errMsg", "hrtc joinRoom faile");
+    W(r, 5);
+    W(r, 3);
+}
+
+void RyLiveEngineHRTCImpl::leave()
+{
+    RyLogParams r = record("leave");
+    W(r);
+    auto *vendor = holder().engine();
+    if (vendor && holder().previewOn)
+        vendor->startLocalView(0, 1);
+    holder().previewOn = false;
+    if (vendor)
+        vendor->enableLocalVideo(false);
+    vendor = holder().getVendorEngine();
+    r.add("ret", vendor ? vendor->leaveRoom() : -1);
+    W(r);
+}
+
+uint64_t RyLiveEngineHRTCImpl::confirmations()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_confirmations;
+}
+
+void RyLiveEngineHRTCImpl::waitConfirmation(uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()), [&] { return m_confirmations != seen; });
+}
+
+void RyLiveEngineHRTCImpl::confirm()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_confirmations;
+    }
+    m_cond.notify_all();
+}
+
+void RyLiveEngineHRTCImpl::setRole(int role)
+{
+    const int v = role == 1 ? 0 : 2;
+    RyLogParams r = record("setRole");
+    r.add("oldRole", m_role.load()).add("newRole", role);
+    W(r);
+    if (m_role == v)
+        return;
+    m_newRole = v;
+    const uint64_t seen = confirmations();
+    auto *vendor = holder().getVendorEngine();
+    if (role == 1) {
+        m_localAudioMuted = false;
+        m_localVideoMuted = false;
+        if (vendor) {
+            vendor->muteLocalVideo(false);
+            vendor->muteLocalAudio(false);
+        }
+    }
+    if (vendor && holder().previewOn)
+        vendor->startLocalView(0, 1);
+    if (vendor)
+        vendor->setUserRole(v);
+    waitConfirmation(seen);
+    W(record("onRoleChanged"));
+}
+
+void RyLiveEngineHRTCImpl::setProfile(int profile)
+{
+    RyLogParams r = record("setProfile");
+    r.add("profile", profile);
+    W(r);
+}
+
+void RyLiveEngineHRTCImpl::publish()
+{
+    W(record("publish"));
+    setRole(1);
+}
+
+void RyLiveEngineHRTCImpl::unpublish()
+{
+    RyLogParams r = record("unpublish");
+    W(r);
+    if (m_capturing) {
+        const uint64_t seen = confirmations();
+        stopScreenCapture();
+        waitConfirmation(seen);
+        r.add("capture", m_capturing.load()).add("m_mutex", "end");
+        W(r);
+    }
+    setRole(2);
+}
+
+void RyLiveEngineHRTCImpl::setLogConfiguration(RyLiveLogConfig config)
+{
+    RyLogParams r = record("setLogConfiguration");
+    r.add("logDir", config.logDir).add("stage", "not support");
+    W(r);
+}
+
+int RyLiveEngineHRTCImpl::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_joinMutex);
+        m_joinQueue.clear();
+        m_remoteViewState.clear();
+    }
+    RyLogParams r = record("release");
+    W(r);
+    m_deviceChange.unbind();
+    m_role = 2;
+    m_newRole = 2;
+    m_handler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_remoteViews.clear();
+        m_remoteSubViews.clear();
+        m_videoEncoderParams.clear();
+        m_remoteStreamTypes.clear();
+    }
+    RyRtcBizReporter::getInstance().release();
+    m_hwEngine = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_waterMarkLock);
+        m_waterMarkOn = false;
+    }
+    // The vendor's release ends its events and frames; the callbacks are
+    // forgotten after it, so none is called once release has returned.
+    holder().releaseVendor();
+    {
+        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
+        m_remoteRenderCallbacks.clear();
+        m_localRenderCallback = nullptr;
+        m_renderGuard.waitIdle(lock);
+    }
+    {
+        std::unique_lock<std::mutex> lock(m_audioGuard.mutex());
+        m_audioFrameCallback = nullptr;
+        m_audioGuard.waitIdle(lock);
+    }
+    r.add("stage", "end");
+    W(r);
+    return 0;
+}
+
+} // namespace RYL

@@ -1,0 +1,188 @@
+#include "HrtcTestSupport.h"
+
+#include "RyLiveSdkHolderHRTC.h"
+#include "RyRtcBizReporter.h"
+
+#include "rtcsim/RtcSimControl.h"
+#include "rycommon/IRyCommonLog.h"
+
+#include "../../rycommon/WaitFor.h"
+
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace hrtctest {
+
+std::vector<std::string> calls(const std::string &part)
+{
+    return rtcsim::control::journalLines(part);
+}
+
+void holdConfirmations(bool on)
+{
+    void *module = dlopen(RYL::RyLiveSdkHolderHRTC::libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "the HRTC library is not loaded";
+    auto hold = reinterpret_cast<void (*)(int)>(dlsym(module, "hrtcSimHoldConfirmations"));
+    ASSERT_NE(hold, nullptr);
+    hold(on ? 1 : 0);
+    dlclose(module);
+}
+
+void writePng(const std::string &path, int w, int h, uint8_t b, uint8_t g, uint8_t r, uint8_t a)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = b;
+        pixels[i + 1] = g;
+        pixels[i + 2] = r;
+        pixels[i + 3] = a;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_BGRA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr));
+}
+
+void writeJpeg(const std::string &path, int w, int h, uint8_t grey)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(w), grey);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+struct Peer::Seen
+{
+    std::mutex lock;
+    std::vector<rtcsim::Event> events;
+    std::map<std::pair<std::string, int>, std::vector<uint8_t>> frames;
+    std::map<std::pair<std::string, int>, std::pair<uint32_t, uint32_t>> sizes;
+};
+
+Peer::Peer(const std::string &room, const std::string &user)
+    : m_endpoint("peer-" + user)
+    , m_seen(std::make_shared<Seen>())
+{
+    auto seen = m_seen;
+    m_endpoint.setEventSink([seen](const rtcsim::Event &e) {
+        std::lock_guard<std::mutex> lock(seen->lock);
+        seen->events.push_back(e);
+    });
+    m_endpoint.setVideoSink([seen](const std::string &from, rtcsim::VideoFrame &frame) {
+        std::lock_guard<std::mutex> lock(seen->lock);
+        const auto key = std::make_pair(from, frame.streamType);
+        seen->frames[key].assign(frame.data, frame.data + frame.length);
+        seen->sizes[key] = {frame.width, frame.height};
+    });
+    m_endpoint.enter("1400", room, user, true, 0);
+}
+
+Peer::~Peer()
+{
+    m_endpoint.setEventSink(nullptr);
+    m_endpoint.setVideoSink(nullptr);
+}
+
+bool Peer::waitEvent(rtcsim::EventKind kind, const std::string &user, int a, int timeoutMs)
+{
+    return rycommontest::waitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(m_seen->lock);
+            for (const auto &e : m_seen->events)
+                if (e.kind == kind && e.user == user && e.a == a)
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+std::vector<uint8_t> Peer::lastFrame(const std::string &user, int streamType, uint32_t *width, uint32_t *height)
+{
+    std::lock_guard<std::mutex> lock(m_seen->lock);
+    const auto key = std::make_pair(user, streamType);
+    auto it = m_seen->frames.find(key);
+    if (it == m_seen->frames.end())
+        return {};
+    *width = m_seen->sizes[key].first;
+    *height = m_seen->sizes[key].second;
+    return it->second;
+}
+
+void HrtcEngineTest::SetUp()
+{
+    rtcsim::control::reset();
+    ASSERT_NO_FATAL_FAILURE(rtctest::startLog(logDir.path()));
+    RYL::RyRtcBizReporter::getInstance().setApiBase("http://127.0.0.1:9");
+    engine = std::make_unique<RYL::RyLiveEngineHRTCImpl>();
+    engine->setConfirmationWaitMs(5000);
+}
+
+void HrtcEngineTest::TearDown()
+{
+    engine->release();
+    engine.reset();
+    RYL::RyRtcBizReporter::getInstance().release();
+    RYL::RyRtcBizReporter::getInstance().setApiBase(std::string());
+    rtcsim::control::reset();
+    getRyCommonLogInstance()->release();
+}
+
+int HrtcEngineTest::initEngine()
+{
+    RYL::RyLiveInitContext init;
+    init.appId = "1400";
+    init.hrtcServer = "hrtc.example";
+    init.hrtcSignTime = 1700000000;
+    init.biz.appId = "app-7";
+    init.eventHandler = &events;
+    return engine->init(init);
+}
+
+RYL::RyLiveJoinContext HrtcEngineTest::joinContext(const std::string &room, const std::string &user) const
+{
+    RYL::RyLiveJoinContext join;
+    join.userId = user;
+    join.roomId = room;
+    join.userSig = "sig-secret";
+    join.sdkAppId = "1400";
+    return join;
+}
+
+bool HrtcEngineTest::joinRoom(const std::string &room)
+{
+    if (initEngine() != 0)
+        return false;
+    engine->join(joinContext(room));
+    return events.waitFor("onJoin 0");
+}
+
+} // namespace hrtctest

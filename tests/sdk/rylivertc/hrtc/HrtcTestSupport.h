@@ -1,0 +1,69 @@
+#pragma once
+
+// Shared pieces of the HRTC engine tests: a fresh HRTC engine over a reset
+// simulated world and the HRTC library of the program folder, the SDK log
+// in the test's own folder, a peer in the room, and picture files.
+
+#include "../EngineTestSupport.h"
+
+#include "RyLiveEngineHRTCImpl.h"
+
+#include "rtcsim/RtcSimEndpoint.h"
+#include "rycommon/IRyCommonLog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hrtctest {
+
+// Journal lines of the HRTC library's calls that contain `part`.
+std::vector<std::string> calls(const std::string &part);
+// Holds back (or lets through) the library's role and share confirmations.
+void holdConfirmations(bool on);
+
+// Writes a w x h PNG where every pixel is (b, g, r, a).
+void writePng(const std::string &path, int w, int h, uint8_t b, uint8_t g, uint8_t r, uint8_t a);
+// Writes a w x h grey JPEG.
+void writeJpeg(const std::string &path, int w, int h, uint8_t grey);
+
+// A member of the room on its own endpoint, seeing what others publish.
+class Peer
+{
+public:
+    Peer(const std::string &room, const std::string &user);
+    ~Peer();
+    bool waitEvent(rtcsim::EventKind kind, const std::string &user, int a, int timeoutMs = 5000);
+    // The last frame of (user, stream) received, as bytes.
+    std::vector<uint8_t> lastFrame(const std::string &user, int streamType, uint32_t *width, uint32_t *height);
+    rtcsim::Endpoint &endpoint() { return m_endpoint; }
+
+private:
+    struct Seen;
+    rtcsim::Endpoint m_endpoint;
+    std::shared_ptr<Seen> m_seen;
+};
+
+class HrtcEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // init with app id "1400" and the recorder as handler; its result.
+    int initEngine();
+    RYL::RyLiveJoinContext joinContext(const std::string &room = "r1", const std::string &user = "s-1") const;
+    // init and join room r1; true once onJoin(0) came.
+    bool joinRoom(const std::string &room = "r1");
+    std::string log() const { return rtctest::logText(logDir.path()); }
+    std::vector<std::string> lines(const std::vector<std::string> &parts) const
+    {
+        return rtctest::logLines(logDir.path(), parts);
+    }
+
+    testsupport::TempDir logDir;
+    rtctest::EventRecorder events;
+    std::unique_ptr<RYL::RyLiveEngineHRTCImpl> engine;
+};
+
+} // namespace hrtctest
