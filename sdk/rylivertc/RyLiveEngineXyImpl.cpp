@@ -37,7 +37,10 @@ std::string defaultLogDir()
 
 } // namespace
 
-RyLiveEngineXyImpl::RyLiveEngineXyImpl() = default;
+RyLiveEngineXyImpl::RyLiveEngineXyImpl()
+    : RyLiveEngineBase("XYRTC", false, nullptr)
+{
+}
 
 RyLiveEngineXyImpl::~RyLiveEngineXyImpl()
 {
@@ -66,25 +69,6 @@ void RyLiveEngineXyImpl::setApiBase(const std::string &base)
     m_apiBase = base;
 }
 
-std::string RyLiveEngineXyImpl::channelId() const
-{
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext.roomId;
-}
-
-RyLiveJoinContext RyLiveEngineXyImpl::joinRecord() const
-{
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext;
-}
-
-RyLogParams RyLiveEngineXyImpl::record(const char *event) const
-{
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "XYRTC").add("EV", event).add("channelId", channelId());
-    return r;
-}
-
 int RyLiveEngineXyImpl::init(const RyLiveInitContext &context)
 {
     NemoSDK::INemoSDK *nemo = nullptr;
@@ -101,8 +85,8 @@ int RyLiveEngineXyImpl::init(const RyLiveInitContext &context)
     m_nemo = nemo;
     std::string logDir;
     {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_initContext = context;
+        setInitRecord(context);
+        std::lock_guard<std::mutex> lock(m_settingsLock);
         if (m_logDir.empty())
             m_logDir = defaultLogDir();
         logDir = m_logDir;
@@ -118,13 +102,13 @@ int RyLiveEngineXyImpl::init(const RyLiveInitContext &context)
 void RyLiveEngineXyImpl::setLogConfiguration(RyLiveLogConfig config)
 {
     W(record("setLogConfiguration").add("logDir", config.logDir));
-    std::lock_guard<std::mutex> lock(m_recordLock);
+    std::lock_guard<std::mutex> lock(m_settingsLock);
     m_logDir = UtilsString::AnsiToUTF8(config.logDir.c_str());
 }
 
 void RyLiveEngineXyImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
 {
-    m_handler = handler;
+    setHandler(handler);
     W(record("registerEventHandle"));
 }
 
@@ -132,17 +116,11 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
 {
     if (context.userId.empty() || context.roomId.empty() || context.enterpriseId.empty()
         || context.roomPassword.empty()) {
-        RyLogParams r = record("joinFail");
-        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
-        W(r, 5);
-        reportError(-10202, "Invalid parameter.Please check.");
+        refuseJoin();
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_joinContext = context;
-    }
-    m_role = 2;
+    setJoinRecord(context);
+    setInitialState(2, profile());
     W(record("join"));
     NemoSDK::INemoSDK *nemo = m_nemo;
     if (!nemo)
@@ -433,7 +411,7 @@ int RyLiveEngineXyImpl::release()
     // reach the handler once this returns.
     wakeWorkers();
     stopWorkers();
-    m_handler = nullptr;
+    setHandler(nullptr);
     {
         std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
         m_localRenderCallback = nullptr;

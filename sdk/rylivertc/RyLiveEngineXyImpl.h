@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RyLiveEngineBase.h"
 #include "RyNemoLibrary.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -29,7 +30,7 @@ class HttpResponse;
 //
 // Call states: 0 created, 1 login sent, 3 call placed, 4 in the call,
 // 6 call lost or failed, 7 leaving or released, 8 left.
-class RyLiveEngineXyImpl : public IRyLiveEngine, public NemoSDK::INemoSDKCallbacks
+class RyLiveEngineXyImpl : public RyLiveEngineBase, public NemoSDK::INemoSDKCallbacks
 {
 public:
     static constexpr const char *LocalPreviewID = "LocalPreviewID";
@@ -81,30 +82,14 @@ public:
     void muteLocalVideoStream(bool mute) override;
     void muteLocalAudioStream(bool mute) override;
     void enableAudioVolumeEvaluation(int intervalMs) override;
-    IRyScreenCaptureSourceList *getScreenCaptureSources(const SIZE &, const SIZE &) override { return nullptr; }
-    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &, const RECT &, RyScreenCaptureProperty) override
-    {
-    }
-    void startScreenCapture(HWND) override {}
-    void pauseScreenCapture() override {}
-    void resumeScreenCapture() override {}
-    void stopScreenCapture() override {}
-    void setSubVideoEncoderParam(const RyLiveVideoEncoderConfig &) override {}
-    void setSubVideoMixVolume(int) override {}
     void startSystemAudioLoopback(const char *path) override;
     void stopSystemAudioLoopback() override;
     void setSystemAudioLoopbackVolume(int volume) override;
-    void setWaterMark(const RyLiveWaterMark &) override {}
-    void enableSmallVideoStream(bool, const RyLiveVideoEncoderConfig &) override {}
     void setupRemoteVideoStreamType(const char *userId, int streamType) override;
     void muteRemoteAudioStream(const char *, bool) override {}
     void muteRemoteVideoStream(const char *, bool) override {}
     void muteRemoteAllAudioStream(bool) override {}
     void muteRemoteAllVideoStream(bool) override {}
-    void setLocalViewMirror(bool) override {}
-    void setVideoEncoderMirror(bool) override {}
-    int getAudioCaptureVolume() override { return -1; }
-    void setAudioCaptureVolume(int) override {}
 
     // SDK notices.
     void onSdkError(int code) override;
@@ -136,11 +121,6 @@ private:
         bool audioMuted = true;
         bool videoMuted = true;
     };
-
-    RyLogParams record(const char *event) const;
-    std::string channelId() const;
-    RyLiveJoinContext joinRecord() const;
-    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
 
     // The call (engine life cycle).
     void selectDevices();
@@ -191,10 +171,6 @@ private:
     void reportNetwork(int &previousType, long long &previousFirst, long long &previousSecond);
 
     std::atomic<NemoSDK::INemoSDK *> m_nemo{nullptr};
-    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
-    mutable std::mutex m_recordLock; // the init and join records, the log folder
-    RyLiveInitContext m_initContext;
-    RyLiveJoinContext m_joinContext;
 
     // Lock order: m_renderMutex, m_rosterMutex, m_callAttemptMutex, m_callMutex.
     std::recursive_mutex m_renderMutex;
@@ -208,10 +184,8 @@ private:
     RyNemoLibrary m_module;
     std::mutex m_callMutex;
     std::atomic<int> m_callState{0};
-    std::atomic<int> m_role{2};
-    std::atomic<int> m_oldRole{2};
     std::string m_localParticipantId; // under m_rosterMutex
-    std::string m_logDir;             // under m_recordLock
+    std::string m_logDir;             // under m_settingsLock
     std::atomic<int> m_deviceNumber{0};
     std::atomic<int> m_volumeTicks{0};
     std::atomic<int> m_networkTicks{25};
@@ -232,7 +206,7 @@ private:
     std::vector<std::shared_ptr<std::thread>> m_retiredWorkers; // stopped from inside themselves
     std::mutex m_sleepLock;
     std::condition_variable m_sleepWake;
-    mutable std::mutex m_settingsLock;
+    mutable std::mutex m_settingsLock; // the log folder, the timing, the API base
     Timing m_timing;
     std::string m_apiBase;
 };

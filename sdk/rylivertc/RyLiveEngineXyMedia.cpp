@@ -12,12 +12,11 @@ namespace RYL {
 
 void RyLiveEngineXyImpl::setRole(int role)
 {
-    W(record("setRole").add("oldRole", m_role.load()).add("newRole", role));
-    m_oldRole = m_role.load();
-    m_role = role;
+    W(record("setRole").add("oldRole", currentRole()).add("newRole", role));
+    changeRole(role);
     setPublishState();
     if (IRyLiveEngineEventHandler *h = handler())
-        h->onRoleChanged(m_oldRole, role);
+        h->onRoleChanged(previousRole(), role);
     W(record("setRole").add("stage", "end"));
 }
 
@@ -162,7 +161,7 @@ void RyLiveEngineXyImpl::muteLocalVideoStream(bool mute)
     W(record("muteLocalVideoStream").add("mute", mute));
     m_videoMuted = mute;
     NemoSDK::INemoSDK *nemo = m_nemo;
-    if (nemo && m_role == 1) {
+    if (nemo && currentRole() == 1) {
         nemo->muteVideo(mute);
         reportLocalVideoState();
     }
@@ -173,7 +172,7 @@ void RyLiveEngineXyImpl::muteLocalAudioStream(bool mute)
     W(record("muteLocalAudioStream").add("mute", mute));
     m_audioMuted = mute;
     NemoSDK::INemoSDK *nemo = m_nemo;
-    if (nemo && m_role == 1) {
+    if (nemo && currentRole() == 1) {
         nemo->muteAudio(mute);
         reportLocalAudioState();
     }
@@ -226,7 +225,7 @@ void RyLiveEngineXyImpl::applyMutes()
     NemoSDK::INemoSDK *nemo = m_nemo;
     if (!nemo)
         return;
-    const bool anchor = m_role == 1;
+    const bool anchor = currentRole() == 1;
     const bool video = anchor ? m_videoMuted.load() : true;
     const bool audio = anchor ? m_audioMuted.load() : true;
     // An audience member sends nothing.
@@ -247,7 +246,7 @@ void RyLiveEngineXyImpl::reportLocalVideoState()
     IRyLiveEngineEventHandler *h = handler();
     if (!h)
         return;
-    const int state = !m_videoMuted && m_role == 1 ? 1 : 0;
+    const int state = !m_videoMuted && currentRole() == 1 ? 1 : 0;
     if (m_videoReported.exchange(state) != state)
         h->onLocalVideoStateChanged(state, 0);
 }
@@ -257,7 +256,7 @@ void RyLiveEngineXyImpl::reportLocalAudioState()
     IRyLiveEngineEventHandler *h = handler();
     if (!h)
         return;
-    const int state = !m_audioMuted && m_role == 1 ? 1 : 0;
+    const int state = !m_audioMuted && currentRole() == 1 ? 1 : 0;
     if (m_audioReported.exchange(state) != state)
         h->onLocalAudioStateChanged(state);
 }

@@ -196,6 +196,7 @@ TEST_F(XyEngineTest, NothingReachesTheCallerAfterRelease)
     engine->setTiming(fast);
     rtctest::FrameRecorder frames;
     ASSERT_TRUE(joinCall());
+    ASSERT_TRUE(events.waitFor("onUserJoined t1 0")); // in the roster: the layout can name him
     engine->enableAudioVolumeEvaluation(300);
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->startRemoteView("t1");
