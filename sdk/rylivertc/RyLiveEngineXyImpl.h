@@ -1,21 +1,214 @@
 #pragma once
 
-#include "RyLiveEngineUnbound.h"
+#include "RyLiveEngineBase.h"
+#include "RyNemoLibrary.h"
+
+#include "rylivertc/IRyLiveEngine.h"
+
+#include "nemo/NemoSDK.h"
+#include "rycommon/RyLogParams.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace RYL {
 
-// The Xylink main engine, before its vendor library is bound: `init` fails
-// with -10100. Its local preview frames are keyed by "LocalPreviewID".
-class RyLiveEngineXyImpl : public RyLiveEngineUnbound
+class HttpResponse;
+
+// The live engine over the video-conference SDK, opened at run time from
+// the program folder. A join logs in and, once the SDK has told both its
+// login and its readiness, calls into the room; the SDK's roster, streams,
+// frames and levels become the caller's events. While a call is connected
+// two workers run: the main-picture report (for an anchor) and the
+// statistics tick.
+//
+// Call states: 0 created, 1 login sent, 3 call placed, 4 in the call,
+// 6 call lost or failed, 7 leaving or released, 8 left.
+class RyLiveEngineXyImpl : public RyLiveEngineBase, public NemoSDK::INemoSDKCallbacks
 {
 public:
-    RyLiveEngineXyImpl()
-        : RyLiveEngineUnbound("XYRTC", false, -10100)
-    {
-        setInitialState(2, 1);
-    }
-
     static constexpr const char *LocalPreviewID = "LocalPreviewID";
+
+    // Periods of the workers; tests shorten them.
+    struct Timing
+    {
+        int mainImageIntervalMs = 2500;
+        int statTickMs = 100;
+    };
+
+    RyLiveEngineXyImpl();
+    ~RyLiveEngineXyImpl() override;
+
+    void setTiming(const Timing &timing);
+    // Where "/live/setMainImage" goes; empty (the default) means the SDK's
+    // configured API host.
+    void setApiBase(const std::string &base);
+
+    // Set-up and the call.
+    int init(const RyLiveInitContext &context) override;
+    void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
+    void setLogConfiguration(RyLiveLogConfig config) override;
+    void join(const RyLiveJoinContext &context) override;
+    void leave() override;
+    int release() override;
+
+    // Media.
+    void setRole(int role) override;
+    void setProfile(int profile) override;
+    void setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config) override;
+    void setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config) override;
+    void setupLocalVideoHwnd(HWND window) override;
+    void setupRemoteVideoView(const char *userId, HWND window) override;
+    void setupRemoteSubStreamView(const char *, HWND) override {}
+    int setLocalVideoRenderCallback(int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback) override;
+    int setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
+                                     IRyLiveVideoRenderCallback *callback) override;
+    void startPreview() override;
+    void stopPreview() override;
+    void startRemoteView(const char *userId) override;
+    void stopRemoteView(const char *userId) override;
+    void startRemoteSubStreamView(const char *userId) override;
+    void stopRemoteSubStreamView(const char *userId) override;
+    void publish() override;
+    void unpublish() override;
+    void enableLocalVideo(bool enable) override;
+    void enableLocalAudio(bool enable) override;
+    void muteLocalVideoStream(bool mute) override;
+    void muteLocalAudioStream(bool mute) override;
+    void enableAudioVolumeEvaluation(int intervalMs) override;
+    void startSystemAudioLoopback(const char *path) override;
+    void stopSystemAudioLoopback() override;
+    void setSystemAudioLoopbackVolume(int volume) override;
+    void setupRemoteVideoStreamType(const char *userId, int streamType) override;
+    void muteRemoteAudioStream(const char *, bool) override {}
+    void muteRemoteVideoStream(const char *, bool) override {}
+    void muteRemoteAllAudioStream(bool) override {}
+    void muteRemoteAllVideoStream(bool) override {}
+
+    // SDK notices.
+    void onSdkError(int code) override;
+    void onLoginState(int state, int detail, const NemoSDK::NemoLoginInfo *info) override;
+    void onCallState(const NemoSDK::NemoCallStateInfo *info) override;
+    void onLoginError(int code) override;
+    void onReady(bool ready) override;
+    void onParticipantNotice(const NemoSDK::NemoParticipantNotice *notice) override;
+    void onRosterChanged(const NemoSDK::NemoRoster *roster) override;
+    void onVideoStreams(const NemoSDK::NemoStreamList *streams) override;
+    void onVideoFrame(const char *sourceId, const NemoSDK::NemoVideoFrame *frame) override;
+    void onLocalAudioLevel(int level) override;
+
+    // The text of a login error (UTF-8) and the code logged with it.
+    static std::string loginErrorText(int code, int *loggedCode);
+
+private:
+    struct XyRenderEntry
+    {
+        std::string sourceId;
+        int streamField = 0;
+        IRyLiveVideoRenderCallback *callback = nullptr;
+        bool wanted = false;
+    };
+    struct XyMember
+    {
+        std::string participantId;
+        std::string userId;
+        bool audioMuted = true;
+        bool videoMuted = true;
+    };
+
+    // The call (engine life cycle).
+    void selectDevices();
+    bool tryMakeCall();
+    // Both with m_callMutex held: the state becomes 8 and the workers end;
+    // true when the leave is still to be told (notifyLeave, after the lock).
+    bool finishLeave();
+    void notifyLeave();
+    // Tells the failed join (without m_callMutex held).
+    void failJoin();
+    void reportError(int code, const std::string &message);
+    void startMainImageWorker();
+    void startStatWorker();
+    void stopWorkers();
+    Timing timing() const;
+    // Waits up to the period; false once the call is over (state above 6).
+    bool workerSleep(int periodMs);
+    void wakeWorkers();
+
+    // Media.
+    // The SDK's mutes for the role and the mute wishes.
+    void applyMutes();
+    void setPublishState();
+    void reportLocalVideoState();
+    void reportLocalAudioState();
+    int setRenderCallbackFor(const std::string &userId, IRyLiveVideoRenderCallback *callback);
+    // A user with a render callback enters or leaves the layout.
+    void setWanted(const std::string &userId, bool wanted);
+    void requestLayout(); // with m_renderMutex held
+
+    // Roster.
+    void applyRosterList(const NemoSDK::NemoRosterList &list);
+    void applyRosterElement(const NemoSDK::NemoRosterElement &element, std::vector<XyMember> &joined,
+                            std::vector<XyMember> &video, std::vector<XyMember> &audio);
+    void removeRosterList(const NemoSDK::NemoRemovedList &list);
+    void notifyUsersJoined(const std::vector<XyMember> &members);
+    void notifyUsersLeft(const std::vector<std::string> &userIds);
+    void notifyVideoStates(const std::vector<XyMember> &members) { notifyStreamStates(members, true); }
+    void notifyAudioStates(const std::vector<XyMember> &members) { notifyStreamStates(members, false); }
+    void notifyStreamStates(const std::vector<XyMember> &members, bool video);
+
+    // Workers.
+    void mainImageLoop();
+    bool checkMainImageReply(HttpResponse &response);
+    std::string mainImageUrl() const;
+    void statLoop();
+    void reportVolumes();
+    void reportNetwork(int &previousType, long long &previousFirst, long long &previousSecond);
+
+    std::atomic<NemoSDK::INemoSDK *> m_nemo{nullptr};
+
+    // Lock order: m_renderMutex, m_rosterMutex, m_callAttemptMutex, m_callMutex.
+    std::recursive_mutex m_renderMutex;
+    IRyLiveVideoRenderCallback *m_localRenderCallback = nullptr;
+    std::unordered_map<std::string, XyRenderEntry> m_renderEntries; // by user id
+    std::unordered_map<std::string, std::string> m_sourceUsers;     // source id -> user id
+    std::mutex m_rosterMutex;
+    std::unordered_map<std::string, XyMember> m_members;            // by user id
+    std::unordered_map<std::string, std::string> m_participantUsers; // participant id -> user id ("" local)
+
+    RyNemoLibrary m_module;
+    std::mutex m_callMutex;
+    std::atomic<int> m_callState{0};
+    std::string m_localParticipantId; // under m_rosterMutex
+    std::string m_logDir;             // under m_settingsLock
+    std::atomic<int> m_deviceNumber{0};
+    std::atomic<int> m_volumeTicks{0};
+    std::atomic<int> m_networkTicks{25};
+    std::atomic<bool> m_videoMuted{false};
+    std::atomic<bool> m_audioMuted{false};
+    std::atomic<bool> m_previewOn{false};
+    std::atomic<int> m_localAudioLevel{0};
+    std::atomic<int> m_videoReported{0};
+    std::atomic<int> m_audioReported{0};
+    std::atomic<bool> m_connectedOnce{false};
+    std::mutex m_callAttemptMutex;
+    std::atomic<int> m_sdkReady{0};
+
+    // The workers' handles; joined outside the lock, never by themselves.
+    std::mutex m_workerMutex;
+    std::shared_ptr<std::thread> m_mainImageWorker;
+    std::shared_ptr<std::thread> m_statWorker;
+    std::vector<std::shared_ptr<std::thread>> m_retiredWorkers; // stopped from inside themselves
+    std::mutex m_sleepLock;
+    std::condition_variable m_sleepWake;
+    mutable std::mutex m_settingsLock; // the log folder, the timing, the API base
+    Timing m_timing;
+    std::string m_apiBase;
 };
 
 } // namespace RYL

@@ -1,0 +1,8 @@
+// The library's entry point; a build without this file lacks it.
+
+#include "NemoSdkImpl.h"
+
+extern "C" NEMO_API NemoSDK::INemoSDK *getNemoSdkInstance()
+{
+    return &nemosim::NemoSdkImpl::instance();
+}

@@ -1,0 +1,27 @@
+// Test control of the SDK layer (see nemo/NemoSimControl.h).
+
+#include "NemoSdkImpl.h"
+
+namespace nemosim {
+
+void setReadiness(Readiness readiness)
+{
+    NemoSdkImpl::instance().setReadiness(readiness);
+}
+
+void sendReady(bool ready)
+{
+    NemoSdkImpl::instance().sendReady(ready);
+}
+
+void sendLoginState(int state)
+{
+    NemoSdkImpl::instance().sendLoginState(state);
+}
+
+void sendLoginError(int code)
+{
+    NemoSdkImpl::instance().sendLoginError(code);
+}
+
+} // namespace nemosim

@@ -1,0 +1,497 @@
+// Binding, set-up, join, the call's state machine, leave and release of the
+// video-conference engine, and the start and stop of its workers.
+
+#include "RyLiveEngineXyImpl.h"
+
+#include "RyEngineLog.h"
+
+#include "rylivertc/RyLiveRtc.h"
+
+#include "rycommon/IRyCommonLog.h"
+#include "rycommon/UtilsString.h"
+
+#include <cstdlib>
+#include <exception>
+
+namespace RYL {
+
+namespace {
+
+// A folder of the user's own for the SDK's log when none was configured:
+// below the SDK's log folder, else below the user's data folder.
+std::string defaultLogDir()
+{
+    std::string base = getRyCommonLogInstance()->getLogPath();
+    if (base.empty()) {
+        if (const char *data = std::getenv("XDG_DATA_HOME"); data && *data)
+            base = std::string(data) + "/RYL";
+        else if (const char *home = std::getenv("HOME"); home && *home)
+            base = std::string(home) + "/.local/share/RYL";
+        else
+            return std::string();
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/nemo";
+}
+
+} // namespace
+
+RyLiveEngineXyImpl::RyLiveEngineXyImpl()
+    : RyLiveEngineBase("XYRTC", false, nullptr)
+{
+}
+
+RyLiveEngineXyImpl::~RyLiveEngineXyImpl()
+{
+    // The process-wide engine never gets here; an engine of a test does,
+    // after its release: no worker may outlive the fields.
+    if (m_callState < 7)
+        m_callState = 7;
+    stopWorkers();
+}
+
+void RyLiveEngineXyImpl::setTiming(const Timing &timing)
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_timing = timing;
+}
+
+RyLiveEngineXyImpl::Timing RyLiveEngineXyImpl::timing() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    return m_timing;
+}
+
+void RyLiveEngineXyImpl::setApiBase(const std::string &base)
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_apiBase = base;
+}
+
+int RyLiveEngineXyImpl::init(const RyLiveInitContext &context)
+{
+    NemoSDK::INemoSDK *nemo = nullptr;
+    std::string error;
+    const RyNemoLibrary::Result loaded = m_module.load(&nemo, &error);
+    if (loaded != RyNemoLibrary::Loaded) {
+        RyLogParams r;
+        r.add("MOD", "liveEngine").add("type", "XYRTC").add("EV", "init").add("channelId", "");
+        r.add("errCode", -10100).add("code", error);
+        r.add("errMsg", loaded == RyNemoLibrary::NoLibrary ? "nemoSdk.dll load fail" : "getNemoSdkInstance load fail");
+        W(r, 5);
+        return -10100;
+    }
+    m_nemo = nemo;
+    std::string logDir;
+    {
+        setInitRecord(context);
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        if (m_logDir.empty())
+            m_logDir = defaultLogDir();
+        logDir = m_logDir;
+    }
+    RyLogParams r;
+    r.add("MOD", "liveEngine").add("type", "XYRTC").add("EV", "init").add("channelId", "").add("logDir", logDir);
+    W(r);
+    if (nemo)
+        nemo->initSdk(this, logDir.c_str(), context.xyServer.c_str(), "", "");
+    return 0;
+}
+
+void RyLiveEngineXyImpl::setLogConfiguration(RyLiveLogConfig config)
+{
+    W(record("setLogConfiguration").add("logDir", config.logDir));
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_logDir = UtilsString::AnsiToUTF8(config.logDir.c_str());
+}
+
+void RyLiveEngineXyImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
+{
+    setHandler(handler);
+    W(record("registerEventHandle"));
+}
+
+void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
+{
+    if (context.userId.empty() || context.roomId.empty() || context.enterpriseId.empty()
+        || context.roomPassword.empty()) {
+        refuseJoin();
+        return;
+    }
+    setJoinRecord(context);
+    setInitialState(2, profile());
+    W(record("join"));
+    NemoSDK::INemoSDK *nemo = m_nemo;
+    if (!nemo)
+        return;
+    selectDevices();
+    // The call starts with what the role may send: an audience member is
+    // never heard, not even before the call's first connection.
+    applyMutes();
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        m_callState = 1;
+        m_connectedOnce = false;
+    }
+    nemo->login(context.enterpriseId.c_str(), context.userId.c_str(), context.userId.c_str());
+}
+
+void RyLiveEngineXyImpl::selectDevices()
+{
+    NemoSDK::INemoSDK *nemo = m_nemo;
+    IRyLiveDeviceManager *devices = getDeviceManager();
+    if (!nemo || !devices)
+        return;
+    const struct
+    {
+        int kind;
+        const char *word;
+        bool exact;
+    } kinds[] = {{NemoSDK::NemoCamera, "camera", true},
+                 {NemoSDK::NemoMicrophone, "mic", false},
+                 {NemoSDK::NemoSpeaker, "spker", false}};
+    for (const auto &k : kinds) {
+        const RyDeviceInfo current = k.kind == NemoSDK::NemoCamera       ? devices->getCurrentVideoDevice()
+                                     : k.kind == NemoSDK::NemoMicrophone ? devices->getCurrentRecordingDevice()
+                                                                         : devices->getCurrentPlaybackDevice();
+        if (current.deviceId.empty())
+            continue;
+        // A copy of the SDK's list: the list itself stays the SDK's.
+        std::vector<std::pair<std::string, std::string>> list; // id, name
+        if (const NemoSDK::NemoDeviceList *found = nemo->getDeviceList(k.kind))
+            for (int i = 0; found->items && i < found->count; ++i)
+                list.emplace_back(text(found->items[i].id.text), text(found->items[i].name.text));
+        for (const auto &device : list) {
+            const bool match = k.exact ? device.second == current.deviceName
+                                       : current.deviceName.find(device.second) != std::string::npos;
+            if (!match)
+                continue;
+            W(record("setDevice").add("dvTy", k.word).add("dvID", current.deviceName));
+            nemo->setDevice(k.kind, device.first.c_str());
+            break;
+        }
+    }
+}
+
+void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginInfo *info)
+{
+    W(record("onLoginState").add("stage", state));
+    if (state == 0) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
+            m_renderEntries.clear();
+        }
+        std::lock_guard<std::mutex> roster(m_rosterMutex);
+        m_members.clear();
+        m_participantUsers.clear();
+        if (info) {
+            m_deviceNumber = info->deviceId;
+            m_localParticipantId = text(info->participantId);
+        }
+        m_participantUsers[m_localParticipantId] = "";
+        std::lock_guard<std::mutex> attempt(m_callAttemptMutex);
+        tryMakeCall();
+    } else if (state == 3) {
+        bool failed = false;
+        bool left = false;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            if (m_callState == 1) {
+                // Signed out before the call: a later readiness notice
+                // places no call.
+                m_callState = 6;
+                failed = true;
+            } else {
+                // The workers end only once the state passes 6.
+                if (m_callState == 4 || m_callState == 6)
+                    m_callState = 7;
+                left = finishLeave();
+            }
+        }
+        if (failed)
+            failJoin();
+        if (left)
+            notifyLeave();
+    }
+}
+
+void RyLiveEngineXyImpl::onReady(bool ready)
+{
+    std::lock_guard<std::mutex> attempt(m_callAttemptMutex);
+    m_sdkReady = ready ? 1 : 2;
+    tryMakeCall();
+}
+
+bool RyLiveEngineXyImpl::tryMakeCall()
+{
+    if (m_sdkReady == 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_callState != 1)
+            return false;
+        m_callState = 3;
+    }
+    const RyLiveJoinContext join = joinRecord();
+    try {
+        if (NemoSDK::INemoSDK *nemo = m_nemo)
+            nemo->makeCall(join.roomId.c_str(), join.roomPassword.c_str(), 0, join.userId.c_str());
+    } catch (const std::exception &e) {
+        W(record("error").add("errMsg", std::string("reconnect crash:") + e.what()));
+    }
+    return true;
+}
+
+void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
+{
+    const int state = info ? info->state : -1;
+    W(record("onCallState").add("stage", state));
+    if (state == 0) {
+        NemoSDK::INemoSDK *nemo = m_nemo;
+        // A leave asked for while the call was being placed ends the call
+        // that has just connected.
+        auto leaving = [this, nemo] {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            if (m_callState < 7)
+                return false;
+            if (nemo && m_callState == 7)
+                nemo->hangup();
+            return true;
+        };
+        if (leaving())
+            return;
+        const bool first = !m_connectedOnce.exchange(true);
+        if (first) {
+            if (joinRecord().role == 1)
+                startMainImageWorker();
+            setPublishState();
+            startStatWorker();
+        } else {
+            if (nemo && m_previewOn)
+                nemo->startCamera();
+            setPublishState();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            if (m_callState < 7)
+                m_callState = 4;
+        }
+        if (leaving())
+            return;
+        if (IRyLiveEngineEventHandler *h = handler()) {
+            if (first)
+                h->onJoin(0);
+            else
+                h->onRejoin();
+            h->onConnectionStateChanged(2);
+        }
+    } else if (state == 1) {
+        bool failed = false;
+        bool left = false;
+        bool lost = false;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            if (m_callState < 4) {
+                m_callState = 6;
+                failed = true;
+            } else if (m_callState > 6) {
+                left = finishLeave();
+            } else {
+                m_callState = 6;
+                lost = true;
+            }
+        }
+        if (failed)
+            failJoin();
+        if (left)
+            notifyLeave();
+        if (lost)
+            if (IRyLiveEngineEventHandler *h = handler())
+                h->onConnectionStateChanged(0);
+    }
+}
+
+std::string RyLiveEngineXyImpl::loginErrorText(int code, int *loggedCode)
+{
+    *loggedCode = code;
+    switch (code) {
+    case 4000:
+        *loggedCode = -70101;
+        return "多个长连接建立、需要退出重新登录";
+    case 4001:
+        *loggedCode = -70101;
+        return "另一部设备登录、需要退出重新登录";
+    case 4003:
+        *loggedCode = -70101;
+        return "无效SK登录过期、需要退出重新登录";
+    default:
+        return std::string();
+    }
+}
+
+void RyLiveEngineXyImpl::onLoginError(int code)
+{
+    {
+        // A leave under way keeps its state, so that the end of the call
+        // still completes it.
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_callState < 7)
+            m_callState = 6;
+    }
+    int logged = code;
+    const std::string message = loginErrorText(code, &logged);
+    W(record("error").add("errCode", logged).add("errMsg", message));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onConnectionStateChanged(0);
+}
+
+void RyLiveEngineXyImpl::onSdkError(int code)
+{
+    W(record("error").add("errCode", code).add("callstate", m_callState.load()));
+}
+
+void RyLiveEngineXyImpl::leave()
+{
+    W(record("leave"));
+    m_videoMuted = false;
+    m_audioMuted = false;
+    bool left = false;
+    if (NemoSDK::INemoSDK *nemo = m_nemo) {
+        nemo->stopCamera();
+        W(record("leave").add("m_callState", m_callState.load()));
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        const int before = m_callState.exchange(7);
+        if (before == 4)
+            nemo->hangup();
+        else if (before != 3 && before != 5)
+            left = finishLeave();
+    } else {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        left = finishLeave();
+    }
+    if (left)
+        notifyLeave();
+    W(record("leave").add("stage", "end"));
+}
+
+bool RyLiveEngineXyImpl::finishLeave()
+{
+    W(record("onLeave").add("callState", m_callState.load()));
+    wakeWorkers();
+    stopWorkers();
+    if (m_callState == 8)
+        return false;
+    m_callState = 8;
+    return true;
+}
+
+void RyLiveEngineXyImpl::notifyLeave()
+{
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onLeave();
+}
+
+void RyLiveEngineXyImpl::failJoin()
+{
+    W(record("onJoin").add("ret", -10203));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onJoin(-10203);
+}
+
+int RyLiveEngineXyImpl::release()
+{
+    W(record("release"));
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_callState < 7)
+            m_callState = 7;
+    }
+    // Also after a leave whose end the SDK has not told yet: no worker may
+    // reach the handler once this returns.
+    wakeWorkers();
+    stopWorkers();
+    setHandler(nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
+        m_localRenderCallback = nullptr;
+        m_renderEntries.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_rosterMutex);
+        m_members.clear();
+        m_participantUsers.clear();
+    }
+    W(record("release").add("step1", "1"));
+    // A barrier: no SDK notice is under way or follows once it returns.
+    if (NemoSDK::INemoSDK *nemo = m_nemo.exchange(nullptr))
+        nemo->releaseSdk();
+    W(record("release").add("step2", "2"));
+    m_module.close();
+    m_sdkReady = 0;
+    W(record("release").add("stage", "end"));
+    return 0;
+}
+
+void RyLiveEngineXyImpl::reportError(int code, const std::string &message)
+{
+    W(record("error").add("errCode", code).add("errMsg", message));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onError(code, message.c_str());
+}
+
+void RyLiveEngineXyImpl::startMainImageWorker()
+{
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    if (!m_mainImageWorker)
+        m_mainImageWorker = std::make_shared<std::thread>([this] { mainImageLoop(); });
+}
+
+void RyLiveEngineXyImpl::startStatWorker()
+{
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    if (!m_statWorker)
+        m_statWorker = std::make_shared<std::thread>([this] { statLoop(); });
+}
+
+void RyLiveEngineXyImpl::stopWorkers()
+{
+    std::vector<std::shared_ptr<std::thread>> workers;
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        for (auto *handle : {&m_mainImageWorker, &m_statWorker})
+            if (*handle)
+                workers.push_back(std::move(*handle));
+        for (auto &retired : m_retiredWorkers)
+            workers.push_back(std::move(retired));
+        m_retiredWorkers.clear();
+    }
+    std::vector<std::shared_ptr<std::thread>> self;
+    for (auto &worker : workers) {
+        if (worker->get_id() == std::this_thread::get_id())
+            self.push_back(worker); // joined by the next stop on another thread
+        else if (worker->joinable())
+            worker->join();
+    }
+    if (!self.empty()) {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_retiredWorkers.insert(m_retiredWorkers.end(), self.begin(), self.end());
+    }
+}
+
+bool RyLiveEngineXyImpl::workerSleep(int periodMs)
+{
+    std::unique_lock<std::mutex> lock(m_sleepLock);
+    m_sleepWake.wait_for(lock, std::chrono::milliseconds(periodMs), [this] { return m_callState > 6; });
+    return m_callState <= 6;
+}
+
+void RyLiveEngineXyImpl::wakeWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sleepLock);
+    }
+    m_sleepWake.notify_all();
+}
+
+} // namespace RYL

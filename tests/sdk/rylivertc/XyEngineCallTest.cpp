@@ -1,0 +1,214 @@
+// The video-conference engine's call: login, readiness, the call into the
+// room, devices, leave, lost connections, service notices and release.
+
+#include "XyEngineTestSupport.h"
+
+#include "rtcsim/RtcSimControl.h"
+
+#include "../rycommon/WaitFor.h"
+
+#include <algorithm>
+
+using namespace xytest;
+using rycommontest::waitFor;
+namespace control = rtcsim::control;
+
+namespace {
+
+size_t indexOf(const std::vector<std::string> &events, const std::string &event)
+{
+    return static_cast<size_t>(std::find(events.begin(), events.end(), event) - events.begin());
+}
+
+// Counts the reconnections, which the shared recorder does not keep.
+class RejoinRecorder : public XyEventRecorder
+{
+public:
+    void onRejoin() override { ++rejoins; }
+    std::atomic<int> rejoins{0};
+};
+
+} // namespace
+
+// However the readiness comes (before the login notice, after it, late and
+// false), the call is placed exactly once and the teacher's members events
+// follow the join.
+TEST_F(XyEngineTest, JoinCallsTheRoomOnceWhicheverNoticeComesLast)
+{
+    for (const auto readiness : {nemosim::Readiness::AtInit, nemosim::Readiness::AfterLogin,
+                                 nemosim::Readiness::Manual}) {
+        SCOPED_TRACE(static_cast<int>(readiness));
+        control::reset();
+        events.clear();
+        nemosim::setReadiness(readiness);
+        teacherPresent();
+        initEngine();
+        engine->join(joinContext());
+        ASSERT_TRUE(control::waitJournal("nemo login(ent-9001, s-1, s-1)", 1, 5000));
+        if (readiness == nemosim::Readiness::Manual) {
+            EXPECT_FALSE(events.waitFor("onJoin 0", 200)); // no call before the readiness notice
+            nemosim::sendReady(false);
+        }
+        ASSERT_TRUE(events.waitFor("onRemoteAudioStateChanged 1 t1 0"));
+        EXPECT_EQ(journal("nemo makeCall(").size(), 1u);
+        EXPECT_EQ(journal("nemo makeCall(66001, code-secret-77, 0, s-1)").size(), 1u);
+        const auto seen = events.events();
+        const size_t joined = indexOf(seen, "onJoin 0");
+        ASSERT_LT(joined, seen.size());
+        EXPECT_EQ(indexOf(seen, "onConnectionStateChanged 2"), joined + 1);
+        EXPECT_LT(joined, indexOf(seen, "onUserJoined t1 0"));
+        EXPECT_LT(indexOf(seen, "onUserJoined t1 0"), indexOf(seen, "onRemoteVideoStateChanged 1 t1 0"));
+        EXPECT_EQ(events.count("onJoin"), 1u);
+        engine->release();
+    }
+}
+
+// The device manager's camera is found by its exact name, its microphone
+// and speaker by the SDK's shorter names that their names contain.
+TEST_F(XyEngineTest, JoinSelectsTheDeviceManagersDevices)
+{
+    control::plugDevice(2, {"cam-2", "Desk Camera"});
+    control::plugDevice(0, {"mic-2", "Microphone Array (Realtek High Definition Audio)"});
+    ASSERT_TRUE(control::setCurrentDevice(2, "cam-2"));
+    ASSERT_TRUE(control::setCurrentDevice(0, "mic-2"));
+    ASSERT_TRUE(joinCall());
+    EXPECT_EQ(journal("nemo setDevice(").size(), 3u);
+    EXPECT_EQ(journal("nemo setDevice(0, cam-2)").size(), 1u);
+    EXPECT_EQ(journal("nemo setDevice(1, mic-2)").size(), 1u);
+    EXPECT_EQ(journal("nemo setDevice(2, spk-1)").size(), 1u);
+    EXPECT_EQ(lines({"[EV=setDevice]", "[dvTy=mic][dvID=Microphone Array (Realtek High Definition Audio)]"}).size(),
+              1u);
+}
+
+TEST_F(XyEngineTest, IncompleteJoinIsRefusedAndSendsNothing)
+{
+    initEngine();
+    for (int missing = 0; missing < 4; ++missing) {
+        RYL::RyLiveJoinContext join = joinContext();
+        (missing == 0 ? join.userId : missing == 1 ? join.roomId : missing == 2 ? join.enterpriseId
+                                                                               : join.roomPassword)
+            .clear();
+        engine->join(join);
+    }
+    EXPECT_EQ(events.count("onError -10202 Invalid parameter.Please check."), 4u);
+    EXPECT_TRUE(journal("nemo login(").empty());
+    EXPECT_EQ(lines({"[EV=joinFail]", "[errCode=-10202][errMsg=Invalid parameter.Please check]"}).size(), 4u);
+}
+
+TEST_F(XyEngineTest, RefusedCallFailsTheJoin)
+{
+    control::setEnterResult(kUser, -1);
+    initEngine();
+    engine->join(joinContext());
+    ASSERT_TRUE(events.waitFor("onJoin -10203"));
+    EXPECT_FALSE(events.has("onJoin 0"));
+}
+
+// leave hangs up and reports once when the call has ended; a leave of a
+// call already left reports again.
+TEST_F(XyEngineTest, LeaveHangsUpAndReportsWhenTheCallHasEnded)
+{
+    teacherPresent();
+    ASSERT_TRUE(joinCall());
+    engine->leave();
+    ASSERT_TRUE(events.waitFor("onLeave"));
+    EXPECT_EQ(journal("nemo hangup").size(), 1u);
+    EXPECT_FALSE(waitFor([&] { return events.count("onLeave") > 1; }, 200));
+    engine->leave();
+    EXPECT_EQ(events.count("onLeave"), 2u);
+    EXPECT_EQ(journal("nemo hangup").size(), 1u);
+
+    // A second join within the same binding: the earlier readiness counts.
+    events.clear();
+    nemosim::setReadiness(nemosim::Readiness::Manual);
+    engine->join(joinContext());
+    EXPECT_TRUE(events.waitFor("onJoin 0"));
+}
+
+// The service signing the student out while an anchor's call (and its
+// workers) run ends the call at once.
+TEST_F(XyEngineTest, SignOutDuringTheCallEndsIt)
+{
+    ASSERT_TRUE(joinCall(1));
+    nemosim::sendLoginState(3);
+    ASSERT_TRUE(events.waitFor("onLeave", 3000));
+    EXPECT_EQ(events.count("onLeave"), 1u);
+    EXPECT_FALSE(events.has("onJoin -10203"));
+}
+
+TEST_F(XyEngineTest, SignOutBeforeTheCallFailsTheJoin)
+{
+    nemosim::setReadiness(nemosim::Readiness::Manual);
+    initEngine();
+    engine->join(joinContext());
+    ASSERT_TRUE(control::waitJournal("nemo login(", 1, 5000));
+    nemosim::sendLoginState(3);
+    ASSERT_TRUE(events.waitFor("onJoin -10203"));
+    nemosim::sendReady(true); // too late: no call
+    EXPECT_FALSE(events.waitFor("onJoin 0", 200));
+    EXPECT_TRUE(journal("nemo makeCall(").empty());
+}
+
+TEST_F(XyEngineTest, LoginErrorIsLoggedAndLosesTheConnection)
+{
+    ASSERT_TRUE(joinCall());
+    nemosim::sendLoginError(4001);
+    ASSERT_TRUE(events.waitFor("onConnectionStateChanged 0"));
+    EXPECT_EQ(lines({"[EV=error]", "[errCode=-70101][errMsg=另一部设备登录、需要退出重新登录]"}).size(), 1u);
+    // The leave still completes once the call ends.
+    engine->leave();
+    EXPECT_TRUE(events.waitFor("onLeave"));
+
+    int code = 0;
+    EXPECT_EQ(RYL::RyLiveEngineXyImpl::loginErrorText(4000, &code), "多个长连接建立、需要退出重新登录");
+    EXPECT_EQ(code, -70101);
+    EXPECT_EQ(RYL::RyLiveEngineXyImpl::loginErrorText(4003, &code), "无效SK登录过期、需要退出重新登录");
+    EXPECT_EQ(RYL::RyLiveEngineXyImpl::loginErrorText(17, &code), "");
+    EXPECT_EQ(code, 17);
+}
+
+TEST_F(XyEngineTest, LostCallReconnectsWithThePreviewRestarted)
+{
+    RejoinRecorder recorder;
+    initEngine();
+    engine->registerEventHandle(&recorder);
+    engine->startPreview();
+    engine->join(joinContext());
+    ASSERT_TRUE(recorder.waitFor("onJoin 0"));
+    control::inject(kUser, simEvent(rtcsim::EventKind::ConnectionLost));
+    ASSERT_TRUE(recorder.waitFor("onConnectionStateChanged 0"));
+    const size_t cameraStarts = journal("nemo startCamera").size();
+    control::inject(kUser, simEvent(rtcsim::EventKind::ConnectionRecovery));
+    ASSERT_TRUE(waitFor([&] { return recorder.rejoins == 1; }));
+    EXPECT_EQ(recorder.count("onConnectionStateChanged 2"), 2u);
+    EXPECT_EQ(journal("nemo startCamera").size(), cameraStarts + 1);
+    EXPECT_EQ(recorder.count("onJoin"), 1u);
+    engine->release();
+}
+
+// After release nothing reaches the caller: not the roster, not frames, not
+// the workers; a second release frees nothing more.
+TEST_F(XyEngineTest, NothingReachesTheCallerAfterRelease)
+{
+    teacherPresent();
+    RYL::RyLiveEngineXyImpl::Timing fast;
+    fast.statTickMs = 5;
+    engine->setTiming(fast);
+    rtctest::FrameRecorder frames;
+    ASSERT_TRUE(joinCall());
+    ASSERT_TRUE(events.waitFor("onUserJoined t1 0")); // in the roster: the layout can name him
+    engine->enableAudioVolumeEvaluation(300);
+    engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
+    engine->startRemoteView("t1");
+    ASSERT_TRUE(waitFor([&] { return frames.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return events.count("onUserVoiceVolume") > 0; }));
+
+    EXPECT_EQ(engine->release(), 0);
+    const size_t seen = events.events().size();
+    const size_t framesSeen = frames.count();
+    control::leave(kAccount, kRoom, "t1");
+    control::join(kAccount, kRoom, "t2");
+    EXPECT_FALSE(waitFor([&] { return events.events().size() > seen || frames.count() > framesSeen; }, 300));
+    EXPECT_EQ(engine->release(), 0);
+    EXPECT_EQ(journal("nemo releaseSdk").size(), 1u);
+}
