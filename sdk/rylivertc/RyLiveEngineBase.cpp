@@ -60,6 +60,12 @@ void RyLiveEngineBase::setJoinRecord(const RyLiveJoinContext &context)
     m_join = context;
 }
 
+RyLiveJoinContext RyLiveEngineBase::joinRecord() const
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    return m_join;
+}
+
 void RyLiveEngineBase::refuseJoin()
 {
     note(record("joinFail").add("errCode", -10202).add("errMsg", "Invalid parameter.Please check"), 5);
@@ -94,6 +100,12 @@ bool RyLiveEngineBase::remoteView(const std::string &user, HWND &window) const
         return false;
     window = it->second;
     return true;
+}
+
+void RyLiveEngineBase::eraseRemoteView(const std::string &user)
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    m_remoteViews.erase(user);
 }
 
 void RyLiveEngineBase::setSubStreamView(const std::string &user, HWND window)

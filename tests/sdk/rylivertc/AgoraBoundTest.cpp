@@ -74,7 +74,7 @@ TEST_F(AgoraEngineTest, BoundEngineShowsTheTeacherInHisWindowUntilStopped)
     ASSERT_TRUE(waitFor([&] { return shown().valid && shown().sender == "12145"; }));
 
     engine->stopRemoteView("12145");
-    EXPECT_EQ(engine->remoteView("12145"), nullptr);
+    EXPECT_EQ(engine->remoteWindow("12145"), nullptr);
     const uint32_t last = shown().counter;
     // The teacher keeps sending to another member; none of it is drawn.
     Peer other("70001");
