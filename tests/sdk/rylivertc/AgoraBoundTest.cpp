@@ -197,6 +197,7 @@ TEST_F(AgoraEngineTest, NothingReachesTheCallerAfterRelease)
     other.endpoint.subscribe("12145", 0, true);
     ASSERT_TRUE(waitFor([&] { return other.count("12145") >= 2; }));
     engine->leave();
+    engine->pauseScreenCapture();
     EXPECT_EQ(events.events().size(), before);
 }
 
