@@ -53,12 +53,18 @@ void RyAgoraCaptureChannelImpl::onError(int code, const char *message)
         handler->onError(code, message);
 }
 
-void RyAgoraCaptureChannelImpl::join(const RyLiveCaptureChannelContext &share)
+void RyAgoraCaptureChannelImpl::report(const Failures &failures)
+{
+    for (const auto &failure : failures)
+        reportError(failure.first, failure.second);
+}
+
+void RyAgoraCaptureChannelImpl::join(const RyLiveCaptureChannelContext &share, Failures &failures)
 {
     // The share user is a numeric user of the engine object: another text
     // would join as some other user.
     if (share.token.empty() || share.channelId.empty() || share.uid.empty() || !RyAgoraUserIds::isNumber(share.uid)) {
-        reportError(-10202, "Invalid parameter.Please check.");
+        failures.emplace_back(-10202, "Invalid parameter.Please check.");
         RyLogParams r = record("onJoin");
         r.add("stage", "invalid_join_param")
             .add("appId", share.appId)
@@ -74,29 +80,33 @@ void RyAgoraCaptureChannelImpl::join(const RyLiveCaptureChannelContext &share)
     const int result = m_engine->joinChannel(share.token.c_str(), share.channelId.c_str(), nullptr,
                                              static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(share.uid)));
     if (result < 0)
-        reportError(-10203, "Join capture channel failed :" + std::to_string(result));
+        failures.emplace_back(-10203, "Join capture channel failed :" + std::to_string(result));
     else
         m_joined = 1;
 }
 
 void RyAgoraCaptureChannelImpl::leave()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    leaveLocked();
+    Failures failures;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        leaveLocked(failures);
+    }
+    report(failures);
 }
 
-void RyAgoraCaptureChannelImpl::leaveLocked()
+void RyAgoraCaptureChannelImpl::leaveLocked(Failures &failures)
 {
     W(record("onLeave").add("stage", "start"));
     if (!m_joined || !m_engine)
         return;
     const int result = m_engine->leaveChannel();
     if (result < 0)
-        reportError(-10301, "Leave channel failed:" + std::to_string(result));
+        failures.emplace_back(-10301, "Leave channel failed:" + std::to_string(result));
     m_capturing = false;
 }
 
-void RyAgoraCaptureChannelImpl::startCaptureLocked(HWND window)
+void RyAgoraCaptureChannelImpl::startCaptureLocked(HWND window, Failures &failures)
 {
     RyLogParams r = record("startScreenCapture");
     r.add("wid", window ? "1" : "0");
@@ -110,7 +120,7 @@ void RyAgoraCaptureChannelImpl::startCaptureLocked(HWND window)
         return;
     const int result = m_engine->startWindowCapture(m_sourceId, &m_captureRegion, &m_captureParams);
     if (result < 0)
-        reportError(-5001, "start screen capture failed :" + std::to_string(result));
+        failures.emplace_back(-5001, "start screen capture failed :" + std::to_string(result));
     else
         m_capturing = true;
 }
@@ -148,10 +158,14 @@ void RyAgoraCaptureChannelImpl::selectScreenCaptureTarget(const RyScreenCaptureS
 void RyAgoraCaptureChannelImpl::startScreenCapture(agora::rtc::IRtcEngine *engine, HWND window,
                                                    const RyLiveCaptureChannelContext &share)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_engine = engine;
-    startCaptureLocked(window);
-    join(share);
+    Failures failures;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_engine = engine;
+        startCaptureLocked(window, failures);
+        join(share, failures);
+    }
+    report(failures);
 }
 
 void RyAgoraCaptureChannelImpl::stopScreenCapture()
@@ -169,11 +183,17 @@ void RyAgoraCaptureChannelImpl::setSubVideoEncoderParam(const RyLiveVideoEncoder
 
 void RyAgoraCaptureChannelImpl::release()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    leaveLocked();
-    m_engine = nullptr;
-    m_joined = 0;
-    m_capturing = false;
+    Failures failures;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        leaveLocked(failures);
+        m_engine = nullptr;
+        m_joined = 0;
+        m_capturing = false;
+    }
+    report(failures);
+    // The caller's handler may go once the engine is released.
+    m_handler = nullptr;
 }
 
 agora::rtc::Region RyAgoraCaptureChannelImpl::captureRegion() const

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace RYL {
 
@@ -37,7 +39,7 @@ public:
     void startScreenCapture(agora::rtc::IRtcEngine *engine, HWND window, const RyLiveCaptureChannelContext &share);
     void stopScreenCapture();
     void setSubVideoEncoderParam(const RyLiveVideoEncoderConfig &config);
-    // Leaves, forgets the engine object and clears the flags.
+    // Leaves, forgets the engine object and the handler, clears the flags.
     void release();
 
     void onWarning(int code, const char *message) override;
@@ -51,9 +53,13 @@ public:
     RyLiveCaptureChannelContext context() const;
 
 private:
-    void join(const RyLiveCaptureChannelContext &share);
-    void leaveLocked();
-    void startCaptureLocked(HWND window);
+    // Failures found under the mutex, told to the handler once it is let go
+    // (so that a handler may call back into the engine).
+    using Failures = std::vector<std::pair<int, std::string>>;
+    void join(const RyLiveCaptureChannelContext &share, Failures &failures);
+    void leaveLocked(Failures &failures);
+    void startCaptureLocked(HWND window, Failures &failures);
+    void report(const Failures &failures);
 
     mutable std::mutex m_mutex;
     agora::rtc::IRtcEngine *m_engine = nullptr;

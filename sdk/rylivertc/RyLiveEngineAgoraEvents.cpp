@@ -50,7 +50,7 @@ void RyLiveEngineAgoraImpl::onRoleChanged(int oldRole, int newRole)
     r.add("oldrole", oldRole).add("newrole", newRole);
     W(r);
     if (IRyLiveEngineEventHandler *h = handler())
-        h->onRoleChanged(m_previousRole, m_currentRole);
+        h->onRoleChanged(previousRole(), currentRole());
 }
 
 void RyLiveEngineAgoraImpl::onUserJoined(agora::rtc::UserId uid, int elapsedMs)
@@ -127,7 +127,7 @@ void RyLiveEngineAgoraImpl::selectScreenCaptureTarget(const RyScreenCaptureSourc
 
 void RyLiveEngineAgoraImpl::startScreenCapture(HWND window)
 {
-    m_captureChannel.startScreenCapture(engineObject(), window, joinContext().captureChannel);
+    m_captureChannel.startScreenCapture(engineObject(), window, joinRecord().captureChannel);
 }
 
 void RyLiveEngineAgoraImpl::pauseScreenCapture()
@@ -220,31 +220,27 @@ void RyLiveEngineAgoraImpl::setupRemoteVideoStreamType(const char *userId, int s
 
 void RyLiveEngineAgoraImpl::muteRemoteAudioStream(const char *userId, bool mute)
 {
-    RyLogParams r = record("muteRemoteAudioStream");
-    r.add("remoteUserId", userId).add("mute", mute);
-    R(r);
-    if (!userId || !*userId)
-        return;
-    if (agora::rtc::IRtcEngine *engine = engineObject())
-        r.add("result",
-              engine->muteRemoteAudioStream(static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(userId)), mute));
-    else
-        r.add("reason", "engine=null");
-    W(r);
+    muteRemote("muteRemoteAudioStream", userId, false, mute);
 }
 
 void RyLiveEngineAgoraImpl::muteRemoteVideoStream(const char *userId, bool mute)
 {
-    RyLogParams r = record("muteRemoteVideoStream");
+    muteRemote("muteRemoteVideoStream", userId, true, mute);
+}
+
+void RyLiveEngineAgoraImpl::muteRemote(const char *event, const char *userId, bool video, bool mute)
+{
+    RyLogParams r = record(event);
     r.add("remoteUserId", userId).add("mute", mute);
     R(r);
     if (!userId || !*userId)
         return;
-    if (agora::rtc::IRtcEngine *engine = engineObject())
-        r.add("result",
-              engine->muteRemoteVideoStream(static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(userId)), mute));
-    else
+    if (agora::rtc::IRtcEngine *engine = engineObject()) {
+        const auto uid = static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(userId));
+        r.add("result", video ? engine->muteRemoteVideoStream(uid, mute) : engine->muteRemoteAudioStream(uid, mute));
+    } else {
         r.add("reason", "engine=null");
+    }
     W(r);
 }
 

@@ -26,7 +26,11 @@ agora::rtc::UserId numericUser(const std::string &userId)
 
 } // namespace
 
-RyLiveEngineAgoraImpl::RyLiveEngineAgoraImpl() = default;
+RyLiveEngineAgoraImpl::RyLiveEngineAgoraImpl()
+    : RyLiveEngineBase("ARTC", true, nullptr)
+{
+    setInitialState(2, 0);
+}
 
 RyLiveEngineAgoraImpl::~RyLiveEngineAgoraImpl() = default;
 
@@ -47,35 +51,21 @@ int RyLiveEngineAgoraImpl::frameRate(int wanted)
     return 1;
 }
 
-RyLogParams RyLiveEngineAgoraImpl::record(const char *event) const
-{
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "ARTC").add("EV", event).add("channelId", joinContext().roomId);
-    return r;
-}
-
-RyLiveJoinContext RyLiveEngineAgoraImpl::joinContext() const
-{
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext;
-}
-
 std::string RyLiveEngineAgoraImpl::ownUserId() const
 {
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext.userId;
+    return joinRecord().userId;
 }
 
 std::string RyLiveEngineAgoraImpl::shareUserId() const
 {
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext.captureChannel.uid;
+    return joinRecord().captureChannel.uid;
 }
 
-HWND RyLiveEngineAgoraImpl::remoteView(const std::string &userId) const
+HWND RyLiveEngineAgoraImpl::remoteWindow(const std::string &userId) const
 {
-    auto it = m_remoteViews.find(userId);
-    return it == m_remoteViews.end() ? nullptr : it->second;
+    HWND window = nullptr;
+    remoteView(userId, window);
+    return window;
 }
 
 void RyLiveEngineAgoraImpl::reportError(int code, const std::string &message)
@@ -110,12 +100,9 @@ int RyLiveEngineAgoraImpl::init(const RyLiveInitContext &context)
         R(error, 5);
         return -10102;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_initContext = context;
-    }
+    setInitRecord(context);
     if (context.eventHandler)
-        m_handler = context.eventHandler;
+        setHandler(context.eventHandler);
     int result = kNoEngine;
     if (agora::rtc::IRtcEngine *engine = engineObject()) {
         agora::rtc::EngineContext initialisation;
@@ -125,8 +112,7 @@ int RyLiveEngineAgoraImpl::init(const RyLiveInitContext &context)
     }
     if (result >= 0) {
         r.add("appId", context.appId);
-        R(r);
-        W(r);
+        note(r);
         return 0;
     }
     reportError(result, "Init agora failed");
@@ -137,7 +123,7 @@ void RyLiveEngineAgoraImpl::registerEventHandle(IRyLiveEngineEventHandler *handl
 {
     RyLogParams r = record("registerEventHandle");
     W(r);
-    m_handler = handler;
+    setHandler(handler);
     m_captureChannel.init(handler);
     r.add("stage", "end");
     W(r);
@@ -150,23 +136,15 @@ void RyLiveEngineAgoraImpl::join(const RyLiveJoinContext &context)
     // someone else.
     const bool numeric = RyAgoraUserIds::isNumber(context.userId);
     if (!valid || (!numeric && engineObject())) {
-        RyLogParams r = record("joinFail");
-        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
-        W(r, 5);
-        R(r, 5);
-        reportError(-10202, "Invalid parameter.Please check.");
+        refuseJoin();
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_joinContext = context;
-    }
+    setJoinRecord(context);
     agora::rtc::IRtcEngine *engine = engineObject();
     if (!engine)
         return;
     RyLogParams r = record("join");
-    W(r);
-    R(r);
+    note(r);
     const int result =
         engine->joinChannel(context.token.c_str(), context.roomId.c_str(), nullptr, numericUser(context.userId));
     if (result < 0) {
@@ -181,8 +159,7 @@ void RyLiveEngineAgoraImpl::join(const RyLiveJoinContext &context)
 void RyLiveEngineAgoraImpl::leave()
 {
     RyLogParams r = record("leave");
-    W(r);
-    R(r);
+    note(r);
     int result = kNoEngine;
     if (agora::rtc::IRtcEngine *engine = engineObject()) {
         result = engine->leaveChannel();
@@ -196,7 +173,7 @@ void RyLiveEngineAgoraImpl::leave()
 int RyLiveEngineAgoraImpl::release()
 {
     m_localWindow = nullptr;
-    m_handler = nullptr;
+    setHandler(nullptr);
     m_captureChannel.release();
     RyAgoraContext::getInstance().unbind();
     m_previewOn = false;
@@ -205,10 +182,9 @@ int RyLiveEngineAgoraImpl::release()
 
 void RyLiveEngineAgoraImpl::setRole(int role)
 {
-    m_previousRole = m_currentRole.load();
-    m_currentRole = role;
+    changeRole(role);
     RyLogParams r = record("setRole");
-    r.add("oldRole", m_previousRole.load()).add("newRole", role);
+    r.add("oldRole", previousRole()).add("newRole", role);
     W(r);
     int result = kNoEngine;
     if (agora::rtc::IRtcEngine *engine = engineObject())
@@ -218,7 +194,7 @@ void RyLiveEngineAgoraImpl::setRole(int role)
 
 void RyLiveEngineAgoraImpl::setProfile(int profile)
 {
-    m_profile = profile;
+    setProfileValue(profile);
     RyLogParams r = record("setProfile");
     r.add("profile", profile);
     W(r);
@@ -235,7 +211,7 @@ void RyLiveEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEncode
         .add("height", config.height)
         .add("frameRate", config.frameRate)
         .add("bitrate", config.bitrate)
-        .add("profile", m_profile.load());
+        .add("profile", profile());
     R(r);
     int result = kNoEngine;
     if (agora::rtc::IRtcEngine *engine = engineObject()) {
@@ -262,8 +238,7 @@ void RyLiveEngineAgoraImpl::setAudioEncoderConfiguration(const RyLiveAudioEncode
 {
     RyLogParams r = record("setAudioEncoderConfiguration");
     r.add("bitrate", config.bitrate).add("volume", config.volume);
-    R(r);
-    W(r);
+    note(r);
     int result = kNoEngine;
     if (agora::rtc::IRtcEngine *engine = engineObject())
         result = engine->setAudioProfile(config.bitrate, config.volume);
@@ -286,7 +261,7 @@ void RyLiveEngineAgoraImpl::setupLocalVideoHwnd(HWND window)
         canvas.view = window;
         canvas.renderMode = 2;
         // The room id is cut to the field and always terminated.
-        const std::string room = joinContext().roomId;
+        const std::string room = channelId();
         const size_t length = std::min(room.size(), sizeof canvas.channelId - 1);
         std::memcpy(canvas.channelId, room.data(), length);
         canvas.channelId[length] = '\0';
@@ -302,7 +277,7 @@ void RyLiveEngineAgoraImpl::setupRemoteVideoView(const char *userId, HWND window
     r.add("remoteUserId", userId);
     R(r);
     if (userId && *userId)
-        m_remoteViews[userId] = window;
+        setRemoteView(userId, window);
 }
 
 void RyLiveEngineAgoraImpl::setupRemoteSubStreamView(const char *userId, HWND window)
@@ -314,7 +289,7 @@ void RyLiveEngineAgoraImpl::setupRemoteSubStreamView(const char *userId, HWND wi
     W(r);
     const std::string id = text(userId);
     if (id.size() > 3)
-        m_remoteViews[RyAgoraUserIds::subStreamId(id)] = window;
+        setRemoteView(RyAgoraUserIds::subStreamId(id), window);
 }
 
 int RyLiveEngineAgoraImpl::setLocalVideoRenderCallback(int, int, IRyLiveVideoRenderCallback *callback)
@@ -339,8 +314,7 @@ int RyLiveEngineAgoraImpl::setRemoteVideoRenderCallback(const char *userId, int,
 void RyLiveEngineAgoraImpl::startPreview()
 {
     RyLogParams r = record("startPreview");
-    W(r);
-    R(r);
+    note(r);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         engine->startPreview();
     m_previewOn = true;
@@ -349,8 +323,7 @@ void RyLiveEngineAgoraImpl::startPreview()
 void RyLiveEngineAgoraImpl::stopPreview()
 {
     RyLogParams r = record("stopPreview");
-    W(r);
-    R(r);
+    note(r);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         engine->stopPreview();
     m_previewOn = false;
@@ -371,15 +344,15 @@ int RyLiveEngineAgoraImpl::setupRemote(const std::string &userId, HWND window)
 void RyLiveEngineAgoraImpl::startRemote(const std::string &userId, const char *failureText,
                                         bool reportMissingWindow, RyLogParams &r)
 {
-    auto view = m_remoteViews.find(userId);
-    if (view == m_remoteViews.end()) {
+    HWND window = nullptr;
+    if (!remoteView(userId, window)) {
         r.add("renderModel", "selfrender");
         W(r);
         if (reportMissingWindow)
             reportError(-10702, "Setup remote video failed:-100000");
         return;
     }
-    const int result = setupRemote(userId, view->second);
+    const int result = setupRemote(userId, window);
     if (result >= 0) {
         if (agora::rtc::IRtcEngine *engine = engineObject())
             engine->muteRemoteVideoStream(numericUser(userId), false);
@@ -401,19 +374,18 @@ void RyLiveEngineAgoraImpl::stopRemoteView(const char *userId)
 {
     RyLogParams r = record("stopRemoteView");
     r.add("remoteUserId", userId);
-    R(r);
-    W(r);
+    note(r);
     const std::string id = text(userId);
     agora::rtc::IRtcEngine *engine = engineObject();
     if (engine)
         engine->muteRemoteVideoStream(numericUser(id), true);
-    auto view = m_remoteViews.find(id);
-    if (view == m_remoteViews.end())
+    HWND window = nullptr;
+    if (!remoteView(id, window))
         return;
     int result = kNoEngine;
     if (engine) {
         result = setupRemote(id, nullptr);
-        m_remoteViews.erase(view);
+        eraseRemoteView(id);
     }
     failBelowZero(result, -10702, "stop remote video failed:");
 }
@@ -425,8 +397,7 @@ void RyLiveEngineAgoraImpl::startRemoteSubStreamView(const char *userId)
         return;
     RyLogParams r = record("startRemoteSubStreamView");
     r.add("remoteUserId", id);
-    R(r);
-    W(r);
+    note(r);
     startRemote(RyAgoraUserIds::subStreamId(id), "Setup remote video failed:", false, r);
 }
 
@@ -434,8 +405,7 @@ void RyLiveEngineAgoraImpl::stopRemoteSubStreamView(const char *userId)
 {
     RyLogParams r = record("stopRemoteSubStreamView");
     r.add("remoteUserId", userId);
-    R(r);
-    W(r);
+    note(r);
     const std::string id = text(userId);
     if (id.size() > 3)
         stopRemoteView(RyAgoraUserIds::subStreamId(id).c_str());
@@ -444,16 +414,14 @@ void RyLiveEngineAgoraImpl::stopRemoteSubStreamView(const char *userId)
 void RyLiveEngineAgoraImpl::publish()
 {
     RyLogParams r = record("publish");
-    R(r);
-    W(r);
+    note(r);
     setRole(1);
 }
 
 void RyLiveEngineAgoraImpl::unpublish()
 {
     RyLogParams r = record("unpublish");
-    R(r);
-    W(r);
+    note(r);
     setRole(2);
     RyLogParams second;
     second.add("MOD", "liveEngine").add("EV", "unpublish");
@@ -478,8 +446,7 @@ void RyLiveEngineAgoraImpl::enableLocalAudio(bool enable)
 {
     RyLogParams r = record("enableLocalAudio");
     r.add("enable", enable);
-    R(r);
-    W(r);
+    note(r);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         engine->enableLocalAudio(enable);
 }
@@ -488,8 +455,7 @@ void RyLiveEngineAgoraImpl::muteLocalVideoStream(bool mute)
 {
     RyLogParams r = record("muteLocalVideoStream");
     r.add("mute", mute);
-    R(r);
-    W(r);
+    note(r);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         engine->muteLocalVideoStream(mute);
 }
@@ -498,8 +464,7 @@ void RyLiveEngineAgoraImpl::muteLocalAudioStream(bool mute)
 {
     RyLogParams r = record("muteLocalAudioStream");
     r.add("mute", mute);
-    R(r);
-    W(r);
+    note(r);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         engine->muteLocalAudioStream(mute);
 }

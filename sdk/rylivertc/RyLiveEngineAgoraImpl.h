@@ -1,15 +1,9 @@
 #pragma once
 
 #include "RyAgoraCaptureChannelImpl.h"
+#include "RyLiveEngineBase.h"
 
 #include "agora/AgoraEngine.h"
-#include "rylivertc/IRyLiveEngine.h"
-
-#include "rycommon/RyLogParams.h"
-
-#include <atomic>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace RYL {
@@ -20,7 +14,7 @@ namespace RYL {
 // handler it turns its notices into the caller's events. Without an engine
 // object, `init` fails with -10100 and the other operations report their
 // failures with the result -100000000.
-class RyLiveEngineAgoraImpl : public IRyLiveEngine, public agora::rtc::IRtcEngineEventHandler
+class RyLiveEngineAgoraImpl : public RyLiveEngineBase, public agora::rtc::IRtcEngineEventHandler
 {
 public:
     RyLiveEngineAgoraImpl();
@@ -62,7 +56,6 @@ public:
     void resumeScreenCapture() override;
     void stopScreenCapture() override;
     void setSubVideoEncoderParam(const RyLiveVideoEncoderConfig &config) override;
-    void setSubVideoMixVolume(int) override {}
     void startSystemAudioLoopback(const char *path) override;
     void stopSystemAudioLoopback() override;
     void setSystemAudioLoopbackVolume(int volume) override;
@@ -75,8 +68,6 @@ public:
     void muteRemoteAllVideoStream(bool mute) override;
     void setLocalViewMirror(bool mirror) override;
     void setVideoEncoderMirror(bool mirror) override;
-    int getAudioCaptureVolume() override { return -1; }
-    void setAudioCaptureVolume(int) override {}
     int release() override;
 
     // Notices of the engine object.
@@ -94,40 +85,28 @@ public:
     void onRemoteVideoStateChanged(agora::rtc::UserId uid, int state, int reason, int elapsedMs) override;
 
     // What is kept, for those who check it.
-    int previousRole() const { return m_previousRole; }
-    int currentRole() const { return m_currentRole; }
-    int profile() const { return m_profile; }
     bool previewOn() const { return m_previewOn; }
-    HWND remoteView(const std::string &userId) const;
-    RyLiveJoinContext joinContext() const;
+    // Null when no window is kept for the user (or screen-share) id.
+    HWND remoteWindow(const std::string &userId) const;
     const RyAgoraCaptureChannelImpl &captureChannel() const { return m_captureChannel; }
 
     // The frame rate handed to the engine object for a wanted one.
     static int frameRate(int wanted);
 
 private:
-    RyLogParams record(const char *event) const;
     void reportError(int code, const std::string &message);
     // reportError(code, text + result) for a result below 0.
     void failBelowZero(int result, int code, const char *text);
-    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
     std::string ownUserId() const;
     std::string shareUserId() const;
     // Binds or unbinds a window of `userId` in the engine object.
     int setupRemote(const std::string &userId, HWND window);
     void loopbackRecording(const char *event, bool on);
+    void muteRemote(const char *event, const char *userId, bool video, bool mute);
     void startRemote(const std::string &userId, const char *failureText, bool reportMissingWindow,
                      RyLogParams &record);
 
-    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
-    mutable std::mutex m_recordLock; // m_initContext, m_joinContext
-    RyLiveInitContext m_initContext;
-    RyLiveJoinContext m_joinContext;
-    std::atomic<int> m_previousRole{2};
-    std::atomic<int> m_currentRole{2};
-    std::atomic<int> m_profile{0};
     HWND m_localWindow = nullptr;
-    std::map<std::string, HWND> m_remoteViews;
     std::atomic<bool> m_previewOn{false};
     RyAgoraCaptureChannelImpl m_captureChannel;
 };

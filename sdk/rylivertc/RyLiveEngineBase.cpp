@@ -102,6 +102,12 @@ bool RyLiveEngineBase::remoteView(const std::string &user, HWND &window) const
     return true;
 }
 
+void RyLiveEngineBase::eraseRemoteView(const std::string &user)
+{
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    m_remoteViews.erase(user);
+}
+
 void RyLiveEngineBase::setSubStreamView(const std::string &user, HWND window)
 {
     std::lock_guard<std::mutex> lock(m_recordLock);

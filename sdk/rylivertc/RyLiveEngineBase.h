@@ -60,6 +60,8 @@ public:
     int currentRole() const { return m_currentRole; }
     int profile() const { return m_profile; }
     IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
+    // A copy of the join record kept now.
+    RyLiveJoinContext joinRecord() const;
 
 protected:
     // vendor: the back end's "type" word in the log records. reports: the
@@ -96,6 +98,7 @@ protected:
     void setRemoteView(const std::string &user, HWND window);
     // False when no window was set for the user.
     bool remoteView(const std::string &user, HWND &window) const;
+    void eraseRemoteView(const std::string &user);
     void setSubStreamView(const std::string &user, HWND window);
     // Null when no window was set for the user.
     HWND subStreamView(const std::string &user) const;

@@ -19,16 +19,13 @@ agora::rtc::IRtcEngine *engineObject()
 
 } // namespace
 
-RyLiveSubEngineAgoraImpl::RyLiveSubEngineAgoraImpl() = default;
+RyLiveSubEngineAgoraImpl::RyLiveSubEngineAgoraImpl()
+    : RyLiveEngineBase("ARTC", true, nullptr)
+{
+    setInitialState(0, 0);
+}
 
 RyLiveSubEngineAgoraImpl::~RyLiveSubEngineAgoraImpl() = default;
-
-RyLogParams RyLiveSubEngineAgoraImpl::fullRecord(const char *event) const
-{
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "ARTC").add("EV", event).add("channelId", joinContext().roomId);
-    return r;
-}
 
 RyLogParams RyLiveSubEngineAgoraImpl::shortRecord(const char *event)
 {
@@ -37,55 +34,38 @@ RyLogParams RyLiveSubEngineAgoraImpl::shortRecord(const char *event)
     return r;
 }
 
-RyLiveJoinContext RyLiveSubEngineAgoraImpl::joinContext() const
-{
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext;
-}
-
 std::string RyLiveSubEngineAgoraImpl::shareUserId() const
 {
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    return m_joinContext.captureChannel.uid;
-}
-
-HWND RyLiveSubEngineAgoraImpl::remoteView(const std::string &userId) const
-{
-    auto it = m_remoteViews.find(userId);
-    return it == m_remoteViews.end() ? nullptr : it->second;
+    return joinRecord().captureChannel.uid;
 }
 
 void RyLiveSubEngineAgoraImpl::reportError(int code, const std::string &message)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onError(code, message.c_str());
 }
 
 int RyLiveSubEngineAgoraImpl::init(const RyLiveInitContext &context)
 {
-    RyLogParams r = fullRecord("init");
+    RyLogParams r = record("init");
     if (context.appId.empty()) {
-        RyLogParams error = fullRecord("error");
+        RyLogParams error = record("error");
         error.add("errCode", -10102).add("errMsg", "appId is empty").add("errType", "init");
         W(error, 5);
         R(error, 5);
         return -10102;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_initContext = context;
-    }
+    setInitRecord(context);
     if (context.eventHandler)
-        m_handler = context.eventHandler;
+        setHandler(context.eventHandler);
     r.add("appId", context.appId);
-    R(r);
-    W(r);
+    note(r);
     return 0;
 }
 
 void RyLiveSubEngineAgoraImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
 {
-    m_handler = handler;
+    setHandler(handler);
     RyLogParams r = shortRecord("init");
     r.add("stage", "end").add("reason", "context.appId empty");
     W(r);
@@ -94,24 +74,17 @@ void RyLiveSubEngineAgoraImpl::registerEventHandle(IRyLiveEngineEventHandler *ha
 void RyLiveSubEngineAgoraImpl::join(const RyLiveJoinContext &context)
 {
     if (context.token.empty() || context.roomId.empty() || context.userId.empty()) {
-        RyLogParams r = fullRecord("joinFail");
-        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
-        W(r, 5);
-        R(r, 5);
-        reportError(-10202, "Invalid parameter.Please check.");
+        refuseJoin();
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_recordLock);
-        m_joinContext = context;
-    }
+    setJoinRecord(context);
     if (!engineObject())
         return;
-    RyLogParams r = fullRecord("join");
+    RyLogParams r = record("join");
     R(r);
     r.add("sort", "sub");
     W(r);
-    RyLogParams fail = fullRecord("joinFail");
+    RyLogParams fail = record("joinFail");
     R(fail);
     fail.add("sort", "sub");
     W(fail);
@@ -120,19 +93,17 @@ void RyLiveSubEngineAgoraImpl::join(const RyLiveJoinContext &context)
 
 void RyLiveSubEngineAgoraImpl::leave()
 {
-    RyLogParams r = fullRecord("leave");
-    W(r);
-    R(r);
+    RyLogParams r = record("leave");
+    note(r);
     if (engineObject())
         reportError(-10301, std::string("Leave channel failed:") + kNoEngine);
 }
 
 void RyLiveSubEngineAgoraImpl::setRole(int role)
 {
-    m_previousRole = m_currentRole.load();
-    m_currentRole = role;
-    RyLogParams r = fullRecord("setRole");
-    r.add("oldRole", m_previousRole.load()).add("newRole", role);
+    changeRole(role);
+    RyLogParams r = record("setRole");
+    r.add("oldRole", previousRole()).add("newRole", role);
     W(r);
     if (engineObject())
         reportError(-10401, std::string("Set role failed:") + kNoEngine);
@@ -140,20 +111,20 @@ void RyLiveSubEngineAgoraImpl::setRole(int role)
 
 void RyLiveSubEngineAgoraImpl::setProfile(int profile)
 {
-    m_profile = profile;
-    RyLogParams r = fullRecord("setProfile");
+    setProfileValue(profile);
+    RyLogParams r = record("setProfile");
     r.add("profile", profile);
     W(r);
 }
 
 void RyLiveSubEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = fullRecord("setVideoEncoderConfiguration");
+    RyLogParams r = record("setVideoEncoderConfiguration");
     r.add("width", config.width)
         .add("height", config.height)
         .add("frameRate", config.frameRate)
         .add("bitrate", config.bitrate)
-        .add("profile", m_profile.load());
+        .add("profile", profile());
     R(r);
     r.add("stage", "not support");
     W(r);
@@ -161,10 +132,9 @@ void RyLiveSubEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEnc
 
 void RyLiveSubEngineAgoraImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config)
 {
-    RyLogParams r = fullRecord("setAudioEncoderConfiguration");
+    RyLogParams r = record("setAudioEncoderConfiguration");
     r.add("bitrate", config.bitrate).add("volume", config.volume);
-    R(r);
-    W(r);
+    note(r);
 }
 
 void RyLiveSubEngineAgoraImpl::setupLocalVideoHwnd(HWND)
@@ -176,7 +146,7 @@ void RyLiveSubEngineAgoraImpl::setupRemoteVideoView(const char *userId, HWND win
 {
     W(shortRecord("setupRemoteVideo").add("UID", userId).add("windowId", window ? "1" : "0"));
     if (userId && *userId)
-        m_remoteViews[userId] = window;
+        setRemoteView(userId, window);
 }
 
 void RyLiveSubEngineAgoraImpl::setupRemoteSubStreamView(const char *userId, HWND window)
@@ -184,7 +154,7 @@ void RyLiveSubEngineAgoraImpl::setupRemoteSubStreamView(const char *userId, HWND
     W(shortRecord("setupRemoteSubVideo").add("UID", userId).add("windowId", window ? "1" : "0"));
     const std::string id = text(userId);
     if (id.size() > 3)
-        m_remoteViews[RyAgoraUserIds::subStreamId(id)] = window;
+        setRemoteView(RyAgoraUserIds::subStreamId(id), window);
 }
 
 int RyLiveSubEngineAgoraImpl::setLocalVideoRenderCallback(int, int, IRyLiveVideoRenderCallback *)
@@ -217,7 +187,8 @@ void RyLiveSubEngineAgoraImpl::startRemoteView(const char *userId)
     RyLogParams r = shortRecord("startRemotePreview");
     r.add("UID", userId);
     W(r);
-    if (userId && *userId && !m_remoteViews.count(userId)) {
+    HWND window = nullptr;
+    if (userId && *userId && !remoteView(userId, window)) {
         r.add("renderModel", "selfrender");
         W(r);
     }
@@ -246,46 +217,42 @@ void RyLiveSubEngineAgoraImpl::stopRemoteSubStreamView(const char *userId)
 
 void RyLiveSubEngineAgoraImpl::publish()
 {
-    RyLogParams r = fullRecord("publish");
-    R(r);
-    W(r);
+    RyLogParams r = record("publish");
+    note(r);
     reportError(-10801, std::string("Start publish camera failed:") + kNoEngine);
 }
 
 void RyLiveSubEngineAgoraImpl::unpublish()
 {
-    RyLogParams r = fullRecord("unpublish");
-    R(r);
-    W(r);
+    RyLogParams r = record("unpublish");
+    note(r);
     reportError(-10801, std::string("Stop publish failed:") + kNoEngine);
 }
 
 void RyLiveSubEngineAgoraImpl::muteLocalVideoStream(bool mute)
 {
-    RyLogParams r = fullRecord("muteLocalVideoStream");
+    RyLogParams r = record("muteLocalVideoStream");
     r.add("mute", mute);
-    R(r);
-    W(r);
+    note(r);
     reportError(-10801, std::string("Start publish camera failed:") + kNoEngine);
 }
 
 void RyLiveSubEngineAgoraImpl::muteLocalAudioStream(bool mute)
 {
-    RyLogParams r = fullRecord("muteLocalAudioStream");
+    RyLogParams r = record("muteLocalAudioStream");
     r.add("mute", mute);
-    R(r);
-    W(r);
+    note(r);
     reportError(-10801, std::string("Start publish camera failed:") + kNoEngine);
 }
 
 void RyLiveSubEngineAgoraImpl::enableAudioVolumeEvaluation(int intervalMs)
 {
-    W(fullRecord("enableAudioVolumeEvaluation").add("interval", intervalMs).add("stage", "not support"));
+    W(record("enableAudioVolumeEvaluation").add("interval", intervalMs).add("stage", "not support"));
 }
 
 void RyLiveSubEngineAgoraImpl::setLogConfiguration(RyLiveLogConfig)
 {
-    W(fullRecord("setLogConfiguration").add("stage", "not support"));
+    W(record("setLogConfiguration").add("stage", "not support"));
 }
 
 void RyLiveSubEngineAgoraImpl::startSystemAudioLoopback(const char *)
@@ -320,12 +287,12 @@ void RyLiveSubEngineAgoraImpl::setupRemoteVideoStreamType(const char *userId, in
 
 void RyLiveSubEngineAgoraImpl::muteRemoteAudioStream(const char *userId, bool mute)
 {
-    R(fullRecord("muteRemoteAudioStream").add("remoteUserId", userId).add("mute", mute));
+    R(record("muteRemoteAudioStream").add("remoteUserId", userId).add("mute", mute));
 }
 
 void RyLiveSubEngineAgoraImpl::muteRemoteVideoStream(const char *userId, bool mute)
 {
-    RyLogParams r = fullRecord("muteRemoteVideoStream");
+    RyLogParams r = record("muteRemoteVideoStream");
     r.add("remoteUserId", userId).add("mute", mute);
     R(r);
     if (!engineObject()) {
@@ -336,77 +303,77 @@ void RyLiveSubEngineAgoraImpl::muteRemoteVideoStream(const char *userId, bool mu
 
 void RyLiveSubEngineAgoraImpl::muteRemoteAllAudioStream(bool mute)
 {
-    RyAgoraContext::getInstance().muteAllRemoteStreams(fullRecord("muteRemoteAllAudioStream"), false, mute);
+    RyAgoraContext::getInstance().muteAllRemoteStreams(record("muteRemoteAllAudioStream"), false, mute);
 }
 
 void RyLiveSubEngineAgoraImpl::muteRemoteAllVideoStream(bool mute)
 {
-    RyAgoraContext::getInstance().muteAllRemoteStreams(fullRecord("muteRemoteAllVideoStream"), true, mute);
+    RyAgoraContext::getInstance().muteAllRemoteStreams(record("muteRemoteAllVideoStream"), true, mute);
 }
 
 int RyLiveSubEngineAgoraImpl::release()
 {
     m_localWindow = nullptr;
-    m_handler = nullptr;
+    setHandler(nullptr);
     m_observerKey = -1;
     return 0;
 }
 
 void RyLiveSubEngineAgoraImpl::onWarning(int code, const char *message)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onWarning(code, message);
 }
 
 void RyLiveSubEngineAgoraImpl::onError(int code, const char *message)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onError(code, message);
 }
 
 void RyLiveSubEngineAgoraImpl::onChannelJoined(const char *, agora::rtc::UserId, int)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onJoin(0);
 }
 
 void RyLiveSubEngineAgoraImpl::onChannelLeft(int)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onLeave();
 }
 
 void RyLiveSubEngineAgoraImpl::onRoleChanged(int oldRole, int newRole)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onRoleChanged(oldRole, newRole);
 }
 
 void RyLiveSubEngineAgoraImpl::onUserJoined(agora::rtc::UserId uid, int elapsedMs)
 {
-    RyAgoraEventRelay::userJoined(m_handler.load(), shareUserId(), uid, elapsedMs);
+    RyAgoraEventRelay::userJoined(handler(), shareUserId(), uid, elapsedMs);
 }
 
 void RyLiveSubEngineAgoraImpl::onUserOffline(agora::rtc::UserId uid, int reason)
 {
-    RyAgoraEventRelay::userOffline(m_handler.load(), shareUserId(), uid, reason);
+    RyAgoraEventRelay::userOffline(handler(), shareUserId(), uid, reason);
 }
 
 void RyLiveSubEngineAgoraImpl::onSpeakerVolumes(const agora::rtc::SpeakerVolume *speakers, unsigned int count,
                                                 int totalVolume)
 {
-    RyAgoraEventRelay::speakerVolumes(m_handler.load(), speakers, count, totalVolume);
+    RyAgoraEventRelay::speakerVolumes(handler(), speakers, count, totalVolume);
 }
 
 void RyLiveSubEngineAgoraImpl::onRemoteDecodingStarted(agora::rtc::UserId uid, int, int, int)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onRemoteVideoStateChanged(1, std::to_string(uid), 2);
 }
 
 void RyLiveSubEngineAgoraImpl::onLocalFirstFrame(int, int, int)
 {
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onLocalVideoStateChanged(1, 0);
 }
 
@@ -414,7 +381,7 @@ void RyLiveSubEngineAgoraImpl::onRemoteVideoStateChanged(agora::rtc::UserId uid,
 {
     if (state != 1 && state != 2)
         return;
-    if (IRyLiveEngineEventHandler *h = m_handler.load())
+    if (IRyLiveEngineEventHandler *h = handler())
         h->onRemoteVideoStateChanged(1, std::to_string(uid), 0);
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "RyLiveEngineBase.h"
+
 #include "agora/AgoraEngine.h"
-#include "rylivertc/IRyLiveEngine.h"
 
-#include "rycommon/RyLogParams.h"
-
-#include <atomic>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace RYL {
@@ -18,7 +14,7 @@ namespace RYL {
 // types, the frame observer (under its key) and the mute-all operations.
 // `init` succeeds without an engine object; with one, join, leave and role
 // changes report failures, and publishing always does.
-class RyLiveSubEngineAgoraImpl : public IRyLiveEngine, public agora::rtc::IRtcEngineEventHandler
+class RyLiveSubEngineAgoraImpl : public RyLiveEngineBase, public agora::rtc::IRtcEngineEventHandler
 {
 public:
     RyLiveSubEngineAgoraImpl();
@@ -46,22 +42,10 @@ public:
     void stopRemoteSubStreamView(const char *userId) override;
     void publish() override;
     void unpublish() override;
-    void enableLocalVideo(bool) override {}
-    void enableLocalAudio(bool) override {}
     void muteLocalVideoStream(bool mute) override;
     void muteLocalAudioStream(bool mute) override;
     void enableAudioVolumeEvaluation(int intervalMs) override;
     void setLogConfiguration(RyLiveLogConfig config) override;
-    IRyScreenCaptureSourceList *getScreenCaptureSources(const SIZE &, const SIZE &) override { return nullptr; }
-    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &, const RECT &, RyScreenCaptureProperty) override
-    {
-    }
-    void startScreenCapture(HWND) override {}
-    void pauseScreenCapture() override {}
-    void resumeScreenCapture() override {}
-    void stopScreenCapture() override {}
-    void setSubVideoEncoderParam(const RyLiveVideoEncoderConfig &) override {}
-    void setSubVideoMixVolume(int) override {}
     void startSystemAudioLoopback(const char *path) override;
     void stopSystemAudioLoopback() override;
     void setSystemAudioLoopbackVolume(int volume) override;
@@ -72,10 +56,6 @@ public:
     void muteRemoteVideoStream(const char *userId, bool mute) override;
     void muteRemoteAllAudioStream(bool mute) override;
     void muteRemoteAllVideoStream(bool mute) override;
-    void setLocalViewMirror(bool) override {}
-    void setVideoEncoderMirror(bool) override {}
-    int getAudioCaptureVolume() override { return -1; }
-    void setAudioCaptureVolume(int) override {}
     int release() override;
 
     // Notices of an engine object.
@@ -93,30 +73,14 @@ public:
 
     // What is kept, for those who check it.
     int observerKey() const { return m_observerKey; }
-    int previousRole() const { return m_previousRole; }
-    int currentRole() const { return m_currentRole; }
-    int profile() const { return m_profile; }
-    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
-    HWND remoteView(const std::string &userId) const;
-    RyLiveJoinContext joinContext() const;
 
 private:
-    // "MOD", "type", "EV", "channelId".
-    RyLogParams fullRecord(const char *event) const;
-    // "MOD", "EV".
+    // "MOD", "EV"; a full record is the engine's record().
     static RyLogParams shortRecord(const char *event);
     void reportError(int code, const std::string &message);
     std::string shareUserId() const;
 
-    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
-    mutable std::mutex m_recordLock; // m_initContext, m_joinContext
-    RyLiveInitContext m_initContext;
-    RyLiveJoinContext m_joinContext;
-    std::atomic<int> m_previousRole{0};
-    std::atomic<int> m_currentRole{0};
-    std::atomic<int> m_profile{0};
     HWND m_localWindow = nullptr;
-    std::map<std::string, HWND> m_remoteViews;
     int m_observerKey = -1;
 };
 

@@ -74,7 +74,7 @@ TEST_F(AgoraEngineTest, BoundEngineShowsTheTeacherInHisWindowUntilStopped)
     ASSERT_TRUE(waitFor([&] { return shown().valid && shown().sender == "12145"; }));
 
     engine->stopRemoteView("12145");
-    EXPECT_EQ(engine->remoteView("12145"), nullptr);
+    EXPECT_EQ(engine->remoteWindow("12145"), nullptr);
     const uint32_t last = shown().counter;
     // The teacher keeps sending to another member; none of it is drawn.
     Peer other("70001");
@@ -197,6 +197,7 @@ TEST_F(AgoraEngineTest, NothingReachesTheCallerAfterRelease)
     other.endpoint.subscribe("12145", 0, true);
     ASSERT_TRUE(waitFor([&] { return other.count("12145") >= 2; }));
     engine->leave();
+    engine->pauseScreenCapture();
     EXPECT_EQ(events.events().size(), before);
 }
 

@@ -58,7 +58,7 @@ TEST_F(AgoraEngineTest, UnboundEngineReportsEachFailureWithTheDefaultResult)
     noToken.token.clear();
     engine->join(noToken);
     EXPECT_EQ(events.events(), std::vector<std::string>{"onError -10202 Invalid parameter.Please check."});
-    EXPECT_EQ(engine->joinContext().roomId, "880001");
+    EXPECT_EQ(engine->joinRecord().roomId, "880001");
     EXPECT_EQ(lines({"[type=ARTC][EV=leave][channelId=]"}).size(), 1u);
     EXPECT_EQ(lines({"[EV=error][channelId=][errCode=-10102][errMsg=appId is empty][errType=init]"}).size(), 1u);
     EXPECT_EQ(lines({"[EV=joinFail][channelId=880001][errCode=-10202]"}).size(), 1u);
@@ -80,9 +80,9 @@ TEST_F(AgoraEngineTest, ViewsAreKeptPerUserAndScreenShare)
     engine->setupRemoteVideoView("12145", reinterpret_cast<HWND>(0x21));
     engine->setupRemoteSubStreamView("12345", reinterpret_cast<HWND>(0x22));
     engine->setupRemoteSubStreamView("123", reinterpret_cast<HWND>(0x23));
-    EXPECT_EQ(engine->remoteView("12145"), reinterpret_cast<HWND>(0x21));
-    EXPECT_EQ(engine->remoteView("12045"), reinterpret_cast<HWND>(0x22));
-    EXPECT_EQ(engine->remoteView("123"), nullptr);
+    EXPECT_EQ(engine->remoteWindow("12145"), reinterpret_cast<HWND>(0x21));
+    EXPECT_EQ(engine->remoteWindow("12045"), reinterpret_cast<HWND>(0x22));
+    EXPECT_EQ(engine->remoteWindow("123"), nullptr);
 
     engine->startRemoteSubStreamView("123");
     EXPECT_TRUE(lines({"[EV=startRemoteSubStreamView]", "[remoteUserId=123]"}).empty());
