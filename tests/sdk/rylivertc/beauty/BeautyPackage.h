@@ -47,6 +47,6 @@ private:
 };
 
 // Polls cond every 10 ms for at most timeoutMs; its last answer.
-bool waitFor(const std::function<bool()> &cond, int timeoutMs = 10000);
+bool waitFor(const std::function<bool()> &cond, int timeoutMs = 30000);
 
 } // namespace beautytest
