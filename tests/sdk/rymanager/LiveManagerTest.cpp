@@ -143,7 +143,7 @@ TEST_P(LiveEngineFaultTest, AFailedEngineIsReportedAndInitialisationStillComplet
 INSTANTIATE_TEST_SUITE_P(
     Engines, LiveEngineFaultTest,
     ::testing::Values(
-        // The HRTC engine answers -10100 until its back end is bound.
+        // The HRTC engine fails: its vendor library is not beside the test program.
         EngineFault{"Hrtc", liveReply("rtc_huawei", "[" + rtcResource("1400", "s-1", 880001) + "]")},
         // The TRTC engine refuses an empty application id.
         EngineFault{"TrtcWithoutAppId", liveReply("rtc_tencent", "[" + rtcResource("", "s-1", 880001) + "]")}),
@@ -165,7 +165,8 @@ TEST_F(LiveManagerTest, XylinkGetsItsLogConfigurationFirstAndNoSubEngine)
 
     EXPECT_EQ(events.engineAtInit.load(), getEngine(RYL::RY_LIVE_ENGINE_XYLINK));
     EXPECT_EQ(live->getSubLiveEngine(), nullptr);
-    // Its back end is not bound here: the failed init is reported.
+    // Its vendor library is not beside the test program: the failed init
+    // is reported.
     EXPECT_TRUE(events.has("onError -1030001 初始房间直播失败"));
     const std::string log = testsupport::sdkLogText(logDir);
     const size_t configured = log.find("[EV=initXylinkEngine][stage=setLogConfiguration]");
