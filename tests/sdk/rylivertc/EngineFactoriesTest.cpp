@@ -167,6 +167,9 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
     log->release();
     const std::string text = logText(logDir.path());
     EXPECT_NE(text.find("[type=XYRTC][EV=init]"), std::string::npos);
+    // No video-conference SDK library beside this test program.
+    EXPECT_NE(text.find("[errCode=-10100][code="), std::string::npos);
+    EXPECT_NE(text.find("[errMsg=nemoSdk.dll load fail]"), std::string::npos);
     EXPECT_NE(text.find("[type=HWRTC][EV=error][channelId=][errCode=-10102][errMsg=appId is empty]"),
               std::string::npos);
 }
