@@ -1,10 +1,13 @@
 // Sixteen scripted members at 640 x 360, 15 frames per second, seen through
-// the TRTC engine's render callbacks for ten seconds. Reports the frames
-// lost (must be 0) and the process time per delivered frame against one
-// memcpy of a frame, in one run:
+// the render callbacks of the TRTC and of the HRTC engine for ten seconds
+// each. Reports the frames lost (must be 0) and the process time per
+// delivered frame against one memcpy of a frame; and the time the HRTC
+// engine's watermark takes on a 1280 x 720 camera frame. In one run:
 //   ./bench-bin/bench_rylivertc_render
 
+#include "RyLiveEngineHRTCImpl.h"
 #include "RyLiveEngineTRTCImpl.h"
+#include "RyWaterMarkHRTC.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimFrameHeader.h"
@@ -77,11 +80,12 @@ double memcpyNs()
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
+template <typename Engine>
 void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
 {
     rtcsim::control::reset();
     for (auto _ : state) {
-        auto engine = std::make_unique<RYL::RyLiveEngineTRTCImpl>();
+        auto engine = std::make_unique<Engine>();
         Joined handler;
         RYL::RyLiveInitContext init;
         init.appId = "1400";
@@ -138,7 +142,34 @@ void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
     rtcsim::control::reset();
 }
 
-BENCHMARK(BM_SixteenUsersThroughRenderCallbacks)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SixteenUsersThroughRenderCallbacks, RYL::RyLiveEngineTRTCImpl)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SixteenUsersThroughRenderCallbacks, RYL::RyLiveEngineHRTCImpl)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// A 128 x 72 watermark, half opaque, blended into a 1280 x 720 I420 frame.
+void BM_WaterMarkBlend1280x720(benchmark::State &state)
+{
+    RYL::RyHrtcBitmap mark;
+    mark.width = 128;
+    mark.height = 72;
+    mark.pixels.assign(static_cast<size_t>(mark.width) * mark.height * 4, 200);
+    for (size_t i = 3; i < mark.pixels.size(); i += 4)
+        mark.pixels[i] = 128;
+    auto &keeper = RYL::RyWaterMarkHRTC::getInstance();
+    keeper.convert(mark);
+    std::vector<uint8_t> frame(1280 * 720 * 3 / 2, 90);
+    for (auto _ : state) {
+        keeper.blendInto(frame.data(), 1280, 720, 1100, 600);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_WaterMarkBlend1280x720)->Unit(benchmark::kNanosecond);
 
 } // namespace
 

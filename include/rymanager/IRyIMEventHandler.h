@@ -9,8 +9,8 @@ namespace RYL {
 
 // The caller's handler of the IM manager's events. Called on the thread of
 // the event (the signal manager's dispatch worker, a business API worker or
-// the caller's own thread); it must not unregister handlers or release the
-// IM manager from inside a call of another thread's event.
+// the caller's own thread). A handler may unregister handlers or release the
+// IM manager from inside its call; what it removed is not called after it.
 class IRyIMEventHandler
 {
 public:

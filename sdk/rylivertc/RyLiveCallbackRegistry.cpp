@@ -45,12 +45,25 @@ bool RyLiveCallbackRegistry::deliverFrame(const char *userId, RyLiveVideoFrame &
     return true;
 }
 
+void RyLiveCallbackRegistry::setAudio(IRyLiveAudioFrameCallback *callback)
+{
+    std::unique_lock<std::mutex> lock(m_guard.mutex());
+    m_audio = callback;
+    m_guard.waitIdle(lock);
+}
+
 bool RyLiveCallbackRegistry::deliverAudio(RyLiveAudioFrame &frame)
 {
-    IRyLiveAudioFrameCallback *callback = m_audio.load();
-    if (!callback)
-        return false;
+    IRyLiveAudioFrameCallback *callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_guard.mutex());
+        callback = m_audio.load();
+        if (!callback)
+            return false;
+        m_guard.enter();
+    }
     callback->onAudioFrame("", &frame);
+    m_guard.leave();
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
     // Hands the frame to the user's render callback; false when there is none.
     bool deliverFrame(const char *userId, RyLiveVideoFrame &frame);
 
-    void setAudio(IRyLiveAudioFrameCallback *callback) { m_audio = callback; }
+    // Replacing or removing it waits, like a render callback's.
+    void setAudio(IRyLiveAudioFrameCallback *callback);
     IRyLiveAudioFrameCallback *audio() const { return m_audio.load(); }
     // Hands captured local audio to the audio callback; false when there is none.
     bool deliverAudio(RyLiveAudioFrame &frame);

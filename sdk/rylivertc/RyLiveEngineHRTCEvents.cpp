@@ -55,12 +55,7 @@ void RyLiveEngineHRTCImpl::onJoinRoomSuccess(const char *, const char *)
     W(r);
     if (auto *h = handler())
         h->onJoin(0);
-    RyLiveBizContext biz;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        biz = m_initContext.biz;
-    }
-    RyRtcBizReporter::getInstance().setContext(biz);
+    RyRtcBizReporter::getInstance().setContext(initRecord().biz);
 }
 
 void RyLiveEngineHRTCImpl::onJoinRoomFailure(int code, const char *message)
@@ -328,31 +323,15 @@ void RyLiveEngineHRTCImpl::onRenderFrame(const char *roomId, int isRemote, const
         }
         return;
     }
-    const std::string uid = hrtcCallerId(vendor);
-    IRyLiveVideoRenderCallback *callback = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        if (isRemote) {
-            auto it = m_remoteRenderCallbacks.find(uid);
-            if (it != m_remoteRenderCallbacks.end())
-                callback = it->second;
-        } else {
-            callback = m_localRenderCallback;
-        }
-        if (callback)
-            m_renderGuard.enter();
-    }
-    if (!callback) {
-        RyLogParams r;
-        r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "onRenderFrame").add("channelId", room);
-        r.add("userId", uid).add("sort", "main").add("handler", "null");
-        W(r);
-        return;
-    }
+    const std::string uid = isRemote ? hrtcCallerId(vendor) : std::string();
     RyLiveVideoFrame out;
     toLiveVideoFrame(*frame, &out, aux);
-    callback->onRenderVideoFrame(uid.c_str(), &out);
-    m_renderGuard.leave();
+    if (callbacks().deliverFrame(uid.c_str(), out))
+        return;
+    RyLogParams r;
+    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "onRenderFrame").add("channelId", room);
+    r.add("userId", uid).add("sort", "main").add("handler", "null");
+    W(r);
 }
 
 void RyLiveEngineHRTCImpl::onLocalAudioVolumeIndication(int volume)
@@ -383,23 +362,13 @@ bool RyLiveEngineHRTCImpl::onRecordAudioFrame(huawei::rtc::HRTCAudioFrame *frame
 {
     if (!frame || !frame->data)
         return true;
-    IRyLiveAudioFrameCallback *callback = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_audioGuard.mutex());
-        callback = m_audioFrameCallback;
-        if (callback)
-            m_audioGuard.enter();
-    }
-    if (!callback)
-        return true;
     RyLiveAudioFrame out;
     out.format = frame->type + 1;
     out.data = static_cast<char *>(frame->data);
     out.length = static_cast<uint32_t>(frame->length);
     out.sampleRate = static_cast<uint32_t>(frame->sampleRate);
     out.channels = static_cast<uint32_t>(frame->channels);
-    callback->onAudioFrame("", &out);
-    m_audioGuard.leave();
+    callbacks().deliverAudio(out);
     return true;
 }
 

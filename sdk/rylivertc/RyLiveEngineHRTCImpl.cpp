@@ -4,6 +4,7 @@
 #include "RyLiveSdkHolderHRTC.h"
 #include "RyRtcBizReporter.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace RYL {
@@ -18,29 +19,17 @@ RyLiveSdkHolderHRTC &holder()
 } // namespace
 
 RyLiveEngineHRTCImpl::RyLiveEngineHRTCImpl()
-    : m_sourceList(std::make_unique<RyScreenCaptureSourceListHRTC>())
+    : RyLiveEngineBase("HWRTC", false, nullptr)
+    , m_sourceList(std::make_unique<RyScreenCaptureSourceListHRTC>())
 {
 }
 
 RyLiveEngineHRTCImpl::~RyLiveEngineHRTCImpl() = default;
 
-RyLogParams RyLiveEngineHRTCImpl::record(const char *event) const
+bool RyLiveEngineHRTCImpl::hasRender(const std::string &userId)
 {
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", event).add("channelId", channelId());
-    return r;
-}
-
-std::string RyLiveEngineHRTCImpl::channelId() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_joinContext.roomId;
-}
-
-std::string RyLiveEngineHRTCImpl::localUserId() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_joinContext.userId;
+    const auto users = callbacks().renderUsers();
+    return std::find(users.begin(), users.end(), userId) != users.end();
 }
 
 std::string RyLiveEngineHRTCImpl::vendorId(const std::string &userId) const
@@ -64,11 +53,8 @@ int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
         m_joinQueue.clear();
     }
     if (context.eventHandler)
-        m_handler = context.eventHandler;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_initContext = context;
-    }
+        setHandler(context.eventHandler);
+    setInitRecord(context);
     auto *vendor = holder().getVendorEngine();
     m_hwEngine = vendor;
     int result = -1;
@@ -95,17 +81,13 @@ int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
 void RyLiveEngineHRTCImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
 {
     W(record("registerEventHandle"));
-    m_handler = handler;
+    setHandler(handler);
 }
 
 void RyLiveEngineHRTCImpl::join(const RyLiveJoinContext &context)
 {
     if (context.sdkAppId.empty() || context.roomId.empty() || context.userId.empty() || context.userSig.empty()) {
-        RyLogParams r = record("joinFail");
-        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
-        W(r, 5);
-        if (auto *h = handler())
-            h->onError(-10202, "Invalid parameter.Please check.");
+        refuseJoin();
         return;
     }
     std::lock_guard<std::mutex> lock(m_joinMutex);
@@ -116,12 +98,8 @@ void RyLiveEngineHRTCImpl::join(const RyLiveJoinContext &context)
 
 void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
 {
-    int64_t ctime = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_joinContext = context;
-        ctime = m_initContext.hrtcSignTime;
-    }
+    setJoinRecord(context);
+    const int64_t ctime = initRecord().hrtcSignTime;
     m_deviceChange.setChannelId(context.roomId);
     m_role = 2;
     m_newRole = 2;
@@ -260,11 +238,10 @@ int RyLiveEngineHRTCImpl::release()
     m_deviceChange.unbind();
     m_role = 2;
     m_newRole = 2;
-    m_handler = nullptr;
+    setHandler(nullptr);
+    clearViews();
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_remoteViews.clear();
-        m_remoteSubViews.clear();
         m_videoEncoderParams.clear();
         m_remoteStreamTypes.clear();
     }
@@ -277,17 +254,8 @@ int RyLiveEngineHRTCImpl::release()
     // The vendor's release ends its events and frames; the callbacks are
     // forgotten after it, so none is called once release has returned.
     holder().releaseVendor();
-    {
-        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-        m_remoteRenderCallbacks.clear();
-        m_localRenderCallback = nullptr;
-        m_renderGuard.waitIdle(lock);
-    }
-    {
-        std::unique_lock<std::mutex> lock(m_audioGuard.mutex());
-        m_audioFrameCallback = nullptr;
-        m_audioGuard.waitIdle(lock);
-    }
+    callbacks().clearRenders();
+    callbacks().setAudio(nullptr);
     r.add("stage", "end");
     W(r);
     return 0;

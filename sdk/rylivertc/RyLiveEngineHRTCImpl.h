@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyCallbackGuard.h"
 #include "RyLiveDeviceChangeHRTC.h"
+#include "RyLiveEngineBase.h"
 #include "RyScreenCaptureSourceListHRTC.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -26,7 +26,7 @@ namespace RYL {
 // left; role changes, unpublishing while sharing and the start of sharing
 // wait (at most 10 s) for the SDK's confirmation. Events are never handed
 // to the caller under a lock of the engine.
-class RyLiveEngineHRTCImpl : public IRyLiveEngine,
+class RyLiveEngineHRTCImpl : public RyLiveEngineBase,
                              public huawei::rtc::IHRTCEngineEventHandler,
                              public huawei::rtc::IHRTCAudioFrameObserver,
                              public huawei::rtc::IHRTCVideoFrameObserver
@@ -138,10 +138,8 @@ private:
         bool sub = false;
     };
 
-    RyLogParams record(const char *event) const;
-    std::string channelId() const;
-    std::string localUserId() const;
-    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
+    std::string localUserId() const { return joinRecord().userId; }
+    bool hasRender(const std::string &userId);
     // The vendor id for a caller's id.
     std::string vendorId(const std::string &userId) const;
     void doJoin(const RyLiveJoinContext &context);
@@ -155,20 +153,11 @@ private:
     void applyVideoEncoderParam(RyLogParams &record, int key, bool enable);
     // Render rule: true when the format is accepted; logs otherwise.
     bool acceptRender(RyLogParams &record, int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback);
-    void setRemoteRender(const std::string &userId, IRyLiveVideoRenderCallback *callback);
 
-    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
-    RyCallbackGuard m_renderGuard; // the render callbacks below
-    std::map<std::string, IRyLiveVideoRenderCallback *> m_remoteRenderCallbacks;
-    IRyLiveVideoRenderCallback *m_localRenderCallback = nullptr;
     std::map<std::string, ViewState> m_remoteViewState; // under m_joinMutex
     std::unique_ptr<RyScreenCaptureSourceListHRTC> m_sourceList;
 
-    mutable std::mutex m_lock; // records, view maps, ids, stream types, encoder table
-    RyLiveInitContext m_initContext;
-    RyLiveJoinContext m_joinContext;
-    std::map<std::string, uintptr_t> m_remoteViews;
-    std::map<std::string, uintptr_t> m_remoteSubViews;
+    mutable std::mutex m_lock; // ids, stream types, encoder table
     std::map<std::string, std::string> m_userIdMap;
     std::map<std::string, int> m_remoteStreamTypes;
     std::map<int, huawei::rtc::HRTCVideoEncoderConfig> m_videoEncoderParams;
@@ -190,9 +179,6 @@ private:
     std::atomic<huawei::rtc::IHRTCEngine *> m_hwEngine{nullptr};
     std::mutex m_joinMutex;
     std::vector<RyLiveJoinContext> m_joinQueue;
-
-    RyCallbackGuard m_audioGuard;
-    IRyLiveAudioFrameCallback *m_audioFrameCallback = nullptr;
 
     std::mutex m_waterMarkLock;
     bool m_waterMarkOn = false;

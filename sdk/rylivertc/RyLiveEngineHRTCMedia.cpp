@@ -139,10 +139,7 @@ void RyLiveEngineHRTCImpl::setupRemoteVideoView(const char *userId, HWND window)
     RyLogParams r = record("setupRemoteVideoView");
     r.add("remoteUserId", user);
     W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_remoteViews[user] = reinterpret_cast<uintptr_t>(window);
-    }
+    setRemoteView(user, window);
     if (holder().remoteSelefRender) {
         holder().remoteSelefRender = false;
         holder().remoteSubSelefRender = false;
@@ -156,10 +153,7 @@ void RyLiveEngineHRTCImpl::setupRemoteSubStreamView(const char *userId, HWND win
     RyLogParams r = record("setupRemoteSubStreamView");
     r.add("remoteUserId", user).add("windowId", window != nullptr);
     W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_remoteSubViews[user] = reinterpret_cast<uintptr_t>(window);
-    }
+    setSubStreamView(user, window);
     if (holder().remoteSubSelefRender) {
         holder().remoteSubSelefRender = false;
         holder().setVideoSelfRender();
@@ -182,9 +176,7 @@ int RyLiveEngineHRTCImpl::setLocalVideoRenderCallback(int pixelFormat, int buffe
     RyLogParams r = record("setLocalVideoRenderCallback");
     W(r);
     if (!callback && pixelFormat == 0 && bufferType == 0) {
-        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-        m_localRenderCallback = nullptr;
-        m_renderGuard.waitIdle(lock);
+        callbacks().setRender("", nullptr);
         return 0;
     }
     if (!holder().localIsSelfRender) {
@@ -192,22 +184,9 @@ int RyLiveEngineHRTCImpl::setLocalVideoRenderCallback(int pixelFormat, int buffe
         holder().localSubIsSelfRender = true;
         holder().setVideoSelfRender();
     }
-    if (acceptRender(r, pixelFormat, bufferType, callback)) {
-        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-        m_localRenderCallback = callback;
-        m_renderGuard.waitIdle(lock);
-    }
+    if (acceptRender(r, pixelFormat, bufferType, callback))
+        callbacks().setRender("", callback);
     return 0;
-}
-
-void RyLiveEngineHRTCImpl::setRemoteRender(const std::string &userId, IRyLiveVideoRenderCallback *callback)
-{
-    std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-    if (callback)
-        m_remoteRenderCallbacks[userId] = callback;
-    else
-        m_remoteRenderCallbacks.erase(userId);
-    m_renderGuard.waitIdle(lock);
 }
 
 int RyLiveEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
@@ -218,7 +197,7 @@ int RyLiveEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, int p
     r.add("remoteUserId", user);
     W(r);
     if (!callback && pixelFormat == 0 && bufferType == 0) {
-        setRemoteRender(user, nullptr);
+        callbacks().setRender(user, nullptr);
         return 0;
     }
     if (!acceptRender(r, pixelFormat, bufferType, callback))
@@ -228,7 +207,7 @@ int RyLiveEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, int p
         holder().remoteSubSelefRender = true;
         holder().setVideoSelfRender();
     }
-    setRemoteRender(user, callback);
+    callbacks().setRender(user, callback);
     return 0;
 }
 
@@ -282,25 +261,17 @@ void RyLiveEngineHRTCImpl::dostartRemotePreview(const std::string &userId)
         W(r);
         return;
     }
-    uintptr_t window = 0;
-    bool haveWindow = false;
     int value = 3;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         auto type = m_remoteStreamTypes.find(userId);
         if (type != m_remoteStreamTypes.end() && type->second == 1)
             value = 0;
-        auto view = m_remoteViews.find(userId);
-        if (view != m_remoteViews.end()) {
-            haveWindow = true;
-            window = view->second;
-        }
     }
-    bool haveCallback = false;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        haveCallback = m_remoteRenderCallbacks.count(userId) != 0;
-    }
+    HWND view = nullptr;
+    const bool haveWindow = remoteView(userId, view);
+    const uintptr_t window = reinterpret_cast<uintptr_t>(view);
+    const bool haveCallback = hasRender(userId);
     const std::string id = vendorId(userId);
     int result = -1;
     if (haveWindow) {
@@ -326,21 +297,9 @@ void RyLiveEngineHRTCImpl::dostartRemoteSubPreview(const std::string &userId)
     auto *vendor = m_hwEngine.load();
     if (state == m_remoteViewState.end() || !state->second.sub || !vendor)
         return;
-    uintptr_t window = 0;
-    bool haveWindow = false;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto view = m_remoteSubViews.find(userId);
-        if (view != m_remoteSubViews.end()) {
-            haveWindow = true;
-            window = view->second;
-        }
-    }
-    bool haveCallback = false;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        haveCallback = m_remoteRenderCallbacks.count(userId) != 0;
-    }
+    const uintptr_t window = reinterpret_cast<uintptr_t>(subStreamView(userId));
+    const bool haveWindow = window != 0;
+    const bool haveCallback = hasRender(userId);
     const std::string id = vendorId(userId);
     int result = -1;
     if (haveWindow) {
@@ -518,12 +477,7 @@ void RyLiveEngineHRTCImpl::setWaterMark(const RyLiveWaterMark &mark)
     auto *vendor = holder().getVendorEngine();
     if (!vendor)
         return;
-    bool local = false;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        local = m_localRenderCallback != nullptr;
-    }
-    if (!local)
+    if (!hasRender(""))
         if (auto *frames = vendor->getMediaFrameManager())
             frames->registerVideoFrameObserver(this);
     if (!RyWaterMarkHRTC::getInstance().load(mark.imagePath.c_str())) {
@@ -622,9 +576,7 @@ int RyLiveEngineHRTCImpl::setAudioFrameCallback(IRyLiveAudioFrameCallback *callb
 {
     if (!holder().getVendorEngine())
         return -1;
-    std::unique_lock<std::mutex> lock(m_audioGuard.mutex());
-    m_audioFrameCallback = callback;
-    m_audioGuard.waitIdle(lock);
+    callbacks().setAudio(callback);
     return 0;
 }
 

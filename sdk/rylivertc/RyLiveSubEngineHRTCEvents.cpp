@@ -236,23 +236,11 @@ void RyLiveSubEngineHRTCImpl::onFirstRemoteVideoDecoded(IHRTCConnection *, const
 void RyLiveSubEngineHRTCImpl::onRenderFrame(const char *userId, RyLiveVideoFrame *frame)
 {
     const std::string uid = hrtcCallerId(text(userId));
-    IRyLiveVideoRenderCallback *callback = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        auto it = m_renderCallbacks.find(uid);
-        if (it != m_renderCallbacks.end())
-            callback = it->second;
-        if (callback)
-            m_renderGuard.enter();
-    }
-    if (!callback) {
-        RyLogParams r = record("onRenderFrame");
-        r.add("userId", uid).add("sort", "sub").add("handler", "null");
-        W(r);
+    if (frame && callbacks().deliverFrame(uid.c_str(), *frame))
         return;
-    }
-    callback->onRenderVideoFrame(uid.c_str(), frame);
-    m_renderGuard.leave();
+    RyLogParams r = record("onRenderFrame");
+    r.add("userId", uid).add("sort", "sub").add("handler", "null");
+    W(r);
 }
 
 } // namespace RYL

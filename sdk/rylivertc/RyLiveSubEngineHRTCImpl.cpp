@@ -5,6 +5,7 @@
 #include "RyLiveSdkHolderHRTC.h"
 #include "RyRtcBizReporter.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace RYL {
@@ -18,7 +19,10 @@ RyLiveSdkHolderHRTC &holder()
 
 } // namespace
 
-RyLiveSubEngineHRTCImpl::RyLiveSubEngineHRTCImpl() = default;
+RyLiveSubEngineHRTCImpl::RyLiveSubEngineHRTCImpl()
+    : RyLiveEngineBase("HWRTC", false, nullptr)
+{
+}
 
 RyLiveSubEngineHRTCImpl::~RyLiveSubEngineHRTCImpl()
 {
@@ -32,23 +36,10 @@ RyLiveSubEngineHRTCImpl::~RyLiveSubEngineHRTCImpl()
     holder().forgetObserver(this);
 }
 
-RyLogParams RyLiveSubEngineHRTCImpl::record(const char *event) const
+bool RyLiveSubEngineHRTCImpl::hasRender(const std::string &userId)
 {
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", event).add("channelId", channelId());
-    return r;
-}
-
-std::string RyLiveSubEngineHRTCImpl::channelId() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_joinContext.roomId;
-}
-
-std::string RyLiveSubEngineHRTCImpl::localUserId() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_joinContext.userId;
+    const auto users = callbacks().renderUsers();
+    return std::find(users.begin(), users.end(), userId) != users.end();
 }
 
 std::string RyLiveSubEngineHRTCImpl::vendorId(const std::string &userId) const
@@ -80,11 +71,8 @@ int RyLiveSubEngineHRTCImpl::init(const RyLiveInitContext &context)
         m_joinQueue.clear();
     }
     if (context.eventHandler)
-        m_handler = context.eventHandler;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_initContext = context;
-    }
+        setHandler(context.eventHandler);
+    setInitRecord(context);
     RyLogParams r;
     r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "init").add("channelId", "sub");
     r.add("appId", context.appId);
@@ -95,17 +83,13 @@ int RyLiveSubEngineHRTCImpl::init(const RyLiveInitContext &context)
 void RyLiveSubEngineHRTCImpl::registerEventHandle(IRyLiveEngineEventHandler *handler)
 {
     W(record("registerEventHandle"));
-    m_handler = handler;
+    setHandler(handler);
 }
 
 void RyLiveSubEngineHRTCImpl::join(const RyLiveJoinContext &context)
 {
     if (context.sdkAppId.empty() || context.roomId.empty() || context.userId.empty() || context.userSig.empty()) {
-        RyLogParams r = record("joinFail");
-        r.add("errCode", -10202).add("errMsg", "Invalid parameter.Please check");
-        W(r, 5);
-        if (auto *h = handler())
-            h->onError(-10202, "Invalid parameter.Please check.");
+        refuseJoin();
         return;
     }
     int refused = 0;
@@ -121,10 +105,7 @@ void RyLiveSubEngineHRTCImpl::join(const RyLiveJoinContext &context)
                     doJoin(head);
                     break;
                 }
-                {
-                    std::lock_guard<std::mutex> records(m_lock);
-                    m_joinContext = head;
-                }
+                setJoinRecord(head);
                 m_joinQueue.erase(m_joinQueue.begin());
                 ++refused;
             }
@@ -138,12 +119,8 @@ void RyLiveSubEngineHRTCImpl::join(const RyLiveJoinContext &context)
 void RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
 {
     const std::string vendorUser = context.roomId + "." + context.userId;
-    int64_t ctime = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_joinContext = context;
-        ctime = m_initContext.hrtcSignTime;
-    }
+    setJoinRecord(context);
+    const int64_t ctime = initRecord().hrtcSignTime;
     huawei::rtc::HRTCJoinParam param;
     param.role = huawei::rtc::HRTC_ROLE_PLAYER;
     param.userId = vendorUser.c_str();
@@ -285,8 +262,7 @@ void RyLiveSubEngineHRTCImpl::setupRemoteVideoView(const char *userId, HWND wind
         holder().remoteSubSelefRender = false;
         holder().setVideoSelfRender();
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_remoteViews[user] = reinterpret_cast<uintptr_t>(window);
+    setRemoteView(user, window);
 }
 
 void RyLiveSubEngineHRTCImpl::setupRemoteSubStreamView(const char *userId, HWND window)
@@ -299,8 +275,7 @@ void RyLiveSubEngineHRTCImpl::setupRemoteSubStreamView(const char *userId, HWND 
         holder().remoteSubSelefRender = false;
         holder().setVideoSelfRender();
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_remoteSubViews[user] = reinterpret_cast<uintptr_t>(window);
+    setSubStreamView(user, window);
 }
 
 int RyLiveSubEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
@@ -311,9 +286,7 @@ int RyLiveSubEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, in
     r.add("remoteUserId", user);
     W(r);
     if (!callback && pixelFormat == 0 && bufferType == 0) {
-        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-        m_renderCallbacks.erase(user);
-        m_renderGuard.waitIdle(lock);
+        callbacks().setRender(user, nullptr);
         return 0;
     }
     if (pixelFormat != 1 || bufferType != 1 || !callback) {
@@ -326,9 +299,7 @@ int RyLiveSubEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, in
         holder().remoteSubSelefRender = true;
         holder().setVideoSelfRender();
     }
-    std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-    m_renderCallbacks[user] = callback;
-    m_renderGuard.waitIdle(lock);
+    callbacks().setRender(user, callback);
     return 0;
 }
 
@@ -344,22 +315,16 @@ void RyLiveSubEngineHRTCImpl::doStartRemoteView(const std::string &userId)
         return;
     }
     int value = 3;
-    uintptr_t window = 0;
-    bool haveWindow = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         auto type = m_remoteStreamTypes.find(userId);
         if (type != m_remoteStreamTypes.end() && type->second == 1)
             value = 0;
-        auto view = m_remoteViews.find(userId);
-        if (view != m_remoteViews.end())
-            haveWindow = true, window = view->second;
     }
-    bool haveCallback = false;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        haveCallback = m_renderCallbacks.count(userId) != 0;
-    }
+    HWND view = nullptr;
+    const bool haveWindow = remoteView(userId, view);
+    const uintptr_t window = reinterpret_cast<uintptr_t>(view);
+    const bool haveCallback = hasRender(userId);
     const std::string id = vendorId(userId);
     if (haveWindow) {
         if (conn->startRemoteView(id.c_str(), window, value) == 0)
@@ -380,19 +345,9 @@ void RyLiveSubEngineHRTCImpl::doStartRemoteSubView(const std::string &userId)
     auto *conn = connection();
     if (state == m_remoteViewState.end() || !state->second.sub || !conn)
         return;
-    uintptr_t window = 0;
-    bool haveWindow = false;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto view = m_remoteSubViews.find(userId);
-        if (view != m_remoteSubViews.end())
-            haveWindow = true, window = view->second;
-    }
-    bool haveCallback = false;
-    {
-        std::lock_guard<std::mutex> lock(m_renderGuard.mutex());
-        haveCallback = m_renderCallbacks.count(userId) != 0;
-    }
+    const uintptr_t window = reinterpret_cast<uintptr_t>(subStreamView(userId));
+    const bool haveWindow = window != 0;
+    const bool haveCallback = hasRender(userId);
     const std::string id = vendorId(userId);
     int result = -1;
     if (haveWindow)
@@ -569,20 +524,15 @@ int RyLiveSubEngineHRTCImpl::release()
     }
     m_role = 2;
     m_newRole = 2;
+    clearViews();
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_remoteViews.clear();
-        m_remoteSubViews.clear();
         m_userIdMap.clear();
         m_remoteStreamTypes.clear();
     }
     m_localAudioMuted = false;
     m_localVideoMuted = false;
-    {
-        std::unique_lock<std::mutex> lock(m_renderGuard.mutex());
-        m_renderCallbacks.clear();
-        m_renderGuard.waitIdle(lock);
-    }
+    callbacks().clearRenders();
     r.add("stage", "end");
     W(r);
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyCallbackGuard.h"
+#include "RyLiveEngineBase.h"
 #include "RyLiveVideoStreamObserver.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -26,7 +26,7 @@ class RyHrtcConnectionRelay;
 // the main engine's camera and microphone. Its room's frames come from the
 // main engine through the holder's room map. Deleting it removes it from
 // that map and from its connection's events.
-class RyLiveSubEngineHRTCImpl : public IRyLiveEngine,
+class RyLiveSubEngineHRTCImpl : public RyLiveEngineBase,
                                 public huawei::rtc::IHRTCConnectionEventHandler,
                                 public RyLiveVideoStreamObserver
 {
@@ -122,10 +122,8 @@ private:
         bool sub = false;
     };
 
-    RyLogParams record(const char *event) const;
-    std::string channelId() const;
-    std::string localUserId() const;
-    IRyLiveEngineEventHandler *handler() const { return m_handler.load(); }
+    std::string localUserId() const { return joinRecord().userId; }
+    bool hasRender(const std::string &userId);
     std::string vendorId(const std::string &userId) const;
     // The connection while the SDK engine that made it lives, else null.
     huawei::rtc::IHRTCConnection *connection() const;
@@ -134,16 +132,8 @@ private:
     void doStartRemoteSubView(const std::string &userId);
     void doStopRemoteView(const std::string &userId);
 
-    std::atomic<IRyLiveEngineEventHandler *> m_handler{nullptr};
-    RyCallbackGuard m_renderGuard;
-    std::map<std::string, IRyLiveVideoRenderCallback *> m_renderCallbacks;
-
     std::map<std::string, ViewState> m_remoteViewState; // under m_stateMutex
-    mutable std::mutex m_lock; // records, view maps, ids, stream types, connection
-    RyLiveInitContext m_initContext;
-    RyLiveJoinContext m_joinContext;
-    std::map<std::string, uintptr_t> m_remoteViews;
-    std::map<std::string, uintptr_t> m_remoteSubViews;
+    mutable std::mutex m_lock; // ids, stream types, connections
     std::map<std::string, int> m_remoteStreamTypes;
     std::map<std::string, std::string> m_userIdMap;
     // The connection of the room joined or being joined, and one per room

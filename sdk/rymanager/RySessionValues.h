@@ -21,6 +21,8 @@ extern RyRoomUser *sessionCurrentUser;
 extern RyRoomRecord *sessionRoom;
 extern RyRoomRecord *sessionParentRoom;
 extern RyGroupRecord *sessionGroup;
+// The member's sub group ("subGroup" of the group reply), set and cleared
+// with sessionGroup.
 extern RyGroupRecord *sessionSubGroup;
 extern std::vector<RyRoomUser> *sessionUserList;
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
 #include <thread>
 
 extern char **environ;
@@ -25,19 +27,46 @@ std::string RyTraceRoute::program()
     return {};
 }
 
+namespace {
+// A diagnostic runs for minutes against an unreachable address: at most this
+// many run at once, one per address; a failure meanwhile starts none.
+constexpr size_t kMaxRunning = 2;
+std::mutex g_runningLock;
+std::set<std::string> g_running; // addresses under way; guarded by g_runningLock
+} // namespace
+
 void RyTraceRoute::start(const std::string &ip, const std::string &sessionId)
 {
-    if (!RyBizUrl::isIpAddress(ip) || program().empty())
-        return;
-    std::thread([ip, sessionId] {
-        pthread_setname_np(pthread_self(), "HttpTraceRoute");
-        run(ip, sessionId);
-    }).detach();
+    startWith(program(), ip, sessionId);
 }
 
-void RyTraceRoute::run(const std::string &ip, const std::string &sessionId)
+bool RyTraceRoute::startWith(const std::string &tool, const std::string &ip, const std::string &sessionId)
 {
-    const std::string tool = program();
+    if (tool.empty() || !RyBizUrl::isIpAddress(ip))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(g_runningLock);
+        if (g_running.size() >= kMaxRunning || g_running.count(ip) != 0)
+            return false;
+        g_running.insert(ip);
+    }
+    std::thread([tool, ip, sessionId] {
+        pthread_setname_np(pthread_self(), "HttpTraceRoute");
+        run(tool, ip, sessionId);
+        std::lock_guard<std::mutex> lock(g_runningLock);
+        g_running.erase(ip);
+    }).detach();
+    return true;
+}
+
+size_t RyTraceRoute::running()
+{
+    std::lock_guard<std::mutex> lock(g_runningLock);
+    return g_running.size();
+}
+
+void RyTraceRoute::run(const std::string &tool, const std::string &ip, const std::string &sessionId)
+{
     if (tool.empty() || !RyBizUrl::isIpAddress(ip))
         return;
     std::string output = runCommand({tool, ip});

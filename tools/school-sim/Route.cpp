@@ -104,14 +104,34 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         route.echo = object["echo"].asBool();
     }
 
+    if (object.isMember("query")) {
+        const Json::Value &query = object["query"];
+        if (!query.isObject())
+            return fail("\"query\" must be an object of texts");
+        for (const auto &name : query.getMemberNames()) {
+            if (!query[name].isString() || name.empty())
+                return fail("\"query\" must be an object of texts");
+            route.query.emplace_back(name, query[name].asString());
+        }
+    }
+
     out = std::move(route);
     return true;
 }
 
-bool Route::matches(const std::string &requestMethod, const std::string &requestPath) const
+bool Route::matches(const std::string &requestMethod, const std::string &requestPath,
+                    const std::multimap<std::string, std::string> &params) const
 {
     if (requestPath != path || remaining == 0)
         return false;
+    for (const auto &wanted : query) {
+        const auto range = params.equal_range(wanted.first);
+        bool found = false;
+        for (auto it = range.first; it != range.second && !found; ++it)
+            found = it->second == wanted.second;
+        if (!found)
+            return false;
+    }
     return method == "*" || method == requestMethod || (method == "GET" && requestMethod == "HEAD");
 }
 

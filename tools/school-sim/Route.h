@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,15 +12,17 @@ namespace schoolsim {
 
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
-//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo"}.
+//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "query"}.
 class Route
 {
 public:
     // Reads a route object; false with a message when it is not valid.
     static bool fromJson(const Json::Value &object, Route &out, std::string &error);
 
-    // Method "*" matches every method; a GET route also answers HEAD.
-    bool matches(const std::string &method, const std::string &path) const;
+    // Method "*" matches every method; a GET route also answers HEAD. A
+    // route with query values answers only requests that carry each of them.
+    bool matches(const std::string &method, const std::string &path,
+                 const std::multimap<std::string, std::string> &params = {}) const;
 
     // Uses one of the remaining answers; false when "times" is used up.
     bool consume();
@@ -37,6 +40,7 @@ public:
     std::int64_t closeAfterBytes = -1; // -1: the whole body is sent
     std::int64_t remaining = -1;       // answers left; -1: unlimited
     bool echo = false;
+    std::vector<std::pair<std::string, std::string>> query; // required query values
 };
 
 } // namespace schoolsim

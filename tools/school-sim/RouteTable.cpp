@@ -91,11 +91,12 @@ void RouteTable::reset()
     m_routes = m_fileRoutes;
 }
 
-std::optional<Route> RouteTable::take(const std::string &method, const std::string &path)
+std::optional<Route> RouteTable::take(const std::string &method, const std::string &path,
+                                      const std::multimap<std::string, std::string> &params)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
-        if (it->matches(method, path) && it->consume())
+        if (it->matches(method, path, params) && it->consume())
             return *it;
     }
     return std::nullopt;

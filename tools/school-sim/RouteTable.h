@@ -25,7 +25,8 @@ public:
     // Back to the routes of the data files (their "times" start again).
     void reset();
     // The newest route matching the request, with one of its answers used.
-    std::optional<Route> take(const std::string &method, const std::string &path);
+    std::optional<Route> take(const std::string &method, const std::string &path,
+                              const std::multimap<std::string, std::string> &params = {});
 
 private:
     static bool parseDocument(const Json::Value &document, bool allowSingleRoute, std::vector<Route> &out,

@@ -13,7 +13,7 @@ const std::vector<std::string> &secretKeys()
     static const std::vector<std::string> keys = {
         "token",  "ptkwozxswin", "jwt",       "kwoProof",  "refreshToken", "sign",   "userSig",
         "password", "secretKey", "warrantId", "warrant_id", "itoken",      "userKey", "sessionId",
-        "xyLinkRoomPassword", "cwSign"};
+        "xyLinkRoomPassword", "cwSign", "tokenEx"};
     return keys;
 }
 

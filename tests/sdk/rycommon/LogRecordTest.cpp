@@ -31,7 +31,7 @@ TEST(RyCommonLogMask, SecretKeys)
 {
     for (const char *key : {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken", "sign", "userSig",
                             "password", "secretKey", "warrantId", "warrant_id", "itoken", "userKey", "sessionId",
-                            "xyLinkRoomPassword", "cwSign", "TOKEN", "UserSig"})
+                            "xyLinkRoomPassword", "cwSign", "tokenEx", "TOKEN", "UserSig"})
         EXPECT_TRUE(LogMask::isSecretKey(key)) << key;
     for (const char *key : {"roomId", "tokens", "signal", "userId", ""})
         EXPECT_FALSE(LogMask::isSecretKey(key)) << key;
@@ -56,6 +56,7 @@ TEST(RyCommonLogMask, MasksValuesInText)
         {"GET /a?x=1&userKey=k\r\nsessionId: s\r\n", "GET /a?x=1&userKey=***\r\nsessionId: ***\r\n"},
         {R"({"xyLinkRoomPassword":"p","cwSign":"c"})", R"({"xyLinkRoomPassword":"***","cwSign":"***"})"},
         {"room?xyLinkRoomPassword=p&cwSign=c", "room?xyLinkRoomPassword=***&cwSign=***"},
+        {"[token=a][tokenEx=b][userIdEx=12]", "[token=***][tokenEx=***][userIdEx=12]"},
         // JSON held as text inside a JSON string (a message body).
         {R"({"body":"{\"token\":\"abc\",\"n\":1}"})", R"({"body":"{\"token\":\"***\",\"n\":1}"})"},
         {R"({"body":"{\"sign\" : 42}"})", R"({"body":"{\"sign\" : \"***\"}"})"},

@@ -127,9 +127,9 @@ TEST(EngineFactories, SubEnginesAreNewObjectsOwnedByTheCaller)
     }
 }
 
-// The back ends whose vendor library is not bound answer init with the
-// failure code, except the Agora sub-engine, which needs no engine object,
-// and HRTC, whose library stands beside this program.
+// The engines answer init as their vendor's library allows: Agora and
+// Xylink are not bound here (the Agora sub-engine needs no engine object),
+// while the HRTC library stands beside this program.
 TEST(EngineFactories, UnboundBackEndsAnswerInit)
 {
     testsupport::TempDir logDir;
@@ -167,7 +167,9 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
     log->release();
     const std::string text = logText(logDir.path());
     EXPECT_NE(text.find("[type=XYRTC][EV=init]"), std::string::npos);
-    EXPECT_NE(text.find("[errCode=-10100][errMsg=vendor library not loaded]"), std::string::npos);
+    // No video-conference SDK library beside this test program.
+    EXPECT_NE(text.find("[errCode=-10100][code="), std::string::npos);
+    EXPECT_NE(text.find("[errMsg=nemoSdk.dll load fail]"), std::string::npos);
     EXPECT_NE(text.find("[type=HWRTC][EV=error][channelId=][errCode=-10102][errMsg=appId is empty]"),
               std::string::npos);
 }

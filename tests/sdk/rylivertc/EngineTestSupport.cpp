@@ -1,54 +1,30 @@
 #include "EngineTestSupport.h"
 
 #include "RyRtcBizReporter.h"
+#include "SdkLogFiles.h"
 
 #include "rtcsim/RtcSimFrameHeader.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include "../rycommon/WaitFor.h"
 
-#include <filesystem>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace rtctest {
 
 std::string logText(const std::string &folder)
 {
-    std::string text;
-    std::error_code ec;
-    for (const auto &entry : fs::recursive_directory_iterator(folder, ec))
-        // Every line is in the file of its own level and in the files of the
-        // levels below it: the information file holds each line once.
-        if (entry.is_regular_file() && entry.path().extension() == ".txt"
-            && entry.path().filename().string().find(".log.INFO.") != std::string::npos)
-            text += testsupport::readFile(entry.path().string());
-    return text;
+    return testsupport::sdkLogText(folder);
 }
 
 void startLog(const std::string &folder)
 {
-    RYL::IRyCommonLog *log = getRyCommonLogInstance();
-    log->release();
-    log->setSubFolder("");
-    log->setLogPath(folder.c_str());
-    ASSERT_TRUE(log->init());
+    ASSERT_TRUE(testsupport::startSdkLog(folder));
 }
 
 std::vector<std::string> logLines(const std::string &folder, const std::vector<std::string> &parts)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(logText(folder));
-    std::string line;
-    while (std::getline(in, line)) {
-        bool all = true;
-        for (const auto &part : parts)
-            all = all && line.find(part) != std::string::npos;
-        if (all)
-            lines.push_back(line);
-    }
-    return lines;
+    return testsupport::sdkLogLines(folder, parts);
 }
 
 void EventRecorder::add(const std::string &event)

@@ -125,19 +125,7 @@ protected:
         signal.reset();
     }
 
-    RYL::RyRoomLoginParam param(const std::string &groupId = std::string())
-    {
-        RYL::RyRoomLoginParam p;
-        p.appId = 1001;
-        p.requestId = "req-login";
-        p.roomId = 880001;
-        p.userId = "s-1";
-        p.name = "Student";
-        p.role = 2;
-        p.groupId = groupId;
-        p.sign = "signature";
-        return p;
-    }
+    RYL::RyRoomLoginParam param(const std::string &groupId = std::string()) { return studentLogin(groupId); }
 
     void loginAndWait()
     {
@@ -146,16 +134,7 @@ protected:
     }
 
     // Signalling set up and connected, so that room messages arrive.
-    void connectSignal()
-    {
-        SignalEvents signalEvents;
-        signal->registerSignalEventHandler(&signalEvents);
-        signal->init();
-        ASSERT_TRUE(waitFor([&] { return signalEvents.initialized == 1; }));
-        signal->unregisterSignalEventHandler(&signalEvents);
-        signal->getSignalTransceiver()->connect();
-        ASSERT_TRUE(waitFor([&] { return signal->connectStateValue() == 2; }));
-    }
+    void connectSignal() { ASSERT_NO_FATAL_FAILURE(sdktest::connectSignal(*signal)); }
 
     // Message handlers that stay registered until TearDown has released the
     // signal manager: a dispatch may still be inside one when the test body ends.

@@ -7,11 +7,16 @@
 #include "RyBizHttpServiceInterfaceImpl.h"
 #include "RySessionUserLock.h"
 #include "RySessionValues.h"
+#include "RySignalManagerImpl.h"
 
 #include "SdkHarness.h"
 
 #include "rymanager/IRySignalEventHandler.h"
 #include "rymanager/IRySignalMessageHandler.h"
+#include "rymanager/RyRoomLoginParam.h"
+#include "rysignal/IRySignalTransceiver.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -110,6 +115,35 @@ inline std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> bizFor(testsupport::S
     auto service = std::make_unique<RYL::RyBizHttpServiceInterfaceImpl>(biztest::settingsFor(harness.sim()));
     service->initHttpClient();
     return service;
+}
+
+// Room login of the student "s-1" into room 880001.
+inline RYL::RyRoomLoginParam studentLogin(const std::string &groupId = std::string(),
+                                          const std::string &subGroupId = std::string())
+{
+    RYL::RyRoomLoginParam p;
+    p.appId = 1001;
+    p.requestId = "req-login";
+    p.roomId = 880001;
+    p.userId = "s-1";
+    p.name = "Student";
+    p.role = 2;
+    p.groupId = groupId;
+    p.subGroupId = subGroupId;
+    p.sign = "signature";
+    return p;
+}
+
+// Signalling set up and connected, so that room messages arrive.
+inline void connectSignal(RYL::RySignalManagerImpl &signal)
+{
+    SignalEvents signalEvents;
+    signal.registerSignalEventHandler(&signalEvents);
+    signal.init();
+    ASSERT_TRUE(waitFor([&] { return signalEvents.initialized == 1; }));
+    signal.unregisterSignalEventHandler(&signalEvents);
+    signal.getSignalTransceiver()->connect();
+    ASSERT_TRUE(waitFor([&] { return signal.connectStateValue() == 2; }));
 }
 
 // Session values of a logged-in student, restored when the object goes.

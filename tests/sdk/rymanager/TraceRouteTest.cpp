@@ -2,7 +2,15 @@
 #include "RyBizUrl.h"
 #include "RyTraceRoute.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -13,6 +21,29 @@ TEST(RyManagerTraceRoute, CommandRunsFromAnArgumentListWithoutShell)
               "1.2.3.4; touch /nonexistent/x $(id)\n");
     EXPECT_EQ(RYL::RyTraceRoute::runCommand({"/nonexistent/program", "x"}), "");
     EXPECT_EQ(RYL::RyTraceRoute::runCommand({}), "");
+}
+
+TEST(RyManagerTraceRoute, AtMostTwoRunAtOnceAndOnePerAddress)
+{
+    // A stand-in for the program that runs until the test lets it end.
+    testsupport::TempDir dir;
+    const std::string tool = dir.write("trace", "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.02; done\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0700), 0);
+    EXPECT_TRUE(RYL::RyTraceRoute::startWith(tool, "10.0.0.1", "s"));
+    EXPECT_FALSE(RYL::RyTraceRoute::startWith(tool, "10.0.0.1", "s"));
+    EXPECT_TRUE(RYL::RyTraceRoute::startWith(tool, "10.0.0.2", "s"));
+    EXPECT_FALSE(RYL::RyTraceRoute::startWith(tool, "10.0.0.3", "s"));
+    EXPECT_FALSE(RYL::RyTraceRoute::startWith(tool, "not an address", "s"));
+
+    std::ofstream(tool + ".go") << "";
+    auto ended = [] {
+        for (int i = 0; i < 1000 && RYL::RyTraceRoute::running() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return RYL::RyTraceRoute::running() == 0;
+    };
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(RYL::RyTraceRoute::startWith(tool, "10.0.0.3", "s"));
+    EXPECT_TRUE(ended()); // before the folder goes
 }
 
 TEST(RyManagerTraceRoute, AddressHelpers)

@@ -80,11 +80,27 @@ TEST(SchoolSimTest, LaterRoutesOverrideEarlierOnesAndTimesRunOut)
     EXPECT_EQ(client.Post("/only-post", "", "text/plain")->status, 404);
 }
 
+TEST(SchoolSimTest, RoutesWithQueryValuesAnswerOnlyMatchingRequests)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"routes": [{"path": "/res", "json": {"from": "any"}},
+                                 {"path": "/res", "query": {"roomId": "880000"}, "json": {"from": "parent"}},
+                                 {"path": "/res", "query": {"roomId": "880001", "type": "2"}, "json": {"from": "both"}}]})"));
+    EXPECT_EQ(getJson(sim, "/res?roomId=880000&token=t")["from"].asString(), "parent");
+    EXPECT_EQ(getJson(sim, "/res?roomId=880001&type=2")["from"].asString(), "both");
+    // One value missing or different: an older route answers.
+    EXPECT_EQ(getJson(sim, "/res?roomId=880001")["from"].asString(), "any");
+    EXPECT_EQ(getJson(sim, "/res?roomId=8800001")["from"].asString(), "any");
+    EXPECT_EQ(getJson(sim, "/res")["from"].asString(), "any");
+}
+
 TEST(SchoolSimTest, BadRoutesAreRefused)
 {
     SchoolSim sim;
     ASSERT_TRUE(sim.ok());
     for (const char *bad : {"not json", R"({"json": {}})", R"({"path": "/x", "method": "FETCH"})",
+                            R"({"path": "/x", "query": {"roomId": 880000}})", R"({"path": "/x", "query": "roomId"})",
                             R"({"routes": [{"path": "/ok"}, {"path": "/x", "times": -1}]})"}) {
         EXPECT_FALSE(sim.addRoute(bad)) << bad;
     }

@@ -25,7 +25,6 @@ TEST_F(HrtcEngineTest, RemoteFramesReachTheRenderCallbackInOrder)
     ASSERT_TRUE(joinRoom());
     rtcsim::control::join("1400", "r1", "t1");
     rtcsim::control::publish("1400", "r1", "t1", true, true, 640, 360, 30);
-    rtctest::FrameRecorder frames;
     EXPECT_EQ(engine->setRemoteVideoRenderCallback("t1", 2, 1, &frames), 0);
     EXPECT_EQ(engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames), 0);
     engine->startRemoteView("t1");
@@ -59,7 +58,6 @@ TEST_F(HrtcEngineTest, LargeFramesAreMainStreamFrames)
     ASSERT_TRUE(joinRoom());
     rtcsim::control::join("1400", "r1", "t1");
     rtcsim::control::publish("1400", "r1", "t1", true, true, 1280, 720, 30);
-    rtctest::FrameRecorder frames;
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->setupRemoteVideoStreamType("t1", 1);
     engine->startRemoteView("t1");
@@ -132,8 +130,6 @@ TEST_F(HrtcEngineTest, FramesRacingCallbackRemovalAndReleaseEndCleanly)
     ASSERT_TRUE(joinRoom());
     rtcsim::control::join("1400", "r1", "t1");
     rtcsim::control::publish("1400", "r1", "t1", true, true, 320, 180, 60);
-    rtctest::FrameRecorder frames;
-    rtctest::AudioRecorder audio;
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->startRemoteView("t1");
     engine->enableLocalAudio(true);

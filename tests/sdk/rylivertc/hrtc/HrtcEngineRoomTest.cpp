@@ -103,7 +103,7 @@ TEST_F(HrtcEngineTest, RoleWaitEndsAfterItsLimitOrAtTheSdkError)
     error.text = "role refused";
     rtcsim::control::inject("s-1", error);
     EXPECT_EQ(role.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_TRUE(events.has("onError 90000017 role refused"));
+    EXPECT_TRUE(events.waitFor("onError 90000017 role refused"));
     ASSERT_NO_FATAL_FAILURE(holdConfirmations(false));
 }
 
@@ -136,7 +136,6 @@ TEST_F(HrtcEngineTest, NothingReachesTheCallerAfterReleaseAndInitLoadsAgain)
     ASSERT_TRUE(joinRoom());
     rtcsim::control::join("1400", "r1", "t1");
     rtcsim::control::publish("1400", "r1", "t1", true, true);
-    rtctest::FrameRecorder frames;
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->startRemoteView("t1");
     ASSERT_TRUE(waitFor([&] { return frames.count() > 2; }, 5000));

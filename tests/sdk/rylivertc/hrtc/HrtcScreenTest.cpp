@@ -120,7 +120,6 @@ TEST_F(HrtcEngineTest, RemoteSharesReachTheCallbackAsSubStreamFrames)
 {
     ASSERT_TRUE(joinRoom());
     rtcsim::control::join("1400", "r1", "t1");
-    rtctest::FrameRecorder frames;
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->startRemoteSubStreamView("t1");
     rtcsim::control::share("1400", "r1", "t1", true, 1280, 720, 30);

@@ -78,7 +78,6 @@ TEST_F(HrtcSubEngineTest, FramesOfItsRoomReachItsCallbackUntilItIsDeleted)
     ASSERT_NO_FATAL_FAILURE(initSub());
     rtcsim::control::join("1400", "R", "R.t2");
     rtcsim::control::publish("1400", "R", "R.t2", true, true, 320, 180, 30);
-    rtctest::FrameRecorder frames;
     sub->setRemoteVideoRenderCallback("t2", 1, 1, &frames);
     sub->join(joinContext("R", "U"));
     ASSERT_TRUE(subEvents.waitFor("onJoin 0"));
@@ -107,7 +106,6 @@ TEST_F(HrtcSubEngineTest, ADeletedSubEngineStillInItsRoomGetsNothing)
     ASSERT_NO_FATAL_FAILURE(initSub());
     rtcsim::control::join("1400", "R", "R.t2");
     rtcsim::control::publish("1400", "R", "R.t2", true, true, 320, 180, 60);
-    rtctest::FrameRecorder frames;
     sub->setRemoteVideoRenderCallback("t2", 1, 1, &frames);
     sub->join(joinContext("R", "U"));
     ASSERT_TRUE(subEvents.waitFor("onJoin 0"));

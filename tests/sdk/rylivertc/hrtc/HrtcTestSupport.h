@@ -63,6 +63,9 @@ protected:
 
     testsupport::TempDir logDir;
     rtctest::EventRecorder events;
+    // Outlive the engine's release in TearDown.
+    rtctest::FrameRecorder frames;
+    rtctest::AudioRecorder audio;
     std::unique_ptr<RYL::RyLiveEngineHRTCImpl> engine;
 };
 
