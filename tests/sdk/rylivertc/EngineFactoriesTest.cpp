@@ -149,7 +149,7 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
         int expected;
     };
     const Case cases[] = {
-        {false, 2, "", -10102},  {false, 2, "app", -10100}, {false, 3, "", -10102}, {false, 3, "app", 0},
+        {false, 2, "", -10102},  {false, 2, "app", -10100}, {false, 3, "", -10102}, {false, 3, "app", -1},
         {false, 4, "", -10100},  {false, 4, "app", -10100}, {true, 2, "", -10102},  {true, 2, "app", 0},
         {true, 3, "", -10102},   {true, 3, "app", 0},
     };
