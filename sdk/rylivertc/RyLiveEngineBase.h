@@ -83,7 +83,6 @@ protected:
     void setInitRecord(const RyLiveInitContext &context);
     RyLiveInitContext initRecord() const;
     void setJoinRecord(const RyLiveJoinContext &context);
-    RyLiveJoinContext joinRecord() const;
     // A join with a required field empty: logged (level 5) and told to the
     // handler; the stored join record stays.
     void refuseJoin();
