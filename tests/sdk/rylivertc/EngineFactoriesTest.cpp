@@ -167,7 +167,7 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
     log->release();
     const std::string text = logText(logDir.path());
     EXPECT_NE(text.find("[type=XYRTC][EV=init]"), std::string::npos);
-    EXPECT_NE(text.find("[errCode=-10100][errMsg=vendor library not loaded]"), std::string::npos);
+    EXPECT_NE(text.find("[type=ARTC][EV=error][channelId=][errCode=-100000000][errMsg=Init agora failed]"), std::string::npos);
     EXPECT_NE(text.find("[type=HWRTC][EV=error][channelId=][errCode=-10102][errMsg=appId is empty]"),
               std::string::npos);
 }
