@@ -170,6 +170,7 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
     // No video-conference SDK library beside this test program.
     EXPECT_NE(text.find("[errCode=-10100][code="), std::string::npos);
     EXPECT_NE(text.find("[errMsg=nemoSdk.dll load fail]"), std::string::npos);
+    EXPECT_NE(text.find("[type=ARTC][EV=error][channelId=][errCode=-100000000][errMsg=Init agora failed]"), std::string::npos);
     EXPECT_NE(text.find("[type=HWRTC][EV=error][channelId=][errCode=-10102][errMsg=appId is empty]"),
               std::string::npos);
 }
