@@ -375,7 +375,14 @@ void RySignalTransceiverMqttImpl::publish(const char *topic, const char *payload
         return;
     try {
         auto message = mqtt::make_message(topic, payload ? payload : "", kPublishQos, false);
-        client->publish(message, nullptr, *this)->wait();
+        // Bounded: a send the library still held when the link dropped may
+        // never be completed, and the caller (the heartbeat) must not hang
+        // the release that waits for it.
+        if (!client->publish(message, nullptr, *this)->wait_for(std::chrono::seconds(kConnectTimeoutSeconds))) {
+            const std::string text = "Error:publish not completed";
+            notifyError(RY_SIGNAL_ERR_PUBLISH, text);
+            writeLog(record("publish").add("errCode", RY_SIGNAL_ERR_PUBLISH).add("errMsg", text), 3);
+        }
     } catch (const mqtt::exception &e) {
         const std::string text = std::string("Error:") + e.what();
         notifyError(RY_SIGNAL_ERR_PUBLISH, text);
