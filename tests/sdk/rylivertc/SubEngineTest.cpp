@@ -103,6 +103,13 @@ TEST_F(SubEngineTest, MainAndSubEngineReceiveTheirOwnTeachers)
 
     FrameRecorder mainFrames;
     FrameRecorder subFrames;
+    // The recorders end with the test; the main engine lives on in the
+    // fixture and must not deliver to them afterwards.
+    struct Unregister
+    {
+        RYL::IRyLiveEngine *engine;
+        ~Unregister() { engine->setRemoteVideoRenderCallback("teacher", 0, 0, nullptr); }
+    } unregister{engine.get()};
     EXPECT_EQ(engine->setRemoteVideoRenderCallback("teacher", 1, 1, &mainFrames), 0);
     engine->startRemoteView("teacher");
     EXPECT_EQ(sub->setRemoteVideoRenderCallback("tutor", 1, 1, &subFrames), 0);
