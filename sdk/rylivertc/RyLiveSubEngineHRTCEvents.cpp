@@ -74,6 +74,8 @@ void RyLiveSubEngineHRTCImpl::onLeaveRoom(IHRTCConnection *)
 {
     W(record("onLeave"));
     const std::string left = channelId();
+    // The room left stops reaching this engine before the next join starts.
+    holder().removeRoomObserver(left, this);
     int refused = 0;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -92,7 +94,6 @@ void RyLiveSubEngineHRTCImpl::onLeaveRoom(IHRTCConnection *)
             ++refused;
         }
     }
-    holder().removeRoomObserver(left, this);
     for (int i = 0; i < refused; ++i)
         if (auto *h = handler())
             h->onError(-10202, "length of userId exceeds limit");
