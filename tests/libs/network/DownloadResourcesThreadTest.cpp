@@ -213,12 +213,21 @@ TEST_F(DownloadWorkerTest, FileChangedOnTheServerIsFetchedAgainFromZero)
         EXPECT_EQ(readFile(dest(name)), changed);
         EXPECT_FALSE(exists(tmp));
         EXPECT_FALSE(exists(tmp + ".meta"));
-        EXPECT_EQ(ranges(name).mid(firstRequests), c.expectedRanges);
+        // Qt's own repeat of the dropped request can reach the server late,
+        // after the resumed download has begun: the resume starts at its
+        // first ranged request, and only repeats of the dropped one come
+        // before it.
+        const QStringList all = ranges(name);
+        const int resumeStart = all.indexOf(c.expectedRanges.first(), firstRequests);
+        ASSERT_GE(resumeStart, firstRequests);
+        for (int i = firstRequests; i < resumeStart; ++i)
+            EXPECT_EQ(all.at(i), all.at(0));
+        EXPECT_EQ(all.mid(resumeStart), c.expectedRanges);
         const QJsonArray sent = testsupport::jsonArray(m_sim->requests("/files/" + name));
-        ASSERT_GT(sent.size(), firstRequests);
+        ASSERT_GT(sent.size(), resumeStart);
         EXPECT_TRUE(sent.at(0).toObject().value("headers").toObject().value("if-range").isUndefined());
         EXPECT_FALSE(
-            sent.at(firstRequests).toObject().value("headers").toObject().value("if-range").toString().isEmpty());
+            sent.at(resumeStart).toObject().value("headers").toObject().value("if-range").toString().isEmpty());
     }
 }
 

@@ -56,6 +56,19 @@ protected:
         ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 2; }));
     }
 
+    // Published until it is heard: the subscription follows the connection,
+    // and the repeats of the one code are dropped as the same message.
+    bool publishUntilHeard(const std::string &topic, const std::string &payload, const std::function<bool()> &heard)
+    {
+        for (int i = 0; i < 10; ++i) {
+            if (!harness.publish(topic, payload))
+                return false;
+            if (waitFor(heard, 1000))
+                return true;
+        }
+        return false;
+    }
+
     // A message handler that stays registered until TearDown has released
     // the manager: a dispatch may still be inside it when the test body ends.
     RecordingHandler &newHandler() { return handlers.emplace_back(); }
@@ -101,15 +114,8 @@ TEST_F(SignalManagerTest, TeacherMessagesOnSubscribedTopicsReachTheirHandlers)
     initAndWait();
     connect();
 
-    // Published until it arrives: the subscription follows the connection,
-    // and the repeats of the one code are dropped as the same message.
-    bool arrived = false;
-    for (int i = 0; i < 10 && !arrived; ++i) {
-        ASSERT_TRUE(harness.publish(harness.downTopic(),
-                                    SdkHarness::teacherText(2010201, "down-1", "{\"status\":2}")));
-        arrived = waitFor([&] { return room.messageCount() >= 1; }, 1000);
-    }
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, "down-1", "{\"status\":2}"),
+                                  [&] { return room.messageCount() >= 1; }));
     ASSERT_TRUE(harness.publish(harness.p2pTopic(), SdkHarness::teacherText(2010201, "p2p-1", "{\"status\":3}")));
     ASSERT_TRUE(waitFor([&] { return room.messageCount() == 2; }));
     const auto messages = room.messages();
@@ -267,9 +273,9 @@ TEST_F(SignalManagerTest, KickOutWithAnotherSessionIdEndsInOnKickedOut)
     initAndWait(true);
     connect();
 
-    ASSERT_TRUE(harness.publish(harness.downTopic(),
-                                SdkHarness::teacherText(2010403, "k-1", "{\"userSid\":\"sid-own\"}")));
-    ASSERT_TRUE(waitFor([&] { return kick.messageCount() == 1; }));
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(),
+                                  SdkHarness::teacherText(2010403, "k-1", "{\"userSid\":\"sid-own\"}"),
+                                  [&] { return kick.messageCount() == 1; }));
     EXPECT_EQ(events.kickedOut, 0);
 
     ASSERT_TRUE(harness.publish(harness.downTopic(),
