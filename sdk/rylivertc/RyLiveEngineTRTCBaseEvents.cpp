@@ -39,9 +39,12 @@ void RyLiveEngineTRTCBase::onEnterRoom(int result)
             h->onJoin(result);
         return;
     }
+    // The room's work (the status reports' context among it) is in place
+    // before the handler hears of the join, so a mute it sends at once is
+    // reported.
+    roomEntered();
     if (h)
         h->onJoin(0);
-    roomEntered();
 }
 
 void RyLiveEngineTRTCBase::onExitRoom(int)
