@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include "CDeviceInfo.h"
 #include "CalyxEnums.h"
 #include "calyx_global.h"
+#include "wintypes/WinTypes.h"
 
 // The bridge between the client and the classroom SDK: one object for the
 // whole process. Calls return at once; outcomes are delivered as Qt signals
@@ -38,6 +40,40 @@ class CALYX_EXPORT CSDKManager : public QObject {
   // The registered codes, in registration order.
   QList<int> RegisteredSignalTypes() const;
   bool IsSignalTypeRegistered(int type) const;
+
+  // Devices, over the SDK's device manager (any thread of the SDK may hear
+  // of them first; results come back on the caller's thread). Lists are in
+  // display order; a current device is an empty record when there is none.
+  // The int results are 0 when the call was passed on, -1 when the SDK has
+  // no device manager.
+  QList<CDeviceInfo> GetVideoDevices();
+  QList<CDeviceInfo> GetPlaybackDevices();
+  QList<CDeviceInfo> GetRecordingDevices();
+  CDeviceInfo GetCurVideoDevice();
+  CDeviceInfo GetCurPlaybackDevice();
+  CDeviceInfo GetCurRecordingDevice();
+  int SetVideoDevice(const QString& deviceId);
+  int SetPlaybackDevice(const QString& deviceId);
+  int SetRecordingDevice(const QString& deviceId);
+  // The camera's picture is drawn into the native window `view` until the
+  // test is stopped.
+  int StartVideoDeviceTest(HWND view);
+  int StopVideoDeviceTest();
+  // Plays the sound file on the current speaker until stopped.
+  int StartPlaybackDeviceTest(const QString& audioFilePath);
+  int StopPlaybackDeviceTest();
+  // Reports the microphone level (0 to 100) every intervalMs through
+  // sigTestRecordingDeviceVolumeChanged until stopped.
+  int StartRecordingDeviceTest(int intervalMs);
+  int StopRecordingDeviceTest();
+  // The speaker volume, 0 to 100 (0 without a device manager).
+  int GetPlaybackDeviceVolume();
+  int SetPlaybackDeviceVolume(int volume);
+
+ signals:
+  // The microphone level of a running recording test, 0 to 100; emitted on
+  // the bridge's thread.
+  void sigTestRecordingDeviceVolumeChanged(int volume);
 
  private:
   explicit CSDKManager(QObject* parent = nullptr);

@@ -1,0 +1,186 @@
+// The bridge's device calls: lists, choices, volumes and the three device
+// tests, passed on to the SDK's device manager.
+#include "CSDKManager.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <mutex>
+
+#include "rylivertc/RyLiveRtc.h"
+
+namespace {
+
+// Hears the device manager on the SDK's threads and hands the microphone
+// level of a running test to the bridge's thread. Made once and kept for
+// the life of the process, like the bridge and the device manager: a test
+// thread of the SDK may still report while the process ends.
+class DeviceEvents : public RYL::IRyLiveDeviceEventHandler {
+ public:
+  explicit DeviceEvents(CSDKManager* bridge) : m_bridge(bridge) {}
+
+  void onError(int code, const char* message) override {
+    qWarning() << "CSDKManager device error" << code << (message ? message : "");
+  }
+  void onCameraReady() override {}
+  void onMicReady() override {}
+  void onTestMicVolume(unsigned volume) override {
+    const int level = static_cast<int>(std::min(volume, 100u));
+    CSDKManager* bridge = m_bridge;
+    QMetaObject::invokeMethod(
+        bridge, [bridge, level] { emit bridge->sigTestRecordingDeviceVolumeChanged(level); },
+        Qt::QueuedConnection);
+  }
+  void onTestSpeakerVolume(unsigned) override {}
+
+ private:
+  CSDKManager* const m_bridge;
+};
+
+// The device manager with the bridge's handler registered; null when the
+// SDK has none.
+RYL::IRyLiveDeviceManager* devices(CSDKManager* bridge) {
+  static RYL::IRyLiveDeviceManager* const manager = [bridge] {
+    RYL::IRyLiveDeviceManager* m = getDeviceManager();
+    if (m) m->registerDeviceEventHandler(new DeviceEvents(bridge));
+    return m;
+  }();
+  return manager;
+}
+
+CDeviceInfo record(const RYL::RyDeviceInfo& info) {
+  CDeviceInfo device;
+  device.deviceName = QString::fromStdString(info.deviceName);
+  device.deviceId = QString::fromStdString(info.deviceId);
+  device.deviceType = info.type;
+  return device;
+}
+
+QList<CDeviceInfo> records(RYL::IRyDeviceCollection* collection) {
+  QList<CDeviceInfo> list;
+  if (!collection) return list;
+  const int count = collection->getCount();
+  for (int i = 0; i < count; ++i) list.append(record(collection->getDeviceInfo(i)));
+  return list;
+}
+
+}  // namespace
+
+QList<CDeviceInfo> CSDKManager::GetVideoDevices() {
+  qInfo() << "CSDKManager::GetVideoDevices";
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? records(m->enumerateVideoDevices()) : QList<CDeviceInfo>();
+}
+
+QList<CDeviceInfo> CSDKManager::GetPlaybackDevices() {
+  qInfo() << "CSDKManager::GetPlaybackDevices";
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? records(m->enumeratePlaybackDevices()) : QList<CDeviceInfo>();
+}
+
+QList<CDeviceInfo> CSDKManager::GetRecordingDevices() {
+  qInfo() << "CSDKManager::GetRecordingDevices";
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? records(m->enumerateRecordingDevices()) : QList<CDeviceInfo>();
+}
+
+CDeviceInfo CSDKManager::GetCurVideoDevice() {
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? record(m->getCurrentVideoDevice()) : CDeviceInfo();
+}
+
+CDeviceInfo CSDKManager::GetCurPlaybackDevice() {
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? record(m->getCurrentPlaybackDevice()) : CDeviceInfo();
+}
+
+CDeviceInfo CSDKManager::GetCurRecordingDevice() {
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? record(m->getCurrentRecordingDevice()) : CDeviceInfo();
+}
+
+int CSDKManager::SetVideoDevice(const QString& deviceId) {
+  qInfo() << "CSDKManager::SetVideoDevice" << deviceId;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->setVideoDevice(deviceId.toStdString().c_str());
+  return 0;
+}
+
+int CSDKManager::SetPlaybackDevice(const QString& deviceId) {
+  qInfo() << "CSDKManager::SetPlaybackDevice" << deviceId;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->setPlaybackDevice(deviceId.toStdString().c_str());
+  return 0;
+}
+
+int CSDKManager::SetRecordingDevice(const QString& deviceId) {
+  qInfo() << "CSDKManager::SetRecordingDevice" << deviceId;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->setRecordingDevice(deviceId.toStdString().c_str());
+  return 0;
+}
+
+int CSDKManager::StartVideoDeviceTest(HWND view) {
+  qInfo() << "CSDKManager::StartVideoDeviceTest" << view;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->startVideoDeviceTest(view);
+  return 0;
+}
+
+int CSDKManager::StopVideoDeviceTest() {
+  qInfo() << "CSDKManager::StopVideoDeviceTest";
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->stopVideoDeviceTest();
+  return 0;
+}
+
+int CSDKManager::StartPlaybackDeviceTest(const QString& audioFilePath) {
+  qInfo() << "CSDKManager::StartPlaybackDeviceTest" << audioFilePath;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->startPlaybackDeviceTest(audioFilePath.toStdString().c_str());
+  return 0;
+}
+
+int CSDKManager::StopPlaybackDeviceTest() {
+  qInfo() << "CSDKManager::StopPlaybackDeviceTest";
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->stopPlaybackDeviceTest();
+  return 0;
+}
+
+int CSDKManager::StartRecordingDeviceTest(int intervalMs) {
+  qInfo() << "CSDKManager::StartRecordingDeviceTest" << intervalMs;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->startRecordingDeviceTest(intervalMs);
+  return 0;
+}
+
+int CSDKManager::StopRecordingDeviceTest() {
+  qInfo() << "CSDKManager::StopRecordingDeviceTest";
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->stopRecordingDeviceTest();
+  return 0;
+}
+
+int CSDKManager::GetPlaybackDeviceVolume() {
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  return m ? static_cast<int>(std::min(m->getPlaybackDeviceVolume(), 100u)) : 0;
+}
+
+int CSDKManager::SetPlaybackDeviceVolume(int volume) {
+  qInfo() << "CSDKManager::SetPlaybackDeviceVolume" << volume;
+  RYL::IRyLiveDeviceManager* m = devices(this);
+  if (!m) return -1;
+  m->setPlaybackDeviceVolume(std::clamp(volume, 0, 100));
+  return 0;
+}
