@@ -4,8 +4,6 @@
 #include "RyLiveSdkHolderHRTC.h"
 #include "RyRtcBizReporter.h"
 
-#include <algorithm>
-#include <chrono>
 
 namespace RYL {
 
@@ -19,25 +17,12 @@ RyLiveSdkHolderHRTC &holder()
 } // namespace
 
 RyLiveEngineHRTCImpl::RyLiveEngineHRTCImpl()
-    : RyLiveEngineBase("HWRTC", false, nullptr)
+    : RyLiveEngineHRTCBase(false)
     , m_sourceList(std::make_unique<RyScreenCaptureSourceListHRTC>())
 {
 }
 
 RyLiveEngineHRTCImpl::~RyLiveEngineHRTCImpl() = default;
-
-bool RyLiveEngineHRTCImpl::hasRender(const std::string &userId)
-{
-    const auto users = callbacks().renderUsers();
-    return std::find(users.begin(), users.end(), userId) != users.end();
-}
-
-std::string RyLiveEngineHRTCImpl::vendorId(const std::string &userId) const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_userIdMap.find(userId);
-    return it == m_userIdMap.end() ? userId : it->second;
-}
 
 int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
 {
@@ -144,27 +129,6 @@ void RyLiveEngineHRTCImpl::leave()
     W(r);
 }
 
-uint64_t RyLiveEngineHRTCImpl::confirmations()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_confirmations;
-}
-
-void RyLiveEngineHRTCImpl::waitConfirmation(uint64_t seen)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_cond.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()), [&] { return m_confirmations != seen; });
-}
-
-void RyLiveEngineHRTCImpl::confirm()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_confirmations;
-    }
-    m_cond.notify_all();
-}
-
 void RyLiveEngineHRTCImpl::setRole(int role)
 {
     const int v = role == 1 ? 0 : 2;
@@ -231,19 +195,17 @@ int RyLiveEngineHRTCImpl::release()
     {
         std::lock_guard<std::mutex> lock(m_joinMutex);
         m_joinQueue.clear();
-        m_remoteViewState.clear();
     }
+    forgetRemoteUsers(false);
     RyLogParams r = record("release");
     W(r);
     m_deviceChange.unbind();
     m_role = 2;
     m_newRole = 2;
     setHandler(nullptr);
-    clearViews();
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_encoderLock);
         m_videoEncoderParams.clear();
-        m_remoteStreamTypes.clear();
     }
     RyRtcBizReporter::getInstance().release();
     m_hwEngine = nullptr;
