@@ -297,6 +297,25 @@ void RyLiveEngineHRTCBase::muteRemoteVideoStream(const char *userId, bool mute)
     room().run([&](auto &object) { return object.muteRemoteVideo(id.c_str(), mute); });
 }
 
+bool RyLiveEngineHRTCBase::askRole(int role, int &vendorRole)
+{
+    vendorRole = role == 1 ? 0 : 2;
+    RyLogParams r = record("setRole");
+    r.add("oldRole", m_role.load()).add("newRole", role);
+    W(r);
+    if (m_role == vendorRole)
+        return false;
+    m_newRole = vendorRole;
+    return true;
+}
+
+void RyLiveEngineHRTCBase::noteOnly(const char *event, const char *key, const char *value) const
+{
+    RyLogParams r = record(event);
+    r.add(key, value);
+    W(r);
+}
+
 void RyLiveEngineHRTCBase::muteLocal(bool video, bool mute, huawei::rtc::IHRTCEngine *vendor)
 {
     RyLogParams r = record(video ? "muteLocalVideoStream" : "muteLocalAudioStream");

@@ -60,6 +60,19 @@ protected:
     void startWantedView(const std::string &userId);
     void startWantedSubView(const std::string &userId);
 
+    // The start of a role change: the record, and false when the vendor
+    // role asked for (0 anchor for role 1, else 2 audience) is in force;
+    // otherwise it becomes the one asked for.
+    bool askRole(int role, int &vendorRole);
+    // Roles back to audience.
+    void resetRoles()
+    {
+        m_role = 2;
+        m_newRole = 2;
+    }
+    // A record of an operation that only logs: the event with one key more.
+    void noteOnly(const char *event, const char *key, const char *value) const;
+
     // Local mutes: on the SDK engine (whose camera and microphone every
     // room shares), kept and told to the media-status reporter.
     void muteLocal(bool video, bool mute, huawei::rtc::IHRTCEngine *vendor);
@@ -84,6 +97,9 @@ protected:
     void forgetRemoteUsers(bool ids);
     void forgetLocalMutes();
 
+    // The vendor role in force (set by the role event) and the one asked for.
+    std::atomic<int> m_role{2};
+    std::atomic<int> m_newRole{2};
     // The local mutes last asked for.
     std::atomic<bool> m_localAudioMuted{false};
     std::atomic<bool> m_localVideoMuted{false};

@@ -86,8 +86,7 @@ void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
     setJoinRecord(context);
     const int64_t ctime = initRecord().hrtcSignTime;
     m_deviceChange.setChannelId(context.roomId);
-    m_role = 2;
-    m_newRole = 2;
+    resetRoles();
     huawei::rtc::HRTCJoinParam param;
     param.role = huawei::rtc::HRTC_ROLE_PLAYER;
     param.userId = context.userId.c_str();
@@ -131,13 +130,9 @@ void RyLiveEngineHRTCImpl::leave()
 
 void RyLiveEngineHRTCImpl::setRole(int role)
 {
-    const int v = role == 1 ? 0 : 2;
-    RyLogParams r = record("setRole");
-    r.add("oldRole", m_role.load()).add("newRole", role);
-    W(r);
-    if (m_role == v)
+    int v = 2;
+    if (!askRole(role, v))
         return;
-    m_newRole = v;
     const uint64_t seen = confirmations();
     auto *vendor = holder().getVendorEngine();
     if (role == 1) {
@@ -200,8 +195,7 @@ int RyLiveEngineHRTCImpl::release()
     RyLogParams r = record("release");
     W(r);
     m_deviceChange.unbind();
-    m_role = 2;
-    m_newRole = 2;
+    resetRoles();
     setHandler(nullptr);
     {
         std::lock_guard<std::mutex> lock(m_encoderLock);

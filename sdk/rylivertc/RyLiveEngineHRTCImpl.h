@@ -132,8 +132,6 @@ private:
     std::mutex m_encoderLock;
     std::map<int, huawei::rtc::HRTCVideoEncoderConfig> m_videoEncoderParams;
 
-    std::atomic<int> m_role{2};
-    std::atomic<int> m_newRole{2};
     std::atomic<bool> m_subStreamBelow1080{true};
     std::atomic<bool> m_capturing{false};
     std::atomic<int> m_networkType{3};

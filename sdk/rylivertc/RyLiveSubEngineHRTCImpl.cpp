@@ -163,13 +163,9 @@ void RyLiveSubEngineHRTCImpl::leave()
 
 void RyLiveSubEngineHRTCImpl::setRole(int role)
 {
-    const int v = role == 1 ? 0 : 2;
-    RyLogParams r = record("setRole");
-    r.add("oldRole", m_role.load()).add("newRole", role);
-    W(r);
-    if (m_role == v)
+    int v = 2;
+    if (!askRole(role, v))
         return;
-    m_newRole = v;
     auto *conn = connection();
     if (!conn)
         return;
@@ -190,45 +186,33 @@ void RyLiveSubEngineHRTCImpl::setProfile(int profile)
 
 void RyLiveSubEngineHRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &)
 {
-    RyLogParams r = record("setVideoEncoderConfiguration");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("setVideoEncoderConfiguration", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &)
 {
-    RyLogParams r = record("setAudioEncoderConfiguration");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("setAudioEncoderConfiguration", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::setupLocalVideoHwnd(HWND)
 {
-    RyLogParams r = record("HsetupLocalVideoHwnd");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("HsetupLocalVideoHwnd", "errMsg", "not support");
 }
 
 int RyLiveSubEngineHRTCImpl::setLocalVideoRenderCallback(int, int, IRyLiveVideoRenderCallback *)
 {
-    RyLogParams r = record("setLocalVideoRenderCallback");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("setLocalVideoRenderCallback", "errMsg", "not support");
     return 0;
 }
 
 void RyLiveSubEngineHRTCImpl::startPreview()
 {
-    RyLogParams r = record("startPreview");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("startPreview", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::stopPreview()
 {
-    RyLogParams r = record("stopPreview");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("stopPreview", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::publish()
@@ -272,8 +256,7 @@ int RyLiveSubEngineHRTCImpl::release()
         m_joinQueue.clear();
     }
     forgetRemoteUsers(true);
-    m_role = 2;
-    m_newRole = 2;
+    resetRoles();
     forgetLocalMutes();
     callbacks().clearRenders();
     r.add("stage", "end");

@@ -118,8 +118,6 @@ private:
     uint64_t m_connectionGeneration = 0;
     std::vector<std::shared_ptr<RyHrtcConnectionRelay>> m_relays;
 
-    std::atomic<int> m_role{2};
-    std::atomic<int> m_newRole{2};
 
     std::mutex m_stateMutex; // the join queue
     std::vector<RyLiveJoinContext> m_joinQueue;
