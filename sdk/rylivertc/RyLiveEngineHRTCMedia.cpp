@@ -87,10 +87,7 @@ void RyLiveEngineHRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoder
 
 void RyLiveEngineHRTCImpl::enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("enableSmallVideoStream");
-    r.add("width", config.width).add("height", config.height).add("frameRate", config.frameRate);
-    r.add("bitrate", config.bitrate).add("enable", enable);
-    W(r);
+    W(smallStreamRecord(enable, config));
     applyVideoEncoderParam(1, enable, config);
 }
 
