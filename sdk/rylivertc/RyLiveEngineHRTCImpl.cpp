@@ -117,13 +117,8 @@ void RyLiveEngineHRTCImpl::leave()
 {
     RyLogParams r = record("leave");
     W(r);
-    auto *vendor = holder().engine();
-    if (vendor && holder().previewOn)
-        vendor->startLocalView(0, 1);
-    holder().previewOn = false;
-    if (vendor)
-        vendor->enableLocalVideo(false);
-    vendor = holder().getVendorEngine();
+    endPreview();
+    auto *vendor = holder().getVendorEngine();
     r.add("ret", vendor ? vendor->leaveRoom() : -1);
     W(r);
 }

@@ -122,6 +122,8 @@ protected:
 
 private:
     void doJoin(const RyLiveJoinContext &context);
+    // Stops the local view and the camera; the preview is off.
+    void endPreview();
     // Keeps (or, disabled, drops) the encoder entry of the stream key and
     // hands the table to the SDK engine.
     void applyVideoEncoderParam(int key, bool enable, const RyLiveVideoEncoderConfig &config);

@@ -156,7 +156,7 @@ void RyLiveEngineHRTCImpl::startPreview()
     W(r);
 }
 
-void RyLiveEngineHRTCImpl::stopPreview()
+void RyLiveEngineHRTCImpl::endPreview()
 {
     auto *vendor = holder().engine();
     if (vendor && holder().previewOn)
@@ -164,6 +164,11 @@ void RyLiveEngineHRTCImpl::stopPreview()
     holder().previewOn = false;
     if (vendor)
         vendor->enableLocalVideo(false);
+}
+
+void RyLiveEngineHRTCImpl::stopPreview()
+{
+    endPreview();
     if (auto *h = handler())
         h->onLocalVideoStateChanged(0, 0);
     W(record("stopPreview"));
