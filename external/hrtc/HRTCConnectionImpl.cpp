@@ -49,56 +49,6 @@ int HRTCConnectionImpl::setUserRole(int role)
     return m_link.setRole(role);
 }
 
-int HRTCConnectionImpl::startRemoteView(const char *userId, uintptr_t window, int streamValue)
-{
-    return m_link.startRemoteView(userId, window, streamValue);
-}
-
-int HRTCConnectionImpl::setRemoteRenderOption(const char *userId, int option)
-{
-    return m_link.setRemoteRenderOption(userId, option);
-}
-
-int HRTCConnectionImpl::stopRemoteView(const char *userId)
-{
-    return m_link.stopRemoteView(userId);
-}
-
-int HRTCConnectionImpl::startRemoteAuxView(const char *userId, uintptr_t window)
-{
-    return m_link.startRemoteAuxView(userId, window);
-}
-
-int HRTCConnectionImpl::setRemoteAuxRenderOption(const char *userId, int option)
-{
-    return m_link.setRemoteAuxRenderOption(userId, option);
-}
-
-int HRTCConnectionImpl::stopRemoteAuxView(const char *userId)
-{
-    return m_link.stopRemoteAuxView(userId);
-}
-
-int HRTCConnectionImpl::setRemoteStreamType(const char *userId, int type)
-{
-    return m_link.setRemoteStreamType(userId, type);
-}
-
-int HRTCConnectionImpl::muteRemoteAudio(const char *userId, bool mute)
-{
-    return m_link.muteRemoteAudio(userId, mute);
-}
-
-int HRTCConnectionImpl::muteRemoteVideo(const char *userId, bool mute)
-{
-    return m_link.muteRemoteVideo(userId, mute);
-}
-
-int HRTCConnectionImpl::muteAllRemoteVideo(bool mute)
-{
-    return m_link.muteAllRemoteVideo(mute);
-}
-
 void HRTCConnectionImpl::onEvent(const rtcsim::Event &e)
 {
     using K = rtcsim::EventKind;

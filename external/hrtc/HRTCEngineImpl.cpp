@@ -260,59 +260,9 @@ int HRTCEngineImpl::enableSystemAudioLoopback(bool enable)
     return 0;
 }
 
-int HRTCEngineImpl::startRemoteView(const char *userId, uintptr_t window, int streamValue)
-{
-    return m_link.startRemoteView(userId, window, streamValue);
-}
-
-int HRTCEngineImpl::setRemoteRenderOption(const char *userId, int option)
-{
-    return m_link.setRemoteRenderOption(userId, option);
-}
-
-int HRTCEngineImpl::stopRemoteView(const char *userId)
-{
-    return m_link.stopRemoteView(userId);
-}
-
-int HRTCEngineImpl::startRemoteAuxView(const char *userId, uintptr_t window)
-{
-    return m_link.startRemoteAuxView(userId, window);
-}
-
-int HRTCEngineImpl::setRemoteAuxRenderOption(const char *userId, int option)
-{
-    return m_link.setRemoteAuxRenderOption(userId, option);
-}
-
-int HRTCEngineImpl::stopRemoteAuxView(const char *userId)
-{
-    return m_link.stopRemoteAuxView(userId);
-}
-
-int HRTCEngineImpl::setRemoteStreamType(const char *userId, int type)
-{
-    return m_link.setRemoteStreamType(userId, type);
-}
-
-int HRTCEngineImpl::muteRemoteAudio(const char *userId, bool mute)
-{
-    return m_link.muteRemoteAudio(userId, mute);
-}
-
-int HRTCEngineImpl::muteRemoteVideo(const char *userId, bool mute)
-{
-    return m_link.muteRemoteVideo(userId, mute);
-}
-
 int HRTCEngineImpl::muteAllRemoteAudio(bool mute)
 {
     return m_link.muteAllRemoteAudio(mute);
-}
-
-int HRTCEngineImpl::muteAllRemoteVideo(bool mute)
-{
-    return m_link.muteAllRemoteVideo(mute);
 }
 
 huawei::rtc::IHRTCScreenSourceEnumerator *HRTCEngineImpl::getScreenSourceEnumerator(int kind)
