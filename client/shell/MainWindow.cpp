@@ -10,6 +10,7 @@
 #include "MyEvent.h"
 
 #include <AllCourseWidget.h>
+#include <DeviceTestWidget.h>
 #include <LessonWidget.h>
 #include <StudentSelectListWidget.h>
 #include <TitleWidget.h>
@@ -101,9 +102,11 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
 MainWindow::~MainWindow()
 {
     qDebug() << "MainWindow::~MainWindow";
-    // The student list has no parent: it goes with the window.
+    // The student list and the device test have no parent: they go with the window.
     delete m_studentListWidget;
     m_studentListWidget = nullptr;
+    delete m_deviceTestWidget;
+    m_deviceTestWidget = nullptr;
 }
 
 void MainWindow::initUi()
@@ -111,6 +114,9 @@ void MainWindow::initUi()
     m_coverWidget = new CoverWidget(this);
     m_coverWidget->resize(size());
     m_coverWidget->hide();
+
+    m_deviceTestWidget = new DeviceTestWidget(nullptr);
+    m_deviceTestWidget->hide();
 
     m_studentListWidget = new StudentSelectListWidget(nullptr);
     connect(m_studentListWidget, SIGNAL(selectedStuData(QJsonObject)), this, SLOT(slotStudentSelected(QJsonObject)));

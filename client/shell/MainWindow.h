@@ -22,6 +22,7 @@ class LessonWidget;
 class QLabel;
 class QStackedWidget;
 class StudentSelectListWidget;
+class DeviceTestWidget;
 class TitleWidget;
 
 // The client's home window after login: title bar, the page of the
@@ -75,6 +76,7 @@ public:
     LessonWidget *lessonWidget() const { return m_lessonWidget; }
     TitleWidget *titleWidget() const { return m_titleWidget; }
     StudentSelectListWidget *studentListWidget() const { return m_studentListWidget; }
+    DeviceTestWidget *deviceTestWidget() const { return m_deviceTestWidget; }
     KWOWebsocketManager *websocketManager() const { return m_websocketManager; }
     KWOPreloadManager *preloadManager() const { return m_preloadManager; }
     KWOResumeWatcher *resumeWatcher() const { return m_resumeWatcher; }
@@ -178,5 +180,6 @@ private:
     bool m_requestIdle = true;
     bool m_websocketStarted = false;
     StudentSelectListWidget *m_studentListWidget = nullptr;
+    DeviceTestWidget *m_deviceTestWidget = nullptr;
     QPointer<QWidget> m_messageBox;
 };

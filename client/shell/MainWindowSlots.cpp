@@ -13,6 +13,7 @@
 #include <AMaskPopWidget.h>
 #include <AToastWidget.h>
 #include <LessonWidget.h>
+#include <DeviceTestWidget.h>
 #include <StudentSelectListWidget.h>
 #include <TitleWidget.h>
 #include <kwonetwork/IKWOResOperator.h>
@@ -261,6 +262,10 @@ void MainWindow::showDeviceSettingWidget()
     const QString value =
         QString::fromUtf8(QJsonDocument(QJsonObject{{"ryid", qApp->property("ryId").toString()}}).toJson(QJsonDocument::Compact));
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_42"), value);
+    const QPoint corner = mapToGlobal(QPoint(0, 0));
+    m_deviceTestWidget->move(corner + QPoint((width() - m_deviceTestWidget->width()) / 2,
+                                             (height() - m_deviceTestWidget->height()) / 2));
+    m_deviceTestWidget->show();
 }
 
 void MainWindow::slotShowSwitchOpenglWidget()

@@ -9,6 +9,7 @@
 #include "rymanager/IRyLiveManager.h"
 #include "rymanager/IRyRoomManager.h"
 #include "rymanager/IRySignalManager.h"
+#include "rymanager/RyManager.h"
 #include "rysignal/IRySignalTransceiver.h"
 
 #include <QDebug>
@@ -328,6 +329,9 @@ bool CSDKManager::Init(const QString& logDir, ESDK_CLIENT_TYPE clientType) {
   d->logDir = absoluteDir;
   d->clientType = clientType;
   d->initialized = true;
+  // The SDK's own log files go below the same folder.
+  if (!getRyLogInstance()->init(QDir::toNativeSeparators(absoluteDir).toStdString()))
+    qWarning() << "CSDKManager::Init: the SDK log could not be started";
   return true;
 }
 
@@ -342,6 +346,7 @@ void CSDKManager::UnInit() {
     disconnect(done);
   }
   QMutexLocker lock(&d->mutex);
+  if (d->initialized) getRyLogInstance()->release();
   d->initialized = false;
   d->logDir.clear();
   d->clientType = ESDK_CLIENT_TYPE_NONE;

@@ -5,6 +5,7 @@
 #include "CalyxCallLog.h"
 #include "CalyxRecordCopy.h"
 
+#include "rymanager/IRyHelper.h"
 #include "rymanager/IRyIMManager.h"
 #include "rymanager/IRyLiveManager.h"
 #include "rymanager/IRyRoomManager.h"
@@ -12,6 +13,9 @@
 
 #include <QDebug>
 #include <QMetaObject>
+#include <QTimer>
+
+#include <atomic>
 
 #include <memory>
 #include <mutex>
@@ -359,8 +363,28 @@ void CSDKManager::MuteTempLocalAudioStream(bool mute) {
 // ---------------------------------------------------------------------------
 // Server time
 
+namespace {
+// The server's time as the client may use it (it becomes part of a file
+// name): decimal digits only, else empty.
+QString plainTime(const std::string& text) {
+  constexpr size_t kMaxDigits = 20;
+  if (text.empty() || text.size() > kMaxDigits) return QString();
+  for (char c : text)
+    if (c < '0' || c > '9') return QString();
+  return QString::fromStdString(text);
+}
+}  // namespace
+
 void CSDKManager::GetServerTime() {
   calyx::logCall("GetServerTime");
-  qWarning() << "CSDKManager::GetServerTime: no server-time helper in this build";
-  QMetaObject::invokeMethod(this, [this] { emit sigServerTime(QString()); }, Qt::QueuedConnection);
+  // Exactly one answer: the server's, or "" once the bound has passed.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  auto answer = [this, answered](const QString& time) {
+    if (!answered->exchange(true)) emit sigServerTime(time);
+  };
+  QTimer::singleShot(d->serverTimeTimeoutMs, this, [answer] { answer(QString()); });
+  getRyHelper()->getServerTime([this, answer](std::string time) {
+    const QString plain = plainTime(time);
+    QMetaObject::invokeMethod(this, [answer, plain] { answer(plain); }, Qt::QueuedConnection);
+  });
 }

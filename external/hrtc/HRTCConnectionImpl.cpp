@@ -4,31 +4,12 @@
 
 namespace hrtcsim {
 
-namespace {
-
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
-
-huawei::rtc::HRTCVideoFrame vendorFrame(rtcsim::VideoFrame &frame)
-{
-    huawei::rtc::HRTCVideoFrame out;
-    out.width = static_cast<int>(frame.width);
-    out.height = static_cast<int>(frame.height);
-    out.data = frame.data;
-    out.length = static_cast<int>(frame.length);
-    return out;
-}
-
-} // namespace
-
 HRTCConnectionImpl::HRTCConnectionImpl(HRTCEngineImpl &engine, const std::string &roomId,
                                        huawei::rtc::IHRTCConnectionEventHandler *handler, int serial)
     : m_engine(engine)
     , m_roomId(roomId)
     , m_handler(handler)
-    , m_link("hrtc-conn" + std::to_string(serial))
+    , m_link("hrtc-conn" + std::to_string(serial), "conn ")
 {
     m_link.endpoint().setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
     m_link.endpoint().setVideoSink([this](const std::string &user, rtcsim::VideoFrame &frame) {
@@ -66,67 +47,6 @@ int HRTCConnectionImpl::setUserRole(int role)
 {
     m_link.journal("conn setUserRole " + std::to_string(role));
     return m_link.setRole(role);
-}
-
-int HRTCConnectionImpl::startRemoteView(const char *userId, uintptr_t window, int streamValue)
-{
-    m_link.journal("conn startRemoteView " + text(userId) + " " + std::to_string(window) + " "
-                   + std::to_string(streamValue));
-    return m_link.startView(text(userId), window, streamValue, false);
-}
-
-int HRTCConnectionImpl::setRemoteRenderOption(const char *userId, int option)
-{
-    m_link.journal("conn setRemoteRenderOption " + text(userId) + " " + std::to_string(option));
-    return 0;
-}
-
-int HRTCConnectionImpl::stopRemoteView(const char *userId)
-{
-    m_link.journal("conn stopRemoteView " + text(userId));
-    return m_link.stopView(text(userId), false);
-}
-
-int HRTCConnectionImpl::startRemoteAuxView(const char *userId, uintptr_t window)
-{
-    m_link.journal("conn startRemoteAuxView " + text(userId) + " " + std::to_string(window));
-    return m_link.startView(text(userId), window, 0, true);
-}
-
-int HRTCConnectionImpl::setRemoteAuxRenderOption(const char *userId, int option)
-{
-    m_link.journal("conn setRemoteAuxRenderOption " + text(userId) + " " + std::to_string(option));
-    return 0;
-}
-
-int HRTCConnectionImpl::stopRemoteAuxView(const char *userId)
-{
-    m_link.journal("conn stopRemoteAuxView " + text(userId));
-    return m_link.stopView(text(userId), true);
-}
-
-int HRTCConnectionImpl::setRemoteStreamType(const char *userId, int type)
-{
-    m_link.journal("conn setRemoteStreamType " + text(userId) + " " + std::to_string(type));
-    return 0;
-}
-
-int HRTCConnectionImpl::muteRemoteAudio(const char *userId, bool mute)
-{
-    m_link.journal("conn muteRemoteAudio " + text(userId) + " " + (mute ? "1" : "0"));
-    return 0;
-}
-
-int HRTCConnectionImpl::muteRemoteVideo(const char *userId, bool mute)
-{
-    m_link.journal("conn muteRemoteVideo " + text(userId) + " " + (mute ? "1" : "0"));
-    return 0;
-}
-
-int HRTCConnectionImpl::muteAllRemoteVideo(bool mute)
-{
-    m_link.journal(std::string("conn muteAllRemoteVideo ") + (mute ? "1" : "0"));
-    return 0;
 }
 
 void HRTCConnectionImpl::onEvent(const rtcsim::Event &e)
@@ -171,6 +91,8 @@ void HRTCConnectionImpl::onEvent(const rtcsim::Event &e)
             m_handler->onFirstRemoteVideoDecoded(this, user, e.b, e.c);
         break;
     case K::UserVoiceVolume: {
+        if (!m_link.hears(e.user))
+            break;
         huawei::rtc::HRTCVolumeInfo info{};
         copyText(info.userId, sizeof info.userId, e.user);
         info.volume = e.a;
@@ -193,15 +115,7 @@ void HRTCConnectionImpl::onEvent(const rtcsim::Event &e)
 
 void HRTCConnectionImpl::onVideo(const std::string &user, rtcsim::VideoFrame &frame)
 {
-    auto *handler = m_engine.handler();
-    const bool aux = frame.streamType == rtcsim::kSubStream;
-    if (!handler || user.empty() || !m_link.selfRendered(user, aux))
-        return;
-    auto out = vendorFrame(frame);
-    if (aux)
-        handler->onRenderExternalAuxiliaryFrame(m_roomId.c_str(), 1, user.c_str(), &out);
-    else
-        handler->onRenderExternalVideoFrame(m_roomId.c_str(), 1, user.c_str(), &out);
+    m_link.renderRemote(m_engine.handler(), m_roomId, user, frame);
 }
 
 } // namespace hrtcsim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HRTCRemoteCalls.h"
 #include "HRTCRoomLink.h"
 
 #include "hrtc/IHRTCEngine.h"
@@ -14,7 +15,7 @@ class HRTCEngineImpl;
 // A further room of the engine: a member of its own in that room, whose
 // events go to the connection's handler and whose frames go to the
 // engine's render events under the connection's room id.
-class HRTCConnectionImpl final : public huawei::rtc::IHRTCConnection
+class HRTCConnectionImpl final : public HRTCRemoteCalls<huawei::rtc::IHRTCConnection>
 {
 public:
     HRTCConnectionImpl(HRTCEngineImpl &engine, const std::string &roomId,
@@ -26,20 +27,11 @@ public:
     int joinRoom(const huawei::rtc::HRTCJoinParam &param, int option) override;
     int leaveRoom() override;
     int setUserRole(int role) override;
-    int startRemoteView(const char *userId, uintptr_t window, int streamValue) override;
-    int setRemoteRenderOption(const char *userId, int option) override;
-    int stopRemoteView(const char *userId) override;
-    int startRemoteAuxView(const char *userId, uintptr_t window) override;
-    int setRemoteAuxRenderOption(const char *userId, int option) override;
-    int stopRemoteAuxView(const char *userId) override;
-    int setRemoteStreamType(const char *userId, int type) override;
-    int muteRemoteAudio(const char *userId, bool mute) override;
-    int muteRemoteVideo(const char *userId, bool mute) override;
-    int muteAllRemoteVideo(bool mute) override;
 
     const std::string &roomId() const { return m_roomId; }
 
 private:
+    HRTCRoomLink &link() override { return m_link; }
     void onEvent(const rtcsim::Event &event);
     void onVideo(const std::string &user, rtcsim::VideoFrame &frame);
 

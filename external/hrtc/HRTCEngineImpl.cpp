@@ -10,11 +10,6 @@ namespace hrtcsim {
 
 namespace {
 
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
-
 std::mutex &instanceLock()
 {
     static std::mutex lock;
@@ -31,16 +26,6 @@ std::atomic<bool> &heldFlag()
 {
     static std::atomic<bool> held{false};
     return held;
-}
-
-huawei::rtc::HRTCVideoFrame vendorFrame(rtcsim::VideoFrame &frame)
-{
-    huawei::rtc::HRTCVideoFrame out;
-    out.width = static_cast<int>(frame.width);
-    out.height = static_cast<int>(frame.height);
-    out.data = frame.data;
-    out.length = static_cast<int>(frame.length);
-    return out;
 }
 
 bool validEncoder(const huawei::rtc::HRTCVideoEncoderConfig &c)
@@ -66,7 +51,7 @@ HRTCEngineImpl *HRTCEngineImpl::instance()
 }
 
 HRTCEngineImpl::HRTCEngineImpl()
-    : m_link("hrtc")
+    : m_link("hrtc", "")
     , m_devices(m_link)
 {
     m_link.endpoint().setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
@@ -275,70 +260,9 @@ int HRTCEngineImpl::enableSystemAudioLoopback(bool enable)
     return 0;
 }
 
-int HRTCEngineImpl::startRemoteView(const char *userId, uintptr_t window, int streamValue)
-{
-    journal("startRemoteView " + text(userId) + " " + std::to_string(window) + " " + std::to_string(streamValue));
-    return m_link.startView(text(userId), window, streamValue, false);
-}
-
-int HRTCEngineImpl::setRemoteRenderOption(const char *userId, int option)
-{
-    journal("setRemoteRenderOption " + text(userId) + " " + std::to_string(option));
-    return 0;
-}
-
-int HRTCEngineImpl::stopRemoteView(const char *userId)
-{
-    journal("stopRemoteView " + text(userId));
-    return m_link.stopView(text(userId), false);
-}
-
-int HRTCEngineImpl::startRemoteAuxView(const char *userId, uintptr_t window)
-{
-    journal("startRemoteAuxView " + text(userId) + " " + std::to_string(window));
-    return m_link.startView(text(userId), window, 0, true);
-}
-
-int HRTCEngineImpl::setRemoteAuxRenderOption(const char *userId, int option)
-{
-    journal("setRemoteAuxRenderOption " + text(userId) + " " + std::to_string(option));
-    return 0;
-}
-
-int HRTCEngineImpl::stopRemoteAuxView(const char *userId)
-{
-    journal("stopRemoteAuxView " + text(userId));
-    return m_link.stopView(text(userId), true);
-}
-
-int HRTCEngineImpl::setRemoteStreamType(const char *userId, int type)
-{
-    journal("setRemoteStreamType " + text(userId) + " " + std::to_string(type));
-    return 0;
-}
-
-int HRTCEngineImpl::muteRemoteAudio(const char *userId, bool mute)
-{
-    journal("muteRemoteAudio " + text(userId) + " " + (mute ? "1" : "0"));
-    return 0;
-}
-
-int HRTCEngineImpl::muteRemoteVideo(const char *userId, bool mute)
-{
-    journal("muteRemoteVideo " + text(userId) + " " + (mute ? "1" : "0"));
-    return 0;
-}
-
 int HRTCEngineImpl::muteAllRemoteAudio(bool mute)
 {
-    journal(std::string("muteAllRemoteAudio ") + (mute ? "1" : "0"));
-    return 0;
-}
-
-int HRTCEngineImpl::muteAllRemoteVideo(bool mute)
-{
-    journal(std::string("muteAllRemoteVideo ") + (mute ? "1" : "0"));
-    return 0;
+    return m_link.muteAllRemoteAudio(mute);
 }
 
 huawei::rtc::IHRTCScreenSourceEnumerator *HRTCEngineImpl::getScreenSourceEnumerator(int kind)
@@ -523,7 +447,7 @@ void HRTCEngineImpl::onEvent(const rtcsim::Event &e)
     case K::UserVoiceVolume:
         if (e.user.empty()) {
             h->onLocalAudioVolumeIndication(e.a);
-        } else {
+        } else if (m_link.hears(e.user)) {
             huawei::rtc::HRTCVolumeInfo info{};
             copyText(info.userId, sizeof info.userId, e.user);
             info.volume = e.a;
@@ -568,14 +492,7 @@ void HRTCEngineImpl::onVideo(const std::string &user, rtcsim::VideoFrame &frame)
         h->onRenderExternalVideoFrame(room.c_str(), 0, "", &out);
         return;
     }
-    const bool aux = frame.streamType == rtcsim::kSubStream;
-    if (!m_link.selfRendered(user, aux))
-        return;
-    auto out = vendorFrame(frame);
-    if (aux)
-        h->onRenderExternalAuxiliaryFrame(room.c_str(), 1, user.c_str(), &out);
-    else
-        h->onRenderExternalVideoFrame(room.c_str(), 1, user.c_str(), &out);
+    m_link.renderRemote(h, room, user, frame);
 }
 
 } // namespace hrtcsim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HRTCDevices.h"
+#include "HRTCRemoteCalls.h"
 #include "HRTCRoomLink.h"
 
 #include "hrtc/IHRTCEngine.h"
@@ -20,7 +21,7 @@ class HRTCConnectionImpl;
 // connections to further rooms, devices, frame observers and screen
 // sharing. Events reach the handler on the endpoints' event threads,
 // frames on their media threads; release() ends all of them first.
-class HRTCEngineImpl final : public huawei::rtc::IHRTCEngine,
+class HRTCEngineImpl final : public HRTCRemoteCalls<huawei::rtc::IHRTCEngine>,
                        public huawei::rtc::IHRTCMediaFrameManager,
                        public huawei::rtc::IHRTCScreenSourceEnumerator
 {
@@ -59,17 +60,7 @@ public:
     int setVolumeIndicationOption(int option) override;
     int enableSystemAudioLoopback(bool enable) override;
 
-    int startRemoteView(const char *userId, uintptr_t window, int streamValue) override;
-    int setRemoteRenderOption(const char *userId, int option) override;
-    int stopRemoteView(const char *userId) override;
-    int startRemoteAuxView(const char *userId, uintptr_t window) override;
-    int setRemoteAuxRenderOption(const char *userId, int option) override;
-    int stopRemoteAuxView(const char *userId) override;
-    int setRemoteStreamType(const char *userId, int type) override;
-    int muteRemoteAudio(const char *userId, bool mute) override;
-    int muteRemoteVideo(const char *userId, bool mute) override;
     int muteAllRemoteAudio(bool mute) override;
-    int muteAllRemoteVideo(bool mute) override;
 
     huawei::rtc::IHRTCScreenSourceEnumerator *getScreenSourceEnumerator(int kind) override;
     int setScreenShareFlag(bool flag) override;
@@ -95,6 +86,7 @@ public:
     static HRTCEngineImpl *instance();
 
 private:
+    HRTCRoomLink &link() override { return m_link; }
     void onEvent(const rtcsim::Event &event);
     void onVideo(const std::string &user, rtcsim::VideoFrame &frame);
 

@@ -167,7 +167,8 @@ int Endpoint::captureVolume() const
 void Endpoint::subscribe(const std::string &user, int streamType, bool on)
 {
     World::instance().change(*d, [&](EndpointCore &ep) {
-        const auto key = std::make_pair(user, streamType == kSubStream ? 2 : 0);
+        const int stream = streamType == kSubStream || streamType == kSmallStream ? streamType : kMainStream;
+        const auto key = std::make_pair(user, stream);
         if (on) {
             ep.wanted.insert(key);
         } else {

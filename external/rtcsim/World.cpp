@@ -264,6 +264,11 @@ void World::refreshLocal(EndpointCore &ep, Room *room)
             w = m.ep ? m.ep->encWidth : m.width;
             h = m.ep ? m.ep->encHeight : m.height;
             fps = m.ep ? m.ep->encFps : m.fps;
+            // The small stream: the camera at half its size.
+            if (want.second == kSmallStream) {
+                w = std::max<uint32_t>(2, w / 2);
+                h = std::max<uint32_t>(2, h / 2);
+            }
         }
         ep.setStream(want.first, want.second, true, want.first, w, h, fps,
                      want.second == kSubStream ? nullptr : m.ep);

@@ -65,7 +65,8 @@ public:
     void setCaptureVolume(int volume);
     int captureVolume() const;
 
-    // Receiving: frames of (user, stream) are made only while subscribed.
+    // Receiving: frames of (user, stream) are made only while subscribed;
+    // the small stream is the camera at half its size.
     void subscribe(const std::string &user, int streamType, bool on);
     void unsubscribeAll();
 

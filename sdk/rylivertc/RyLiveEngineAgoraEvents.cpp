@@ -197,12 +197,7 @@ void RyLiveEngineAgoraImpl::setWaterMark(const RyLiveWaterMark &mark)
 
 void RyLiveEngineAgoraImpl::enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("enableSmallVideoStream");
-    r.add("width", static_cast<unsigned>(config.width))
-        .add("height", static_cast<unsigned>(config.height))
-        .add("frameRate", static_cast<unsigned>(config.frameRate))
-        .add("bitrate", static_cast<unsigned>(config.bitrate))
-        .add("enable", enable);
+    RyLogParams r = smallStreamRecord(enable, config);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         r.add("result", engine->setDualStreamMode(enable));
     else

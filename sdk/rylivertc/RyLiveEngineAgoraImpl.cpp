@@ -206,12 +206,7 @@ void RyLiveEngineAgoraImpl::setProfile(int profile)
 
 void RyLiveEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("setVideoEncoderConfiguration");
-    r.add("width", config.width)
-        .add("height", config.height)
-        .add("frameRate", config.frameRate)
-        .add("bitrate", config.bitrate)
-        .add("profile", profile());
+    RyLogParams r = encoderRecord(config);
     R(r);
     int result = kNoEngine;
     if (agora::rtc::IRtcEngine *engine = engineObject()) {

@@ -42,6 +42,36 @@ void RyLiveEngineBase::report(const RyLogParams &r, int level) const
         R(r, level);
 }
 
+RyLogParams RyLiveEngineBase::encoderRecord(const RyLiveVideoEncoderConfig &config) const
+{
+    RyLogParams r = record("setVideoEncoderConfiguration");
+    r.add("width", config.width)
+        .add("height", config.height)
+        .add("frameRate", config.frameRate)
+        .add("bitrate", config.bitrate)
+        .add("profile", profile());
+    return r;
+}
+
+RyLogParams RyLiveEngineBase::smallStreamRecord(bool enable, const RyLiveVideoEncoderConfig &config) const
+{
+    RyLogParams r = record("enableSmallVideoStream");
+    r.add("width", static_cast<unsigned>(config.width))
+        .add("height", static_cast<unsigned>(config.height))
+        .add("frameRate", static_cast<unsigned>(config.frameRate))
+        .add("bitrate", static_cast<unsigned>(config.bitrate))
+        .add("enable", enable);
+    return r;
+}
+
+bool RyLiveEngineBase::refuseEmptyAppId(const RyLiveInitContext &context) const
+{
+    if (!context.appId.empty())
+        return false;
+    note(record("error").add("errCode", -10102).add("errMsg", "appId is empty").add("errType", "init"), 5);
+    return true;
+}
+
 void RyLiveEngineBase::setInitRecord(const RyLiveInitContext &context)
 {
     std::lock_guard<std::mutex> lock(m_recordLock);

@@ -79,6 +79,14 @@ protected:
     // Reports the record when the engine reports.
     void report(const RyLogParams &r, int level = 3) const;
 
+    // A record of the video encoder settings asked for: "width", "height",
+    // "frameRate", "bitrate" and "profile" (the engine's).
+    RyLogParams encoderRecord(const RyLiveVideoEncoderConfig &config) const;
+    // The record of enableSmallVideoStream: the settings and "enable".
+    RyLogParams smallStreamRecord(bool enable, const RyLiveVideoEncoderConfig &config) const;
+    // An init without application id: logged and reported (level 5); true.
+    bool refuseEmptyAppId(const RyLiveInitContext &context) const;
+
     void setHandler(IRyLiveEngineEventHandler *handler) { m_handler = handler; }
     void setInitRecord(const RyLiveInitContext &context);
     RyLiveInitContext initRecord() const;

@@ -9,7 +9,6 @@
 #include "RyRtcBizReporter.h"
 #include "RyWaterMarkHRTC.h"
 
-#include <cstring>
 #include <vector>
 
 namespace RYL {
@@ -19,11 +18,6 @@ namespace {
 RyLiveSdkHolderHRTC &holder()
 {
     return RyLiveSdkHolderHRTC::getInstance();
-}
-
-int reportedState(int state)
-{
-    return state == 1 ? 1 : state == 0 ? 0 : 2;
 }
 
 } // namespace
@@ -101,14 +95,7 @@ void RyLiveEngineHRTCImpl::onRejoinRoomSuccess(const char *, const char *)
 void RyLiveEngineHRTCImpl::onRemoteUserOnline(const char *, const char *userId)
 {
     const std::string vendor = text(userId);
-    const std::string uid = hrtcCallerId(vendor);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_userIdMap[uid] = vendor;
-    }
-    RyLogParams r = record("onuserjoin");
-    r.add("UID", uid);
-    W(r);
+    const std::string uid = noteUserOnline(vendor);
     auto *h = handler();
     if (uid == localUserId()) {
         if (!h)
@@ -127,22 +114,7 @@ void RyLiveEngineHRTCImpl::onRemoteUserOnline(const char *, const char *userId)
 
 void RyLiveEngineHRTCImpl::onRemoteUserOffline(const char *, const char *userId, int)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    RyLogParams r = record("onuseroffline");
-    r.add("UID", uid);
-    W(r);
-    if (auto *h = handler()) {
-        h->onUserOffline(uid.c_str(), 0);
-        if (uid == localUserId()) {
-            h->onLocalVideoStateChanged(0, 0);
-            h->onLocalAudioStateChanged(0);
-        } else {
-            h->onRemoteVideoStateChanged(0, uid, 3);
-            h->onRemoteAudioStateChanged(0, uid, 3);
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_userIdMap.erase(uid);
+    userOffline(text(userId));
 }
 
 void RyLiveEngineHRTCImpl::onFirstRemoteVideoDecoded(const char *, const char *userId, int width, int height)
@@ -252,47 +224,17 @@ void RyLiveEngineHRTCImpl::onScreenShareStopped(int reason)
 
 void RyLiveEngineHRTCImpl::onRemoteAuxiliaryStreamAvailable(const char *, const char *userId, bool available)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    if (available) {
-        {
-            std::lock_guard<std::mutex> lock(m_joinMutex);
-            dostartRemoteSubPreview(uid);
-        }
-        if (auto *h = handler())
-            h->onRemoteVideoStateChanged(1, uid, 4);
-    } else if (auto *h = handler()) {
-        h->onRemoteVideoStateChanged(0, uid, 5);
-    }
-    RyLogParams r = record("onRemoteSubVideoStateChanged");
-    r.add("UID", uid).add("state", available ? 4 : 5);
-    r.add("reason", available ? "remote sub video available is true" : "remote sub video  available is false");
-    W(r);
+    remoteSubStreamAvailable(text(userId), available);
 }
 
 void RyLiveEngineHRTCImpl::onRemoteAudioStateChanged(const char *, const char *userId, int state, int)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    RyLogParams r = record("onRemoteAudioStateChanged");
-    r.add("userId", uid).add("state", state);
-    W(r);
-    if (auto *h = handler())
-        h->onRemoteAudioStateChanged(reportedState(state), uid, state == 1 ? 0 : 1);
+    remoteAudioState(channelId(), text(userId), state);
 }
 
 void RyLiveEngineHRTCImpl::onRemoteVideoStateChanged(const char *, const char *userId, int state, int reason)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    RyLogParams r = record("onRemoteVideoStateChanged");
-    r.add("userId", uid).add("state", state).add("reason", reason);
-    W(r);
-    if (reason > 2)
-        return;
-    if (state == 1) {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        dostartRemotePreview(uid);
-    }
-    if (auto *h = handler())
-        h->onRemoteVideoStateChanged(reportedState(state), uid, state == 1 ? 0 : 1);
+    remoteVideoState(text(userId), state, reason);
 }
 
 void RyLiveEngineHRTCImpl::onRenderExternalVideoFrame(const char *roomId, int isRemote, const char *userId,
@@ -345,17 +287,7 @@ void RyLiveEngineHRTCImpl::onLocalAudioVolumeIndication(int volume)
 void RyLiveEngineHRTCImpl::onRemoteAudioVolumeIndication(const huawei::rtc::HRTCVolumeInfo *infos, unsigned count,
                                                          int total)
 {
-    if (count == 0 || !infos)
-        return;
-    const std::string local = localUserId();
-    std::vector<RyLiveVolumeInfo> volumes(count);
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string vendor(infos[i].userId, strnlen(infos[i].userId, sizeof infos[i].userId));
-        volumes[i].userId = vendor == local ? std::string() : hrtcCallerId(vendor);
-        volumes[i].volume = infos[i].volume;
-    }
-    if (auto *h = handler())
-        h->onUserVoiceVolume(volumes.data(), count, total);
+    remoteVolumes(infos, count, total);
 }
 
 bool RyLiveEngineHRTCImpl::onRecordAudioFrame(huawei::rtc::HRTCAudioFrame *frame)

@@ -4,8 +4,6 @@
 #include "RyLiveSdkHolderHRTC.h"
 #include "RyRtcBizReporter.h"
 
-#include <algorithm>
-#include <chrono>
 
 namespace RYL {
 
@@ -19,25 +17,12 @@ RyLiveSdkHolderHRTC &holder()
 } // namespace
 
 RyLiveEngineHRTCImpl::RyLiveEngineHRTCImpl()
-    : RyLiveEngineBase("HWRTC", false, nullptr)
+    : RyLiveEngineHRTCBase(false)
     , m_sourceList(std::make_unique<RyScreenCaptureSourceListHRTC>())
 {
 }
 
 RyLiveEngineHRTCImpl::~RyLiveEngineHRTCImpl() = default;
-
-bool RyLiveEngineHRTCImpl::hasRender(const std::string &userId)
-{
-    const auto users = callbacks().renderUsers();
-    return std::find(users.begin(), users.end(), userId) != users.end();
-}
-
-std::string RyLiveEngineHRTCImpl::vendorId(const std::string &userId) const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_userIdMap.find(userId);
-    return it == m_userIdMap.end() ? userId : it->second;
-}
 
 int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
 {
@@ -101,8 +86,7 @@ void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
     setJoinRecord(context);
     const int64_t ctime = initRecord().hrtcSignTime;
     m_deviceChange.setChannelId(context.roomId);
-    m_role = 2;
-    m_newRole = 2;
+    resetRoles();
     huawei::rtc::HRTCJoinParam param;
     param.role = huawei::rtc::HRTC_ROLE_PLAYER;
     param.userId = context.userId.c_str();
@@ -133,47 +117,17 @@ void RyLiveEngineHRTCImpl::leave()
 {
     RyLogParams r = record("leave");
     W(r);
-    auto *vendor = holder().engine();
-    if (vendor && holder().previewOn)
-        vendor->startLocalView(0, 1);
-    holder().previewOn = false;
-    if (vendor)
-        vendor->enableLocalVideo(false);
-    vendor = holder().getVendorEngine();
+    endPreview();
+    auto *vendor = holder().getVendorEngine();
     r.add("ret", vendor ? vendor->leaveRoom() : -1);
     W(r);
 }
 
-uint64_t RyLiveEngineHRTCImpl::confirmations()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_confirmations;
-}
-
-void RyLiveEngineHRTCImpl::waitConfirmation(uint64_t seen)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_cond.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()), [&] { return m_confirmations != seen; });
-}
-
-void RyLiveEngineHRTCImpl::confirm()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_confirmations;
-    }
-    m_cond.notify_all();
-}
-
 void RyLiveEngineHRTCImpl::setRole(int role)
 {
-    const int v = role == 1 ? 0 : 2;
-    RyLogParams r = record("setRole");
-    r.add("oldRole", m_role.load()).add("newRole", role);
-    W(r);
-    if (m_role == v)
+    int v = 2;
+    if (!askRole(role, v))
         return;
-    m_newRole = v;
     const uint64_t seen = confirmations();
     auto *vendor = holder().getVendorEngine();
     if (role == 1) {
@@ -231,19 +185,16 @@ int RyLiveEngineHRTCImpl::release()
     {
         std::lock_guard<std::mutex> lock(m_joinMutex);
         m_joinQueue.clear();
-        m_remoteViewState.clear();
     }
+    forgetRemoteUsers(false);
     RyLogParams r = record("release");
     W(r);
     m_deviceChange.unbind();
-    m_role = 2;
-    m_newRole = 2;
+    resetRoles();
     setHandler(nullptr);
-    clearViews();
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_encoderLock);
         m_videoEncoderParams.clear();
-        m_remoteStreamTypes.clear();
     }
     RyRtcBizReporter::getInstance().release();
     m_hwEngine = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RyLiveDeviceChangeHRTC.h"
-#include "RyLiveEngineBase.h"
+#include "RyLiveEngineHRTCBase.h"
 #include "RyScreenCaptureSourceListHRTC.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -26,7 +26,7 @@ namespace RYL {
 // left; role changes, unpublishing while sharing and the start of sharing
 // wait (at most 10 s) for the SDK's confirmation. Events are never handed
 // to the caller under a lock of the engine.
-class RyLiveEngineHRTCImpl : public RyLiveEngineBase,
+class RyLiveEngineHRTCImpl : public RyLiveEngineHRTCBase,
                              public huawei::rtc::IHRTCEngineEventHandler,
                              public huawei::rtc::IHRTCAudioFrameObserver,
                              public huawei::rtc::IHRTCVideoFrameObserver
@@ -34,9 +34,6 @@ class RyLiveEngineHRTCImpl : public RyLiveEngineBase,
 public:
     RyLiveEngineHRTCImpl();
     ~RyLiveEngineHRTCImpl() override;
-
-    // The longest wait for a confirmation; tests shorten it.
-    void setConfirmationWaitMs(int ms) { m_waitMs = ms; }
 
     // Set-up, room and roles.
     int init(const RyLiveInitContext &context) override;
@@ -54,17 +51,9 @@ public:
     void setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config) override;
     void setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config) override;
     void setupLocalVideoHwnd(HWND window) override;
-    void setupRemoteVideoView(const char *userId, HWND window) override;
-    void setupRemoteSubStreamView(const char *userId, HWND window) override;
     int setLocalVideoRenderCallback(int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback) override;
-    int setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
-                                     IRyLiveVideoRenderCallback *callback) override;
     void startPreview() override;
     void stopPreview() override;
-    void startRemoteView(const char *userId) override;
-    void stopRemoteView(const char *userId) override;
-    void startRemoteSubStreamView(const char *userId) override;
-    void stopRemoteSubStreamView(const char *userId) override;
     void enableLocalVideo(bool enable) override;
     void enableLocalAudio(bool enable) override;
     void muteLocalVideoStream(bool mute) override;
@@ -76,9 +65,6 @@ public:
     void setSystemAudioLoopbackVolume(int volume) override;
     void setWaterMark(const RyLiveWaterMark &mark) override;
     void enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config) override;
-    void setupRemoteVideoStreamType(const char *userId, int streamType) override;
-    void muteRemoteAudioStream(const char *userId, bool mute) override;
-    void muteRemoteVideoStream(const char *userId, bool mute) override;
     void muteRemoteAllAudioStream(bool mute) override;
     void muteRemoteAllVideoStream(bool mute) override;
     void setLocalViewMirror(bool mirror) override;
@@ -131,49 +117,26 @@ public:
     virtual void onRenderFrame(const char *roomId, int isRemote, const char *userId,
                                huawei::rtc::HRTCVideoFrame *frame, bool aux);
 
+protected:
+    RyHrtcRoom room() const override { return RyHrtcRoom(m_hwEngine.load()); }
+
 private:
-    struct ViewState
-    {
-        bool main = false;
-        bool sub = false;
-    };
-
-    std::string localUserId() const { return joinRecord().userId; }
-    bool hasRender(const std::string &userId);
-    // The vendor id for a caller's id.
-    std::string vendorId(const std::string &userId) const;
     void doJoin(const RyLiveJoinContext &context);
-    // The confirmation count before a request, and the wait for the next.
-    uint64_t confirmations();
-    void waitConfirmation(uint64_t seen);
-    void confirm();
-    void dostartRemotePreview(const std::string &userId);
-    void dostartRemoteSubPreview(const std::string &userId);
-    void dostopRemotePreview(const std::string &userId);
-    void applyVideoEncoderParam(RyLogParams &record, int key, bool enable);
-    // Render rule: true when the format is accepted; logs otherwise.
-    bool acceptRender(RyLogParams &record, int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback);
+    // Stops the local view and the camera; the preview is off.
+    void endPreview();
+    // Keeps (or, disabled, drops) the encoder entry of the stream key and
+    // hands the table to the SDK engine.
+    void applyVideoEncoderParam(int key, bool enable, const RyLiveVideoEncoderConfig &config);
+    void applyMirror(const char *event, bool mirror, int (huawei::rtc::IHRTCEngine::*set)(int));
 
-    std::map<std::string, ViewState> m_remoteViewState; // under m_joinMutex
     std::unique_ptr<RyScreenCaptureSourceListHRTC> m_sourceList;
 
-    mutable std::mutex m_lock; // ids, stream types, encoder table
-    std::map<std::string, std::string> m_userIdMap;
-    std::map<std::string, int> m_remoteStreamTypes;
+    std::mutex m_encoderLock;
     std::map<int, huawei::rtc::HRTCVideoEncoderConfig> m_videoEncoderParams;
 
-    std::atomic<int> m_role{2};
-    std::atomic<int> m_newRole{2};
     std::atomic<bool> m_subStreamBelow1080{true};
     std::atomic<bool> m_capturing{false};
-    std::atomic<bool> m_localAudioMuted{false};
-    std::atomic<bool> m_localVideoMuted{false};
     std::atomic<int> m_networkType{3};
-
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    uint64_t m_confirmations = 0;
-    std::atomic<int> m_waitMs{10000};
 
     RyLiveDeviceChangeHRTC m_deviceChange;
     std::atomic<huawei::rtc::IHRTCEngine *> m_hwEngine{nullptr};

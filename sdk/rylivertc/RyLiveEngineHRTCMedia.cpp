@@ -43,16 +43,24 @@ void stepDown(huawei::rtc::HRTCVideoEncoderConfig &c)
 
 } // namespace
 
-void RyLiveEngineHRTCImpl::applyVideoEncoderParam(RyLogParams &record, int key, bool enable)
+void RyLiveEngineHRTCImpl::applyVideoEncoderParam(int key, bool enable, const RyLiveVideoEncoderConfig &config)
 {
-    (void)record;
     std::vector<huawei::rtc::HRTCVideoEncoderConfig> entries;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto it = m_videoEncoderParams.find(key);
-        if (!enable) {
-            if (it != m_videoEncoderParams.end())
-                m_videoEncoderParams.erase(it);
+        std::lock_guard<std::mutex> lock(m_encoderLock);
+        if (enable) {
+            const int s = std::min(config.width, config.height);
+            huawei::rtc::HRTCVideoEncoderConfig c;
+            c.level = s > 360 ? 3 : s > 180 ? 2 : s > 90 ? 1 : 0;
+            c.width = config.width;
+            c.height = config.height;
+            c.frameRate = config.frameRate;
+            c.reserved1 = config.reserved;
+            c.bitrate = config.bitrate;
+            c.reserved2 = config.minBitrate;
+            m_videoEncoderParams[key] = c;
+        } else {
+            m_videoEncoderParams.erase(key);
         }
         auto main = m_videoEncoderParams.find(0);
         auto small = m_videoEncoderParams.find(1);
@@ -74,43 +82,13 @@ void RyLiveEngineHRTCImpl::applyVideoEncoderParam(RyLogParams &record, int key, 
 
 void RyLiveEngineHRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("setVideoEncoderConfiguration");
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        const int s = std::min(config.width, config.height);
-        huawei::rtc::HRTCVideoEncoderConfig c;
-        c.level = s > 360 ? 3 : s > 180 ? 2 : s > 90 ? 1 : 0;
-        c.width = config.width;
-        c.height = config.height;
-        c.frameRate = config.frameRate;
-        c.reserved1 = config.reserved;
-        c.bitrate = config.bitrate;
-        c.reserved2 = config.minBitrate;
-        m_videoEncoderParams[0] = c;
-    }
-    applyVideoEncoderParam(r, 0, true);
+    applyVideoEncoderParam(0, true, config);
 }
 
 void RyLiveEngineHRTCImpl::enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("enableSmallVideoStream");
-    r.add("width", config.width).add("height", config.height).add("frameRate", config.frameRate);
-    r.add("bitrate", config.bitrate).add("enable", enable);
-    W(r);
-    if (enable) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        const int s = std::min(config.width, config.height);
-        huawei::rtc::HRTCVideoEncoderConfig c;
-        c.level = s > 360 ? 3 : s > 180 ? 2 : s > 90 ? 1 : 0;
-        c.width = config.width;
-        c.height = config.height;
-        c.frameRate = config.frameRate;
-        c.reserved1 = config.reserved;
-        c.bitrate = config.bitrate;
-        c.reserved2 = config.minBitrate;
-        m_videoEncoderParams[1] = c;
-    }
-    applyVideoEncoderParam(r, 1, enable);
+    W(smallStreamRecord(enable, config));
+    applyVideoEncoderParam(1, enable, config);
 }
 
 void RyLiveEngineHRTCImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config)
@@ -133,43 +111,6 @@ void RyLiveEngineHRTCImpl::setupLocalVideoHwnd(HWND window)
     holder().localSubIsSelfRender = false;
 }
 
-void RyLiveEngineHRTCImpl::setupRemoteVideoView(const char *userId, HWND window)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setupRemoteVideoView");
-    r.add("remoteUserId", user);
-    W(r);
-    setRemoteView(user, window);
-    if (holder().remoteSelefRender) {
-        holder().remoteSelefRender = false;
-        holder().remoteSubSelefRender = false;
-        holder().setVideoSelfRender();
-    }
-}
-
-void RyLiveEngineHRTCImpl::setupRemoteSubStreamView(const char *userId, HWND window)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setupRemoteSubStreamView");
-    r.add("remoteUserId", user).add("windowId", window != nullptr);
-    W(r);
-    setSubStreamView(user, window);
-    if (holder().remoteSubSelefRender) {
-        holder().remoteSubSelefRender = false;
-        holder().setVideoSelfRender();
-    }
-}
-
-bool RyLiveEngineHRTCImpl::acceptRender(RyLogParams &record, int pixelFormat, int bufferType,
-                                        IRyLiveVideoRenderCallback *callback)
-{
-    if (pixelFormat == 1 && bufferType == 1 && callback)
-        return true;
-    record.add("formate", pixelFormat).add("type", bufferType).add("stage", "hw not support");
-    W(record);
-    return false;
-}
-
 int RyLiveEngineHRTCImpl::setLocalVideoRenderCallback(int pixelFormat, int bufferType,
                                                       IRyLiveVideoRenderCallback *callback)
 {
@@ -186,28 +127,6 @@ int RyLiveEngineHRTCImpl::setLocalVideoRenderCallback(int pixelFormat, int buffe
     }
     if (acceptRender(r, pixelFormat, bufferType, callback))
         callbacks().setRender("", callback);
-    return 0;
-}
-
-int RyLiveEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
-                                                       IRyLiveVideoRenderCallback *callback)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setRemoteVideoRenderCallback");
-    r.add("remoteUserId", user);
-    W(r);
-    if (!callback && pixelFormat == 0 && bufferType == 0) {
-        callbacks().setRender(user, nullptr);
-        return 0;
-    }
-    if (!acceptRender(r, pixelFormat, bufferType, callback))
-        return 0;
-    if (!holder().remoteSelefRender) {
-        holder().remoteSelefRender = true;
-        holder().remoteSubSelefRender = true;
-        holder().setVideoSelfRender();
-    }
-    callbacks().setRender(user, callback);
     return 0;
 }
 
@@ -237,7 +156,7 @@ void RyLiveEngineHRTCImpl::startPreview()
     W(r);
 }
 
-void RyLiveEngineHRTCImpl::stopPreview()
+void RyLiveEngineHRTCImpl::endPreview()
 {
     auto *vendor = holder().engine();
     if (vendor && holder().previewOn)
@@ -245,150 +164,14 @@ void RyLiveEngineHRTCImpl::stopPreview()
     holder().previewOn = false;
     if (vendor)
         vendor->enableLocalVideo(false);
+}
+
+void RyLiveEngineHRTCImpl::stopPreview()
+{
+    endPreview();
     if (auto *h = handler())
         h->onLocalVideoStateChanged(0, 0);
     W(record("stopPreview"));
-}
-
-void RyLiveEngineHRTCImpl::dostartRemotePreview(const std::string &userId)
-{
-    RyLogParams r = record("dostartRemotePreview");
-    r.add("remoteUserId", userId);
-    auto state = m_remoteViewState.find(userId);
-    auto *vendor = m_hwEngine.load();
-    if (state == m_remoteViewState.end() || !state->second.main || !vendor) {
-        r.add("reason", "return");
-        W(r);
-        return;
-    }
-    int value = 3;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto type = m_remoteStreamTypes.find(userId);
-        if (type != m_remoteStreamTypes.end() && type->second == 1)
-            value = 0;
-    }
-    HWND view = nullptr;
-    const bool haveWindow = remoteView(userId, view);
-    const uintptr_t window = reinterpret_cast<uintptr_t>(view);
-    const bool haveCallback = hasRender(userId);
-    const std::string id = vendorId(userId);
-    int result = -1;
-    if (haveWindow) {
-        result = vendor->startRemoteView(id.c_str(), window, value);
-        r.add("wid", window != 0);
-        W(r);
-    } else if (haveCallback) {
-        result = vendor->startRemoteView(id.c_str(), 1, value);
-        r.add("wid", 0);
-        W(r);
-    } else {
-        return;
-    }
-    if (result == 0)
-        vendor->setRemoteRenderOption(id.c_str(), 1);
-}
-
-void RyLiveEngineHRTCImpl::dostartRemoteSubPreview(const std::string &userId)
-{
-    RyLogParams r = record("startRemoteView");
-    r.add("remoteUserId", userId);
-    auto state = m_remoteViewState.find(userId);
-    auto *vendor = m_hwEngine.load();
-    if (state == m_remoteViewState.end() || !state->second.sub || !vendor)
-        return;
-    const uintptr_t window = reinterpret_cast<uintptr_t>(subStreamView(userId));
-    const bool haveWindow = window != 0;
-    const bool haveCallback = hasRender(userId);
-    const std::string id = vendorId(userId);
-    int result = -1;
-    if (haveWindow) {
-        result = vendor->startRemoteAuxView(id.c_str(), window);
-    } else if (haveCallback) {
-        result = vendor->startRemoteAuxView(id.c_str(), 1);
-        r.add("wid", 0);
-        W(r);
-    } else {
-        return;
-    }
-    if (result == 0)
-        vendor->setRemoteAuxRenderOption(id.c_str(), 2);
-}
-
-void RyLiveEngineHRTCImpl::startRemoteView(const char *userId)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("startRemoteView");
-    r.add("remoteUserId", user);
-    W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        m_remoteViewState[user].main = true;
-        dostartRemotePreview(user);
-    }
-    r.add("state", "end");
-    W(r);
-}
-
-void RyLiveEngineHRTCImpl::dostopRemotePreview(const std::string &userId)
-{
-    RyLogParams r = record("stopRemoteView");
-    auto *vendor = m_hwEngine.load();
-    if (!vendor)
-        return;
-    if (!userId.empty()) {
-        r.add("remoteUserId", userId);
-        W(r);
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        vendor->stopRemoteView(vendorId(userId).c_str());
-        m_remoteViewState[userId].main = false;
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        for (auto &entry : m_remoteViewState) {
-            vendor->stopRemoteView(vendorId(entry.first).c_str());
-            entry.second.main = false;
-        }
-    }
-    r.add("remoteUserId", "");
-    W(r);
-}
-
-void RyLiveEngineHRTCImpl::stopRemoteView(const char *userId)
-{
-    const std::string user = text(userId);
-    dostopRemotePreview(user);
-    if (auto *h = handler()) {
-        h->onRemoteVideoStateChanged(0, user, 3);
-        h->onRemoteAudioStateChanged(0, user, 3);
-    }
-    W(record("stopRemoteView"));
-}
-
-void RyLiveEngineHRTCImpl::startRemoteSubStreamView(const char *userId)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("startRemoteSubStreamView");
-    r.add("remoteUserId", user);
-    W(r);
-    std::lock_guard<std::mutex> lock(m_joinMutex);
-    m_remoteViewState[user].sub = true;
-    dostartRemoteSubPreview(user);
-}
-
-void RyLiveEngineHRTCImpl::stopRemoteSubStreamView(const char *userId)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("stopRemoteSubStreamView");
-    r.add("remoteUserId", user);
-    W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        m_remoteViewState[user].sub = false;
-    }
-    if (auto *vendor = m_hwEngine.load())
-        vendor->stopRemoteAuxView(vendorId(user).c_str());
 }
 
 void RyLiveEngineHRTCImpl::enableLocalVideo(bool enable)
@@ -411,24 +194,12 @@ void RyLiveEngineHRTCImpl::enableLocalAudio(bool enable)
 
 void RyLiveEngineHRTCImpl::muteLocalVideoStream(bool mute)
 {
-    RyLogParams r = record("muteLocalVideoStream");
-    r.add("mute", mute);
-    W(r);
-    if (auto *vendor = m_hwEngine.load())
-        vendor->muteLocalVideo(mute);
-    m_localVideoMuted = mute;
-    RyRtcBizReporter::getInstance().synMediaStatus(mute, 1);
+    muteLocal(true, mute, m_hwEngine.load());
 }
 
 void RyLiveEngineHRTCImpl::muteLocalAudioStream(bool mute)
 {
-    RyLogParams r = record("muteLocalAudioStream");
-    r.add("mute", mute);
-    W(r);
-    if (auto *vendor = m_hwEngine.load())
-        vendor->muteLocalAudio(mute);
-    m_localAudioMuted = mute;
-    RyRtcBizReporter::getInstance().synMediaStatus(mute, 2);
+    muteLocal(false, mute, m_hwEngine.load());
 }
 
 void RyLiveEngineHRTCImpl::enableAudioVolumeEvaluation(int intervalMs)
@@ -496,38 +267,6 @@ void RyLiveEngineHRTCImpl::setWaterMark(const RyLiveWaterMark &mark)
     m_lastFrameWidth = 0;
 }
 
-void RyLiveEngineHRTCImpl::setupRemoteVideoStreamType(const char *userId, int streamType)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setupRemoteVideoStreamType");
-    r.add("UID", user).add("streamtype", streamType).add("hwstreamtype", streamType != 0);
-    W(r);
-    if (auto *vendor = m_hwEngine.load())
-        vendor->setRemoteStreamType(vendorId(user).c_str(), streamType != 0);
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_remoteStreamTypes[user] = streamType;
-}
-
-void RyLiveEngineHRTCImpl::muteRemoteAudioStream(const char *userId, bool mute)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("muteRemoteAudioStream");
-    r.add("remoteUserId", user).add("mute", mute);
-    W(r);
-    if (auto *vendor = m_hwEngine.load())
-        vendor->muteRemoteAudio(vendorId(user).c_str(), mute);
-}
-
-void RyLiveEngineHRTCImpl::muteRemoteVideoStream(const char *userId, bool mute)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("muteRemoteVideoStream");
-    r.add("remoteUserId", user).add("sort", "main").add("mute", mute);
-    W(r);
-    if (auto *vendor = m_hwEngine.load())
-        vendor->muteRemoteVideo(vendorId(user).c_str(), mute);
-}
-
 void RyLiveEngineHRTCImpl::muteRemoteAllAudioStream(bool mute)
 {
     W(record("muteRemoteAllAudioStream"));
@@ -544,22 +283,22 @@ void RyLiveEngineHRTCImpl::muteRemoteAllVideoStream(bool mute)
 
 void RyLiveEngineHRTCImpl::setLocalViewMirror(bool mirror)
 {
-    const int type = mirror ? 1 : 2;
-    RyLogParams r = record("setLocalViewMirror");
-    r.add("mirror", mirror).add("mirrorType", type);
-    W(r);
-    if (auto *vendor = holder().getVendorEngine())
-        vendor->setLocalViewMirror(type);
+    applyMirror("setLocalViewMirror", mirror, &huawei::rtc::IHRTCEngine::setLocalViewMirror);
 }
 
 void RyLiveEngineHRTCImpl::setVideoEncoderMirror(bool mirror)
 {
+    applyMirror("setVideoEncoderMirror", mirror, &huawei::rtc::IHRTCEngine::setEncoderMirror);
+}
+
+void RyLiveEngineHRTCImpl::applyMirror(const char *event, bool mirror, int (huawei::rtc::IHRTCEngine::*set)(int))
+{
     const int type = mirror ? 1 : 2;
-    RyLogParams r = record("setVideoEncoderMirror");
+    RyLogParams r = record(event);
     r.add("mirror", mirror).add("mirrorType", type);
     W(r);
     if (auto *vendor = holder().getVendorEngine())
-        vendor->setEncoderMirror(type);
+        (vendor->*set)(type);
 }
 
 int RyLiveEngineHRTCImpl::getAudioCaptureVolume()

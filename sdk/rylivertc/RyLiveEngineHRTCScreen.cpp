@@ -84,16 +84,12 @@ void RyLiveEngineHRTCImpl::startScreenCapture(HWND)
 
 void RyLiveEngineHRTCImpl::pauseScreenCapture()
 {
-    RyLogParams r = record("pauseScreenCapture");
-    r.add("stage", "not support");
-    W(r);
+    noteOnly("pauseScreenCapture", "stage", "not support");
 }
 
 void RyLiveEngineHRTCImpl::resumeScreenCapture()
 {
-    RyLogParams r = record("resumeScreenCapture");
-    r.add("stage", "not support");
-    W(r);
+    noteOnly("resumeScreenCapture", "stage", "not support");
 }
 
 void RyLiveEngineHRTCImpl::stopScreenCapture()

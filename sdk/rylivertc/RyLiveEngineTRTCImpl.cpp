@@ -86,13 +86,8 @@ int RyLiveEngineTRTCImpl::init(const RyLiveInitContext &context)
     setLogConfiguration(config);
 
     RyLogParams r = record("init");
-    if (context.appId.empty()) {
-        RyLogParams error = record("error");
-        error.add("errCode", -10102).add("errMsg", "appId is empty").add("errType", "init");
-        W(error, 5);
-        R(error, 5);
+    if (refuseEmptyAppId(context))
         return -10102;
-    }
     trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
     if (context.eventHandler) {
         setHandler(context.eventHandler);

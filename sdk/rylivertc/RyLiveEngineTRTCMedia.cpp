@@ -16,12 +16,7 @@ namespace RYL {
 
 void RyLiveEngineTRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("setVideoEncoderConfiguration");
-    r.add("width", config.width)
-        .add("height", config.height)
-        .add("frameRate", config.frameRate)
-        .add("bitrate", config.bitrate)
-        .add("profile", profile());
+    RyLogParams r = encoderRecord(config);
     R(r);
     const int id = RyTrtcResolutionTable::find(config);
     if (id) {
@@ -52,12 +47,7 @@ void RyLiveEngineTRTCImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoder
 
 void RyLiveEngineTRTCImpl::enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("enableSmallVideoStream");
-    r.add("width", static_cast<unsigned>(config.width))
-        .add("height", static_cast<unsigned>(config.height))
-        .add("frameRate", static_cast<unsigned>(config.frameRate))
-        .add("bitrate", static_cast<unsigned>(config.bitrate))
-        .add("enable", enable);
+    RyLogParams r = smallStreamRecord(enable, config);
     W(r);
     const int id = RyTrtcResolutionTable::find(config);
     if (id) {

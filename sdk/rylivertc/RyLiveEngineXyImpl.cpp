@@ -195,6 +195,7 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
     } else if (state == 3) {
         bool failed = false;
         bool left = false;
+        bool ended = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
             if (m_callState == 1) {
@@ -207,8 +208,11 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
                 if (m_callState == 4 || m_callState == 6)
                     m_callState = 7;
                 left = finishLeave();
+                ended = true;
             }
         }
+        if (ended)
+            stopWorkers();
         if (failed)
             failJoin();
         if (left)
@@ -289,6 +293,7 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
     } else if (state == 1) {
         bool failed = false;
         bool left = false;
+        bool ended = false;
         bool lost = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
@@ -297,11 +302,14 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
                 failed = true;
             } else if (m_callState > 6) {
                 left = finishLeave();
+                ended = true;
             } else {
                 m_callState = 6;
                 lost = true;
             }
         }
+        if (ended)
+            stopWorkers();
         if (failed)
             failJoin();
         if (left)
@@ -357,19 +365,25 @@ void RyLiveEngineXyImpl::leave()
     m_videoMuted = false;
     m_audioMuted = false;
     bool left = false;
+    bool ended = false;
     if (NemoSDK::INemoSDK *nemo = m_nemo) {
         nemo->stopCamera();
         W(record("leave").add("m_callState", m_callState.load()));
         std::lock_guard<std::mutex> lock(m_callMutex);
         const int before = m_callState.exchange(7);
-        if (before == 4)
+        if (before == 4) {
             nemo->hangup();
-        else if (before != 3 && before != 5)
+        } else if (before != 3 && before != 5) {
             left = finishLeave();
+            ended = true;
+        }
     } else {
         std::lock_guard<std::mutex> lock(m_callMutex);
         left = finishLeave();
+        ended = true;
     }
+    if (ended)
+        stopWorkers();
     if (left)
         notifyLeave();
     W(record("leave").add("stage", "end"));
@@ -379,7 +393,6 @@ bool RyLiveEngineXyImpl::finishLeave()
 {
     W(record("onLeave").add("callState", m_callState.load()));
     wakeWorkers();
-    stopWorkers();
     if (m_callState == 8)
         return false;
     m_callState = 8;

@@ -125,8 +125,10 @@ private:
     // The call (engine life cycle).
     void selectDevices();
     bool tryMakeCall();
-    // Both with m_callMutex held: the state becomes 8 and the workers end;
-    // true when the leave is still to be told (notifyLeave, after the lock).
+    // Both with m_callMutex held: the state becomes 8 and the workers are
+    // woken; true when the leave is still to be told (notifyLeave, after the
+    // lock). The workers are joined (stopWorkers) after the lock too: one of
+    // them may be in a handler that calls the engine.
     bool finishLeave();
     void notifyLeave();
     // Tells the failed join (without m_callMutex held).

@@ -96,6 +96,10 @@ huawei::rtc::IHRTCEngine *RyLiveSdkHolderHRTC::load()
 huawei::rtc::IHRTCEngine *RyLiveSdkHolderHRTC::getVendorEngine()
 {
     std::lock_guard<std::mutex> lock(m_engineMutex);
+    // An engine being released is offered to no one, and no new one is
+    // made before the library it came from is closed.
+    if (m_releasing)
+        return nullptr;
     if (!m_engine.load())
         m_engine = load();
     return m_engine.load();
@@ -147,9 +151,21 @@ RyLiveVideoStreamObserver *RyLiveSdkHolderHRTC::roomObserver(const std::string &
 
 void RyLiveSdkHolderHRTC::releaseVendor()
 {
-    std::lock_guard<std::mutex> lock(m_engineMutex);
-    if (auto *vendor = m_engine.load()) {
+    huawei::rtc::IHRTCEngine *vendor = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_engineMutex);
+        if (m_releasing)
+            return;
+        m_releasing = true;
+        vendor = m_engine.load();
+    }
+    // The vendor's release waits for its events under way, whose handlers
+    // may ask for the engine: it runs without the lock.
+    if (vendor)
         vendor->release();
+    std::lock_guard<std::mutex> lock(m_engineMutex);
+    m_releasing = false;
+    if (vendor) {
         m_engine = nullptr;
         ++m_generation;
     }

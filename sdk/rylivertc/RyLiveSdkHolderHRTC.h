@@ -43,7 +43,8 @@ public:
     RyLiveVideoStreamObserver *roomObserver(const std::string &roomId) const;
 
     // Releases the vendor engine (a barrier for its events and frames),
-    // closes the library and resets the shared states.
+    // closes the library and resets the shared states. While it runs, the
+    // engine is offered to no one; a second release meanwhile returns at once.
     void releaseVendor();
 
     // Keeps a connection's event handler for as long as the vendor engine,
@@ -71,6 +72,7 @@ private:
 
     std::mutex m_engineMutex;
     std::atomic<huawei::rtc::IHRTCEngine *> m_engine{nullptr};
+    bool m_releasing = false; // under m_engineMutex
     void *m_module = nullptr;
     std::atomic<uint64_t> m_generation{0};
     std::vector<std::shared_ptr<huawei::rtc::IHRTCConnectionEventHandler>> m_connectionHandlers;

@@ -48,13 +48,8 @@ void RyLiveSubEngineAgoraImpl::reportError(int code, const std::string &message)
 int RyLiveSubEngineAgoraImpl::init(const RyLiveInitContext &context)
 {
     RyLogParams r = record("init");
-    if (context.appId.empty()) {
-        RyLogParams error = record("error");
-        error.add("errCode", -10102).add("errMsg", "appId is empty").add("errType", "init");
-        W(error, 5);
-        R(error, 5);
+    if (refuseEmptyAppId(context))
         return -10102;
-    }
     setInitRecord(context);
     if (context.eventHandler)
         setHandler(context.eventHandler);
@@ -119,12 +114,7 @@ void RyLiveSubEngineAgoraImpl::setProfile(int profile)
 
 void RyLiveSubEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = record("setVideoEncoderConfiguration");
-    r.add("width", config.width)
-        .add("height", config.height)
-        .add("frameRate", config.frameRate)
-        .add("bitrate", config.bitrate)
-        .add("profile", profile());
+    RyLogParams r = encoderRecord(config);
     R(r);
     r.add("stage", "not support");
     W(r);

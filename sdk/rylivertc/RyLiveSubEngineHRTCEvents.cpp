@@ -7,7 +7,6 @@
 #include "RyHrtcUserId.h"
 #include "RyLiveSdkHolderHRTC.h"
 
-#include <cstring>
 #include <vector>
 
 namespace RYL {
@@ -17,11 +16,6 @@ namespace {
 RyLiveSdkHolderHRTC &holder()
 {
     return RyLiveSdkHolderHRTC::getInstance();
-}
-
-int reportedState(int state)
-{
-    return state == 1 ? 1 : state == 0 ? 0 : 2;
 }
 
 } // namespace
@@ -116,24 +110,13 @@ void RyLiveSubEngineHRTCImpl::onUserRoleChanged(IHRTCConnection *, int oldRole, 
         }
         h->onRoleChanged(oldRole != 0 ? 2 : 1, newRole != 0 ? 2 : 1);
     }
-    {
-        std::lock_guard<std::mutex> lock(m_roleMutex);
-        ++m_roleConfirmations;
-    }
-    m_roleCond.notify_all();
+    confirm();
 }
 
 void RyLiveSubEngineHRTCImpl::onRemoteUserOnline(IHRTCConnection *, const char *userId)
 {
     const std::string vendor = text(userId);
-    const std::string uid = hrtcCallerId(vendor);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_userIdMap[uid] = vendor;
-    }
-    RyLogParams r = record("onuserjoin");
-    r.add("UID", uid);
-    W(r);
+    const std::string uid = noteUserOnline(vendor);
     if (uid == localUserId()) {
         if (auto *h = handler())
             h->onLocalVideoStateChanged(1, 0);
@@ -147,85 +130,28 @@ void RyLiveSubEngineHRTCImpl::onRemoteUserOnline(IHRTCConnection *, const char *
 
 void RyLiveSubEngineHRTCImpl::onRemoteUserOffline(IHRTCConnection *, const char *userId)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    RyLogParams r = record("onuseroffline");
-    r.add("UID", uid);
-    W(r);
-    if (auto *h = handler()) {
-        h->onUserOffline(uid.c_str(), 0);
-        if (uid == localUserId()) {
-            h->onLocalVideoStateChanged(0, 0);
-            h->onLocalAudioStateChanged(0);
-        } else {
-            h->onRemoteVideoStateChanged(0, uid, 3);
-            h->onRemoteAudioStateChanged(0, uid, 3);
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_userIdMap.erase(uid);
+    userOffline(text(userId));
 }
 
 void RyLiveSubEngineHRTCImpl::onRemoteAudioStateChanged(IHRTCConnection *c, const char *userId, int state)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    RyLogParams r;
-    r.add("MOD", "liveEngine").add("type", "HWRTC").add("EV", "onRemoteAudioStateChanged");
-    r.add("channelId", c ? text(c->getRoomId()) : channelId()).add("userId", uid).add("state", state);
-    W(r);
-    if (auto *h = handler())
-        h->onRemoteAudioStateChanged(reportedState(state), uid, state == 1 ? 0 : 1);
+    remoteAudioState(c ? text(c->getRoomId()) : channelId(), text(userId), state);
 }
 
 void RyLiveSubEngineHRTCImpl::onRemoteVideoStateChanged(IHRTCConnection *, const char *userId, int state, int reason)
 {
-    const std::string uid = hrtcCallerId(text(userId));
-    RyLogParams r = record("onRemoteVideoStateChanged");
-    r.add("userId", uid).add("state", state);
-    W(r);
-    if (reason > 2)
-        return;
-    if (state == 1) {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        doStartRemoteView(uid);
-    }
-    if (auto *h = handler())
-        h->onRemoteVideoStateChanged(reportedState(state), uid, state == 1 ? 0 : 1);
+    remoteVideoState(text(userId), state, reason);
 }
 
 void RyLiveSubEngineHRTCImpl::onRemoteAudioVolumeIndication(IHRTCConnection *, const huawei::rtc::HRTCVolumeInfo *infos,
                                                             unsigned count, int total)
 {
-    if (!infos || count == 0)
-        return;
-    const std::string local = localUserId();
-    std::vector<RyLiveVolumeInfo> volumes(count);
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string uid = hrtcCallerId(std::string(infos[i].userId, strnlen(infos[i].userId, sizeof infos[i].userId)));
-        volumes[i].userId = uid == local ? std::string() : uid;
-        volumes[i].volume = infos[i].volume;
-    }
-    if (auto *h = handler())
-        h->onUserVoiceVolume(volumes.data(), count, total);
+    remoteVolumes(infos, count, total);
 }
 
 void RyLiveSubEngineHRTCImpl::onRemoteAuxiliaryStreamAvailable(IHRTCConnection *, const char *userId, bool available)
 {
-    const std::string vendor = text(userId);
-    const std::string uid = hrtcCallerId(vendor);
-    if (available) {
-        {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            doStartRemoteSubView(uid);
-        }
-        if (auto *h = handler())
-            h->onRemoteVideoStateChanged(1, uid, 4);
-    } else if (auto *h = handler()) {
-        h->onRemoteVideoStateChanged(0, uid, 5);
-    }
-    RyLogParams r = record("onRemoteSubVideoStateChanged");
-    r.add("UID", vendor).add("state", available ? 4 : 5);
-    r.add("reason", available ? "remote sub video available is true" : "remote sub video  available is false");
-    W(r);
+    remoteSubStreamAvailable(text(userId), available);
 }
 
 void RyLiveSubEngineHRTCImpl::onFirstRemoteVideoDecoded(IHRTCConnection *, const char *userId, int width, int height)

@@ -5,8 +5,6 @@
 #include "RyLiveSdkHolderHRTC.h"
 #include "RyRtcBizReporter.h"
 
-#include <algorithm>
-#include <chrono>
 
 namespace RYL {
 
@@ -20,7 +18,7 @@ RyLiveSdkHolderHRTC &holder()
 } // namespace
 
 RyLiveSubEngineHRTCImpl::RyLiveSubEngineHRTCImpl()
-    : RyLiveEngineBase("HWRTC", false, nullptr)
+    : RyLiveEngineHRTCBase(true)
 {
 }
 
@@ -34,19 +32,6 @@ RyLiveSubEngineHRTCImpl::~RyLiveSubEngineHRTCImpl()
     for (const auto &relay : relays)
         relay->detach();
     holder().forgetObserver(this);
-}
-
-bool RyLiveSubEngineHRTCImpl::hasRender(const std::string &userId)
-{
-    const auto users = callbacks().renderUsers();
-    return std::find(users.begin(), users.end(), userId) != users.end();
-}
-
-std::string RyLiveSubEngineHRTCImpl::vendorId(const std::string &userId) const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_userIdMap.find(userId);
-    return it == m_userIdMap.end() ? userId : it->second;
 }
 
 huawei::rtc::IHRTCConnection *RyLiveSubEngineHRTCImpl::connection() const
@@ -178,27 +163,18 @@ void RyLiveSubEngineHRTCImpl::leave()
 
 void RyLiveSubEngineHRTCImpl::setRole(int role)
 {
-    const int v = role == 1 ? 0 : 2;
-    RyLogParams r = record("setRole");
-    r.add("oldRole", m_role.load()).add("newRole", role);
-    W(r);
-    if (m_role == v)
+    int v = 2;
+    if (!askRole(role, v))
         return;
-    m_newRole = v;
     auto *conn = connection();
     if (!conn)
         return;
     if (auto *vendor = holder().engine())
         if (holder().previewOn)
             vendor->startLocalView(0, 1);
-    uint64_t seen = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_roleMutex);
-        seen = m_roleConfirmations;
-    }
+    const uint64_t seen = confirmations();
     conn->setUserRole(v);
-    std::unique_lock<std::mutex> lock(m_roleMutex);
-    m_roleCond.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()), [&] { return m_roleConfirmations != seen; });
+    waitConfirmation(seen);
 }
 
 void RyLiveSubEngineHRTCImpl::setProfile(int profile)
@@ -210,229 +186,33 @@ void RyLiveSubEngineHRTCImpl::setProfile(int profile)
 
 void RyLiveSubEngineHRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &)
 {
-    RyLogParams r = record("setVideoEncoderConfiguration");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("setVideoEncoderConfiguration", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &)
 {
-    RyLogParams r = record("setAudioEncoderConfiguration");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("setAudioEncoderConfiguration", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::setupLocalVideoHwnd(HWND)
 {
-    RyLogParams r = record("HsetupLocalVideoHwnd");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("HsetupLocalVideoHwnd", "errMsg", "not support");
 }
 
 int RyLiveSubEngineHRTCImpl::setLocalVideoRenderCallback(int, int, IRyLiveVideoRenderCallback *)
 {
-    RyLogParams r = record("setLocalVideoRenderCallback");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("setLocalVideoRenderCallback", "errMsg", "not support");
     return 0;
 }
 
 void RyLiveSubEngineHRTCImpl::startPreview()
 {
-    RyLogParams r = record("startPreview");
-    r.add("errMsg", "not support");
-    W(r);
+    noteOnly("startPreview", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::stopPreview()
 {
-    RyLogParams r = record("stopPreview");
-    r.add("errMsg", "not support");
-    W(r);
-}
-
-void RyLiveSubEngineHRTCImpl::setupRemoteVideoView(const char *userId, HWND window)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setupRemoteVideoView");
-    r.add("remoteUserId", user);
-    W(r);
-    if (holder().remoteSelefRender) {
-        holder().remoteSelefRender = false;
-        holder().remoteSubSelefRender = false;
-        holder().setVideoSelfRender();
-    }
-    setRemoteView(user, window);
-}
-
-void RyLiveSubEngineHRTCImpl::setupRemoteSubStreamView(const char *userId, HWND window)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setupRemoteSubStreamView");
-    r.add("remoteUserId", user).add("windowId", window != nullptr);
-    W(r);
-    if (holder().remoteSubSelefRender) {
-        holder().remoteSubSelefRender = false;
-        holder().setVideoSelfRender();
-    }
-    setSubStreamView(user, window);
-}
-
-int RyLiveSubEngineHRTCImpl::setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
-                                                          IRyLiveVideoRenderCallback *callback)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setRemoteVideoRenderCallback");
-    r.add("remoteUserId", user);
-    W(r);
-    if (!callback && pixelFormat == 0 && bufferType == 0) {
-        callbacks().setRender(user, nullptr);
-        return 0;
-    }
-    if (pixelFormat != 1 || bufferType != 1 || !callback) {
-        r.add("stage", "hw not support").add("formate", pixelFormat).add("type", bufferType);
-        W(r);
-        return 0;
-    }
-    if (!holder().remoteSelefRender) {
-        holder().remoteSelefRender = true;
-        holder().remoteSubSelefRender = true;
-        holder().setVideoSelfRender();
-    }
-    callbacks().setRender(user, callback);
-    return 0;
-}
-
-void RyLiveSubEngineHRTCImpl::doStartRemoteView(const std::string &userId)
-{
-    RyLogParams r = record("dostartRemotePreview");
-    r.add("remoteUserId", userId);
-    auto state = m_remoteViewState.find(userId);
-    auto *conn = connection();
-    if (state == m_remoteViewState.end() || !state->second.main || !conn) {
-        r.add("reason", "return");
-        W(r);
-        return;
-    }
-    int value = 3;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto type = m_remoteStreamTypes.find(userId);
-        if (type != m_remoteStreamTypes.end() && type->second == 1)
-            value = 0;
-    }
-    HWND view = nullptr;
-    const bool haveWindow = remoteView(userId, view);
-    const uintptr_t window = reinterpret_cast<uintptr_t>(view);
-    const bool haveCallback = hasRender(userId);
-    const std::string id = vendorId(userId);
-    if (haveWindow) {
-        if (conn->startRemoteView(id.c_str(), window, value) == 0)
-            conn->setRemoteRenderOption(id.c_str(), 1);
-        r.add("wid", window != 0);
-        W(r);
-    } else if (holder().remoteSelefRender && haveCallback) {
-        if (conn->startRemoteView(id.c_str(), 1, value) == 0)
-            conn->setRemoteRenderOption(id.c_str(), 1);
-        r.add("customRendering", 1);
-        W(r);
-    }
-}
-
-void RyLiveSubEngineHRTCImpl::doStartRemoteSubView(const std::string &userId)
-{
-    auto state = m_remoteViewState.find(userId);
-    auto *conn = connection();
-    if (state == m_remoteViewState.end() || !state->second.sub || !conn)
-        return;
-    const uintptr_t window = reinterpret_cast<uintptr_t>(subStreamView(userId));
-    const bool haveWindow = window != 0;
-    const bool haveCallback = hasRender(userId);
-    const std::string id = vendorId(userId);
-    int result = -1;
-    if (haveWindow)
-        result = conn->startRemoteAuxView(id.c_str(), window);
-    else if (holder().remoteSelefRender && haveCallback)
-        result = conn->startRemoteAuxView(id.c_str(), 1);
-    else
-        return;
-    if (result == 0)
-        conn->setRemoteAuxRenderOption(id.c_str(), 2);
-}
-
-void RyLiveSubEngineHRTCImpl::startRemoteView(const char *userId)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("startRemoteView");
-    r.add("remoteUserId", user);
-    W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_remoteViewState[user].main = true;
-        doStartRemoteView(user);
-    }
-    r.add("state", "end");
-    W(r);
-}
-
-void RyLiveSubEngineHRTCImpl::doStopRemoteView(const std::string &userId)
-{
-    RyLogParams r = record("stopRemoteView");
-    auto *conn = connection();
-    if (!conn)
-        return;
-    if (!userId.empty()) {
-        r.add("remoteUserId", userId);
-        W(r);
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        conn->stopRemoteView(vendorId(userId).c_str());
-        m_remoteViewState[userId].main = false;
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        for (auto &entry : m_remoteViewState) {
-            conn->stopRemoteView(vendorId(entry.first).c_str());
-            entry.second.main = false;
-        }
-    }
-    r.add("remoteUserId", "");
-    W(r);
-}
-
-void RyLiveSubEngineHRTCImpl::stopRemoteView(const char *userId)
-{
-    const std::string user = text(userId);
-    doStopRemoteView(user);
-    if (auto *h = handler()) {
-        h->onRemoteVideoStateChanged(0, user, 3);
-        h->onRemoteAudioStateChanged(0, user, 3);
-    }
-}
-
-void RyLiveSubEngineHRTCImpl::startRemoteSubStreamView(const char *userId)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("startRemoteSubStreamView");
-    r.add("remoteUserId", user);
-    W(r);
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_remoteViewState[user].sub = true;
-    doStartRemoteSubView(user);
-}
-
-void RyLiveSubEngineHRTCImpl::stopRemoteSubStreamView(const char *userId)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("stopRemoteSubStreamView");
-    r.add("remoteUserId", user);
-    W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_remoteViewState[user].sub = false;
-    }
-    if (auto *conn = connection())
-        conn->stopRemoteAuxView(vendorId(user).c_str());
+    noteOnly("stopPreview", "errMsg", "not support");
 }
 
 void RyLiveSubEngineHRTCImpl::publish()
@@ -449,58 +229,12 @@ void RyLiveSubEngineHRTCImpl::unpublish()
 
 void RyLiveSubEngineHRTCImpl::muteLocalVideoStream(bool mute)
 {
-    RyLogParams r = record("muteLocalVideoStream");
-    r.add("mute", mute);
-    W(r);
-    if (auto *vendor = holder().getVendorEngine())
-        vendor->muteLocalVideo(mute);
-    RyRtcBizReporter::getInstance().synMediaStatus(mute, 1);
-    m_localVideoMuted = mute;
+    muteLocal(true, mute, holder().getVendorEngine());
 }
-
 void RyLiveSubEngineHRTCImpl::muteLocalAudioStream(bool mute)
 {
-    RyLogParams r = record("muteLocalAudioStream");
-    r.add("mute", mute);
-    W(r);
-    if (auto *vendor = holder().getVendorEngine())
-        vendor->muteLocalAudio(mute);
-    RyRtcBizReporter::getInstance().synMediaStatus(mute, 2);
-    m_localAudioMuted = mute;
+    muteLocal(false, mute, holder().getVendorEngine());
 }
-
-void RyLiveSubEngineHRTCImpl::setupRemoteVideoStreamType(const char *userId, int streamType)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("setupRemoteVideoStreamType");
-    r.add("UID", user).add("streamtype", streamType).add("hwstreamtype", streamType != 0);
-    W(r);
-    if (auto *conn = connection())
-        conn->setRemoteStreamType(vendorId(user).c_str(), streamType != 0);
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_remoteStreamTypes[user] = streamType;
-}
-
-void RyLiveSubEngineHRTCImpl::muteRemoteAudioStream(const char *userId, bool mute)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("muteRemoteAudioStream");
-    r.add("remoteUserId", user).add("mute", mute);
-    W(r);
-    if (auto *conn = connection())
-        conn->muteRemoteAudio(vendorId(user).c_str(), mute);
-}
-
-void RyLiveSubEngineHRTCImpl::muteRemoteVideoStream(const char *userId, bool mute)
-{
-    const std::string user = text(userId);
-    RyLogParams r = record("muteRemoteVideoStream");
-    r.add("remoteUserId", user).add("sort", "sub").add("mute", mute);
-    W(r);
-    if (auto *conn = connection())
-        conn->muteRemoteVideo(vendorId(user).c_str(), mute);
-}
-
 void RyLiveSubEngineHRTCImpl::muteRemoteAllAudioStream(bool)
 {
     W(record("muteRemoteAllAudioStream"));
@@ -520,18 +254,10 @@ int RyLiveSubEngineHRTCImpl::release()
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_joinQueue.clear();
-        m_remoteViewState.clear();
     }
-    m_role = 2;
-    m_newRole = 2;
-    clearViews();
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_userIdMap.clear();
-        m_remoteStreamTypes.clear();
-    }
-    m_localAudioMuted = false;
-    m_localVideoMuted = false;
+    forgetRemoteUsers(true);
+    resetRoles();
+    forgetLocalMutes();
     callbacks().clearRenders();
     r.add("stage", "end");
     W(r);

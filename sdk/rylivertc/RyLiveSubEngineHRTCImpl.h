@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveEngineBase.h"
+#include "RyLiveEngineHRTCBase.h"
 #include "RyLiveVideoStreamObserver.h"
 
 #include "rylivertc/IRyLiveEngine.h"
@@ -26,16 +26,13 @@ class RyHrtcConnectionRelay;
 // the main engine's camera and microphone. Its room's frames come from the
 // main engine through the holder's room map. Deleting it removes it from
 // that map and from its connection's events.
-class RyLiveSubEngineHRTCImpl : public RyLiveEngineBase,
+class RyLiveSubEngineHRTCImpl : public RyLiveEngineHRTCBase,
                                 public huawei::rtc::IHRTCConnectionEventHandler,
                                 public RyLiveVideoStreamObserver
 {
 public:
     RyLiveSubEngineHRTCImpl();
     ~RyLiveSubEngineHRTCImpl() override;
-
-    // The longest wait for a role confirmation; tests shorten it.
-    void setConfirmationWaitMs(int ms) { m_waitMs = ms; }
 
     int init(const RyLiveInitContext &context) override;
     void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
@@ -46,17 +43,9 @@ public:
     void setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config) override;
     void setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config) override;
     void setupLocalVideoHwnd(HWND window) override;
-    void setupRemoteVideoView(const char *userId, HWND window) override;
-    void setupRemoteSubStreamView(const char *userId, HWND window) override;
     int setLocalVideoRenderCallback(int pixelFormat, int bufferType, IRyLiveVideoRenderCallback *callback) override;
-    int setRemoteVideoRenderCallback(const char *userId, int pixelFormat, int bufferType,
-                                     IRyLiveVideoRenderCallback *callback) override;
     void startPreview() override;
     void stopPreview() override;
-    void startRemoteView(const char *userId) override;
-    void stopRemoteView(const char *userId) override;
-    void startRemoteSubStreamView(const char *userId) override;
-    void stopRemoteSubStreamView(const char *userId) override;
     void publish() override;
     void unpublish() override;
     void enableLocalVideo(bool) override {}
@@ -80,9 +69,6 @@ public:
     void setSystemAudioLoopbackVolume(int) override {}
     void setWaterMark(const RyLiveWaterMark &) override {}
     void enableSmallVideoStream(bool, const RyLiveVideoEncoderConfig &) override {}
-    void setupRemoteVideoStreamType(const char *userId, int streamType) override;
-    void muteRemoteAudioStream(const char *userId, bool mute) override;
-    void muteRemoteVideoStream(const char *userId, bool mute) override;
     void muteRemoteAllAudioStream(bool mute) override;
     void muteRemoteAllVideoStream(bool mute) override;
     void setLocalViewMirror(bool) override {}
@@ -115,27 +101,15 @@ public:
     // Frames of this sub-engine's room, from the main engine.
     void onRenderFrame(const char *userId, RyLiveVideoFrame *frame) override;
 
-private:
-    struct ViewState
-    {
-        bool main = false;
-        bool sub = false;
-    };
+protected:
+    RyHrtcRoom room() const override { return RyHrtcRoom(connection()); }
 
-    std::string localUserId() const { return joinRecord().userId; }
-    bool hasRender(const std::string &userId);
-    std::string vendorId(const std::string &userId) const;
+private:
     // The connection while the SDK engine that made it lives, else null.
     huawei::rtc::IHRTCConnection *connection() const;
     void doJoin(const RyLiveJoinContext &context);
-    void doStartRemoteView(const std::string &userId);
-    void doStartRemoteSubView(const std::string &userId);
-    void doStopRemoteView(const std::string &userId);
 
-    std::map<std::string, ViewState> m_remoteViewState; // under m_stateMutex
-    mutable std::mutex m_lock; // ids, stream types, connections
-    std::map<std::string, int> m_remoteStreamTypes;
-    std::map<std::string, std::string> m_userIdMap;
+    mutable std::mutex m_lock; // connections
     // The connection of the room joined or being joined, and one per room
     // joined so far; all of them valid only while the SDK engine that made
     // them lives (m_connectionGeneration).
@@ -144,17 +118,8 @@ private:
     uint64_t m_connectionGeneration = 0;
     std::vector<std::shared_ptr<RyHrtcConnectionRelay>> m_relays;
 
-    std::atomic<int> m_role{2};
-    std::atomic<int> m_newRole{2};
-    std::atomic<bool> m_localAudioMuted{false};
-    std::atomic<bool> m_localVideoMuted{false};
 
-    std::mutex m_roleMutex;
-    std::condition_variable m_roleCond;
-    uint64_t m_roleConfirmations = 0;
-    std::atomic<int> m_waitMs{10000};
-
-    std::mutex m_stateMutex;
+    std::mutex m_stateMutex; // the join queue
     std::vector<RyLiveJoinContext> m_joinQueue;
 };
 

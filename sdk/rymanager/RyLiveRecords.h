@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rymanager/RyCourseware.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,23 +120,6 @@ struct RyPlaybackRecordMapping
     int64_t endTime = 0;
     bool complete = false;
     int32_t playbackVersion = 1;
-};
-
-struct RyCoursewareSolution
-{
-    int32_t access = 0;
-    int32_t coursewareId = 0;
-    bool del = false;
-    std::string createTime;
-    std::string domain;
-    std::string rycoursewareid;
-    int32_t id = 0;
-    int32_t roomid = 0;
-    std::string updateTime;
-    std::string cwSign;
-    std::string cwPf;
-    std::string cwExpired;
-    std::string cwUser;
 };
 
 struct RyCoursewareInfo

@@ -545,7 +545,12 @@ void RySignalManagerImpl::sendSignalMessage(RySignalMessage *message)
         onSendMessageFail(message);
     else
         signal->publish(topic.c_str(), text.c_str());
-    writeLog(record("sendSignalMessage").add("stage", "end").add("data", text));
+    // The body may be what the student typed: the log keeps its kind and size.
+    writeLog(record("sendSignalMessage")
+                 .add("stage", "end")
+                 .add("msgType", static_cast<int>(message->type))
+                 .add("code", message->code)
+                 .add("bytes", static_cast<int>(text.size())));
 }
 
 void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
@@ -584,7 +589,7 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
     message->payload = payload ? payload : "";
     message->impl = this;
     message->session = currentSession.load();
-    writeLog(record("onMessage").add("topic", message->topic).add("data", message->payload));
+    writeLog(record("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
     taskPool.push(DispatchTask{message});
 }
 
@@ -595,7 +600,7 @@ void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
                  .add("MOD", "signalMgr")
                  .add("EV", "removalSameMsg")
                  .add("topic", owned->topic)
-                 .add("data", owned->payload));
+                 .add("bytes", static_cast<int>(owned->payload.size())));
     if (owned->impl)
         owned->impl->doMessage(owned->topic, owned->payload, false, owned->session);
     else

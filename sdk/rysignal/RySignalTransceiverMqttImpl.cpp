@@ -609,7 +609,7 @@ void RySignalTransceiverMqttImpl::message_arrived(mqtt::const_message_ptr msg)
     if (handler)
         handler->onMessage(topic.c_str(), payload.c_str());
     else
-        writeLog(record("msg ariv").add("topic", topic).add("payload", payload), 3);
+        writeLog(record("msg ariv").add("topic", topic).add("bytes", static_cast<int>(payload.size())), 3);
 }
 
 // ---- helpers ---------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include "MainWindowFixture.h"
 
 #include <AllCourseWidget.h>
+#include <DeviceTestWidget.h>
+#include <SettingListWidget.h>
+#include <TitleWidget.h>
 #include <CIPCRecord.h>
 #include <CIPCServer.h>
 #include <KWOProgramObjects.h>
@@ -18,6 +21,8 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QFile>
@@ -249,3 +254,20 @@ TEST_F(MainWindowTest, AnSdkKickOffMarksTheExitAsKickedOff)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, TheSettingsEntryOpensTheDeviceTestCentredOverTheWindow)
+{
+    DeviceTestWidget *deviceTest = window->deviceTestWidget();
+    ASSERT_NE(deviceTest, nullptr);
+    EXPECT_TRUE(deviceTest->isHidden());
+    EXPECT_EQ(deviceTest->parentWidget(), nullptr);
+    QSignalSpy dots(window.get(), &MainWindow::addDotSignal);
+    window->move(50, 40);
+    window->show();
+    window->titleWidget()->settingsPopup()->deviceTestButton()->click();
+    EXPECT_TRUE(deviceTest->isVisible());
+    const QPoint corner = window->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(deviceTest->pos(), corner + QPoint((window->width() - 436) / 2, (window->height() - 577) / 2));
+    ASSERT_GE(dots.count(), 1);
+    EXPECT_EQ(dots.last().at(0).toString(), QStringLiteral("KWOZXJSDZXZB_42"));
+}

@@ -26,6 +26,17 @@ TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound) {
   sdk()->Logout();
   ASSERT_TRUE(waitCount(logout, 1));
 
+  // A logout while the login is under way answers both calls once each,
+  // and the late replies of that login change nothing.
+  sdk()->Login(loginParam(), false);
+  sdk()->Logout();
+  ASSERT_TRUE(waitCount(logout, 2));
+  ASSERT_EQ(loginStatus->count(), 1);
+  EXPECT_EQ(loginStatus->at(0).at(0).toInt(), 1);
+  settle(1500);
+  EXPECT_EQ(loginStatus->count(), 1);
+  EXPECT_EQ(logout.count(), 2);
+
   const struct {
     const char* what;
     std::string route;
@@ -109,4 +120,39 @@ TEST_F(BridgeSession, TemporaryGroupInitialisesJoinsAndHandsOverLocalPcm) {
   const int after = pcm.count();
   settle(400);
   EXPECT_EQ(pcm.count(), after);
+}
+
+TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce) {
+  QSignalSpy time(sdk(), &CSDKManager::sigServerTime);
+  const auto ask = [&](const char* what) -> QString {
+    SCOPED_TRACE(what);
+    const int before = time.count();
+    sdk()->GetServerTime();
+    EXPECT_TRUE(waitCount(time, before + 1));
+    settle(100);
+    EXPECT_EQ(time.count(), before + 1);
+    return time.count() > before ? time.last().at(0).toString() : QStringLiteral("-");
+  };
+  EXPECT_EQ(ask("served"), "1765566000000");
+  ASSERT_TRUE(harness().sim().addRoute(failedRoute("/system/time")));
+  EXPECT_EQ(ask("refused"), "");
+  // A time that is not a number never reaches the client (it becomes part of
+  // a file name there).
+  ASSERT_TRUE(harness().sim().addRoute(okRoute("/system/time", "{\"time\":\"../../x\"}")));
+  EXPECT_EQ(ask("not a number"), "");
+
+  // Silence past the bound: one "", and the late reply adds nothing.
+  ASSERT_TRUE(harness().sim().addRoute(
+      okRoute("/system/time", "{\"time\":1765566000000}").insert(1, "\"delayMs\":1500,")));
+  sdk()->setServerTimeTimeoutMs(300);
+  EXPECT_EQ(ask("silent"), "");
+  settle(1800);
+  EXPECT_EQ(time.count(), 4);
+  sdk()->setServerTimeTimeoutMs(10000);
+
+  // The server gone: one "". The server of this process stays stopped, so
+  // this comes last.
+  harness().sim().stop();
+  calyxtest::markServerStopped();
+  EXPECT_EQ(ask("server stopped"), "");
 }

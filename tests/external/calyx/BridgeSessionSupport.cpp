@@ -14,6 +14,7 @@ namespace calyxtest {
 
 namespace {
 std::unique_ptr<testsupport::SdkHarness> g_harness;
+bool g_serverStopped = false;
 
 testsupport::SdkHarness::Options harnessOptions() {
   testsupport::SdkHarness::Options options;
@@ -39,7 +40,10 @@ void BridgeSession::SetUpTestSuite() {
 
 testsupport::SdkHarness& BridgeSession::harness() { return *g_harness; }
 
+void markServerStopped() { g_serverStopped = true; }
+
 void BridgeSession::SetUp() {
+  if (g_serverStopped) GTEST_SKIP() << "an earlier test of this process stopped its school server";
   ASSERT_TRUE(g_harness && g_harness->ok());
   rtcsim::control::reset();
   testsupport::SdkHarness& h = harness();
@@ -69,6 +73,7 @@ void BridgeSession::SetUp() {
 }
 
 void BridgeSession::TearDown() {
+  if (!loginStatus) return;  // skipped
   QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
   sdk()->Logout();
   EXPECT_TRUE(waitCount(logout, 1));

@@ -29,6 +29,10 @@ constexpr const char* kTeacher = "tav_t_1";
 // envelope.
 std::string okRoute(const std::string& path, const std::string& data, const std::string& query = std::string());
 
+// After this the process's school server is gone: later tests of the same
+// process are skipped (ctest runs each test in a process of its own).
+void markServerStopped();
+
 class BridgeSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

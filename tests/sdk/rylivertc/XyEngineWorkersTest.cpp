@@ -12,6 +12,10 @@
 
 #include <json/json.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
+
 using namespace xytest;
 using rycommontest::waitFor;
 namespace control = rtcsim::control;
@@ -135,4 +139,53 @@ TEST_F(XyWorkersTest, NetworkReportsFollowTheLink)
     const std::string figures = events.lastNetwork();
     EXPECT_EQ(figures.substr(0, 2), "3 ");
     EXPECT_NE(figures.substr(2), "0 0");
+}
+
+namespace {
+
+// Leaves from inside the main-picture report's error, once the call's end
+// is under way on the SDK's thread, as a caller giving up may.
+class LeavingHandler : public XyEventRecorder
+{
+public:
+    LeavingHandler(RYL::RyLiveEngineXyImpl &engine, std::function<bool()> ending)
+        : m_engine(engine)
+        , m_ending(std::move(ending))
+    {
+    }
+    void onError(int code, const char *message) override
+    {
+        XyEventRecorder::onError(code, message);
+        if (code != -60102 || inside.exchange(true))
+            return;
+        rycommontest::waitFor(m_ending, 5000);
+        m_engine.leave();
+        leftFromInside = true;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> leftFromInside{false};
+
+private:
+    RYL::RyLiveEngineXyImpl &m_engine;
+    std::function<bool()> m_ending;
+};
+
+} // namespace
+
+TEST_F(XyWorkersTest, AWorkerCallingTheEngineWhileTheCallEndsIsNotWaitedForUnderTheCallLock)
+{
+    ASSERT_TRUE(sim.addRoute(
+        R"({"method": "GET", "path": "/live/setMainImage", "json": {"success": false, "code": 500, "message": "busy"}})"));
+    LeavingHandler handler(*engine, [this] { return !lines({"[EV=onLeave]"}).empty(); });
+    initEngine();
+    engine->registerEventHandle(&handler);
+    engine->join(joinContext(1));
+    ASSERT_TRUE(handler.waitFor("onJoin 0"));
+    ASSERT_TRUE(waitFor([&] { return handler.inside.load(); }, 5000));
+    // The call ends on the SDK's thread while the worker is in the handler.
+    auto leave = std::async(std::launch::async, [this] { engine->leave(); });
+    ASSERT_EQ(leave.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_TRUE(waitFor([&] { return handler.leftFromInside.load(); }, 20000));
+    EXPECT_TRUE(handler.waitFor("onLeave"));
+    EXPECT_EQ(engine->release(), 0);
 }

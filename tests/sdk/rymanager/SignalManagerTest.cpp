@@ -3,8 +3,11 @@
 // kick-out, offline merge and release.
 
 #include "RySignalManagerImpl.h"
+#include "SdkLogFiles.h"
 #include "SdkSessionSupport.h"
+#include "TempDir.h"
 
+#include "rycommon/IRyCommonLog.h"
 #include "rysignal/IRySignalTransceiver.h"
 
 #include <gtest/gtest.h>
@@ -425,6 +428,33 @@ TEST_F(SignalManagerTest, SendFillsTheSenderAndKeepsAGivenCode)
     EXPECT_TRUE(chat.failed().empty());
 }
 
+TEST_F(SignalManagerTest, ChatTextsStayOutOfTheLog)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::startSdkLog(dir.path()));
+    RecordingHandler &chat = newHandler();
+    manager->registerMessageHandler(2020201, &chat);
+    initAndWait();
+    connect();
+    ASSERT_TRUE(harness.listen(harness.topic("chat")));
+
+    RySignalMessage message;
+    message.type = 2020201;
+    message.body = "typed-by-the-student";
+    manager->sendSignalMessage(&message);
+    EXPECT_NE(harness.nextHeard(10000).find("typed-by-the-student"), std::string::npos);
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2020201, "t-chat", "typed-by-the-teacher"),
+                                  [&] { return chat.messageCount() >= 1; }));
+    manager->release();
+    manager.reset();
+    getRyCommonLogInstance()->release();
+
+    const std::string log = testsupport::sdkLogText(dir.path());
+    EXPECT_FALSE(testsupport::sdkLogLines(dir.path(), {"[EV=sendSignalMessage]", "[msgType=2020201]"}).empty()) << log;
+    EXPECT_FALSE(testsupport::sdkLogLines(dir.path(), {"[EV=onMessage]"}).empty()) << log;
+    EXPECT_EQ(log.find("typed-by-the-"), std::string::npos) << log;
+}
+
 TEST_F(SignalManagerTest, FailedResourcesReachOnError)
 {
     ASSERT_TRUE(harness.sim().addRoute("{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"json\":"
@@ -545,8 +575,9 @@ TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOffli
     EXPECT_EQ(requests[0]["query"]["startTime"].asString(), std::to_string(harness.options().systemTime));
 
     // The merge ended: live signalling is delivered again.
-    ASSERT_TRUE(harness.publish(topic, SdkHarness::teacherText(2010101, "live-1", "live")));
-    ASSERT_TRUE(waitFor([&] { return room.messageCount() == 1; }));
+    ASSERT_TRUE(publishUntilHeard(topic, SdkHarness::teacherText(2010101, "live-1", "live"),
+                                  [&] { return room.messageCount() >= 1; }));
+    EXPECT_EQ(room.messageCount(), 1u);
 }
 
 } // namespace

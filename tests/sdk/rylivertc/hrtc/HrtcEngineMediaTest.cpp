@@ -13,6 +13,7 @@
 #include "../../rycommon/WaitFor.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace hrtctest {
@@ -53,17 +54,97 @@ TEST_F(HrtcEngineTest, RemoteFramesReachTheRenderCallbackInOrder)
     EXPECT_EQ(lines({"[EV=setRemoteVideoRenderCallback]", "[formate=2][type=1][stage=hw not support]"}).size(), 1u);
 }
 
-TEST_F(HrtcEngineTest, LargeFramesAreMainStreamFrames)
+TEST_F(HrtcEngineTest, LargeFramesAreMainStreamFramesAndTheSmallStreamIsHalfTheSize)
 {
     ASSERT_TRUE(joinRoom());
     rtcsim::control::join("1400", "r1", "t1");
     rtcsim::control::publish("1400", "r1", "t1", true, true, 1280, 720, 30);
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
-    engine->setupRemoteVideoStreamType("t1", 1);
     engine->startRemoteView("t1");
     ASSERT_TRUE(waitFor([&] { return frames.count() >= 2; }, 5000));
     EXPECT_EQ(frames.frames()[0].streamType, 0);
+    EXPECT_EQ(frames.frames()[0].width, 1280u);
+    // The small stream asked for: what arrives shrinks, and the next start
+    // of the view asks the library for it too.
+    engine->setupRemoteVideoStreamType("t1", 1);
+    ASSERT_TRUE(waitFor([&] { return frames.frames().back().width == 640; }, 5000));
+    EXPECT_EQ(frames.frames().back().height, 360u);
+    EXPECT_EQ(frames.frames().back().streamType, 1);
+    engine->startRemoteView("t1");
     EXPECT_FALSE(calls("startRemoteView t1 1 0").empty());
+    engine->setupRemoteVideoStreamType("t1", 0);
+    EXPECT_TRUE(waitFor([&] { return frames.frames().back().width == 1280; }, 5000));
+}
+
+TEST_F(HrtcEngineTest, RemoteMutesStopWhatReachesTheEngine)
+{
+    ASSERT_TRUE(joinRoom());
+    for (const char *user : {"t1", "t2"}) {
+        rtcsim::control::join("1400", "r1", user);
+        rtcsim::control::publish("1400", "r1", user, true, true, 320, 180, 30);
+        ASSERT_TRUE(events.waitFor(std::string("onUserJoined ") + user + " 0"));
+    }
+    engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
+    engine->startRemoteView("t1");
+    ASSERT_TRUE(waitFor([&] { return frames.count() >= 2; }, 5000));
+
+    // A mute lets at most the frame already under way through; lifting it
+    // brings the frames back.
+    const struct
+    {
+        const char *name;
+        std::function<void(bool)> mute;
+    } videoCases[] = {
+        {"the user", [&](bool on) { engine->muteRemoteVideoStream("t1", on); }},
+        {"everyone", [&](bool on) { engine->muteRemoteAllVideoStream(on); }},
+    };
+    for (const auto &c : videoCases) {
+        SCOPED_TRACE(c.name);
+        c.mute(true);
+        const size_t muted = frames.count();
+        EXPECT_FALSE(waitFor([&] { return frames.count() > muted + 1; }, 300));
+        c.mute(false);
+        EXPECT_TRUE(waitFor([&] { return frames.count() > muted + 3; }, 5000));
+    }
+
+    // Muted audio: the user's volumes are no longer reported. Events come in
+    // order, so once a warning sent after them is in, the reports made while
+    // muted have been passed over or handed on.
+    const struct
+    {
+        const char *name;
+        std::function<void(bool)> mute;
+        bool t2Heard;
+    } audioCases[] = {
+        {"the user", [&](bool on) { engine->muteRemoteAudioStream("t1", on); }, true},
+        {"everyone", [&](bool on) { engine->muteRemoteAllAudioStream(on); }, false},
+    };
+    const auto report = [](const char *user, int volume) {
+        rtcsim::Event e;
+        e.kind = rtcsim::EventKind::UserVoiceVolume;
+        e.user = user;
+        e.a = volume;
+        e.b = 90;
+        rtcsim::control::inject("s-1", e);
+        return "onUserVoiceVolume 1 90 " + std::string(user) + "=" + std::to_string(volume);
+    };
+    int volume = 10;
+    for (const auto &c : audioCases) {
+        SCOPED_TRACE(c.name);
+        c.mute(true);
+        const std::string t1 = report("t1", ++volume);
+        const std::string t2 = report("t2", ++volume);
+        rtcsim::Event marker;
+        marker.kind = rtcsim::EventKind::Warning;
+        marker.a = volume;
+        marker.text = "marker";
+        rtcsim::control::inject("s-1", marker);
+        ASSERT_TRUE(events.waitFor("onWarning " + std::to_string(volume) + " marker"));
+        EXPECT_FALSE(events.has(t1));
+        EXPECT_EQ(events.has(t2), c.t2Heard);
+        c.mute(false);
+        EXPECT_TRUE(events.waitFor(report("t1", ++volume)));
+    }
 }
 
 TEST_F(HrtcEngineTest, DeviceChoicesFollowByNameAndVolumesAreClamped)

@@ -9,6 +9,7 @@
 
 #include "../../rycommon/WaitFor.h"
 
+#include <atomic>
 #include <future>
 
 namespace hrtctest {
@@ -150,6 +151,50 @@ TEST_F(HrtcEngineTest, NothingReachesTheCallerAfterReleaseAndInitLoadsAgain)
 
     ASSERT_EQ(initEngine(), 0);
     EXPECT_EQ(calls("initialize").size(), 2u);
+}
+
+// A handler that, inside a warning, waits for the library's release to
+// begin and then calls back into the engine, as a caller may.
+class CallingBackHandler : public rtctest::EventRecorder
+{
+public:
+    explicit CallingBackHandler(RYL::RyLiveEngineHRTCImpl &engine)
+        : m_engine(engine)
+    {
+    }
+    void onWarning(int code, const char *message) override
+    {
+        entered = true;
+        rtcsim::control::waitJournal("hrtc release", 1, 5000);
+        callResult = m_engine.setAudioFrameCallback(nullptr);
+        rtctest::EventRecorder::onWarning(code, message);
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<int> callResult{1};
+
+private:
+    RYL::RyLiveEngineHRTCImpl &m_engine;
+};
+
+TEST_F(HrtcEngineTest, AHandlerCallingTheEngineWhileReleaseWaitsForItEndsCleanly)
+{
+    CallingBackHandler handler(*engine);
+    ASSERT_TRUE(joinRoom());
+    engine->registerEventHandle(&handler);
+    rtcsim::Event warning;
+    warning.kind = rtcsim::EventKind::Warning;
+    warning.a = 7;
+    warning.text = "late";
+    rtcsim::control::inject("s-1", warning);
+    ASSERT_TRUE(waitFor([&] { return handler.entered.load(); }, 5000));
+    auto release = std::async(std::launch::async, [this] { return engine->release(); });
+    ASSERT_EQ(release.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(release.get(), 0);
+    // The engine being released offers no library to the handler's call.
+    EXPECT_EQ(handler.callResult, -1);
+    EXPECT_TRUE(handler.has("onWarning 7 late"));
+    EXPECT_EQ(RYL::RyLiveSdkHolderHRTC::getInstance().engine(), nullptr);
+    ASSERT_EQ(initEngine(), 0);
 }
 
 } // namespace

@@ -1,0 +1,282 @@
+// The device test window over the stand-in devices: the permission boxes,
+// the whole pass flow, saved choices, device picks, test again, closing.
+#include "DeviceTestFixture.h"
+
+#include <QtTestHelpers.h>
+#include <VoiceProgressBar.h>
+#include <deviceChangeWidget.h>
+#include <deviceComobox.h>
+#include <deviceListWidet.h>
+#include <deviceListWigetItem.h>
+#include <deviceWidget.h>
+#include <testTitleWidget.h>
+#include <voiceProcessor.h>
+#include <AppSettings.h>
+#include <KWOProgramObjects.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <calyx/CSDKManager.h>
+#include <rtcsim/RtcSimControl.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+using testsupport::waitUntil;
+
+namespace {
+
+const int kMic = 0, kSpeaker = 1, kCamera = 2;
+
+void pickRow(deviceComobox *box, int row)
+{
+    deviceListWigetItem *item = box->popup()->rowWidget(row);
+    ASSERT_NE(item, nullptr);
+    QTest::mousePress(item, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QTest::mouseRelease(item, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+}
+
+} // namespace
+
+TEST_F(DeviceTestFlow, AllChecksPassWithTheStandInDevices)
+{
+    deviceChangeWidget *pages = window->pages();
+    deviceWidget *tabs = window->tabs();
+    EXPECT_EQ(page(), 0);
+    EXPECT_TRUE(tabs->selectedTab().isEmpty());
+
+    answerBoxes({true, true});
+    click(QStringLiteral("开始测试"));
+    ASSERT_EQ(boxTexts.size(), 1);
+    EXPECT_EQ(boxTexts.at(0), QStringLiteral("\"青禾\"想要访问摄像头|取消|允许"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(tabs->selectedTab(), QStringLiteral("cameraPage"));
+    EXPECT_EQ(pages->cameraBox()->text(), QStringLiteral("Built-in Camera"));
+    EXPECT_EQ(journalCount("startCameraDeviceTest view=1"), 1);
+
+    click(QStringLiteral("看得见"));
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(tabs->selectedTab(), QStringLiteral("speakerPage"));
+    EXPECT_EQ(tabs->markState(0), QStringLiteral("success"));
+    EXPECT_EQ(pages->speakerBox()->text(), QStringLiteral("Built-in Speaker"));
+    EXPECT_EQ(button(QStringLiteral("听得见")), nullptr);
+
+    click(QStringLiteral("播放音频"));
+    EXPECT_EQ(journalCount("startSpeakerDeviceTest path=./Speaker_Test_Audio.mp3"), 1);
+    EXPECT_EQ(button(QStringLiteral("播放音频")), nullptr);
+    ASSERT_NE(button(QStringLiteral("听得见")), nullptr);
+    ASSERT_NE(button(QStringLiteral("听不见")), nullptr);
+
+    click(QStringLiteral("听得见"));
+    ASSERT_EQ(boxTexts.size(), 2);
+    EXPECT_EQ(boxTexts.at(1), QStringLiteral("\"青禾\"想要访问麦克风|取消|允许"));
+    EXPECT_EQ(page(), 3);
+    EXPECT_EQ(tabs->markState(1), QStringLiteral("success"));
+    EXPECT_EQ(pages->micBox()->text(), QStringLiteral("Built-in Microphone"));
+    // The stand-in microphone reports 60 at full volume.
+    EXPECT_TRUE(waitUntil([&] { return pages->levelBar()->value() == 60.0f; }))
+        << "the level bar does not move";
+
+    click(QStringLiteral("有波动"));
+    EXPECT_EQ(page(), 4);
+    EXPECT_TRUE(tabs->selectedTab().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tabs->markState(i), QStringLiteral("success")) << i;
+    bool shown = false;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        shown = shown || (l->isVisible() && l->text() == QStringLiteral("设备检测全部通过,快去听课吧~"));
+    EXPECT_TRUE(shown);
+    EXPECT_GE(journalCount("stopMicDeviceTest"), 1);
+
+    EXPECT_EQ(stored(QStringLiteral("Device/CameraId")), QStringLiteral("cam-1"));
+    EXPECT_EQ(stored(QStringLiteral("Device/PlaybackId")), QStringLiteral("spk-1"));
+    EXPECT_EQ(stored(QStringLiteral("Device/MicId")), QStringLiteral("mic-1"));
+
+    click(QStringLiteral("去听课"));
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    EXPECT_EQ(page(), 4) << "the window opens where it was left";
+}
+
+TEST_F(DeviceTestFlow, SavedChoiceIsShownTestedAndWrittenBack)
+{
+    struct Case {
+        int kind;
+        const char *key;
+        const char *saved;
+        const char *shown;
+        const char *written;
+        const char *setCall; // journal line of a device set on load, or nullptr
+    };
+    const Case cases[] = {
+        {kCamera, "Device/CameraId", "cam-gone", "Built-in Camera", "cam-1", nullptr},
+        {kCamera, "Device/CameraId", "cam-usb", "USB Camera", "cam-usb", "setCurrentCameraDevice id=cam-usb"},
+        {kSpeaker, "Device/PlaybackId", "spk-gone", "Built-in Speaker", "spk-1", nullptr},
+        {kSpeaker, "Device/PlaybackId", "spk-usb", "USB Speaker", "spk-usb", "setCurrentSpeakerDevice id=spk-usb"},
+        {kMic, "Device/MicId", "mic-gone", "Built-in Microphone", "mic-1", nullptr},
+        {kMic, "Device/MicId", "mic-usb", "USB Microphone", "mic-usb", "setCurrentMicDevice id=mic-usb"},
+    };
+    const char *names[] = {"USB Microphone", "USB Speaker", "USB Camera"};
+    const char *ids[] = {"mic-usb", "spk-usb", "cam-usb"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved);
+        rtcsim::control::reset();
+        rtcsim::control::plugDevice(c.kind, rtcsim::Device{ids[c.kind], names[c.kind]});
+        KWOProgramObjects::appSettings()->setValue(QLatin1String(c.key), QString::fromLatin1(c.saved));
+        window = std::make_unique<DeviceTestWidget>();
+        window->show();
+        answerBoxes({true});
+        const int tab = c.kind == kCamera ? 0 : c.kind == kSpeaker ? 1 : 2;
+        window->tabs()->tab(tab)->click();
+        deviceChangeWidget *pages = window->pages();
+        deviceComobox *box = c.kind == kCamera ? pages->cameraBox()
+                             : c.kind == kSpeaker ? pages->speakerBox()
+                                                  : pages->micBox();
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(stored(QLatin1String(c.key)), QString::fromLatin1(c.written));
+        if (c.setCall) {
+            EXPECT_EQ(journalCount(c.setCall), 1);
+            EXPECT_EQ(rtcsim::control::currentDevice(c.kind), std::string(c.saved));
+        } else {
+            EXPECT_EQ(journalCount("setCurrent"), 0) << "the bridge keeps its device";
+        }
+    }
+}
+
+TEST_F(DeviceTestFlow, ARefusedBoxLoadsNothingAndAsksAgainNextTime)
+{
+    answerBoxes({false});
+    click(QStringLiteral("开始测试"));
+    EXPECT_EQ(boxTexts.size(), 1);
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(window->pages()->cameraBox()->text().isEmpty());
+    EXPECT_EQ(window->pages()->cameraBox()->popup()->listWidget()->count(), 0);
+    EXPECT_EQ(journalCount("startCameraDeviceTest"), 0);
+
+    answerBoxes({true});
+    window->tabs()->tab(0)->click();
+    EXPECT_EQ(boxTexts.size(), 2);
+    EXPECT_EQ(journalCount("startCameraDeviceTest"), 1);
+    // Allowed once, not asked again.
+    window->tabs()->tab(0)->click();
+    EXPECT_EQ(boxTexts.size(), 2);
+}
+
+TEST_F(DeviceTestFlow, TestAgainOpensTheFirstFailedCheck)
+{
+    deviceWidget *tabs = window->tabs();
+    // The camera fails; the other checks are reached through their tabs.
+    answerBoxes({true, true});
+    click(QStringLiteral("开始测试"));
+    click(QStringLiteral("看不见"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(tabs->markState(0), QStringLiteral("fail"));
+    EXPECT_EQ(tabs->selectedTab(), QStringLiteral("cameraPage"));
+    tabs->tab(1)->click();
+    click(QStringLiteral("播放音频"));
+    click(QStringLiteral("听得见"));
+    click(QStringLiteral("有波动"));
+    EXPECT_EQ(page(), 5);
+    click(QStringLiteral("重新检测"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(tabs->selectedTab(), QStringLiteral("cameraPage"));
+    EXPECT_EQ(boxTexts.size(), 2) << "the camera was allowed before";
+    click(QStringLiteral("看得见"));
+    EXPECT_EQ(page(), 4);
+    EXPECT_EQ(tabs->markState(0), QStringLiteral("success"));
+}
+
+TEST_F(DeviceTestFlow, TestAgainAfterAFailedSpeakerShowsThePlayButton)
+{
+    answerBoxes({true, true});
+    click(QStringLiteral("开始测试"));
+    click(QStringLiteral("看得见"));
+    click(QStringLiteral("播放音频"));
+    click(QStringLiteral("听不见"));
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(window->tabs()->markState(1), QStringLiteral("fail"));
+    window->tabs()->tab(2)->click();
+    click(QStringLiteral("有波动"));
+    EXPECT_EQ(page(), 5);
+    click(QStringLiteral("重新检测"));
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(window->tabs()->selectedTab(), QStringLiteral("speakerPage"));
+    EXPECT_NE(button(QStringLiteral("播放音频")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("听得见")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("听不见")), nullptr);
+}
+
+TEST_F(DeviceTestFlow, PickingADeviceSwitchesTheBridgeAndIsSaved)
+{
+    rtcsim::control::plugDevice(kCamera, rtcsim::Device{"cam-usb", "USB Camera"});
+    rtcsim::control::plugDevice(kSpeaker, rtcsim::Device{"spk-usb", "USB Speaker"});
+    rtcsim::control::plugDevice(kMic, rtcsim::Device{"mic-usb", "USB Microphone"});
+    answerBoxes({true, true});
+    click(QStringLiteral("开始测试"));
+    deviceChangeWidget *pages = window->pages();
+
+    pickRow(pages->cameraBox(), 1);
+    EXPECT_EQ(rtcsim::control::currentDevice(kCamera), "cam-usb");
+    EXPECT_EQ(journalCount("startCameraDeviceTest"), 2) << "the preview restarts on the new camera";
+    EXPECT_EQ(stored(QStringLiteral("Device/CameraId")), QStringLiteral("cam-usb"));
+
+    click(QStringLiteral("看得见"));
+    pickRow(pages->speakerBox(), 1);
+    EXPECT_EQ(rtcsim::control::currentDevice(kSpeaker), "spk-usb");
+    EXPECT_EQ(journalCount("startSpeakerDeviceTest"), 0) << "nothing played yet";
+    click(QStringLiteral("播放音频"));
+    pickRow(pages->speakerBox(), 0);
+    EXPECT_EQ(journalCount("startSpeakerDeviceTest"), 2) << "the sound restarts on the new speaker";
+    EXPECT_EQ(stored(QStringLiteral("Device/PlaybackId")), QStringLiteral("spk-1"));
+
+    click(QStringLiteral("听得见"));
+    pickRow(pages->micBox(), 1);
+    EXPECT_EQ(rtcsim::control::currentDevice(kMic), "mic-usb");
+    EXPECT_EQ(journalCount("startMicDeviceTest interval=300"), 2);
+    EXPECT_EQ(stored(QStringLiteral("Device/MicId")), QStringLiteral("mic-usb"));
+
+    // A click on the volume slider sets the speaker volume.
+    QTest::mousePress(pages->volumeSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(133, 25));
+    QTest::mouseRelease(pages->volumeSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(133, 25));
+    EXPECT_EQ(rtcsim::control::deviceVolume(kSpeaker), 50);
+}
+
+TEST_F(DeviceTestFlow, TheCloseButtonAndTheWindowsEndStopTheTests)
+{
+    answerBoxes({true, true});
+    click(QStringLiteral("开始测试"));
+    click(QStringLiteral("看得见"));
+    click(QStringLiteral("播放音频"));
+    click(QStringLiteral("听得见"));
+    ASSERT_EQ(page(), 3);
+    const int stopsBefore = journalCount("stopMicDeviceTest");
+    window->titleBar()->closeButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_GT(journalCount("stopMicDeviceTest"), stopsBefore);
+
+    // Reopened on the microphone page, the level test runs again only when
+    // asked for; the window's end stops it.
+    window->show();
+    window->tabs()->tab(2)->click();
+    EXPECT_EQ(journalCount("startMicDeviceTest"), 2);
+    const int stops = journalCount("stopMicDeviceTest");
+    window.reset();
+    EXPECT_GT(journalCount("stopMicDeviceTest"), stops);
+}
+
+TEST_F(DeviceTestFlow, DraggingTheTitleBarMovesTheWindow)
+{
+    window->move(100, 100);
+    testTitleWidget *title = window->titleBar();
+    QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(90, 30), title->mapToGlobal(QPoint(90, 30)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &move);
+    QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(90, 30));
+    EXPECT_EQ(window->pos(), QPoint(140, 120));
+}
