@@ -10,6 +10,7 @@
 #include "CalyxDeliveryGate.h"
 #include "CalyxEngineRelay.h"
 #include "CalyxFrameStore.h"
+#include "CalyxMailbox.h"
 #include "FrameBenchClock.h"
 
 #include "rtcsim/RtcSimControl.h"
@@ -57,9 +58,10 @@ void BM_SixteenUsersThroughTheBridge(benchmark::State& state) {
   for (auto _ : state) {
     // Kept for the process: a frame queued for the GUI thread may still
     // refer to them after the run.
+    static calyx::Mailbox mailbox;
     static calyx::DeliveryGate gate;
     static calyx::FrameStore frames;
-    static calyx::EngineRelay relay(calyx::EngineRelay::Main, bridge, gate, frames);
+    static calyx::EngineRelay relay(calyx::EngineRelay::Main, bridge, mailbox, gate, frames);
     gate.open();
     uint64_t delivered = 0;
     uint64_t bad = 0;

@@ -59,10 +59,10 @@ const char* sourceName(calyx::SessionEvents::Source source) {
 
 CSDKManager::Private::Private(CSDKManager* owner)
     : q(owner),
-      session(owner, this, gate),
-      mainRelay(calyx::EngineRelay::Main, owner, gate, frames),
-      groupRelay(calyx::EngineRelay::Group, owner, gate, frames),
-      tempRelay(calyx::EngineRelay::Temp, owner, gate, frames) {
+      session(owner, mailbox, this, gate),
+      mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames),
+      groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames),
+      tempRelay(calyx::EngineRelay::Temp, owner, mailbox, gate, frames) {
   loginTimer.setSingleShot(true);
   loginTimer.setInterval(kLoginTimeoutMs);
   logoutTimer.setSingleShot(true);
@@ -289,6 +289,7 @@ CSDKManager* CSDKManager::GetSDKManagerInst() {
 
 CSDKManager::CSDKManager(QObject* parent) : QObject(parent), d(new Private(this)) {
   registerMetaTypes();
+  d->mailbox.setParent(this);
   d->loginTimer.setParent(this);
   d->logoutTimer.setParent(this);
   d->connectionPoll.setParent(this);
@@ -345,6 +346,9 @@ void CSDKManager::UnInit() {
     if (d->state == Private::LoggingOut) loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(done);
   }
+  // The room manager's workers end with its release; skipped while a request
+  // the server has not answered would hold it up.
+  if (d->state == Private::Idle && !d->roomNeedsRelease) getRoomManager()->release();
   QMutexLocker lock(&d->mutex);
   if (d->initialized) getRyLogInstance()->release();
   d->initialized = false;

@@ -2,6 +2,8 @@
 // tests, passed on to the SDK's device manager.
 #include "CSDKManager.h"
 
+#include "CSDKManagerPrivate.h"
+#include "CalyxCallLog.h"
 #include "CalyxRecordCopy.h"
 
 #include <QDebug>
@@ -20,7 +22,7 @@ namespace {
 // thread of the SDK may still report while the process ends.
 class DeviceEvents : public RYL::IRyLiveDeviceEventHandler {
  public:
-  explicit DeviceEvents(CSDKManager* bridge) : m_bridge(bridge) {}
+  DeviceEvents(CSDKManager* bridge, calyx::Mailbox* mailbox) : m_bridge(bridge), m_mailbox(mailbox) {}
 
   void onError(int code, const char* message) override {
     qWarning() << "CSDKManager device error" << code << (message ? message : "");
@@ -30,22 +32,21 @@ class DeviceEvents : public RYL::IRyLiveDeviceEventHandler {
   void onTestMicVolume(unsigned volume) override {
     const int level = static_cast<int>(std::min(volume, 100u));
     CSDKManager* bridge = m_bridge;
-    QMetaObject::invokeMethod(
-        bridge, [bridge, level] { emit bridge->sigTestRecordingDeviceVolumeChanged(level); },
-        Qt::QueuedConnection);
+    m_mailbox->post([bridge, level] { emit bridge->sigTestRecordingDeviceVolumeChanged(level); });
   }
   void onTestSpeakerVolume(unsigned) override {}
 
  private:
   CSDKManager* const m_bridge;
+  calyx::Mailbox* const m_mailbox;
 };
 
 // The device manager with the bridge's handler registered; null when the
 // SDK has none.
-RYL::IRyLiveDeviceManager* devices(CSDKManager* bridge) {
-  static RYL::IRyLiveDeviceManager* const manager = [bridge] {
+RYL::IRyLiveDeviceManager* devices(CSDKManager* bridge, calyx::Mailbox* mailbox) {
+  static RYL::IRyLiveDeviceManager* const manager = [bridge, mailbox] {
     RYL::IRyLiveDeviceManager* m = getDeviceManager();
-    if (m) m->registerDeviceEventHandler(new DeviceEvents(bridge));
+    if (m) m->registerDeviceEventHandler(new DeviceEvents(bridge, mailbox));
     return m;
   }();
   return manager;
@@ -64,118 +65,122 @@ QList<CDeviceInfo> records(RYL::IRyDeviceCollection* collection) {
 }  // namespace
 
 QList<CDeviceInfo> CSDKManager::GetVideoDevices() {
-  qInfo() << "CSDKManager::GetVideoDevices";
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetVideoDevices");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? records(m->enumerateVideoDevices()) : QList<CDeviceInfo>();
 }
 
 QList<CDeviceInfo> CSDKManager::GetPlaybackDevices() {
-  qInfo() << "CSDKManager::GetPlaybackDevices";
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetPlaybackDevices");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? records(m->enumeratePlaybackDevices()) : QList<CDeviceInfo>();
 }
 
 QList<CDeviceInfo> CSDKManager::GetRecordingDevices() {
-  qInfo() << "CSDKManager::GetRecordingDevices";
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetRecordingDevices");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? records(m->enumerateRecordingDevices()) : QList<CDeviceInfo>();
 }
 
 CDeviceInfo CSDKManager::GetCurVideoDevice() {
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetCurVideoDevice");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? record(m->getCurrentVideoDevice()) : CDeviceInfo();
 }
 
 CDeviceInfo CSDKManager::GetCurPlaybackDevice() {
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetCurPlaybackDevice");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? record(m->getCurrentPlaybackDevice()) : CDeviceInfo();
 }
 
 CDeviceInfo CSDKManager::GetCurRecordingDevice() {
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetCurRecordingDevice");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? record(m->getCurrentRecordingDevice()) : CDeviceInfo();
 }
 
 int CSDKManager::SetVideoDevice(const QString& deviceId) {
-  qInfo() << "CSDKManager::SetVideoDevice" << deviceId;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("SetVideoDevice", {deviceId});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->setVideoDevice(deviceId.toStdString().c_str());
   return 0;
 }
 
 int CSDKManager::SetPlaybackDevice(const QString& deviceId) {
-  qInfo() << "CSDKManager::SetPlaybackDevice" << deviceId;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("SetPlaybackDevice", {deviceId});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->setPlaybackDevice(deviceId.toStdString().c_str());
   return 0;
 }
 
 int CSDKManager::SetRecordingDevice(const QString& deviceId) {
-  qInfo() << "CSDKManager::SetRecordingDevice" << deviceId;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("SetRecordingDevice", {deviceId});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->setRecordingDevice(deviceId.toStdString().c_str());
   return 0;
 }
 
 int CSDKManager::StartVideoDeviceTest(HWND view) {
-  qInfo() << "CSDKManager::StartVideoDeviceTest" << view;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("StartVideoDeviceTest", {QString::number(reinterpret_cast<quintptr>(view), 16)});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->startVideoDeviceTest(view);
   return 0;
 }
 
 int CSDKManager::StopVideoDeviceTest() {
-  qInfo() << "CSDKManager::StopVideoDeviceTest";
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("StopVideoDeviceTest");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->stopVideoDeviceTest();
   return 0;
 }
 
 int CSDKManager::StartPlaybackDeviceTest(const QString& audioFilePath) {
-  qInfo() << "CSDKManager::StartPlaybackDeviceTest" << audioFilePath;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("StartPlaybackDeviceTest", {audioFilePath});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->startPlaybackDeviceTest(audioFilePath.toStdString().c_str());
   return 0;
 }
 
 int CSDKManager::StopPlaybackDeviceTest() {
-  qInfo() << "CSDKManager::StopPlaybackDeviceTest";
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("StopPlaybackDeviceTest");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->stopPlaybackDeviceTest();
   return 0;
 }
 
 int CSDKManager::StartRecordingDeviceTest(int intervalMs) {
-  qInfo() << "CSDKManager::StartRecordingDeviceTest" << intervalMs;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("StartRecordingDeviceTest", {QString::number(intervalMs)});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->startRecordingDeviceTest(intervalMs);
   return 0;
 }
 
 int CSDKManager::StopRecordingDeviceTest() {
-  qInfo() << "CSDKManager::StopRecordingDeviceTest";
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("StopRecordingDeviceTest");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->stopRecordingDeviceTest();
   return 0;
 }
 
 int CSDKManager::GetPlaybackDeviceVolume() {
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("GetPlaybackDeviceVolume");
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   return m ? static_cast<int>(std::min(m->getPlaybackDeviceVolume(), 100u)) : 0;
 }
 
 int CSDKManager::SetPlaybackDeviceVolume(int volume) {
-  qInfo() << "CSDKManager::SetPlaybackDeviceVolume" << volume;
-  RYL::IRyLiveDeviceManager* m = devices(this);
+  calyx::logCall("SetPlaybackDeviceVolume", {QString::number(volume)});
+  RYL::IRyLiveDeviceManager* m = devices(this, &d->mailbox);
   if (!m) return -1;
   m->setPlaybackDeviceVolume(std::clamp(volume, 0, 100));
   return 0;

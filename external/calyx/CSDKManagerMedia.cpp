@@ -383,8 +383,9 @@ void CSDKManager::GetServerTime() {
     if (!answered->exchange(true)) emit sigServerTime(time);
   };
   QTimer::singleShot(d->serverTimeTimeoutMs, this, [answer] { answer(QString()); });
-  getRyHelper()->getServerTime([this, answer](std::string time) {
+  calyx::Mailbox* mailbox = &d->mailbox;
+  getRyHelper()->getServerTime([mailbox, answer](std::string time) {
     const QString plain = plainTime(time);
-    QMetaObject::invokeMethod(this, [answer, plain] { answer(plain); }, Qt::QueuedConnection);
+    mailbox->post([answer, plain] { answer(plain); });
   });
 }

@@ -6,6 +6,7 @@
 #include "CalyxDeliveryGate.h"
 #include "CalyxEngineRelay.h"
 #include "CalyxFrameStore.h"
+#include "CalyxMailbox.h"
 #include "CalyxSessionRelay.h"
 
 #include <QList>
@@ -85,6 +86,7 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QTimer connectionPoll;
   int serverTimeTimeoutMs = 10000;
 
+  calyx::Mailbox mailbox;
   calyx::DeliveryGate gate;
   calyx::FrameStore frames;
   calyx::SessionRelay session;

@@ -1,7 +1,6 @@
 #include "CalyxDeliveryGate.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include "CalyxMailbox.h"
 
 namespace calyx {
 
@@ -24,15 +23,12 @@ bool DeliveryGate::valid(quint64 ticket) const {
   return ticket != 0 && m_open.load() && m_epoch.load() == ticket;
 }
 
-void DeliveryGate::post(QObject* target, std::function<void()> emitter) {
+void DeliveryGate::post(Mailbox& mailbox, std::function<void()> emitter) {
   const quint64 t = ticket();
   if (!t) return;
-  QMetaObject::invokeMethod(
-      target,
-      [this, t, emitter = std::move(emitter)] {
-        if (valid(t)) emitter();
-      },
-      Qt::QueuedConnection);
+  mailbox.post([this, t, emitter = std::move(emitter)] {
+    if (valid(t)) emitter();
+  });
 }
 
 }  // namespace calyx

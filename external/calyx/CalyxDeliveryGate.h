@@ -5,9 +5,10 @@
 #include <atomic>
 #include <functional>
 
-class QObject;
 
 namespace calyx {
+
+class Mailbox;
 
 // Decides whether an SDK event may still reach the client. SDK threads take
 // a ticket when they copy an event out; the bridge's thread delivers the
@@ -22,9 +23,9 @@ class DeliveryGate {
   // 0 while closed: nothing to deliver.
   quint64 ticket() const;
   bool valid(quint64 ticket) const;
-  // From any thread: runs the emitter on the target's thread, queued, if
-  // the gate is open now and still in this epoch then.
-  void post(QObject* target, std::function<void()> emitter);
+  // From any thread: runs the emitter on the mailbox's thread if the gate
+  // is open now and still in this epoch then.
+  void post(Mailbox& mailbox, std::function<void()> emitter);
 
  private:
   std::atomic<bool> m_open{false};

@@ -16,10 +16,10 @@ constexpr int kScreenType = 1;
 QString q(const char* text) { return QString::fromUtf8(text ? text : ""); }
 }  // namespace
 
-EngineRelay::EngineRelay(Kind kind, CSDKManager* bridge, DeliveryGate& gate, FrameStore& frames)
-    : m_kind(kind), m_bridge(bridge), m_gate(gate), m_frames(frames) {}
+EngineRelay::EngineRelay(Kind kind, CSDKManager* bridge, Mailbox& mailbox, DeliveryGate& gate, FrameStore& frames)
+    : m_kind(kind), m_bridge(bridge), m_mailbox(mailbox), m_gate(gate), m_frames(frames) {}
 
-void EngineRelay::post(std::function<void()> emitter) { m_gate.post(m_bridge, std::move(emitter)); }
+void EngineRelay::post(std::function<void()> emitter) { m_gate.post(m_mailbox, std::move(emitter)); }
 
 int EngineRelay::remoteVideoState(int reason) {
   switch (reason) {
@@ -117,15 +117,13 @@ void EngineRelay::onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* 
   CSDKManager* b = m_bridge;
   DeliveryGate* gate = &m_gate;
   FrameStore* frames = &m_frames;
-  QMetaObject::invokeMethod(
-      b,
-      [b, gate, frames, ticket, copy] {
-        frames->settle(*copy);
-        if (!gate->valid(ticket)) return;
-        frames->keep(copy);
-        emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
-      },
-      Qt::QueuedConnection);
+  const bool queued = m_mailbox.post([b, gate, frames, ticket, copy] {
+    frames->settle(*copy);
+    if (!gate->valid(ticket)) return;
+    frames->keep(copy);
+    emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
+  });
+  if (!queued) m_frames.settle(*copy);
 }
 
 void EngineRelay::onAudioFrame(const char* userId, RYL::RyLiveAudioFrame* frame) {

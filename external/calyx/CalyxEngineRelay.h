@@ -2,6 +2,7 @@
 
 #include "CalyxDeliveryGate.h"
 #include "CalyxFrameStore.h"
+#include "CalyxMailbox.h"
 
 #include "rylivertc/IRyLiveAudioFrameCallback.h"
 #include "rylivertc/IRyLiveEngineEventHandler.h"
@@ -27,7 +28,7 @@ class EngineRelay : public RYL::IRyLiveEngineEventHandler,
   enum Kind { Main, Group, Temp };
   static constexpr uint kMaxAudioBytes = 192000;
 
-  EngineRelay(Kind kind, CSDKManager* bridge, DeliveryGate& gate, FrameStore& frames);
+  EngineRelay(Kind kind, CSDKManager* bridge, Mailbox& mailbox, DeliveryGate& gate, FrameStore& frames);
 
   // The join answer of the temporary engine is wanted while the room's gate
   // is open; the others follow the same gate.
@@ -52,6 +53,7 @@ class EngineRelay : public RYL::IRyLiveEngineEventHandler,
 
   const Kind m_kind;
   CSDKManager* const m_bridge;
+  Mailbox& m_mailbox;
   DeliveryGate& m_gate;
   FrameStore& m_frames;
 };

@@ -9,8 +9,8 @@
 
 namespace calyx {
 
-SessionRelay::SessionRelay(CSDKManager* bridge, SessionEvents* events, DeliveryGate& gate)
-    : m_bridge(bridge), m_events(events), m_gate(gate) {
+SessionRelay::SessionRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents* events, DeliveryGate& gate)
+    : m_bridge(bridge), m_mailbox(mailbox), m_events(events), m_gate(gate) {
   m_room.relay = this;
   m_signal.relay = this;
   m_messages.relay = this;
@@ -22,11 +22,10 @@ SessionRelay::SessionRelay(CSDKManager* bridge, SessionEvents* events, DeliveryG
 void SessionRelay::session(std::function<void(SessionEvents*, quint64)> call) {
   const quint64 login = m_login.load();
   SessionEvents* events = m_events;
-  QMetaObject::invokeMethod(
-      m_bridge, [events, login, call = std::move(call)] { call(events, login); }, Qt::QueuedConnection);
+  m_mailbox.post([events, login, call = std::move(call)] { call(events, login); });
 }
 
-void SessionRelay::post(std::function<void()> emitter) { m_gate.post(m_bridge, std::move(emitter)); }
+void SessionRelay::post(std::function<void()> emitter) { m_gate.post(m_mailbox, std::move(emitter)); }
 
 void SessionRelay::ready(SessionEvents::Source source) {
   session([source](SessionEvents* e, quint64 login) { e->ready(login, source); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalyxDeliveryGate.h"
+#include "CalyxMailbox.h"
 
 #include "rymanager/IRyIMEventHandler.h"
 #include "rymanager/IRyIMMessageHandler.h"
@@ -39,7 +40,7 @@ class SessionEvents {
 // gate still lets them through. Lives as long as the bridge.
 class SessionRelay {
  public:
-  SessionRelay(CSDKManager* bridge, SessionEvents* events, DeliveryGate& gate);
+  SessionRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents* events, DeliveryGate& gate);
 
   // The login that later events belong to.
   void setLogin(quint64 login) { m_login = login; }
@@ -98,6 +99,7 @@ class SessionRelay {
   void failed(SessionEvents::Source source, int code, const std::string& message);
 
   CSDKManager* const m_bridge;
+  Mailbox& m_mailbox;
   SessionEvents* const m_events;
   DeliveryGate& m_gate;
   std::atomic<quint64> m_login{0};

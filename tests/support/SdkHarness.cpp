@@ -38,7 +38,7 @@ SdkHarness::SdkHarness(const Options &options)
 {
     if (!m_broker.ok())
         return;
-    m_sim = std::make_unique<SchoolSim>();
+    m_sim = std::make_unique<SchoolSim>(m_options.sim);
     if (!m_sim->ok())
         return;
     m_iniPath = m_dir.write("RyCommon.ini", "[Profile]\nHost=http://127.0.0.1:" + std::to_string(m_sim->port())

@@ -35,6 +35,8 @@ public:
         int offlineSignal = 1;
         int keepAliveTime = 5;
         long long systemTime = 1765566000000LL;
+        // Passed to the school server: route folders and the "/files/" folder.
+        SchoolSim::Options sim;
     };
 
     SdkHarness();

@@ -10,11 +10,13 @@ namespace RYL {
 namespace {
 const std::vector<std::string> &secretKeys()
 {
-    static const std::vector<std::string> keys = {
+    // Never destroyed: SDK threads that live to the end of the process may
+    // still log while static objects are torn down.
+    static const std::vector<std::string> *const keys = new std::vector<std::string>{
         "token",  "ptkwozxswin", "jwt",       "kwoProof",  "refreshToken", "sign",   "userSig",
         "password", "secretKey", "warrantId", "warrant_id", "itoken",      "userKey", "sessionId",
         "xyLinkRoomPassword", "cwSign", "tokenEx"};
-    return keys;
+    return *keys;
 }
 
 bool sameNoCase(const char *a, const char *b, size_t n)

@@ -1,0 +1,35 @@
+#include "CalyxPlaybackRelay.h"
+
+#include "CSDKManager.h"
+
+#include <QMetaObject>
+
+namespace calyx {
+
+PlaybackRelay::PlaybackRelay(CSDKManager* bridge, SessionEvents* events) : m_bridge(bridge), m_events(events) {
+  m_lists.relay = this;
+  m_timer.relay = this;
+}
+
+void PlaybackRelay::ready(SessionEvents::Source source) {
+  const quint64 login = m_login.load();
+  SessionEvents* events = m_events;
+  QMetaObject::invokeMethod(
+      m_bridge, [events, login, source] { events->ready(login, source); }, Qt::QueuedConnection);
+}
+
+void PlaybackRelay::failed(int code, const std::string& message) {
+  const quint64 login = m_login.load();
+  SessionEvents* events = m_events;
+  const QString text = QString::fromStdString(message);
+  QMetaObject::invokeMethod(
+      m_bridge, [events, login, code, text] { events->failed(login, SessionEvents::Playback, code, text); },
+      Qt::QueuedConnection);
+}
+
+void PlaybackRelay::ListHandler::onError(int code, std::string message) { relay->failed(code, message); }
+void PlaybackRelay::ListHandler::onInitialized() { relay->ready(SessionEvents::Playback); }
+void PlaybackRelay::TimerHandler::onLoaded() { relay->ready(SessionEvents::PlaybackLoaded); }
+void PlaybackRelay::TimerHandler::onError(int code, std::string message) { relay->failed(code, message); }
+
+}  // namespace calyx
