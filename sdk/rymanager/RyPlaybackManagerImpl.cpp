@@ -165,12 +165,16 @@ void RyPlaybackManagerImpl::complete(Scope scope)
 
 int RyPlaybackManagerImpl::release()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    ++m_generation;
-    std::fill(std::begin(m_done), std::end(m_done), false);
-    for (auto &list : m_lists)
-        list.clear();
-    m_handlers.clear();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        ++m_generation;
+        std::fill(std::begin(m_done), std::end(m_done), false);
+        for (auto &list : m_lists)
+            list.clear();
+        m_handlers.clear();
+    }
+    // Outside the manager's lock: the timer waits for its timeline thread,
+    // whose handler may be releasing too.
     m_timer.reset();
     return 0;
 }

@@ -40,13 +40,13 @@ void RyPlaybackTimerImpl::registerTimerEventHandler(IRyPlaybackTimerEventHandler
 {
     if (!handler)
         return;
-    std::lock_guard<std::recursive_timed_mutex> lock(m_handlerLock);
+    std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
     m_handlers.push_back(handler);
 }
 
 void RyPlaybackTimerImpl::unregisterTimerEventHandler(IRyPlaybackTimerEventHandler *handler)
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_handlerLock);
+    std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
     const auto found = std::find(m_handlers.begin(), m_handlers.end(), handler);
     if (found != m_handlers.end())
         m_handlers.erase(found);
@@ -54,7 +54,7 @@ void RyPlaybackTimerImpl::unregisterTimerEventHandler(IRyPlaybackTimerEventHandl
 
 void RyPlaybackTimerImpl::notify(const Event &event)
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_handlerLock);
+    std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
     // A handler may unregister another (or itself) from inside its call on
     // this thread: walk a copy and skip those no longer listed.
     const std::list<IRyPlaybackTimerEventHandler *> handlers = m_handlers;
@@ -208,15 +208,25 @@ bool RyPlaybackTimerImpl::progressTick()
     const int64_t time = main->getStartTime() + position;
     m_position = position;
     m_currentTime = time;
-    // A release or pause while a handler holds the list (on another thread)
-    // must not wait for this tick: give up once the timeline was stopped.
-    std::unique_lock<std::recursive_timed_mutex> lock(m_handlerLock, std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(10)))
+    // Unlike the other events, progress is told without the handler lock,
+    // so that a handler may pause, stop or release from inside it while
+    // another thread does the same. Release joins this thread, so nothing
+    // is told after it; handlers are not to change while playing.
+    std::list<IRyPlaybackTimerEventHandler *> handlers;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
+        handlers = m_handlers;
+    }
+    for (IRyPlaybackTimerEventHandler *handler : handlers) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
+            if (std::find(m_handlers.begin(), m_handlers.end(), handler) == m_handlers.end())
+                continue;
+        }
         if (!m_timeline.running())
             return false;
-    if (!m_timeline.running())
-        return false;
-    notify([position, time](IRyPlaybackTimerEventHandler &h) { h.onProgress(position, time); });
+        handler->onProgress(position, time);
+    }
     return true;
 }
 
@@ -304,7 +314,7 @@ void RyPlaybackTimerImpl::reset()
     stop();
     m_timeline.stopAndJoin();
     {
-        std::lock_guard<std::recursive_timed_mutex> lock(m_handlerLock);
+        std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
         m_handlers.clear();
     }
     {

@@ -109,7 +109,7 @@ private:
     RyReplyGate m_gate;
 
     // Event handlers in registration order; walked with the lock held.
-    std::recursive_timed_mutex m_handlerLock;
+    std::recursive_mutex m_handlerLock;
     std::list<IRyPlaybackTimerEventHandler *> m_handlers;
     // Message handlers per message type, in registration order.
     std::recursive_mutex m_registryLock;

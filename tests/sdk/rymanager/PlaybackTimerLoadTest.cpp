@@ -210,6 +210,10 @@ TEST_F(PlaybackTimerLoadTest, ASecondSelectionOrAResetDropsTheLoadUnderWay)
     initialize();
     RYL::IRyPlayback *slow = roomPlayback(802);
     timer()->setPlayback(slow);
+    // Play before the load is in: nothing plays.
+    timer()->play();
+    EXPECT_EQ(slow->getState(), 3);
+    EXPECT_EQ(timerEvents.count("onPlay"), 0);
     timer()->setPlayback(roomPlayback(502));
     ASSERT_TRUE(timerEvents.waitFor("onLoaded"));
 
