@@ -199,6 +199,13 @@ TEST_F(CoursewareManagerTest, RoomWithoutParentAsksOnceAndFillsTheRoomCollection
     }
     room->clear();
     EXPECT_EQ(room->count(), 2);
+
+    // An empty list counts as loaded.
+    ASSERT_TRUE(sim.addRoute(listRoute(880001, listReply({}))));
+    manager->initialize();
+    ASSERT_TRUE(events.waitFor("onInitialized", 2));
+    EXPECT_EQ(room->count(), 0);
+    EXPECT_EQ(two->name, "two");
 }
 
 TEST_F(CoursewareManagerTest, WithParentRoomInitialisedAfterBothAndTheRoomsItemComesFirst)
