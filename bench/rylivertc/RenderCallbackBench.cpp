@@ -9,6 +9,8 @@
 #include "RyLiveEngineTRTCImpl.h"
 #include "RyWaterMarkHRTC.h"
 
+#include "FrameBenchClock.h"
+
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimFrameHeader.h"
 
@@ -60,26 +62,6 @@ public:
     std::atomic<bool> joined{false};
 };
 
-double cpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double memcpyNs()
-{
-    std::vector<uint8_t> from(kWidth * kHeight * 3 / 2, 7), to(from.size());
-    const int rounds = 2000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 template <typename Engine>
 void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
 {
@@ -111,9 +93,9 @@ void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
             engine->startRemoteView(user.c_str());
         }
         const rtcsim::Counters before = rtcsim::control::counters();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = framebench::cpuSeconds();
         std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-        const double cpu = cpuSeconds() - cpuStart;
+        const double cpu = framebench::cpuSeconds() - cpuStart;
         const rtcsim::Counters after = rtcsim::control::counters();
         uint64_t delivered = 0, bad = 0;
         for (const auto &r : renders) {
@@ -125,7 +107,7 @@ void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
         engine->release();
         engine.reset();
 
-        const double copyNs = memcpyNs();
+        const double copyNs = framebench::memcpyNs(kWidth, kHeight);
         const double perFrameNs = delivered ? cpu * 1e9 / static_cast<double>(delivered) : 0.0;
         state.counters["frames_expected"] = kUsers * kFps * kSeconds;
         state.counters["frames_delivered"] = static_cast<double>(delivered);

@@ -2,6 +2,8 @@
 // tests, passed on to the SDK's device manager.
 #include "CSDKManager.h"
 
+#include "CalyxRecordCopy.h"
+
 #include <QDebug>
 #include <QMetaObject>
 
@@ -49,13 +51,7 @@ RYL::IRyLiveDeviceManager* devices(CSDKManager* bridge) {
   return manager;
 }
 
-CDeviceInfo record(const RYL::RyDeviceInfo& info) {
-  CDeviceInfo device;
-  device.deviceName = QString::fromStdString(info.deviceName);
-  device.deviceId = QString::fromStdString(info.deviceId);
-  device.deviceType = info.type;
-  return device;
-}
+CDeviceInfo record(const RYL::RyDeviceInfo& info) { return calyx::toDevice(info); }
 
 QList<CDeviceInfo> records(RYL::IRyDeviceCollection* collection) {
   QList<CDeviceInfo> list;

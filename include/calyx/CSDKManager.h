@@ -3,17 +3,25 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
 #include "CDeviceInfo.h"
 #include "CalyxEnums.h"
+#include "CalyxRecords.h"
 #include "calyx_global.h"
 #include "wintypes/WinTypes.h"
 
 // The bridge between the client and the classroom SDK: one object for the
-// whole process. Calls return at once; outcomes are delivered as Qt signals
-// on the thread the bridge lives in (the GUI thread).
+// whole process, living on the GUI thread. Calls return at once; outcomes
+// and SDK events are delivered as queued Qt signals on the bridge's thread.
+//
+// Session: Login answers sigLoginStatus exactly once per call (0 ready, 1
+// failed, 2 playback resources failed); Logout always answers sigLogout
+// within a bound, also without a login. After Leave or Logout no member,
+// message or media event is delivered until the next Join or Login.
+// Media calls take a last flag that picks the group (sub) engine.
 class CALYX_EXPORT CSDKManager : public QObject {
   Q_OBJECT
 
@@ -26,8 +34,8 @@ class CALYX_EXPORT CSDKManager : public QObject {
   // empty or cannot be created, when the client type is not a known one, or
   // when the bridge is already initialised (UnInit first).
   bool Init(const QString& logDir, ESDK_CLIENT_TYPE clientType);
-  // Undoes Init and forgets the registered signalling codes. Safe to call
-  // at any time, also twice.
+  // Logs out of a running session (bounded wait), undoes Init and forgets
+  // the registered signalling codes. Safe to call at any time, also twice.
   void UnInit();
   bool IsInitialized() const;
   QString LogDir() const;
@@ -35,17 +43,81 @@ class CALYX_EXPORT CSDKManager : public QObject {
 
   // Adds the classroom signalling codes the client wants to receive. Codes
   // are kept in the order of their first registration; a code registered
-  // again keeps its place. Works before and after Init.
+  // again keeps its place. Works before and after Init; codes added during a
+  // session are received from the next Login on.
   void RegisterSignalType(const QList<int>& types);
   // The registered codes, in registration order.
   QList<int> RegisteredSignalTypes() const;
   bool IsSignalTypeRegistered(int type) const;
 
-  // Devices, over the SDK's device manager (any thread of the SDK may hear
-  // of them first; results come back on the caller's thread). Lists are in
-  // display order; a current device is an empty record when there is none.
-  // The int results are 0 when the call was passed on, -1 when the SDK has
-  // no device manager.
+  // --- Session ---------------------------------------------------------
+  // Messages missed while the signalling reconnected come as one
+  // sigSignalOfflineMessageEx (from the next Login on).
+  void EnableOfflineMessages(bool enable);
+  // Chooses the playback of the next playback login.
+  void SetPlaybackParams(int playbackId, bool loadGroups, bool loadParent, bool twoStreams);
+  void Login(const CRyRoomLoginParam& param, bool playback);
+  void Logout();
+
+  // --- Rooms -----------------------------------------------------------
+  // Joins the main engine: the parent (teacher) room when teacherRoom is true
+  // and the session has one, else the login room.
+  void Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom);
+  void Leave();
+  void JoinGroup();
+  void LeaveGroup();
+  QList<CRyUser> GetUserList();
+  void EnableSubGroupMessageFilter(bool enable);
+  void SetVideoConfig(int width, int height, int bitrate, int fps);
+  // The member id of an RTC user id; empty when it is not known at once.
+  QString CastcdeLiveUidToUserId(const QString& uid);
+
+  // --- Media (last flag: the group engine) -------------------------------
+  void StartPublish(bool inGroup = false);
+  void StopPublish(bool inGroup = false);
+  void StartPushInGroup();
+  void StopPushInGroup();
+  void StartGroupPreview();
+  void StopGroupPreview();
+  void StopPreview(bool inGroup = false);
+  void StartRemotePreview(const QString& uid, E_PREVIEW_TYPE type, bool inGroup);
+  void StopRemotePreview(const QString& uid, E_PREVIEW_TYPE type, bool inGroup);
+  void MuteLocalVideoStream(bool mute, bool inGroup);
+  void MuteLocalAudioStream(bool mute, bool inGroup);
+  void MuteRemoteVideoStream(const QString& uid, bool mute, bool inGroup);
+  void MuteRemoteAudioStream(const QString& uid, bool mute, bool inGroup);
+  void SetUpRemoteLiveVideoStreamType(const QString& uid, int streamType, bool inGroup = false);
+  void EnableLocalAudio(bool enable);
+
+  // --- State -------------------------------------------------------------
+  CRyStreamState GetStreamState();
+  CDeviceState GetDeviceState();
+  // Answers with exactly one sigServerTime ("" on failure or silence).
+  void GetServerTime();
+
+  // --- Chat ----------------------------------------------------------------
+  void SendIMMsg(const QString& text);
+  void SendIMMsgToRoom(const QString& text);
+
+  // --- Playback, after a playback login ------------------------------------
+  QList<CPlaybackInfo> GetPlaybackInfo();
+  QList<CPlaybackMsg> GetPlaybackMsg();
+
+  // --- Temporary group (voice talk) ----------------------------------------
+  void initTempLiveEngine(int scopeRoomId, const QString& tempLiveId);
+  void JoinTempGroup();
+  void LeaveTempGroup();
+  void StartTempGroupPreview();
+  void StopTempGroupPreview();
+  void StartPushInTempGroup();
+  void StopPushInTempGroup();
+  void MuteTempLocalVideoStream(bool mute);
+  void MuteTempLocalAudioStream(bool mute);
+
+  // --- Devices ---------------------------------------------------------------
+  // Lists are in display order; a current device is an empty record when
+  // there is none. The int results are 0 when the call was passed on, -1
+  // when the SDK has no device manager.
   QList<CDeviceInfo> GetVideoDevices();
   QList<CDeviceInfo> GetPlaybackDevices();
   QList<CDeviceInfo> GetRecordingDevices();
@@ -70,9 +142,44 @@ class CALYX_EXPORT CSDKManager : public QObject {
   int GetPlaybackDeviceVolume();
   int SetPlaybackDeviceVolume(int volume);
 
+  // Bounds, changed by tests only.
+  void setLoginTimeoutMs(int ms);
+  void setLogoutTimeoutMs(int ms);
+  void setServerTimeTimeoutMs(int ms);
+
  signals:
-  // The microphone level of a running recording test, 0 to 100; emitted on
-  // the bridge's thread.
+  void sigLoginStatus(int status);
+  void sigLogout();
+  void sigKickOff();
+  void sigOnJoin(int result);
+  void sigOnJoinGroup(int result);
+  void sigUserLogin(QVariant user);
+  void sigUserLogout(QVariant user);
+  void sigSignalMessageEx(QVariant message);
+  void sigSignalOfflineMessageEx(QVariant messages);
+  void sigOnRoomMute(bool mute);
+  void sigStreamStateChanged(QVariant state, int reason);
+  void sigLiveUserStreamStateChanged(int enableVideo, int enableAudio, QString userId);
+  // State 0 available, 1 gone; 4 and 5 a screen share started or stopped.
+  void sigRemoteVideoStateChanged(QString uid, int state);
+  void sigGroupRemoteVideoStateChanged(QString uid, int state);
+  void sigRemoteAudioStateChanged(QString uid, int state);
+  void sigGroupRemoteAudioStateChanged(QString uid, int state);
+  void sigFirstRemoteVideoFrame(int state, QString uid, int reason, int streamType, int width, int height);
+  // type 1: a screen share. The I420 picture stays valid until the member's
+  // next frame of that type is delivered (after a Leave, until the next Login).
+  void sigReceiveVideoData(QString uid, int type, uchar* data, uint width, uint height);
+  void sigVolumeChanged(QString uid, int volume, int volumeCount, int totalVolumeCount);
+  void sigServerTime(QString time);
+  void sigReceiveIMMsg(QVariant message);
+  void sigLiveTempGroupInitialized(int result);
+  void sigOnJoinTempGroup(int result);
+  void sigTempGroupRemoteAudioStateChanged(QString uid, int state);
+  void sigTempUserOffline(QString uid, int reason);
+  // One 16-bit PCM frame, valid during the emission; local audio has uid "".
+  void sigReceiveAudioData(QString uid, uchar* data, uint sampleRate, uint channels, uint timestamp,
+                           uint length);
+  // The microphone level of a running recording test, 0 to 100.
   void sigTestRecordingDeviceVolumeChanged(int volume);
 
  private:
@@ -82,4 +189,5 @@ class CALYX_EXPORT CSDKManager : public QObject {
 
   class Private;
   std::unique_ptr<Private> d;
+  friend class CalyxRelay;
 };

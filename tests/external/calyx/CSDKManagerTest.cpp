@@ -1,6 +1,9 @@
 #include <CSDKManager.h>
 
 #include <QDir>
+#include <QMetaType>
+#include <QSequentialIterable>
+#include <QVariant>
 #include <QFileInfo>
 #include <QString>
 
@@ -8,6 +11,8 @@
 
 #include "QtTestHelpers.h"
 #include "TempDir.h"
+
+#include "rtcsim/RtcSimControl.h"
 
 using testsupport::qstr;
 
@@ -132,3 +137,45 @@ TEST_F(CSDKManagerTest, UnInitForgetsTheCodesAndIsSafeToRepeat) {
 }
 
 }  // namespace
+
+TEST_F(CSDKManagerTest, RecordsTravelInVariantsUnderTheirNames) {
+  CSDKManager::GetSDKManagerInst();  // registers the names
+  for (const char* name : {"CRyStreamState", "CRyUser", "CSignalMessageInfo", "std::vector<CSignalMessageInfo>",
+                           "CMessageInfo", "CPlaybackInfo", "CPlaybackMsg", "CDeviceState", "CDeviceInfo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType));
+  }
+  // The list of messages can be walked as a sequence.
+  CSignalMessageInfo first;
+  first.code = QStringLiteral("a");
+  CSignalMessageInfo second;
+  second.code = QStringLiteral("b");
+  const QVariant list = QVariant::fromValue(std::vector<CSignalMessageInfo>{first, second});
+  ASSERT_TRUE(list.canConvert<QVariantList>());
+  QStringList codes;
+  for (const QVariant& item : list.value<QSequentialIterable>()) codes << item.value<CSignalMessageInfo>().code;
+  EXPECT_EQ(codes, (QStringList{"a", "b"}));
+
+  // Defaults the client relies on.
+  EXPECT_EQ(CRyRoomLoginParam().userGroup, "all");
+  EXPECT_TRUE(CRyRoomLoginParam().sign.isEmpty());
+  EXPECT_EQ(CSignalMessageInfo().msgScope, 3);
+  EXPECT_EQ(CMessageInfo().role, -1);
+  EXPECT_EQ(CRyStreamState().userEnableAudio, 0);
+  // A variant of another type converts to a default record.
+  EXPECT_EQ(QVariant(42).value<CRyUser>().userId, QString());
+}
+
+TEST_F(CSDKManagerTest, DeviceStateFollowsTheDevicesThatArePlugged) {
+  CSDKManager* sdk = CSDKManager::GetSDKManagerInst();
+  rtcsim::control::reset();
+  const CDeviceState all = sdk->GetDeviceState();
+  EXPECT_EQ(all.enableVideo, 1);
+  EXPECT_EQ(all.enableAudio, 1);
+  EXPECT_EQ(all.enableMic, 1);
+  for (const rtcsim::Device& mic : rtcsim::control::devices(0)) rtcsim::control::unplugDevice(0, mic.id);
+  const CDeviceState noMic = sdk->GetDeviceState();
+  EXPECT_EQ(noMic.enableVideo, 1);
+  EXPECT_EQ(noMic.enableMic, 0);
+  rtcsim::control::reset();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The bridge's inner state, shared by its source files.
+
+#include "CSDKManager.h"
+#include "CalyxDeliveryGate.h"
+#include "CalyxEngineRelay.h"
+#include "CalyxFrameStore.h"
+#include "CalyxSessionRelay.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QTimer>
+
+namespace RYL {
+class IRyLiveEngine;
+class IRyLiveManager;
+class IRyRoomManager;
+class IRySignalManager;
+class IRyIMManager;
+}  // namespace RYL
+
+class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
+ public:
+  enum State { Idle, LoggingIn, Ready, LoggingOut };
+
+  explicit Private(CSDKManager* q);
+
+  // SessionEvents, on the bridge's thread.
+  void ready(quint64 login, Source source) override;
+  void failed(quint64 login, Source source, int code, const QString& message) override;
+  void roomLoggedOut(quint64 login) override;
+  void kickedOut(quint64 login) override;
+
+  void startLogin(const CRyRoomLoginParam& param, bool playback);
+  void afterRoom();
+  void afterSignal();
+  void pollSignalConnection();
+  void finishLogin(int status);
+  // Ends the session's media, chat, live and signalling (not the room).
+  void endSession();
+  void startLogout();
+  void finishLogout();
+
+  RYL::IRyLiveEngine* mainEngine() const;
+  RYL::IRyLiveEngine* groupEngine() const;
+  RYL::IRyLiveEngine* tempEngine() const;
+  RYL::IRyLiveEngine* engine(bool inGroup) const;
+  calyx::EngineRelay* relay(bool inGroup);
+  // Hands the room engine's local PCM to the temporary group's relay.
+  void setRoomPcm(bool on);
+  bool inSession() const { return state == Ready; }
+
+  CSDKManager* const q;
+  // Guards the set-up values below: Init, the codes and the log folder.
+  mutable QMutex mutex;
+  bool initialized = false;
+  QString logDir;
+  ESDK_CLIENT_TYPE clientType = ESDK_CLIENT_TYPE_NONE;
+  QList<int> signalTypes;
+
+  // Session, bridge's thread only.
+  State state = Idle;
+  quint64 login = 0;
+  bool playbackLogin = false;
+  bool offlineMessages = false;
+  bool roomReady = false;
+  bool signalReady = false;
+  bool imReady = false;
+  bool liveReady = false;
+  QList<int> registeredCodes;  // the codes handed to the signal manager
+  int pendingLogouts = 0;
+  bool roomNeedsRelease = false;
+  int playbackId = -1;
+  QList<CPlaybackInfo> playbackInfo;
+  QList<CPlaybackMsg> playbackMessages;
+  bool mainJoined = false;
+  bool groupJoined = false;
+  bool tempJoined = false;
+  bool roomPcm = false;
+
+  QTimer loginTimer;
+  QTimer logoutTimer;
+  QTimer connectionPoll;
+  int serverTimeTimeoutMs = 10000;
+
+  calyx::DeliveryGate gate;
+  calyx::FrameStore frames;
+  calyx::SessionRelay session;
+  calyx::EngineRelay mainRelay;
+  calyx::EngineRelay groupRelay;
+  calyx::EngineRelay tempRelay;
+};

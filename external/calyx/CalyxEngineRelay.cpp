@@ -1,0 +1,145 @@
+#include "CalyxEngineRelay.h"
+
+#include "CSDKManager.h"
+
+#include <QMetaObject>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace calyx {
+
+namespace {
+constexpr int kSubStream = 2;
+constexpr int kScreenType = 1;
+QString q(const char* text) { return QString::fromUtf8(text ? text : ""); }
+}  // namespace
+
+EngineRelay::EngineRelay(Kind kind, CSDKManager* bridge, DeliveryGate& gate, FrameStore& frames)
+    : m_kind(kind), m_bridge(bridge), m_gate(gate), m_frames(frames) {}
+
+void EngineRelay::post(std::function<void()> emitter) { m_gate.post(m_bridge, std::move(emitter)); }
+
+int EngineRelay::remoteVideoState(int reason) {
+  switch (reason) {
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+      return reason;
+    default:
+      return -1;
+  }
+}
+
+int EngineRelay::remoteAudioState(int reason) { return reason == 0 || reason == 1 ? reason : -1; }
+
+void EngineRelay::onJoin(int result) {
+  CSDKManager* b = m_bridge;
+  switch (m_kind) {
+    case Main:
+      post([b, result] { emit b->sigOnJoin(result); });
+      break;
+    case Group:
+      post([b, result] { emit b->sigOnJoinGroup(result); });
+      break;
+    case Temp:
+      post([b, result] { emit b->sigOnJoinTempGroup(result); });
+      break;
+  }
+}
+
+void EngineRelay::onUserOffline(const char* userId, int reason) {
+  if (m_kind != Temp) return;
+  CSDKManager* b = m_bridge;
+  const QString uid = q(userId);
+  post([b, uid, reason] { emit b->sigTempUserOffline(uid, reason); });
+}
+
+void EngineRelay::onUserVoiceVolume(RYL::RyLiveVolumeInfo* volumes, unsigned count, int totalVolume) {
+  if (m_kind == Temp || !volumes) return;
+  constexpr unsigned kMaxVolumes = 64;
+  const unsigned n = count < kMaxVolumes ? count : kMaxVolumes;
+  std::vector<std::pair<QString, int>> list;
+  list.reserve(n);
+  for (unsigned i = 0; i < n; ++i) list.emplace_back(QString::fromStdString(volumes[i].userId), volumes[i].volume);
+  CSDKManager* b = m_bridge;
+  const int c = static_cast<int>(count);
+  post([b, list, c, totalVolume] {
+    for (const auto& v : list) emit b->sigVolumeChanged(v.first, v.second, c, totalVolume);
+  });
+}
+
+void EngineRelay::onRemoteVideoStateChanged(int, std::string userId, int reason) {
+  const int state = remoteVideoState(reason);
+  if (state < 0 || m_kind == Temp) return;
+  CSDKManager* b = m_bridge;
+  const QString uid = QString::fromStdString(userId);
+  if (m_kind == Main)
+    post([b, uid, state] { emit b->sigRemoteVideoStateChanged(uid, state); });
+  else
+    post([b, uid, state] { emit b->sigGroupRemoteVideoStateChanged(uid, state); });
+}
+
+void EngineRelay::onFirstRemoteVideoFrame(int state, std::string userId, int reason, int streamType, int width,
+                                          int height) {
+  if (m_kind == Temp) return;
+  CSDKManager* b = m_bridge;
+  const QString uid = QString::fromStdString(userId);
+  post([=] { emit b->sigFirstRemoteVideoFrame(state, uid, reason, streamType, width, height); });
+}
+
+void EngineRelay::onRemoteAudioStateChanged(int, std::string userId, int reason) {
+  const int state = remoteAudioState(reason);
+  if (state < 0) return;
+  CSDKManager* b = m_bridge;
+  const QString uid = QString::fromStdString(userId);
+  switch (m_kind) {
+    case Main:
+      post([b, uid, state] { emit b->sigRemoteAudioStateChanged(uid, state); });
+      break;
+    case Group:
+      post([b, uid, state] { emit b->sigGroupRemoteAudioStateChanged(uid, state); });
+      break;
+    case Temp:
+      post([b, uid, state] { emit b->sigTempGroupRemoteAudioStateChanged(uid, state); });
+      break;
+  }
+}
+
+void EngineRelay::onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* frame) {
+  const quint64 ticket = m_gate.ticket();
+  if (!ticket || !frame) return;
+  const int type = frame->streamType == kSubStream ? kScreenType : 0;
+  std::shared_ptr<VideoFrame> copy = m_frames.take(userId, type, *frame);
+  if (!copy) return;
+  CSDKManager* b = m_bridge;
+  DeliveryGate* gate = &m_gate;
+  FrameStore* frames = &m_frames;
+  QMetaObject::invokeMethod(
+      b,
+      [b, gate, frames, ticket, copy] {
+        frames->settle(*copy);
+        if (!gate->valid(ticket)) return;
+        frames->keep(copy);
+        emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
+      },
+      Qt::QueuedConnection);
+}
+
+void EngineRelay::onAudioFrame(const char* userId, RYL::RyLiveAudioFrame* frame) {
+  if (!frame || !frame->data || frame->length == 0 || frame->length > kMaxAudioBytes) return;
+  auto pcm = std::make_shared<std::vector<uchar>>(frame->length);
+  std::memcpy(pcm->data(), frame->data, frame->length);
+  CSDKManager* b = m_bridge;
+  const QString uid = q(userId);
+  const uint rate = frame->sampleRate;
+  const uint channels = frame->channels;
+  const uint timestamp = static_cast<uint>(frame->timestamp);
+  post([b, uid, pcm, rate, channels, timestamp] {
+    emit b->sigReceiveAudioData(uid, pcm->data(), rate, channels, timestamp, static_cast<uint>(pcm->size()));
+  });
+}
+
+}  // namespace calyx

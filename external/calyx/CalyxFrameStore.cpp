@@ -1,0 +1,63 @@
+#include "CalyxFrameStore.h"
+
+#include "rylivertc/RyLiveRecords.h"
+
+#include <cstring>
+
+namespace calyx {
+
+namespace {
+constexpr int kI420 = 1;
+}
+
+QString FrameStore::key(const QString& uid, int type) { return uid + QLatin1Char('\n') + QString::number(type); }
+
+std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RYL::RyLiveVideoFrame& frame) {
+  const uint w = frame.width;
+  const uint h = frame.height;
+  if (frame.pixelFormat != kI420 || !frame.data || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+    ++m_dropped;
+    return nullptr;
+  }
+  const size_t size = static_cast<size_t>(w) * h + 2 * (static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2));
+  if (frame.length < size) {
+    ++m_dropped;
+    return nullptr;
+  }
+  const QString user = QString::fromUtf8(uid ? uid : "");
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    int& pending = m_pending[key(user, type)];
+    if (pending >= kMaxPending) {
+      ++m_dropped;
+      return nullptr;
+    }
+    ++pending;
+  }
+  auto copy = std::make_shared<VideoFrame>();
+  copy->uid = user;
+  copy->type = type;
+  copy->width = w;
+  copy->height = h;
+  copy->data.resize(size);
+  std::memcpy(copy->data.data(), frame.data, size);
+  return copy;
+}
+
+void FrameStore::settle(const VideoFrame& frame) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  auto it = m_pending.find(key(frame.uid, frame.type));
+  if (it != m_pending.end() && --it.value() <= 0) m_pending.erase(it);
+}
+
+void FrameStore::keep(const std::shared_ptr<VideoFrame>& frame) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_current.insert(key(frame->uid, frame->type), frame);
+}
+
+void FrameStore::clear() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_current.clear();
+}
+
+}  // namespace calyx

@@ -1,0 +1,158 @@
+// A live lesson through the bridge: login, the room's members and data,
+// joining, a teacher's camera and screen share, and what leaving ends.
+
+#include "BridgeSessionSupport.h"
+
+#include "QtTestHelpers.h"
+
+#include "rtcsim/RtcSimControl.h"
+#include "rtcsim/RtcSimFrameHeader.h"
+
+#include <QSignalSpy>
+
+namespace control = rtcsim::control;
+using namespace calyxtest;
+using testsupport::waitUntil;
+
+namespace {
+
+// Every frame the bridge delivered, read while its pointer is valid.
+struct Frames {
+  struct Seen {
+    QString uid;
+    int type;
+    uint width;
+    uint height;
+    rtcsim::FrameHeader header;
+    const uchar* data;
+  };
+  std::vector<Seen> seen;
+
+  explicit Frames(CSDKManager* sdk) {
+    QObject::connect(sdk, &CSDKManager::sigReceiveVideoData, sdk,
+                     [this](QString uid, int type, uchar* data, uint width, uint height) {
+                       seen.push_back({uid, type, width, height, rtcsim::FrameHeader::read(data, width), data});
+                     });
+  }
+  int count(const QString& uid, int type) const {
+    int n = 0;
+    for (const Seen& s : seen) n += s.uid == uid && s.type == type;
+    return n;
+  }
+};
+
+const std::string kTeacherJoins =
+    testsupport::SdkHarness::teacherText(2010101, "join-t",
+                                         "{\"userId\":\"tav_t_1\",\"userName\":\"王老师\",\"roomId\":880001,"
+                                         "\"role\":11,\"status\":1,\"enableAudio\":1,\"enableVideo\":1}");
+
+}  // namespace
+
+TEST_F(BridgeSession, LiveLessonFromLoginToTheTeachersScreenShare) {
+  ASSERT_TRUE(login());
+
+  // The room's data as the server has it.
+  const QList<CRyUser> users = sdk()->GetUserList();
+  ASSERT_EQ(users.size(), 2);
+  EXPECT_EQ(users[0].userId, "tav_t_1");
+  EXPECT_EQ(users[0].userName, QStringLiteral("王老师"));
+  EXPECT_EQ(users[0].role, 11);
+  EXPECT_EQ(users[1].userId, "tav_s_1");
+  EXPECT_EQ(users[1].groupId, "sg-1");  // the sub group is the group the client compares
+  EXPECT_EQ(users[1].parentGroupId, "g-1");
+  EXPECT_EQ(users[1].groupFlag, "mine");
+  EXPECT_EQ(users[1].status, 1);
+  EXPECT_EQ(users[1].enableAudio, 1);
+  EXPECT_EQ(users[1].enableVideo, 0);
+  const CRyStreamState state = sdk()->GetStreamState();
+  EXPECT_EQ(state.roomEnableAudio, 1);
+  EXPECT_EQ(state.userEnableVideo, 0);
+  EXPECT_EQ(state.userEnableAudio, 1);
+  EXPECT_EQ(sdk()->CastcdeLiveUidToUserId("1400_tav_s_1_main"), "tav_s_1");
+
+  // A second login while the session runs is refused and changes nothing.
+  sdk()->Login(loginParam(), false);
+  ASSERT_TRUE(waitCount(*loginStatus, 2));
+  EXPECT_EQ(loginStatus->at(1).at(0).toInt(), 1);
+  EXPECT_EQ(sdk()->GetUserList().size(), 2);
+
+  QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
+  sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, true);
+  ASSERT_TRUE(waitCount(joined, 1));
+  EXPECT_EQ(joined.at(0).at(0).toInt(), 0);
+
+  // The teacher comes: a room message and an RTC stream.
+  QSignalSpy members(sdk(), &CSDKManager::sigUserLogin);
+  QSignalSpy video(sdk(), &CSDKManager::sigRemoteVideoStateChanged);
+  QSignalSpy firstFrame(sdk(), &CSDKManager::sigFirstRemoteVideoFrame);
+  control::setOverwriteFrames(true);  // a pointer into the SDK's frame would read garbage
+  control::join(kApp, kRoom, kTeacher);
+  control::publish(kApp, kRoom, kTeacher, true, true, 640, 360, 15);
+  ASSERT_TRUE(publishUntil(kTeacherJoins, [&] { return members.count() > 0; }));
+  const CRyUser teacher = members.at(0).at(0).value<CRyUser>();
+  EXPECT_EQ(teacher.userId, "tav_t_1");
+  EXPECT_EQ(teacher.role, 11);
+  ASSERT_TRUE(waitCount(video, 1));
+  EXPECT_EQ(video.at(0).at(0).toString(), "tav_t_1");
+  EXPECT_EQ(video.at(0).at(1).toInt(), 0);
+
+  // Its camera, previewed: the first frame, then copies of its frames.
+  Frames frames(sdk());
+  sdk()->StartRemotePreview("tav_t_1", E_PREVIEW_TYPE_CAMERA, false);
+  ASSERT_TRUE(waitUntil([&] { return frames.count("tav_t_1", 0) >= 4; }));
+  ASSERT_TRUE(waitCount(firstFrame, 1));
+  EXPECT_EQ(firstFrame.at(0).at(1).toString(), "tav_t_1");
+  EXPECT_EQ(firstFrame.at(0).at(2).toInt(), 2);
+  EXPECT_EQ(firstFrame.at(0).at(3).toInt(), 0);
+  EXPECT_EQ(firstFrame.at(0).at(4).toInt(), 640);
+  EXPECT_EQ(firstFrame.at(0).at(5).toInt(), 360);
+  for (const auto& f : frames.seen) {
+    EXPECT_EQ(f.width, 640u);
+    EXPECT_EQ(f.height, 360u);
+    ASSERT_TRUE(f.header.valid);
+    EXPECT_EQ(f.header.sender, "tav_t_1");
+  }
+
+  // Stopped: no more frames, and the local stop is not reported as the
+  // teacher going away.
+  sdk()->StopRemotePreview("tav_t_1", E_PREVIEW_TYPE_CAMERA, false);
+  settle(300);
+  const int afterStop = frames.count("tav_t_1", 0);
+  const int statesAfterStop = video.count();
+  settle(500);
+  EXPECT_EQ(frames.count("tav_t_1", 0), afterStop);
+  EXPECT_EQ(video.count(), statesAfterStop);
+  // The last picture stays readable until the member's next frame.
+  const auto& last = frames.seen.back();
+  EXPECT_EQ(rtcsim::FrameHeader::read(last.data, last.width).counter, last.header.counter);
+
+  // The screen share: state 4, then type-1 frames.
+  control::share(kApp, kRoom, kTeacher, true, 1280, 720, 10);
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& args : video)
+      if (args.at(1).toInt() == 4) return true;
+    return false;
+  }));
+  sdk()->StartRemotePreview("tav_t_1", E_PREVIEW_TYPE_SCREEN, false);
+  ASSERT_TRUE(waitUntil([&] { return frames.count("tav_t_1", 1) >= 2; }));
+  EXPECT_EQ(frames.count("tav_t_1", 0), afterStop);
+  for (const auto& f : frames.seen)
+    if (f.type == 1) {
+      EXPECT_EQ(f.width, 1280u);
+    }
+
+  // Leaving silences the room: no member, message or media event follows.
+  QSignalSpy anyMember(sdk(), &CSDKManager::sigUserLogin);
+  QSignalSpy messages(sdk(), &CSDKManager::sigSignalMessageEx);
+  const size_t framesBefore = frames.seen.size();
+  sdk()->Leave();
+  ASSERT_TRUE(harness().publish(harness().downTopic(), kTeacherJoins));
+  ASSERT_TRUE(harness().publish(harness().downTopic(),
+                                testsupport::SdkHarness::teacherText(1000101, "after-leave", "{\"code\":1000101}")));
+  settle(800);
+  EXPECT_EQ(anyMember.count(), 0);
+  EXPECT_EQ(messages.count(), 0);
+  EXPECT_EQ(frames.seen.size(), framesBefore);
+  // One answer per login call.
+  EXPECT_EQ(loginStatus->count(), 2);
+}

@@ -1,0 +1,158 @@
+// How a session answers and ends: refused logins, logout bounds, second
+// calls, and the temporary group of a voice talk.
+
+#include "BridgeSessionSupport.h"
+
+#include "QtTestHelpers.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using calyxtest::BridgeSession;
+using calyxtest::okRoute;
+using testsupport::waitUntil;
+
+namespace {
+std::string failedRoute(const std::string& path, const std::string& extra = std::string()) {
+  return "{\"method\":\"GET\",\"path\":\"" + path +
+         "\",\"json\":{\"success\":false,\"code\":500,\"message\":\"refused\"}" +
+         (extra.empty() ? std::string() : "," + extra) + "}";
+}
+}  // namespace
+
+TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound) {
+  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+  // Without a session a logout is answered all the same.
+  sdk()->Logout();
+  ASSERT_TRUE(waitCount(logout, 1));
+
+  // A logout while the login is under way answers both calls once each,
+  // and the late replies of that login change nothing.
+  sdk()->Login(loginParam(), false);
+  sdk()->Logout();
+  ASSERT_TRUE(waitCount(logout, 2));
+  ASSERT_EQ(loginStatus->count(), 1);
+  EXPECT_EQ(loginStatus->at(0).at(0).toInt(), 1);
+  settle(1500);
+  EXPECT_EQ(loginStatus->count(), 1);
+  EXPECT_EQ(logout.count(), 2);
+
+  const struct {
+    const char* what;
+    std::string route;
+  } refusals[] = {
+      {"room login refused", failedRoute("/room/login")},
+      {"signalling resources refused", failedRoute("/channel/getSignalResources")},
+      {"live resources refused", failedRoute("/live/getResources")},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.what);
+    ASSERT_TRUE(harness().sim().addRoute(refusal.route));
+    const int before = loginStatus->count();
+    sdk()->Login(loginParam(), false);
+    ASSERT_TRUE(waitCount(*loginStatus, before + 1, 30000));
+    settle(500);
+    ASSERT_EQ(loginStatus->count(), before + 1);
+    EXPECT_EQ(loginStatus->last().at(0).toInt(), 1);
+    ASSERT_TRUE(harness().sim().resetRoutes());
+    ASSERT_TRUE(harness().serveResources());
+  }
+
+  // After the failures a login works again; a room logout that the server
+  // does not answer in time still ends with one sigLogout within the bound.
+  SetUp();
+  ASSERT_TRUE(login());
+  ASSERT_TRUE(harness().sim().addRoute(
+      okRoute("/room/logout", "{\"result\":true}").insert(1, "\"delayMs\":5000,")));
+  sdk()->setLogoutTimeoutMs(500);
+  const int answered = logout.count();
+  QElapsedTimer timer;
+  timer.start();
+  sdk()->Logout();
+  sdk()->Logout();
+  ASSERT_TRUE(waitCount(logout, answered + 2, 3000));
+  EXPECT_LT(timer.elapsed(), 3000);
+  settle(300);
+  EXPECT_EQ(logout.count(), answered + 2);
+  sdk()->setLogoutTimeoutMs(5000);
+
+  // UnInit in a session logs out and returns within the bound.
+  ASSERT_TRUE(harness().sim().resetRoutes());
+  ASSERT_TRUE(harness().serveResources());
+  SetUp();
+  ASSERT_TRUE(login());
+  timer.restart();
+  sdk()->UnInit();
+  EXPECT_LT(timer.elapsed(), 6000);
+  EXPECT_FALSE(sdk()->IsInitialized());
+}
+
+TEST_F(BridgeSession, TemporaryGroupInitialisesJoinsAndHandsOverLocalPcm) {
+  ASSERT_TRUE(harness().sim().addRoute(okRoute(
+      "/live/getTempResources",
+      "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\"},\"liveSolution\":{\"resources\":[{\"sdkAppId\":\"1400\","
+      "\"userSig\":\"sig-t\",\"userId\":\"tav_s_1\",\"roomId\":990001}]}}")));
+  ASSERT_TRUE(login());
+  QSignalSpy initialised(sdk(), &CSDKManager::sigLiveTempGroupInitialized);
+  QSignalSpy joined(sdk(), &CSDKManager::sigOnJoinTempGroup);
+  QSignalSpy pcm(sdk(), &CSDKManager::sigReceiveAudioData);
+  sdk()->initTempLiveEngine(880001, QStringLiteral("temp-1"));
+  ASSERT_TRUE(waitCount(initialised, 1));
+  EXPECT_EQ(initialised.at(0).at(0).toInt(), 0);
+  sdk()->JoinTempGroup();
+  ASSERT_TRUE(waitCount(joined, 1));
+  EXPECT_EQ(joined.at(0).at(0).toInt(), 0);
+  sdk()->StartTempGroupPreview();
+  sdk()->StartPushInTempGroup();
+  sdk()->EnableLocalAudio(true);
+  sdk()->MuteTempLocalVideoStream(true);
+  sdk()->MuteTempLocalAudioStream(true);
+  ASSERT_TRUE(waitCount(pcm, 3));
+  EXPECT_EQ(pcm.at(0).at(0).toString(), QString());
+  EXPECT_GT(pcm.at(0).at(2).toUInt(), 0u);  // sample rate
+  EXPECT_GT(pcm.at(0).at(5).toUInt(), 0u);  // bytes
+
+  // Leaving the group stops the PCM.
+  sdk()->StopTempGroupPreview();
+  sdk()->StopPushInTempGroup();
+  sdk()->LeaveTempGroup();
+  settle(200);
+  const int after = pcm.count();
+  settle(400);
+  EXPECT_EQ(pcm.count(), after);
+}
+
+TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce) {
+  QSignalSpy time(sdk(), &CSDKManager::sigServerTime);
+  const auto ask = [&](const char* what) -> QString {
+    SCOPED_TRACE(what);
+    const int before = time.count();
+    sdk()->GetServerTime();
+    EXPECT_TRUE(waitCount(time, before + 1));
+    settle(100);
+    EXPECT_EQ(time.count(), before + 1);
+    return time.count() > before ? time.last().at(0).toString() : QStringLiteral("-");
+  };
+  EXPECT_EQ(ask("served"), "1765566000000");
+  ASSERT_TRUE(harness().sim().addRoute(failedRoute("/system/time")));
+  EXPECT_EQ(ask("refused"), "");
+  // A time that is not a number never reaches the client (it becomes part of
+  // a file name there).
+  ASSERT_TRUE(harness().sim().addRoute(okRoute("/system/time", "{\"time\":\"../../x\"}")));
+  EXPECT_EQ(ask("not a number"), "");
+
+  // Silence past the bound: one "", and the late reply adds nothing.
+  ASSERT_TRUE(harness().sim().addRoute(
+      okRoute("/system/time", "{\"time\":1765566000000}").insert(1, "\"delayMs\":1500,")));
+  sdk()->setServerTimeTimeoutMs(300);
+  EXPECT_EQ(ask("silent"), "");
+  settle(1800);
+  EXPECT_EQ(time.count(), 4);
+  sdk()->setServerTimeTimeoutMs(10000);
+
+  // The server gone: one "". The server of this process stays stopped, so
+  // this comes last.
+  harness().sim().stop();
+  calyxtest::markServerStopped();
+  EXPECT_EQ(ask("server stopped"), "");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The bridge against our own SDK: the local school server and a broker
+// (one of each for the test process, found through the RyCommon.ini that the
+// process writes into its own program folder), the simulated TRTC world,
+// and a student "tav_s_1" in room 880001 whose teacher is "tav_t_1".
+
+#include <CSDKManager.h>
+
+#include "SdkHarness.h"
+
+#include <QSignalSpy>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace calyxtest {
+
+constexpr const char* kApp = "1400";
+constexpr const char* kRoom = "880001";
+constexpr const char* kStudent = "tav_s_1";
+constexpr const char* kTeacher = "tav_t_1";
+
+// A GET route of the school server answering with `data` inside a success
+// envelope.
+std::string okRoute(const std::string& path, const std::string& data, const std::string& query = std::string());
+
+// After this the process's school server is gone: later tests of the same
+// process are skipped (ctest runs each test in a process of its own).
+void markServerStopped();
+
+class BridgeSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  static testsupport::SdkHarness& harness();
+  CSDKManager* sdk() const { return CSDKManager::GetSDKManagerInst(); }
+  // The student's login record.
+  static CRyRoomLoginParam loginParam();
+  // Logs in and waits for the answer; true when it was one 0.
+  bool login();
+  // Publishes the text on the room's down topic until `heard` holds (the
+  // first publications after connecting may come before the subscription).
+  bool publishUntil(const std::string& text, const std::function<bool()>& heard);
+  // Runs the event loop for a short while, so that anything that would
+  // still come has come.
+  static void settle(int ms = 300);
+  // Waits for the spy to hold at least `count` emissions.
+  static bool waitCount(QSignalSpy& spy, int count, int timeoutMs = 10000);
+
+  std::unique_ptr<QSignalSpy> loginStatus;
+};
+
+}  // namespace calyxtest
