@@ -14,38 +14,58 @@
 
 namespace {
 
-// Hears the device manager on the SDK's threads and hands the microphone
-// level of a running test to the bridge's thread. Made once and kept for
-// the life of the process, like the bridge and the device manager: a test
+// The latest microphone level of a running test, handed from the SDK's
+// thread to the bridge's: the SDK side leaves it here and posts one delivery
+// while none is pending, so a busy GUI thread sees only the newest level and
+// never a backlog. The handoff goes through this lock (not through data of
+// the posted event), which also makes it visible to the thread sanitizer.
+struct LevelMailbox {
+  std::mutex lock;
+  int level = 0;
+  bool pending = false;
+};
+
+LevelMailbox& mailbox() {
+  static LevelMailbox box;
+  return box;
+}
+
+void deliverLevel() {
+  int level = 0;
+  {
+    std::lock_guard<std::mutex> guard(mailbox().lock);
+    level = mailbox().level;
+    mailbox().pending = false;
+  }
+  emit CSDKManager::GetSDKManagerInst()->sigTestRecordingDeviceVolumeChanged(level);
+}
+
+// Hears the device manager on the SDK's threads. Made once and kept for the
+// life of the process, like the bridge and the device manager: a test
 // thread of the SDK may still report while the process ends.
 class DeviceEvents : public RYL::IRyLiveDeviceEventHandler {
  public:
-  explicit DeviceEvents(CSDKManager* bridge) : m_bridge(bridge) {}
-
   void onError(int code, const char* message) override {
     qWarning() << "CSDKManager device error" << code << (message ? message : "");
   }
   void onCameraReady() override {}
   void onMicReady() override {}
   void onTestMicVolume(unsigned volume) override {
-    const int level = static_cast<int>(std::min(volume, 100u));
-    CSDKManager* bridge = m_bridge;
-    QMetaObject::invokeMethod(
-        bridge, [bridge, level] { emit bridge->sigTestRecordingDeviceVolumeChanged(level); },
-        Qt::QueuedConnection);
+    std::lock_guard<std::mutex> guard(mailbox().lock);
+    mailbox().level = static_cast<int>(std::min(volume, 100u));
+    if (mailbox().pending) return;
+    mailbox().pending = true;
+    QMetaObject::invokeMethod(CSDKManager::GetSDKManagerInst(), [] { deliverLevel(); }, Qt::QueuedConnection);
   }
   void onTestSpeakerVolume(unsigned) override {}
-
- private:
-  CSDKManager* const m_bridge;
 };
 
 // The device manager with the bridge's handler registered; null when the
 // SDK has none.
-RYL::IRyLiveDeviceManager* devices(CSDKManager* bridge) {
-  static RYL::IRyLiveDeviceManager* const manager = [bridge] {
+RYL::IRyLiveDeviceManager* devices(CSDKManager*) {
+  static RYL::IRyLiveDeviceManager* const manager = [] {
     RYL::IRyLiveDeviceManager* m = getDeviceManager();
-    if (m) m->registerDeviceEventHandler(new DeviceEvents(bridge));
+    if (m) m->registerDeviceEventHandler(new DeviceEvents);
     return m;
   }();
   return manager;
