@@ -98,9 +98,12 @@ QWidget *deviceChangeWidget::buildCameraPage()
     m_cameraBox->move(100, 37);
     connect(m_cameraBox, &deviceComobox::sendIdSignal, this, &deviceChangeWidget::slotCameraIndexChanged);
 
-    m_cameraView = new QWidget(p);
+    // The preview is a native window of its own, alone in its holder.
+    auto *holder = new QWidget(p);
+    holder->setGeometry(32, 70, 372, 279);
+    m_cameraView = new QWidget(holder);
     m_cameraView->setObjectName(QStringLiteral("cameraView"));
-    m_cameraView->setGeometry(32, 70, 372, 279);
+    m_cameraView->setGeometry(0, 0, 372, 279);
     m_cameraView->setAttribute(Qt::WA_StyledBackground);
     m_cameraView->setStyleSheet(
         QStringLiteral(".QWidget{background-color:#F5F5F5;border:1px solid rgba(204,204,204,1);}"));

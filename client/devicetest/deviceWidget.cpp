@@ -45,6 +45,8 @@ deviceWidget::deviceWidget(QWidget *parent)
         tab->setIcon(QIcon(QLatin1String(kTabs[i].inactive)));
         tab->setStyleSheet(QLatin1String(kUnselectedStyle));
         tab->setCheckable(false);
+        // No raised panel: the tab shows only its icon and text.
+        tab->setAutoRaise(true);
         tab->setCursor(Qt::PointingHandCursor);
         m_tabs[i] = tab;
 

@@ -18,6 +18,7 @@ testTitleWidget::testTitleWidget(QWidget *parent)
     m_close = new QPushButton(this);
     m_close->setGeometry(408, 5, 20, 20);
     m_close->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    m_close->setFlat(true);
     m_close->setIcon(QIcon(QStringLiteral(":/images/close.png")));
     connect(m_close, &QPushButton::clicked, this, &testTitleWidget::signalClosed);
 }

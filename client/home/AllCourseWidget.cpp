@@ -3,6 +3,7 @@
 #include "AllCourseCardWidget.h"
 #include "CourseCombox.h"
 
+#include <AScrollBarStyle.h>
 #include <AUIHelper.h>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -18,18 +19,6 @@ namespace {
 
 const char *const kAllStatus = "全部课程";
 const char *const kAllSubjects = "全部科目";
-
-const char *const kScrollBarStyle =
-    "QScrollBar:vertical {width:%2px;padding-right:2px;background: rgba(0,0,0,0);margin: 0px 0px 0px 0px;"
-    "border-radius: %1px;border: none;}QScrollBar::handle:vertical {background: rgba(0, 0, 0, 20%);"
-    "border-radius: %1px;border: none;}QScrollBar::handle:vertical:hover {background: rgba(0, 0, 0, 30%);"
-    "margin: 0px 0px 0px 0px;border-radius: %1px;border: none;}QScrollBar::handle:vertical:pressed "
-    "{background: rgba(0, 0, 0,40%);margin: 0px 0px 0px 0px;border-radius: %1px;border: none;}"
-    "QScrollBar::add-line:vertical {background: transparent;height: 0px;subcontrol-position: bottom;"
-    "subcontrol-origin: margin;}QScrollBar::sub-line:vertical {background: transparent;height: 0px;"
-    "subcontrol-position: top;subcontrol-origin: margin;}QScrollBar::up-arrow:vertical, "
-    "QScrollBar::down-arrow:vertical {border: 1px solid grey;width: %1px;height: %1px;background: white;}"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none;}";
 
 QString compactJson(const QJsonObject &object)
 {
@@ -104,7 +93,7 @@ AllCourseWidget::AllCourseWidget(QWidget *parent)
     m_scrollArea->setWidget(m_cardGrid);
     m_scrollArea->setStyleSheet(QStringLiteral("border:none;"));
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->verticalScrollBar()->setStyleSheet(QString::fromUtf8(kScrollBarStyle).arg(3).arg(8));
+    m_scrollArea->verticalScrollBar()->setStyleSheet(AScrollBarStyle::vertical(3, 8));
 
     m_pageLayout = new QVBoxLayout(this);
     m_pageLayout->setContentsMargins(48, 20, 0, 0);

@@ -49,6 +49,10 @@ const char* sourceName(calyx::SessionEvents::Source source) {
       return "im";
     case calyx::SessionEvents::Live:
       return "live";
+    case calyx::SessionEvents::Playback:
+      return "playback lists";
+    case calyx::SessionEvents::PlaybackLoaded:
+      return "playback records";
   }
   return "";
 }
@@ -60,6 +64,7 @@ const char* sourceName(calyx::SessionEvents::Source source) {
 CSDKManager::Private::Private(CSDKManager* owner)
     : q(owner),
       session(owner, mailbox, this, gate),
+      playbackRelay(owner, mailbox, this),
       mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames),
       groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames),
       tempRelay(calyx::EngineRelay::Temp, owner, mailbox, gate, frames) {
@@ -75,6 +80,7 @@ void CSDKManager::Private::startLogin(const CRyRoomLoginParam& param, bool playb
   state = LoggingIn;
   ++login;
   session.setLogin(login);
+  playbackRelay.setLogin(login);
   playbackLogin = playback;
   roomReady = signalReady = imReady = liveReady = false;
   playbackInfo.clear();
@@ -112,16 +118,21 @@ void CSDKManager::Private::ready(quint64 forLogin, Source source) {
       if (RYL::IRyLiveEngine* e = mainEngine()) e->registerEventHandle(&mainRelay);
       if (RYL::IRyLiveEngine* e = groupEngine()) e->registerEventHandle(&groupRelay);
       break;
+    case Playback:
+      if (playbackLogin) choosePlayback();
+      return;
+    case PlaybackLoaded:
+      if (playbackLogin && chosenPlayback) takePlayback();
+      return;
   }
+  if (playbackLogin) return;
   if (state == LoggingIn && roomReady && signalReady && imReady && liveReady) finishLogin(0);
 }
 
 void CSDKManager::Private::afterRoom() {
   if (playbackLogin) {
-    // The playback records are loaded by the SDK's playback manager, which
-    // this build does not reach yet.
-    qWarning() << "CSDKManager: playback login: the playback resources cannot be loaded, no playback manager";
-    finishLogin(2);
+    playbackStarted = true;
+    startPlayback();
     return;
   }
   RYL::IRySignalManager* signal = getSignalManager();
@@ -171,7 +182,8 @@ void CSDKManager::Private::failed(quint64 forLogin, Source source, int code, con
   if (forLogin != login) return;
   if (state == LoggingIn) {
     qWarning().noquote() << "CSDKManager: login failed at" << sourceName(source) << code << message;
-    finishLogin(1);
+    // The room is in when the playback part fails: its resources are missing.
+    finishLogin(source == Playback ? 2 : 1);
   } else if (state == LoggingOut && source == Room) {
     qWarning().noquote() << "CSDKManager: room logout failed" << code << message;
     finishLogout();
@@ -207,6 +219,10 @@ void CSDKManager::Private::endSession() {
     if (tempJoined) e->leave();
   }
   setRoomPcm(false);
+  if (playbackStarted) {
+    playbackStarted = false;
+    endPlayback();
+  }
   if (RYL::IRyLiveEngine* e = groupEngine(); e && groupJoined) e->leave();
   if (RYL::IRyLiveEngine* e = mainEngine(); e && mainJoined) e->leave();
   mainJoined = groupJoined = tempJoined = false;

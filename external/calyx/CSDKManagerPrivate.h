@@ -6,6 +6,7 @@
 #include "CalyxDeliveryGate.h"
 #include "CalyxEngineRelay.h"
 #include "CalyxFrameStore.h"
+#include "CalyxPlaybackRelay.h"
 #include "CalyxMailbox.h"
 #include "CalyxSessionRelay.h"
 
@@ -20,6 +21,7 @@ class IRyLiveManager;
 class IRyRoomManager;
 class IRySignalManager;
 class IRyIMManager;
+class IRyPlayback;
 }  // namespace RYL
 
 class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
@@ -37,6 +39,11 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   void startLogin(const CRyRoomLoginParam& param, bool playback);
   void afterRoom();
   void afterSignal();
+  // Playback login: the lists, the chosen playback, its records.
+  void startPlayback();
+  void choosePlayback();
+  void takePlayback();
+  void endPlayback();
   void pollSignalConnection();
   void finishLogin(int status);
   // Ends the session's media, chat, live and signalling (not the room).
@@ -76,6 +83,8 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   int playbackId = -1;
   QList<CPlaybackInfo> playbackInfo;
   QList<CPlaybackMsg> playbackMessages;
+  RYL::IRyPlayback* chosenPlayback = nullptr;
+  bool playbackStarted = false;
   bool mainJoined = false;
   bool groupJoined = false;
   bool tempJoined = false;
@@ -90,6 +99,7 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   calyx::DeliveryGate gate;
   calyx::FrameStore frames;
   calyx::SessionRelay session;
+  calyx::PlaybackRelay playbackRelay;
   calyx::EngineRelay mainRelay;
   calyx::EngineRelay groupRelay;
   calyx::EngineRelay tempRelay;

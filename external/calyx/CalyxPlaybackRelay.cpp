@@ -2,11 +2,11 @@
 
 #include "CSDKManager.h"
 
-#include <QMetaObject>
 
 namespace calyx {
 
-PlaybackRelay::PlaybackRelay(CSDKManager* bridge, SessionEvents* events) : m_bridge(bridge), m_events(events) {
+PlaybackRelay::PlaybackRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents* events)
+    : m_bridge(bridge), m_mailbox(mailbox), m_events(events) {
   m_lists.relay = this;
   m_timer.relay = this;
 }
@@ -14,17 +14,14 @@ PlaybackRelay::PlaybackRelay(CSDKManager* bridge, SessionEvents* events) : m_bri
 void PlaybackRelay::ready(SessionEvents::Source source) {
   const quint64 login = m_login.load();
   SessionEvents* events = m_events;
-  QMetaObject::invokeMethod(
-      m_bridge, [events, login, source] { events->ready(login, source); }, Qt::QueuedConnection);
+  m_mailbox.post([events, login, source] { events->ready(login, source); });
 }
 
 void PlaybackRelay::failed(int code, const std::string& message) {
   const quint64 login = m_login.load();
   SessionEvents* events = m_events;
   const QString text = QString::fromStdString(message);
-  QMetaObject::invokeMethod(
-      m_bridge, [events, login, code, text] { events->failed(login, SessionEvents::Playback, code, text); },
-      Qt::QueuedConnection);
+  m_mailbox.post([events, login, code, text] { events->failed(login, SessionEvents::Playback, code, text); });
 }
 
 void PlaybackRelay::ListHandler::onError(int code, std::string message) { relay->failed(code, message); }

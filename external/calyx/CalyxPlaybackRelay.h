@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CalyxMailbox.h"
 #include "CalyxSessionRelay.h"
 
 #include "rymanager/IRyPlaybackEventHandler.h"
@@ -14,7 +15,7 @@ namespace calyx {
 // Lives as long as the bridge.
 class PlaybackRelay {
  public:
-  PlaybackRelay(CSDKManager* bridge, SessionEvents* events);
+  PlaybackRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents* events);
   void setLogin(quint64 login) { m_login = login; }
 
   RYL::IRyPlaybackEventHandler* lists() { return &m_lists; }
@@ -35,6 +36,7 @@ class PlaybackRelay {
   void failed(int code, const std::string& message);
 
   CSDKManager* const m_bridge;
+  Mailbox& m_mailbox;
   SessionEvents* const m_events;
   std::atomic<quint64> m_login{0};
   ListHandler m_lists;

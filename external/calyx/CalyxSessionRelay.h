@@ -25,7 +25,7 @@ namespace calyx {
 // session changes nothing.
 class SessionEvents {
  public:
-  enum Source { Room, Signal, IM, Live };
+  enum Source { Room, Signal, IM, Live, Playback, PlaybackLoaded };
   virtual ~SessionEvents() = default;
   virtual void ready(quint64 login, Source source) = 0;
   virtual void failed(quint64 login, Source source, int code, const QString& message) = 0;

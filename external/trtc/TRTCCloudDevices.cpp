@@ -141,15 +141,19 @@ uint32_t TRTCCloudImpl::getCurrentSpeakerVolume()
 void TRTCCloudImpl::startCameraDeviceTest(HWND rendView)
 {
     journal(std::string("startCameraDeviceTest view=") + (rendView ? "1" : "0"));
-    if (hasCurrent(TRTCDeviceTypeCamera))
-        m_endpoint.deliver(deviceEvent(rtcsim::EventKind::DeviceReady, TRTCDeviceTypeCamera));
-    else
+    if (!hasCurrent(TRTCDeviceTypeCamera)) {
+        m_cameraTest.stop();
         m_endpoint.deliver(deviceEvent(rtcsim::EventKind::Error, ERR_CAMERA_START_FAIL, 0, "no camera"));
+        return;
+    }
+    m_endpoint.deliver(deviceEvent(rtcsim::EventKind::DeviceReady, TRTCDeviceTypeCamera));
+    m_cameraTest.start(rendView);
 }
 
 void TRTCCloudImpl::stopCameraDeviceTest()
 {
     journal("stopCameraDeviceTest");
+    m_cameraTest.stop();
 }
 
 void TRTCCloudImpl::startMicDeviceTest(uint32_t interval)

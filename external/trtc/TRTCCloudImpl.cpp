@@ -34,6 +34,7 @@ TRTCCloudImpl::TRTCCloudImpl(const std::string &name, bool sub)
     , m_sub(sub)
     , m_micTest(name + "-mic")
     , m_speakerTest(name + "-spk")
+    , m_cameraTest(name + "-camtest")
 {
     m_endpoint.setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
     m_endpoint.setVideoSink([this](const std::string &user, rtcsim::VideoFrame &frame) { onVideo(user, frame); });
@@ -43,6 +44,7 @@ TRTCCloudImpl::~TRTCCloudImpl()
 {
     m_micTest.stop();
     m_speakerTest.stop();
+    m_cameraTest.stop();
     m_endpoint.setEventSink(nullptr);
     m_endpoint.setVideoSink(nullptr);
     m_endpoint.setAudioSink(nullptr);

@@ -2,6 +2,7 @@
 
 #include "trtc/ITRTCCloud.h"
 
+#include "TRTCCameraTest.h"
 #include "TRTCDeviceTest.h"
 
 #include "rtcsim/RtcSimEndpoint.h"
@@ -125,6 +126,7 @@ private:
     const bool m_sub;
     TRTCDeviceTest m_micTest;
     TRTCDeviceTest m_speakerTest;
+    TRTCCameraTest m_cameraTest;
     std::mutex m_lock;
     std::vector<trtc::ITRTCCloudCallback *> m_callbacks;
     std::map<std::string, trtc::ITRTCVideoRenderCallback *> m_renders; // "" = local preview

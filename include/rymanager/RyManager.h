@@ -5,6 +5,7 @@
 #include "IRyHelper.h"
 #include "IRyIMManager.h"
 #include "IRyLiveManager.h"
+#include "IRyPlaybackManager.h"
 #include "IRyRoomManager.h"
 #include "IRySignalManager.h"
 #include "RyManagerExport.h"

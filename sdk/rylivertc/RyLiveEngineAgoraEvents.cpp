@@ -181,9 +181,7 @@ void RyLiveEngineAgoraImpl::setSystemAudioLoopbackVolume(int volume)
 {
     RyLogParams r = record("setSystemAudioLoopbackVolume");
     r.add("volume", volume);
-    R(r);
-    r.add("stage", "not support");
-    W(r);
+    refuseUnsupported(r);
 }
 
 void RyLiveEngineAgoraImpl::setWaterMark(const RyLiveWaterMark &mark)

@@ -430,9 +430,7 @@ void RyLiveEngineAgoraImpl::enableLocalVideo(bool enable)
 {
     RyLogParams r = record("enableLocalVideo");
     r.add("enable", enable);
-    R(r);
-    r.add("stage", "not support");
-    W(r);
+    refuseUnsupported(r);
     if (agora::rtc::IRtcEngine *engine = engineObject())
         engine->enableLocalVideo(enable);
 }

@@ -72,6 +72,13 @@ bool RyLiveEngineBase::refuseEmptyAppId(const RyLiveInitContext &context) const
     return true;
 }
 
+void RyLiveEngineBase::refuseUnsupported(RyLogParams r) const
+{
+    R(r);
+    r.add("stage", "not support");
+    W(r);
+}
+
 void RyLiveEngineBase::setInitRecord(const RyLiveInitContext &context)
 {
     std::lock_guard<std::mutex> lock(m_recordLock);

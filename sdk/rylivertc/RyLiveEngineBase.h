@@ -78,6 +78,9 @@ protected:
     void note(const RyLogParams &r, int level = 3) const;
     // Reports the record when the engine reports.
     void report(const RyLogParams &r, int level = 3) const;
+    // An operation the back end does not support: the record is reported as
+    // it is, then written with "stage" = "not support".
+    void refuseUnsupported(RyLogParams r) const;
 
     // A record of the video encoder settings asked for: "width", "height",
     // "frameRate", "bitrate" and "profile" (the engine's).

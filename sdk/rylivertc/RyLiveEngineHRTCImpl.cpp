@@ -205,6 +205,9 @@ int RyLiveEngineHRTCImpl::release()
     // The vendor's release ends its events and frames; the callbacks are
     // forgotten after it, so none is called once release has returned.
     holder().releaseVendor();
+    // No confirmation follows a release: a role change or a share waiting
+    // for one ends now.
+    confirm();
     callbacks().clearRenders();
     callbacks().setAudio(nullptr);
     r.add("stage", "end");

@@ -10,7 +10,6 @@
 #include "rycommon/RyLogParams.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -137,9 +137,7 @@ void RyLiveEngineTRTCImpl::enableLocalVideo(bool enable)
 {
     RyLogParams r = record("enableLocalVideo");
     r.add("enable", enable);
-    R(r);
-    r.add("stage", "not support");
-    W(r);
+    refuseUnsupported(r);
 }
 
 void RyLiveEngineTRTCImpl::enableLocalAudio(bool enable)

@@ -154,10 +154,19 @@ private:
     void requestLayout(); // with m_renderMutex held
 
     // Roster.
-    void applyRosterList(const NemoSDK::NemoRosterList &list);
+    // What a roster notice changed, to be told once the roster lock is let go.
+    struct XyRosterNotices
+    {
+        std::vector<std::string> left;
+        std::vector<XyMember> joined;
+        std::vector<XyMember> video;
+        std::vector<XyMember> audio;
+    };
+    // Both with m_rosterMutex held.
+    XyRosterNotices applyRosterList(const NemoSDK::NemoRosterList &list);
     void applyRosterElement(const NemoSDK::NemoRosterElement &element, std::vector<XyMember> &joined,
                             std::vector<XyMember> &video, std::vector<XyMember> &audio);
-    void removeRosterList(const NemoSDK::NemoRemovedList &list);
+    XyRosterNotices removeRosterList(const NemoSDK::NemoRemovedList &list);
     void notifyUsersJoined(const std::vector<XyMember> &members);
     void notifyUsersLeft(const std::vector<std::string> &userIds);
     void notifyVideoStates(const std::vector<XyMember> &members) { notifyStreamStates(members, true); }

@@ -15,27 +15,34 @@ void RyLiveEngineXyImpl::onRosterChanged(const NemoSDK::NemoRoster *roster)
     r.add("type", roster->type).add("totalSize", roster->totalSize).add("addsize", roster->added.count);
     r.add("deleteSize", roster->removed.count).add("changeSize", roster->changed.count);
     W(r, 4);
-    std::lock_guard<std::mutex> lock(m_rosterMutex);
-    if (roster->type == 0) {
-        m_members.clear();
-        applyRosterList(roster->added);
-    } else {
-        removeRosterList(roster->removed);
-        applyRosterList(roster->added);
-        applyRosterList(roster->changed);
+    // The copy changes under the lock; the caller hears of it afterwards, in
+    // the same order, so that a handler may call the engine.
+    std::vector<XyRosterNotices> notices;
+    {
+        std::lock_guard<std::mutex> lock(m_rosterMutex);
+        if (roster->type == 0) {
+            m_members.clear();
+            notices.push_back(applyRosterList(roster->added));
+        } else {
+            notices.push_back(removeRosterList(roster->removed));
+            notices.push_back(applyRosterList(roster->added));
+            notices.push_back(applyRosterList(roster->changed));
+        }
+    }
+    for (const XyRosterNotices &n : notices) {
+        notifyUsersLeft(n.left);
+        notifyUsersJoined(n.joined);
+        notifyVideoStates(n.video);
+        notifyAudioStates(n.audio);
     }
 }
 
-void RyLiveEngineXyImpl::applyRosterList(const NemoSDK::NemoRosterList &list)
+RyLiveEngineXyImpl::XyRosterNotices RyLiveEngineXyImpl::applyRosterList(const NemoSDK::NemoRosterList &list)
 {
-    std::vector<XyMember> joined;
-    std::vector<XyMember> video;
-    std::vector<XyMember> audio;
+    XyRosterNotices notices;
     for (int i = 0; list.items && i < list.count; ++i)
-        applyRosterElement(list.items[i], joined, video, audio);
-    notifyUsersJoined(joined);
-    notifyVideoStates(video);
-    notifyAudioStates(audio);
+        applyRosterElement(list.items[i], notices.joined, notices.video, notices.audio);
+    return notices;
 }
 
 void RyLiveEngineXyImpl::applyRosterElement(const NemoSDK::NemoRosterElement &element,
@@ -67,15 +74,18 @@ void RyLiveEngineXyImpl::applyRosterElement(const NemoSDK::NemoRosterElement &el
     W(r, 4);
 }
 
-void RyLiveEngineXyImpl::removeRosterList(const NemoSDK::NemoRemovedList &list)
+RyLiveEngineXyImpl::XyRosterNotices RyLiveEngineXyImpl::removeRosterList(const NemoSDK::NemoRemovedList &list)
 {
-    std::vector<std::string> users;
+    XyRosterNotices notices;
     for (int i = 0; list.items && i < list.count; ++i) {
         auto it = m_participantUsers.find(text(list.items[i].participantId));
-        if (it != m_participantUsers.end())
-            users.push_back(it->second);
+        if (it == m_participantUsers.end())
+            continue;
+        // A member who left is forgotten also when nobody is told.
+        m_members.erase(it->second);
+        notices.left.push_back(it->second);
     }
-    notifyUsersLeft(users);
+    return notices;
 }
 
 void RyLiveEngineXyImpl::notifyUsersJoined(const std::vector<XyMember> &members)
@@ -92,11 +102,9 @@ void RyLiveEngineXyImpl::notifyUsersJoined(const std::vector<XyMember> &members)
 void RyLiveEngineXyImpl::notifyUsersLeft(const std::vector<std::string> &userIds)
 {
     IRyLiveEngineEventHandler *h = handler();
+    if (!h)
+        return;
     for (const std::string &userId : userIds) {
-        // A member who left is forgotten also when nobody is told.
-        m_members.erase(userId);
-        if (!h)
-            continue;
         W(record("onUserleave").add("UID", userId), 4);
         h->onUserOffline(userId.c_str(), 0);
         h->onRemoteVideoStateChanged(0, userId, 1);

@@ -114,10 +114,7 @@ void RyLiveSubEngineAgoraImpl::setProfile(int profile)
 
 void RyLiveSubEngineAgoraImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoderConfig &config)
 {
-    RyLogParams r = encoderRecord(config);
-    R(r);
-    r.add("stage", "not support");
-    W(r);
+    refuseUnsupported(encoderRecord(config));
 }
 
 void RyLiveSubEngineAgoraImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoderConfig &config)

@@ -9,7 +9,6 @@
 #include "rycommon/RyLogParams.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>

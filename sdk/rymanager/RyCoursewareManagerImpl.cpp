@@ -1,6 +1,7 @@
 #include "RyCoursewareManagerImpl.h"
 
 #include "RyBizHttpServiceInterfaceImpl.h"
+#include "RyHandlerWalk.h"
 #include "RyManagerHelpers.h"
 #include "RyManagerLog.h"
 #include "RyRequestContext.h"
@@ -183,12 +184,7 @@ template <typename Call>
 void RyCoursewareManagerImpl::callEventHandler(Call call)
 {
     writeLog(record("callEventHandler").add("m_eventHandlers count", static_cast<int>(eventHandlers.size())));
-    const std::vector<IRyCoursewareEventHandler *> snapshot(eventHandlers.begin(), eventHandlers.end());
-    for (IRyCoursewareEventHandler *handler : snapshot) {
-        if (std::find(eventHandlers.begin(), eventHandlers.end(), handler) == eventHandlers.end())
-            continue;
-        call(handler);
-    }
+    walkHandlers(lock, eventHandlers, call);
     writeLog(record("callEventHandler").add("stage", "end"));
 }
 

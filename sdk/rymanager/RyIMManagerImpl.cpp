@@ -1,6 +1,7 @@
 #include "RyIMManagerImpl.h"
 
 #include "RyBizHttpServiceInterfaceImpl.h"
+#include "RyHandlerWalk.h"
 #include "RyManagerHelpers.h"
 #include "RyManagerLog.h"
 #include "RyMessageBody.h"
@@ -35,21 +36,6 @@ RyLogParams record(const char *ev)
     RyLogParams params;
     params.add("MOD", "imMgr").add("EV", ev);
     return params;
-}
-
-// Calls every handler of a list in order with the list's lock held. A
-// handler that an earlier call (on this thread) unregistered or released is
-// not called.
-template <typename Handler, typename Call>
-void walk(std::recursive_mutex &lock, std::list<Handler *> &list, Call call)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    const std::vector<Handler *> snapshot(list.begin(), list.end());
-    for (Handler *handler : snapshot) {
-        if (!handler || std::find(list.begin(), list.end(), handler) == list.end())
-            continue;
-        call(handler);
-    }
 }
 
 // The session of a logged-in member: the current user and the room record.
@@ -121,7 +107,7 @@ int32_t RyIMManagerImpl::init()
 {
     writeLog(record("init"));
     registerMessageTypes(signal(), this, kIMTypes);
-    walk(eventLock, eventHandlers, [](IRyIMEventHandler *handler) { handler->onInitialized(); });
+    walkHandlers(eventLock, eventHandlers, [](IRyIMEventHandler *handler) { handler->onInitialized(); });
     writeLog(record("init").add("stage", "end"));
     return 0;
 }
@@ -173,7 +159,7 @@ void RyIMManagerImpl::requestMute(const char *ev, int32_t errorCode, const std::
 
 void RyIMManagerImpl::notifyError(int32_t code, const std::string &message)
 {
-    walk(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onError(code, message); });
+    walkHandlers(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onError(code, message); });
 }
 
 void RyIMManagerImpl::sendTextMessage(RyIMMessage *message)
@@ -310,7 +296,7 @@ void RyIMManagerImpl::onMuteMessage(const RySignalMessage &message)
     const bool overall = isMute();
     const RyIMMuteState state = getMuteState();
     reportLog(muteRecord(overall, state));
-    walk(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onMute(overall, state); });
+    walkHandlers(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onMute(overall, state); });
 }
 
 void RyIMManagerImpl::onUserMuteMessage(const RySignalMessage &message)
@@ -347,7 +333,8 @@ void RyIMManagerImpl::onUserMuteMessage(const RySignalMessage &message)
             last = muteRecord(overall, getMuteState());
             reportLog(last);
         }
-        walk(eventLock, eventHandlers, [&](IRyIMEventHandler *handler) { handler->onUserMute(userId, isMute()); });
+        walkHandlers(eventLock, eventHandlers,
+                     [&](IRyIMEventHandler *handler) { handler->onUserMute(userId, isMute()); });
     }
     writeLog(last.add("MOD", "imMgr").add("EV", "onUserMuteMessage").add("stage", "end"));
 }
@@ -358,7 +345,7 @@ void RyIMManagerImpl::onTextMessage(RySignalMessage &message)
     RyIMMessage line;
     line.message = &message;
     readBodyText(body, "text", line.text);
-    walk(messageLock, messageHandlers, [&](IRyIMMessageHandler *handler) { handler->onTextMessage(&line); });
+    walkHandlers(messageLock, messageHandlers, [&](IRyIMMessageHandler *handler) { handler->onTextMessage(&line); });
     // The text is what a member typed: only its length is logged.
     writeLog(record("onTextMessage")
                  .add("textLength", static_cast<int>(line.text.size()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rymanager/RyCourseware.h"
+#include "rymanager/RyPlaybackRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -105,21 +106,6 @@ struct RyRecordMappingInfo
     std::string updateTime;
     bool complete = false;
     int32_t playbackVersion = 0;
-};
-
-// The playback manager's own record of one playback.
-struct RyPlaybackRecordMapping
-{
-    int32_t id = 0;
-    int32_t roomId = 0;
-    std::string createTime;
-    int32_t reserved = 0;
-    int32_t status = 0;
-    std::string filePath;
-    int64_t startTime = 0;
-    int64_t endTime = 0;
-    bool complete = false;
-    int32_t playbackVersion = 1;
 };
 
 struct RyCoursewareInfo

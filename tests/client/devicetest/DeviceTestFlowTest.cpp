@@ -280,3 +280,15 @@ TEST_F(DeviceTestFlow, DraggingTheTitleBarMovesTheWindow)
     QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(90, 30));
     EXPECT_EQ(window->pos(), QPoint(140, 120));
 }
+
+TEST_F(DeviceTestFlow, WithoutACameraTheListStaysEmptyNothingIsSavedAndTheTestStillStarts)
+{
+    rtcsim::control::unplugDevice(kCamera, "cam-1");
+    answerBoxes({true});
+    click(QStringLiteral("开始测试"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(window->pages()->cameraBox()->text().isEmpty());
+    EXPECT_EQ(window->pages()->cameraBox()->popup()->listWidget()->count(), 0);
+    EXPECT_TRUE(stored(QStringLiteral("Device/CameraId")).isEmpty());
+    EXPECT_EQ(journalCount("startCameraDeviceTest"), 1);
+}

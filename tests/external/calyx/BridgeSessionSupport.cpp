@@ -19,6 +19,9 @@ bool g_serverStopped = false;
 testsupport::SdkHarness::Options harnessOptions() {
   testsupport::SdkHarness::Options options;
   options.userId = kStudent;
+  // The recorded lessons of the playback manager's own tests.
+  options.sim.dataDirs = {std::string(CALYX_PLAYBACK_FIXTURES) + "/routes"};
+  options.sim.filesDir = std::string(CALYX_PLAYBACK_FIXTURES) + "/files";
   return options;
 }
 }  // namespace

@@ -104,6 +104,45 @@ TEST_F(XyEngineTest, RemoteVideoFlowsForTheUsersOfTheLayout)
     EXPECT_EQ(journal("nemo setLayout(").size(), 3u);
 }
 
+namespace {
+
+// Shows a teacher as soon as the roster tells of him, as a caller does.
+class ShowingHandler : public XyEventRecorder
+{
+public:
+    ShowingHandler(RYL::IRyLiveEngine &engine, rtctest::FrameRecorder &frames)
+        : m_engine(engine)
+        , m_frames(frames)
+    {
+    }
+    void onUserJoined(const char *userId, int elapsed) override
+    {
+        XyEventRecorder::onUserJoined(userId, elapsed);
+        m_engine.setRemoteVideoRenderCallback(userId, 1, 1, &m_frames);
+        m_engine.startRemoteView(userId);
+    }
+
+private:
+    RYL::IRyLiveEngine &m_engine;
+    rtctest::FrameRecorder &m_frames;
+};
+
+} // namespace
+
+TEST_F(XyEngineTest, AHandlerShowingAMemberFromTheRosterNoticeGetsItsFrames)
+{
+    rtctest::FrameRecorder frames;
+    ShowingHandler handler(*engine, frames);
+    initEngine();
+    engine->registerEventHandle(&handler);
+    engine->join(joinContext());
+    ASSERT_TRUE(handler.waitFor("onJoin 0"));
+    teacherPresent("t1");
+    ASSERT_TRUE(handler.waitFor("onUserJoined t1 0"));
+    EXPECT_TRUE(waitFor([&] { return frames.count() >= 2; }, 5000));
+    EXPECT_EQ(engine->release(), 0);
+}
+
 TEST_F(XyEngineTest, PreviewFramesReachTheLocalCallback)
 {
     rtctest::FrameRecorder local;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,9 +35,9 @@ public:
 
     void onInitialized() override
     {
-        add("onInitialized");
         if (onInit)
             onInit();
+        add("onInitialized");
     }
     void onError(int32_t code, std::string message) override
     {
@@ -198,6 +199,13 @@ TEST_F(CoursewareManagerTest, RoomWithoutParentAsksOnceAndFillsTheRoomCollection
     }
     room->clear();
     EXPECT_EQ(room->count(), 2);
+
+    // An empty list counts as loaded.
+    ASSERT_TRUE(sim.addRoute(listRoute(880001, listReply({}))));
+    manager->initialize();
+    ASSERT_TRUE(events.waitFor("onInitialized", 2));
+    EXPECT_EQ(room->count(), 0);
+    EXPECT_EQ(two->name, "two");
 }
 
 TEST_F(CoursewareManagerTest, WithParentRoomInitialisedAfterBothAndTheRoomsItemComesFirst)
@@ -322,7 +330,7 @@ TEST_F(CoursewareManagerTest, HandlersMayReadUnregisterOrReleaseInsideTheirCall)
     withoutParentRoom();
     ASSERT_TRUE(sim.addRoute(listRoute(880001, listReply({item(1, "one")}))));
     CoursewareEvents releasing, later;
-    int seen = -1;
+    std::atomic<int> seen{-1};
     releasing.onInit = [&] {
         seen = manager->getRoomCoursewares()->count();
         manager->unregisterEventHandler(&events);
@@ -333,7 +341,7 @@ TEST_F(CoursewareManagerTest, HandlersMayReadUnregisterOrReleaseInsideTheirCall)
 
     manager->initialize();
     ASSERT_TRUE(releasing.waitFor("onInitialized"));
-    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen.load(), 1);
     // The first handler was called before; the one after was released.
     EXPECT_EQ(events.events(), std::vector<std::string>{"onInitialized"});
     EXPECT_TRUE(later.events().empty());
@@ -367,7 +375,9 @@ TEST_F(CoursewareManagerTest, WithoutTheSessionNothingIsAsked)
 
 TEST_F(CoursewareManagerTest, DestroyedWhileAReplyIsUnderWay)
 {
-    ASSERT_TRUE(sim.addRoute(listRoute(880001, listReply({item(1, "one")}), "\"delayMs\":300")));
+    // Both rooms answer late.
+    for (int room : {880001, 770001})
+        ASSERT_TRUE(sim.addRoute(listRoute(room, listReply({item(1, "one")}), "\"delayMs\":1000")));
     manager->initialize();
     ASSERT_TRUE(waitFor([&] { return requests().size() == 2; }));
     manager.reset();

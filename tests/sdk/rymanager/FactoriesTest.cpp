@@ -63,6 +63,7 @@ TEST(RyManagerFactories, ServerTimeAndLogFacadeThroughTheExportedFactories)
     EXPECT_EQ(values["logInit"], "1");
     EXPECT_EQ(values["sameLog"], "1");
     EXPECT_EQ(values["sameCourseware"], "1");
+    EXPECT_EQ(values["samePlayback"], "1");
     EXPECT_EQ(values["sameHelper"], "1");
     EXPECT_EQ(values["time1"], "");
     EXPECT_EQ(values["time2"], "1765566000000");

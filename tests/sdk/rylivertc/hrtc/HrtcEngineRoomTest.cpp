@@ -153,6 +153,19 @@ TEST_F(HrtcEngineTest, NothingReachesTheCallerAfterReleaseAndInitLoadsAgain)
     EXPECT_EQ(calls("initialize").size(), 2u);
 }
 
+TEST_F(HrtcEngineTest, ReleaseEndsAWaitForAConfirmation)
+{
+    ASSERT_TRUE(joinRoom());
+    ASSERT_NO_FATAL_FAILURE(holdConfirmations(true));
+    engine->setConfirmationWaitMs(60000);
+    auto role = std::async(std::launch::async, [this] { engine->setRole(1); });
+    ASSERT_TRUE(waitFor([] { return !calls("setUserRole 0").empty(); }, 5000));
+    EXPECT_EQ(engine->release(), 0);
+    EXPECT_EQ(role.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(initEngine(), 0);
+    ASSERT_NO_FATAL_FAILURE(holdConfirmations(false));
+}
+
 // A handler that, inside a warning, waits for the library's release to
 // begin and then calls back into the engine, as a caller may.
 class CallingBackHandler : public rtctest::EventRecorder

@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     }
     RYL::IRyCoursewareManager *courseware = getCoursewareManager();
     std::cout << "sameCourseware=" << (courseware == getCoursewareManager()) << std::endl;
+    RYL::IRyPlaybackManager *playback = getPlaybackManager();
+    std::cout << "samePlayback=" << (playback == getPlaybackManager() && playback->getPlaybackTimer()) << std::endl;
     RYL::IRyHelper *helper = getRyHelper();
     std::cout << "sameHelper=" << (helper == getRyHelper()) << std::endl;
     for (int i = 1; i <= 2; ++i) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "IRyPlayback.h"
+#include "RyManagerExport.h"
+
+namespace RYL {
+
+// One list of playbacks as it is now. get() with an index not below size()
+// throws std::out_of_range.
+class RYMANAGER_API IRyPlaybackCollection
+{
+public:
+    virtual ~IRyPlaybackCollection();
+
+    virtual IRyPlayback *get(unsigned index) = 0;
+    virtual int size() = 0;
+};
+
+} // namespace RYL
