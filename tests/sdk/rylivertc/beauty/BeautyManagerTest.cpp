@@ -21,8 +21,9 @@ using beautytest::waitFor;
 namespace {
 
 constexpr int kShortKeepAliveMs = 20;
-// The test companion may take a while to start on a busy machine.
-constexpr int kPatientConnectPauseMs = 300;
+// The test companion may take seconds to start on a busy machine (a
+// sanitizer build beside parallel builds).
+constexpr int kPatientConnectPauseMs = 1000;
 
 // A manager of the package that waits for a slow companion.
 std::unique_ptr<RYL::RyBeautyManager> managerOf(const BeautyPackage &package)
@@ -204,6 +205,7 @@ TEST(BeautyManager, StartFailuresReportFalse)
             ::chmod(package.programPath().c_str(), c.programMode);
         ::chmod(package.folder().c_str(), c.folderMode);
         auto manager = managerOf(package);
+        manager->setConnectPause(50); // no connection is expected
         EXPECT_FALSE(manager->enableBeautyEffect(true));
         EXPECT_TRUE(waitFor([&] { return !package.running(package.program()); }));
         EXPECT_TRUE(package.entries().empty());
