@@ -89,6 +89,7 @@ void CSDKManager::Private::startLogin(const CRyRoomLoginParam& param, bool playb
   gate.open();
   loginTimer.start();
   RYL::IRyRoomManager* room = getRoomManager();
+  roomUsed = true;
   if (roomNeedsRelease) {
     room->release();
     roomNeedsRelease = false;
@@ -364,7 +365,10 @@ void CSDKManager::UnInit() {
   }
   // The room manager's workers end with its release; skipped while a request
   // the server has not answered would hold it up.
-  if (d->state == Private::Idle && !d->roomNeedsRelease) getRoomManager()->release();
+  if (d->roomUsed && d->state == Private::Idle && !d->roomNeedsRelease) {
+    getRoomManager()->release();
+    d->roomUsed = false;
+  }
   QMutexLocker lock(&d->mutex);
   if (d->initialized) getRyLogInstance()->release();
   d->initialized = false;

@@ -80,6 +80,7 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QList<int> registeredCodes;  // the codes handed to the signal manager
   int pendingLogouts = 0;
   bool roomNeedsRelease = false;
+  bool roomUsed = false;  // a login reached the room manager since the last UnInit
   int playbackId = -1;
   QList<CPlaybackInfo> playbackInfo;
   QList<CPlaybackMsg> playbackMessages;
