@@ -1,0 +1,263 @@
+#include "LivingRoomRequests.h"
+
+#include "KWOSchoolApiHeader.h"
+
+#include <kwonetwork/IKWOHttpOperator.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QVariant>
+
+namespace {
+
+const QString kBase = QStringLiteral("tav/learning/studentWin/");
+
+QString prop(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+QString asText(const QJsonValue &value)
+{
+    return value.toVariant().toString();
+}
+
+// Properties sent under their own names.
+void addProperties(QJsonObject &body, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) body.insert(QLatin1String(name), prop(name));
+}
+
+QJsonObject lessonBody()
+{
+    return QJsonObject{{"userId", prop("ryId")},
+                       {"courseId", prop("courseId")},
+                       {"diyLessonId", prop("diyLessonId")},
+                       {"userName", prop("studentName")},
+                       {"qvzStudentId", prop("qvzStudentId")}};
+}
+
+void addDevice(QJsonObject &body)
+{
+    body.insert("appVersion", prop("appVersion"));
+    body.insert("brand", prop("OSInfo"));
+    body.insert("platform", "PC");
+    body.insert("osVersion", QSysInfo::kernelVersion());
+}
+
+} // namespace
+
+LivingRoomRequests::LivingRoomRequests(const QJsonObject &livingParams) : m_livingParams(livingParams) {}
+
+QString LivingRoomRequests::signRoomId(const char *signKey) const
+{
+    return asText(m_livingParams.value(QLatin1String(signKey)).toObject().value("roomId"));
+}
+
+QString LivingRoomRequests::classValue(const char *key) const
+{
+    return asText(m_livingParams.value("learningClassDto").toObject().value(QLatin1String(key)));
+}
+
+void LivingRoomRequests::post(const char *name, const QString &path, const QJsonObject &body, bool log)
+{
+    if (log)
+        qDebug().noquote() << QStringLiteral("LivingRoomController::%1").arg(QLatin1String(name))
+                           << path + QStringLiteral("  params===")
+                           << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    if (!m_operator) {
+        qWarning() << "LivingRoomController: no HTTP operator," << name << "not sent";
+        return;
+    }
+    m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
+}
+
+void LivingRoomRequests::getNormalLivingParams()
+{
+    QJsonObject body = lessonBody();
+    body.insert("liveCheckVersion", 1);
+    body.insert("appVasVersion", 4);
+    body.insert("studentAvatar", prop("studentAvatar"));
+    addDevice(body);
+    post("getNormalLivingParams", kBase + "user/live/init", body);
+}
+
+void LivingRoomRequests::getRecordLivingParams()
+{
+    QJsonObject body = lessonBody();
+    body.insert("appVasVersion", qApp->property("appVasVersion").toInt());
+    addProperties(body, {"lectureId", "lecturePackageId"});
+    body.insert("lectureType", qApp->property("lectureType").toInt());
+    addDevice(body);
+    post("getRecordLivingParams", kBase + "user/live/lecture", body);
+}
+
+void LivingRoomRequests::getLivingStatusV2()
+{
+    QJsonObject body{{"ryId", prop("ryId")}};
+    addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId"});
+    body.insert("teacehrRoomId", signRoomId("teacherLiveRoomSignDto"));
+    body.insert("assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto"));
+    body.insert("teacherId", classValue("teacherId"));
+    body.insert("assistantId", classValue("assistantId"));
+    post("getLivingStatusV2", kBase + "user/live/v2/status", body);
+}
+
+void LivingRoomRequests::getGroupStudent()
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "teacherId"});
+    post("getGroupStudent", kBase + "user/live/group/getGroupStudent", body);
+}
+
+void LivingRoomRequests::getGroupInitInfo()
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "classId"});
+    body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
+    body.insert("teacherId", prop("teacherId"));
+    body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
+    body.insert("classCode", prop("classCode"));
+    body.insert("groupCode", prop("groupId"));
+    post("getGroupInitInfo", kBase + "user/live/group/groupInit", body);
+}
+
+namespace {
+QJsonObject speakBody(const QString &roomId, const QString &parentRoomId)
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "classId"});
+    body.insert("roomId", roomId);
+    body.insert("logId", prop("handLogId"));
+    body.insert("parentRoomId", parentRoomId);
+    body.insert("classCode", prop("classCode"));
+    body.insert("groupCode", prop("groupId"));
+    return body;
+}
+} // namespace
+
+void LivingRoomRequests::getGroupSpeakResult()
+{
+    post("getGroupSpeakResult", kBase + "user/live/group/getSpeakResult",
+         speakBody(signRoomId("assistantLiveRoomSignInfoDto"), signRoomId("teacherLiveRoomSignDto")));
+}
+
+void LivingRoomRequests::getLikeCount()
+{
+    post("getLikeCount", kBase + "user/live/group/likesCount",
+         speakBody(signRoomId("assistantLiveRoomSignInfoDto"), signRoomId("teacherLiveRoomSignDto")));
+}
+
+void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
+{
+    qDebug().noquote() << "LivingRoomController::getSignalPkResult"
+                       << QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact));
+    QJsonObject body;
+    addProperties(body, {"classId", "diyLessonId", "qvzStudentId", "courseId"});
+    body.insert("interactLogId", asText(data.toObject().value("exciseLogId")));
+    body.insert("groupCode", prop("groupId"));
+    addProperties(body, {"roomId", "parentRoomId"});
+    post("getSignalPkResult", kBase + "user/live/group/getPkResult", body);
+}
+
+void LivingRoomRequests::getFinalPkResult()
+{
+    QJsonObject body;
+    addProperties(body, {"classId", "diyLessonId", "courseId"});
+    body.insert("groupCode", prop("groupId"));
+    post("getFinalPkResult", kBase + "user/live/group/getFinalPkResult", body);
+}
+
+void LivingRoomRequests::getSpecialCourseStudentList()
+{
+    const QJsonObject body{{"courseId", prop("courseId")}, {"assistantId", prop("tutorId")}};
+    post("getSpecialCourseStudentList", kBase + "user/live/special/studentList", body);
+}
+
+void LivingRoomRequests::getPraiseStatus()
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
+    body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
+    body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
+    body.insert("assistantId", classValue("assistantId"));
+    post("getPraiseStatus", kBase + "user/live/praise/praiseStatus", body);
+}
+
+namespace {
+QJsonObject praiseBody()
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
+    body.insert("logId", prop("praiseLogId"));
+    body.insert("classId", prop("classId"));
+    return body;
+}
+} // namespace
+
+void LivingRoomRequests::getPraiseList()
+{
+    post("getPraiseList", kBase + "user/live/praise/getPraiseList", praiseBody());
+}
+
+void LivingRoomRequests::getPraiseStar(int count)
+{
+    QJsonObject body = praiseBody();
+    body.insert("count", count);
+    post("getPraiseStar", kBase + "user/live/praise/getPraiseStar", body, false);
+}
+
+void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &studentId)
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId"});
+    body.insert("qvzStudentId", studentId);
+    addProperties(body, {"roomId", "parentRoomId", "teacherId", "classId"});
+    body.insert("groupCode", prop("groupId"));
+    body.insert("courseType", prop("courseTypeFlag"));
+    body.insert("logId", logId);
+    post("getLocalComboData", kBase + "combo/getComboData", body);
+}
+
+void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
+    body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
+    body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
+    body.insert("tutorId", classValue("assistantId"));
+    for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
+    post("getRankingCount", kBase + "ranking/count", body);
+}
+
+void LivingRoomRequests::getEvaluationWidgetIsVisible()
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId", "teacherId"});
+    post("getEvaluationWidgetIsVisible", kBase + "user/course/evaluation/pop", body);
+}
+
+void LivingRoomRequests::getEvaluationLabel()
+{
+    QJsonObject body;
+    addProperties(body, {"teacherId", "tutorId"});
+    post("getEvaluationLabel", kBase + "user/course/evaluationTag/query", body);
+}
+
+void LivingRoomRequests::getVoiceTalkResult()
+{
+    const QJsonObject exercise = qApp->property("exerciseInfo").toJsonObject();
+    QJsonObject body{{"topicId", asText(exercise.value("exciseId"))}, {"source", asText(exercise.value("source"))}};
+    addProperties(body, {"courseId", "diyLessonId", "classId"});
+    body.insert("groupCode", prop("groupId"));
+    body.insert("qvzStudentId", prop("qvzStudentId"));
+    body.insert("logId", asText(exercise.value("exciseLogId")));
+    addProperties(body, {"parentRoomId", "roomId"});
+    body.insert("playType", 1);
+    body.insert("studentName", prop("studentShowName"));
+    body.insert("studentAvatar", prop("studentAvatar"));
+    body.insert("courseType", prop("courseTypeFlag"));
+    post("getVoiceTalkResult", QLatin1Char('/') + kBase + "user/live/interact/topic/result", body);
+}

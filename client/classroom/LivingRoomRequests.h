@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+class IKWOHttpOperator;
+
+// The school API requests of a live lesson. Each builds the common header and
+// a body from application properties, the lesson-parameter JSON and its
+// arguments, logs the body and posts both through the operator; replies come
+// back as the operator's signals and are matched by path by their receiver.
+// Keeps no state of its own: the lesson-parameter JSON is read where its
+// owner keeps it.
+class LivingRoomRequests
+{
+public:
+    explicit LivingRoomRequests(const QJsonObject &livingParams);
+
+    // Not owned; without one nothing is sent.
+    void setHttpOperator(IKWOHttpOperator *op) { m_operator = op; }
+
+    void getNormalLivingParams();
+    void getRecordLivingParams();
+    void getLivingStatusV2();
+
+    void getGroupStudent();
+    void getGroupInitInfo();
+    void getGroupSpeakResult();
+    void getLikeCount();
+    void getSignalPkResult(const QJsonValue &data);
+    void getFinalPkResult();
+    void getSpecialCourseStudentList();
+
+    void getPraiseStatus();
+    void getPraiseList();
+    void getPraiseStar(int count);
+    void getLocalComboData(const QString &logId, const QString &studentId);
+    void getRankingCount(const QJsonObject &extra);
+
+    void getEvaluationWidgetIsVisible();
+    void getEvaluationLabel();
+    void getVoiceTalkResult();
+
+private:
+    // "roomId" of a sign object of the lesson JSON, as text.
+    QString signRoomId(const char *signKey) const;
+    // A key of the lesson JSON's class data, as text.
+    QString classValue(const char *key) const;
+    void post(const char *name, const QString &path, const QJsonObject &body, bool log = true);
+
+    const QJsonObject &m_livingParams;
+    IKWOHttpOperator *m_operator = nullptr;
+};
