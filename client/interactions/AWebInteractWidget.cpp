@@ -1,0 +1,206 @@
+#include "AWebInteractWidget.h"
+
+#include "ALoadingPage.h"
+#include "IKWOCef.h"
+#include "InteractParameters.h"
+#include "NativeDataMessage.h"
+#include "WebPageBridge.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QLayout>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+const char *const kHomeworkPath = "push_homework";
+} // namespace
+
+AWebInteractWidget::AWebInteractWidget(IKWOCefManager *manager, QWidget *parent)
+    : ABaseWebWidget(parent)
+    , m_bridge(new WebPageBridge(manager, QStringLiteral("AWebInteractWidget"), this))
+    , m_loadingEndTimer(new QTimer(this))
+    , m_loadingControlsTimer(new QTimer(this))
+{
+    m_loadingEndTimer->setSingleShot(true);
+    m_loadingEndTimer->setInterval(kLoadingEndMs);
+    connect(m_loadingEndTimer, &QTimer::timeout, this, &AWebInteractWidget::slotLoadingEndTimerOut);
+    m_loadingControlsTimer->setSingleShot(true);
+    m_loadingControlsTimer->setInterval(kLoadingControlsMs);
+    connect(m_loadingControlsTimer, &QTimer::timeout, this,
+            &AWebInteractWidget::slotShowLoadingUiTimerOut);
+    m_paraData = InteractParameters::buildParaData();
+}
+
+// The bridge, a child, gives the view back to the browser manager.
+AWebInteractWidget::~AWebInteractWidget() = default;
+
+IKWOCef *AWebInteractWidget::view() const { return m_bridge->view(); }
+
+void AWebInteractWidget::setParaData(const QVariantMap &paraData)
+{
+    m_paraData = InteractParameters::buildParaData(paraData);
+}
+
+void AWebInteractWidget::setUrl(const QString &url)
+{
+    qInfo() << "AWebInteractWidget::setUrl" << url;
+    m_url = url;
+    if (IKWOCef *current = view())
+        current->navigateToUrl(url);
+    else
+        initWebView();
+}
+
+void AWebInteractWidget::initWebView()
+{
+    IKWOCef *created = m_bridge->prepareView(m_url, this, [this](IKWOCef *view) {
+        QObject *object = view->getObject();
+        connect(object, SIGNAL(signalInvokeMethodNotify(QString, QVariantList)), this,
+                SLOT(slotInvokeMethodNotify(QString, QVariantList)));
+        connect(object, SIGNAL(signalLoadingStateChanged(bool, bool, bool)), this,
+                SLOT(slotLoadingStateChanged(bool, bool, bool)));
+    });
+    if (!created)
+        return;
+    m_loadingPage = new ALoadingPage(this);
+    m_loadingPage->hide();
+    connect(m_loadingPage, &ALoadingPage::sigCloseButtonClicked, this, &AWebInteractWidget::slotClose);
+    connect(m_loadingPage, &ALoadingPage::sigRefreshButtonClicked, this, &AWebInteractWidget::slotRefresh);
+    if (layout())
+        layout()->addWidget(m_loadingPage);
+}
+
+void AWebInteractWidget::setPreloadDir(const QString &urlFilter, const QString &localPath,
+                                       const QString &identifier)
+{
+    m_bridge->setPreloadDir(urlFilter, localPath, identifier);
+}
+
+void AWebInteractWidget::showLoading()
+{
+    if (m_loadingPage) {
+        m_loadingPage->setControlsVisible(false);
+        m_loadingPage->show();
+        if (IKWOCef *current = view())
+            current->getWidget()->hide();
+        m_loadingEndTimer->start();
+        m_loadingControlsTimer->start();
+    }
+    show();
+}
+
+void AWebInteractWidget::invokeWebMethod(const QJsonObject &message)
+{
+    m_bridge->invokeWebMethod(message);
+}
+
+void AWebInteractWidget::reload()
+{
+    qInfo() << "AWebInteractWidget::reload";
+    if (IKWOCef *current = view())
+        current->reload();
+}
+
+void AWebInteractWidget::closeWeb()
+{
+    m_loaded = false;
+    m_url.clear();
+    m_loadingEndTimer->stop();
+    m_loadingControlsTimer->stop();
+    hide();
+}
+
+void AWebInteractWidget::showPage()
+{
+    if (!m_loadingPage)
+        return;
+    m_loadingPage->hide();
+    if (IKWOCef *current = view())
+        current->getWidget()->show();
+}
+
+void AWebInteractWidget::slotLoadingStateChanged(bool isLoading, bool, bool)
+{
+    if (!isLoading && !m_loadingEndTimer->isActive())
+        showPage();
+    m_loaded = !isLoading;
+}
+
+void AWebInteractWidget::slotLoadStart() {}
+void AWebInteractWidget::slotLoadEnd(int) {}
+void AWebInteractWidget::slotLoadError(int, QString, QString) {}
+
+void AWebInteractWidget::slotLoadingEndTimerOut()
+{
+    qInfo() << "AWebInteractWidget::slotLoadingEndTimerOut";
+    if (m_loaded)
+        showPage();
+}
+
+void AWebInteractWidget::slotShowLoadingUiTimerOut()
+{
+    qInfo() << "AWebInteractWidget::slotShowLoadingUiTimerOut";
+    if (m_loadingPage)
+        m_loadingPage->setControlsVisible(true);
+}
+
+bool AWebInteractWidget::isHomework() const
+{
+    return m_url.contains(QLatin1String(kHomeworkPath));
+}
+
+void AWebInteractWidget::addHomeworkDot(const QString &event)
+{
+    QJsonObject value;
+    for (const char *name : {"courseId", "diyLessonId", "qvzStudentId", "tutorId"})
+        value.insert(QLatin1String(name), qApp->property(name).toString());
+    emit sigAddDot(event, NativeDataMessage::toJsonText(value));
+}
+
+void AWebInteractWidget::slotClose()
+{
+    qInfo() << "AWebInteractWidget::slotClose";
+    if (isHomework())
+        addHomeworkDot(QStringLiteral("KWOZXJSDZXZB_145"));
+    closeWeb();
+}
+
+void AWebInteractWidget::slotRefresh()
+{
+    qInfo() << "AWebInteractWidget::slotRefresh";
+    if (isHomework())
+        addHomeworkDot(QStringLiteral("KWOZXJSDZXZB_146"));
+    if (IKWOCef *current = view())
+        current->reload();
+}
+
+void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVariantList &arguments)
+{
+    // Arguments may hold what the student answered: only their number is logged.
+    qInfo() << "AWebInteractWidget::slotInvokeMethodNotify" << method << arguments.size();
+    if (method == QLatin1String("onParaData")) {
+        invokeWebMethod(NativeDataMessage::make(QStringLiteral("paraData"),
+                                                QJsonObject::fromVariantMap(m_paraData)));
+    } else if (method == QLatin1String("getPushWorkParameters")) {
+        invokeWebMethod(NativeDataMessage::make(QStringLiteral("pushWorkParameters"),
+                                                QJsonObject::fromVariantMap(m_paraData)));
+    } else if (method == QLatin1String("getNaPublicParameters")) {
+        const QJsonObject message = NativeDataMessage::make(
+            QStringLiteral("receiveNaPublicParameters"),
+            InteractParameters::buildPublicParameters(InteractParameters::liveType()));
+        qInfo() << "receiveNaPublicParameters:json:";
+        invokeWebMethod(message);
+    } else if (method == QLatin1String("onGameDiamonds")) {
+        QJsonObject object;
+        if (!NativeDataMessage::parseArgument(arguments, &object))
+            return;
+        const int coins = int(NativeDataMessage::number(object, QStringLiteral("coinsCount")));
+        qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + coins);
+    } else if (method == QLatin1String("onClose")) {
+        if (isHomework())
+            emit signalUpdateDiamonds();
+        closeWeb();
+    }
+}

@@ -1,0 +1,72 @@
+#include "InteractParameters.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+namespace {
+
+QString property(const char *name)
+{
+    return qApp ? qApp->property(name).toString() : QString();
+}
+
+bool ownInstitution()
+{
+    return qApp && qApp->property("institutionId").toInt() == InteractParameters::kOwnInstitution;
+}
+
+} // namespace
+
+QVariantMap InteractParameters::buildParaData(const QVariantMap &overrides)
+{
+    static const char *const kKeys[][2] = {
+        {"courseId", "courseId"},         {"studentName", "studentShowName"},
+        {"tutorName", "tutorName"},       {"className", "className"},
+        {"courseName", "courseName"},     {"lessonName", "lessonName"},
+        {"tutorId", "tutorId"},           {"classId", "classId"},
+        {"lessonId", "lessonId"},         {"diyLessonId", "diyLessonId"},
+        {"qvzStudentId", "qvzStudentId"}, {"studentId", "ryId"},
+        {"userLectureId", "userLectureId"}, {"groupCode", "pkGroupCode"},
+        {"groupName", "groupName"},       {"courseType", "courseTypeFlag"},
+        {"platform", "OSInfo"},           {"osVersion", "OSInfo"},
+        {"versionnum", "appVersion"},     {"networkType", "netType"},
+        {"studentPhone", "studentPhone"}, {"roomId", "roomId"},
+        {"parentRoomId", "parentRoomId"},
+    };
+    QVariantMap data;
+    for (const auto &key : kKeys)
+        data.insert(QLatin1String(key[0]), property(key[1]));
+    data.insert(QStringLiteral("deviceModel"), QStringLiteral("windows"));
+    data.insert(QStringLiteral("brand"), QStringLiteral("windows"));
+    if (ownInstitution())
+        data.insert(QStringLiteral("institutionId"), property("institutionId"));
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        data.insert(it.key(), it.value());
+    return data;
+}
+
+int InteractParameters::liveType(bool questionWindowNotLive)
+{
+    if (questionWindowNotLive)
+        return 2;
+    return property("courseTypeFlag") == QLatin1String("1") ? 1 : 3;
+}
+
+QJsonObject InteractParameters::buildPublicParameters(int liveType, const QString *logId)
+{
+    QJsonObject data{
+        {QStringLiteral("appId"), ownInstitution() ? QStringLiteral("ryedu") : QStringLiteral("kwo")},
+        {QStringLiteral("businessId"), QStringLiteral("zezuz")},
+        {QStringLiteral("liveType"), liveType},
+        {QStringLiteral("userId"), property("qvzStudentId")},
+        {QStringLiteral("common"),
+         QJsonObject{{QStringLiteral("imei"), property("deviceId")},
+                     {QStringLiteral("appVersion"), property("appVersion")},
+                     {QStringLiteral("osVersion"), property("OSInfo")},
+                     {QStringLiteral("platform"), QStringLiteral("windows")},
+                     {QStringLiteral("clientIp"), property("clientIp")}}},
+    };
+    if (logId)
+        data.insert(QStringLiteral("logId"), *logId);
+    return data;
+}

@@ -1,0 +1,159 @@
+// The web interaction window over a real browser view: the page's calls are
+// answered in the page message format, and the loading page comes down when
+// both the page has loaded and the minimum time has passed.
+#include "AImageButton.h"
+#include "ALoadingPage.h"
+#include "AWebInteractWidget.h"
+#include "BrowserEnvironment.h"
+#include "IKWOCef.h"
+#include "KWOCef.h"
+#include "QtTestHelpers.h"
+#include "ViewProbe.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Asks for its parameters (once also under a name in other letter case) and
+// reports every message back as its parsed object.
+const char *kAskingPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>asking</title></head><body><script>"
+    "window.receiveNativeData = function (text) {"
+    "  QCefClient.invokeMethod('received', JSON.stringify(JSON.parse(text)));"
+    "};"
+    "QCefClient.invokeMethod('OnParaData');"
+    "QCefClient.invokeMethod('onParaData');"
+    "QCefClient.invokeMethod('getPushWorkParameters');"
+    "QCefClient.invokeMethod('getNaPublicParameters');"
+    "</script></body></html>";
+
+class AWebInteractWidgetBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<AWebInteractWidget>(&BrowserEnvironment::get().manager());
+        window->resize(480, 320);
+    }
+    void TearDown() override
+    {
+        probe.reset();
+        window.reset();
+        for (const char *name : {"roomId", "courseTypeFlag", "institutionId", "qvzStudentId"})
+            qApp->setProperty(name, QVariant());
+    }
+
+    std::unique_ptr<AWebInteractWidget> window;
+    std::unique_ptr<ViewProbe> probe;
+};
+
+QJsonObject received(const ViewProbe &probe, int index)
+{
+    int seen = 0;
+    for (const auto &call : probe.calls) {
+        if (call.method == "received" && seen++ == index)
+            return QJsonDocument::fromJson(call.arguments.value(0).toString().toUtf8()).object();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(AWebInteractWidgetBrowserTest, PageCallsAreAnsweredWithParametersAndOverrides)
+{
+    qApp->setProperty("roomId", "built-room");
+    qApp->setProperty("courseTypeFlag", "1");
+    qApp->setProperty("institutionId", "23");
+    qApp->setProperty("qvzStudentId", "q-31");
+    window->setParaData({{"roomId", "caller-room"}, {"pageData", QVariantMap{{"level", 2}}}});
+    window->setUrl(BrowserEnvironment::get().addPage("/interactions/asking.html", kAskingPage));
+    ASSERT_NE(window->view(), nullptr);
+    probe = std::make_unique<ViewProbe>(window->view());
+    window->showLoading();
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !received(*probe, 2).isEmpty(); }, 15000));
+    const QJsonObject paraData = received(*probe, 0);
+    EXPECT_EQ(paraData.value("action").toString(), QString("paraData"));
+    const QJsonObject data = paraData.value("data").toObject();
+    EXPECT_EQ(data.value("roomId").toString(), QString("caller-room"));
+    EXPECT_EQ(data.value("pageData").toObject().value("level").toInt(), 2);
+    EXPECT_FALSE(data.contains("institutionId"));
+
+    const QJsonObject pushWork = received(*probe, 1);
+    EXPECT_EQ(pushWork.value("action").toString(), QString("pushWorkParameters"));
+    EXPECT_EQ(pushWork.value("data").toObject(), data);
+
+    const QJsonObject publicParameters = received(*probe, 2);
+    EXPECT_EQ(publicParameters.value("action").toString(), QString("receiveNaPublicParameters"));
+    const QJsonObject pub = publicParameters.value("data").toObject();
+    EXPECT_EQ(pub.value("liveType").toInt(), 1);
+    EXPECT_EQ(pub.value("appId").toString(), QString("kwo"));
+    EXPECT_EQ(pub.value("userId").toString(), QString("q-31"));
+    EXPECT_TRUE(received(*probe, 3).isEmpty()) << "the call in other letter case was answered";
+}
+
+TEST_F(AWebInteractWidgetBrowserTest, LoadingPageComesDownWhenLoadedAndTheMinimumTimePassed)
+{
+    const QString url = BrowserEnvironment::get().addPage("/interactions/plain.html", "<title>plain</title>");
+    window->setUrl(url);
+    ASSERT_NE(window->view(), nullptr);
+    ALoadingPage *loading = window->loadingPage();
+    ASSERT_NE(loading, nullptr);
+    QWidget *page = window->view()->getWidget();
+    const auto covered = [&] { return !loading->isHidden() && page->isHidden(); };
+
+    // The timers are driven by hand: their time-outs run the slots below.
+    const auto startLoading = [&] {
+        window->showLoading();
+        EXPECT_TRUE(window->loadingEndTimer()->isActive());
+        EXPECT_TRUE(window->loadingControlsTimer()->isActive());
+        EXPECT_TRUE(covered());
+        window->slotLoadingStateChanged(true, false, false);
+    };
+    const auto endTimerFires = [&] {
+        window->loadingEndTimer()->stop();
+        window->slotLoadingEndTimerOut();
+    };
+
+    // Loaded early (at 500 ms): the page waits for the 2000 ms timer.
+    startLoading();
+    window->slotLoadingStateChanged(false, false, false);
+    EXPECT_TRUE(covered());
+    endTimerFires();
+    EXPECT_FALSE(covered());
+
+    // Loaded late (at 5000 ms): shown when loading ends.
+    startLoading();
+    endTimerFires();
+    EXPECT_TRUE(covered());
+    window->slotLoadingStateChanged(false, false, false);
+    EXPECT_FALSE(covered());
+
+    // Never loaded: at 15000 ms the close and refresh buttons appear.
+    startLoading();
+    EXPECT_TRUE(loading->closeButton()->isHidden());
+    window->loadingControlsTimer()->stop();
+    window->slotShowLoadingUiTimerOut();
+    EXPECT_FALSE(loading->closeButton()->isHidden());
+    EXPECT_FALSE(loading->refreshButton()->isHidden());
+    EXPECT_TRUE(covered());
+
+    // Closed while loading: both timers stop, the window hides.
+    startLoading();
+    window->closeWeb();
+    EXPECT_FALSE(window->loadingEndTimer()->isActive());
+    EXPECT_FALSE(window->loadingControlsTimer()->isActive());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->url().isEmpty());
+
+    // The same view is used again for the next page.
+    IKWOCef *view = window->view();
+    window->setUrl(url);
+    EXPECT_EQ(window->view(), view);
+}
