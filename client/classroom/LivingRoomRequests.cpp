@@ -261,3 +261,39 @@ void LivingRoomRequests::getVoiceTalkResult()
     body.insert("courseType", prop("courseTypeFlag"));
     post("getVoiceTalkResult", QLatin1Char('/') + kBase + "user/live/interact/topic/result", body);
 }
+
+void LivingRoomRequests::reportEnterRoom()
+{
+    QJsonObject body{{"ryId", prop("ryId")}};
+    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
+    body.insert("assistantId", prop("tutorId"));
+    body.insert("switchRoom", qApp->property("roomType").toInt());
+    post("reportEnterRoom", kBase + "user/live/studentEnterRoom", body);
+}
+
+void LivingRoomRequests::reacquireInteractiveProblem()
+{
+    QJsonObject body{{"roomId", signRoomId("teacherLiveRoomSignDto")}};
+    addProperties(body, {"diyLessonId", "courseId", "qvzStudentId", "teacherId"});
+    body.insert("teacherType", 1);
+    post("reacquireInteractiveProblem", kBase + "user/live/getLastPushLogStatus", body);
+}
+
+void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
+{
+    QJsonObject body{{"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
+                     {"parentRoomId", signRoomId("teacherLiveRoomSignDto")}};
+    addProperties(body, {"courseId", "courseName", "classId", "lessonId", "lessonName", "diyLessonId", "qvzStudentId",
+                         "studentName"});
+    body.insert("courseType", prop("courseTypeFlag"));
+    body.insert("evaluationList", evaluationList);
+    post("saveTeacherEvaluation", kBase + "user/course/evaluation/save", body);
+}
+
+void LivingRoomRequests::collectStatus(int status)
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "classId", "lessonId", "diyLessonId", "qvzStudentId"});
+    body.insert("status", status);
+    post("collectStatus", kBase + "user/status/collect/status", body);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -41,6 +42,12 @@ public:
     void getEvaluationWidgetIsVisible();
     void getEvaluationLabel();
     void getVoiceTalkResult();
+
+    // Reports of the lesson's own progress.
+    void reportEnterRoom();
+    void reacquireInteractiveProblem();
+    void saveTeacherEvaluation(const QJsonArray &evaluationList);
+    void collectStatus(int status);
 
 private:
     // "roomId" of a sign object of the lesson JSON, as text.

@@ -4,6 +4,7 @@
 #include "RecordingHttpOperator.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSysInfo>
 #include <QVariant>
@@ -21,7 +22,7 @@ const char *const kProperties[][2] = {
     {"classId", "k1"},         {"classCode", "cc"},       {"groupId", "g1"},        {"handLogId", "h5"},
     {"tutorId", "tu2"},        {"praiseLogId", "pl6"},    {"roomId", "r-prop"},     {"parentRoomId", "pr-prop"},
     {"courseTypeFlag", "2"},   {"studentShowName", "Mia S"}, {"token", "tok"},      {"userId", "u7"},
-    {"deviceId", "dev"}};
+    {"deviceId", "dev"},       {"courseName", "Maths"},   {"lessonName", "Shapes"}};
 
 class LivingRoomRequestsTest : public ::testing::Test
 {
@@ -31,6 +32,7 @@ protected:
         for (const auto &p : kProperties) qApp->setProperty(p[0], p[1]);
         qApp->setProperty("appVasVersion", "6");
         qApp->setProperty("lectureType", "3");
+        qApp->setProperty("roomType", 2);
         qApp->setProperty("exerciseInfo",
                           QJsonObject{{"exciseId", 41}, {"source", 2}, {"exciseLogId", "el9"}, {"topicType", 10}});
         // Room ids as numbers, class ids as text and number.
@@ -43,7 +45,7 @@ protected:
     void TearDown() override
     {
         for (const auto &p : kProperties) qApp->setProperty(p[0], QVariant());
-        for (const char *name : {"appVasVersion", "lectureType", "exerciseInfo"}) qApp->setProperty(name, QVariant());
+        for (const char *name : {"appVasVersion", "lectureType", "exerciseInfo", "roomType"}) qApp->setProperty(name, QVariant());
     }
 
     QJsonObject params;
@@ -136,6 +138,26 @@ TEST_F(LivingRoomRequestsTest, EachRequestPostsItsPathAndBody)
           {"groupCode", "g1"}, {"qvzStudentId", "7"}, {"logId", "el9"}, {"parentRoomId", "pr-prop"},
           {"roomId", "r-prop"}, {"playType", 1}, {"studentName", "Mia S"}, {"studentAvatar", "a.png"},
           {"courseType", "2"}}},
+        {"room entry with the room type as a number", [](LivingRoomRequests &r) { r.reportEnterRoom(); },
+         base + "user/live/studentEnterRoom",
+         {{"ryId", "ry9"}, {"courseId", "c1"}, {"diyLessonId", "d1"}, {"qvzStudentId", "7"},
+          {"parentRoomId", "pr-prop"}, {"roomId", "r-prop"}, {"teacherId", "t1"}, {"assistantId", "tu2"},
+          {"switchRoom", 2}}},
+        {"last pushed question of the teacher room", [](LivingRoomRequests &r) { r.reacquireInteractiveProblem(); },
+         base + "user/live/getLastPushLogStatus",
+         {{"roomId", "880000"}, {"diyLessonId", "d1"}, {"courseId", "c1"}, {"qvzStudentId", "7"},
+          {"teacherId", "t1"}, {"teacherType", 1}}},
+        {"evaluation saved", [](LivingRoomRequests &r) {
+             r.saveTeacherEvaluation(QJsonArray{QJsonObject{{"tagId", 3}}});
+         },
+         base + "user/course/evaluation/save",
+         {{"roomId", "880001"}, {"parentRoomId", "880000"}, {"courseId", "c1"}, {"courseName", "Maths"},
+          {"classId", "k1"}, {"lessonId", "l1"}, {"lessonName", "Shapes"}, {"diyLessonId", "d1"},
+          {"qvzStudentId", "7"}, {"studentName", "Mia"}, {"courseType", "2"},
+          {"evaluationList", QJsonArray{QJsonObject{{"tagId", 3}}}}}},
+        {"window shown", [](LivingRoomRequests &r) { r.collectStatus(1); }, base + "user/status/collect/status",
+         {{"courseId", "c1"}, {"classId", "k1"}, {"lessonId", "l1"}, {"diyLessonId", "d1"}, {"qvzStudentId", "7"},
+          {"status", 1}}},
     };
 
     for (const RequestCase &c : cases) {
