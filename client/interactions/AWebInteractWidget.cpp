@@ -6,6 +6,11 @@
 #include "NativeDataMessage.h"
 #include "WebPageBridge.h"
 
+#include <kwonetwork/IKWOHttpOperator.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include "KWOSchoolApiHeader.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
@@ -15,6 +20,7 @@
 
 namespace {
 const char *const kHomeworkPath = "push_homework";
+const char *const kAnswerSavePath = "tav/learning/studentWin/user/live/interact/answer/save";
 } // namespace
 
 AWebInteractWidget::AWebInteractWidget(IKWOCefManager *manager, QWidget *parent)
@@ -192,6 +198,10 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
             InteractParameters::buildPublicParameters(InteractParameters::liveType()));
         qInfo() << "receiveNaPublicParameters:json:";
         invokeWebMethod(message);
+    } else if (method == QLatin1String("getAnswerResult")) {
+        QJsonObject object;
+        if (NativeDataMessage::parseArgument(arguments, &object))
+            answerSave(object.value(QStringLiteral("requestParam")).toObject());
     } else if (method == QLatin1String("onGameDiamonds")) {
         QJsonObject object;
         if (!NativeDataMessage::parseArgument(arguments, &object))
@@ -204,3 +214,46 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
         closeWeb();
     }
 }
+
+void AWebInteractWidget::setHttpOperator(IKWOHttpOperator *httpOperator)
+{
+    if (m_httpObject)
+        disconnect(m_httpObject, nullptr, this, nullptr);
+    m_httpOperator = httpOperator;
+    m_httpObject = httpOperator ? httpOperator->getObject() : nullptr;
+    if (!m_httpObject)
+        return;
+    connect(m_httpObject, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
+    connect(m_httpObject, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
+            SLOT(slotHttpRequestError(QString, int, QString)));
+    connect(m_httpObject, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+}
+
+void AWebInteractWidget::answerSave(const QJsonObject &requestParam)
+{
+    if (!m_httpObject)
+        setHttpOperator(KWONetworkCenter::getInstance(this)->getIKWOHttpOperator());
+    if (!m_httpObject)
+        return;
+    // The answer is the student's own input: the log names the request only.
+    qInfo() << "AWebInteractWidget::answerSave" << kAnswerSavePath;
+    m_answerRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), requestParam,
+                                             QLatin1String(kAnswerSavePath), QString());
+}
+
+void AWebInteractWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString)
+{
+    if (!api.contains(QLatin1String(kAnswerSavePath)))
+        return;
+    // Only the reply of this window's latest request: older ones and those of
+    // other windows on the shared operator are dropped.
+    if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_answerRequestId)
+        return;
+    qInfo() << "AWebInteractWidget::slotRequestReturn" << kAnswerSavePath << "return";
+    invokeWebMethod(NativeDataMessage::make(QStringLiteral("answerResult"), jsonObj));
+}
+
+// Errors and time-outs leave the page waiting, as the page expects.
+void AWebInteractWidget::slotHttpTimeOut(QString) {}
+void AWebInteractWidget::slotHttpRequestError(QString, int, QString) {}

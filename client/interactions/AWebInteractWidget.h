@@ -3,6 +3,7 @@
 #include <ABaseWebWidget.h>
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -10,6 +11,7 @@
 class ALoadingPage;
 class IKWOCef;
 class IKWOCefManager;
+class IKWOHttpOperator;
 class QTimer;
 class WebPageBridge;
 
@@ -45,6 +47,10 @@ public:
     // Hides the window and stops the loading timers; the view keeps its page.
     void closeWeb() override;
 
+    // The operator that saves the answers; the network centre's unless set
+    // before the first answer. Not owned.
+    void setHttpOperator(IKWOHttpOperator *httpOperator);
+
     IKWOCef *view() const;
     ALoadingPage *loadingPage() const { return m_loadingPage; }
     QTimer *loadingEndTimer() const { return m_loadingEndTimer; }
@@ -66,12 +72,16 @@ public slots:
     void slotRefresh();
     void slotLoadingEndTimerOut();
     void slotShowLoadingUiTimerOut();
+    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
+    void slotHttpTimeOut(QString api);
+    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
 
 private:
     void initWebView();
     void showPage();
     bool isHomework() const;
     void addHomeworkDot(const QString &event);
+    void answerSave(const QJsonObject &requestParam);
 
     WebPageBridge *m_bridge;
     bool m_loaded = false;
@@ -80,4 +90,8 @@ private:
     ALoadingPage *m_loadingPage = nullptr;
     QTimer *m_loadingEndTimer;
     QTimer *m_loadingControlsTimer;
+    IKWOHttpOperator *m_httpOperator = nullptr;
+    // Guards the operator: it goes with the network centre.
+    QPointer<QObject> m_httpObject;
+    int m_answerRequestId = -1;
 };

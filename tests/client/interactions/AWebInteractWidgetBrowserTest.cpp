@@ -5,14 +5,18 @@
 #include "ALoadingPage.h"
 #include "AWebInteractWidget.h"
 #include "BrowserEnvironment.h"
+#include "HostedHttpOperator.h"
 #include "IKWOCef.h"
 #include "KWOCef.h"
 #include "QtTestHelpers.h"
 #include "ViewProbe.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <kwonetwork/KWONetworkCenter.h>
 #include <QTimer>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -156,4 +160,50 @@ TEST_F(AWebInteractWidgetBrowserTest, LoadingPageComesDownWhenLoadedAndTheMinimu
     IKWOCef *view = window->view();
     window->setUrl(url);
     EXPECT_EQ(window->view(), view);
+}
+
+TEST_F(AWebInteractWidgetBrowserTest, OnlyTheReplyToTheLatestAnswerReachesThePage)
+{
+    BrowserEnvironment &env = BrowserEnvironment::get();
+    const QJsonObject route{{"method", "POST"},
+                            {"path", "/tav/learning/studentWin/user/live/interact/answer/save"},
+                            {"body", "{\"success\":true,\"data\":{\"coinsCount\":3}}"},
+                            {"contentType", "application/json"}};
+    env.sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
+    IKWOHttpOperator *real = KWONetworkCenter::getInstance()->getIKWOHttpOperator();
+    HostedHttpOperator http(real, env.url("/"));
+    window->setHttpOperator(&http);
+
+    const char *page =
+        "<!DOCTYPE html><html><head><title>answers</title></head><body><script>"
+        "window.receiveNativeData = function (text) {"
+        "  QCefClient.invokeMethod('received', JSON.stringify(JSON.parse(text)));"
+        "};</script></body></html>";
+    window->setUrl(env.addPage("/interactions/answers.html", page));
+    ASSERT_NE(window->view(), nullptr);
+    probe = std::make_unique<ViewProbe>(window->view());
+    ASSERT_TRUE(probe->waitForTitle("answers"));
+
+    QSignalSpy replies(real->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    for (const char *answer : {"{\"requestParam\":{\"answer\":\"A\"}}",
+                               "{\"requestParam\":{\"answer\":\"B\"}}"})
+        window->slotInvokeMethodNotify("getAnswerResult", {QString(answer)});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return replies.size() >= 2; }, 15000));
+    // A later message comes after any answer result the page was sent.
+    window->slotInvokeMethodNotify("onParaData", {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !received(*probe, 1).isEmpty(); }, 15000));
+
+    int latest = -1;
+    for (const auto &reply : replies)
+        latest = std::max(latest, reply.at(1).toJsonObject().value("replayId").toInt());
+    const QJsonObject answer = received(*probe, 0);
+    EXPECT_EQ(answer.value("action").toString(), QString("answerResult"));
+    EXPECT_EQ(answer.value("data").toObject().value("replayId").toInt(), latest);
+    EXPECT_EQ(answer.value("data").toObject().value("data").toObject().value("coinsCount").toInt(), 3);
+    EXPECT_EQ(received(*probe, 1).value("action").toString(), QString("paraData"));
+
+    const QJsonArray posted = testsupport::jsonArray(
+        env.sim().requests("/tav/learning/studentWin/user/live/interact/answer/save"));
+    ASSERT_EQ(posted.size(), 2);
+    window.reset();
 }
