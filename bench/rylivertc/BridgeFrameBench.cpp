@@ -12,6 +12,7 @@
 #include "CalyxFrameStore.h"
 #include "CalyxMailbox.h"
 #include "FrameBenchClock.h"
+#include "FrameBenchRoom.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimFrameHeader.h"
@@ -74,24 +75,15 @@ void BM_SixteenUsersThroughTheBridge(benchmark::State& state) {
     RYL::IRyLiveEngine* engine = getEngine(RYL::RY_LIVE_ENGINE_TRTC);
     Joined handler;
     RYL::RyLiveInitContext init;
-    init.appId = "1400";
+    init.appId = framebench::kAppId;
     init.eventHandler = &handler;
     engine->init(init);
     engine->registerEventHandle(&handler);
-    for (int i = 0; i < kUsers; ++i) {
-      const std::string user = "tav_s_" + std::to_string(100 + i);
-      rtcsim::control::join("1400", "880001", user);
-      rtcsim::control::publish("1400", "880001", user, true, false, kWidth, kHeight, kFps);
-    }
-    RYL::RyLiveJoinContext join;
-    join.sdkAppId = "1400";
-    join.roomId = "880001";
-    join.userId = "tav_s_1";
-    join.userSig = "sig";
-    engine->join(join);
+    const std::vector<std::string> members = framebench::memberNames("tav_s_", 100, kUsers);
+    framebench::seatPublishers(members, kWidth, kHeight, kFps);
+    engine->join(framebench::studentJoin("tav_s_1"));
     while (!handler.joined) runEvents(5);
-    for (int i = 0; i < kUsers; ++i) {
-      const std::string user = "tav_s_" + std::to_string(100 + i);
+    for (const std::string& user : members) {
       engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &relay);
       engine->startRemoteView(user.c_str());
     }

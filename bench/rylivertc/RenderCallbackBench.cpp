@@ -10,6 +10,7 @@
 #include "RyWaterMarkHRTC.h"
 
 #include "FrameBenchClock.h"
+#include "FrameBenchRoom.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimFrameHeader.h"
@@ -70,25 +71,17 @@ void BM_SixteenUsersThroughRenderCallbacks(benchmark::State &state)
         auto engine = std::make_unique<Engine>();
         Joined handler;
         RYL::RyLiveInitContext init;
-        init.appId = "1400";
+        init.appId = framebench::kAppId;
         init.eventHandler = &handler;
         engine->init(init);
-        for (int i = 0; i < kUsers; ++i) {
-            const std::string user = "teacher-" + std::to_string(i);
-            rtcsim::control::join("1400", "880001", user);
-            rtcsim::control::publish("1400", "880001", user, true, false, kWidth, kHeight, kFps);
-        }
-        RYL::RyLiveJoinContext join;
-        join.sdkAppId = "1400";
-        join.roomId = "880001";
-        join.userId = "student";
-        join.userSig = "sig";
-        engine->join(join);
+        const std::vector<std::string> members = framebench::memberNames("teacher-", 0, kUsers);
+        framebench::seatPublishers(members, kWidth, kHeight, kFps);
+        engine->join(framebench::studentJoin("student"));
         while (!handler.joined)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::vector<CountingRender> renders(kUsers);
         for (int i = 0; i < kUsers; ++i) {
-            const std::string user = "teacher-" + std::to_string(i);
+            const std::string &user = members[i];
             engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &renders[i]);
             engine->startRemoteView(user.c_str());
         }
