@@ -10,6 +10,7 @@
 
 using calyxtest::BridgeSession;
 using calyxtest::okRoute;
+using testsupport::SdkHarness;
 using testsupport::waitUntil;
 
 namespace {
@@ -155,4 +156,32 @@ TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce) {
   harness().sim().stop();
   calyxtest::markServerStopped();
   EXPECT_EQ(ask("server stopped"), "");
+}
+
+// The classroom ends the session from inside the bridge's own signals: a
+// logout from the kick-off slot, and a logout from the login answer's slot
+// followed by a new login. Each ends with one answer and the bridge works on.
+TEST_F(BridgeSession, SessionEndedFromInsideItsOwnSignals) {
+  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+  ASSERT_TRUE(login());
+  QMetaObject::Connection onKick =
+      QObject::connect(sdk(), &CSDKManager::sigKickOff, sdk(), [this] { sdk()->Logout(); });
+  ASSERT_TRUE(publishUntil(SdkHarness::teacherText(2010403, "kick-1", "{\"userSid\":\"sid-other\"}"),
+                           [&] { return logout.count() > 0; }));
+  settle(500);
+  EXPECT_EQ(logout.count(), 1);
+  QObject::disconnect(onKick);
+
+  const int answered = loginStatus->count();
+  QMetaObject::Connection onLogin = QObject::connect(
+      sdk(), &CSDKManager::sigLoginStatus, sdk(), [this](int) { sdk()->Logout(); });
+  sdk()->Login(loginParam(), false);
+  ASSERT_TRUE(waitCount(logout, 2, 30000));
+  QObject::disconnect(onLogin);
+  EXPECT_EQ(loginStatus->count(), answered + 1);
+
+  ASSERT_TRUE(login());
+  EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
+  settle(300);
+  EXPECT_EQ(logout.count(), 2);
 }
