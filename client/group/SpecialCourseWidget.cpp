@@ -1,0 +1,6 @@
+#include "SpecialCourseWidget.h"
+
+SpecialCourseWidget::SpecialCourseWidget(QWidget *parent)
+    : SpecialCoursePanel(SpecialCourseSkin::cartoon(), parent)
+{
+}
