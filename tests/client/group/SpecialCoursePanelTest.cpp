@@ -5,6 +5,7 @@
 
 #include <QtTestHelpers.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,15 @@ TEST_P(SpecialCoursePanelTest, AReplayListSwapsTheInputBarForTheNotice)
     EXPECT_EQ(panel->replayNotice()->text(), QStringLiteral("回放期间不能发言"));
     EXPECT_EQ(panel->replayNotice()->height(), 48);
     EXPECT_TRUE(testsupport::labelsShowingMarkup(panel.get()).isEmpty());
+}
+
+TEST(SpecialCourseWidget, TheCartoonSkinFindsItsPictures)
+{
+    SpecialCourseWidget panel;
+    for (const char *name : {"specialCourseBtn", "specialCourseBtnPress", "chatBtn", "chatBtnPress",
+                             "specialCourseBackground", "chatBackground"})
+        EXPECT_FALSE(QImage(QStringLiteral("imageDir:/interactWidget/specialCourse/%1.png").arg(name)).isNull())
+            << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, SpecialCoursePanelTest, ::testing::Values(Skin::Normal, Skin::Cartoon));
