@@ -9,7 +9,11 @@
 #include "RecordingHttpOperator.h"
 #include "VideoUser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTimer>
@@ -423,6 +427,72 @@ TEST_F(LivingRoomControllerLessonTest, LeaveWhileLoggedOutTouchesNothing)
     EXPECT_FALSE(log.has("CSDKManager::"));
     EXPECT_EQ(controller->getCamPlayerWidget(), nullptr);
     EXPECT_EQ(controller->getCWPlayerWidget(), nullptr);
+}
+
+TEST_F(LivingRoomControllerLessonTest, LoginResultOpensTheLessonOrShowsWhyNot)
+{
+    struct Case
+    {
+        const char *name;
+        bool recorded;
+        int state;
+        bool opened;
+        QStringList boxes;
+    };
+    const QList<Case> cases{
+        {"logged in", false, 0, true, {}},
+        {"login refused", false, 1, false, {QStringLiteral("初始化失败/SDK登录失败")}},
+        {"recorded resources failed", true, 2, false, {QStringLiteral("初始化失败/获取精品课资源失败")}},
+        {"another code", false, 3, false, {}},
+        // No recorded-lesson player in this client: its resources are unusable.
+        {"recorded lesson logged in", true, 0, false, {QStringLiteral("初始化失败/获取精品课资源失败")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller = std::make_unique<LivingRoomController>();
+        controller->setHttpOperator(&op);
+        op.posts.clear();
+        QJsonObject lesson;
+        if (c.recorded) lesson["learningLetureDto"] = QJsonObject{{"courseTypeFlag", 2}};
+        ASSERT_TRUE(controller->requestLivingParams(lesson));
+        QSignalSpy result(controller.get(), &LivingRoomController::signalLivingInitResult);
+        InfoBoxAnswerer answerer;
+        testsupport::LogCapture log;
+        emit CSDKManager::GetSDKManagerInst()->sigLoginStatus(c.state);
+        ASSERT_EQ(result.count(), 1);
+        EXPECT_EQ(result.at(0).at(0).toBool(), c.opened);
+        EXPECT_EQ(answerer.boxes, c.boxes);
+        // Only an opened lesson joins the room and reports the entry.
+        EXPECT_EQ(log.has("CSDKManager::Join 2 false"), c.opened);
+        EXPECT_EQ(op.posts.last().path.endsWith("user/live/studentEnterRoom"), c.opened);
+    }
+}
+
+TEST_F(LivingRoomControllerLessonTest, ClosingTheWindowWhileTheFailureBoxIsOpenEndsCleanly)
+{
+    auto *window = new QWidget;
+    QPointer<LivingRoomController> owned = new LivingRoomController(window);
+    owned->setHttpOperator(&op);
+    ASSERT_TRUE(owned->requestLivingParams(QJsonObject{}));
+    controller.reset();
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible()) continue;
+            shown = box->text();
+            poll.stop();
+            EXPECT_EQ(box->parentWidget(), window);
+            delete window; // the box and the controller go with it
+            return;
+        }
+    });
+    poll.start();
+    reply("user/live/init", QJsonObject{{"code", 0}, {"data", QJsonObject{}}});
+    EXPECT_EQ(shown, QStringLiteral("获取直播参数失败"));
+    EXPECT_TRUE(owned.isNull());
 }
 
 } // namespace
