@@ -2,6 +2,7 @@
 
 #include "IKWOCef.h"
 #include "InteractParameters.h"
+#include "LessonGold.h"
 #include "NativeDataMessage.h"
 #include "WebPageBridge.h"
 
@@ -165,9 +166,8 @@ void InteractQuestionWidget::answerResult(const QVariantList &arguments)
         && object.value(QStringLiteral("success")) == QJsonValue(true)) {
         const QJsonObject data = object.value(QStringLiteral("data")).toObject();
         if (data.contains(QStringLiteral("comboCount")))
-            emit signalComboChanged(int(NativeDataMessage::number(data, QStringLiteral("comboCount"))));
-        const int coins = int(NativeDataMessage::number(data, QStringLiteral("coinsCount")));
-        qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + coins);
+            emit signalComboChanged(NativeDataMessage::integer(data, QStringLiteral("comboCount")));
+        LessonGold::add(NativeDataMessage::integer(data, QStringLiteral("coinsCount")));
     }
     emit signalCompleteAnswer();
 }
