@@ -24,6 +24,18 @@ bool isOverlay(int listType)
     return listType == 0 || listType == 2;
 }
 
+// At most maxLength UTF-16 units, never half a character; a cut text ends
+// with an ellipsis.
+QString bounded(const QString &text, int maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    int keep = maxLength;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 } // namespace
 
 AChatBusiness::AChatBusiness(QObject *parent)
@@ -183,8 +195,9 @@ void AChatBusiness::slotReceiveIMMsg(QVariant msg)
         return;
     }
     const CMessageInfo info = msg.value<CMessageInfo>();
+    const QString text = bounded(info.text, MaxShownTextLength);
     if (info.userId == m_ownUserId) {
-        addMessage(m_ownName, info.text, OwnLine);
+        addMessage(m_ownName, text, OwnLine);
         return;
     }
     int role = MemberLine;
@@ -203,7 +216,7 @@ void AChatBusiness::slotReceiveIMMsg(QVariant msg)
         qWarning() << "Unknown type:" << info.role;
         break;
     }
-    addMessage(info.userName, info.text, role);
+    addMessage(bounded(info.userName, MaxShownNameLength), text, role);
 }
 
 void AChatBusiness::addMessage(const QString &name, const QString &text, int role)

@@ -33,6 +33,10 @@ public:
     static constexpr int MaxLines = 200;
     static constexpr int CooldownSeconds = 5;
     static constexpr int HideDelayMs = 6000;
+    // What another member sends is shown up to this many characters (our own
+    // input holds far less); the rest is cut and marked with an ellipsis.
+    static constexpr int MaxShownTextLength = 500;
+    static constexpr int MaxShownNameLength = 64;
 
     explicit AChatBusiness(QObject *parent = nullptr);
     ~AChatBusiness() override;
@@ -58,8 +62,10 @@ public:
     // The text of the last toast shown (or sent up as signalShowToast).
     QString lastToastText() const { return m_lastToast; }
 
-public slots:
+    // Sends the text when it may go out (reached from Return, the send button
+    // and the hot words); a refused text only shows a toast.
     void sendMessage(QString text);
+    // Shows a toast where the list type lays it (see above).
     void showToastTip(QString text);
 
 signals:

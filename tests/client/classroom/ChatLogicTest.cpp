@@ -220,6 +220,16 @@ TEST_F(ChatLogic, AFullListKeeps201Lines)
     EXPECT_EQ(lineText(*list, 200), "[主讲] m201");
 }
 
+TEST_F(ChatLogic, OversizedMessagesAreCutForShowing)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    emitFromBridge(message("s-2", QString(1000, 'n'), QString(499, 'x') + emoji + QString(100000, 'y'), 12));
+    ASSERT_EQ(list->messageCount(), 1);
+    const QString shown = lineText(*list, 0);
+    EXPECT_EQ(shown, QString(64, 'n') + QChar(0x2026) + "：" + QString(499, 'x') + QChar(0x2026))
+        << "cut before a character that does not fit whole";
+}
+
 TEST_F(ChatLogic, AttachDetachAndReplayedMessages)
 {
     chat->attachRoom(1, 1, "s-1", "小明");   // again: no second connection
