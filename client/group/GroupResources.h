@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kwogroup {
+
+// Makes the group widgets' own pictures reachable: registers the library's
+// resources and appends them to the "imageDir" search path behind the
+// folders the client sets up, so a delivered picture wins over the plain
+// one. Cheap to call again; every widget that loads such a picture calls it.
+void ensureGroupPictures();
+
+} // namespace kwogroup

@@ -1,0 +1,6 @@
+#include "NormalSpecialCourseWidget.h"
+
+NormalSpecialCourseWidget::NormalSpecialCourseWidget(QWidget *parent)
+    : SpecialCoursePanel(SpecialCourseSkin::normal(), parent)
+{
+}

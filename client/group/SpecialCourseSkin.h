@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The looks that tell the two skins of the special-course side panel apart:
+// the flat white and grey one of normal lessons and the translucent one of
+// cartoon lessons. Behaviour is the same for both.
+struct SpecialCourseSkin
+{
+    QString panelObjectName;   // empty: the panel keeps its class selector
+    QString panelStyle;
+    QString videoTabStyle;
+    QString chatTabStyle;
+    QString pageHolderStyle;
+    QString videoPageStyle;
+    QString chatBackgroundStyle;
+    QString replayNoticeStyle;
+    int inputBarTheme = 2;     // AChatOperateWidget theme
+    bool noticeAboveInputBar = true;
+
+    static SpecialCourseSkin normal();
+    static SpecialCourseSkin cartoon();
+};

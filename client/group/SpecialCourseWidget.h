@@ -1,0 +1,11 @@
+#pragma once
+
+#include "SpecialCoursePanel.h"
+
+// The special-course side panel in the cartoon skin.
+class SpecialCourseWidget : public SpecialCoursePanel
+{
+    Q_OBJECT
+public:
+    explicit SpecialCourseWidget(QWidget *parent = nullptr);
+};

@@ -1,0 +1,73 @@
+// Where the room layouts put their parts, for the window's own size and for
+// sizes that are wider or narrower than their aspect.
+#include <RoomGeometry.h>
+
+#include <gtest/gtest.h>
+
+// Rectangles in failure messages as "x,y wxh".
+void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+namespace {
+
+TEST(RoomGeometry, StandLayoutsKeepSixteenByNine)
+{
+    struct Case
+    {
+        QSize size;
+        QRect video, bar, chat;
+    };
+    const Case cases[] = {
+        // Taller than 16:9: the video fills the width, centred vertically.
+        {{1220, 718}, {0, 16, 1220, 686}, {0, 618, 1220, 60}, {852, 275, 344, 343}},
+        // Wider than 16:9: the video fills the height, centred horizontally.
+        {{1600, 718}, {162, 0, 1276, 718}, {162, 634, 1276, 60}, {1070, 275, 344, 359}},
+        // Exactly 16:9.
+        {{1280, 720}, {0, 0, 1280, 720}, {0, 636, 1280, 60}, {912, 276, 344, 360}},
+    };
+    for (const Case &c : cases) {
+        const RoomGeometry::Stand s = RoomGeometry::liveStand(c.size, 344);
+        EXPECT_EQ(s.video, c.video) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(s.bar, c.bar) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(s.chat, c.chat) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(RoomGeometry::replayStandVideo(c.size), c.video);
+        // The bar's lower edge and the list's right edge lie 24 px inside the video.
+        EXPECT_EQ(s.bar.bottom() + 1, s.video.bottom() + 1 - 24);
+        EXPECT_EQ(s.chat.right() + 1, s.video.right() + 1 - 24);
+        EXPECT_EQ(s.chat.bottom() + 1, s.bar.top());
+    }
+}
+
+TEST(RoomGeometry, CartoonReplayStandFrameSitsInsideItsMargins)
+{
+    EXPECT_EQ(RoomGeometry::replayCartoonStandFrame({1220, 718}), QRect(18, 26, 1184, 666));
+    EXPECT_EQ(RoomGeometry::replayCartoonStandFrame({1636, 718}), QRect(219, 22, 1198, 674));
+}
+
+TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
+{
+    struct Case
+    {
+        RoomGeometry::Sit (*place)(const QSize &);
+        QSize size;
+        int left, right;
+        QSize column;
+    };
+    const Case cases[] = {
+        {&RoomGeometry::liveSit, {1220, 718}, 957, 263, {263, 197}},
+        {&RoomGeometry::liveSit, {1220, 719}, 959, 261, {261, 195}},  // 958.67 rounds up
+        {&RoomGeometry::liveSit, {1000, 600}, 800, 200, {200, 150}},
+        {&RoomGeometry::replayNormalSit, {1220, 718}, 956, 264, {264, 198}},
+        {&RoomGeometry::replayCartoonSit, {1220, 718}, 904, 256, {256, 192}},
+    };
+    for (const Case &c : cases) {
+        const RoomGeometry::Sit s = c.place(c.size);
+        EXPECT_EQ(s.left, c.left) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(s.right, c.right) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(s.column, c.column) << c.size.width() << "x" << c.size.height();
+    }
+}
+
+} // namespace
