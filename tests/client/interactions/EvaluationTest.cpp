@@ -26,6 +26,7 @@
 
 using testsupport::jsonArray;
 using testsupport::qstr;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -299,6 +300,25 @@ TEST_F(EvaluationDialog, PhotosLandInsideThePictureFolderWhateverTheNames)
     EXPECT_EQ(dialog.tutorPage()->photo()->iconPath(), tutorPath);
     qApp->setProperty("tutorName", QStringLiteral("王老师"));
     qApp->setProperty("tutorId", QStringLiteral("u1"));
+}
+
+TEST_F(EvaluationDialog, DeletedWhileItsPhotoIsStillComing)
+{
+    testsupport::TempDir served;
+    QImage photo(QSize(64, 64), QImage::Format_ARGB32);
+    photo.fill(Qt::green);
+    photo.save(qstr(served.file("slow.png")));
+    testsupport::SchoolSim sim({{}, served.path()});
+    ASSERT_TRUE(sim.ok());
+    const QString tutorPath = EvaluationWidget::photoPath("u1", "王老师");
+
+    auto *dialog = new EvaluationWidget;
+    dialog->setEvaluationInfo(data({}, qstr(sim.url("files/slow.png?chunk=256&chunkDelayMs=40"))));
+    ASSERT_TRUE(waitUntil([&] { return jsonArray(sim.requests("/files/slow.png")).size() == 1; }, 5000));
+    delete dialog;
+    // The download ends on its own; its result reaches no dialog.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(tutorPath); }, 10000));
+    QTest::qWait(50);
 }
 
 TEST_F(EvaluationDialog, WithoutAPictureFolderNoPhotoIsFetched)
