@@ -10,7 +10,8 @@ AImageItem::AImageItem(const QString &path, QGraphicsItem *parent)
 
 QRectF AImageItem::boundingRect() const
 {
-    return QRectF(-m_pixmap.width() / 2.0, -m_pixmap.height() / 2.0, m_pixmap.width(), m_pixmap.height());
+    // Whole-number halves keep an odd-sized picture on whole pixels.
+    return QRectF(-(m_pixmap.width() / 2), -(m_pixmap.height() / 2), m_pixmap.width(), m_pixmap.height());
 }
 
 void AImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)

@@ -11,6 +11,7 @@
 #include <AnimationNum.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QFile>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -176,6 +177,18 @@ TEST(ALabel, TipShowsWhileHovered)
     EXPECT_FALSE(label.isTipShown());
     label.setProperty("widgetFixedSize", QSize(30, 30));
     EXPECT_EQ(label.maximumSize(), QSize(30, 30));
+
+    // A tip from the server (a student's name) shows as it stands.
+    label.setTipInfo("<b>小明</b>", Qt::AlignTop);
+    QCoreApplication::sendEvent(&label, &enter);
+    ASSERT_TRUE(label.isTipShown());
+    bool found = false;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tip = qobject_cast<QLabel *>(window); tip && tip->text() == "<b>小明</b>") {
+            found = true;
+            EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST(AUIHelper, StyleFilesAndFonts)

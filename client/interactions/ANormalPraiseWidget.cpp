@@ -1,0 +1,88 @@
+#include "ANormalPraiseWidget.h"
+
+#include "ANormalPraiseItemWidget.h"
+#include "APraiseEffectWidget.h"
+
+#include <ABorderLabel.h>
+#include <AImageButton.h>
+#include <AUIHelper.h>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ANormalPraiseWidget::ANormalPraiseWidget(QWidget *parent)
+    : APraiseWidget(parent)
+{
+    AUIHelper::loadCssFile(this, QStringLiteral("qssDir:/interact/praiseNormal.qss"));
+    buildListPage(QColor(232, 232, 232, 255), 4);
+    AImageButton *close = buildCloseButton();
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    auto *background = new ABorderLabel(QStringLiteral("imageDir:/interactWidget/praise/praiseBG.png"), false, this);
+    grid->addWidget(background, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(24, 34, 24, 24);
+    content->setSpacing(0);
+    auto *title = new QLabel(QStringLiteral("表扬榜"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 42px;font-weight: 500;color: #FFFFFF;padding-left:34px"));
+    content->addWidget(title);
+    content->addSpacing(6);
+    m_encourageArea = new QWidget(this);
+    auto *encourageColumn = new QVBoxLayout(m_encourageArea);
+    encourageColumn->setContentsMargins(0, 0, 0, 0);
+    encourageLabel()->setWordWrap(true);
+    encourageLabel()->setStyleSheet(QStringLiteral("font-size: 17px;color: #FFFFFF;padding-left:42px"));
+    encourageColumn->addWidget(encourageLabel());
+    content->addWidget(m_encourageArea);
+    content->addSpacing(40);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("widgetRadius"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("QWidget#widgetRadius{background: #FFFFFF;border-radius:10px;}"));
+    auto *panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(54, 60, 54, 60);
+    panelColumn->addWidget(pages());
+    content->addWidget(panel, 1);
+    grid->addLayout(content, 0, 0);
+
+    auto *controls = new QVBoxLayout;
+    controls->setContentsMargins(24, 24, 24, 24);
+    controls->addWidget(close, 0, Qt::AlignRight);
+    controls->addStretch();
+    controls->addWidget(praiseEffect(), 0, Qt::AlignRight);
+    controls->addSpacing(24);
+    grid->addLayout(controls, 0, 0);
+
+    connect(close, &AImageButton::clicked, this, &QObject::deleteLater);
+}
+
+void ANormalPraiseWidget::setPraiseData(const QVariantMap &data)
+{
+    APraiseWidget::setPraiseData(data);
+    fillNameGrid(data, "ANormalPraiseItemWidget", [this](const QString &name, bool isMe) {
+        auto *cell = new ANormalPraiseItemWidget(listWidget());
+        cell->setName(name);
+        if (isMe)
+            cell->setHighlight(true);
+        return cell;
+    });
+}
+
+void ANormalPraiseWidget::showPraiseList()
+{
+    APraiseWidget::showPraiseList();
+    pages()->setCurrentIndex(ListPage);
+}
+
+void ANormalPraiseWidget::showEvent(QShowEvent *event)
+{
+    APraiseWidget::showEvent(event);
+    if (encourageLabel()->isVisible())
+        m_encourageArea->setFixedHeight(encourageLabel()->sizeHint().height());
+}

@@ -1,0 +1,128 @@
+#include "ARedPacketDataController.h"
+
+#include "KWOSchoolApiHeader.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QCoreApplication>
+#include <QVariant>
+
+const char *const ARedPacketDataController::AnswerPath = "tav/learning/studentWin/user/live/interact/answer/save";
+const char *const ARedPacketDataController::GoldStatusPath = "tav/learning/studentWin/user/live/interact/gold/status";
+
+namespace {
+
+QString appText(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+} // namespace
+
+ARedPacketDataController::ARedPacketDataController(QObject *parent)
+    : QObject(parent)
+{
+    setHttpOperator(KWONetworkCenter::getInstance(this)->getIKWOHttpOperator());
+}
+
+void ARedPacketDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
+{
+    if (m_httpObject)
+        disconnect(m_httpObject, nullptr, this, nullptr);
+    m_http = httpOperator;
+    m_httpObject = httpOperator ? httpOperator->getObject() : nullptr;
+    if (!m_httpObject)
+        return;
+    connect(m_httpObject, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
+    connect(m_httpObject, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
+            SLOT(slotHttpRequestError(QString, int, QString)));
+    connect(m_httpObject, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+}
+
+void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
+{
+    if (!m_http)
+        return;
+    QJsonObject body{{"courseId", appText("courseId")},
+                     {"studentName", appText("studentShowName")},
+                     {"tutorName", appText("tutorName")},
+                     {"className", appText("className")},
+                     {"courseName", appText("courseName")},
+                     {"lessonName", appText("lessonName")},
+                     {"tutorId", appText("tutorId")},
+                     {"classId", appText("classId")},
+                     {"diyLessonId", appText("diyLessonId")},
+                     {"studentId", appText("ryId")},
+                     {"roomId", appText("packetRoomId")},
+                     {"interactType", 3},
+                     {"playType", playType},
+                     {"redEnvelopeClickCount", clickCount},
+                     {"qvzStudentId", appText("qvzStudentId")},
+                     {"logId", appText("packetInteractLogId")},
+                     {"userLectureId", appText("userLectureId")}};
+    m_answerOutstanding = true;
+    m_requestId = m_http->post(KWOSchoolApiHeader::make(), body, QString::fromLatin1(AnswerPath), QString());
+}
+
+void ARedPacketDataController::interactGoldStatus()
+{
+    if (!m_http)
+        return;
+    const QJsonObject body{{"qvzStudentId", appText("qvzStudentId")},
+                           {"logId", appText("packetInteractLogId")},
+                           {"ryId", appText("ryId")}};
+    m_http->post(KWOSchoolApiHeader::make(), body, QString::fromLatin1(GoldStatusPath), QString());
+}
+
+void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (api == QLatin1Char('/') + QLatin1String(AnswerPath)) {
+        if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_requestId)
+            return;
+        m_answerOutstanding = false;
+        const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
+        const int gold = data.value(QStringLiteral("coinsCount")).toInt();
+        const bool success = !data.value(QStringLiteral("rewardedFlag")).toBool(false);
+        const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
+        if (errorCode == QLatin1String("1003") || errorCode == QLatin1String("1006"))
+            emit signalUserKickOff(errorCode);
+        if (success) {
+            qInfo("get zuanshi successed and add.num:%d", gold);
+            qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + gold);
+        }
+        emit signal_get_red_packet_finished(success, gold);
+    } else if (api == QLatin1Char('/') + QLatin1String(GoldStatusPath)) {
+        emit sigGoldIsGet(jsonObj.value(QStringLiteral("data")).toBool());
+    }
+}
+
+void ARedPacketDataController::answerFailed()
+{
+    // Only this controller's own answer, still waiting, can fail here: another
+    // window's failure on the same path says nothing about this packet.
+    if (!m_answerOutstanding)
+        return;
+    m_answerOutstanding = false;
+    emit signal_get_red_packet_finished(false, 0);
+}
+
+void ARedPacketDataController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (!urlPath.contains(QLatin1String(AnswerPath)) && !urlPath.contains(QLatin1String(GoldStatusPath)))
+        return;
+    qWarning("Red packet reply json error. %d", errCode);
+    if (urlPath.contains(QLatin1String(AnswerPath)))
+        answerFailed();
+}
+
+void ARedPacketDataController::slotHttpTimeOut(QString api)
+{
+    if (!api.contains(QLatin1String(AnswerPath)) && !api.contains(QLatin1String(GoldStatusPath)))
+        return;
+    qWarning("ARedPacketDataController::slotHttpTimeOut %s", qPrintable(api));
+    if (api.contains(QLatin1String(AnswerPath)))
+        answerFailed();
+}

@@ -1,0 +1,28 @@
+#include "RewardPictures.h"
+
+#include <QDir>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initRewardResources()
+{
+    Q_INIT_RESOURCE(kworewards);
+}
+
+namespace kwointeractions {
+
+void ensureRewardPictures()
+{
+    static bool initialised = false;
+    if (!initialised) {
+        initRewardResources();
+        initialised = true;
+    }
+    for (const char *prefix : {"imageDir", "qssDir"}) {
+        const QString name = QString::fromLatin1(prefix);
+        const QString folder = QStringLiteral(":/kworewards/") + name;
+        if (!QDir::searchPaths(name).contains(folder))
+            QDir::addSearchPath(name, folder);
+    }
+}
+
+} // namespace kwointeractions

@@ -1,0 +1,350 @@
+// The end-of-lesson evaluation: a page's submit rules, the comment limit,
+// the two pages' results with their dots, closing, and the teachers' photos
+// fetched from the local school server into the picture folder.
+#include "EvaluationWidget.h"
+#include "TeacherEvaluationWidget.h"
+#include "TweenedAnimation.h"
+
+#include <AHighDefinitionIcon.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+
+using testsupport::jsonArray;
+using testsupport::qstr;
+using testsupport::waitUntil;
+
+namespace {
+
+const char *kTags = R"([
+  {"evaluationType": 1, "evaluationTagId": 11, "evaluationTag": "讲得清楚"},
+  {"evaluationType": 1, "evaluationTagId": 12, "evaluationTag": "有趣"},
+  {"evaluationType": 2, "evaluationTagId": 21, "evaluationTag": "还行"},
+  {"evaluationType": 3, "evaluationTagId": 31, "evaluationTag": "太快了"},
+  {"evaluationType": 3, "evaluationTagId": 0, "evaluationTag": "无编号"},
+  {"evaluationType": 3, "evaluationTagId": 32, "evaluationTag": ""},
+  {"evaluationType": 4, "evaluationTagId": 41, "evaluationTag": "无等级"}])";
+
+QJsonObject pageInfo(bool lecturer)
+{
+    return QJsonObject{{"teacherName", lecturer ? "李老师" : "王老师"},
+                       {"tipContents", "老师讲的怎么样？"},
+                       {"lecturer", lecturer},
+                       {"teacherTagList", jsonArray(kTags)}};
+}
+
+void setSession()
+{
+    const QList<QPair<const char *, const char *>> values = {
+        {"courseId", "c1"}, {"diyLessonId", "d1"}, {"teacherId", "t1"}, {"teacherName", "李老师"},
+        {"tutorId", "u1"},  {"tutorName", "王老师"}, {"qvzStudentId", "s1"}};
+    for (const auto &value : values)
+        qApp->setProperty(value.first, QString::fromUtf8(value.second));
+}
+
+void click(QAbstractButton *button)
+{
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+} // namespace
+
+TEST(TeacherEvaluationWidget, SubmitNeedsTheTagsAndCommentOfItsLevel)
+{
+    struct Case {
+        bool lecturer;
+        int level;
+        bool tag;
+        bool comment;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, 3, true, false, false}, {true, 3, false, true, false}, {true, 3, true, true, true},
+        {true, 1, true, false, true},  {true, 2, true, false, true},  {true, 1, false, true, false},
+        {false, 3, true, false, true}, {false, 2, false, false, false}, {false, 1, true, false, true},
+    };
+    for (const Case &c : cases) {
+        TeacherEvaluationWidget page;
+        ASSERT_TRUE(page.setTeacherInfo(pageInfo(c.lecturer)));
+        click(page.levelButton(c.level));
+        if (c.comment)
+            page.commentBox()->setPlainText(QStringLiteral("很好"));
+        if (c.tag)
+            click(page.tagButtons(c.level).value(0));
+        EXPECT_EQ(page.submitButton()->isEnabled(), c.enabled)
+            << c.lecturer << " level " << c.level << " tag " << c.tag << " comment " << c.comment;
+        EXPECT_EQ(page.commentBox()->isHidden(), !c.lecturer);
+        EXPECT_EQ(page.commentBox()->placeholderText(),
+                  c.level == 3 ? QStringLiteral("告诉老师，激励我们做的更好（必填）")
+                               : QStringLiteral("告诉老师，激励我们做的更好（选填）"));
+    }
+}
+
+TEST(TeacherEvaluationWidget, OnlyWholeTagsOfALevelBecomeButtons)
+{
+    TeacherEvaluationWidget page;
+    EXPECT_FALSE(page.setTeacherInfo(QJsonObject{{"teacherName", ""}, {"tipContents", "q"},
+                                                 {"teacherTagList", jsonArray(kTags)}}));
+    EXPECT_FALSE(page.setTeacherInfo(QJsonObject{{"teacherName", "n"}, {"tipContents", "q"},
+                                                 {"teacherTagList", QJsonArray()}}));
+    EXPECT_TRUE(page.tagButtons(1).isEmpty());
+    ASSERT_TRUE(page.setTeacherInfo(pageInfo(false)));
+    EXPECT_EQ(page.tagButtons(1).size(), 2);
+    EXPECT_EQ(page.tagButtons(2).size(), 1);
+    ASSERT_EQ(page.tagButtons(3).size(), 1);
+    EXPECT_EQ(page.tagButtons(3).at(0)->text(), QStringLiteral("太快了"));
+    EXPECT_EQ(page.roleLabel()->text(), QStringLiteral("学习师"));
+}
+
+TEST(TeacherEvaluationWidget, AnotherLevelUnchecksEveryTag)
+{
+    setSession();
+    TeacherEvaluationWidget page;
+    ASSERT_TRUE(page.setTeacherInfo(pageInfo(true)));
+    click(page.levelButton(1));
+    click(page.tagButtons(1).at(0));
+    click(page.tagButtons(1).at(1));
+    EXPECT_EQ(page.evaluationResult().value("tagList").toArray().size(), 2);
+    ASSERT_TRUE(page.submitButton()->isEnabled());
+
+    click(page.levelButton(2));
+    for (int level = 1; level <= 3; ++level)
+        for (QAbstractButton *tag : page.tagButtons(level))
+            EXPECT_FALSE(tag->isChecked());
+    EXPECT_FALSE(page.submitButton()->isEnabled());
+    const QJsonObject result = page.evaluationResult();
+    EXPECT_TRUE(result.value("tagList").toArray().isEmpty());
+    EXPECT_EQ(result.value("evaluationType").toInt(), 2);
+    click(page.tagButtons(2).at(0));
+    EXPECT_TRUE(page.submitButton()->isEnabled());
+}
+
+TEST(TeacherEvaluationWidget, CommentStopsAtOneHundredCharacters)
+{
+    TeacherEvaluationWidget page;
+    ASSERT_TRUE(page.setTeacherInfo(pageInfo(true)));
+    click(page.levelButton(3));
+    click(page.tagButtons(3).at(0));
+    QSignalSpy toast(&page, &TeacherEvaluationWidget::signalShowToast);
+    struct Case {
+        int typed;
+        int kept;
+        int toasts;
+    };
+    for (const Case &c : {Case{99, 99, 0}, Case{100, 100, 1}, Case{150, 100, 1}}) {
+        toast.clear();
+        page.commentBox()->clear();
+        page.commentBox()->setFocus();
+        page.commentBox()->insertPlainText(QString(c.typed, QChar(0x597D)));   // a paste
+        EXPECT_EQ(page.commentBox()->toPlainText().size(), c.kept) << c.typed;
+        EXPECT_EQ(toast.size(), c.toasts) << c.typed;
+        if (c.toasts) {
+            EXPECT_EQ(toast.at(0).at(0).toString(), QStringLiteral("不可超过100个字哦！"));
+        }
+        EXPECT_TRUE(page.submitButton()->isEnabled());
+    }
+    page.commentBox()->clear();
+    EXPECT_FALSE(page.submitButton()->isEnabled());
+}
+
+class EvaluationDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setSession();
+        QDir::setSearchPaths("pictureDir", {qstr(pictures.path())});
+    }
+    void TearDown() override { QDir::setSearchPaths("pictureDir", {}); }
+
+    QJsonObject data(const QString &teacherHead = {}, const QString &tutorHead = {}) const
+    {
+        return QJsonObject{{"teacherHead", teacherHead}, {"teacherTagList", jsonArray(kTags)},
+                           {"tutorHead", tutorHead},     {"tutorTagList", jsonArray(kTags)}};
+    }
+
+    testsupport::TempDir pictures;
+};
+
+TEST_F(EvaluationDialog, BothPagesAreSavedTogetherAfterTheirDot)
+{
+    EvaluationWidget dialog;
+    dialog.show();
+    dialog.setEvaluationInfo(data());
+    QStringList order;
+    QJsonArray saved;
+    QString dotValue;
+    QObject::connect(&dialog, &EvaluationWidget::sglAddDot, [&](const QString &id, const QString &value) {
+        order << id;
+        dotValue = value;
+    });
+    QObject::connect(&dialog, &EvaluationWidget::signalSaveEvaluation, [&](const QJsonArray &array) {
+        order << "save";
+        saved = array;
+    });
+
+    TeacherEvaluationWidget *lecturer = dialog.lecturerPage();
+    click(lecturer->levelButton(3));
+    click(lecturer->tagButtons(3).at(0));
+    lecturer->commentBox()->setPlainText(QStringLiteral("<b>慢一点</b>"));
+    click(lecturer->submitButton());
+    EXPECT_EQ(dialog.geometryAnimation()->state(), QAbstractAnimation::Running);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dialog.tutorPage()->isVisible(); }, 4000));
+    EXPECT_FALSE(dialog.tweenCard()->isVisible());
+
+    TeacherEvaluationWidget *tutor = dialog.tutorPage();
+    click(tutor->levelButton(1));
+    click(tutor->tagButtons(1).at(1));
+    EXPECT_TRUE(order.isEmpty());
+    click(tutor->submitButton());
+
+    EXPECT_EQ(order, QStringList({"KWOZXJSDZXZB_162", "save"}));
+    EXPECT_EQ(QJsonDocument::fromJson(dotValue.toUtf8()).object(),
+              QJsonObject({{"courseId", "c1"}, {"diyLessonId", "d1"}, {"teacherId", "t1"}, {"tutorId", "u1"},
+                           {"qvzStudentId", "s1"}}));
+    EXPECT_FALSE(dotValue.contains('\n'));
+    const QJsonArray expected = jsonArray(R"([
+      {"teacherId": "t1", "teacherName": "李老师", "teacherType": 1, "evaluationType": 3,
+       "evaluationContent": "<b>慢一点</b>", "tagList": [{"evaluationTagId": 31, "evaluationTag": "太快了"}]},
+      {"teacherId": "u1", "teacherName": "王老师", "teacherType": 2, "evaluationType": 1,
+       "evaluationContent": "", "tagList": [{"evaluationTagId": 12, "evaluationTag": "有趣"}]}])");
+    EXPECT_EQ(saved, expected);
+
+    // A failed save leaves the tutor page usable: the same array goes again.
+    click(tutor->submitButton());
+    EXPECT_EQ(order.size(), 4);
+    EXPECT_EQ(saved, expected);
+}
+
+TEST_F(EvaluationDialog, CloseButtonSendsItsDotAndNothingElse)
+{
+    EvaluationWidget dialog;
+    dialog.show();
+    dialog.setEvaluationInfo(data());
+    QSignalSpy dots(&dialog, &EvaluationWidget::sglAddDot);
+    QSignalSpy saves(&dialog, &EvaluationWidget::signalSaveEvaluation);
+    QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), QStringLiteral("KWOZXJSDZXZB_163"));
+    EXPECT_EQ(saves.size(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(EvaluationDialog, FinishPageClosesTheDialogByItself)
+{
+    EXPECT_EQ(EvaluationWidget::FinishCloseMs, 3000);
+    {
+        EvaluationWidget dialog;
+        dialog.show();
+        dialog.setFinishCloseDelay(50);
+        dialog.showFinishPage();
+        EXPECT_FALSE(dialog.contentLayer()->isVisible());
+        EXPECT_TRUE(dialog.finishPage()->isVisible());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !dialog.isVisible(); }, 2000));
+    }
+    // Deleted before the close: the pending close goes with it.
+    auto *dialog = new EvaluationWidget;
+    dialog->show();
+    dialog->setFinishCloseDelay(50);
+    dialog->showFinishPage();
+    delete dialog;
+    QTest::qWait(100);
+}
+
+TEST_F(EvaluationDialog, PhotosLandInsideThePictureFolderWhateverTheNames)
+{
+    testsupport::TempDir served;
+    QImage photo(QSize(64, 64), QImage::Format_ARGB32);
+    photo.fill(Qt::blue);
+    photo.save(qstr(served.file("photo.png")));
+    testsupport::SchoolSim sim({{}, served.path()});
+    ASSERT_TRUE(sim.ok());
+    qApp->setProperty("tutorName", QStringLiteral("/../../x"));
+    qApp->setProperty("tutorId", QStringLiteral("../u1"));
+
+    const QString tutorPath = EvaluationWidget::photoPath("../u1", "/../../x");
+    const QString folder = QDir(qstr(pictures.path())).canonicalPath();
+    EXPECT_EQ(QFileInfo(tutorPath).absolutePath(), folder) << tutorPath.toStdString();
+    // The lecturer's photo is there already: no download for it.
+    const QString lecturerPath = EvaluationWidget::photoPath("t1", "李老师");
+    photo.save(lecturerPath);
+
+    EvaluationWidget dialog;
+    dialog.setEvaluationInfo(data(qstr(sim.url("files/photo.png")), qstr(sim.url("files/photo.png"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dialog.tutorPage()->photo()->iconPath() == tutorPath; }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(tutorPath));
+    EXPECT_EQ(dialog.lecturerPage()->photo()->iconPath(), lecturerPath);
+    EXPECT_EQ(jsonArray(sim.requests("/files/photo.png")).size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+
+    // Results that are not this dialog's photos change nothing.
+    const QString other = qstr(served.file("photo.png"));
+    dialog.slotDownloadFinished(true, QJsonObject{{"dest", other}, {"lecturer", false}});
+    dialog.slotDownloadFinished(false, QJsonObject{{"evaluation", true}, {"dest", other}, {"lecturer", false}});
+    dialog.slotDownloadFinished(true, QJsonObject{{"evaluation", true}, {"dest", other}, {"lecturer", false}});
+    EXPECT_EQ(dialog.tutorPage()->photo()->iconPath(), tutorPath);
+    qApp->setProperty("tutorName", QStringLiteral("王老师"));
+    qApp->setProperty("tutorId", QStringLiteral("u1"));
+}
+
+TEST_F(EvaluationDialog, DeletedWhileItsPhotoIsStillComing)
+{
+    testsupport::TempDir served;
+    QImage photo(QSize(64, 64), QImage::Format_ARGB32);
+    photo.fill(Qt::green);
+    photo.save(qstr(served.file("slow.png")));
+    testsupport::SchoolSim sim({{}, served.path()});
+    ASSERT_TRUE(sim.ok());
+    const QString tutorPath = EvaluationWidget::photoPath("u1", "王老师");
+
+    auto *dialog = new EvaluationWidget;
+    dialog->setEvaluationInfo(data({}, qstr(sim.url("files/slow.png?chunk=256&chunkDelayMs=40"))));
+    ASSERT_TRUE(waitUntil([&] { return jsonArray(sim.requests("/files/slow.png")).size() == 1; }, 5000));
+    delete dialog;
+    // The download ends on its own; its result reaches no dialog.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(tutorPath); }, 10000));
+    QTest::qWait(50);
+}
+
+TEST_F(EvaluationDialog, WithoutAPictureFolderNoPhotoIsFetched)
+{
+    QDir::setSearchPaths("pictureDir", {});
+    EXPECT_TRUE(EvaluationWidget::photoPath("t1", "李老师").isEmpty());
+}
+
+TEST(TweenedAnimation, FadesASnapshotOfItsTarget)
+{
+    QWidget target;
+    target.resize(100, 60);
+    target.setStyleSheet("background:red;");
+    target.show();
+    TweenedAnimation tween;
+    EXPECT_FALSE(tween.setWidgetOpacity(0.5));   // no target yet
+    tween.setTargetWidget(nullptr);
+    tween.setTargetWidget(&target);
+    EXPECT_EQ(tween.size(), target.size());
+    EXPECT_FALSE(tween.setWidgetOpacity(1.5));
+    EXPECT_TRUE(tween.setWidgetOpacity(0.5));
+    EXPECT_DOUBLE_EQ(tween.widgetOpacity(), 0.5);
+    QSignalSpy finished(&tween, &TweenedAnimation::finished);
+    tween.setDuration(50);
+    tween.start();
+    EXPECT_FALSE(target.isVisible());
+    EXPECT_TRUE(finished.wait(2000));
+    EXPECT_DOUBLE_EQ(tween.widgetOpacity(), 0.0);
+}

@@ -1,0 +1,289 @@
+// The red packet against the local school server: the count-down, the
+// clicks, the answer request and its dot, the gold, "already taken", the
+// first-outcome rule, the replay's gold status, and an overlay that goes
+// away while its answer is under way.
+#include "APngAnimationLabel.h"
+#include "ARedPacketDataController.h"
+#include "ARedPacketWidget.h"
+
+#include <ApngWriter.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "HostedHttpOperator.h"
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+
+using testsupport::jsonArray;
+using testsupport::jsonObject;
+using testsupport::qstr;
+using testsupport::waitUntil;
+
+namespace {
+
+const char *const kAnswerPath = "/tav/learning/studentWin/user/live/interact/answer/save";
+const char *const kStatusPath = "/tav/learning/studentWin/user/live/interact/gold/status";
+
+// Quick movies in place of the shipped ones, found first under "imageDir".
+void writeMovie(const testsupport::TempDir &dir, const char *name, int plays)
+{
+    QVector<apng::ApngFrame> frames;
+    for (const QColor &colour : {QColor(Qt::red), QColor(Qt::yellow)}) {
+        apng::ApngFrame frame;
+        frame.image = QImage(QSize(60, 60), QImage::Format_ARGB32);
+        frame.image.fill(colour);
+        frame.delayNum = 20;
+        frames.append(frame);
+    }
+    const QString path = qstr(dir.file(std::string("interactWidget/redPacket/apng/") + name));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(apng::ApngWriter::writeFile(path, QSize(60, 60), frames, plays));
+}
+
+class RedPacket : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
+        writeMovie(movies, "count_down.png", 1);
+        writeMovie(movies, "get.png", 0);
+        writeMovie(movies, "red_packet_open.png", 1);
+        savedImageDir = QDir::searchPaths("imageDir");
+        QDir::setSearchPaths("imageDir", {qstr(movies.path())});
+        const QList<QPair<const char *, const char *>> session = {
+            {"token", "tok-red"},  {"userId", "u-9"},     {"courseId", "c1"},         {"lessonId", "l1"},
+            {"ryId", "ry-9"},      {"qvzStudentId", "s9"}, {"packetInteractLogId", "log-7"},
+            {"packetRoomId", "r-3"}, {"interactLogId", "log-7"}, {"studentShowName", "小明"}};
+        for (const auto &value : session)
+            qApp->setProperty(value.first, QString::fromUtf8(value.second));
+        qApp->setProperty("lessonGoldNum", 10);
+    }
+    void TearDown() override
+    {
+        QDir::setSearchPaths("imageDir", savedImageDir);
+        qApp->setProperty("lessonGoldNum", QVariant());
+    }
+
+    // An overlay with short waits whose requests go to the local server.
+    std::unique_ptr<ARedPacketWidget> overlay(int tickMs = 20)
+    {
+        auto widget = std::make_unique<ARedPacketWidget>();
+        widget->dataController()->setHttpOperator(&http);
+        widget->setTickInterval(tickMs);
+        widget->setResultShowTime(100);
+        widget->resize(1000, 800);
+        return widget;
+    }
+
+    void answerWith(const std::string &data, int delayMs = 0, const std::string &extra = "")
+    {
+        ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kAnswerPath)
+                                 + R"(", "delayMs": )" + std::to_string(delayMs)
+                                 + R"(, "json": {"success": true, "code": 200)" + extra + R"(, "data": )" + data
+                                 + "}}"));
+    }
+
+    QJsonArray answers() const { return jsonArray(sim.requests(kAnswerPath)); }
+
+    testsupport::SchoolSim sim;
+    testsupport::TempDir movies;
+    QStringList savedImageDir;
+    HostedHttpOperator http{KWONetworkCenter::getInstance()->getIKWOHttpOperator(), qstr(sim.baseUrl())};
+};
+
+void clickPacket(ARedPacketWidget &widget, int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(widget.packetMovie(), Qt::LeftButton, {}, widget.packetMovie()->rect().center());
+}
+
+} // namespace
+
+TEST_F(RedPacket, ClicksAreAnsweredWithGold)
+{
+    struct Case {
+        int playType;
+        int clicks;
+        const char *dot;
+    };
+    for (const Case &c : {Case{1, 3, "KWOZXJSDZXZB_69"}, Case{2, 0, "KWOZXJSDZXZB_85"}}) {
+        sim.clearRequests();
+        qApp->setProperty("lessonGoldNum", 10);
+        auto widget = overlay();
+        widget->setPlayType(c.playType);
+        QSignalSpy dots(widget.get(), &ARedPacketWidget::sigAddDot);
+        QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
+        QSignalSpy after(widget.get(), &ARedPacketWidget::afterGoldAppear);
+        widget->show();
+        clickPacket(*widget, 2);   // before the count-down ends: not counted
+        widget->startAnimation(false);
+        ASSERT_TRUE(waitUntil([&] { return widget->isCountingDown(); }, 3000));
+        EXPECT_EQ(widget->promptLabel()->text(), QStringLiteral("快来点点吧"));
+        clickPacket(*widget, c.clicks);
+        EXPECT_EQ(widget->clickCount(), c.clicks);
+
+        ASSERT_TRUE(closed.wait(5000)) << c.playType;
+        EXPECT_EQ(widget->secondsLeft(), 0);
+        EXPECT_FALSE(widget->isVisible());
+        EXPECT_EQ(closed.size(), 1);
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after.at(0).at(0).toInt(), widget->resultShowTime());
+        EXPECT_EQ(ARedPacketWidget::ResultShowMs, 5000);
+        EXPECT_EQ(widget->resultStack()->currentIndex(), 0);
+        EXPECT_EQ(widget->goldLabel()->text(), QStringLiteral("5"));
+        EXPECT_EQ(widget->promptLabel()->text(), QStringLiteral("恭喜你获得"));
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
+
+        ASSERT_EQ(dots.size(), 1);
+        EXPECT_EQ(dots.at(0).at(0).toString(), QString::fromLatin1(c.dot));
+        const QString dotText = dots.at(0).at(1).toString();
+        EXPECT_TRUE(dotText.contains('\n'));   // indented
+        EXPECT_EQ(QJsonDocument::fromJson(dotText.toUtf8()).object(),
+                  QJsonObject({{"courseId", "c1"}, {"lessonId", "l1"}, {"ryId", "ry-9"}, {"interactLogId", "log-7"},
+                               {"clickTimes", c.clicks}}));
+
+        const QJsonArray sent = answers();
+        ASSERT_EQ(sent.size(), 1);
+        const QJsonObject request = sent.at(0).toObject();
+        const QJsonObject body = jsonObject(request.value("body").toString().toStdString());
+        EXPECT_EQ(body.value("redEnvelopeClickCount").toInt(), c.clicks);
+        EXPECT_EQ(body.value("interactType").toInt(), 3);
+        EXPECT_EQ(body.value("playType").toInt(), c.playType);
+        EXPECT_EQ(body.value("studentId").toString(), QStringLiteral("ry-9"));
+        EXPECT_EQ(body.value("roomId").toString(), QStringLiteral("r-3"));
+        EXPECT_EQ(body.value("logId").toString(), QStringLiteral("log-7"));
+        EXPECT_EQ(request.value("headers").toObject().value("token").toString(), QStringLiteral("tok-red"));
+    }
+}
+
+TEST_F(RedPacket, TakenRewardShowsAlreadyTakenWithoutGold)
+{
+    answerWith(R"({"coinsCount": 5, "rewardedFlag": true})");
+    auto widget = overlay();
+    QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
+    widget->show();
+    widget->startAnimation(false);
+    ASSERT_TRUE(closed.wait(5000));
+    EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
+    EXPECT_NE(widget->promptLabel()->text(), QStringLiteral("恭喜你获得"));
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+}
+
+TEST_F(RedPacket, ComboWordChangesFromTheTwentySixthClick)
+{
+    auto widget = overlay(2000);
+    widget->show();
+    widget->startAnimation(false);
+    ASSERT_TRUE(waitUntil([&] { return widget->isCountingDown(); }, 3000));
+    clickPacket(*widget, 25);
+    EXPECT_TRUE(widget->comboRow()->isVisible());
+    EXPECT_EQ(widget->comboCountLabel()->text(), QStringLiteral("25"));
+    EXPECT_EQ(widget->comboWordLabel()->text(), QStringLiteral("连击"));
+    clickPacket(*widget, 1);
+    EXPECT_EQ(widget->comboWordLabel()->text(), QStringLiteral("好厉害"));
+    widget->setScaleFactor(1.0f);
+    EXPECT_TRUE(widget->comboWordLabel()->styleSheet().startsWith("font-size: 44px;"));
+}
+
+TEST_F(RedPacket, KickOffCodeIsPassedOnBeforeTheResult)
+{
+    answerWith(R"({"coinsCount": 0, "rewardedFlag": true})", 0, R"(, "errorCode": "1006")");
+    auto widget = overlay();
+    QStringList order;
+    QObject::connect(widget.get(), &ARedPacketWidget::signalUserKickOff, [&](const QString &code) { order << code; });
+    QObject::connect(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished,
+                     [&] { order << "result"; });
+    QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
+    widget->show();
+    widget->startAnimation(false);
+    ASSERT_TRUE(closed.wait(5000));
+    EXPECT_EQ(order, QStringList({"1006", "result"}));
+}
+
+TEST_F(RedPacket, TimeOutThenLateReplyPlaysOneSequence)
+{
+    answerWith(R"({"coinsCount": 5})", 600);
+    auto widget = overlay();
+    QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
+    QSignalSpy after(widget.get(), &ARedPacketWidget::afterGoldAppear);
+    QSignalSpy outcomes(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished);
+    widget->show();
+
+    // Another window's failure on the same path before this answer is sent changes nothing.
+    QObject *operatorObject = http.getObject();
+    QMetaObject::invokeMethod(operatorObject, "sglhttptimeout", Q_ARG(QString, QString::fromLatin1(kAnswerPath)));
+    EXPECT_EQ(outcomes.size(), 0);
+
+    widget->startAnimation(false);
+    ASSERT_TRUE(waitUntil([&] { return widget->dataController()->isAnswerOutstanding(); }, 5000));
+    QMetaObject::invokeMethod(operatorObject, "sglhttptimeout", Q_ARG(QString, QString::fromLatin1(kAnswerPath)));
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_FALSE(outcomes.at(0).at(0).toBool());
+
+    // The late reply still brings its gold, but the overlay keeps its first outcome.
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }, 5000));
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
+    ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(after.size(), 1);
+    EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
+
+    // A reply to an older request is not this packet's.
+    widget->dataController()->slotRequestReturn(
+        QString::fromLatin1(kAnswerPath), QJsonObject{{"replayId", widget->dataController()->requestId() - 1},
+                                                      {"data", QJsonObject{{"coinsCount", 9}}}},
+        QString());
+    EXPECT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
+}
+
+TEST_F(RedPacket, ReplayWithTakenGoldOpensAtOnce)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kStatusPath)
+                             + R"(", "json": {"success": true, "data": true}})"));
+    auto widget = overlay();
+    widget->setPlayType(2);
+    ARedPacketWidget *raw = widget.get();
+    QObject::connect(raw, &ARedPacketWidget::sigGoldIsGet, raw, [raw](bool taken) {
+        raw->startAnimation(taken);
+        raw->show();
+    });
+    QSignalSpy closed(raw, &ARedPacketWidget::signalClose);
+    widget->queryGoldStatus();
+    ASSERT_TRUE(closed.wait(5000));
+    EXPECT_FALSE(widget->countdownMovie()->isVisible());
+    EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
+    EXPECT_EQ(widget->clickCount(), 0);
+    EXPECT_TRUE(answers().isEmpty());
+    const QJsonArray status = jsonArray(sim.requests(kStatusPath));
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(jsonObject(status.at(0).toObject().value("body").toString().toStdString()),
+              QJsonObject({{"qvzStudentId", "s9"}, {"logId", "log-7"}, {"ryId", "ry-9"}}));
+}
+
+TEST_F(RedPacket, OverlayDeletedWhileItsAnswerIsUnderWay)
+{
+    answerWith(R"({"coinsCount": 5})", 200);
+    auto widget = overlay();
+    widget->show();
+    widget->startAnimation(false);
+    ASSERT_TRUE(waitUntil([&] { return widget->dataController()->isAnswerOutstanding(); }, 5000));
+    widget.reset();
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == 1; }, 5000));
+    QTest::qWait(400);   // the reply has come and found no one
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+}
