@@ -1,9 +1,11 @@
 #include "LivingRoomBottomWidget.h"
 
-#include "ClassroomDot.h"
+#include "AChatOperateWidget.h"
+#include "ChatDotValue.h"
 #include "ClassroomResources.h"
 #include "KWOSchoolApiHeader.h"
 #include "LivingVolume.h"
+#include "LogMask.h"
 
 #include <AToolTipWithTriangle.h>
 #include <ASlider.h>
@@ -41,9 +43,10 @@ QString prop(const char *name)
     return qApp->property(name).toString();
 }
 
+// Replies and results are logged with their secrets masked.
 QString compact(const QJsonObject &object)
 {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
 }
 
 // The server time becomes part of a file name: only a plain decimal number
@@ -114,7 +117,11 @@ void LivingRoomBottomWidget::setupUi(bool isSit)
     row->addSpacing(16);
     row->addWidget(m_markBtn);
     row->addStretch();
-    Q_UNUSED(isSit)
+    if (!isSit) {
+        m_chatOperate = new AChatOperateWidget(0, this);
+        m_chatOperate->setFixedWidth(337);
+        row->addWidget(m_chatOperate);
+    }
 
     m_markTip = new AToolTipWithTriangle(parentWidget());
     m_markTip->move(0, 0);
@@ -169,7 +176,7 @@ bool LivingRoomBottomWidget::checkMarkAllowed()
         showMarkTip(QStringLiteral("主讲上课才可以标记"));
         return false;
     }
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_113"), classroomDotValue());
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_113"), kwochat::chatDotValue());
     if (!network) {
         showMarkTip(kMarkFailed);
         return false;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class AChatOperateWidget;
 class AToolTipWithTriangle;
 class IKWOHttpOperator;
 class IKWONetworkCenter;
@@ -37,7 +38,7 @@ public:
     // The mark function switched on (bar opaque, first-time tip) or off.
     void setMarkEnabled(bool enabled);
     // The stand layouts' chat input bar; null in the sit layouts.
-    QWidget *getChatOperateWidget() const { return m_chatOperate; }
+    AChatOperateWidget *getChatOperateWidget() const { return m_chatOperate; }
 
     PopupBtn *volumeButton() const { return m_volumeBtn; }
     QPushButton *markButton() const { return m_markBtn; }
@@ -87,6 +88,6 @@ private:
     QString m_imagePath;
     QString m_markerTime;
     bool m_tipHandled = false;
-    QWidget *m_chatOperate = nullptr;
+    AChatOperateWidget *m_chatOperate = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
 };

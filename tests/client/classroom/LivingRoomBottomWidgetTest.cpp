@@ -2,6 +2,7 @@
 // the SDK bridge, the picture's upload to the storage service and the marker
 // request through the network centre. The process runs from a program folder
 // of its own, whose version.ini and RyCommon.ini point at the server.
+#include "AChatOperateWidget.h"
 #include "KWOOpenGLWidget.h"
 #include "LivingRoomBottomWidget.h"
 #include "LivingVolume.h"
@@ -322,6 +323,14 @@ TEST_F(MarkingRoom, VolumeFollowsTheSliderAndTheMarkTipShowsOncePerInstallation)
     qApp->setProperty("courseTypeFlag", "1");
     bar->setMarkEnabled(false);
     EXPECT_FALSE(bar->markButton()->isHidden());
+
+    // The stand layouts' bar carries the chat input, the sit layouts' not.
+    EXPECT_EQ(bar->getChatOperateWidget(), nullptr);
+    LivingRoomBottomWidget stand(room.get());
+    stand.setupUi(false);
+    ASSERT_NE(stand.getChatOperateWidget(), nullptr);
+    EXPECT_EQ(stand.getChatOperateWidget()->mode(), 0);
+    EXPECT_EQ(stand.getChatOperateWidget()->width(), 337);
 }
 
 } // namespace
