@@ -2,7 +2,7 @@
 
 #include "AGoldWidget.h"
 #include "ADefinitionPopWidget.h"
-#include "ClassroomDot.h"
+#include "ChatDotValue.h"
 #include "ClassroomResources.h"
 #include "ReacquireInteractiveProblemWidget.h"
 
@@ -282,7 +282,7 @@ void LivingRoomTitle::onDefinitionChanged(Definition_Type type, const QString &t
 
 void LivingRoomTitle::slotReacquireInteractiveProblem()
 {
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_142"), classroomDotValue());
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_142"), kwochat::chatDotValue());
     if (!m_reacquire || !m_reacquirePopup)
         return;
     m_reacquirePopup->move(
