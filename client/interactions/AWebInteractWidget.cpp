@@ -3,6 +3,7 @@
 #include "ALoadingPage.h"
 #include "IKWOCef.h"
 #include "InteractParameters.h"
+#include "LessonGold.h"
 #include "NativeDataMessage.h"
 #include "WebPageBridge.h"
 
@@ -206,8 +207,7 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
         QJsonObject object;
         if (!NativeDataMessage::parseArgument(arguments, &object))
             return;
-        const int coins = int(NativeDataMessage::number(object, QStringLiteral("coinsCount")));
-        qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + coins);
+        LessonGold::add(NativeDataMessage::integer(object, QStringLiteral("coinsCount")));
     } else if (method == QLatin1String("onClose")) {
         if (isHomework())
             emit signalUpdateDiamonds();

@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 // A page argument larger than this is not parsed.
 constexpr int kMaxArgumentBytes = 4 * 1024 * 1024;
@@ -60,4 +63,15 @@ double NativeDataMessage::number(const QJsonObject &object, const QString &key)
         return ok ? parsed : 0.0;
     }
     return 0.0;
+}
+
+int NativeDataMessage::integer(const QJsonObject &object, const QString &key)
+{
+    const double value = number(object, key);
+    if (std::isnan(value))
+        return 0;
+    constexpr double low = std::numeric_limits<int>::min();
+    constexpr double high = std::numeric_limits<int>::max();
+    return value <= low ? std::numeric_limits<int>::min()
+                        : value >= high ? std::numeric_limits<int>::max() : int(value);
 }

@@ -26,4 +26,7 @@ public:
     // A number member that a page may also send as a numeric string; any
     // other type reads as 0.
     static double number(const QJsonObject &object, const QString &key);
+    // The same number as an int: fractions cut toward zero, values beyond
+    // the int range held at its ends.
+    static int integer(const QJsonObject &object, const QString &key);
 };

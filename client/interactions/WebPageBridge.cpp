@@ -31,6 +31,14 @@ QString WebPageBridge::programDir() const
     return m_programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDir;
 }
 
+void WebPageBridge::setProgramDir(const QString &dir)
+{
+    m_programDir = dir;
+    if (view())
+        setPreloadDir(QLatin1String(kLocalPreload), programDir() + QStringLiteral("/web"),
+                      QLatin1String(kLocalPreload));
+}
+
 IKWOCef *WebPageBridge::view() const
 {
     return m_viewObject ? m_view : nullptr;

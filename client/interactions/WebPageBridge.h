@@ -38,8 +38,8 @@ public:
     void setPreloadDir(const QString &urlFilter, const QString &localPath, const QString &identifier);
 
     // The folder whose "web" subfolder is the local preload folder; the
-    // program's folder unless set.
-    void setProgramDir(const QString &dir) { m_programDir = dir; }
+    // program's folder unless set. A prepared view serves the new folder.
+    void setProgramDir(const QString &dir);
     QString programDir() const;
 
 private:

@@ -2,8 +2,10 @@
 
 #include "Replies.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
@@ -65,6 +67,41 @@ std::string entityTag(const struct stat &info)
 {
     return "\"" + std::to_string(info.st_size) + "-" + std::to_string(info.st_mtim.tv_sec) + "."
         + std::to_string(info.st_mtim.tv_nsec) + "\"";
+}
+
+bool endsWith(const std::string &text, const char *suffix)
+{
+    const std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Web pages and their scripts and styles are served as such, so that a
+// browser shows them; every other file is plain bytes. A file without an
+// extension is a page when it begins like one (an address such as
+// "/files/exercise_qa" names a page).
+std::string contentTypeOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (endsWith(name, ".html") || endsWith(name, ".htm"))
+        return "text/html; charset=utf-8";
+    if (endsWith(name, ".js"))
+        return "text/javascript; charset=utf-8";
+    if (endsWith(name, ".css"))
+        return "text/css; charset=utf-8";
+    if (name.find('.') == std::string::npos) {
+        std::FILE *file = std::fopen(path.c_str(), "rb");
+        char head[15] = {};
+        const std::size_t got = file ? std::fread(head, 1, sizeof head - 1, file) : 0;
+        if (file)
+            std::fclose(file);
+        std::string start(head, got);
+        for (char &c : start)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (start.rfind("<!doctype html", 0) == 0)
+            return "text/html; charset=utf-8";
+    }
+    return "application/octet-stream";
 }
 
 std::string httpDate(std::time_t when)
@@ -183,7 +220,7 @@ void StaticFiles::serve(const httplib::Request &request, httplib::Response &resp
                                                  + std::to_string(size));
     }
     response.set_header("Accept-Ranges", "bytes");
-    PacedBody::apply(response, end - start, "application/octet-stream", PacedBody::fileReader(path, start), pacing,
+    PacedBody::apply(response, end - start, contentTypeOf(path), PacedBody::fileReader(path, start), pacing,
                      m_shutdown);
 }
 

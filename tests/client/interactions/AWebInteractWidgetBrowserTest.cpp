@@ -9,6 +9,7 @@
 #include "IKWOCef.h"
 #include "KWOCef.h"
 #include "QtTestHelpers.h"
+#include "SchoolSim.h"
 #include "ViewProbe.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,8 @@ protected:
     {
         probe.reset();
         window.reset();
-        for (const char *name : {"roomId", "courseTypeFlag", "institutionId", "qvzStudentId"})
+        for (const char *name : {"roomId", "courseTypeFlag", "institutionId", "qvzStudentId", "exerciseHost",
+                                 "lessonGoldNum"})
             qApp->setProperty(name, QVariant());
     }
 
@@ -206,4 +208,57 @@ TEST_F(AWebInteractWidgetBrowserTest, OnlyTheReplyToTheLatestAnswerReachesThePag
         env.sim().requests("/tav/learning/studentWin/user/live/interact/answer/save"));
     ASSERT_EQ(posted.size(), 2);
     window.reset();
+}
+
+TEST_F(AWebInteractWidgetBrowserTest, HomeworkPageHandsInItsAnswerAndClosesItself)
+{
+    // Our own homework page (pages/push_homework) from the school server's files.
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, KWO_INTERACTION_TEST_PAGES});
+    ASSERT_TRUE(sim.ok());
+    const std::string answerSave = "/tav/learning/studentWin/user/live/interact/answer/save";
+    QJsonObject route{{"method", "POST"},
+                      {"path", QString::fromStdString(answerSave)},
+                      {"json", QJsonObject{{"success", true}, {"data", QJsonObject{{"coinsCount", 5}}}}}};
+    ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    IKWOHttpOperator *real = KWONetworkCenter::getInstance()->getIKWOHttpOperator();
+    HostedHttpOperator http(real, QString::fromStdString(sim.url("/")));
+    window->setHttpOperator(&http);
+    qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
+    qApp->setProperty("lessonGoldNum", 10);
+
+    window->setParaData({{"roomId", "caller-room"}});
+    window->setUrl(qApp->property("exerciseHost").toString() + "/push_homework");
+    ASSERT_NE(window->view(), nullptr);
+    probe = std::make_unique<ViewProbe>(window->view());
+    QVector<bool> visibleAtSignal;
+    QObject::connect(window.get(), &AWebInteractWidget::signalUpdateDiamonds,
+                     [&] { visibleAtSignal.append(window->isVisible()); });
+    window->showLoading();
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !visibleAtSignal.isEmpty(); }, 15000));
+    EXPECT_EQ(visibleAtSignal, QVector<bool>{true});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
+    const QJsonArray saved = testsupport::jsonArray(sim.requests(answerSave));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(saved.at(0).toObject().value("body").toString().toUtf8()).object(),
+              (QJsonObject{{"roomId", "caller-room"}, {"answer", "B"}}));
+    QStringList actions;
+    for (int i = 0; !received(*probe, i).isEmpty(); ++i)
+        actions << received(*probe, i).value("action").toString();
+    EXPECT_EQ(actions, (QStringList{"receiveNaPublicParameters", "pushWorkParameters", "answerResult"}));
+
+    // Opened again, the page hands in another answer whose reply is slow; the
+    // window goes before the reply comes, which then reaches no one.
+    route.insert("delayMs", 1000);
+    ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    QSignalSpy replies(real->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    window->setUrl(qApp->property("exerciseHost").toString() + "/push_homework");
+    window->showLoading();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::jsonArray(sim.requests(answerSave)).size() == 2; }, 15000));
+    probe.reset();
+    window.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !replies.isEmpty(); }, 15000));
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
 }

@@ -1,7 +1,8 @@
 // The web interaction window's reactions that need no page: gold from a
 // game's diamonds, closing by the page or the close button, and the dots of
-// the homework page.
+// the homework page; and where its owner puts it.
 #include "AWebInteractWidget.h"
+#include "InteractWindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -101,4 +102,31 @@ TEST_F(AWebInteractWidgetTest, ClosingTellsTheOwnerOnlyOnTheHomeworkPage)
         }
         EXPECT_TRUE(window.isVisible()) << "refresh closed the window";
     }
+}
+
+TEST(InteractWindowGeometryTest, WindowCoversItsContainerTimesTheScaleFactor)
+{
+    QWidget container;
+    AWebInteractWidget window(nullptr, &container);
+    const struct
+    {
+        QVariant scale;
+        QSize container;
+        QRect geometry;
+    } cases[] = {
+        {1.5, {1404, 790}, {0, 0, 2106, 1185}},
+        {1.5, {1403, 791}, {0, 0, 2104, 1186}},
+        {1.0, {800, 600}, {0, 0, 800, 600}},
+        {2.0, {800, 600}, {0, 0, 1600, 1200}},
+        {QVariant(), {800, 600}, {0, 0, 800, 600}},
+        {0.0, {800, 600}, {0, 0, 800, 600}},
+        {"wide", {800, 600}, {0, 0, 800, 600}},
+    };
+    for (const auto &c : cases) {
+        qApp->setProperty("scaleFactor", c.scale);
+        container.resize(c.container);
+        InteractWindowGeometry::apply(&window, &container);
+        EXPECT_EQ(window.geometry(), c.geometry) << qPrintable(c.scale.toString());
+    }
+    qApp->setProperty("scaleFactor", QVariant());
 }

@@ -1,6 +1,11 @@
 // The message text that native code hands to a page, and how the arguments of
-// a page call are read.
+// a page call are read, and the lesson gold they add to.
+#include "LessonGold.h"
 #include "NativeDataMessage.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+#include <climits>
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -64,4 +69,29 @@ TEST(NativeDataMessageTest, NumbersAreReadFromNumbersAndNumericTexts)
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(NativeDataMessage::number(object, c.first), c.second) << c.first;
+}
+
+TEST(NativeDataMessageTest, IntegersAndTheLessonGoldStayWithinTheirRange)
+{
+    const QJsonObject object{{"fraction", 2.9},   {"negative", -2.9}, {"huge", 1e20},
+                             {"tiny", -1e20},     {"hugeText", "9e99"}, {"word", "many"}};
+    const std::pair<const char *, int> cases[] = {
+        {"fraction", 2}, {"negative", -2}, {"huge", INT_MAX}, {"tiny", INT_MIN},
+        {"hugeText", INT_MAX}, {"word", 0}, {"missing", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NativeDataMessage::integer(object, c.first), c.second) << c.first;
+
+    const struct
+    {
+        QVariant gold;
+        int coins;
+        int total;
+    } golds[] = {{10, 5, 15}, {QVariant(), 3, 3}, {10, -4, 6}, {INT_MAX - 1, 5, INT_MAX}, {INT_MIN + 1, -5, INT_MIN}};
+    for (const auto &g : golds) {
+        qApp->setProperty("lessonGoldNum", g.gold);
+        EXPECT_EQ(LessonGold::add(g.coins), g.total);
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), g.total);
+    }
+    qApp->setProperty("lessonGoldNum", QVariant());
 }

@@ -237,6 +237,32 @@ TEST(SchoolSimTest, FilesAreServedWithRanges)
     EXPECT_EQ(client.Get("/files/pkg/missing.bin")->status, 404);
 }
 
+TEST(SchoolSimTest, PagesAreServedAsPagesAndOtherFilesAsBytes)
+{
+    TempDir files;
+    files.write("exercise_qa", "<!DOCTYPE html><title>page</title>");
+    files.write("notes", "<p>no document start</p>");
+    files.write("web/app.js", "var a = 1;");
+    files.write("web/index.HTML.bin", "<!DOCTYPE html>");
+    files.write("web/index.html", "<title>index</title>");
+    SchoolSim sim(SchoolSim::Options{{}, files.path()});
+    ASSERT_TRUE(sim.ok());
+    auto client = clientOf(sim);
+    const std::pair<const char *, const char *> cases[] = {
+        {"/files/exercise_qa?courseId=1&questionId=2", "text/html; charset=utf-8"},
+        {"/files/web/index.html", "text/html; charset=utf-8"},
+        {"/files/web/app.js", "text/javascript; charset=utf-8"},
+        {"/files/notes", "application/octet-stream"},
+        {"/files/web/index.HTML.bin", "application/octet-stream"},
+    };
+    for (const auto &c : cases) {
+        const auto answer = client.Get(c.first);
+        ASSERT_TRUE(answer) << c.first;
+        EXPECT_EQ(answer->status, 200) << c.first;
+        EXPECT_EQ(answer->get_header_value("Content-Type"), c.second) << c.first;
+    }
+}
+
 TEST(SchoolSimTest, StorageSignsAndKeepsUploads)
 {
     SchoolSim sim;

@@ -1,0 +1,262 @@
+#include "InteractQuestionWidget.h"
+
+#include "IKWOCef.h"
+#include "InteractParameters.h"
+#include "LessonGold.h"
+#include "NativeDataMessage.h"
+#include "WebPageBridge.h"
+
+#include <CSDKManager.h>
+#include <LogMask.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+const char *const kWindowName = "InteractQuestionWidget";
+
+QString appProperty(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// A source address as it may be logged: no query, secrets masked.
+QString loggedUrl(const QString &url)
+{
+    return kwo::LogMask::maskText(QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                      .toString());
+}
+
+} // namespace
+
+InteractQuestionWidget::InteractQuestionWidget(IKWOCefManager *manager, QWidget *parent)
+    : ABaseWebWidget(parent)
+    , m_bridge(new WebPageBridge(manager, QLatin1String(kWindowName), this))
+{
+    setWindowTitle(QStringLiteral("推题"));
+    setStyleSheet(QStringLiteral("border-radius:5px;"));
+    m_bridge->prepareView(QStringLiteral("about:blank"), this, [this](IKWOCef *view) {
+        QObject *object = view->getObject();
+        connect(object, SIGNAL(signalInvokeMethodNotify(QString, QVariantList)), this,
+                SLOT(slotInvokeMethodNotify(QString, QVariantList)));
+        connect(object, SIGNAL(signalOnConsoleMessage(int, QString, QString, int)), this,
+                SLOT(slotOnConsoleMessage(int, QString, QString, int)));
+        connect(object, SIGNAL(signalOnResourceLoadComplete(int, QString, qint64)), this,
+                SLOT(slotOnResourceLoadComplete(int, QString, qint64)));
+    });
+}
+
+// The bridge, a child, gives the view back to the browser manager.
+InteractQuestionWidget::~InteractQuestionWidget() = default;
+
+IKWOCef *InteractQuestionWidget::view() const { return m_bridge->view(); }
+
+void InteractQuestionWidget::setProgramDir(const QString &dir) { m_bridge->setProgramDir(dir); }
+
+void InteractQuestionWidget::loadExercise(int interactType, const QString &courseId,
+                                          const QString &diyLessonId, const QString &exciseId,
+                                          const QString &exciseLogId, int source, int checkAnswer)
+{
+    m_interactType = interactType;
+    m_exerciseId = exciseId;
+    m_exerciseLogId = exciseLogId;
+    m_source = source;
+    m_checkAnswer = checkAnswer;
+    m_answered = false;
+    // The ids come from the classroom message: encoded, they cannot add
+    // parameters of their own to the address.
+    m_url = appProperty("exerciseHost")
+            + QStringLiteral("/exercise_qa?courseId=%1&diyLessonId=%2&questionId=%3")
+                  .arg(encoded(courseId), encoded(diyLessonId), encoded(exciseId));
+    qInfo() << "question:url" << m_url;
+    if (IKWOCef *current = view())
+        current->navigateToUrl(m_url);
+}
+
+QJsonObject InteractQuestionWidget::exerciseData() const
+{
+    static const char *const kProperties[][2] = {
+        {"courseId", "courseId"},     {"studentName", "studentShowName"},
+        {"tutorName", "tutorName"},   {"className", "className"},
+        {"courseName", "courseName"}, {"lessonName", "lessonName"},
+        {"tutorId", "tutorId"},       {"classId", "classId"},
+        {"diyLessonId", "diyLessonId"}, {"qvzStudentId", "qvzStudentId"},
+        {"studentId", "ryId"},        {"userLectureId", "userLectureId"},
+        {"groupCode", "pkGroupCode"}, {"groupName", "groupName"},
+        {"courseType", "courseTypeFlag"},
+    };
+    QJsonObject data;
+    for (const auto &key : kProperties)
+        data.insert(QLatin1String(key[0]), appProperty(key[1]));
+    data.insert(QStringLiteral("logId"), m_exerciseLogId);
+    data.insert(QStringLiteral("questionId"), m_exerciseId);
+    data.insert(QStringLiteral("interactType"), m_interactType);
+    data.insert(QStringLiteral("playType"), m_live ? 1 : 2);
+    data.insert(QStringLiteral("source"), m_source);
+    data.insert(QStringLiteral("checkAnswer"), m_checkAnswer);
+    if (qApp->property("institutionId").toInt() == InteractParameters::kOwnInstitution)
+        data.insert(QStringLiteral("institutionId"), appProperty("institutionId"));
+    return data;
+}
+
+void InteractQuestionWidget::invokeWebMethod(const QJsonObject &message)
+{
+    m_bridge->invokeWebMethod(message);
+}
+
+void InteractQuestionWidget::reload()
+{
+    qInfo() << "InteractQuestionWidget::reload";
+    if (IKWOCef *current = view())
+        current->reload();
+}
+
+void InteractQuestionWidget::closeWeb()
+{
+    if (IKWOCef *current = view())
+        current->navigateToUrl(QStringLiteral("about:blank"));
+    hide();
+}
+
+void InteractQuestionWidget::slotInvokeMethodNotify(const QString &method,
+                                                    const QVariantList &arguments)
+{
+    // Arguments carry the student's answers: only their number is logged.
+    qInfo() << "InteractQuestionWidget::slotInvokeMethodNotify" << method << arguments.size();
+    if (method == QLatin1String("isReady")) {
+        const QJsonObject data = exerciseData();
+        qInfo() << "getExercise:json:" << data.value(QStringLiteral("questionId")).toString();
+        invokeWebMethod(NativeDataMessage::make(QStringLiteral("getExercise"), data));
+    } else if (method == QLatin1String("getNaPublicParameters")) {
+        const QJsonObject message = NativeDataMessage::make(
+            QStringLiteral("receiveNaPublicParameters"),
+            InteractParameters::buildPublicParameters(InteractParameters::liveType(!m_live),
+                                                      &m_exerciseLogId));
+        qInfo() << "receiveNaPublicParameters:json:";
+        invokeWebMethod(message);
+    } else if (method == QLatin1String("closeExercise")) {
+        hide();
+    } else if (method == QLatin1String("answerResult")) {
+        answerResult(arguments);
+    } else if (method == QLatin1String("recordClick")) {
+        recordClick(arguments);
+    } else if (method == QLatin1String("reloadExercise")) {
+        emit signalReload();
+    } else if (method == QLatin1String("closeLoading")) {
+        emit signalH5LoadFinished();
+    }
+}
+
+void InteractQuestionWidget::answerResult(const QVariantList &arguments)
+{
+    m_answered = true;
+    m_checkAnswer = 1;
+    QJsonObject object;
+    // An answer the page could not describe still completes the question.
+    if (NativeDataMessage::parseArgument(arguments, &object) && !object.isEmpty()
+        && object.value(QStringLiteral("success")) == QJsonValue(true)) {
+        const QJsonObject data = object.value(QStringLiteral("data")).toObject();
+        if (data.contains(QStringLiteral("comboCount")))
+            emit signalComboChanged(NativeDataMessage::integer(data, QStringLiteral("comboCount")));
+        LessonGold::add(NativeDataMessage::integer(data, QStringLiteral("coinsCount")));
+    }
+    emit signalCompleteAnswer();
+}
+
+void InteractQuestionWidget::recordClick(const QVariantList &arguments)
+{
+    QJsonObject object;
+    if (!NativeDataMessage::parseArgument(arguments, &object) || object.isEmpty())
+        return;
+    // A status sent as text is no number: it reads as 0, a stop.
+    switch (object.value(QStringLiteral("recordStatus")).toInt()) {
+    case 1:
+        m_topicSubType = object.value(QStringLiteral("topicSubType")).toInt();
+        m_evaluateType = object.value(QStringLiteral("evaluateType")).toInt();
+        m_recordUrl = object.value(QStringLiteral("recordUrl")).toString();
+        m_textContent = object.value(QStringLiteral("textContent")).toString();
+        startRecord();
+        break;
+    case 0:
+        qInfo() << "InteractQuestionWidget::stopRecord";
+        qInfo() << "error: engine is null.";
+        break;
+    default:
+        break;
+    }
+}
+
+void InteractQuestionWidget::startRecord()
+{
+    const CDeviceState state = CSDKManager::GetSDKManagerInst()->GetDeviceState();
+    qInfo() << "InteractQuestionWidget::startRecord"
+            << "state.enableAudio  ==" << state.enableAudio;
+    if (state.enableMic != 1) {
+        sendWebMsg(false, QStringLiteral("没有麦克风，录音失败！"), QString(), QJsonObject());
+        return;
+    }
+    // No speech recorder in this build: the page learns that nothing was
+    // recorded.
+    sendWebMsg(false, QStringLiteral("录音失败"), QString(), QJsonObject());
+}
+
+void InteractQuestionWidget::sendWebMsg(bool ok, const QString &errmsg, const QString &recordUrl,
+                                        const QJsonObject &voiceData)
+{
+    qInfo() << "InteractQuestionWidget::sendWebMsg" << ok << errmsg << loggedUrl(recordUrl);
+    m_recordState = 0;
+    const QJsonObject data{{QStringLiteral("recordUrl"), recordUrl},
+                           {QStringLiteral("voiceData"), voiceData},
+                           {QStringLiteral("errno"), ok ? 0 : 1},
+                           {QStringLiteral("errmsg"), errmsg}};
+    invokeWebMethod(NativeDataMessage::make(QStringLiteral("getRecord"), data));
+}
+
+void InteractQuestionWidget::addPageErrorDot(const QJsonObject &extraValue)
+{
+    emit sigAddDot_Y(QJsonObject{{QStringLiteral("eventId"), QStringLiteral("interactiveFEJSOrResourceError")},
+                                 {QStringLiteral("eventName"), QStringLiteral("H5内部报错")},
+                                 {QStringLiteral("eventLevel"), QStringLiteral("error")},
+                                 {QStringLiteral("eventType"), QStringLiteral("interactiveTraceLog")},
+                                 {QStringLiteral("messageId"), m_exerciseLogId},
+                                 {QStringLiteral("extraValue"), extraValue}});
+}
+
+void InteractQuestionWidget::slotOnConsoleMessage(int level, const QString &message,
+                                                  const QString &source, int line)
+{
+    if (level != kConsoleErrorLevel)
+        return;
+    // The page's own text goes to the event, not to the log.
+    qInfo() << "InteractQuestionWidget::slotOnConsoleMessage" << level << loggedUrl(source) << line;
+    addPageErrorDot(QJsonObject{{QStringLiteral("message"), message},
+                                {QStringLiteral("source"), source},
+                                {QStringLiteral("line"), line}});
+}
+
+void InteractQuestionWidget::slotOnResourceLoadComplete(int requestStatus, QString requestUrl,
+                                                        qint64 length)
+{
+    if (requestStatus != kResourceFailedStatus)
+        return;
+    qInfo() << "InteractQuestionWidget::slotOnResourceLoadComplete" << requestStatus
+            << loggedUrl(requestUrl) << length;
+    addPageErrorDot(QJsonObject{{QStringLiteral("requestUrl"), requestUrl},
+                                {QStringLiteral("length"), length}});
+}
+
+void InteractQuestionWidget::closeEvent(QCloseEvent *event)
+{
+    qInfo() << "InteractQuestionWidget::closeEvent" << m_recordState;
+    m_recordState = 0;
+    ABaseWebWidget::closeEvent(event);
+}

@@ -1,0 +1,239 @@
+// The classroom chat over the real bridge and our own SDK: the local school
+// server, a broker and a student logged in to room 880001. The student's
+// sends are heard on the room's chat topic; the room's copies come back on
+// its down topic, as the server sends them to every member.
+#include "AChatBusiness.h"
+#include "AChatItemWidget.h"
+#include "AChatListWidget.h"
+#include "AChatOperateWidget.h"
+
+#include "BridgeSessionSupport.h"
+#include "QtTestHelpers.h"
+
+#include <AImageButton.h>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::waitUntil;
+
+QStringList pictures(const AChatItemWidget *line)
+{
+    QStringList sources;
+    for (QTextBlock block = line->textView()->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                sources << it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return sources;
+}
+
+// The room's copy of a chat line: the wire text the student sent, with the
+// sender and the text replaced.
+std::string roomCopy(const std::string &sent, const QString &userId, const QString &name, int role,
+                     const QString &text)
+{
+    const size_t bar = sent.find('|');
+    QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(sent.substr(bar + 1))).object();
+    QJsonObject user = json.value("user").toObject();
+    user.insert("id", userId);
+    user.insert("name", name);
+    user.insert("role", role);
+    json.insert("user", user);
+    json.insert("body", QString::fromUtf8(QJsonDocument(QJsonObject{{"text", text}}).toJson(QJsonDocument::Compact)));
+    json.insert("code", QString("copy-%1").arg(qHash(text)));
+    return sent.substr(0, bar + 1) + QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The text inside a heard chat line.
+QString sentText(const std::string &sent)
+{
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(sent.substr(sent.find('|') + 1))).object();
+    return QJsonDocument::fromJson(json.value("body").toString().toUtf8()).object().value("text").toString();
+}
+
+class ChatOverBridge : public calyxtest::BridgeSession
+{
+protected:
+    void SetUp() override
+    {
+        BridgeSession::SetUp();
+        window.resize(1220, 718);
+        sitList = new AChatListWidget(&window);
+        sitList->setGeometry(957, 0, 263, 600);
+        sitBar = new AChatOperateWidget(2, &window);
+        sitBar->setGeometry(957, 640, 263, 40);
+        sit = new AChatBusiness(&window);
+        sit->setToastHost(&window);
+        sit->setChatWidgets(sitList, sitBar);
+
+        standList = new AChatListWidget(&window);
+        standList->setDisplayMode(AChatListWidget::GatherAtBottom);
+        standList->setListType(0);
+        standList->setGeometry(500, 275, 343, 343);
+        stand = new AChatBusiness(&window);
+        stand->setToastHost(&window);
+        stand->setChatWidgets(standList, nullptr);
+        window.show();
+    }
+    void TearDown() override
+    {
+        qApp->setProperty("localCombo", QVariant());
+        BridgeSession::TearDown();
+    }
+    void attach()
+    {
+        sit->attachRoom(1, 1, calyxtest::kStudent, "小明");
+        stand->attachRoom(0, 0, calyxtest::kStudent, "小明");
+    }
+    // Types the text into the sit bar and presses Return; the wire text
+    // heard on the chat topic ("" when nothing was heard).
+    std::string typeAndSend(const QString &text)
+    {
+        if (!harness().listen(harness().topic("chat")))
+            return {};
+        sitBar->textEdit()->setPlainText(text);
+        QTest::keyClick(sitBar->textEdit(), Qt::Key_Return);
+        const std::string heard = harness().nextHeard(10000);
+        harness().stopListening();
+        const std::string prefix = harness().topic("chat") + " ";
+        return heard.rfind(prefix, 0) == 0 ? heard.substr(prefix.size()) : std::string();
+    }
+    AChatItemWidget *lastLine(AChatListWidget *list) const
+    {
+        const int first = list->displayMode() == AChatListWidget::StackFromTop ? 0 : 1;
+        return qobject_cast<AChatItemWidget *>(list->lineAt(first + list->messageCount() - 1));
+    }
+    QString lastText(AChatListWidget *list) const
+    {
+        AChatItemWidget *line = lastLine(list);
+        return line ? line->textView()->toPlainText() : QString();
+    }
+    void skipCooldown()
+    {
+        for (int i = 0; i < AChatBusiness::CooldownSeconds; ++i)
+            sit->popoutIntervalChanged();
+    }
+
+    QWidget window;
+    AChatListWidget *sitList = nullptr;
+    AChatOperateWidget *sitBar = nullptr;
+    AChatBusiness *sit = nullptr;
+    AChatListWidget *standList = nullptr;
+    AChatBusiness *stand = nullptr;
+};
+
+TEST_F(ChatOverBridge, TypedTextReturnsAsOwnLineAndOthersShowByRoleAsText)
+{
+    ASSERT_TRUE(login());
+    attach();
+
+    const std::string sent = typeAndSend("你好");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sentText(sent), "你好");
+    ASSERT_TRUE(publishUntil(sent, [&] { return sitList->messageCount() > 0 && standList->messageCount() > 0; }));
+    settle(200);
+    ASSERT_EQ(sitList->messageCount(), 1) << "each message arrives once";
+    EXPECT_EQ(lastText(sitList), "[我] 你好");
+    EXPECT_EQ(lastText(standList), "我：你好");
+    EXPECT_TRUE(lastLine(standList)->textView()->styleSheet().contains("rgba(0,0,0,0.6)")) << "a bubble";
+
+    // The lecturer.
+    ASSERT_TRUE(harness().publish(harness().downTopic(), roomCopy(sent, "tav_t_1", "王老师", 11, "上课")));
+    ASSERT_TRUE(waitUntil([&] { return sitList->messageCount() == 2; }));
+    EXPECT_EQ(lastText(sitList), "[主讲] 上课");
+    QTextCursor cursor(lastLine(sitList)->textView()->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor("#FF8282"));
+
+    // A member whose name and text look like markup: shown as characters,
+    // beside the emoji picture.
+    ASSERT_TRUE(harness().publish(harness().downTopic(),
+                                  roomCopy(sent, "tav_s_2", "<b>x</b>", 12, "<img src=\"x.png\">[em_ok]")));
+    ASSERT_TRUE(waitUntil([&] { return sitList->messageCount() == 3; }));
+    EXPECT_TRUE(lastText(sitList).startsWith("<b>x</b>：<img src=\"x.png\">")) << lastText(sitList).toStdString();
+    EXPECT_EQ(pictures(lastLine(sitList)), QStringList{"imageDir:/emoji/emojiOkChat.png"});
+
+    // Teachers only: a student's message is dropped, a teacher's shown.
+    sitBar->filterButton()->setChecked(true);
+    ASSERT_TRUE(harness().publishLines(harness().downTopic(),
+                                       {roomCopy(sent, "tav_s_3", "小红", 12, "dropped"),
+                                        roomCopy(sent, "tav_t_1", "王老师", 11, "after")}));
+    ASSERT_TRUE(waitUntil([&] { return lastText(sitList) == "[主讲] after"; }));
+    EXPECT_EQ(sitList->messageCount(), 4);
+    EXPECT_EQ(lastText(standList), "主讲：after");
+    EXPECT_EQ(standList->messageCount(), 5) << "the overlay has no filter button";
+}
+
+TEST_F(ChatOverBridge, ComboTagsAndRefusedSends)
+{
+    ASSERT_TRUE(login());
+    attach();
+
+    qApp->setProperty("localCombo", 4);
+    const std::string four = typeAndSend("加油");
+    EXPECT_EQ(sentText(four), "[liandui_4]加油");
+    ASSERT_TRUE(publishUntil(four, [&] { return sitList->messageCount() > 0; }));
+    EXPECT_EQ(pictures(lastLine(sitList)), QStringList{"imageDir:/combo/combo4.png"});
+    EXPECT_TRUE(lastText(sitList).endsWith("[我] 加油"));
+
+    skipCooldown();
+    qApp->setProperty("localCombo", 9);
+    const std::string streak = typeAndSend("666");
+    EXPECT_EQ(sentText(streak), "[liandui_666]666");
+
+    // Refused: spaces, then a send 2.5 s after the accepted one.
+    skipCooldown();
+    ASSERT_TRUE(harness().listen(harness().topic("chat")));
+    sitBar->textEdit()->setPlainText("   ");
+    QTest::keyClick(sitBar->textEdit(), Qt::Key_Return);
+    EXPECT_EQ(sit->lastToastText(), "空消息不能发送哦~");
+    sit->sendMessage("ok");
+    sit->popoutIntervalChanged();
+    sit->popoutIntervalChanged();
+    sit->sendMessage("too fast");
+    EXPECT_EQ(sit->lastToastText(), "消息发送过于频繁，请3秒后再发");
+    const std::string heard = harness().nextHeard(5000);
+    EXPECT_NE(heard.find("ok"), std::string::npos) << heard;
+    EXPECT_TRUE(harness().nextHeard(800).empty()) << "only the accepted text went out";
+    harness().stopListening();
+}
+
+TEST_F(ChatOverBridge, TwoHundredAndTwoMessagesLeave201Lines)
+{
+    ASSERT_TRUE(login());
+    attach();
+    const std::string sent = typeAndSend("first");
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(publishUntil(sent, [&] { return sitList->messageCount() > 0; }));
+    sit->clearMessages();
+
+    std::vector<std::string> copies;
+    for (int i = 0; i < 202; ++i)
+        copies.push_back(roomCopy(sent, "tav_t_1", "王老师", 11, QString("m%1").arg(i)));
+    ASSERT_TRUE(harness().publishLines(harness().downTopic(), copies));
+    ASSERT_TRUE(waitUntil([&] { return lastText(sitList) == "[主讲] m201"; }, 20000));
+    EXPECT_EQ(sitList->messageCount(), 201);
+    auto *oldest = qobject_cast<AChatItemWidget *>(sitList->lineAt(0));
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->textView()->toPlainText(), "[主讲] m1");
+}
+
+} // namespace

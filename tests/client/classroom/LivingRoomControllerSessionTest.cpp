@@ -1,0 +1,379 @@
+// A live lesson run by the controller against the SDK bridge, our own SDK,
+// the simulated TRTC room and the local school server: parameters and live
+// status, login and join, members, previews and frames, classroom messages,
+// and the leave with its logout wait.
+#include "LivingRoomController.h"
+
+#include "BridgeSessionSupport.h"
+#include "HostedHttpOperator.h"
+#include "InfoBoxAnswerer.h"
+#include "LogCapture.h"
+#include "QtTestHelpers.h"
+#include "TempDir.h"
+#include "VideoUser.h"
+
+#include <KWOApplicationConfig.h>
+
+#include "rtcsim/RtcSimControl.h"
+#include "rtcsim/RtcSimFrameHeader.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <memory>
+
+namespace control = rtcsim::control;
+using calyxtest::kApp;
+using calyxtest::kRoom;
+using calyxtest::kTeacher;
+using testsupport::SdkHarness;
+using testsupport::waitUntil;
+
+namespace {
+
+const char *const kProperties[] = {
+    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "classCode",
+    "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
+    "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId"};
+
+// The bridge calls that change the room (reads of state left out).
+QStringList bridgeCalls(const testsupport::LogCapture &log, const QStringList &names)
+{
+    QStringList calls;
+    for (const QString &line : log.lines()) {
+        const int at = line.indexOf("CSDKManager::");
+        if (at < 0) continue;
+        const QString call = line.mid(at + int(qstrlen("CSDKManager::"))).trimmed();
+        if (names.contains(call.section(' ', 0, 0))) calls << call;
+    }
+    return calls;
+}
+
+std::string postRoute(const std::string &path, const std::string &json, int delayMs = 0)
+{
+    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json +
+           (delayMs > 0 ? ",\"delayMs\":" + std::to_string(delayMs) : std::string()) + "}";
+}
+
+// The lesson parameters of the harness's room: the student logs in with the
+// assistant room's sign (its room id as text, no user group).
+const std::string kLessonParams =
+    R"({"code":"SUCCESS","data":{)"
+    R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770001,"sign":"teacher-signature",)"
+    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-teacher"},)"
+    R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
+    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","expire":1765652400,)"
+    R"("groupId":"class-9","subGroupId":"sg-1"},)"
+    R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":302,"courseType":1,)"
+    R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
+    R"("liveRoomUserInfo":{"userName":"小明"}}})";
+
+const std::string kLiveStatus =
+    R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
+    R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":3}}}})";
+
+class ControllerSession : public calyxtest::BridgeSession
+{
+protected:
+    void SetUp() override
+    {
+        BridgeSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Video values and signalling codes as the client's start-up sets them.
+        const QString program = QString::fromStdString(tmp.file("program"));
+        QDir().mkpath(program);
+        tmp.write("program/version.ini", "[VideoParams]\nwidth=1280\nheight=720\nbitrate=900\nframeRate=15\n");
+        config.setProgramDir(program);
+        config.setUserConfigDir(QString::fromStdString(tmp.file("userconfig")));
+        config.init();
+
+        qApp->setProperty("ryId", "ry-1");
+        qApp->setProperty("qvzStudentId", "1");
+        qApp->setProperty("courseId", "9001");
+        SdkHarness &h = harness();
+        // The room's students (the teacher comes through the RTC room).
+        ASSERT_TRUE(h.sim().addRoute(calyxtest::okRoute(
+            "/room/getUserInfo",
+            R"({"pageNo":1,"pageSize":50,"pages":1,"total":2,"users":[)"
+            R"({"roomId":880001,"userId":"tav_s_1","userName":"小明","role":12,"status":1,"groupId":"g-1",)"
+            R"("subGroupId":"sg-1","enableAudio":1,"enableVideo":0},)"
+            R"({"roomId":880001,"userId":"tav_s_2","userName":"小舟","role":12,"status":1,"groupId":"g-1",)"
+            R"("subGroupId":"sg-1","enableAudio":1,"enableVideo":1}]})")));
+        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/init", kLessonParams)));
+        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/v2/status", kLiveStatus)));
+        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/studentEnterRoom", R"({"success":true,"code":"SUCCESS"})")));
+
+        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
+                                                    QString::fromStdString(h.sim().baseUrl()));
+        controller = std::make_unique<LivingRoomController>();
+        controller->setHttpOperator(http.get());
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        BridgeSession::TearDown();
+    }
+
+    QJsonArray serverRequests(const std::string &path)
+    {
+        return testsupport::jsonArray(harness().sim().requests("/tav/learning/studentWin/" + path));
+    }
+
+    // Parameters, live status and login; true when the lesson opened.
+    bool openLesson()
+    {
+        QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
+        QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
+        if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}})) return false;
+        if (!waitCount(before, 1)) return false;
+        controller->SDKLogin();
+        if (!waitCount(opened, 1, 30000)) return false;
+        return opened.at(0).at(0).toBool();
+    }
+
+    testsupport::TempDir tmp;
+    KWOApplicationConfig config;
+    std::unique_ptr<HostedHttpOperator> http;
+    std::unique_ptr<LivingRoomController> controller;
+};
+
+TEST_F(ControllerSession, LessonOpensWithOneMemberPerStudent)
+{
+    testsupport::LogCapture log;
+    QSignalSpy joined(controller.get(), &LivingRoomController::signalOnUserJoin);
+    ASSERT_TRUE(openLesson());
+
+    // The login record came from the assistant room's sign.
+    const QStringList logins = bridgeCalls(log, {"Login"});
+    ASSERT_EQ(logins.size(), 1);
+    const QString record = logins.at(0).section(' ', 1, -2);
+    const QJsonObject param = QJsonDocument::fromJson(record.toUtf8()).object();
+    EXPECT_EQ(param.value("roomId").toInt(), 880001) << record.toStdString();
+    EXPECT_EQ(param.value("userGroup").toString(), "");
+    EXPECT_EQ(param.value("requestId").toString(), "req-login");
+    EXPECT_EQ(param.value("expire").toString(), "1765652400");
+    EXPECT_FALSE(log.has("room-signature"));
+    EXPECT_EQ(logins.at(0).section(' ', -1), "live");
+    EXPECT_EQ(qApp->property("groupId").toString(), "sg-1");
+    EXPECT_EQ(qApp->property("classCode").toString(), "class-9");
+    EXPECT_EQ(qApp->property("roomId").toString(), "880001");
+    EXPECT_EQ(qApp->property("parentRoomId").toString(), "770001");
+    EXPECT_EQ(qApp->property("userLectureId").toString(), "-1");
+
+    // The live status went out with the teacher room's id as text.
+    const QJsonArray status = serverRequests("user/live/v2/status");
+    ASSERT_EQ(status.size(), 1);
+    const QJsonObject statusBody = testsupport::jsonObject(status.at(0).toObject().value("body").toString().toStdString());
+    EXPECT_EQ(statusBody.value("teacehrRoomId"), QJsonValue("770001"));
+
+    // Joined as a student in the teacher room, video values of version.ini,
+    // entry reported.
+    EXPECT_EQ(bridgeCalls(log, {"Join", "SetVideoConfig"}),
+              (QStringList{"Join 2 true", "SetVideoConfig 1280 720 900 15"}));
+    ASSERT_TRUE(waitUntil([&] { return !serverRequests("user/live/studentEnterRoom").isEmpty(); }));
+    const QJsonObject enter = testsupport::jsonObject(
+        serverRequests("user/live/studentEnterRoom").at(0).toObject().value("body").toString().toStdString());
+    EXPECT_EQ(enter.value("switchRoom"), QJsonValue(1));
+    EXPECT_EQ(enter.value("ryId"), QJsonValue("ry-1"));
+
+    const auto users = controller->getVideoUsers();
+    ASSERT_EQ(users.keys(), (QStringList{"tav_s_1", "tav_s_2"}));
+    EXPECT_EQ(joined.count(), 2);
+    VideoUser *local = users.value("tav_s_1");
+    EXPECT_TRUE(local->isLocal());
+    EXPECT_EQ(local->getCombo(), 3);
+    EXPECT_EQ(local->getInfo().value("studentName").toString(), QStringLiteral("小明"));
+    VideoUser *other = users.value("tav_s_2");
+    EXPECT_FALSE(other->isLocal());
+    EXPECT_TRUE(other->isOnline());
+    EXPECT_EQ(other->getType(), VideoUser::Student);
+
+    // A member who leaves and comes back keeps one model.
+    QSignalSpy online(other, &VideoUser::signalUserStateChanged);
+    const std::string body = R"({"userId":"tav_s_2","userName":"小舟","roomId":880001,"role":12,"status":%1})";
+    const auto member = [&](int type, int status) {
+        return SdkHarness::teacherText(type, "member-" + std::to_string(status),
+                                       QString::fromStdString(body).arg(status).toStdString());
+    };
+    ASSERT_TRUE(publishUntil(member(2010102, 0), [&] { return online.count() >= 1; }));
+    EXPECT_FALSE(other->isOnline());
+    ASSERT_TRUE(publishUntil(member(2010101, 1), [&] { return online.count() >= 2; }));
+    EXPECT_TRUE(other->isOnline());
+    EXPECT_EQ(controller->getVideoUser("tav_s_2"), other);
+    EXPECT_EQ(controller->getVideoUsers().size(), 2);
+}
+
+TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
+{
+    ASSERT_TRUE(openLesson());
+    QSignalSpy joined(controller.get(), &LivingRoomController::signalOnUserJoin);
+    control::join(kApp, kRoom, kTeacher);
+    control::publish(kApp, kRoom, kTeacher, true, true, 640, 360, 15);
+    QSignalSpy remoteVideo(controller.get(), &LivingRoomController::signalRemoteVideoStateChanged);
+    ASSERT_TRUE(waitCount(remoteVideo, 1));
+    EXPECT_EQ(remoteVideo.at(0).at(0).toString(), kTeacher);
+
+    // The teacher's camera: a teacher member whose model gets the frames.
+    controller->startRemotePreview(kTeacher, 0, false);
+    VideoUser *teacher = controller->getVideoUser(kTeacher);
+    ASSERT_NE(teacher, nullptr);
+    EXPECT_EQ(teacher->getType(), VideoUser::Teacher);
+    EXPECT_FALSE(teacher->isOnline());
+    ASSERT_EQ(joined.count(), 1);
+    int cameraFrames = 0;
+    bool fromTeacher = true;
+    QObject::connect(teacher, &VideoUser::signalReceiveVideoData, teacher, [&](uchar *data, uint width, uint height) {
+        ++cameraFrames;
+        fromTeacher = fromTeacher && width == 640 && height == 360 &&
+                      rtcsim::FrameHeader::read(data, width).sender == kTeacher;
+    });
+    ASSERT_TRUE(waitUntil([&] { return cameraFrames >= 3; }));
+    EXPECT_TRUE(fromTeacher);
+    controller->startRemotePreview(kTeacher, 0, false); // known: only announced again
+    EXPECT_EQ(joined.count(), 2);
+    EXPECT_EQ(controller->getVideoUsers().size(), 3);
+
+    // The screen share: a member of its own, fed with the type-1 frames.
+    control::share(kApp, kRoom, kTeacher, true, 1280, 720, 10);
+    controller->startRemotePreview(kTeacher, 1, false);
+    VideoUser *screen = controller->getVideoUser("tav_t_1_screen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getType(), VideoUser::TeacherScreen);
+    int screenFrames = 0;
+    QObject::connect(screen, &VideoUser::signalReceiveVideoData, screen,
+                     [&](uchar *, uint width, uint) { screenFrames += width == 1280; });
+    ASSERT_TRUE(waitUntil([&] { return screenFrames >= 2; }));
+
+    // A classmate speaking in the main room is muted there.
+    testsupport::LogCapture log;
+    control::join(kApp, kRoom, "1400_tav_s_2_main");
+    control::publish(kApp, kRoom, "1400_tav_s_2_main", false, true);
+    ASSERT_TRUE(waitUntil([&] {
+        return bridgeCalls(log, {"MuteRemoteAudioStream"}).contains("MuteRemoteAudioStream 1400_tav_s_2_main true false");
+    }));
+    EXPECT_EQ(controller->getVideoUser("tav_s_2")->getSdkId(), "1400_tav_s_2_main");
+
+    // Leaving: the group of the local student, every remote preview (the
+    // screen under the teacher's id), the room, the logout; a second leave
+    // while the logout is awaited adds nothing.
+    log.clear();
+    QTimer::singleShot(0, controller.get(), [this] { controller->leaveLivingRoom(false); });
+    controller->leaveLivingRoom(false);
+    // (The bridge logs the group push as a publish on the group engine.)
+    const QStringList names{"StopGroupPreview", "StopPublish", "LeaveGroup", "StopRemotePreview", "Leave", "Logout"};
+    EXPECT_EQ(bridgeCalls(log, names),
+              (QStringList{"StopGroupPreview", "StopPublish true", "LeaveGroup", "StopRemotePreview tav_s_2 0 false",
+                           "StopRemotePreview tav_t_1 0 false", "StopRemotePreview tav_t_1 1 false", "Leave",
+                           "Logout"}));
+    EXPECT_TRUE(controller->isLoggedOut());
+    EXPECT_FALSE(log.has("living:sdk logout timeout"));
+    EXPECT_TRUE(controller->getVideoUsers().isEmpty());
+    EXPECT_EQ(controller->getLinkmicUser(), nullptr);
+    EXPECT_EQ(controller->getSpeakingUser(), nullptr);
+
+    // Logged out: a further leave calls nothing.
+    log.clear();
+    controller->leaveLivingRoom(false);
+    EXPECT_TRUE(bridgeCalls(log, names).isEmpty());
+}
+
+TEST_F(ControllerSession, LogoutWaitEndsAtItsBoundOrWithTheController)
+{
+    ASSERT_TRUE(harness().sim().addRoute(
+        R"({"method":"GET","path":"/room/logout","delayMs":2000,"json":{"success":true,"code":200,"data":{}}})"));
+    ASSERT_TRUE(openLesson());
+    testsupport::LogCapture log;
+    controller->setLogoutWaitMs(300);
+    QElapsedTimer clock;
+    clock.start();
+    controller->leaveLivingRoom(false);
+    EXPECT_LT(clock.elapsed(), 1800);
+    EXPECT_TRUE(log.has("living:sdk logout timeout"));
+    EXPECT_TRUE(controller->isLoggedOut());
+    // Disconnected: the next lesson can be asked for.
+    EXPECT_TRUE(controller->requestLivingParams(QJsonObject{}));
+    controller->initSDK(false);
+
+    // Deleted while it waits: the leave returns and nothing is touched.
+    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    ASSERT_TRUE(waitCount(logout, 1, 10000));
+    ASSERT_TRUE(openLesson());
+    controller->setLogoutWaitMs(30000);
+    LivingRoomController *leaving = controller.get();
+    QTimer::singleShot(50, leaving, [this] { controller.reset(); });
+    leaving->leaveLivingRoom(false);
+    EXPECT_EQ(controller, nullptr);
+}
+
+TEST_F(ControllerSession, TeacherMessagesPassTheScopeFilter)
+{
+    ASSERT_TRUE(openLesson());
+    testsupport::LogCapture log;
+    QSignalSpy messages(controller.get(), &LivingRoomController::signalOnSignalMsg);
+    const auto push = [](const char *code, const std::string &context) {
+        return SdkHarness::teacherText(1000101, code, std::string(R"({"code":1000101,"data":{"n":")") + code + "\"}}",
+                                       context.empty() ? std::string() : "\"sessionContext\":" + context);
+    };
+    // Once the student hears the room, in order: the other room's message
+    // is dropped, the rest pass.
+    ASSERT_TRUE(publishUntil(push("ready", ""), [&] { return messages.count() >= 1; }));
+    settle(200);
+    messages.clear();
+    log.clear();
+    ASSERT_TRUE(harness().publishLines(harness().downTopic(),
+                                       {push("scope2", R"("{\"scope\":2}")"), push("scope0", R"("{\"scope\":0}")"),
+                                        push("scope1", R"("{\"scope\":1}")"), push("text", R"("not json")")}));
+    ASSERT_TRUE(waitCount(messages, 3));
+    settle(200);
+    QStringList passed;
+    for (const auto &args : messages) {
+        EXPECT_EQ(args.at(0).toInt(), 1000101);
+        passed << QJsonDocument::fromJson(args.at(1).toString().toUtf8()).object().value("data").toObject().value("n").toString();
+    }
+    EXPECT_EQ(passed, (QStringList{"scope0", "scope1", "text"}));
+    EXPECT_EQ(log.count("Filter signal"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControllerSession, RecordedLessonLogsInForPlaybackAndEndsWithoutAPlayer)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute(
+        "user/live/lecture",
+        R"({"success":true,"data":{"teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":880001,)"
+        R"("sign":"room-signature","userFlag":"tav_s_1","userName":"小明","requestId":"req-login"},)"
+        R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":306,"userLectureId":77,)"
+        R"("rylPlaybackId":400,"hlsPlaybackId":501,"learningClassDto":{"teacherId":501}}}})")));
+    QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
+    QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
+    ASSERT_TRUE(controller->requestLivingParams(
+        QJsonObject{{"courseId", 9001}, {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}}}}));
+    ASSERT_TRUE(waitCount(before, 1));
+    EXPECT_TRUE(before.at(0).at(0).toBool()); // a recorded lesson shows the notice first
+    const QJsonObject body = testsupport::jsonObject(
+        serverRequests("user/live/lecture").at(0).toObject().value("body").toString().toStdString());
+    EXPECT_EQ(body.value("lectureId"), QJsonValue("11"));
+
+    testsupport::LogCapture log;
+    InfoBoxAnswerer answerer;
+    controller->SDKLogin();
+    ASSERT_TRUE(waitCount(opened, 1, 30000));
+    EXPECT_FALSE(opened.at(0).at(0).toBool());
+    EXPECT_EQ(answerer.boxes, QStringList{QStringLiteral("初始化失败/获取精品课资源失败")});
+    EXPECT_EQ(bridgeCalls(log, {"SetPlaybackParams", "Join"}), QStringList{"SetPlaybackParams 501 true true false"});
+    EXPECT_EQ(bridgeCalls(log, {"Login"}).value(0).section(' ', -1), "playback");
+    EXPECT_EQ(qApp->property("userLectureId").toString(), "77");
+    EXPECT_TRUE(controller->getVideoUsers().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The pushed-question window over a real browser view and our own exercise
+// page (tests/client/interactions/pages), served by the local school server
+// under "/files/" and from the program's "web" folder: the page gets the
+// exercise and its parameters, answers, reports its errors, and learns the
+// outcome of a recording request.
+#include "BrowserEnvironment.h"
+#include "IKWOCef.h"
+#include "InteractQuestionWidget.h"
+#include "KWOCef.h"
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+#include "ViewProbe.h"
+
+#include "rtcsim/RtcSimControl.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const char *const kPages = KWO_INTERACTION_TEST_PAGES;
+
+class InteractQuestionWidgetBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rtcsim::control::reset();
+        const QVariantMap properties{{"token", "tk-question-5"}, {"userId", "uid-55"},
+                                     {"courseId", "c-100"}, {"diyLessonId", "d-200"},
+                                     {"institutionId", "24"}, {"lessonGoldNum", 10}};
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            qApp->setProperty(it.key().toUtf8().constData(), it.value());
+    }
+    void TearDown() override
+    {
+        probe.reset();
+        window.reset();
+        rtcsim::control::reset();
+        for (const char *name : {"exerciseHost", "token", "userId", "courseId", "diyLessonId",
+                                 "institutionId", "lessonGoldNum"})
+            qApp->setProperty(name, QVariant());
+    }
+
+    // The window, shown, with a probe on its view.
+    void open()
+    {
+        window = std::make_unique<InteractQuestionWidget>(&BrowserEnvironment::get().manager());
+        window->resize(480, 320);
+        ASSERT_NE(window->view(), nullptr);
+        window->show();
+        probe = std::make_unique<ViewProbe>(window->view());
+    }
+
+    // The messages the page received, parsed, in order.
+    QVector<QJsonObject> received() const
+    {
+        QVector<QJsonObject> messages;
+        for (const auto &call : probe->calls) {
+            if (call.method == "received")
+                messages << QJsonDocument::fromJson(call.arguments.value(0).toString().toUtf8()).object();
+        }
+        return messages;
+    }
+    QVector<QJsonObject> received(const QString &action) const
+    {
+        QVector<QJsonObject> messages;
+        for (const QJsonObject &message : received()) {
+            if (message.value("action").toString() == action)
+                messages << message.value("data").toObject();
+        }
+        return messages;
+    }
+    bool waitForReceived(const QString &action, int count = 1) const
+    {
+        return testsupport::waitUntil([&] { return received(action).size() >= count; }, 15000);
+    }
+
+    std::unique_ptr<InteractQuestionWidget> window;
+    std::unique_ptr<ViewProbe> probe;
+};
+
+} // namespace
+
+TEST_F(InteractQuestionWidgetBrowserTest, ExercisePageGetsItsQuestionAndReportsTheAnswer)
+{
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
+    ASSERT_TRUE(sim.ok());
+    qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
+    open();
+    QSignalSpy loaded(window.get(), &InteractQuestionWidget::signalH5LoadFinished);
+    QSignalSpy combos(window.get(), &InteractQuestionWidget::signalComboChanged);
+    QSignalSpy completed(window.get(), &InteractQuestionWidget::signalCompleteAnswer);
+    QSignalSpy events(window.get(), &InteractQuestionWidget::sigAddDot_Y);
+
+    window->setLive(false);
+    window->loadExercise(6, "c 1&x", "d-200", QString::fromUtf8("题#7"), "log-9", 3, 2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !completed.isEmpty() && !loaded.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitForReceived("receiveNaPublicParameters"));
+
+    // The address's ids arrive as they were, with the login cookies.
+    const QJsonArray requests = testsupport::jsonArray(sim.requests("/files/exercise_qa"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject request = requests.at(0).toObject();
+    EXPECT_EQ(request.value("query").toObject(),
+              (QJsonObject{{"courseId", "c 1&x"}, {"diyLessonId", "d-200"}, {"questionId", QString::fromUtf8("题#7")}}));
+    const QString cookie = request.value("headers").toObject().value("cookie").toString();
+    for (const char *expected : {"token=tk-question-5", "ptkwozxswin=tk-question-5", "ptkwozxswinUserId=uid-55"})
+        EXPECT_TRUE(cookie.contains(expected)) << expected << " in " << qPrintable(cookie);
+
+    // The call in other letter case was ignored: one exercise, then the
+    // public parameters of a window that is not live.
+    ASSERT_EQ(received("getExercise").size(), 1);
+    const QJsonObject exercise = received("getExercise").at(0);
+    EXPECT_EQ(exercise.value("questionId").toString(), QString::fromUtf8("题#7"));
+    EXPECT_EQ(exercise.value("logId").toString(), QString("log-9"));
+    EXPECT_EQ(exercise.value("courseId").toString(), QString("c-100"));
+    EXPECT_EQ(exercise.value("playType").toInt(), 2);
+    EXPECT_EQ(exercise.value("checkAnswer").toInt(), 2);
+    EXPECT_EQ(exercise.value("institutionId").toString(), QString("24"));
+    const QJsonObject publicParameters = received("receiveNaPublicParameters").at(0);
+    EXPECT_EQ(publicParameters.value("liveType").toInt(), 2);
+    EXPECT_EQ(publicParameters.value("logId").toString(), QString("log-9"));
+    EXPECT_EQ(publicParameters.value("appId").toString(), QString("ryedu"));
+
+    // The page answered: combo 0, three coins, the question complete.
+    ASSERT_EQ(combos.size(), 1);
+    EXPECT_EQ(combos.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 13);
+    EXPECT_EQ(completed.size(), 1);
+    EXPECT_TRUE(window->isAnswered());
+
+    // Its console error became an event of this exercise.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !events.isEmpty(); }, 15000));
+    const QJsonObject event = events.at(0).at(0).toJsonObject();
+    EXPECT_EQ(event.value("eventId").toString(), QString("interactiveFEJSOrResourceError"));
+    EXPECT_EQ(event.value("messageId").toString(), QString("log-9"));
+    EXPECT_EQ(event.value("extraValue").toObject().value("message").toString(),
+              QString("exercise page: /files/exercise_qa"));
+
+    // Reloaded, the page is told that the question was answered.
+    window->reload();
+    ASSERT_TRUE(waitForReceived("getExercise", 2));
+    EXPECT_EQ(received("getExercise").at(1).value("checkAnswer").toInt(), 1);
+    EXPECT_EQ(completed.size(), 1);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 13);
+}
+
+TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRecorded)
+{
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
+    ASSERT_TRUE(sim.ok());
+    qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
+    open();
+    window->setLive(true);
+    window->loadExercise(6, "c", "d", "q", "log-1", 0, 1);
+    ASSERT_TRUE(waitForReceived("getExercise"));
+
+    const QString start = "{\"recordStatus\":1,\"topicSubType\":2,\"recordUrl\":\"\",\"textContent\":\"a\","
+                          "\"evaluateType\":1}";
+    const struct
+    {
+        const char *name;
+        bool microphone;
+        QVariantList arguments;
+        const char *errmsg; // null: nothing is sent to the page
+    } cases[] = {
+        {"start with a microphone", true, {start}, "录音失败"},
+        {"start without one", false, {start}, "没有麦克风，录音失败！"},
+        {"stop", true, {QString("{\"recordStatus\":0}")}, nullptr},
+        {"status as text", true, {QString("{\"recordStatus\":\"1\"}")}, nullptr},
+        {"other status", true, {QString("{\"recordStatus\":2}")}, nullptr},
+        {"empty object", true, {QString("{}")}, nullptr},
+        {"not json", true, {QString("{\"recordStatus\":1")}, nullptr},
+        {"no argument", true, {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        rtcsim::control::reset();
+        if (!c.microphone) {
+            for (const rtcsim::Device &mic : rtcsim::control::devices(0))
+                rtcsim::control::unplugDevice(0, mic.id);
+        }
+        const int before = received("getRecord").size();
+        const int marks = received("receiveNaPublicParameters").size();
+        window->slotInvokeMethodNotify("recordClick", c.arguments);
+        // A later message marks that everything before it has arrived.
+        window->slotInvokeMethodNotify("getNaPublicParameters", {});
+        ASSERT_TRUE(waitForReceived("receiveNaPublicParameters", marks + 1)) << c.name;
+        const QVector<QJsonObject> records = received("getRecord");
+        if (!c.errmsg) {
+            EXPECT_EQ(records.size(), before) << c.name;
+            continue;
+        }
+        ASSERT_EQ(records.size(), before + 1) << c.name;
+        EXPECT_EQ(records.last(), (QJsonObject{{"recordUrl", ""}, {"voiceData", QJsonObject()}, {"errno", 1},
+                                                {"errmsg", QString::fromUtf8(c.errmsg)}}))
+            << c.name;
+        EXPECT_EQ(window->recordState(), 0) << c.name;
+    }
+    EXPECT_EQ(received("receiveNaPublicParameters").last().value("liveType").toInt(), 3) << "live, course type unset";
+}
+
+TEST_F(InteractQuestionWidgetBrowserTest, ExercisePageFromTheWebFolderReportsItsMissingPicture)
+{
+    testsupport::TempDir program;
+    program.write("web/exercise_qa", testsupport::readFile(std::string(kPages) + "/exercise_qa"));
+    BrowserEnvironment &env = BrowserEnvironment::get();
+    env.sim().clearRequests();
+    qApp->setProperty("exerciseHost", env.url("/vas-commonlocal-file"));
+    open();
+    window->setProgramDir(QString::fromStdString(program.path()));
+    QSignalSpy events(window.get(), &InteractQuestionWidget::sigAddDot_Y);
+
+    window->loadExercise(6, "c", "d", "q-web", "log-web", 0, 1);
+    ASSERT_TRUE(waitForReceived("getExercise"));
+    EXPECT_EQ(received("getExercise").at(0).value("questionId").toString(), QString("q-web"));
+    EXPECT_TRUE(testsupport::jsonArray(env.sim().requests("/vas-commonlocal-file/exercise_qa")).isEmpty())
+        << "the page came from the server";
+
+    const auto resourceEvent = [&] {
+        for (const auto &event : events) {
+            const QJsonObject extra = event.at(0).toJsonObject().value("extraValue").toObject();
+            if (extra.value("requestUrl").toString().endsWith("/missing-picture.png"))
+                return event.at(0).toJsonObject();
+        }
+        return QJsonObject();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !resourceEvent().isEmpty(); }, 15000));
+    EXPECT_EQ(resourceEvent().value("messageId").toString(), QString("log-web"));
+    EXPECT_EQ(resourceEvent().value("extraValue").toObject().value("length").toInt(-1), 0);
+}
+
+TEST_F(InteractQuestionWidgetBrowserTest, AQuestionReplacedOrAWindowDeletedWhileItsPageLoads)
+{
+    BrowserEnvironment &env = BrowserEnvironment::get();
+    const QJsonObject slowPage{{"method", "GET"},
+                               {"path", "/slow/exercise_qa"},
+                               {"body", QString::fromStdString(testsupport::readFile(std::string(kPages) + "/exercise_qa"))},
+                               {"contentType", "text/html"},
+                               {"delayMs", 1500}};
+    env.sim().addRoute(QJsonDocument(slowPage).toJson(QJsonDocument::Compact).toStdString());
+    qApp->setProperty("exerciseHost", env.url("/slow"));
+
+    // A second question while the first page is still on its way: the page
+    // that comes is given the second one only.
+    open();
+    QSignalSpy completed(window.get(), &InteractQuestionWidget::signalCompleteAnswer);
+    window->loadExercise(6, "c", "d", "q-first", "log-1", 0, 2);
+    window->loadExercise(6, "c", "d", "q-second", "log-2", 0, 2);
+    ASSERT_TRUE(waitForReceived("getExercise"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !completed.isEmpty(); }, 15000));
+    for (const QJsonObject &exercise : received("getExercise"))
+        EXPECT_EQ(exercise.value("questionId").toString(), QString("q-second"));
+
+    // Deleted while its page is on its way: the view goes with it, and a new
+    // window shows its question all the same.
+    window->loadExercise(6, "c", "d", "q-third", "log-3", 0, 2);
+    QPointer<QObject> view = window->view()->getObject();
+    probe.reset();
+    window.reset();
+    EXPECT_TRUE(view.isNull());
+    open();
+    window->loadExercise(6, "c", "d", "q-fourth", "log-4", 0, 2);
+    ASSERT_TRUE(waitForReceived("getExercise"));
+    EXPECT_EQ(received("getExercise").at(0).value("questionId").toString(), QString("q-fourth"));
+}

@@ -1,0 +1,159 @@
+// The course recommendation card against the local school server: the
+// request, the poster fetched from the server's files, folding, the toasts
+// and the dots.
+#include "ACourseRecommendWidget.h"
+
+#include "ACourseRecommendController.h"
+#include "CardsTestSupport.h"
+#include "QtTestHelpers.h"
+#include "TempDir.h"
+
+#include <AImageButton.h>
+#include <kwonetwork/IKWOResOperator.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using cardstest::CardsServer;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kPath = QStringLiteral("tav/learning/studentWin/recommend/list");
+
+class ACourseRecommendWidgetTest : public cardstest::CardTest
+{
+protected:
+    void SetUp() override
+    {
+        CardTest::SetUp();
+        QDir::setSearchPaths("resDir", {testsupport::qstr(resDir.path())});
+        card = std::make_unique<ACourseRecommendWidget>(&room);
+        card->controller()->setHttpOperator(server().httpOperator());
+        card->move(20, 700 - card->height() - 60);
+    }
+    void TearDown() override
+    {
+        card.reset();
+        QDir::setSearchPaths("resDir", {});
+        CardTest::TearDown();
+    }
+
+    static QString indented(const QString &studentId)
+    {
+        return QString("{\n    \"qvzStudentId\": \"%1\"\n}\n").arg(studentId);
+    }
+
+    testsupport::TempDir resDir;
+    std::unique_ptr<ACourseRecommendWidget> card;
+};
+
+} // namespace
+
+TEST_F(ACourseRecommendWidgetTest, TheRecommendationArrivesWithItsPosterFromTheServer)
+{
+    QSignalSpy dots(card.get(), &ACourseRecommendWidget::sigAddDot);
+    EXPECT_FALSE(card->isVisible());
+    card->getRecommendList();
+    ASSERT_TRUE(waitUntil([this] { return card->isVisible(); }));
+    const QJsonArray posted = server().bodies(kPath);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.at(0).toObject(), QJsonObject({{"courseId", "courseId-v"}, {"lessonId", "lessonId-v"},
+                                                    {"diyLessonId", "diyLessonId-v"}, {"roomId", "roomId-v"}}));
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), QString("KWOZXJSDZXZB_155"));
+    EXPECT_EQ(dots.at(0).at(1).toString(), indented("qvzStudentId-v"));
+    EXPECT_EQ(card->priceLabel()->text(), QString("99"));
+
+    // "course.summer.png" is kept under the name without its last suffix only.
+    ASSERT_TRUE(waitUntil([this] { return !card->posterLabel()->pixmap(Qt::ReturnByValue).isNull(); }))
+        << "the poster was not shown";
+    EXPECT_TRUE(QFileInfo::exists(QDir(testsupport::qstr(resDir.path())).filePath("course.summer.png")));
+    const QPixmap poster = card->posterLabel()->pixmap(Qt::ReturnByValue);
+    EXPECT_EQ(poster.width(), 240) << "scaled to the label keeping its shape";
+    EXPECT_EQ(poster.height(), 180);
+}
+
+TEST_F(ACourseRecommendWidgetTest, APosterOfAnEarlierRecommendationIsNotShown)
+{
+    const QString file = QDir(testsupport::qstr(resDir.path())).filePath("old.png");
+    QImage(300, 200, QImage::Format_ARGB32).save(file);
+    const QVariantMap earlier{{"price", "10"}, {"posterUrl", "http://127.0.0.1:1/old.png"}};
+    const QVariantMap latest{{"price", "20"}, {"posterUrl", "http://127.0.0.1:1/new.png"}};
+    card->setRecommendData(latest);
+    card->slotImageReady(file, earlier);
+    EXPECT_TRUE(card->posterLabel()->pixmap(Qt::ReturnByValue).isNull());
+    card->slotImageReady(file, latest);
+    EXPECT_FALSE(card->posterLabel()->pixmap(Qt::ReturnByValue).isNull());
+    // A file that is no picture leaves the placeholder.
+    card->posterLabel()->clear();
+    const std::string broken = resDir.write("broken.png", "not a picture");
+    card->slotImageReady(testsupport::qstr(broken), latest);
+    EXPECT_TRUE(card->posterLabel()->pixmap(Qt::ReturnByValue).isNull());
+}
+
+TEST_F(ACourseRecommendWidgetTest, FoldingAndUnfoldingReturnsExactly)
+{
+    server().reply(kPath, {{"success", false}, {"message", "none"}});
+    QSignalSpy dots(card.get(), &ACourseRecommendWidget::sigAddDot);
+    card->getRecommendList();
+    ASSERT_TRUE(waitUntil([this] { return card->isVisible(); })) << "a reply without data still shows the card";
+    EXPECT_EQ(card->priceLabel()->text(), QString());
+    const QRect first = card->geometry();
+    EXPECT_EQ(first.size(), QSize(266, 280));
+    card->foldButton()->click();
+    EXPECT_EQ(card->size(), QSize(168, 50));
+    EXPECT_EQ(card->pos(), first.topLeft() + QPoint(0, 230));
+    EXPECT_FALSE(card->body()->isVisible());
+    card->foldButton()->click();
+    EXPECT_EQ(card->geometry(), first);
+    EXPECT_TRUE(card->body()->isVisible());
+    QStringList ids;
+    for (const auto &dot : dots) {
+        ids << dot.at(0).toString();
+        EXPECT_EQ(dot.at(1).toString(), indented("qvzStudentId-v"));
+    }
+    EXPECT_EQ(ids, QStringList({"KWOZXJSDZXZB_155", "KWOZXJSDZXZB_158", "KWOZXJSDZXZB_159"}));
+}
+
+TEST_F(ACourseRecommendWidgetTest, PosterAndEnterOnlySendTheStudentToThePhone)
+{
+    card->show();
+    QSignalSpy toasts(card.get(), &ACourseRecommendWidget::sigToastTip);
+    QSignalSpy dots(card.get(), &ACourseRecommendWidget::sigAddDot);
+    QTest::mouseClick(card->posterLabel(), Qt::LeftButton);
+    card->enterButton()->click();
+    const QString text = "电脑、pad暂不支持购课，请用手机打开“青禾”观看直播或回放购买哦~";
+    ASSERT_EQ(toasts.size(), 2);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), text);
+    EXPECT_EQ(toasts.at(1).at(0).toString(), text);
+    ASSERT_EQ(dots.size(), 2);
+    EXPECT_EQ(dots.at(0).at(0).toString(), QString("KWOZXJSDZXZB_157"));
+    EXPECT_EQ(dots.at(1).at(0).toString(), QString("KWOZXJSDZXZB_156"));
+}
+
+TEST_F(ACourseRecommendWidgetTest, DeletingTheCardWhileItsRequestAndPosterAreUnderWayEndsCleanly)
+{
+    QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    card->getRecommendList();
+    card.reset();
+    ASSERT_TRUE(replies.wait(10000));
+    // A new card fetches again; deleted while its poster downloads.
+    card = std::make_unique<ACourseRecommendWidget>(&room);
+    card->controller()->setHttpOperator(server().httpOperator());
+    card->getRecommendList();
+    QSignalSpy downloads(KWONetworkCenter::getInstance()->getIKWOResOperator()->getObject(),
+                         SIGNAL(signalDownloadFinished(bool, QJsonObject)));
+    ASSERT_TRUE(waitUntil([this] { return card->isVisible(); }));
+    card.reset();
+    ASSERT_TRUE(downloads.wait(10000));
+    EXPECT_TRUE(downloads.at(0).at(0).toBool());
+}
