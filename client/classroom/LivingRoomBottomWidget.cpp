@@ -1,7 +1,7 @@
 #include "LivingRoomBottomWidget.h"
 
 #include "AChatOperateWidget.h"
-#include "ChatDotValue.h"
+#include "ClassroomDot.h"
 #include "ClassroomResources.h"
 #include "KWOSchoolApiHeader.h"
 #include "LivingVolume.h"
@@ -176,7 +176,7 @@ bool LivingRoomBottomWidget::checkMarkAllowed()
         showMarkTip(QStringLiteral("主讲上课才可以标记"));
         return false;
     }
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_113"), kwochat::chatDotValue());
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_113"), classroomDotValue());
     if (!network) {
         showMarkTip(kMarkFailed);
         return false;

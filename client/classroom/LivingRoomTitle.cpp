@@ -2,7 +2,7 @@
 
 #include "AGoldWidget.h"
 #include "ADefinitionPopWidget.h"
-#include "ChatDotValue.h"
+#include "ClassroomDot.h"
 #include "ClassroomResources.h"
 #include "ReacquireInteractiveProblemWidget.h"
 
@@ -282,7 +282,7 @@ void LivingRoomTitle::onDefinitionChanged(Definition_Type type, const QString &t
 
 void LivingRoomTitle::slotReacquireInteractiveProblem()
 {
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_142"), kwochat::chatDotValue());
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_142"), classroomDotValue());
     if (!m_reacquire || !m_reacquirePopup)
         return;
     m_reacquirePopup->move(
