@@ -14,17 +14,17 @@ void LivingRoomController::slotUserLogin(QVariant user)
     qDebug() << "LivingRoomController::slotUserLogin"
              << "user login   userid===" << u.userId;
     const QString id = u.userId;
-    const CRyStreamState s = sdk()->GetStreamState();
-    const bool enableVideo = u.enableVideo == 1 && s.parentRoomEnableVideo == 1;
-    const bool enableAudio = u.enableAudio == 1 && s.parentRoomEnableAudio == 1;
-    const bool teacherAudioMute = s.parentRoomEnableAudio == 0 ? true : u.enableAudio != 0;
-    QJsonObject member{{"id", id},
-                       {"type", "student"},
-                       {"isLocal", false},
-                       {"isOnline", true},
-                       {"enableVideo", enableVideo},
-                       {"enableAudio", enableAudio},
-                       {"teacherAudioMute", teacherAudioMute}};
+    // A new member's media flags, as far as the main room lets them through.
+    const auto newMember = [&u, &id] {
+        const CRyStreamState s = sdk()->GetStreamState();
+        return QJsonObject{{"id", id},
+                           {"type", "student"},
+                           {"isLocal", false},
+                           {"isOnline", true},
+                           {"enableVideo", u.enableVideo == 1 && s.parentRoomEnableVideo == 1},
+                           {"enableAudio", u.enableAudio == 1 && s.parentRoomEnableAudio == 1},
+                           {"teacherAudioMute", s.parentRoomEnableAudio == 0 ? true : u.enableAudio != 0}};
+    };
 
     if (m_groupInfoReceived) {
         // Only teammates of the student's own group.
@@ -40,6 +40,7 @@ void LivingRoomController::slotUserLogin(QVariant user)
         if (id == localId()) return;
         QString studentId = id;
         if (studentId.startsWith(QLatin1String("tav_s_"))) studentId.remove(0, int(qstrlen("tav_s_")));
+        QJsonObject member = newMember();
         member.insert("info", QJsonObject{{"studentName", u.userName},
                                           {"qvzStudentId", studentId},
                                           {"isNewJoined", true}});
@@ -52,6 +53,7 @@ void LivingRoomController::slotUserLogin(QVariant user)
         return;
     }
     if (id == localId()) return;
+    QJsonObject member = newMember();
     member.insert("info", QJsonObject{{"studentName", u.userName}});
     creatVideoUser(member);
 }

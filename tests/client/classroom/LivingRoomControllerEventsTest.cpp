@@ -422,4 +422,35 @@ TEST_F(LivingRoomControllerEventsTest, LocalStreamStateMutesOrOpensTheLocalStude
     }
 }
 
+TEST_F(LivingRoomControllerEventsTest, GroupPublishingFollowsTheStreamState)
+{
+    testsupport::LogCapture log;
+    controller->setPushInGroup(false);
+    EXPECT_EQ(bridgeCalls(log), QStringList{"StopPublish true"});
+    log.clear();
+    // Without a session every level is enabled: camera and microphone open.
+    controller->setPushInGroup(true);
+    EXPECT_EQ(bridgeCalls(log), (QStringList{"StartPublish true", "MuteLocalVideoStream false true",
+                                             "MuteLocalAudioStream false true"}));
+}
+
+TEST_F(LivingRoomControllerEventsTest, AMembersServerStreamStateGoesToTheTutorOrTheTile)
+{
+    VideoUser *mate = controller->creatVideoUser(student("tav_s_8", {{"enableAudio", true}}));
+    QSignalSpy tutorVideo(mate, &VideoUser::signalTutorVideoState);
+    QSignalSpy video(mate, &VideoUser::signalVideoStateChanged);
+    QSignalSpy audio(mate, &VideoUser::signalAudioStateChanged);
+    // No stream state seen yet: the parent room counts as closed.
+    emit sdk()->sigLiveUserStreamStateChanged(1, 1, "tav_s_8");
+    EXPECT_EQ(tutorVideo.count(), 1);
+    EXPECT_EQ(video.count(), 0);
+    EXPECT_FALSE(mate->isEnableAudio());
+    emit sdk()->sigLiveUserStreamStateChanged(0, 1, "tav_s_8");
+    EXPECT_EQ(tutorVideo.count(), 1);
+    ASSERT_EQ(video.count(), 1);
+    EXPECT_FALSE(video.at(0).at(0).toBool());
+    emit sdk()->sigLiveUserStreamStateChanged(0, 1, "tav_s_9"); // not a member
+    EXPECT_EQ(audio.count(), 2);
+}
+
 } // namespace

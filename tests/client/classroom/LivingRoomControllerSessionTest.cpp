@@ -209,6 +209,16 @@ TEST_F(ControllerSession, LessonOpensWithOneMemberPerStudent)
     EXPECT_TRUE(other->isOnline());
     EXPECT_EQ(controller->getVideoUser("tav_s_2"), other);
     EXPECT_EQ(controller->getVideoUsers().size(), 2);
+
+    // Publishing in the group carries only what the parent room lets
+    // through: the student's own microphone is on, the parent room's is not.
+    const CRyStreamState state = sdk()->GetStreamState();
+    EXPECT_EQ(state.userEnableAudio, 1);
+    EXPECT_EQ(state.parentRoomEnableAudio, 0);
+    log.clear();
+    controller->setPushInGroup(true);
+    EXPECT_EQ(bridgeCalls(log, {"StartPublish", "MuteLocalVideoStream", "MuteLocalAudioStream"}),
+              (QStringList{"StartPublish true", "MuteLocalVideoStream true true", "MuteLocalAudioStream true true"}));
 }
 
 TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
