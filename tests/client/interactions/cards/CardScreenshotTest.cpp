@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ TEST(CardScreenshotTest, EveryCardPageShowsOnTheScreen)
     cardstest::CardsServer &server = cardstest::CardsServer::get();
     ASSERT_TRUE(server.sim().ok());
     server.reset();
+    // The answer path is shared with other windows: the card's own reply.
+    server.reply("tav/learning/studentWin/user/live/interact/answer/save",
+                 {{"success", true},
+                  {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}, {"comboCount", 2}}}});
     testsupport::XvfbServer display({"-screen", "0", "1280x800x24"});
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     testsupport::TempDir tmp;

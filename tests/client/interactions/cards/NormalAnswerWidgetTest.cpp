@@ -250,6 +250,8 @@ TEST_F(NormalAnswerWidgetTest, TheResultMovieEndsAndTheCardHidesThreeSecondsLate
     const QWidget *page = card->resultPage();
     EXPECT_EQ(page->pos(), QPoint((1000 - 400) / 2, (700 - 400) / 2)) << "the result page is centred";
     EXPECT_FALSE(card->goldAdd()->isVisible()) << "the gold shows only with the rewards";
+    card->setFixedSize(800, 600);
+    EXPECT_TRUE(waitUntil([page] { return page->pos() == QPoint(200, 100); })) << "re-centred after a resize";
 
     QSignalSpy finished(card->resultAnimation(), &APngAnimationLabel::movieFinished);
     ASSERT_TRUE(finished.wait(5000)) << "the result movie never ended";
@@ -358,6 +360,8 @@ TEST_F(NormalAnswerWidgetTest, AFailureWhileOutstandingClosesAndALateReplyIsStil
 
 TEST_F(NormalAnswerWidgetTest, DeletingTheCardWhileItsAnswerOrRewardIsUnderWayEndsCleanly)
 {
+    server().reply(kPath, {{"success", true},
+                           {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}}}});
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     makeCard();
     option("B")->click();
@@ -375,7 +379,7 @@ TEST_F(NormalAnswerWidgetTest, DeletingTheCardWhileItsAnswerOrRewardIsUnderWayEn
     // A card made afterwards works as the first one.
     makeCard();
     ASSERT_TRUE(answer("A"));
-    EXPECT_EQ(card->resultKind(), 1) << "the shipped reply names B as given and correct";
+    EXPECT_EQ(card->resultKind(), 1) << "the reply names B as given and correct";
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 14);
 }
 
