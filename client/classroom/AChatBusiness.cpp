@@ -3,7 +3,7 @@
 #include "AChatItemWidget.h"
 #include "AChatListWidget.h"
 #include "AChatOperateWidget.h"
-#include "ChatDotValue.h"
+#include "ClassroomDot.h"
 #include "ChatTextTags.h"
 
 #include <AToastWidget.h>
@@ -164,7 +164,7 @@ void AChatBusiness::popoutIntervalChanged()
 void AChatBusiness::onSendButtonClicked(QString strText)
 {
     sendMessage(strText);
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_165"), kwochat::chatDotValue());
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_165"), classroomDotValue());
 }
 
 void AChatBusiness::onHotWordSend(QString strHotWord)
@@ -174,12 +174,12 @@ void AChatBusiness::onHotWordSend(QString strHotWord)
 
 void AChatBusiness::onHotButtonClicked()
 {
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_164"), kwochat::chatDotValue());
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_164"), classroomDotValue());
 }
 
 void AChatBusiness::onFilterToggled(bool checked)
 {
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_166"), kwochat::chatDotValue({{QStringLiteral("status"), checked ? 1 : 2}}));
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_166"), classroomDotValue({{QStringLiteral("status"), checked ? 1 : 2}}));
     showToastTip(checked ? QStringLiteral("已切换为只看老师") : QStringLiteral("已切换为查看全班"));
 }
 

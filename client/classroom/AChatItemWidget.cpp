@@ -151,12 +151,15 @@ void AChatItemWidget::fitBubble()
 {
     if (!m_view)
         return;
+    // The extra sizes are the bubble's padding around the text.
     const int lineWidth = width();
     m_view->setFixedWidth(lineWidth);
     QTextDocument *doc = m_view->document();
     doc->setTextWidth(qMax(0, lineWidth - m_extraWidth));
     m_view->setFixedHeight(qCeil(doc->size().height()) + m_extraHeight);
-    const int ideal = static_cast<int>(doc->idealWidth() + m_extraWidth);
+    // A short message makes a small bubble; rounding up keeps its text on
+    // the lines it was measured on.
+    const int ideal = qCeil(doc->idealWidth()) + m_extraWidth;
     if (ideal < lineWidth)
         m_view->setFixedWidth(ideal);
 }

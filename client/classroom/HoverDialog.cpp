@@ -1,6 +1,6 @@
 #include "HoverDialog.h"
 
-#include "ChatDotValue.h"
+#include "ClassroomDot.h"
 #include "ChatResources.h"
 
 #include <QHBoxLayout>
@@ -70,6 +70,6 @@ void HoverDialog::onEmojiButtonClicked()
     if (!value.isEmpty())
         emit infoSend(m_sendTexts.value(value, value));
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_167"),
-                   kwochat::chatDotValue({{QStringLiteral("btnType"), button->property("btnType").toInt()}}));
+                   classroomDotValue({{QStringLiteral("btnType"), button->property("btnType").toInt()}}));
     close();
 }

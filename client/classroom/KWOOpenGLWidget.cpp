@@ -52,6 +52,11 @@ void KWOOpenGLWidget::setVideoUser(VideoUser *user)
     clearFrame();
 }
 
+VideoUser *KWOOpenGLWidget::videoUser() const
+{
+    return m_user;
+}
+
 void KWOOpenGLWidget::showDefaultFrame()
 {
     if (m_defaultFrame)

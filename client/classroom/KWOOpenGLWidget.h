@@ -30,7 +30,7 @@ public:
     // default frame shows and the last frame is forgotten). Binding another
     // member keeps the last picture until that member's first frame.
     void setVideoUser(VideoUser *user);
-    VideoUser *videoUser() const { return m_user; }
+    VideoUser *videoUser() const;
     // Shows the default frame; the last frame is kept.
     void showDefaultFrame();
     // Corner radius of the mask (0: none) and whether all four corners or

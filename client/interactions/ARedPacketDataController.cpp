@@ -1,6 +1,7 @@
 #include "ARedPacketDataController.h"
 
 #include "KWOSchoolApiHeader.h"
+#include "LessonGold.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 
@@ -90,7 +91,7 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
             emit signalUserKickOff(errorCode);
         if (success) {
             qInfo("get zuanshi successed and add.num:%d", gold);
-            qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + gold);
+            LessonGold::add(gold);
         }
         emit signal_get_red_packet_finished(success, gold);
     } else if (api == QLatin1Char('/') + QLatin1String(GoldStatusPath)) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -234,6 +235,14 @@ TEST_F(OverlayList, ShortMessagesMakeSmallBubblesAtTheBottomRight)
     EXPECT_LT(bubble.width(), line->width() / 2);
     EXPECT_EQ(bubble.right(), line->width() - 1) << "the bubble sits at the right";
     EXPECT_EQ(line->geometry().bottom(), list.messagesPage()->height() - 1) << "the first line sits at the bottom";
+
+    // However its width rounds, a short text stays on one line.
+    for (const char *text : {"666", "小红：666 abc", "ok ok ok", "一二三四五"}) {
+        AChatItemWidget *shortLine = add(text);
+        settle();
+        EXPECT_EQ(shortLine->textView()->document()->firstBlock().layout()->lineCount(), 1) << text;
+        EXPECT_LT(shortLine->textView()->width(), shortLine->width()) << text;
+    }
 
     AChatItemWidget *second = add("again");
     settle();

@@ -119,6 +119,7 @@ TEST_F(RedPacket, ClicksAreAnsweredWithGold)
         int clicks;
         const char *dot;
     };
+    answerWith(R"({"coinsCount": 5, "rewardedFlag": false})");
     for (const Case &c : {Case{1, 3, "KWOZXJSDZXZB_69"}, Case{2, 0, "KWOZXJSDZXZB_85"}}) {
         sim.clearRequests();
         qApp->setProperty("lessonGoldNum", 10);

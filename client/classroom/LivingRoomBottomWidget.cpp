@@ -1,0 +1,383 @@
+#include "LivingRoomBottomWidget.h"
+
+#include "AChatOperateWidget.h"
+#include "ClassroomDot.h"
+#include "ClassroomResources.h"
+#include "KWOSchoolApiHeader.h"
+#include "LivingVolume.h"
+#include "LogMask.h"
+
+#include <AToolTipWithTriangle.h>
+#include <ASlider.h>
+#include <CSDKManager.h>
+#include <PopupBtn.h>
+#include <kwonetwork/IKWOHttpOperator.h>
+#include <kwonetwork/IKWONetworkCenter.h>
+#include <kwonetwork/IKWOResOperator.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QSettings>
+#include <QVariant>
+
+const char *const LivingRoomBottomWidget::MarkerPath = "tav/learning/studentWin/user/live/marker/save";
+
+namespace {
+
+const QString kMarkFailed = QStringLiteral("标记失败");
+
+CSDKManager *sdk()
+{
+    return CSDKManager::GetSDKManagerInst();
+}
+
+QString prop(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+// Replies and results are logged with their secrets masked.
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+}
+
+// The server time becomes part of a file name: only a plain decimal number
+// of a sensible length is taken.
+bool isPlainTime(const QString &time)
+{
+    if (time.isEmpty() || time.size() > 20)
+        return false;
+    for (const QChar c : time)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString firstSearchPath(const char *prefix)
+{
+    const QStringList paths = QDir::searchPaths(QLatin1String(prefix));
+    return paths.isEmpty() ? QString() : paths.first();
+}
+
+} // namespace
+
+LivingRoomBottomWidget::LivingRoomBottomWidget(QWidget *parent) : QWidget(parent)
+{
+    kwoclassroom::ensureClassroomPictures();
+    setObjectName(QStringLiteral("LivingRoomBottomWidget"));
+    resize(1220, 50);
+    // The centre is program-wide: it must not become this bar's child.
+    m_center = KWONetworkCenter::getInstance();
+    m_resOperator = m_center->getIKWOResOperator();
+    m_httpOperator = m_center->getIKWOHttpOperator();
+    m_clickTimer.setSingleShot(true);
+    m_clickTimer.setInterval(ClickLockMs);
+    connect(&m_clickTimer, &QTimer::timeout, this, &LivingRoomBottomWidget::slotMrakClickTimerOut);
+}
+
+void LivingRoomBottomWidget::setupUi(bool isSit)
+{
+    m_volumeBtn = new PopupBtn(this);
+    m_volumeBtn->setObjectName(QStringLiteral("bottomVolume"));
+    m_volumeBtn->setFixedSize(40, 40);
+    m_volumeBtn->setFocusPolicy(Qt::NoFocus);
+    m_volume = new LivingVolume(this);
+    m_volume->setWindowFlags(m_volume->windowFlags() | Qt::Popup);
+    m_volumeBtn->setPopupWidget(m_volume);
+    connect(m_volume, &LivingVolume::signalVolumeChanged, this, &LivingRoomBottomWidget::onVolumeChanged);
+    const QString hover = QStringLiteral(
+        "PopupBtn#bottomVolume{background:transparent;border-image:url(imageDir:/bottombar/bottomVolumeHover.png)}");
+    m_volumeBtn->setBtnStyleSheet(
+        QStringLiteral(
+            "PopupBtn#bottomVolume{background:transparent;border-image:url(imageDir:/bottombar/bottomVolume.png)}"),
+        hover,
+        QStringLiteral(
+            "PopupBtn#bottomVolume{background:transparent;border-image:url(imageDir:/bottombar/bottomVolumePress.png)}"),
+        hover, QString());
+    connect(m_volumeBtn, &PopupBtn::clicked, this, &LivingRoomBottomWidget::slotChangeVolume);
+
+    m_markBtn = new QPushButton(this);
+    m_markBtn->setObjectName(QStringLiteral("bottomMarkBtn"));
+    m_markBtn->setFixedSize(40, 40);
+    m_markBtn->setFocusPolicy(Qt::NoFocus);
+    connect(m_markBtn, &QPushButton::clicked, this, &LivingRoomBottomWidget::slotBtnClicked);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 0, 24, 0);
+    row->setSpacing(0);
+    row->addWidget(m_volumeBtn);
+    row->addSpacing(16);
+    row->addWidget(m_markBtn);
+    row->addStretch();
+    if (!isSit) {
+        m_chatOperate = new AChatOperateWidget(0, this);
+        m_chatOperate->setFixedWidth(337);
+        row->addWidget(m_chatOperate);
+    }
+
+    m_markTip = new AToolTipWithTriangle(parentWidget());
+    m_markTip->move(0, 0);
+    m_markTip->setText(QStringLiteral("点击标记、重点、难点、疑点，可在回放中查看"));
+    m_markTip->hide();
+}
+
+double LivingRoomBottomWidget::barOpacity() const
+{
+    return m_opacity ? m_opacity->opacity() : 1.0;
+}
+
+// --- Volume -----------------------------------------------------------------
+
+void LivingRoomBottomWidget::slotChangeVolume()
+{
+    if (!m_volume || !m_volumeBtn)
+        return;
+    m_volume->setVolume(sdk()->GetPlaybackDeviceVolume());
+    const QPoint global = m_volumeBtn->mapToGlobal(QPoint(0, 0));
+    m_volume->show();
+    m_volume->move(global.x() + (m_volumeBtn->width() - m_volume->width()) / 2,
+                   global.y() - m_volume->height() - 14);
+}
+
+void LivingRoomBottomWidget::onVolumeChanged(int volume)
+{
+    qInfo() << "onVolumeChanged start";
+    sdk()->SetPlaybackDeviceVolume(volume);
+    qInfo() << "onVolumeChanged end";
+}
+
+// --- Marking ----------------------------------------------------------------
+
+void LivingRoomBottomWidget::slotBtnClicked(bool)
+{
+    if (!qobject_cast<QPushButton *>(sender()) || !checkMarkAllowed())
+        return;
+    m_mayClick = false;
+    m_clickTimer.stop();
+    m_clickTimer.start();
+    connect(sdk(), &CSDKManager::sigServerTime, this, &LivingRoomBottomWidget::slotReceiveSDKTime,
+            Qt::UniqueConnection);
+    sdk()->GetServerTime();
+}
+
+bool LivingRoomBottomWidget::checkMarkAllowed()
+{
+    const bool network = qApp->property("networkStatus").toBool();
+    const bool teacherClassOn = qApp->property("teacherClassOn").toBool();
+    if (!teacherClassOn) {
+        showMarkTip(QStringLiteral("主讲上课才可以标记"));
+        return false;
+    }
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_113"), classroomDotValue());
+    if (!network) {
+        showMarkTip(kMarkFailed);
+        return false;
+    }
+    if (!m_mayClick) {
+        showMarkTip(QStringLiteral("5秒内不要频繁点击,请稍后再试"));
+        return false;
+    }
+    if (m_uploading) {
+        showMarkTip(QStringLiteral("标记上传中,请稍后再试"));
+        return false;
+    }
+    return true;
+}
+
+void LivingRoomBottomWidget::slotMrakClickTimerOut()
+{
+    m_mayClick = true;
+}
+
+void LivingRoomBottomWidget::slotReceiveSDKTime(QString times)
+{
+    disconnect(sdk(), &CSDKManager::sigServerTime, this, &LivingRoomBottomWidget::slotReceiveSDKTime);
+    const QString resDir = firstSearchPath("resDir");
+    if (!isPlainTime(times) || resDir.isEmpty()) {
+        markFinished(false, kMarkFailed);
+        return;
+    }
+    m_uploading = true;
+    m_markerTime = times;
+    m_imagePath = resDir + QLatin1Char('/') + times + QStringLiteral("mark.png");
+    emit signalSaveMarkImage(m_imagePath);
+    if (!QFileInfo(m_imagePath).isFile()) {
+        markFinished(false, kMarkFailed);
+        return;
+    }
+    showMarkTip(QStringLiteral("已标记"));
+    connect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
+            SLOT(slotUploadFinished(bool, QJsonObject)), Qt::UniqueConnection);
+    m_resOperator->startUpload(QJsonObject{{"localPath", m_imagePath}});
+}
+
+void LivingRoomBottomWidget::slotUploadFinished(bool bSucceed, QJsonObject jsonInfo)
+{
+    qInfo() << "LivingRoomBottomWidget::slotUploadFinished" << compact(jsonInfo);
+    if (m_imagePath.isEmpty() || jsonInfo.value(QStringLiteral("localPath")).toString() != m_imagePath)
+        return;
+    disconnect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
+               SLOT(slotUploadFinished(bool, QJsonObject)));
+    if (!bSucceed) {
+        markFinished(false, kMarkFailed);
+        return;
+    }
+    const QString url = jsonInfo.value(QStringLiteral("uploadResult"))
+                            .toObject()
+                            .value(QStringLiteral("body"))
+                            .toObject()
+                            .value(QStringLiteral("url"))
+                            .toString();
+    saveMarkHttp(url, m_markerTime);
+}
+
+void LivingRoomBottomWidget::saveMarkHttp(const QString &imageUrl, const QString &markerTimePoint)
+{
+    const QJsonObject header = KWOSchoolApiHeader::make();
+    const QJsonObject body{{"courseId", prop("courseId")},
+                           {"diyLessonId", prop("diyLessonId")},
+                           {"studentId", prop("qvzStudentId")},
+                           {"classId", prop("classId")},
+                           {"lessonId", prop("lessonId")},
+                           {"roomId", prop("roomId")},
+                           {"parentRoomId", prop("parentRoomId")},
+                           {"teacherId", prop("teacherId")},
+                           {"courseType", prop("courseTypeFlag")},
+                           {"subjectId", prop("subjectId")},
+                           {"gradeId", prop("gradeId")},
+                           {"imageUrl", imageUrl},
+                           {"markerTimePoint", markerTimePoint}};
+    const QString path = QLatin1String(MarkerPath);
+    qInfo() << "LivingRoomBottomWidget::saveMarkHttp" << path << "  params===" << compact(body);
+    QObject *object = m_httpOperator->getObject();
+    connect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+            SLOT(slotRequestReturn(QString, QJsonObject, QString)), Qt::UniqueConnection);
+    connect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
+            SLOT(slotHttpRequestError(QString, int, QString)), Qt::UniqueConnection);
+    connect(object, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)), Qt::UniqueConnection);
+    m_httpOperator->post(header, body, path, QString());
+}
+
+void LivingRoomBottomWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString)
+{
+    if (api != QStringLiteral("/%1").arg(QLatin1String(MarkerPath)))
+        return;
+    qInfo() << "LivingRoomBottomWidget::slotRequestReturn" << api << "return" << compact(jsonObj);
+    disconnectReplies();
+    if (jsonObj.value(QStringLiteral("success")).toBool())
+        markFinished(true, QStringLiteral("标记成功"));
+    else if (jsonObj.value(QStringLiteral("failCode")).toString() == QLatin1String("720000"))
+        markFinished(false, QStringLiteral("本讲标记数已达上限,标记失败"));
+    else
+        markFinished(false, kMarkFailed);
+}
+
+void LivingRoomBottomWidget::slotHttpRequestError(QString urlPath, int, QString)
+{
+    if (!urlPath.contains(QLatin1String(MarkerPath)))
+        return;
+    qInfo() << "LivingRoomBottomWidget::slotHttpRequestError" << MarkerPath << "return" << urlPath;
+    disconnectReplies();
+    markFinished(false, kMarkFailed);
+}
+
+void LivingRoomBottomWidget::slotHttpTimeOut(QString urlPath)
+{
+    if (!urlPath.contains(QLatin1String(MarkerPath)))
+        return;
+    qInfo() << "LivingRoomBottomWidget::slotHttpTimeOut" << MarkerPath << "return" << urlPath;
+    disconnectReplies();
+    markFinished(false, kMarkFailed);
+}
+
+void LivingRoomBottomWidget::disconnectReplies()
+{
+    QObject *object = m_httpOperator->getObject();
+    disconnect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+               SLOT(slotRequestReturn(QString, QJsonObject, QString)));
+    disconnect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
+               SLOT(slotHttpRequestError(QString, int, QString)));
+    disconnect(object, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+}
+
+void LivingRoomBottomWidget::markFinished(bool success, const QString &text)
+{
+    qInfo() << "LivingRoomBottomWidget::markFinished" << "success ===" << success << "text ==" << text;
+    if (!success)
+        showMarkTip(text);
+    m_uploading = false;
+    m_imagePath.clear();
+    m_markerTime.clear();
+}
+
+// --- Tip --------------------------------------------------------------------
+
+void LivingRoomBottomWidget::showMarkTip(const QString &text)
+{
+    if (!m_markTip || !m_markBtn)
+        return;
+    m_markTip->showToolTip(text);
+    const QPoint target(m_markBtn->x() + m_markBtn->width() / 2 + x(), y() + m_markBtn->y());
+    m_markTip->move(target - m_markTip->arrowTip());
+}
+
+QString LivingRoomBottomWidget::settingsPath()
+{
+    const QString dir = firstSearchPath("configDir");
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/kwoStudentConfig.ini");
+}
+
+bool LivingRoomBottomWidget::hasShownMarkTip()
+{
+    const QString path = settingsPath();
+    if (path.isEmpty())
+        return false;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QStringLiteral("MarkToast"));
+    if (settings.contains(QStringLiteral("firstShow")))
+        return settings.value(QStringLiteral("firstShow")).toBool();
+    settings.setValue(QStringLiteral("firstShow"), false);
+    return false;
+}
+
+void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
+{
+    if (m_markBtn)
+        m_markBtn->setVisible(prop("courseTypeFlag") == QLatin1String("1"));
+    if (!enabled) {
+        setBarOpacity(0.2);
+        if (m_markTip)
+            m_markTip->hide();
+        return;
+    }
+    setBarOpacity(1.0);
+    if (!qApp->property("teacherClassOn").toBool() || m_tipHandled)
+        return;
+    if (!hasShownMarkTip()) {
+        const QString path = settingsPath();
+        if (!path.isEmpty()) {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setIniCodec("UTF-8");
+            settings.setValue(QStringLiteral("MarkToast/firstShow"), true);
+        }
+        showMarkTip(QStringLiteral("点击标记重点、难点、疑点,可在回放中查看"));
+    }
+    m_tipHandled = true;
+}
+
+void LivingRoomBottomWidget::setBarOpacity(double opacity)
+{
+    auto *effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(opacity);
+    setGraphicsEffect(effect);  // deletes the previous effect
+    m_opacity = effect;
+}
