@@ -1,10 +1,13 @@
-// The replay views: the lesson's room type picks the layout, the replay
+// The room views (live and replay): the lesson's room type picks the layout, the replay
 // player's views are laid over their hosts and stay the player's when the
 // view goes, replayed chat reaches the list in use (the special-course
 // panel's in a special course), and the member list reaches only a sit layout.
 #include "RoomsTestSupport.h"
 
 #include <AChatListWidget.h>
+#include <NormalRoom.h>
+#include <NormalSitRoom.h>
+#include <NormalStandRoom.h>
 #include <NormalSpecialCourseWidget.h>
 #include <PlayBack.h>
 #include <PlayerWrapper.h>
@@ -30,11 +33,12 @@ using roomstest::lesson;
 
 namespace {
 
-enum class Kind { ReplayNormal, ReplayCartoon };
+enum class Kind { Live, ReplayNormal, ReplayCartoon };
 
 std::unique_ptr<RoomStack> makeRoom(Kind kind)
 {
     switch (kind) {
+    case Kind::Live: return std::make_unique<NormalRoom>();
     case Kind::ReplayNormal: return std::make_unique<ReplayNormalRoom>();
     case Kind::ReplayCartoon: return std::make_unique<ReplayCartoonRoom>();
     }
@@ -45,6 +49,9 @@ std::unique_ptr<RoomStack> makeRoom(Kind kind)
 AChatListWidget *ownList(RoomStack *room, Kind kind)
 {
     switch (kind) {
+    case Kind::Live:
+        return room->isSit() ? static_cast<NormalRoom *>(room)->sitRoom()->chatList()
+                             : static_cast<NormalRoom *>(room)->standRoom()->chatList();
     case Kind::ReplayNormal:
         return room->isSit() ? static_cast<ReplayNormalRoom *>(room)->sitRoom()->chatList()
                              : static_cast<ReplayNormalRoom *>(room)->standRoom()->chatList();
@@ -58,6 +65,7 @@ AChatListWidget *ownList(RoomStack *room, Kind kind)
 SpecialCoursePanel *panelOf(RoomStack *room, Kind kind)
 {
     switch (kind) {
+    case Kind::Live: return static_cast<NormalRoom *>(room)->sitRoom()->specialCoursePanel();
     case Kind::ReplayNormal: return static_cast<ReplayNormalRoom *>(room)->sitRoom()->specialCoursePanel();
     case Kind::ReplayCartoon: return static_cast<ReplayCartoonRoom *>(room)->sitRoom()->specialCoursePanel();
     }
@@ -95,7 +103,7 @@ TEST_P(RoomChat, ReplayedChatReachesTheListInUse)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryView, RoomChat,
-                         ::testing::Values(Kind::ReplayNormal, Kind::ReplayCartoon));
+                         ::testing::Values(Kind::Live, Kind::ReplayNormal, Kind::ReplayCartoon));
 
 TEST(ReplayRooms, PlayerViewsAreLaidOverTheirHostsAndStayThePlayers)
 {

@@ -32,3 +32,8 @@ QVariant chatMessage(const QString &text)
 }
 
 } // namespace roomstest
+
+void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}

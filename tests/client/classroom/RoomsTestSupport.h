@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QRect>
 #include <QVariant>
+
+#include <ostream>
 
 class KWOOpenGLWidget;
 
@@ -16,3 +19,6 @@ void feedFrame(KWOOpenGLWidget *video);
 QVariant chatMessage(const QString &text);
 
 } // namespace roomstest
+
+// Rectangles in failure messages as "x,y wxh".
+void PrintTo(const QRect &r, std::ostream *os);
