@@ -431,7 +431,8 @@ TEST_F(ControllerTest, AControllerDeletedDuringItsDownloadLeavesTheTransferToEnd
         QSignalSpy percent(Download::instance(), &Download::signal_download_file_percent);
         ASSERT_TRUE(percent.wait(10000));
     }
-    ASSERT_TRUE(done.wait(20000));
+    // The transfer may already have ended while the controller went away.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !done.isEmpty(); }, 20000));
     EXPECT_TRUE(host.boxes.isEmpty());
     EXPECT_TRUE(host.started.isEmpty());
     EXPECT_EQ(host.exitCode, -1);
