@@ -1,5 +1,8 @@
 #include "SpecialCoursePanel.h"
 
+#include "AChatListWidget.h"
+#include "AChatOperateWidget.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
@@ -107,6 +110,10 @@ QWidget *SpecialCoursePanel::buildDiscussionPage(const SpecialCourseSkin &skin)
     auto *chatColumn = new QVBoxLayout(m_chatBackground);
     chatColumn->setContentsMargins(16, 16, 16, 16);
     chatColumn->setSpacing(0);
+    m_chatList = new AChatListWidget(m_chatBackground);
+    m_chatList->setListType(1);
+    m_chatList->setMouseTracking(true);
+    chatColumn->addWidget(m_chatList);
     column->addWidget(m_chatBackground);
 
     m_replayNotice = new QLabel(QStringLiteral("回放期间不能发言"), page);
@@ -115,7 +122,14 @@ QWidget *SpecialCoursePanel::buildDiscussionPage(const SpecialCourseSkin &skin)
     m_replayNotice->setAlignment(Qt::AlignCenter);
     m_replayNotice->setStyleSheet(skin.replayNoticeStyle);
     m_replayNotice->hide();
-    column->addWidget(m_replayNotice);
+    m_chatInput = new AChatOperateWidget(skin.inputBarTheme, page);
+    if (skin.noticeAboveInputBar) {
+        column->addWidget(m_replayNotice);
+        column->addWidget(m_chatInput);
+    } else {
+        column->addWidget(m_chatInput);
+        column->addWidget(m_replayNotice);
+    }
     return page;
 }
 
@@ -139,6 +153,7 @@ void SpecialCoursePanel::chatBtnClicked()
 void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
 {
     Q_UNUSED(list)
+    m_chatInput->hide();
     m_replayNotice->show();
 }
 

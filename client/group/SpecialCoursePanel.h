@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QWidget>
 
+class AChatListWidget;
+class AChatOperateWidget;
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
@@ -26,6 +28,10 @@ public:
     // Replay: the discussion page shows the notice instead of the input bar
     // for the rest of the panel's life.
     void setSpecialCourseStudentList(const QJsonArray &list);
+
+    // The discussion page's list and input bar, for the layout's chat logic.
+    AChatListWidget *chatListWidget() const { return m_chatList; }
+    AChatOperateWidget *chatOperateWidget() const { return m_chatInput; }
 
     QPushButton *videoTab() const { return m_videoTab; }
     QPushButton *chatTab() const { return m_chatTab; }
@@ -61,4 +67,6 @@ private:
     QGridLayout *m_teammateGrid = nullptr;
     QWidget *m_chatBackground = nullptr;
     QLabel *m_replayNotice = nullptr;
+    AChatListWidget *m_chatList = nullptr;
+    AChatOperateWidget *m_chatInput = nullptr;
 };

@@ -1,14 +1,10 @@
 // Where the room layouts put their parts, for the window's own size and for
 // sizes that are wider or narrower than their aspect.
+#include "RoomsTestSupport.h"
+
 #include <RoomGeometry.h>
 
 #include <gtest/gtest.h>
-
-// Rectangles in failure messages as "x,y wxh".
-void PrintTo(const QRect &r, std::ostream *os)
-{
-    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-}
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <NormalSpecialCourseWidget.h>
 #include <SpecialCourseWidget.h>
 
+#include <AChatListWidget.h>
+#include <AChatOperateWidget.h>
+
 #include <QtTestHelpers.h>
 
 #include <QImage>
@@ -55,10 +58,14 @@ TEST_P(SpecialCoursePanelTest, AReplayListSwapsTheInputBarForTheNotice)
     panel->show();
     panel->chatBtnClicked();
     EXPECT_FALSE(panel->replayNotice()->isVisible());
+    EXPECT_TRUE(panel->chatListWidget()->isVisible());
+    EXPECT_TRUE(panel->chatOperateWidget()->isVisible());
 
     panel->setSpecialCourseStudentList(testsupport::jsonArray(
         R"([{"path":"","studentName":"<b>x</b>","qvzStudentId":"7"}])"));
     EXPECT_TRUE(panel->replayNotice()->isVisible());
+    EXPECT_FALSE(panel->chatOperateWidget()->isVisible());
+    EXPECT_TRUE(panel->chatListWidget()->isVisible());
     EXPECT_EQ(panel->replayNotice()->text(), QStringLiteral("回放期间不能发言"));
     EXPECT_EQ(panel->replayNotice()->height(), 48);
     EXPECT_TRUE(testsupport::labelsShowingMarkup(panel.get()).isEmpty());

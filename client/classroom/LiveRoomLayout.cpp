@@ -1,0 +1,71 @@
+#include "LiveRoomLayout.h"
+
+#include "RoomsResources.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+
+LiveRoomLayout::LiveRoomLayout(const char *logTag, int delayMs, QWidget *parent)
+    : RoomLayout(parent)
+    , m_logTag(logTag)
+{
+    kworooms::ensureRoomPictures();
+    m_statusTimer.setSingleShot(true);
+    m_statusTimer.setInterval(delayMs);
+    connect(&m_statusTimer, &QTimer::timeout, this, &LiveRoomLayout::delayedStep);
+}
+
+void LiveRoomLayout::setLiveStatus(int status)
+{
+    // A delayed step of an earlier status must not undo this one.
+    m_statusTimer.stop();
+    hidePlayers();
+    m_status = status;
+    applyStatus(status);
+}
+
+void LiveRoomLayout::startDelayedStep()
+{
+    m_statusTimer.start();
+}
+
+void LiveRoomLayout::applyLessonStart(const QJsonObject &lesson)
+{
+    setLiveStatus(lesson.value(QStringLiteral("bLivingStart")).toBool() ? 1 : 0);
+}
+
+void LiveRoomLayout::hidePlayers()
+{
+    if (m_coursewarePlayer)
+        m_coursewarePlayer->hide();
+}
+
+void LiveRoomLayout::layPlayer(QPointer<QWidget> &slot, QWidget *player, QWidget *video)
+{
+    if (!player || !video)
+        return;
+    adoptView(player, video, true);
+    slot = player;
+}
+
+void LiveRoomLayout::dropPlayer(QPointer<QWidget> &slot)
+{
+    if (slot) {
+        slot->hide();
+        slot->setParent(nullptr);
+    }
+    slot = nullptr;
+}
+
+void LiveRoomLayout::mousePressEvent(QMouseEvent *event)
+{
+    qDebug() << QStringLiteral("%1::mousePressEvent").arg(QLatin1String(m_logTag));
+    setFocus(Qt::OtherFocusReason);
+    RoomLayout::mousePressEvent(event);
+}
+
+void LiveRoomLayout::mouseReleaseEvent(QMouseEvent *event)
+{
+    qDebug() << QStringLiteral("%1::mouseReleaseEvent").arg(QLatin1String(m_logTag));
+    RoomLayout::mouseReleaseEvent(event);
+}

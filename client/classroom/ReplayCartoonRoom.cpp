@@ -1,0 +1,45 @@
+#include "ReplayCartoonRoom.h"
+
+#include "ReplayCartoonSitRoom.h"
+#include "ReplayCartoonStandRoom.h"
+
+#include <QFile>
+
+namespace {
+
+// The whole text of an installation style sheet, when it opens.
+void applyStyleFile(QWidget *widget, const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        widget->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+ReplayCartoonRoom::ReplayCartoonRoom(QWidget *parent)
+    : RoomStack(QStringLiteral("ReplayCartoonRoom"), QSize(1414, 800), parent)
+{
+    setStyleSheet(QStringLiteral("QWidget#ReplayCartoonRoom{background:#ffffff;border-radius:5px;}"));
+    auto *stand = new ReplayCartoonStandRoom(this);
+    auto *sit = new ReplayCartoonSitRoom(this);
+    applyStyleFile(stand, QStringLiteral("qssDir:/cartoonReplayStandRoom/cartoonReplayStandRoom.qss"));
+    applyStyleFile(sit, QStringLiteral("qssDir:/cartoonReplaySitRoom/cartoonReplaySitRoom.qss"));
+    setLayouts(stand, sit);
+}
+
+void ReplayCartoonRoom::setSpecialCourseInfo(const QJsonArray &students)
+{
+    if (isSit())
+        sitRoom()->setSpecialCourseStudentList(students);
+}
+
+ReplayCartoonStandRoom *ReplayCartoonRoom::standRoom() const
+{
+    return static_cast<ReplayCartoonStandRoom *>(m_stand);
+}
+
+ReplayCartoonSitRoom *ReplayCartoonRoom::sitRoom() const
+{
+    return static_cast<ReplayCartoonSitRoom *>(m_sit);
+}

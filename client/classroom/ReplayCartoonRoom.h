@@ -1,0 +1,23 @@
+#pragma once
+
+#include "RoomStack.h"
+
+#include <QJsonArray>
+
+class ReplayCartoonSitRoom;
+class ReplayCartoonStandRoom;
+
+// The replay view in the cartoon skin: a stand and a sit layout in frames,
+// styled by the installation's style sheets.
+class ReplayCartoonRoom : public RoomStack
+{
+    Q_OBJECT
+public:
+    explicit ReplayCartoonRoom(QWidget *parent = nullptr);
+
+    // A special course's member list, for the sit layout only.
+    void setSpecialCourseInfo(const QJsonArray &students);
+
+    ReplayCartoonStandRoom *standRoom() const;
+    ReplayCartoonSitRoom *sitRoom() const;
+};

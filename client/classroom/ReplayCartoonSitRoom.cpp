@@ -1,0 +1,94 @@
+#include "ReplayCartoonSitRoom.h"
+
+#include "AChatBusiness.h"
+#include "AChatListWidget.h"
+#include "RoomGeometry.h"
+#include "RoundMask.h"
+#include "SpecialCourseWidget.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+ReplayCartoonSitRoom::ReplayCartoonSitRoom(QWidget *parent)
+    : ReplaySitLayout(QStringLiteral("ReplayCartoonSitRoom"), 0, true, parent)
+{
+    setObjectName(QStringLiteral("cartoonReplaySitRoom"));
+    resize(1220, 718);
+
+    m_backWidget = new QWidget(this);
+    m_backWidget->setObjectName(QStringLiteral("m_replayBackWidget"));
+    m_backWidget->setStyleSheet(QStringLiteral("QWidget#m_replayBackWidget{ background:#BC8532;}"));
+    m_backWidget->setAttribute(Qt::WA_TranslucentBackground);
+    m_backWidget->setAttribute(Qt::WA_StyledBackground, true);
+    m_backWidget->setFixedSize(1190, 684);
+    m_coursewareArea = new QWidget(m_backWidget);
+    m_coursewareArea->setFixedSize(835, 626);
+    m_coursewareHost = new QWidget(m_coursewareArea);
+    m_coursewareHost->setMouseTracking(true);
+    m_coursewareHost->setFixedSize(835, 684);
+
+    m_teacherHost = new QWidget(this);
+    m_teacherHost->setMouseTracking(true);
+    m_teacherHost->setFixedSize(341, 256);
+    m_cameraHost = new QWidget(m_teacherHost);
+    m_cameraHost->setMouseTracking(true);
+    m_cameraHost->setFixedSize(337, 250);
+
+    auto *chatPage = new QWidget(this);
+    chatPage->setStyleSheet(QStringLiteral("QWidget{background-color:transparent;}"));
+    auto *card = new QWidget(chatPage);
+    card->setObjectName(QStringLiteral("chatBG"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral(
+        "QWidget#chatBG{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop:0 rgba(255, 255, 255, 0.3), "
+        "stop:1.0 rgba(255, 255, 255, 0.05));border-radius: 12px;}"));
+    m_chatList = new AChatListWidget(card);
+    m_chatList->setMouseTracking(true);
+    m_chatList->setListType(1);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 16, 16, 16);
+    cardColumn->setSpacing(0);
+    cardColumn->addWidget(m_chatList);
+    m_notice = new QLabel(QStringLiteral("回放期间不能发言"), chatPage);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setFixedHeight(48);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.15);border-radius: 24px;"
+                                           "font-size: 14px;color: rgba(255, 255, 255, 0.5);"));
+    auto *pageColumn = new QVBoxLayout(chatPage);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    pageColumn->addWidget(card);
+    pageColumn->addSpacing(12);
+    pageColumn->addWidget(m_notice);
+
+    QWidget *chatStack = setupChatStack(chatPage, new SpecialCourseWidget);
+
+    m_chat->setChatWidgets(m_chatList, nullptr);
+    m_chat->setToastHost(m_cameraHost);
+
+    buildSitPage(m_backWidget, m_teacherHost, chatStack, true);
+}
+
+void ReplayCartoonSitRoom::resizeEvent(QResizeEvent *event)
+{
+    const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size());
+    const int h = event->size().height() - 40;
+    const QSize left(sit.left, h);
+    m_backWidget->setFixedSize(left);
+    m_coursewareArea->setFixedSize(left);
+    m_coursewareHost->setFixedSize(left);
+    setRoundMask(m_coursewareHost, 10, true);
+    if (m_coursewareView)
+        m_coursewareView->setFixedSize(left);
+    m_teacherHost->setFixedSize(sit.column);
+    m_cameraHost->setFixedSize(sit.column);
+    setRoundMask(m_cameraHost, 10, true);
+    if (m_cameraView)
+        m_cameraView->setFixedSize(sit.column);
+    m_panel->setFixedWidth(sit.right);
+    QWidget::resizeEvent(event);
+    emit signalVideoSizeChanged();
+}

@@ -1,0 +1,37 @@
+#include "ReplayStandLayout.h"
+
+#include "AChatBusiness.h"
+#include "AChatListWidget.h"
+#include "PlayerWrapper.h"
+
+#include <PlayBack.h>
+
+ReplayStandLayout::ReplayStandLayout(QWidget *parent)
+    : RoomLayout(parent)
+{
+}
+
+AChatListWidget *ReplayStandLayout::makeChatList(QWidget *parent)
+{
+    auto *list = new AChatListWidget(parent);
+    list->setFixedWidth(344);
+    list->setMouseTracking(true);
+    list->setListType(0);
+    list->setScrollBarFlag(false);
+    list->setDisplayMode(AChatListWidget::GatherAtBottom);
+    return list;
+}
+
+void ReplayStandLayout::setData(const QJsonObject &lesson)
+{
+    m_coursewareView = PlayerWrapper::instance()->getPlayBack()->CWPlayerObj();
+    adoptView(m_coursewareView, m_viewHost, true);
+    m_chat->attachRoom(0, 0, ownUserId(lesson), ownName(lesson));
+    applyMuteStatus(lesson);
+}
+
+void ReplayStandLayout::resetRoom()
+{
+    m_coursewareView = nullptr;
+    m_chat->detachRoom();
+}

@@ -1,0 +1,114 @@
+// Under a real X server: the live room in its sit and stand layouts and the
+// cartoon replay in its stand layout, each shown at 1220 x 718, pictured into
+// <output folder>/<name>.png, with the places of their parts written as one
+// JSON object to <output folder>/geometry.json.
+//   kworooms_shot <output folder>
+// Exit code 0 when every picture was written.
+#include <AChatListWidget.h>
+#include <KWOOpenGLWidget.h>
+#include <LivingRoomBottomWidget.h>
+#include <VideoUser.h>
+#include <NormalRoom.h>
+#include <NormalSitRoom.h>
+#include <NormalStandRoom.h>
+#include <ReplayCartoonRoom.h>
+#include <ReplayCartoonStandRoom.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QWindow>
+#include <cstdio>
+
+namespace {
+
+const QSize kWindow(1220, 718);
+
+QJsonObject rect(const QRect &r)
+{
+    return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+}
+
+void settle(QWidget *w)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A few more rounds for the layouts and the first paint.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool shoot(QWidget *w, const QString &file)
+{
+    settle(w);
+    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
+                             .toImage();
+    return !image.isNull() && image.save(file);
+}
+
+QJsonObject lesson(int roomType, int courseType)
+{
+    return QJsonObject{{"roomType", roomType},   {"courseType", courseType}, {"userFlag", "1001"},
+                       {"userName", "小明"},       {"bLivingStart", true},     {"muteStatus", false}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    bool ok = true;
+    QJsonObject geometry;
+
+    {
+        NormalRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.setData(lesson(1, 0));
+        ok &= shoot(&room, out + "/normalSitRoom.png");
+        NormalSitRoom *sit = room.sitRoom();
+        geometry["sit"] = QJsonObject{{"page", room.stack()->currentIndex()},
+                                      {"courseware", rect(sit->coursewareVideo()->geometry())},
+                                      {"teacher", rect(sit->teacherVideo()->geometry())},
+                                      {"bar", rect(sit->bottomBar()->geometry())}};
+    }
+    {
+        NormalRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.setData(lesson(0, 0));
+        ok &= shoot(&room, out + "/normalStandRoom.png");
+        NormalStandRoom *stand = room.standRoom();
+        geometry["stand"] = QJsonObject{{"page", room.stack()->currentIndex()},
+                                        {"video", rect(stand->video()->geometry())},
+                                        {"bar", rect(stand->bottomBar()->geometry())},
+                                        {"chat", rect(stand->chatList()->geometry())}};
+    }
+    {
+        ReplayCartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.setData(lesson(0, 0));
+        ok &= shoot(&room, out + "/cartoonReplayStandRoom.png");
+        geometry["cartoonReplayStand"] =
+            QJsonObject{{"page", room.stack()->currentIndex()}, {"frame", rect(room.standRoom()->frame()->geometry())}};
+    }
+
+    QFile file(out + "/geometry.json");
+    ok &= file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(geometry).toJson()) > 0;
+    std::fprintf(stderr, "%s\n", ok ? "pictures written" : "a picture was not written");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#include "RoomsTestSupport.h"
+
+#include <calyx/CalyxRecords.h>
+#include <KWOOpenGLWidget.h>
+#include <VideoUser.h>
+
+#include <vector>
+
+namespace roomstest {
+
+QJsonObject lesson(int roomType, int courseType)
+{
+    return QJsonObject{{"roomType", roomType},   {"courseType", courseType}, {"userFlag", "1001"},
+                       {"userName", "小明"},       {"bLivingStart", false},    {"muteStatus", false}};
+}
+
+void feedFrame(KWOOpenGLWidget *video)
+{
+    const uint w = 64, h = 48;
+    std::vector<uchar> frame(w * h * 3 / 2, 128);
+    video->slotReceiveVideoData(frame.data(), w, h);
+}
+
+QVariant chatMessage(const QString &text)
+{
+    CMessageInfo info;
+    info.text = text;
+    info.userId = QStringLiteral("2002");
+    info.userName = QStringLiteral("小红");
+    info.role = 12;
+    return QVariant::fromValue(info);
+}
+
+} // namespace roomstest
+
+void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}

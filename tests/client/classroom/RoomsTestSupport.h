@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QRect>
+#include <QVariant>
+
+#include <ostream>
+
+class KWOOpenGLWidget;
+
+// Shared ground of the room layout tests.
+namespace roomstest {
+
+// A lesson as the windows hand it to the views.
+QJsonObject lesson(int roomType, int courseType = 0);
+// Gives the tile one 64 x 48 grey frame.
+void feedFrame(KWOOpenGLWidget *video);
+// A chat message of another member, as the bridge or a replay delivers it.
+QVariant chatMessage(const QString &text);
+
+} // namespace roomstest
+
+// Rectangles in failure messages as "x,y wxh".
+void PrintTo(const QRect &r, std::ostream *os);

@@ -1,0 +1,74 @@
+// The room layouts under an X server in memory at the window's size of
+// 1220 x 718: pictured, and their parts where the layouts put them.
+#include "RoomsTestSupport.h"
+
+#include <QtTestHelpers.h>
+#include <TempDir.h>
+#include <XvfbServer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect rectOf(const QJsonValue &v)
+{
+    const QJsonObject o = v.toObject();
+    return QRect(o["x"].toInt(), o["y"].toInt(), o["w"].toInt(), o["h"].toInt());
+}
+
+} // namespace
+
+TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
+{
+    testsupport::XvfbServer server({"-screen", "0", "1600x900x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    testsupport::TempDir tmp;
+    const QString work = testsupport::qstr(tmp.file("shots"));
+
+    QProcess shot;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(server.display()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", testsupport::qstr(tmp.path()));
+    shot.setProcessEnvironment(env);
+    shot.start(QStringLiteral(KWO_ROOMS_SHOT_PROGRAM), {work});
+    ASSERT_TRUE(shot.waitForFinished(60000)) << "the pictures were not taken in time";
+    EXPECT_EQ(shot.exitCode(), 0) << QString::fromLocal8Bit(shot.readAllStandardError()).right(2000).toStdString();
+
+    QFile file(work + "/geometry.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject g = QJsonDocument::fromJson(file.readAll()).object();
+
+    const QJsonObject sit = g["sit"].toObject();
+    EXPECT_EQ(sit["page"].toInt(), 1);
+    EXPECT_EQ(rectOf(sit["courseware"]).size(), QSize(957, 718));
+    EXPECT_EQ(rectOf(sit["teacher"]).size(), QSize(263, 197));
+    EXPECT_EQ(rectOf(sit["bar"]), QRect(0, 658, 957, 60));
+
+    const QJsonObject stand = g["stand"].toObject();
+    EXPECT_EQ(stand["page"].toInt(), 0);
+    EXPECT_EQ(rectOf(stand["video"]), QRect(0, 16, 1220, 686));
+    EXPECT_EQ(rectOf(stand["bar"]), QRect(0, 618, 1220, 60));
+    EXPECT_EQ(rectOf(stand["chat"]), QRect(852, 275, 344, 343));
+
+    const QJsonObject cartoon = g["cartoonReplayStand"].toObject();
+    EXPECT_EQ(cartoon["page"].toInt(), 0);
+    EXPECT_EQ(rectOf(cartoon["frame"]), QRect(18, 26, 1184, 666));
+
+    // Kept as the test's artefacts.
+    const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    for (const char *name : {"normalSitRoom.png", "normalStandRoom.png", "cartoonReplayStandRoom.png"}) {
+        const QImage image(work + "/" + name);
+        EXPECT_EQ(image.size(), QSize(1220, 718)) << name;
+        QFile::remove(artefacts + "/" + name);
+        EXPECT_TRUE(QFile::copy(work + "/" + name, artefacts + "/" + name)) << name;
+    }
+}
