@@ -12,7 +12,9 @@ const QStringList &secretKeys()
     static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
                                      "sign", "userSig", "password", "secretKey", "warrantId", "ptoken",
                                      "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
-                                     "phoneNumber", "mobile"};
+                                     "phoneNumber", "mobile",
+                                     // what the student typed
+                                     "evaluationContent"};
     return keys;
 }
 

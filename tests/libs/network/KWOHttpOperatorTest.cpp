@@ -309,7 +309,10 @@ TEST_F(KWOHttpOperatorTest, SecretsStayOutOfTheLog)
     op->setCommonHeader(QJsonObject{{"ptkwozxswin", "common-SECRET"}});
     QJsonObject header = kJsonHeader;
     header.insert("token", "header-SECRET");
-    op->post(header, QJsonObject{{"password", "body-SECRET"}, {"name", "visible"}}, "api/secret", {});
+    op->post(header,
+             QJsonObject{{"password", "body-SECRET"}, {"name", "visible"},
+                         {"evaluationList", QJsonArray{QJsonObject{{"evaluationContent", "typed-SECRET"}}}}},
+             "api/secret", {});
     op->get({}, QJsonObject{{"token", "query-SECRET"}}, "api/secret", {});
     const bool done = waitUntil([&] { return finished.size() == 2; });
     qInstallMessageHandler(previous);
