@@ -24,7 +24,7 @@ class QWidget;
 // List types (chosen by the layout): 0 overlay over the video (the list shows
 // on every new line and hides 6 s later, toasts cover the toast host), 1 side
 // panel (toasts cover the list, or go up as signalShowToast in a special
-// course), 2 like 0 with toasts placed in global coordinates, 3 like 1.
+// course), 2 like 0, 3 like 1.
 // Theme: 0 dark background, 1 light.
 class AChatBusiness : public QObject
 {
@@ -42,10 +42,12 @@ public:
     ~AChatBusiness() override;
 
     // Neither is owned: the layout owns them. A repeated call connects the
-    // bar's signals once.
+    // bar's signals once; a different bar takes the place of the earlier one
+    // (a null bar keeps the earlier one).
     void setToastHost(QWidget *host);
     void setChatWidgets(AChatListWidget *list, AChatOperateWidget *bar);
-    // Starts receiving the bridge's chat for the student with that id and name.
+    // Starts receiving the bridge's chat for the student with that id and
+    // name; a second call replaces the first.
     void attachRoom(int listType, int theme, const QString &ownUserId, const QString &ownName);
     // Stops receiving, clears the list, greys and clears the input.
     void detachRoom();

@@ -249,6 +249,20 @@ TEST_F(ChatLogic, AttachDetachAndReplayedMessages)
     EXPECT_EQ(list->messageCount(), 1);
     chat->clearMessages();
     EXPECT_EQ(list->messageCount(), 0);
+
+    // A special course's panel brings its own bar: the old one no longer sends.
+    AChatOperateWidget panelBar(2);
+    chat->setChatWidgets(list, &panelBar);
+    chat->setChatWidgets(list, nullptr);
+    testsupport::LogCapture log;
+    bar->setInputDisabled(false);
+    type("old bar");
+    pressReturn();
+    EXPECT_TRUE(sends(log).isEmpty());
+    panelBar.textEdit()->setPlainText("new bar");
+    QTest::keyClick(panelBar.textEdit(), Qt::Key_Return);
+    EXPECT_EQ(sends(log).size(), 1);
+    EXPECT_TRUE(panelBar.textEdit()->toPlainText().isEmpty());
 }
 
 TEST_F(ChatLogic, ToastsCoverTheListOrGoUpInASpecialCourse)
