@@ -4,6 +4,7 @@
 #include "APngAnimationLabel.h"
 #include "AToastWidget.h"
 #include "CardResources.h"
+#include "LessonGold.h"
 #include "NativeDataMessage.h"
 #include "NormalAnswerCheckboxWidget.h"
 
@@ -200,7 +201,7 @@ void NormalAnswerWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QSt
         if (!answer.isEmpty() && !correct.isEmpty()) {
             const int coins = toInt(data.value(QStringLiteral("coinsCount")));
             showResult(answer.contains(correct) ? 1 : 2, coins);
-            qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + coins);
+            LessonGold::add(coins);
         } else {
             showResult(3, 0);
         }

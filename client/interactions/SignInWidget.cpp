@@ -2,6 +2,7 @@
 
 #include "AToastWidget.h"
 #include "CardResources.h"
+#include "LessonGold.h"
 #include "NativeDataMessage.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,7 @@ void SignInWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString r
             jsonObj.value(QStringLiteral("data")).toObject().value(QStringLiteral("coinsCount"));
         const int coins = coinsValue.isDouble() ? coinsValue.toInt() : 0;
         m_coinsLabel->setText(QStringLiteral("+%1").arg(coins));
-        qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + coins);
+        LessonGold::add(coins);
         m_closeTimer->start();
         return;
     }
