@@ -1,9 +1,6 @@
 #include "ARedPacketDataController.h"
 
-#include "KWOSchoolApiHeader.h"
 #include "LessonGold.h"
-
-#include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -23,27 +20,16 @@ QString appText(const char *name)
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)
 {
-    setHttpOperator(KWONetworkCenter::getInstance(this)->getIKWOHttpOperator());
 }
 
 void ARedPacketDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
-    if (m_httpObject)
-        disconnect(m_httpObject, nullptr, this, nullptr);
-    m_http = httpOperator;
-    m_httpObject = httpOperator ? httpOperator->getObject() : nullptr;
-    if (!m_httpObject)
-        return;
-    connect(m_httpObject, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    connect(m_httpObject, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-            SLOT(slotHttpRequestError(QString, int, QString)));
-    connect(m_httpObject, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+    m_link.setOperator(httpOperator);
 }
 
 void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
 {
-    if (!m_http)
+    if (!m_link.httpOperator())
         return;
     QJsonObject body{{"courseId", appText("courseId")},
                      {"studentName", appText("studentShowName")},
@@ -63,17 +49,17 @@ void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
                      {"logId", appText("packetInteractLogId")},
                      {"userLectureId", appText("userLectureId")}};
     m_answerOutstanding = true;
-    m_requestId = m_http->post(KWOSchoolApiHeader::make(), body, QString::fromLatin1(AnswerPath), QString());
+    m_requestId = m_link.post(body, QString::fromLatin1(AnswerPath));
 }
 
 void ARedPacketDataController::interactGoldStatus()
 {
-    if (!m_http)
+    if (!m_link.httpOperator())
         return;
     const QJsonObject body{{"qvzStudentId", appText("qvzStudentId")},
                            {"logId", appText("packetInteractLogId")},
                            {"ryId", appText("ryId")}};
-    m_http->post(KWOSchoolApiHeader::make(), body, QString::fromLatin1(GoldStatusPath), QString());
+    m_link.post(body, QString::fromLatin1(GoldStatusPath));
 }
 
 void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
@@ -87,7 +73,7 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
         const int gold = data.value(QStringLiteral("coinsCount")).toInt();
         const bool success = !data.value(QStringLiteral("rewardedFlag")).toBool(false);
         const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-        if (errorCode == QLatin1String("1003") || errorCode == QLatin1String("1006"))
+        if (CardHttpLink::isKickOffCode(errorCode))
             emit signalUserKickOff(errorCode);
         if (success) {
             qInfo("get zuanshi successed and add.num:%d", gold);

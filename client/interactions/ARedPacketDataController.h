@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CardHttpLink.h"
+
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 
 class IKWOHttpOperator;
 
@@ -40,8 +41,7 @@ signals:
 private:
     void answerFailed();
 
-    IKWOHttpOperator *m_http = nullptr;
-    QPointer<QObject> m_httpObject;
+    CardHttpLink m_link{this};
     int m_requestId = -1;
     bool m_answerOutstanding = false;
 };

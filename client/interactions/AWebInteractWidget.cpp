@@ -233,7 +233,7 @@ void AWebInteractWidget::setHttpOperator(IKWOHttpOperator *httpOperator)
 void AWebInteractWidget::answerSave(const QJsonObject &requestParam)
 {
     if (!m_httpObject)
-        setHttpOperator(KWONetworkCenter::getInstance(this)->getIKWOHttpOperator());
+        setHttpOperator(KWONetworkCenter::getInstance()->getIKWOHttpOperator());
     if (!m_httpObject)
         return;
     // The answer is the student's own input: the log names the request only.
