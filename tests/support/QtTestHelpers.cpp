@@ -1,6 +1,8 @@
 #include "QtTestHelpers.h"
 
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTextDocument>
 
 namespace testsupport {
@@ -13,6 +15,28 @@ QJsonObject jsonObject(const std::string &text)
 QJsonArray jsonArray(const std::string &text)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array();
+}
+
+ProgramRun runOnDisplay(const std::string &display, const QString &program, const QStringList &args,
+                        const QString &home, int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!home.isEmpty())
+        env.insert(QStringLiteral("HOME"), home);
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    ProgramRun run;
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.exitCode = run.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    return run;
 }
 
 } // namespace testsupport

@@ -37,4 +37,16 @@ QStringList labelsShowingMarkup(const QWidget *root);
 // What a tool tip shows to the user (its markup rendered, if any).
 QString shownToolTip(const QString &tip);
 
+// A program run to its end on an X server: finished is false when it did not
+// end within the time given; output holds its standard output and error.
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+// Runs program with args on the X server at display (the "xcb" platform),
+// with $HOME set to home unless home is empty, and waits for its end.
+ProgramRun runOnDisplay(const std::string &display, const QString &program, const QStringList &args,
+                        const QString &home = QString(), int timeoutMs = 60000);
+
 } // namespace testsupport

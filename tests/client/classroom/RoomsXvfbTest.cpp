@@ -11,8 +11,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,15 +30,10 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("shots"));
 
-    QProcess shot;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(server.display()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", testsupport::qstr(tmp.path()));
-    shot.setProcessEnvironment(env);
-    shot.start(QStringLiteral(KWO_ROOMS_SHOT_PROGRAM), {work});
-    ASSERT_TRUE(shot.waitForFinished(60000)) << "the pictures were not taken in time";
-    EXPECT_EQ(shot.exitCode(), 0) << QString::fromLocal8Bit(shot.readAllStandardError()).right(2000).toStdString();
+    const testsupport::ProgramRun shot = testsupport::runOnDisplay(
+        server.display(), QStringLiteral(KWO_ROOMS_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+    ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
+    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
     QFile file(work + "/geometry.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

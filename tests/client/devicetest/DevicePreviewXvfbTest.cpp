@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 TEST(DeviceTestOnAnXServer, TheCameraPageShowsThePreview)
@@ -18,16 +16,11 @@ TEST(DeviceTestOnAnXServer, TheCameraPageShowsThePreview)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("run"));
 
-    QProcess shot;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(server.display()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", testsupport::qstr(tmp.path()));
-    shot.setProcessEnvironment(env);
-    shot.start(QStringLiteral(KWO_PREVIEW_SHOT_PROGRAM), {work, QStringLiteral(KWO_TEST_SOUND)});
-    ASSERT_TRUE(shot.waitForFinished(60000)) << "the picture was not taken in time";
-    const QString errors = QString::fromLocal8Bit(shot.readAllStandardError());
-    EXPECT_EQ(shot.exitCode(), 0) << errors.right(2000).toStdString();
+    const testsupport::ProgramRun shot = testsupport::runOnDisplay(
+        server.display(), QStringLiteral(KWO_PREVIEW_SHOT_PROGRAM), {work, QStringLiteral(KWO_TEST_SOUND)},
+        testsupport::qstr(tmp.path()));
+    ASSERT_TRUE(shot.finished) << "the picture was not taken in time";
+    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
     const QString picture = work + QStringLiteral("/deviceTestCamera.png");
     QImage image(picture);

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QColor>
 #include <gtest/gtest.h>
 
@@ -33,15 +31,10 @@ TEST(LinkMicOnAnXServer, WaitingPageAndChosenStudentsVideo)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("shots"));
 
-    QProcess shot;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(server.display()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", testsupport::qstr(tmp.path()));
-    shot.setProcessEnvironment(env);
-    shot.start(QStringLiteral(KWO_LINKMIC_SHOT_PROGRAM), {work});
-    ASSERT_TRUE(shot.waitForFinished(60000)) << "the pictures were not taken in time";
-    EXPECT_EQ(shot.exitCode(), 0) << QString::fromLocal8Bit(shot.readAllStandardError()).right(2000).toStdString();
+    const testsupport::ProgramRun shot = testsupport::runOnDisplay(
+        server.display(), QStringLiteral(KWO_LINKMIC_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+    ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
+    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
     const QImage waiting(work + QStringLiteral("/linkMicWaiting.png"));
     const QImage onStage(work + QStringLiteral("/linkMicOnStage.png"));

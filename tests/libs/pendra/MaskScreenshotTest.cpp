@@ -1,8 +1,6 @@
 // The mask over the courseware player as an X server in memory shows it: the
 // failed panel's green retry button in the middle of the black player.
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -23,14 +21,10 @@ TEST(MaskScreenshotTest, TheRetryButtonShowsOverTheBlackPlayer) {
   testsupport::TempDir tmp;
   const QString picture = testsupport::qstr(tmp.file("mask.png"));
 
-  QProcess shot;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", QString::fromStdString(server.display()));
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  shot.setProcessEnvironment(env);
-  shot.start(QStringLiteral(PENDRA_MASK_SHOT_PROGRAM), {picture});
-  ASSERT_TRUE(shot.waitForFinished(30000)) << "the picture was not taken in time";
-  ASSERT_EQ(shot.exitCode(), 0) << shot.readAllStandardError().toStdString();
+  const testsupport::ProgramRun shot = testsupport::runOnDisplay(
+      server.display(), QStringLiteral(PENDRA_MASK_SHOT_PROGRAM), {picture}, QString(), 30000);
+  ASSERT_TRUE(shot.finished) << "the picture was not taken in time";
+  ASSERT_EQ(shot.exitCode, 0) << shot.output.toStdString();
 
   QImage image(picture);
   ASSERT_FALSE(image.isNull());

@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QImage>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,15 +45,11 @@ TEST(CardScreenshotTest, EveryCardPageShowsOnTheScreen)
     testsupport::TempDir tmp;
     const QDir folder(testsupport::qstr(tmp.path()));
 
-    QProcess shots;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(display.display()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    shots.setProcessEnvironment(env);
-    shots.start(QStringLiteral(KWOCARDS_SHOTS_PROGRAM), {testsupport::qstr(server.sim().url("/")), folder.path()});
-    ASSERT_TRUE(shots.waitForFinished(120000)) << "the pictures were not taken in time";
-    ASSERT_EQ(shots.exitCode(), 0) << shots.readAllStandardOutput().toStdString()
-                                   << shots.readAllStandardError().toStdString();
+    const testsupport::ProgramRun shots = testsupport::runOnDisplay(
+        display.display(), QStringLiteral(KWOCARDS_SHOTS_PROGRAM),
+        {testsupport::qstr(server.sim().url("/")), folder.path()}, QString(), 120000);
+    ASSERT_TRUE(shots.finished) << "the pictures were not taken in time";
+    ASSERT_EQ(shots.exitCode, 0) << shots.output.toStdString();
 
     const QColor green("#1ED278"), room("#4A6A8A"), white(Qt::white);
     const struct
