@@ -154,6 +154,7 @@ TEST_F(ACourseRecommendWidgetTest, DeletingTheCardWhileItsRequestAndPosterAreUnd
                          SIGNAL(signalDownloadFinished(bool, QJsonObject)));
     ASSERT_TRUE(waitUntil([this] { return card->isVisible(); }));
     card.reset();
-    ASSERT_TRUE(downloads.wait(10000));
+    // The poster may already have arrived while the card was showing.
+    ASSERT_TRUE(waitUntil([&] { return !downloads.isEmpty(); }));
     EXPECT_TRUE(downloads.at(0).at(0).toBool());
 }
