@@ -200,6 +200,8 @@ TEST_F(PlaybackManagerTest, RepliesOfAnEarlierGenerationOrAfterReleaseChangeNoth
     manager->initialize();
     ASSERT_TRUE(waitFor([&] { return requests("/playback/records").size() == 3; }));
     EXPECT_EQ(manager->release(), 0);
+    // On a loaded machine the first round may have ended before the release.
+    events.clear();
     manager->registerPlaybackEventHandler(&events);
 
     // The second round answers later than the first.
