@@ -1,6 +1,6 @@
 #include "ChatResources.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initChatResources()
@@ -17,9 +17,7 @@ void ensureChatPictures()
         initChatResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwochat/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwochat/imageDir"));
 }
 
 } // namespace kwochat

@@ -1,6 +1,6 @@
 #include "ClassroomResources.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initClassroomResources()
@@ -17,9 +17,7 @@ void ensureClassroomPictures()
         initClassroomResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwoclassroombars/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwoclassroombars/imageDir"));
 }
 
 } // namespace kwoclassroom

@@ -1,6 +1,6 @@
 #include "RoomsResources.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initRoomResources()
@@ -17,9 +17,7 @@ void ensureRoomPictures()
         initRoomResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kworooms/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kworooms/imageDir"));
 }
 
 } // namespace kworooms

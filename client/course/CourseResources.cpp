@@ -1,6 +1,6 @@
 #include "CourseResources.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initCourseResources()
@@ -17,9 +17,7 @@ void ensureCoursePictures()
         initCourseResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwocourse/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwocourse/imageDir"));
 }
 
 } // namespace kwocourse

@@ -1,6 +1,6 @@
 #include "GroupResources.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initGroupResources()
@@ -17,9 +17,7 @@ void ensureGroupPictures()
         initGroupResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwogroup/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwogroup/imageDir"));
 }
 
 } // namespace kwogroup

@@ -1,6 +1,6 @@
 #include "HomeResources.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initHomeResources()
@@ -17,9 +17,7 @@ void ensureHomePictures()
         initHomeResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwohome/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwohome/imageDir"));
 }
 
 } // namespace kwohome

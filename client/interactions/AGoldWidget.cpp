@@ -1,9 +1,10 @@
 #include "AGoldWidget.h"
 
+#include <KitResources.h>
+
 #include <ABorderLabel.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVariant>
@@ -24,9 +25,7 @@ void ensureGoldPicture()
         initGoldCounterResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/goldcounter/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/goldcounter/imageDir"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CardResources.h"
 
-#include <QDir>
+#include <KitResources.h>
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QStyle>
@@ -22,9 +23,7 @@ void ensureCardPictures()
         initCardResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwocards/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwocards/imageDir"));
 }
 
 void registerCardFont()

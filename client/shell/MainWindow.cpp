@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <KitResources.h>
+
 #include "CIPCServer.h"
 #include "CoverWidget.h"
 #include "KWOPreloadManager.h"
@@ -44,9 +46,7 @@ void ensureMainWindowPictures()
         initMainWindowResources();
         initialised = true;
     }
-    const QString folder = QStringLiteral(":/kwomainwindow/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwomainwindow/imageDir"));
 }
 } // namespace
 

@@ -17,9 +17,13 @@ void ensureKitPictures()
         initKitResources();
         initialised = true;
     }
-    const QString kitFolder = QStringLiteral(":/kwowidgets/imageDir");
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(kitFolder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), kitFolder);
+    kwowidgets::appendImageFolder(QStringLiteral(":/kwowidgets/imageDir"));
+}
+
+void appendImageFolder(const QString &folder)
+{
+    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
+        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
 }
 
 } // namespace kwowidgets

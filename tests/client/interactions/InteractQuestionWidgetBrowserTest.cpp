@@ -163,6 +163,9 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
     window->setLive(true);
     window->loadExercise(6, "c", "d", "q", "log-1", 0, 1);
     ASSERT_TRUE(waitForReceived("getExercise"));
+    // The page asks its public parameters as it loads: that answer must be in
+    // before the parameters serve as the mark that a case's messages are in.
+    ASSERT_TRUE(waitForReceived("receiveNaPublicParameters"));
 
     const QString start = "{\"recordStatus\":1,\"topicSubType\":2,\"recordUrl\":\"\",\"textContent\":\"a\","
                           "\"evaluateType\":1}";
