@@ -1,29 +1,40 @@
 #include "Phonex.h"
 
+#include <QDebug>
 #include <QNetworkReply>
 
-Phonex::Phonex(QObject* parent) : QObject(parent) {}
+#include "PhonexPrivate.h"
 
-Phonex::~Phonex() = default;
+Phonex::Phonex(QObject* parent) : QObject(parent), d(new phonex::PhonexPrivate(this)) {
+  qDebug().noquote() << "Phonex::Phonex";
+}
 
-bool Phonex::init(const Phonex::Config&) { return false; }
+Phonex::~Phonex() {
+  qDebug().noquote() << "Phonex::~Phonex";
+  delete d;
+  d = nullptr;
+}
 
-void Phonex::updateAuthInfo(const Phonex::AuthInfo&) {}
+bool Phonex::init(const Phonex::Config& config) { return d->init(config); }
 
-bool Phonex::realTimeMark(const Phonex::Params&, bool) { return false; }
+void Phonex::updateAuthInfo(const Phonex::AuthInfo& info) { d->updateAuthInfo(info); }
 
-void Phonex::realTimeStop(bool) {}
+bool Phonex::realTimeMark(const Phonex::Params& params, bool useExternData) {
+  return d->realTimeMark(params, useExternData);
+}
 
-int Phonex::feedSoundData(const char*, int) { return -1; }
+void Phonex::realTimeStop(bool cancel) { d->realTimeStop(cancel); }
 
-void Phonex::setAudioFormat(const QAudioFormat&) {}
+int Phonex::feedSoundData(const char* data, int len) { return d->feedSoundData(data, len); }
 
-bool Phonex::saveWAVFile(const QString&) { return false; }
+void Phonex::setAudioFormat(const QAudioFormat& format) { d->setAudioFormat(format); }
 
-void Phonex::unInit() {}
+bool Phonex::saveWAVFile(const QString& path) { return d->saveWAVFile(path); }
 
-void Phonex::onAudioInputStateChanged(QAudio::State) {}
+void Phonex::unInit() { d->unInit(); }
 
-void Phonex::onAudioInputDataReady() {}
+void Phonex::onAudioInputStateChanged(QAudio::State state) { d->onAudioInputStateChanged(state); }
 
-void Phonex::onHttpReply(QNetworkReply*) {}
+void Phonex::onAudioInputDataReady() { d->onAudioInputDataReady(); }
+
+void Phonex::onHttpReply(QNetworkReply* reply) { d->onHttpReply(reply); }
