@@ -213,7 +213,6 @@ void ReportWidget::slotTextEditChanged()
             if (m_edit->toPlainText().size() >= before)
                 break;   // nothing left that can be deleted
         }
-        m_edit->setTextCursor(cursor);
         AToastWidget *toast = AToastWidget::instance();
         toast->setParentWidget(this);
         toast->setGeometry(0, 0, width(), height());
