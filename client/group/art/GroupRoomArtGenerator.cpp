@@ -69,8 +69,7 @@ QImage curtain(int w, int h, qreal open)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, w, h), 20, 20);
-    p.setClipPath(clip);
-    p.fillRect(image.rect(), QColor(0x2B, 0x2B, 0x3A));
+    p.setClipPath(clip);   // the opened middle stays transparent: the video shows through
     const qreal half = w / 2.0 * (1.0 - open);
     for (int side = 0; side < 2; ++side) {
         const QRectF cloth = side == 0 ? QRectF(0, 0, half, h) : QRectF(w - half, 0, half, h);
