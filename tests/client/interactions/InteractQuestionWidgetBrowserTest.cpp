@@ -321,17 +321,21 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
                                                            "\"textContent\":\"I like\\\\n\\\\\\\"cats\\\\\\\"\","
                                                            "\"evaluateType\":1}")});
     EXPECT_EQ(window->recordState(), 1);
+    // The microphone has been read to the end of its file count times.
+    const auto fileRead = [&](int count) {
+        return testsupport::waitUntil(
+            [&] {
+                int ends = 0;
+                for (const QString &line : log.linesWith("Phonex::onAudioInputStateChanged"))
+                    ends += line.contains("IdleState");
+                return ends >= count;
+            },
+            15000);
+    };
     // The warrant first, then the engine scores what the microphone reads
     // until the file has been read to its end.
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.has("Phonex::start_ssound"); }, 15000));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            for (const QString &line : log.linesWith("Phonex::onAudioInputStateChanged"))
-                if (line.contains("IdleState"))
-                    return true;
-            return false;
-        },
-        15000));
+    ASSERT_TRUE(fileRead(1));
     EXPECT_EQ(testsupport::jsonArray(sim.requests("/tav/learning/studentWin/user/live/interact/xiansheng/sign")).size(),
               1);
     window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
@@ -351,5 +355,24 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
     EXPECT_TRUE(QDir(QString::fromStdString(tmp.path())).entryList({"*.wav"}, QDir::Files).isEmpty());
     // The page's escaped text reached the engine as plain text.
     EXPECT_TRUE(log.text().contains(R"("refText":"I like\n\"cats\"")")) << log.text().toStdString();
+
+    // Closing the window while it records still scores the reading and
+    // hands it to the (hidden) page.
+    const QString start = "{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}";
+    window->slotInvokeMethodNotify("recordClick", {start});
+    ASSERT_TRUE(fileRead(2));
+    window->close();
+    EXPECT_EQ(window->recordState(), 0);
+    ASSERT_TRUE(waitForReceived("getRecord", 2));
+    EXPECT_EQ(received("getRecord").last().value("errno").toInt(), 0);
+    EXPECT_EQ(testsupport::jsonArray(sim.uploads()).size(), 2);
+
+    // Deleting it while it records abandons the reading.
+    window->slotInvokeMethodNotify("recordClick", {start});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("Phonex::start_ssound ssound_start 0") >= 3; }, 15000));
+    probe.reset();
+    window.reset();
+    EXPECT_FALSE(testsupport::waitUntil([&] { return testsupport::jsonArray(sim.uploads()).size() > 2; }, 800));
+    EXPECT_TRUE(QDir(QString::fromStdString(tmp.path())).entryList({"*.wav"}, QDir::Files).isEmpty());
     qputenv("TMPDIR", savedTmp);
 }
