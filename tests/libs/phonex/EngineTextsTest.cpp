@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QtEndian>
 
 #include "EngineTexts.h"
@@ -91,4 +92,20 @@ TEST(RecorderBuffers, AudioLengthAndWavHeader) {
   EXPECT_EQ(u16(34), 16);
   EXPECT_EQ(header.mid(36, 4), "data");
   EXPECT_EQ(u32(40), 32000u);
+}
+
+TEST(ShippedSettings, VersionIniHoldsTheServiceKeysAndNotTestMode) {
+  QSettings ini(QStringLiteral(PHONEX_SHIPPED_INI), QSettings::IniFormat);
+  ini.setIniCodec("UTF-8");
+  const struct {
+    const char* key;
+    const char* value;
+  } keys[] = {{"Ssound/AppKey", "k731"},
+              {"Ssound/SecretKey", "7e2d90b4f1a35c68d0e9b72a4f6c1853"},
+              {"Ssound/TestAppKey", "w562"},
+              {"Ssound/TestSecretKey", "d84e0c57a92b6f13e70d5a48c9b2e6f0"}};
+  for (const auto& k : keys) EXPECT_EQ(ini.value(k.key).toString(), k.value) << k.key;
+  EXPECT_TRUE(ini.value("Ssound/Server").toString().startsWith("wss://"));
+  // A missing TestMode is written as 0 by the voice controllers.
+  EXPECT_FALSE(ini.contains("Ssound/TestMode"));
 }
