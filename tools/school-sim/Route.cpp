@@ -1,6 +1,7 @@
 #include "Route.h"
 
 #include "JsonText.h"
+#include "RequestFacts.h"
 
 namespace schoolsim {
 
@@ -115,12 +116,18 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         }
     }
 
+    if (object.isMember("bodyHas")) {
+        if (!object["bodyHas"].isObject())
+            return fail("\"bodyHas\" must be an object");
+        route.bodyHas = object["bodyHas"];
+    }
+
     out = std::move(route);
     return true;
 }
 
 bool Route::matches(const std::string &requestMethod, const std::string &requestPath,
-                    const std::multimap<std::string, std::string> &params) const
+                    const std::multimap<std::string, std::string> &params, const std::string &body) const
 {
     if (requestPath != path || remaining == 0)
         return false;
@@ -131,6 +138,15 @@ bool Route::matches(const std::string &requestMethod, const std::string &request
             found = it->second == wanted.second;
         if (!found)
             return false;
+    }
+    if (bodyHas.isObject() && !bodyHas.empty()) {
+        const Json::Value sent = requestfacts::bodyValue(body);
+        if (!sent.isObject())
+            return false;
+        for (const auto &name : bodyHas.getMemberNames()) {
+            if (!sent.isMember(name) || !(sent[name] == bodyHas[name]))
+                return false;
+        }
     }
     return method == "*" || method == requestMethod || (method == "GET" && requestMethod == "HEAD");
 }

@@ -95,6 +95,28 @@ TEST(SchoolSimTest, RoutesWithQueryValuesAnswerOnlyMatchingRequests)
     EXPECT_EQ(getJson(sim, "/res")["from"].asString(), "any");
 }
 
+TEST(SchoolSimTest, RoutesWithBodyMembersAnswerOnlyMatchingRequests)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"routes": [{"path": "/save", "json": {"from": "any"}},
+                                 {"path": "/save", "bodyHas": {"interactType": 2, "kind": "voice"}, "json": {"from": "voice"}}]})"));
+    auto client = clientOf(sim);
+    const auto answer = [&](const std::string &body) {
+        const auto reply = client.Post("/save", body, "application/json");
+        return reply ? parse(reply->body)["from"].asString() : std::string("no reply");
+    };
+    EXPECT_EQ(answer(R"({"interactType": 2, "kind": "voice", "logId": "7"})"), "voice");
+    // A member missing or of another value or type, or a body that is no
+    // JSON object: an older route answers.
+    EXPECT_EQ(answer(R"({"interactType": 2})"), "any");
+    EXPECT_EQ(answer(R"({"interactType": "2", "kind": "voice"})"), "any");
+    EXPECT_EQ(answer(R"({"interactType": 3, "kind": "voice"})"), "any");
+    EXPECT_EQ(answer("[2]"), "any");
+    EXPECT_EQ(answer("interactType=2"), "any");
+    EXPECT_FALSE(sim.addRoute(R"({"path": "/x", "bodyHas": ["interactType"]})"));
+}
+
 TEST(SchoolSimTest, BadRoutesAreRefused)
 {
     SchoolSim sim;
