@@ -115,15 +115,31 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         }
     }
 
+    if (object.isMember("bodyHas")) {
+        if (!object["bodyHas"].isObject() || object["bodyHas"].empty())
+            return fail("\"bodyHas\" must be an object with members");
+        route.bodyHas = object["bodyHas"];
+    }
+
     out = std::move(route);
     return true;
 }
 
 bool Route::matches(const std::string &requestMethod, const std::string &requestPath,
-                    const std::multimap<std::string, std::string> &params) const
+                    const std::multimap<std::string, std::string> &params, const std::string *body) const
 {
     if (requestPath != path || remaining == 0)
         return false;
+    if (bodyHas.isObject()) {
+        Json::Value parsed;
+        std::string error;
+        if (!body || !jsontext::parse(*body, parsed, error) || !parsed.isObject())
+            return false;
+        for (const auto &name : bodyHas.getMemberNames()) {
+            if (!parsed.isMember(name) || parsed[name] != bodyHas[name])
+                return false;
+        }
+    }
     for (const auto &wanted : query) {
         const auto range = params.equal_range(wanted.first);
         bool found = false;

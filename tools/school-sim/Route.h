@@ -12,7 +12,7 @@ namespace schoolsim {
 
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
-//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "query"}.
+//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "query", "bodyHas"}.
 class Route
 {
 public:
@@ -20,9 +20,11 @@ public:
     static bool fromJson(const Json::Value &object, Route &out, std::string &error);
 
     // Method "*" matches every method; a GET route also answers HEAD. A
-    // route with query values answers only requests that carry each of them.
+    // route with query values answers only requests that carry each of them;
+    // one with body values only requests whose JSON body object holds each.
     bool matches(const std::string &method, const std::string &path,
-                 const std::multimap<std::string, std::string> &params = {}) const;
+                 const std::multimap<std::string, std::string> &params = {},
+                 const std::string *body = nullptr) const;
 
     // Uses one of the remaining answers; false when "times" is used up.
     bool consume();
@@ -41,6 +43,7 @@ public:
     std::int64_t remaining = -1;       // answers left; -1: unlimited
     bool echo = false;
     std::vector<std::pair<std::string, std::string>> query; // required query values
+    Json::Value bodyHas;                                     // required body members (an object or null)
 };
 
 } // namespace schoolsim
