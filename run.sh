@@ -74,7 +74,13 @@ if [ -z "$port" ] || [ -z "$ws_port" ]; then
 fi
 
 base="http://127.0.0.1:$port"
-cat > "$program/version.ini" <<INI
+# The shipped version.ini (the speech service's settings) comes first.
+if [ -f "$build/bin/version.ini" ]; then
+  cp -f "$build/bin/version.ini" "$program/version.ini"
+else
+  : > "$program/version.ini"
+fi
+cat >> "$program/version.ini" <<INI
 [Host]
 cloudHost=$base/
 exerciseHost=$base/

@@ -10,7 +10,7 @@ namespace {
 const QStringList &secretKeys()
 {
     static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
-                                     "sign", "userSig", "password", "secretKey", "warrantId", "ptoken",
+                                     "sign", "userSig", "password", "secretKey", "appKey", "warrantId", "ptoken",
                                      "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
                                      "phoneNumber", "mobile",
                                      // what the student typed

@@ -58,13 +58,8 @@ QString audioErrorText(QAudio::Error error) {
 
 }  // namespace
 
-PhonexPrivate::PhonexPrivate(Phonex* owner) : settingsPath(QCoreApplication::applicationDirPath() + "/version.ini"), q(owner) {
-  format.setSampleRate(16000);
-  format.setChannelCount(1);
-  format.setSampleSize(16);
-  format.setSampleType(QAudioFormat::SignedInt);
-  format.setByteOrder(QAudioFormat::LittleEndian);
-  format.setCodec(QStringLiteral("audio/pcm"));
+PhonexPrivate::PhonexPrivate(Phonex* owner)
+    : settingsPath(QCoreApplication::applicationDirPath() + "/version.ini"), q(owner), format(WavFile::pcm16(16000, 1)) {
   warrantTimer.setSingleShot(true);
   warrantTimer.setInterval(kWarrantTimeoutMs);
   QObject::connect(&warrantTimer, &QTimer::timeout, q, [this] { onWarrantTimeout(); });

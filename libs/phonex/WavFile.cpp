@@ -18,6 +18,17 @@ void put16(QByteArray& out, quint16 v) {
 }
 }  // namespace
 
+QAudioFormat WavFile::pcm16(int sampleRate, int channels) {
+  QAudioFormat format;
+  format.setSampleRate(sampleRate);
+  format.setChannelCount(channels);
+  format.setSampleSize(16);
+  format.setSampleType(QAudioFormat::SignedInt);
+  format.setByteOrder(QAudioFormat::LittleEndian);
+  format.setCodec(QStringLiteral("audio/pcm"));
+  return format;
+}
+
 QByteArray WavFile::header(const QAudioFormat& format, qint64 dataBytes) {
   const quint32 size = static_cast<quint32>(dataBytes);
   const quint32 channels = static_cast<quint32>(format.channelCount());
@@ -69,14 +80,7 @@ bool WavFile::read(const QString& path, Layout* layout, QString* error) {
         *error = QStringLiteral("not 16-bit PCM, 1 or 2 channels, 8000 to 96000 Hz");
         return false;
       }
-      QAudioFormat format;
-      format.setSampleRate(rate);
-      format.setChannelCount(channels);
-      format.setSampleSize(16);
-      format.setSampleType(QAudioFormat::SignedInt);
-      format.setByteOrder(QAudioFormat::LittleEndian);
-      format.setCodec(QStringLiteral("audio/pcm"));
-      layout->format = format;
+      layout->format = pcm16(rate, channels);
       haveFormat = true;
     } else if (head.startsWith("data")) {
       if (!haveFormat) break;

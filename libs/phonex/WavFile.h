@@ -10,6 +10,8 @@ namespace phonex {
 class WavFile {
  public:
   static QByteArray header(const QAudioFormat& format, qint64 dataBytes);
+  // Signed 16-bit little-endian PCM.
+  static QAudioFormat pcm16(int sampleRate, int channels);
 
   // Reads the format and where the samples lie; only 16-bit PCM is taken.
   // `error` tells why a file is refused.
