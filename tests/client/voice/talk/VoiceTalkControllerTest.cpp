@@ -3,7 +3,9 @@
 
 #include "VoiceTalkSession.h"
 
+#include "PcmSignal.h"
 #include "QtTestHelpers.h"
+#include "TempDir.h"
 
 #include "rtcsim/RtcSimControl.h"
 
@@ -133,6 +135,17 @@ TEST_F(VoiceTalkSession, APartnerGoingOfflineLeavesTheStudentAloneAndTheSettleme
 
 TEST_F(VoiceTalkSession, AReplayReadsOnlyOwnSentencesAndSettlesAfterTheLast)
 {
+    // The microphone of a replay: a WAV file of a tone that stands for speech.
+    testsupport::TempDir tmp;
+    const std::string wav = tmp.write("reading.wav", testsupport::PcmSignal(16000).silence(200).tone(900, 9000).wav());
+    QFile ini(QCoreApplication::applicationDirPath() + "/version.ini");
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(("\n[Phonex]\nInputWavFile=" + wav + "\n").c_str());
+    ini.close();
+    controller.reset(new AVoiceTalkController);
+    items = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::sigTalkItemChanged);
+    topics = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecVoiceTalkTopic);
+    scores = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecSource);
     controller->setLocalRecordMode(true);
     QSignalSpy result(controller.get(), &AVoiceTalkController::signalRecResultInfo);
     controller->getVoiceTalkTopic(exercise());
@@ -142,10 +155,16 @@ TEST_F(VoiceTalkSession, AReplayReadsOnlyOwnSentencesAndSettlesAfterTheLast)
     EXPECT_EQ(playInfo.value("players").toArray().at(0).toObject().value("playerId").toString(), "1");
     EXPECT_EQ(playInfo.value("players").toArray().at(0).toObject().value("playerRole").toInt(), 1);
 
-    // Each turn that ends without a recording is saved empty, and the
-    // student moves to the next own line at once.
+    // A turn read into the microphone is scored, uploaded and saved, and the
+    // student moves to the next own line; a turn that ends without a
+    // recording is saved empty.
+    controller->startMark(sentence(0), false);
+    ASSERT_EQ(controller->markState(), 2);
+    waitUntil([] { return false; }, 800); // part of the reading plays
     controller->stopMark(false, sentence(0));
-    ASSERT_TRUE(waitUntil([&] { return items->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return items->count() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return scores->count() == 1; }));
+    EXPECT_EQ(scores->at(0).at(1).toString(), "vt-s1");
     controller->stopMark(true, sentence(2));
     ASSERT_TRUE(waitUntil([&] { return result.count() == 1; }));
     QStringList read;
@@ -171,10 +190,12 @@ TEST_F(VoiceTalkSession, AReplayReadsOnlyOwnSentencesAndSettlesAfterTheLast)
         ASSERT_FALSE(body.isEmpty());
         EXPECT_EQ(body.value("isTalkEnd").toBool(), e.talkEnd);
         EXPECT_EQ(body.value("talkSettlement").toBool(), e.settlement);
-        EXPECT_EQ(body.value("answer").toString(), "");
+        EXPECT_EQ(body.value("answer").toString().contains("recordUrl"), e.sentenceId == std::string("vt-s1"));
         EXPECT_EQ(body.value("playType").toInt(), 2);
     }
-    EXPECT_EQ(groupCalls().filter("initTempLiveEngine").size(), 0);
+    // No group in a replay: nothing is joined or muted.
+    EXPECT_TRUE(groupCalls().filter("initTempLiveEngine").isEmpty());
+    EXPECT_TRUE(groupCalls().filter("MuteTempLocalAudioStream").isEmpty());
 }
 
 TEST_F(VoiceTalkSession, FailuresStillSaveTheTurnAndStrayMessagesChangeNothing)
