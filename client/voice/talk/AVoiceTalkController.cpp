@@ -375,6 +375,10 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
         return;
     }
     m_markState = kMarkRunning;
+    // The score of this reading is saved for this line, whatever line is
+    // current by the time it comes.
+    m_markSentenceId = idText(m_currentItem.value(QStringLiteral("id")));
+    m_markTalkEnd = isTalkEnd;
     if (!m_localRecordMode)
         bridge()->MuteTempLocalAudioStream(false);
 }
@@ -407,6 +411,7 @@ void AVoiceTalkController::stopMark(bool isTalkEnd, const QJsonObject &item)
     if (m_markState == kMarkRunning) {
         m_recorder->realTimeStop(false);
         m_awaitingScore = true;
+        m_markTalkEnd = isTalkEnd;
         if (!m_localRecordMode)
             bridge()->MuteTempLocalAudioStream(true);
     } else {
@@ -424,7 +429,7 @@ void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString messa
         return;
     if (!ok) {
         emit sigErrorMsg(QStringLiteral("评测结果异常"));
-        emptySave();
+        emptySave(m_markSentenceId, m_markTalkEnd);
         return;
     }
     m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object();
@@ -440,11 +445,11 @@ void AVoiceTalkController::uploadWavFile()
         qDebug() << "AVoiceTalkController::uploadWavFile"
                  << "error: save wav file filed.";
         emit sigErrorMsg(QStringLiteral("录音保存失败"));
-        emptySave();
+        emptySave(m_markSentenceId, m_markTalkEnd);
         return;
     }
     m_markState = kMarkUploading;
-    m_uploading.insert(m_wavPath);
+    m_uploading.insert(m_wavPath, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_talk});
     connect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
             SLOT(slotUploadFinished(bool, QJsonObject)), Qt::UniqueConnection);
     m_resOperator->startUpload(QJsonObject{{"localPath", m_wavPath}});
@@ -453,24 +458,29 @@ void AVoiceTalkController::uploadWavFile()
 void AVoiceTalkController::slotUploadFinished(bool bSucceed, QJsonObject jsonInfo)
 {
     const QString localPath = jsonInfo.value(QStringLiteral("localPath")).toString();
-    if (!m_uploading.remove(localPath))
+    const auto found = m_uploading.constFind(localPath);
+    if (found == m_uploading.constEnd())
         return;
-    const bool current = !m_wavPath.isEmpty() && localPath == m_wavPath;
-    qDebug() << "AVoiceTalkController::slotUploadFinished" << bSucceed << localPath << "current:" << current;
-    if (current) {
+    const Upload upload = found.value();
+    m_uploading.erase(found);
+    const bool sameTalk = upload.talk == m_talk;
+    qDebug() << "AVoiceTalkController::slotUploadFinished" << bSucceed << localPath << "same talk:" << sameTalk;
+    if (sameTalk) {
         if (bSucceed) {
+            m_voiceData = upload.voiceData;
             m_recordUrl = jsonInfo.value(QStringLiteral("uploadResult"))
                               .toObject()
                               .value(QStringLiteral("body"))
                               .toObject()
                               .value(QStringLiteral("url"))
                               .toString();
-            saveTopic(m_isTalkEnd, idText(m_currentItem.value(QStringLiteral("id"))), false);
+            saveTopic(upload.isTalkEnd, upload.sentenceId, false);
         } else {
             emit sigErrorMsg(QStringLiteral("录音上传失败"));
-            emptySave();
+            emptySave(upload.sentenceId, upload.isTalkEnd);
         }
-        m_markState = kMarkIdle;
+        if (localPath == m_wavPath)
+            m_markState = kMarkIdle;
     }
     // The recording leaves the temporary folder whatever came of it, also
     // when its talk ended during the upload.
@@ -501,9 +511,14 @@ void AVoiceTalkController::slotVADResult(int vad_status, int sound_intensity, in
 
 void AVoiceTalkController::emptySave()
 {
+    emptySave(idText(m_currentItem.value(QStringLiteral("id"))), m_isTalkEnd);
+}
+
+void AVoiceTalkController::emptySave(const QString &sentenceId, bool isTalkEnd)
+{
     m_voiceData = QJsonObject();
     m_recordUrl.clear();
-    saveTopic(m_isTalkEnd, idText(m_currentItem.value(QStringLiteral("id"))), false);
+    saveTopic(isTalkEnd, sentenceId, false);
 }
 
 void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement)
@@ -649,6 +664,8 @@ void AVoiceTalkController::resetTalk()
     m_voiceData = QJsonObject();
     m_wavPath.clear();
     m_isTalkEnd = false;
+    m_markSentenceId.clear();
+    m_markTalkEnd = false;
     m_currentItem = QJsonObject();
 }
 
@@ -661,6 +678,7 @@ void AVoiceTalkController::clearData(bool isExit)
     if (m_markState == kMarkRunning || m_awaitingScore)
         m_recorder->realTimeStop(true);
     m_awaitingScore = false;
+    ++m_talk; // uploads still under way belong to no talk now
     m_firstLineTimer->stop();
     resetTalk();
     initSDK(false);

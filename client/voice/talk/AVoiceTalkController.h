@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -89,7 +89,9 @@ private:
     void initSDKEngine();
     void updateTopicIndex();
     void saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement);
+    // Saves a turn without a recording: the current line's, or the one named.
     void emptySave();
+    void emptySave(const QString &sentenceId, bool isTalkEnd);
     void replyNotice(bool partnerGone);
     void uploadWavFile();
     void checkTalkEnd(const QString &sentenceId);
@@ -123,7 +125,18 @@ private:
     std::unique_ptr<CardHttpLink> m_http;
     // Presents the first own line a moment after the topic in a replay.
     QTimer *m_firstLineTimer = nullptr;
-    // Recordings whose upload is under way, also of a talk already ended.
-    QSet<QString> m_uploading;
+    // The line whose reading the recorder scores now, and its end flag.
+    QString m_markSentenceId;
+    bool m_markTalkEnd = false;
+    // A recording whose upload is under way: the line it was read for, its
+    // score and the talk it belongs to (talks are counted by clearData).
+    struct Upload {
+        QString sentenceId;
+        bool isTalkEnd = false;
+        QJsonObject voiceData;
+        int talk = 0;
+    };
+    QHash<QString, Upload> m_uploading;
+    int m_talk = 0;
     QAudioFormat m_feedFormat;
 };

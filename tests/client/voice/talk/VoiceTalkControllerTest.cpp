@@ -91,6 +91,22 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
     EXPECT_EQ(toasts->count(), 0);
     // With a partner the server moves the turns: the controller waits.
     EXPECT_EQ(controller->currentIndex(), 0);
+
+    // A recording is saved for the line it was read for, also when the
+    // server moved on to the next line during its upload (a slow signature).
+    ASSERT_TRUE(harness().sim().addRoute(
+        R"({"method":"POST","path":"/api/upload/post/signature","delayMs":1200,"times":1,)"
+        R"("json":{"errorCode":500,"message":"slow"}})"));
+    controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}});
+    controller->startMark(sentence(2), false);
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 60; }));
+    controller->stopMark(false, sentence(2));
+    ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
+    controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 4}});
+    EXPECT_EQ(controller->currentIndex(), 3);
+    ASSERT_TRUE(waitUntil([&] { return lastOf(bodies(kSave)).value("sentenceId").toString() == "vt-s3"; }, 20000));
+    for (const QJsonValue &body : bodies(kSave))
+        EXPECT_NE(body.toObject().value("sentenceId").toString(), "vt-s4");
 }
 
 TEST_F(VoiceTalkSession, APartnerGoingOfflineLeavesTheStudentAloneAndTheSettlementAddsGold)
