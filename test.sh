@@ -5,4 +5,4 @@ root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh"
 cd "${KWO_BUILD_DIR:-$root/build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -43,4 +43,4 @@ cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 regex="^($(IFS='|'; echo "${targets[*]}"))\\."
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex"
+bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex"

@@ -1,5 +1,6 @@
 #include "ARedPacketDataController.h"
 
+#include "InteractParameters.h"
 #include "LessonGold.h"
 
 #include <QCoreApplication>
@@ -31,23 +32,17 @@ void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
 {
     if (!m_link.httpOperator())
         return;
-    QJsonObject body{{"courseId", appText("courseId")},
-                     {"studentName", appText("studentShowName")},
-                     {"tutorName", appText("tutorName")},
-                     {"className", appText("className")},
-                     {"courseName", appText("courseName")},
-                     {"lessonName", appText("lessonName")},
-                     {"tutorId", appText("tutorId")},
-                     {"classId", appText("classId")},
-                     {"diyLessonId", appText("diyLessonId")},
-                     {"studentId", appText("ryId")},
-                     {"roomId", appText("packetRoomId")},
-                     {"interactType", 3},
-                     {"playType", playType},
-                     {"redEnvelopeClickCount", clickCount},
-                     {"qvzStudentId", appText("qvzStudentId")},
-                     {"logId", appText("packetInteractLogId")},
-                     {"userLectureId", appText("userLectureId")}};
+    QJsonObject body = InteractParameters::lessonFields();
+    const QJsonObject own{{"studentId", appText("ryId")},
+                          {"roomId", appText("packetRoomId")},
+                          {"interactType", 3},
+                          {"playType", playType},
+                          {"redEnvelopeClickCount", clickCount},
+                          {"qvzStudentId", appText("qvzStudentId")},
+                          {"logId", appText("packetInteractLogId")},
+                          {"userLectureId", appText("userLectureId")}};
+    for (auto it = own.begin(); it != own.end(); ++it)
+        body.insert(it.key(), it.value());
     m_answerOutstanding = true;
     m_requestId = m_link.post(body, QString::fromLatin1(AnswerPath));
 }

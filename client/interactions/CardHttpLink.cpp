@@ -7,8 +7,9 @@
 
 #include <QObject>
 
-CardHttpLink::CardHttpLink(QObject *receiver)
+CardHttpLink::CardHttpLink(QObject *receiver, const char *timeoutSlot)
     : m_receiver(receiver)
+    , m_timeoutSlot(timeoutSlot ? timeoutSlot : SLOT(slotHttpTimeOut(QString)))
 {
     setOperator(KWONetworkCenter::getInstance()->getIKWOHttpOperator());
 }
@@ -52,8 +53,7 @@ void CardHttpLink::link(bool on, bool timeoutToo)
                          SLOT(slotRequestReturn(QString, QJsonObject, QString)), Qt::UniqueConnection);
         QObject::connect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), m_receiver,
                          SLOT(slotHttpRequestError(QString, int, QString)), Qt::UniqueConnection);
-        QObject::connect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, SLOT(slotHttpTimeOut(QString)),
-                         Qt::UniqueConnection);
+        QObject::connect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, m_timeoutSlot, Qt::UniqueConnection);
         return;
     }
     QObject::disconnect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), m_receiver,
@@ -61,5 +61,5 @@ void CardHttpLink::link(bool on, bool timeoutToo)
     QObject::disconnect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), m_receiver,
                         SLOT(slotHttpRequestError(QString, int, QString)));
     if (timeoutToo)
-        QObject::disconnect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, SLOT(slotHttpTimeOut(QString)));
+        QObject::disconnect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, m_timeoutSlot);
 }

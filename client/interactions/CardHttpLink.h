@@ -15,8 +15,9 @@ class CardHttpLink
 public:
     // Links receiver to the network centre's shared operator. The centre is
     // asked without a parent, so no card becomes the owner of the
-    // program-wide centre.
-    explicit CardHttpLink(QObject *receiver);
+    // program-wide centre. A receiver whose time-out slot has another name
+    // gives its signature (as SLOT() writes it).
+    explicit CardHttpLink(QObject *receiver, const char *timeoutSlot = nullptr);
     CardHttpLink(const CardHttpLink &) = delete;
     CardHttpLink &operator=(const CardHttpLink &) = delete;
 
@@ -39,6 +40,7 @@ private:
     void link(bool on, bool timeoutToo);
 
     QObject *m_receiver;
+    const char *m_timeoutSlot;
     IKWOHttpOperator *m_operator = nullptr;
     QPointer<QObject> m_object;
 };

@@ -70,3 +70,15 @@ QJsonObject InteractParameters::buildPublicParameters(int liveType, const QStrin
         data.insert(QStringLiteral("logId"), *logId);
     return data;
 }
+
+QJsonObject InteractParameters::lessonFields()
+{
+    static const char *const kProperties[][2] = {
+        {"courseId", "courseId"},     {"studentName", "studentShowName"}, {"tutorName", "tutorName"},
+        {"className", "className"},   {"courseName", "courseName"},       {"lessonName", "lessonName"},
+        {"tutorId", "tutorId"},       {"classId", "classId"},             {"diyLessonId", "diyLessonId"}};
+    QJsonObject fields;
+    for (const auto &key : kProperties)
+        fields.insert(QLatin1String(key[0]), property(key[1]));
+    return fields;
+}

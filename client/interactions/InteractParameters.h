@@ -20,6 +20,11 @@ public:
     // window that is not live.
     static int liveType(bool questionWindowNotLive = false);
 
+    // The lesson's names and ids that every interaction answer carries:
+    // "courseId", "studentName", "tutorName", "className", "courseName",
+    // "lessonName", "tutorId", "classId" and "diyLessonId", as texts.
+    static QJsonObject lessonFields();
+
     // The public parameters; logId is added when given (pushed-question window).
     static QJsonObject buildPublicParameters(int liveType, const QString *logId = nullptr);
 };

@@ -8,10 +8,14 @@
 
 #include <CSDKManager.h>
 #include <LogMask.h>
+#include <RecordingUpload.h>
+#include <VoiceRecorderSettings.h>
+#include <phonex/Phonex.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QJsonDocument>
 #include <QUrl>
 #include <QVariant>
 
@@ -41,7 +45,9 @@ QString loggedUrl(const QString &url)
 InteractQuestionWidget::InteractQuestionWidget(IKWOCefManager *manager, QWidget *parent)
     : ABaseWebWidget(parent)
     , m_bridge(new WebPageBridge(manager, QLatin1String(kWindowName), this))
+    , m_upload(new RecordingUpload(this))
 {
+    connect(m_upload, &RecordingUpload::sigUploadFinished, this, &InteractQuestionWidget::slotUploadFinished);
     setWindowTitle(QStringLiteral("推题"));
     setStyleSheet(QStringLiteral("border-radius:5px;"));
     m_bridge->prepareView(QStringLiteral("about:blank"), this, [this](IKWOCef *view) {
@@ -55,8 +61,22 @@ InteractQuestionWidget::InteractQuestionWidget(IKWOCefManager *manager, QWidget 
     });
 }
 
-// The bridge, a child, gives the view back to the browser manager.
-InteractQuestionWidget::~InteractQuestionWidget() = default;
+// The bridge, a child, gives the view back to the browser manager. The
+// recorder's engine goes before the recorder itself (a child too); an
+// upload under way loses its file with the uploader.
+InteractQuestionWidget::~InteractQuestionWidget()
+{
+    if (!m_recorder)
+        return;
+    if (m_recordState == 1)
+        m_recorder->realTimeStop(true);
+    m_recorder->unInit();
+}
+
+void InteractQuestionWidget::setResOperator(IKWOResOperator *resOperator)
+{
+    m_upload->setResOperator(resOperator);
+}
 
 IKWOCef *InteractQuestionWidget::view() const { return m_bridge->view(); }
 
@@ -85,16 +105,11 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
 QJsonObject InteractQuestionWidget::exerciseData() const
 {
     static const char *const kProperties[][2] = {
-        {"courseId", "courseId"},     {"studentName", "studentShowName"},
-        {"tutorName", "tutorName"},   {"className", "className"},
-        {"courseName", "courseName"}, {"lessonName", "lessonName"},
-        {"tutorId", "tutorId"},       {"classId", "classId"},
-        {"diyLessonId", "diyLessonId"}, {"qvzStudentId", "qvzStudentId"},
-        {"studentId", "ryId"},        {"userLectureId", "userLectureId"},
-        {"groupCode", "pkGroupCode"}, {"groupName", "groupName"},
-        {"courseType", "courseTypeFlag"},
+        {"qvzStudentId", "qvzStudentId"}, {"studentId", "ryId"},
+        {"userLectureId", "userLectureId"}, {"groupCode", "pkGroupCode"},
+        {"groupName", "groupName"},       {"courseType", "courseTypeFlag"},
     };
-    QJsonObject data;
+    QJsonObject data = InteractParameters::lessonFields();
     for (const auto &key : kProperties)
         data.insert(QLatin1String(key[0]), appProperty(key[1]));
     data.insert(QStringLiteral("logId"), m_exerciseLogId);
@@ -188,7 +203,10 @@ void InteractQuestionWidget::recordClick(const QVariantList &arguments)
         break;
     case 0:
         qInfo() << "InteractQuestionWidget::stopRecord";
-        qInfo() << "error: engine is null.";
+        if (m_recorder)
+            m_recorder->realTimeStop(false);
+        else
+            qInfo() << "error: engine is null.";
         break;
     default:
         break;
@@ -201,12 +219,83 @@ void InteractQuestionWidget::startRecord()
     qInfo() << "InteractQuestionWidget::startRecord"
             << "state.enableAudio  ==" << state.enableAudio;
     if (state.enableMic != 1) {
-        sendWebMsg(false, QStringLiteral("没有麦克风，录音失败！"), QString(), QJsonObject());
+        sendFailure(QStringLiteral("没有麦克风，录音失败！"));
         return;
     }
-    // No speech recorder in this build: the page learns that nothing was
-    // recorded.
-    sendWebMsg(false, QStringLiteral("录音失败"), QString(), QJsonObject());
+    if (!m_recorder)
+        createRecorder();
+    Phonex::Params params;
+    params.coreType = m_topicSubType - 1;
+    params.duration = 1000000;
+    // The page sends its text with line breaks and quotes escaped; the
+    // recorder takes plain text.
+    params.refText = QString(m_textContent)
+                         .replace(QLatin1String("\\n"), QLatin1String("\n"))
+                         .replace(QLatin1String("\\\""), QLatin1String("\""));
+    params.enableCompareAudio = m_evaluateType == 2;
+    params.stdAudioUrl = m_recordUrl;
+    params.vadEnable = false;
+    if (m_recorder->realTimeMark(params, false))
+        m_recordState = 1;
+    else
+        sendFailure(QStringLiteral("录音失败"));
+}
+
+void InteractQuestionWidget::createRecorder()
+{
+    m_recorder = new Phonex(this);
+    connect(m_recorder, &Phonex::sgnlMarkResult, this, &InteractQuestionWidget::sltMarkResult);
+    connect(m_recorder, &Phonex::sgnlRecordError, this, &InteractQuestionWidget::sltRecordError);
+    m_recorder->init(VoiceRecorderSettings::config(false, 3000, 3000));
+    m_recorder->updateAuthInfo(VoiceRecorderSettings::authInfo());
+}
+
+void InteractQuestionWidget::sendFailure(const QString &errmsg)
+{
+    sendWebMsg(false, errmsg, QString(), QJsonObject());
+}
+
+void InteractQuestionWidget::sltMarkResult(bool ok, QString errstr, QString message)
+{
+    qInfo() << "InteractQuestionWidget::sltMarkResult" << ok << errstr << message;
+    if (ok) {
+        m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object();
+        if (m_upload->save(m_recorder)) {
+            uploadWavFile();
+            return;
+        }
+        qInfo() << "InteractQuestionWidget::sltMarkResult" << "error: save wav file filed.";
+    }
+    // The recorder's own reason stays in the log.
+    sendFailure(QStringLiteral("评测失败"));
+}
+
+void InteractQuestionWidget::uploadWavFile()
+{
+    qInfo() << "InteractQuestionWidget::uploadWavFile" << m_upload->wavPath();
+    m_recordState = 2;
+    m_upload->upload();
+}
+
+void InteractQuestionWidget::slotUploadFinished(bool bSucceed, QString url)
+{
+    qInfo() << "InteractQuestionWidget::slotUploadFinished" << bSucceed;
+    if (bSucceed) {
+        m_uploadedUrl = url;
+        sendWebMsg(true, QString(), m_uploadedUrl, m_voiceData);
+    } else {
+        sendFailure(QStringLiteral("录音失败"));
+    }
+}
+
+void InteractQuestionWidget::sltRecordError(int type, QString error)
+{
+    qInfo() << "InteractQuestionWidget::sltRecordError" << type << error;
+    // Only a recording under way fails here: a refused start is answered
+    // by startRecord itself, once.
+    if (m_recordState != 1)
+        return;
+    sendFailure(QStringLiteral("录音失败"));
 }
 
 void InteractQuestionWidget::sendWebMsg(bool ok, const QString &errmsg, const QString &recordUrl,
@@ -257,6 +346,13 @@ void InteractQuestionWidget::slotOnResourceLoadComplete(int requestStatus, QStri
 void InteractQuestionWidget::closeEvent(QCloseEvent *event)
 {
     qInfo() << "InteractQuestionWidget::closeEvent" << m_recordState;
+    if (m_recorder) {
+        // A recording is still scored; its result goes to the (hidden) page.
+        if (m_recordState == 1)
+            m_recorder->realTimeStop(false);
+        else if (m_recordState == 2)
+            m_upload->stopUpload();
+    }
     m_recordState = 0;
     ABaseWebWidget::closeEvent(event);
 }

@@ -8,12 +8,17 @@
 
 class IKWOCef;
 class IKWOCefManager;
+class IKWOResOperator;
+class Phonex;
+class RecordingUpload;
 class WebPageBridge;
 
 // The window of the exercise the teacher pushes (and a replay reaches): the
 // school's exercise page in a browser view, fed the exercise and lesson
 // data; it learns from the page when the student has answered (gold and
-// answer combo) and reports the page's errors as analytics events. The owner
+// answer combo), records and scores the student's voice for spoken
+// exercises (the WAV file is uploaded and the page gets its URL and the
+// score) and reports the page's errors as analytics events. The owner
 // creates it once and reuses it for every question.
 class InteractQuestionWidget : public ABaseWebWidget
 {
@@ -55,6 +60,11 @@ public:
     // 0 idle, 1 recording, 2 uploading the recording.
     int recordState() const { return m_recordState; }
     IKWOCef *view() const;
+    // The recorder, made at the first recording.
+    Phonex *recorder() const { return m_recorder; }
+    // The operator that uploads recordings: the network centre's unless set
+    // (not owned).
+    void setResOperator(IKWOResOperator *resOperator);
     // The folder whose "web" subfolder the view serves locally.
     void setProgramDir(const QString &dir);
 
@@ -67,6 +77,9 @@ signals:
     void sigAddDot_Y(QJsonObject value);
 
 public slots:
+    void sltMarkResult(bool ok, QString errstr, QString message);
+    void sltRecordError(int type, QString error);
+    void slotUploadFinished(bool bSucceed, QString url);
     void slotInvokeMethodNotify(const QString &method, const QVariantList &arguments);
     void slotOnResourceLoadComplete(int requestStatus, QString requestUrl, qint64 length);
     void slotOnConsoleMessage(int level, const QString &message, const QString &source, int line);
@@ -78,6 +91,9 @@ private:
     void answerResult(const QVariantList &arguments);
     void recordClick(const QVariantList &arguments);
     void addPageErrorDot(const QJsonObject &extraValue);
+    void createRecorder();
+    void sendFailure(const QString &errmsg);
+    void uploadWavFile();
 
     WebPageBridge *m_bridge;
     bool m_live = false;
@@ -93,4 +109,8 @@ private:
     int m_evaluateType = 0;
     QString m_url;
     bool m_answered = false;
+    Phonex *m_recorder = nullptr;
+    QJsonObject m_voiceData;
+    QString m_uploadedUrl;
+    RecordingUpload *m_upload;
 };

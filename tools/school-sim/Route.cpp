@@ -1,6 +1,7 @@
 #include "Route.h"
 
 #include "JsonText.h"
+#include "RequestFacts.h"
 
 namespace schoolsim {
 
@@ -116,8 +117,8 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
     }
 
     if (object.isMember("bodyHas")) {
-        if (!object["bodyHas"].isObject() || object["bodyHas"].empty())
-            return fail("\"bodyHas\" must be an object with members");
+        if (!object["bodyHas"].isObject())
+            return fail("\"bodyHas\" must be an object");
         route.bodyHas = object["bodyHas"];
     }
 
@@ -126,20 +127,10 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
 }
 
 bool Route::matches(const std::string &requestMethod, const std::string &requestPath,
-                    const std::multimap<std::string, std::string> &params, const std::string *body) const
+                    const std::multimap<std::string, std::string> &params, const std::string &body) const
 {
     if (requestPath != path || remaining == 0)
         return false;
-    if (bodyHas.isObject()) {
-        Json::Value parsed;
-        std::string error;
-        if (!body || !jsontext::parse(*body, parsed, error) || !parsed.isObject())
-            return false;
-        for (const auto &name : bodyHas.getMemberNames()) {
-            if (!parsed.isMember(name) || parsed[name] != bodyHas[name])
-                return false;
-        }
-    }
     for (const auto &wanted : query) {
         const auto range = params.equal_range(wanted.first);
         bool found = false;
@@ -147,6 +138,15 @@ bool Route::matches(const std::string &requestMethod, const std::string &request
             found = it->second == wanted.second;
         if (!found)
             return false;
+    }
+    if (bodyHas.isObject() && !bodyHas.empty()) {
+        const Json::Value sent = requestfacts::bodyValue(body);
+        if (!sent.isObject())
+            return false;
+        for (const auto &name : bodyHas.getMemberNames()) {
+            if (!sent.isMember(name) || !(sent[name] == bodyHas[name]))
+                return false;
+        }
     }
     return method == "*" || method == requestMethod || (method == "GET" && requestMethod == "HEAD");
 }

@@ -21,10 +21,11 @@ public:
 
     // Method "*" matches every method; a GET route also answers HEAD. A
     // route with query values answers only requests that carry each of them;
-    // one with body values only requests whose JSON body object holds each.
+    // one with "bodyHas" members only requests whose JSON body has each of
+    // them with the same value.
     bool matches(const std::string &method, const std::string &path,
                  const std::multimap<std::string, std::string> &params = {},
-                 const std::string *body = nullptr) const;
+                 const std::string &body = std::string()) const;
 
     // Uses one of the remaining answers; false when "times" is used up.
     bool consume();
@@ -43,7 +44,7 @@ public:
     std::int64_t remaining = -1;       // answers left; -1: unlimited
     bool echo = false;
     std::vector<std::pair<std::string, std::string>> query; // required query values
-    Json::Value bodyHas;                                     // required body members (an object or null)
+    Json::Value bodyHas;                                     // required body members (object or null)
 };
 
 } // namespace schoolsim

@@ -93,7 +93,7 @@ void RouteTable::reset()
 
 std::optional<Route> RouteTable::take(const std::string &method, const std::string &path,
                                       const std::multimap<std::string, std::string> &params,
-                                      const std::string *body)
+                                      const std::string &body)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {

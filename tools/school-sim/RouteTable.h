@@ -27,7 +27,7 @@ public:
     // The newest route matching the request, with one of its answers used.
     std::optional<Route> take(const std::string &method, const std::string &path,
                               const std::multimap<std::string, std::string> &params = {},
-                              const std::string *body = nullptr);
+                              const std::string &body = std::string());
 
 private:
     static bool parseDocument(const Json::Value &document, bool allowSingleRoute, std::vector<Route> &out,

@@ -132,7 +132,7 @@ void SchoolSimServer::handle(const httplib::Request &request, httplib::Response 
             StaticFiles::claims(request.path) && (request.method == "GET" || request.method == "HEAD");
         if (m_httpDns.serve(request, response)) {
             // answered by the HTTP-DNS service
-        } else if (const auto route = m_routes.take(request.method, request.path, request.params, &request.body))
+        } else if (const auto route = m_routes.take(request.method, request.path, request.params, request.body))
             m_responder.respond(*route, request, response);
         else if (!m_storage.serve(request, response)) {
             if (fileRequest)

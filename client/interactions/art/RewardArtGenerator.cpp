@@ -11,6 +11,8 @@
 
 namespace {
 
+using artkit::frames;
+
 using artkit::canvas;
 using artkit::save;
 
@@ -158,20 +160,6 @@ QImage redPacket(const QSize &size, qreal angle, qreal lidOpen)
     p.drawEllipse(QPointF(0, body.top() + lidH), clasp / 2, clasp / 2);
     text(p, QRect(-30, int(body.top() + lidH) - 20, 60, 40), QStringLiteral("开"), 28, QColor("#C91F1B"));
     return image;
-}
-
-QVector<apng::ApngFrame> frames(const QVector<QImage> &images, int delayMs)
-{
-    QVector<apng::ApngFrame> out;
-    for (const QImage &image : images) {
-        apng::ApngFrame frame;
-        frame.image = image;
-        frame.delayNum = delayMs;
-        frame.delayDen = 1000;
-        frame.dispose = 1;
-        out.append(frame);
-    }
-    return out;
 }
 
 bool praise(const QString &root)

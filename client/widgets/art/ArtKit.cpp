@@ -29,6 +29,20 @@ bool save(const QImage &image, const QString &root, const QString &relative)
     return report(image.save(path, "PNG"), path);
 }
 
+QVector<apng::ApngFrame> frames(const QVector<QImage> &images, int delayMs)
+{
+    QVector<apng::ApngFrame> out;
+    for (const QImage &image : images) {
+        apng::ApngFrame frame;
+        frame.image = image;
+        frame.delayNum = delayMs;
+        frame.delayDen = 1000;
+        frame.dispose = 1;
+        out.append(frame);
+    }
+    return out;
+}
+
 bool saveApng(const QString &root, const QString &relative, const QSize &size,
               const QVector<apng::ApngFrame> &frames, int numPlays)
 {

@@ -16,6 +16,8 @@ namespace artkit {
 QImage canvas(int w, int h, const QColor &fill = Qt::transparent);
 // Saves a PNG at root/relative (creating its folders) and says so on stdout.
 bool save(const QImage &image, const QString &root, const QString &relative);
+// Frames of whole pictures shown delayMs each, the canvas cleared between them.
+QVector<apng::ApngFrame> frames(const QVector<QImage> &images, int delayMs);
 // Writes an animated PNG at root/relative and says so on stdout.
 bool saveApng(const QString &root, const QString &relative, const QSize &size,
               const QVector<apng::ApngFrame> &frames, int numPlays);

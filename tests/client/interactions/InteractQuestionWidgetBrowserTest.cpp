@@ -2,11 +2,16 @@
 // page (tests/client/interactions/pages), served by the local school server
 // under "/files/" and from the program's "web" folder: the page gets the
 // exercise and its parameters, answers, reports its errors, and learns the
-// outcome of a recording request.
+// outcome of a recording request. The process runs from a program folder of
+// its own, whose version.ini points the recorder at the server and feeds it
+// a WAV file as the microphone.
 #include "BrowserEnvironment.h"
 #include "IKWOCef.h"
 #include "InteractQuestionWidget.h"
 #include "KWOCef.h"
+#include "LogCapture.h"
+#include "OwnProgramFolder.h"
+#include "PcmSignal.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
@@ -15,18 +20,30 @@
 #include "rtcsim/RtcSimControl.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QVariant>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
 const char *const kPages = KWO_INTERACTION_TEST_PAGES;
+
+// version.ini beside the program: the server for the recorder's warrant and
+// the uploads, and the WAV file the microphone reads.
+void writeVersionIni(const testsupport::SchoolSim &sim, const std::string &wavFile)
+{
+    const std::string folder = calyxtest::programFolder();
+    ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
+    std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << sim.baseUrl() << "\nresHost=" << sim.baseUrl()
+                                           << "\n[Header]\ntokenHeader=token\n[Phonex]\nInputWavFile=" << wavFile << "\n";
+}
 
 class InteractQuestionWidgetBrowserTest : public ::testing::Test
 {
@@ -158,6 +175,9 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
 {
     testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
     ASSERT_TRUE(sim.ok());
+    // A microphone whose input cannot be opened: the recording fails once
+    // the warrant is in.
+    writeVersionIni(sim, "/nonexistent/reading.wav");
     qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
     open();
     window->setLive(true);
@@ -202,8 +222,10 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
             EXPECT_EQ(records.size(), before) << c.name;
             continue;
         }
-        ASSERT_EQ(records.size(), before + 1) << c.name;
-        EXPECT_EQ(records.last(), (QJsonObject{{"recordUrl", ""}, {"voiceData", QJsonObject()}, {"errno", 1},
+        // A failure may come once the recorder has its warrant.
+        ASSERT_TRUE(waitForReceived("getRecord", before + 1)) << c.name;
+        ASSERT_EQ(received("getRecord").size(), before + 1) << c.name;
+        EXPECT_EQ(received("getRecord").last(), (QJsonObject{{"recordUrl", ""}, {"voiceData", QJsonObject()}, {"errno", 1},
                                                 {"errmsg", QString::fromUtf8(c.errmsg)}}))
             << c.name;
         EXPECT_EQ(window->recordState(), 0) << c.name;
@@ -274,4 +296,83 @@ TEST_F(InteractQuestionWidgetBrowserTest, AQuestionReplacedOrAWindowDeletedWhile
     window->loadExercise(6, "c", "d", "q-fourth", "log-4", 0, 2);
     ASSERT_TRUE(waitForReceived("getExercise"));
     EXPECT_EQ(received("getExercise").at(0).value("questionId").toString(), QString("q-fourth"));
+}
+
+TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToThePage)
+{
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
+    ASSERT_TRUE(sim.ok());
+    testsupport::TempDir tmp;
+    const std::string wav = tmp.write("input/reading.wav",
+                                      testsupport::PcmSignal(16000, 1).silence(200).tone(1500, 9000).silence(300).wav());
+    writeVersionIni(sim, wav);
+    // Recordings are written to the temporary folder: this test's own.
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(tmp.path()));
+    testsupport::LogCapture log;
+    qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
+    qApp->setProperty("qvzStudentId", "s-55");
+    open();
+    window->setLive(true);
+    window->loadExercise(6, "c", "d", "q", "log-1", 0, 1);
+    ASSERT_TRUE(waitForReceived("getExercise"));
+
+    window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":1,\"topicSubType\":2,\"recordUrl\":\"\","
+                                                           "\"textContent\":\"I like\\\\n\\\\\\\"cats\\\\\\\"\","
+                                                           "\"evaluateType\":1}")});
+    EXPECT_EQ(window->recordState(), 1);
+    // The microphone has been read to the end of its file count times.
+    const auto fileRead = [&](int count) {
+        return testsupport::waitUntil(
+            [&] {
+                int ends = 0;
+                for (const QString &line : log.linesWith("Phonex::onAudioInputStateChanged"))
+                    ends += line.contains("IdleState");
+                return ends >= count;
+            },
+            15000);
+    };
+    // The warrant first, then the engine scores what the microphone reads
+    // until the file has been read to its end.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.has("Phonex::start_ssound"); }, 15000));
+    ASSERT_TRUE(fileRead(1));
+    EXPECT_EQ(testsupport::jsonArray(sim.requests("/tav/learning/studentWin/user/live/interact/xiansheng/sign")).size(),
+              1);
+    window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
+    ASSERT_TRUE(waitForReceived("getRecord"));
+
+    const QJsonArray uploads = testsupport::jsonArray(sim.uploads());
+    ASSERT_EQ(uploads.size(), 1);
+    const QJsonObject record = received("getRecord").last();
+    EXPECT_EQ(record.value("errno").toInt(), 0);
+    EXPECT_EQ(record.value("errmsg").toString(), QString());
+    EXPECT_EQ(record.value("recordUrl").toString(), uploads.at(0).toObject().value("url").toString());
+    EXPECT_FALSE(record.value("recordUrl").toString().isEmpty());
+    const QJsonObject result = record.value("voiceData").toObject().value("result").toObject();
+    EXPECT_FALSE(result.isEmpty());
+    EXPECT_EQ(window->recordState(), 0);
+    // The WAV file went with its upload.
+    EXPECT_TRUE(QDir(QString::fromStdString(tmp.path())).entryList({"*.wav"}, QDir::Files).isEmpty());
+    // The page's escaped text reached the engine as plain text.
+    EXPECT_TRUE(log.text().contains(R"("refText":"I like\n\"cats\"")")) << log.text().toStdString();
+
+    // Closing the window while it records still scores the reading and
+    // hands it to the (hidden) page.
+    const QString start = "{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}";
+    window->slotInvokeMethodNotify("recordClick", {start});
+    ASSERT_TRUE(fileRead(2));
+    window->close();
+    EXPECT_EQ(window->recordState(), 0);
+    ASSERT_TRUE(waitForReceived("getRecord", 2));
+    EXPECT_EQ(received("getRecord").last().value("errno").toInt(), 0);
+    EXPECT_EQ(testsupport::jsonArray(sim.uploads()).size(), 2);
+
+    // Deleting it while it records abandons the reading.
+    window->slotInvokeMethodNotify("recordClick", {start});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("Phonex::start_ssound ssound_start 0") >= 3; }, 15000));
+    probe.reset();
+    window.reset();
+    EXPECT_FALSE(testsupport::waitUntil([&] { return testsupport::jsonArray(sim.uploads()).size() > 2; }, 800));
+    EXPECT_TRUE(QDir(QString::fromStdString(tmp.path())).entryList({"*.wav"}, QDir::Files).isEmpty());
+    qputenv("TMPDIR", savedTmp);
 }

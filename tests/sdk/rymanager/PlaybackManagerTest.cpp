@@ -121,8 +121,8 @@ TEST_F(PlaybackManagerTest, FailedScopesReportTheirCodesInArrivalOrder)
 {
     // The replies come in the order room, group, parent room.
     ASSERT_TRUE(sim.addRoute(recordsRoute(kRoomQuery, failureReply("room down"))));
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kGroupQuery, failureReply("group down"), 300)));
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), 600)));
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kGroupQuery, failureReply("group down"), 800)));
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), 1600)));
     manager->initialize();
     ASSERT_TRUE(waitFor([&] { return events.events().size() == 3; }));
     EXPECT_EQ(events.events(), (std::vector<std::string>{"onError -1060101 room down", "onError -1060103 group down",

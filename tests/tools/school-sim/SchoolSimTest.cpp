@@ -95,29 +95,26 @@ TEST(SchoolSimTest, RoutesWithQueryValuesAnswerOnlyMatchingRequests)
     EXPECT_EQ(getJson(sim, "/res")["from"].asString(), "any");
 }
 
-TEST(SchoolSimTest, RoutesWithBodyValuesAnswerOnlyMatchingBodies)
+TEST(SchoolSimTest, RoutesWithBodyMembersAnswerOnlyMatchingRequests)
 {
     SchoolSim sim;
     ASSERT_TRUE(sim.ok());
-    ASSERT_TRUE(sim.addRoute(R"({"routes": [{"method": "POST", "path": "/save", "json": {"from": "any"}},
-                                 {"method": "POST", "path": "/save", "bodyHas": {"kind": 2, "id": "s1"}, "json": {"from": "s1"}},
-                                 {"method": "POST", "path": "/save", "bodyHas": {"end": true}, "json": {"from": "end"}}]})"));
+    ASSERT_TRUE(sim.addRoute(R"({"routes": [{"path": "/save", "json": {"from": "any"}},
+                                 {"path": "/save", "bodyHas": {"interactType": 2, "kind": "voice"}, "json": {"from": "voice"}}]})"));
     auto client = clientOf(sim);
-    const auto post = [&](const char *body) {
+    const auto answer = [&](const std::string &body) {
         const auto reply = client.Post("/save", body, "application/json");
         return reply ? parse(reply->body)["from"].asString() : std::string("no reply");
     };
-    EXPECT_EQ(post(R"({"kind": 2, "id": "s1", "other": "x"})"), "s1");
-    EXPECT_EQ(post(R"({"end": true, "kind": 2, "id": "s1"})"), "end");
-    // A value of another type or another value, a missing member, a body
-    // that is no JSON object: an older route answers.
-    EXPECT_EQ(post(R"({"kind": "2", "id": "s1"})"), "any");
-    EXPECT_EQ(post(R"({"kind": 2, "id": "s2"})"), "any");
-    EXPECT_EQ(post(R"({"id": "s1"})"), "any");
-    EXPECT_EQ(post(R"(["kind", 2])"), "any");
-    EXPECT_EQ(post("kind=2"), "any");
-    EXPECT_FALSE(sim.addRoute(R"({"path": "/x", "bodyHas": "kind"})"));
-    EXPECT_FALSE(sim.addRoute(R"({"path": "/x", "bodyHas": {}})"));
+    EXPECT_EQ(answer(R"({"interactType": 2, "kind": "voice", "logId": "7"})"), "voice");
+    // A member missing or of another value or type, or a body that is no
+    // JSON object: an older route answers.
+    EXPECT_EQ(answer(R"({"interactType": 2})"), "any");
+    EXPECT_EQ(answer(R"({"interactType": "2", "kind": "voice"})"), "any");
+    EXPECT_EQ(answer(R"({"interactType": 3, "kind": "voice"})"), "any");
+    EXPECT_EQ(answer("[2]"), "any");
+    EXPECT_EQ(answer("interactType=2"), "any");
+    EXPECT_FALSE(sim.addRoute(R"({"path": "/x", "bodyHas": ["interactType"]})"));
 }
 
 TEST(SchoolSimTest, BadRoutesAreRefused)

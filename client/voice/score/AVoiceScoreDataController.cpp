@@ -1,0 +1,297 @@
+#include "AVoiceScoreDataController.h"
+
+#include "RecordingUpload.h"
+#include "VoiceRecorderSettings.h"
+
+#include <CSDKManager.h>
+#include <CardHttpLink.h>
+#include <InteractParameters.h>
+#include <LogMask.h>
+#include <phonex/Phonex.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+const char *const AVoiceScoreDataController::TopicDetailPath =
+    "tav/learning/studentWin/user/live/interact/topic/detail";
+const char *const AVoiceScoreDataController::AnswerSavePath =
+    "tav/learning/studentWin/user/live/interact/answer/save";
+
+namespace {
+
+// The longest reading a topic may ask for: the recorder sizes its buffer
+// from it, so a topic's "followTime" is not taken beyond this (seconds).
+const int kMaxFollowTimeS = 600;
+
+QString appText(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+bool isPath(const QString &api, const char *path)
+{
+    return api == QLatin1Char('/') + QLatin1String(path);
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+AVoiceScoreDataController::AVoiceScoreDataController(QObject *parent)
+    : QObject(parent)
+    , m_link(new CardHttpLink(this, SLOT(slotHttpRequestTimeout(QString))))
+    , m_upload(new RecordingUpload(this))
+{
+    connect(m_upload, &RecordingUpload::sigUploadFinished, this, &AVoiceScoreDataController::slotUploadFinished);
+}
+
+AVoiceScoreDataController::~AVoiceScoreDataController()
+{
+    qDebug() << "AVoiceScoreDataController::~AVoiceScoreDataController";
+    if (m_recorder) {
+        if (m_recordState == Recording) {
+            m_recorder->realTimeStop(true);
+        } else if (m_recordState == Uploading) {
+            // The upload goes on; its file goes with the uploader, a child.
+            m_upload->stopUpload();
+        }
+        m_recordState = Idle;
+        m_recorder->unInit();
+    }
+    delete m_link;
+}
+
+void AVoiceScoreDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
+{
+    m_link->setOperator(httpOperator);
+}
+
+void AVoiceScoreDataController::setResOperator(IKWOResOperator *resOperator)
+{
+    m_upload->setResOperator(resOperator);
+}
+
+QString AVoiceScoreDataController::wavPath() const
+{
+    return m_upload->wavPath();
+}
+
+void AVoiceScoreDataController::requestInteractDetail(const QVariantMap &data)
+{
+    m_interactData = data;
+    const QJsonObject body{{"qvzStudentId", appText("qvzStudentId")},
+                           {"diyLessonId", appText("diyLessonId")},
+                           {"classId", appText("classId")},
+                           {"groupCode", appText("pkGroupCode")},
+                           {"topicId", data.value(QStringLiteral("exciseId")).toString()},
+                           {"source", data.value(QStringLiteral("source")).toInt()},
+                           {"courseId", appText("courseId")},
+                           {"logId", data.value(QStringLiteral("exciseLogId")).toString()}};
+    qDebug() << "AVoiceScoreDataController::requestInteractDetail"
+             << QStringLiteral(" %1  params===").arg(QLatin1String(TopicDetailPath)) << compact(body);
+    m_topicRequestId = m_link->post(body, QString::fromLatin1(TopicDetailPath));
+    m_topicOutstanding = m_topicRequestId >= 0;
+}
+
+void AVoiceScoreDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (isPath(api, TopicDetailPath))
+        topicReply(jsonObj);
+    else if (isPath(api, AnswerSavePath))
+        answerReply(jsonObj);
+}
+
+void AVoiceScoreDataController::topicReply(const QJsonObject &reply)
+{
+    // Every window's topic replies arrive here: only this request's counts.
+    if (m_topicRequestId < 0 || reply.value(QStringLiteral("replayId")).toInt(-1) != m_topicRequestId)
+        return;
+    m_topicOutstanding = false;
+    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+        emit sigErrorMsg(reply.value(QStringLiteral("failMsg")).toString());
+        return;
+    }
+    const QVariantMap data = reply.value(QStringLiteral("data")).toObject().toVariantMap();
+    if (data.isEmpty()) {
+        emit sigErrorMsg(QStringLiteral("评测失败"));
+        return;
+    }
+    const QVariantList options = data.value(QStringLiteral("voiceTopicOptions")).toList();
+    if (options.isEmpty())
+        return;
+    m_topicOption = options.first().toMap();
+    m_topicOption.insert(QStringLiteral("topicSubType"), data.value(QStringLiteral("topicSubType")));
+    startRecord();
+}
+
+void AVoiceScoreDataController::answerReply(const QJsonObject &reply)
+{
+    if (m_answerRequestId < 0 || reply.value(QStringLiteral("replayId")).toInt(-1) != m_answerRequestId)
+        return;
+    m_answerOutstanding = false;
+    qDebug() << "AVoiceScoreDataController::slotRequestReturn" << "answer save replayId" << m_answerRequestId;
+    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+        emit sigErrorMsg(reply.value(QStringLiteral("failMsg")).toString());
+        return;
+    }
+    const QVariantMap data = reply.value(QStringLiteral("data")).toObject().toVariantMap();
+    if (data.value(QStringLiteral("interactionType")).toInt() == 2)
+        emit sigVoiceResult(data);
+}
+
+void AVoiceScoreDataController::startRecord()
+{
+    const CDeviceState state = CSDKManager::GetSDKManagerInst()->GetDeviceState();
+    qDebug() << "AVoiceScoreDataController::startRecord"
+             << "state.enableAudio  ==" << state.enableAudio;
+    if (state.enableMic != 1) {
+        emit sigErrorMsg(QStringLiteral("没有麦克风，录音失败！"));
+        return;
+    }
+    if (!m_recorder)
+        createRecorder();
+
+    const Phonex::Params params = recordParams();
+    if (m_recorder->realTimeMark(params, false)) {
+        m_recordState = Recording;
+        emit sigStartRecord();
+    } else {
+        emit sigErrorMsg(QStringLiteral("录音失败"));
+    }
+}
+
+Phonex::Params AVoiceScoreDataController::recordParams() const
+{
+    Phonex::Params params;
+    params.coreType = m_topicOption.value(QStringLiteral("topicSubType")).toInt() - 1;
+    const int followTime =
+        qBound(0, m_topicOption.value(QStringLiteral("followTime")).toInt(), kMaxFollowTimeS);
+    params.duration = quint32(followTime) * 1000;
+    // The recorder writes the text into the engine's request itself.
+    params.refText = m_topicOption.value(QStringLiteral("textContent")).toString();
+    params.enableCompareAudio = m_topicOption.value(QStringLiteral("evaluateType")).toInt() == 2;
+    params.stdAudioUrl = m_topicOption.value(QStringLiteral("recordUrl")).toString();
+    params.vadEnable = true;
+    return params;
+}
+
+void AVoiceScoreDataController::createRecorder()
+{
+    m_recorder = new Phonex(this);
+    connect(m_recorder, &Phonex::sgnlMarkResult, this, &AVoiceScoreDataController::sltMarkResult);
+    connect(m_recorder, &Phonex::sgnlRecordError, this, &AVoiceScoreDataController::sgnlRecordError);
+    connect(m_recorder, &Phonex::sgnlVADResult, this, &AVoiceScoreDataController::sgnlVADResult);
+    m_recorder->init(VoiceRecorderSettings::config(isSsoundTsetMode(), 5000, 3000));
+    m_recorder->updateAuthInfo(VoiceRecorderSettings::authInfo());
+}
+
+void AVoiceScoreDataController::stopRecord(bool cancel)
+{
+    if (!m_recorder) {
+        qDebug() << "AVoiceScoreDataController::stopRecord" << "error: engine is null.";
+        return;
+    }
+    m_recorder->realTimeStop(cancel);
+}
+
+bool AVoiceScoreDataController::isSsoundTsetMode()
+{
+    const bool testMode = VoiceRecorderSettings::testMode();
+    qDebug() << "AVoiceScoreDataController::isSsoundTsetMode" << testMode;
+    return testMode;
+}
+
+void AVoiceScoreDataController::sltMarkResult(bool ok, QString errstr, QString message)
+{
+    qDebug() << "AVoiceScoreDataController::sltMarkResult" << ok << errstr << message;
+    if (!ok) {
+        emit sigErrorMsg(QStringLiteral("评测失败"));
+        return;
+    }
+    m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object().toVariantMap();
+    if (!m_upload->save(m_recorder)) {
+        qDebug() << "AVoiceScoreDataController::sltMarkResult" << "error: save wav file filed.";
+        emit sigErrorMsg(QStringLiteral("录音失败"));
+        return;
+    }
+    uploadWavFile();
+}
+
+void AVoiceScoreDataController::uploadWavFile()
+{
+    qDebug() << "AVoiceScoreDataController::uploadWavFile" << m_upload->wavPath();
+    m_recordState = Uploading;
+    m_upload->upload();
+}
+
+void AVoiceScoreDataController::slotUploadFinished(bool bSucceed, QString url)
+{
+    if (!bSucceed) {
+        emit sigErrorMsg(QStringLiteral("录音失败"));
+        return;
+    }
+    m_recordUrl = url;
+    saveInteractAnswer();
+}
+
+void AVoiceScoreDataController::saveInteractAnswer()
+{
+    const QJsonObject answer{{"recordUrl", m_recordUrl}, {"voiceData", QJsonObject::fromVariantMap(m_voiceData)}};
+    QJsonObject body = InteractParameters::lessonFields();
+    const QJsonObject own{
+        {"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
+        {"source", m_interactData.value(QStringLiteral("source")).toInt()},
+        {"studentId", appText("ryId")},
+        {"roomId", appText("teacherRoomId")},
+        {"ryId", appText("ryId")},
+        {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
+        {"teacherId", appText("teacherId")},
+        {"teacherName", appText("teacherName")},
+        {"interactType", 2},
+        {"playType", m_interactData.value(QStringLiteral("playType")).toInt()},
+        {"qvzStudentId", appText("qvzStudentId")},
+        {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
+        {"userLectureId", appText("userLectureId")},
+        {"groupCode", appText("pkGroupCode")},
+        {"parentRoomId", appText("parentRoomId")}};
+    for (auto it = own.begin(); it != own.end(); ++it)
+        body.insert(it.key(), it.value());
+    qDebug() << "AVoiceScoreDataController::saveInteractAnswer"
+             << QStringLiteral(" %1  params===").arg(QLatin1String(AnswerSavePath));
+    m_answerRequestId = m_link->post(body, QString::fromLatin1(AnswerSavePath));
+    m_answerOutstanding = m_answerRequestId >= 0;
+}
+
+bool AVoiceScoreDataController::takeOutstanding(const QString &path)
+{
+    // A failure counts only for a request of this controller still waiting:
+    // other windows post on the same paths.
+    if (path.contains(QLatin1String(TopicDetailPath)) && m_topicOutstanding) {
+        m_topicOutstanding = false;
+        return true;
+    }
+    if (path.contains(QLatin1String(AnswerSavePath)) && m_answerOutstanding) {
+        m_answerOutstanding = false;
+        return true;
+    }
+    return false;
+}
+
+void AVoiceScoreDataController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (takeOutstanding(urlPath))
+        emit sigErrorMsg(QStringLiteral("errCode = %1").arg(errCode));
+}
+
+void AVoiceScoreDataController::slotHttpRequestTimeout(QString api)
+{
+    if (takeOutstanding(api))
+        emit sigErrorMsg(QStringLiteral("save is timeout"));
+}
