@@ -2,6 +2,9 @@
 
 #include "VoiceTalkRequests.h"
 
+#include <RecordingUpload.h>
+#include <VoiceRecorderSettings.h>
+
 #include <CSDKManager.h>
 #include <CardHttpLink.h>
 #include <LessonGold.h>
@@ -16,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSettings>
-#include <QTextCodec>
 #include <QTimer>
 
 #include <limits>
@@ -59,15 +60,6 @@ CSDKManager *bridge()
     return CSDKManager::GetSDKManagerInst();
 }
 
-// The recorder's settings in the program folder's version.ini (UTF-8):
-// [Ssound] TestMode, AppKey, SecretKey, TestAppKey, TestSecretKey, Server
-// (the shipped file holds the keys) and [Log] NeedLog.
-struct VersionIni {
-    QSettings settings{QCoreApplication::applicationDirPath() + QStringLiteral("/version.ini"), QSettings::IniFormat};
-    VersionIni() { settings.setIniCodec(QTextCodec::codecForName("UTF-8")); }
-};
-
-const char kDefaultServer[] = "wss://ssound.kwo.local/";
 } // namespace
 
 AVoiceTalkController::AVoiceTalkController(QObject *parent)
@@ -87,8 +79,6 @@ AVoiceTalkController::~AVoiceTalkController()
         return;
     if (m_markState == kMarkRunning || m_awaitingScore)
         m_recorder->realTimeStop(true);
-    else if (m_markState == kMarkUploading)
-        m_resOperator->stopUpload(m_wavPath);
     m_markState = kMarkIdle;
     m_recorder->unInit();
 }
@@ -106,41 +96,18 @@ void AVoiceTalkController::initRecorder()
     m_recorder = new Phonex(this);
     connect(m_recorder, &Phonex::sgnlMarkResult, this, &AVoiceTalkController::slotMarkResult);
     connect(m_recorder, &Phonex::sgnlRecordError, this, &AVoiceTalkController::slotRecordError);
-    Phonex::Config config;
-    config.testMode = isSsoundTsetMode();
-    VersionIni ini;
-    ini.settings.beginGroup(QStringLiteral("Ssound"));
-    config.appKey = ini.settings.value(config.testMode ? QStringLiteral("TestAppKey") : QStringLiteral("AppKey")).toString();
-    config.secretKey =
-        ini.settings.value(config.testMode ? QStringLiteral("TestSecretKey") : QStringLiteral("SecretKey")).toString();
-    config.server = ini.settings.value(QStringLiteral("Server"), QString::fromLatin1(kDefaultServer)).toString();
-    ini.settings.endGroup();
-    if (ini.settings.value(QStringLiteral("Log/NeedLog"), 0).toInt() != 0)
-        config.logPath = QCoreApplication::applicationDirPath() + QStringLiteral("/log/appLog/")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh")) + QStringLiteral("_ssound.log");
-    config.maxBeginSil = kMaxBeginSil;
-    config.rightMargin = kRightMargin;
+    const Phonex::Config config = VoiceRecorderSettings::config(isSsoundTsetMode(), kMaxBeginSil, kRightMargin);
     const bool made = m_recorder->init(config);
     qDebug() << "AVoiceTalkController::initRecorder"
              << "engine:" << made << "test mode:" << config.testMode;
-    Phonex::AuthInfo auth;
-    auth.userId = qApp->property("userId").toString();
-    auth.deviceId = qApp->property("deviceId").toString();
-    auth.qvzStudentId = qApp->property("qvzStudentId").toString();
-    m_recorder->updateAuthInfo(auth);
+    m_recorder->updateAuthInfo(VoiceRecorderSettings::authInfo());
     m_feedFormat = pcmFormat(48000, 1);
     m_recorder->setAudioFormat(m_feedFormat);
 }
 
 bool AVoiceTalkController::isSsoundTsetMode()
 {
-    VersionIni ini;
-    const QString key = QStringLiteral("Ssound/TestMode");
-    if (!ini.settings.contains(key)) {
-        ini.settings.setValue(key, 0);
-        return false;
-    }
-    return ini.settings.value(key).toInt() != 0;
+    return VoiceRecorderSettings::testMode();
 }
 
 void AVoiceTalkController::setLocalRecordMode(bool localRecordMode)
@@ -438,57 +405,40 @@ void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString messa
 
 void AVoiceTalkController::uploadWavFile()
 {
-    m_wavPath = QStringLiteral("%1/%2.wav")
-                    .arg(QDir::tempPath(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")));
-    qDebug() << "AVoiceTalkController::uploadWavFile" << m_wavPath;
-    if (!m_recorder->saveWAVFile(m_wavPath)) {
+    auto *upload = new RecordingUpload(this);
+    upload->setResOperator(m_resOperator);
+    if (!upload->save(m_recorder)) {
         qDebug() << "AVoiceTalkController::uploadWavFile"
                  << "error: save wav file filed.";
+        delete upload;
         emit sigErrorMsg(QStringLiteral("录音保存失败"));
         emptySave(m_markSentenceId, m_markTalkEnd);
         return;
     }
+    m_wavPath = upload->wavPath();
+    qDebug() << "AVoiceTalkController::uploadWavFile" << m_wavPath;
     m_markState = kMarkUploading;
-    m_uploading.insert(m_wavPath, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_talk});
-    connect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
-            SLOT(slotUploadFinished(bool, QJsonObject)), Qt::UniqueConnection);
-    m_resOperator->startUpload(QJsonObject{{"localPath", m_wavPath}});
+    m_uploading.insert(upload, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData});
+    connect(upload, &RecordingUpload::sigUploadFinished, this,
+            [this, upload](bool ok, const QString &url) { slotUploadFinished(upload, ok, url); });
+    upload->upload();
 }
 
-void AVoiceTalkController::slotUploadFinished(bool bSucceed, QJsonObject jsonInfo)
+void AVoiceTalkController::slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url)
 {
-    const QString localPath = jsonInfo.value(QStringLiteral("localPath")).toString();
-    const auto found = m_uploading.constFind(localPath);
-    if (found == m_uploading.constEnd())
-        return;
-    const Upload upload = found.value();
-    m_uploading.erase(found);
-    const bool sameTalk = upload.talk == m_talk;
-    qDebug() << "AVoiceTalkController::slotUploadFinished" << bSucceed << localPath << "same talk:" << sameTalk;
-    if (sameTalk) {
-        if (bSucceed) {
-            m_voiceData = upload.voiceData;
-            m_recordUrl = jsonInfo.value(QStringLiteral("uploadResult"))
-                              .toObject()
-                              .value(QStringLiteral("body"))
-                              .toObject()
-                              .value(QStringLiteral("url"))
-                              .toString();
-            saveTopic(upload.isTalkEnd, upload.sentenceId, false);
-        } else {
-            emit sigErrorMsg(QStringLiteral("录音上传失败"));
-            emptySave(upload.sentenceId, upload.isTalkEnd);
-        }
-        if (localPath == m_wavPath)
-            m_markState = kMarkIdle;
+    const Upload done = m_uploading.take(upload);
+    upload->deleteLater();
+    qDebug() << "AVoiceTalkController::slotUploadFinished" << bSucceed << upload->wavPath();
+    if (bSucceed) {
+        m_voiceData = done.voiceData;
+        m_recordUrl = url;
+        saveTopic(done.isTalkEnd, done.sentenceId, false);
+    } else {
+        emit sigErrorMsg(QStringLiteral("录音上传失败"));
+        emptySave(done.sentenceId, done.isTalkEnd);
     }
-    // The recording leaves the temporary folder whatever came of it, also
-    // when its talk ended during the upload.
-    qDebug() << "AVoiceTalkController::slotUploadFinished"
-             << "wav file remove " << QFile::remove(localPath);
-    if (m_uploading.isEmpty())
-        disconnect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
-                   SLOT(slotUploadFinished(bool, QJsonObject)));
+    if (upload->wavPath() == m_wavPath)
+        m_markState = kMarkIdle;
 }
 
 void AVoiceTalkController::slotRecordError(int type, QString error)
@@ -678,7 +628,10 @@ void AVoiceTalkController::clearData(bool isExit)
     if (m_markState == kMarkRunning || m_awaitingScore)
         m_recorder->realTimeStop(true);
     m_awaitingScore = false;
-    ++m_talk; // uploads still under way belong to no talk now
+    // Uploads still under way belong to no talk now: they end with their
+    // files, and nothing of them is saved.
+    qDeleteAll(m_uploading.keys());
+    m_uploading.clear();
     m_firstLineTimer->stop();
     resetTalk();
     initSDK(false);

@@ -17,6 +17,7 @@ class IKWOHttpOperator;
 class IKWOResOperator;
 class Phonex;
 class QTimer;
+class RecordingUpload;
 
 // The logic of one role-play voice talk. In a live lesson the student and a
 // partner read the two roles over a temporary RTC group: the talk starts
@@ -69,7 +70,6 @@ signals:
 private slots:
     void slotOnTempGroupInit(int result);
     void slotOnJoinTepmGroup(int result);
-    void slotUploadFinished(bool bSucceed, QJsonObject jsonInfo);
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpTimeOut(QString api);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
@@ -95,6 +95,7 @@ private:
     void replyNotice(bool partnerGone);
     void uploadWavFile();
     void checkTalkEnd(const QString &sentenceId);
+    void slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url);
     void partnerLeft(bool notice);
     void onTopicDetail(const QJsonObject &reply);
     void onAnswerSaved(const QJsonObject &reply);
@@ -128,15 +129,13 @@ private:
     // The line whose reading the recorder scores now, and its end flag.
     QString m_markSentenceId;
     bool m_markTalkEnd = false;
-    // A recording whose upload is under way: the line it was read for, its
-    // score and the talk it belongs to (talks are counted by clearData).
+    // A recording whose upload is under way: the line it was read for and
+    // its score.
     struct Upload {
         QString sentenceId;
         bool isTalkEnd = false;
         QJsonObject voiceData;
-        int talk = 0;
     };
-    QHash<QString, Upload> m_uploading;
-    int m_talk = 0;
+    QHash<RecordingUpload *, Upload> m_uploading;
     QAudioFormat m_feedFormat;
 };
