@@ -264,7 +264,10 @@ void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
     for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
         tile->clearListEntry();
     const QString ownId = classroom::prop("qvzStudentId");
+    int freeTiles = m_teammateTiles.size();
     for (const QJsonValue &value : list) {
+        if (freeTiles == 0)
+            break; // the rest would find no tile
         const QJsonObject entry = value.toObject();
         // Ids may come as text or as numbers.
         if (classroom::asText(entry.value(QStringLiteral("qvzStudentId"))) == ownId)
@@ -277,6 +280,7 @@ void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
             tile->setObjectName(name);
             tile->setStudentInfo(entry);
             showAvatar(tile, url, name);
+            --freeTiles;
             break;
         }
     }

@@ -247,6 +247,16 @@ TEST_P(CameraTile, TheControlBarComesWithAClickAndGoesAfterItsTime)
     EXPECT_TRUE(tile->hideTimer()->isActive());
     ASSERT_TRUE(waitUntil([&] { return tile->controlBar()->isHidden(); }, 5000));
     EXPECT_FALSE(tile->hideTimer()->isActive());
+
+    // The member goes away while bound: the tile is unbound and clicks only
+    // hide the bar.
+    member.reset();
+    EXPECT_EQ(tile->videoUser(), nullptr);
+    QTest::mouseRelease(tile.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(tile->controlBar()->isVisible());
+    tile->cameraButton()->click();
+    tile->microphoneButton()->click();
+    EXPECT_FALSE(tile->controlBar()->isVisible());
 }
 
 TEST_P(CameraTile, TheVideoFollowsTheTileWidthAndTheIconLiesOverIt)
