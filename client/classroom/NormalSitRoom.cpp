@@ -111,6 +111,7 @@ void NormalSitRoom::resetRoom()
     m_screenFrame->show();
     m_coursewareVideo->setVideoUser(nullptr);
     m_teacherVideo->setVideoUser(nullptr);
+    m_panel->setTeammateUser(nullptr);
     dropPlayer(m_coursewarePlayer);
     dropPlayer(m_cameraPlayer);
     m_chat->detachRoom();
@@ -129,7 +130,8 @@ void NormalSitRoom::setVideoUser(VideoUser *user)
         m_teacherVideo->setVideoUser(user);
     else if (user->getType() == 1)
         m_coursewareVideo->setVideoUser(user);
-    // Special-course classmates go to the panel's tiles.
+    else if (user->isSpecialCourseStudent())
+        m_panel->setTeammateUser(user);
 }
 
 void NormalSitRoom::setRecordedPlayers(QWidget *courseware, QWidget *camera)

@@ -2,6 +2,7 @@
 
 #include "ReplayCartoonSitRoom.h"
 #include "ReplayCartoonStandRoom.h"
+#include "SpecialCoursePanel.h"
 
 #include <QFile>
 
@@ -32,6 +33,12 @@ void ReplayCartoonRoom::setSpecialCourseInfo(const QJsonArray &students)
 {
     if (isSit())
         sitRoom()->setSpecialCourseStudentList(students);
+}
+
+void ReplayCartoonRoom::onRoomClosed()
+{
+    if (isSit() && sitRoom()->specialCoursePanel())
+        sitRoom()->specialCoursePanel()->setTeammateUser(nullptr);
 }
 
 ReplayCartoonStandRoom *ReplayCartoonRoom::standRoom() const

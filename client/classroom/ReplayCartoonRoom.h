@@ -17,6 +17,8 @@ public:
 
     // A special course's member list, for the sit layout only.
     void setSpecialCourseInfo(const QJsonArray &students);
+    // The room is closed: the special-course panel lets go of its members.
+    void onRoomClosed();
 
     ReplayCartoonStandRoom *standRoom() const;
     ReplayCartoonSitRoom *sitRoom() const;

@@ -2,12 +2,29 @@
 
 #include "AChatListWidget.h"
 #include "AChatOperateWidget.h"
+#include "ClassroomValues.h"
+#include "FileNameSanitizer.h"
+#include "KWOSchoolApiHeader.h"
+#include "LogMask.h"
+#include "SpecialCourseCameraTile.h"
+#include "SpecialCourseTeammateTile.h"
+#include "VideoUser.h"
+
+#include <kwonetwork/IKWOHttpOperator.h>
+#include <kwonetwork/IKWONetworkCenter.h>
+#include <kwonetwork/IKWOResOperator.h>
+#include <kwonetwork/KWONetworkCenter.h>
 
 #include <QButtonGroup>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -16,6 +33,17 @@ namespace {
 
 constexpr int kTabHeight = 69;
 constexpr int kNoticeHeight = 48;
+// Tab bar, the video page's two margins, the spacing under the camera tile
+// and the one between the two rows of teammates.
+constexpr int kVideoPageChrome = 69 + 2 * 20 + 10 + 10;
+
+const QString kRequestAudioPath = QStringLiteral("tav/learning/studentWin/user/live/special/requestAudio");
+const QString kApprovalAudioPath = QStringLiteral("/tav/learning/studentWin/user/live/special/approvalAudio");
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+}
 
 QPushButton *makeTab(const QString &text, const QString &style, QWidget *parent)
 {
@@ -32,6 +60,20 @@ QPushButton *makeTab(const QString &text, const QString &style, QWidget *parent)
 SpecialCoursePanel::SpecialCoursePanel(const SpecialCourseSkin &skin, QWidget *parent)
     : QWidget(parent)
 {
+    // The centre is asked without a parent: the panel must not become the
+    // owner of the program-wide centre.
+    m_networkCenter = KWONetworkCenter::getInstance();
+    m_httpOperator = m_networkCenter->getIKWOHttpOperator();
+    m_resOperator = m_networkCenter->getIKWOResOperator();
+    connect(m_resOperator->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)), this,
+            SLOT(slotDownloadFinished(bool, QJsonObject)));
+    QObject *http = m_httpOperator->getObject();
+    connect(http, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
+    connect(http, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
+            SLOT(slotHttpRequestError(QString, int, QString)));
+    connect(http, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+
     if (!skin.panelObjectName.isEmpty())
         setObjectName(skin.panelObjectName);
     setStyleSheet(skin.panelStyle);
@@ -85,11 +127,19 @@ QWidget *SpecialCoursePanel::buildVideoPage(const SpecialCourseSkin &skin)
     auto *column = new QVBoxLayout(m_videoPage);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
-    // The camera tile goes in front of the stretch, the teammates into the grid.
+    m_cameraTile = skin.makeCameraTile(m_videoPage);
+    connect(m_cameraTile, &SpecialCourseCameraTile::signalShowToast, this, &SpecialCoursePanel::signalShowToast);
+    connect(m_cameraTile, &SpecialCourseCameraTile::signalMicrophoneOpened, this, &SpecialCoursePanel::requestAudio);
+    column->addWidget(m_cameraTile, 0);
     column->addStretch();
     m_teammateGrid = new QGridLayout;
     m_teammateGrid->setContentsMargins(0, 0, 0, 0);
     m_teammateGrid->setSpacing(10);
+    for (int i = 0; i < TeammateTiles; ++i) {
+        SpecialCourseTeammateTile *tile = skin.makeTeammateTile(m_videoPage);
+        m_teammateGrid->addWidget(tile, i / 2, i % 2);
+        m_teammateTiles.append(tile);
+    }
     column->addLayout(m_teammateGrid);
     return m_videoPage;
 }
@@ -150,11 +200,154 @@ void SpecialCoursePanel::chatBtnClicked()
         m_pages->setCurrentIndex(1);
 }
 
+QString SpecialCoursePanel::avatarPath(const QString &name)
+{
+    const QStringList folders = QDir::searchPaths(QStringLiteral("resDir"));
+    if (folders.isEmpty() || folders.first().isEmpty())
+        return QString();
+    return QStringLiteral("%1/%2.png").arg(folders.first(), kwo::FileNameSanitizer::component(name));
+}
+
+void SpecialCoursePanel::showAvatar(SpecialCourseTeammateTile *tile, const QString &url, const QString &name)
+{
+    const QString path = avatarPath(name);
+    if (path.isEmpty()) {
+        // Without the resource folder the picture would go to the root folder.
+        qDebug() << "SpecialCoursePanel::showAvatar no resDir, picture not fetched";
+        return;
+    }
+    if (QFile::exists(path)) {
+        tile->setAvatarFile(path);
+        return;
+    }
+    if (url.isEmpty() || m_downloads.contains(path))
+        return;
+    m_downloads.insert(path);
+    m_resOperator->startDownload(
+        QJsonObject{{"url", url}, {"dest", path}, {"specialCourse", true}, {"studentName", name}});
+}
+
+void SpecialCoursePanel::setTeammateUser(VideoUser *user)
+{
+    if (!user) {
+        m_cameraTile->setVideoUser(nullptr);
+        for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
+            if (tile->videoUser())
+                tile->setVideoUser(nullptr);
+        return;
+    }
+    if (user->isLocal()) {
+        m_cameraTile->setVideoUser(user);
+        return;
+    }
+    const QJsonObject info = user->getInfo();
+    const QString url = info.value(QStringLiteral("path")).toString();
+    const QString name = info.value(QStringLiteral("studentName")).toString();
+    for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles)) {
+        if (tile->videoUser())
+            continue;
+        tile->setObjectName(name);
+        tile->setVideoUser(user);
+        showAvatar(tile, url, name);
+        return;
+    }
+    qDebug() << "SpecialCoursePanel::setTeammateUser no free tile for" << user->getId();
+}
+
 void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
 {
-    Q_UNUSED(list)
+    if (!m_cameraTile)
+        return;
+    m_cameraTile->setVideoPage(0);
     m_chatInput->hide();
     m_replayNotice->show();
+    for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
+        tile->clearListEntry();
+    const QString ownId = classroom::prop("qvzStudentId");
+    int freeTiles = m_teammateTiles.size();
+    for (const QJsonValue &value : list) {
+        if (freeTiles == 0)
+            break; // the rest would find no tile
+        const QJsonObject entry = value.toObject();
+        // Ids may come as text or as numbers.
+        if (classroom::asText(entry.value(QStringLiteral("qvzStudentId"))) == ownId)
+            continue;
+        const QString url = entry.value(QStringLiteral("path")).toString();
+        const QString name = entry.value(QStringLiteral("studentName")).toString();
+        for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles)) {
+            if (tile->hasListEntry())
+                continue;
+            tile->setObjectName(name);
+            tile->setStudentInfo(entry);
+            showAvatar(tile, url, name);
+            --freeTiles;
+            break;
+        }
+    }
+}
+
+void SpecialCoursePanel::requestAudio()
+{
+    const QJsonObject header = KWOSchoolApiHeader::make();
+    const QJsonObject body{{"roomId", classroom::prop("roomId")},
+                           {"qvzStudentId", classroom::prop("qvzStudentId")},
+                           {"studentName", classroom::prop("studentShowName")},
+                           {"assistantId", classroom::prop("tutorId")}};
+    qDebug().noquote() << QStringLiteral("%1::requestAudio").arg(QLatin1String(metaObject()->className()));
+    qDebug().noquote() << kRequestAudioPath + QStringLiteral("  params===") << compact(body);
+    m_lastRequestId = m_httpOperator->post(header, body, kRequestAudioPath, QString());
+    // The teacher's answer comes later as a classroom message.
+    emit signalShowToast(QStringLiteral("已申请发言，请等待老师同意哦~"));
+}
+
+void SpecialCoursePanel::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    // The request to speak needs no answer; the approval that the lesson
+    // controller asks for is its own business (the camera tile follows the
+    // member's audio state it announces).
+    if (api.contains(kApprovalAudioPath))
+        qDebug().noquote() << kApprovalAudioPath + QStringLiteral(" return") << compact(jsonObj);
+}
+
+void SpecialCoursePanel::slotHttpTimeOut(QString urlPath)
+{
+    if (urlPath.contains(kRequestAudioPath))
+        qDebug().noquote() << kRequestAudioPath + QStringLiteral(" timeout");
+}
+
+void SpecialCoursePanel::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (urlPath.contains(kRequestAudioPath))
+        qDebug().noquote() << kRequestAudioPath + QStringLiteral(" errCode = %1").arg(errCode);
+}
+
+void SpecialCoursePanel::slotDownloadFinished(bool bSucceed, QJsonObject info)
+{
+    if (!info.value(QStringLiteral("specialCourse")).toBool())
+        return;
+    const QString name = info.value(QStringLiteral("studentName")).toString();
+    const QString path = avatarPath(name);
+    // Only a picture that lies where the name says is looked at.
+    if (path.isEmpty() || info.value(QStringLiteral("dest")).toString() != path)
+        return;
+    m_downloads.remove(path);
+    if (!bSucceed)
+        return;
+    for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
+        if ((tile->videoUser() || tile->hasListEntry()) && tile->studentName() == name)
+            tile->setAvatarFile(path);
+}
+
+void SpecialCoursePanel::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = event->size();
+    const int camera = int((size.width() - 40) * 0.75);
+    const int teammate = qMax(0, (size.height() - kVideoPageChrome - camera) / 2);
+    for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
+        tile->setFixedHeight(teammate);
+    QWidget::resizeEvent(event);
 }
 
 void SpecialCoursePanel::paintEvent(QPaintEvent *event)

@@ -1,5 +1,10 @@
 #include "SpecialCourseSkin.h"
 
+#include "NormalSpecialCourseCameraWidget.h"
+#include "NormalSpecialCourseTeammateWidget.h"
+#include "SpecialCourseCameraWidget.h"
+#include "SpecialCourseTeammateWidget.h"
+
 namespace {
 
 // A cartoon tab: its own picture, brighter text when checked, rounded top.
@@ -31,6 +36,12 @@ SpecialCourseSkin SpecialCourseSkin::normal()
         QStringLiteral("background: #F5F5F5;border-radius: 24px;font-size: 14px;color: #CCCCCC;");
     skin.inputBarTheme = 2;
     skin.noticeAboveInputBar = true;
+    skin.makeCameraTile = [](QWidget *parent) -> SpecialCourseCameraTile * {
+        return new NormalSpecialCourseCameraWidget(parent);
+    };
+    skin.makeTeammateTile = [](QWidget *parent) -> SpecialCourseTeammateTile * {
+        return new NormalSpecialCourseTeammateWidget(parent);
+    };
     return skin;
 }
 
@@ -49,5 +60,11 @@ SpecialCourseSkin SpecialCourseSkin::cartoon()
                                             "font-size: 14px;color: rgba(255, 255, 255, 0.5);");
     skin.inputBarTheme = 1;
     skin.noticeAboveInputBar = false;
+    skin.makeCameraTile = [](QWidget *parent) -> SpecialCourseCameraTile * {
+        return new SpecialCourseCameraWidget(parent);
+    };
+    skin.makeTeammateTile = [](QWidget *parent) -> SpecialCourseTeammateTile * {
+        return new SpecialCourseTeammateWidget(parent);
+    };
     return skin;
 }

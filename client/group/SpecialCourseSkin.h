@@ -2,6 +2,10 @@
 
 #include <QString>
 
+class QWidget;
+class SpecialCourseCameraTile;
+class SpecialCourseTeammateTile;
+
 // The looks that tell the two skins of the special-course side panel apart:
 // the flat white and grey one of normal lessons and the translucent one of
 // cartoon lessons. Behaviour is the same for both.
@@ -17,6 +21,9 @@ struct SpecialCourseSkin
     QString replayNoticeStyle;
     int inputBarTheme = 2;     // AChatOperateWidget theme
     bool noticeAboveInputBar = true;
+    // The matching skins of the tiles.
+    SpecialCourseCameraTile *(*makeCameraTile)(QWidget *parent) = nullptr;
+    SpecialCourseTeammateTile *(*makeTeammateTile)(QWidget *parent) = nullptr;
 
     static SpecialCourseSkin normal();
     static SpecialCourseSkin cartoon();

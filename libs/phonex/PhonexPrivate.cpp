@@ -68,6 +68,12 @@ PhonexPrivate::PhonexPrivate(Phonex* owner)
 PhonexPrivate::~PhonexPrivate() {
   MessageRouter::forget(q);
   warrantTimer.stop();
+  // The children outlive this object by a moment: nothing of theirs may
+  // reach it any more.
+  if (network) QObject::disconnect(network, nullptr, q, nullptr);
+  if (warrantReply) QObject::disconnect(warrantReply, nullptr, q, nullptr);
+  if (audioInput) QObject::disconnect(audioInput, nullptr, q, nullptr);
+  if (inputDevice) QObject::disconnect(inputDevice, nullptr, q, nullptr);
   if (engine) {
     // An owner that forgot unInit: the engine and its thread end here.
     ssound_cancel(engine);

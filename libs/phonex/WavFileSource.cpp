@@ -49,8 +49,11 @@ void WavFileSource::tick() {
   const qint64 frame = m_layout.format.bytesPerFrame();
   qint64 due = m_layout.format.bytesForDuration(m_clock.elapsed() * 1000);
   due = qMin(due - due % frame, m_layout.dataBytes);
-  if (due > m_delivered) {
-    const qint64 wanted = due - m_delivered;
+  // Delivered in periods of one tick, as an audio input does, also when
+  // the timer fell behind; a reader may stop the source in between.
+  const qint64 period = qMax<qint64>(frame, m_layout.format.bytesForDuration(kTickMs * 1000));
+  while (m_state == QAudio::ActiveState && due > m_delivered) {
+    const qint64 wanted = qMin(period, due - m_delivered);
     const QByteArray bytes = m_file.read(wanted);
     // A file that shrank while being read ends there.
     m_delivered = bytes.size() < wanted ? m_layout.dataBytes : m_delivered + bytes.size();

@@ -4,6 +4,7 @@
 //   kwogroup_artgen client/group/images
 #include "ArtKit.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +48,96 @@ QImage card(int w, int h, const QColor &top, const QColor &bottom)
     return image;
 }
 
+// The camera tile's round buttons: a camera or a microphone, struck through
+// when the device is off.
+QImage deviceButton(bool camera, bool off)
+{
+    const int side = 44;
+    QImage image = canvas(side, side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(off ? QColor(255, 255, 255, 60) : QColor(30, 210, 120));
+    p.drawEllipse(QRectF(0, 0, side, side));
+    p.setBrush(Qt::white);
+    if (camera) {
+        p.drawRoundedRect(QRectF(10, 15, 17, 14), 3, 3);
+        QPolygonF lens;
+        lens << QPointF(28, 20) << QPointF(35, 16) << QPointF(35, 28) << QPointF(28, 24);
+        p.drawPolygon(lens);
+    } else {
+        p.drawRoundedRect(QRectF(18, 10, 8, 16), 4, 4);
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(14, 16, 16, 14), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(22, 30), QPointF(22, 34));
+    }
+    if (off) {
+        p.setPen(QPen(QColor(240, 60, 60), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12, 12), QPointF(32, 32));
+    }
+    return image;
+}
+
+// The small microphone mark in the corner of the camera tile.
+QImage microphoneMark(bool open)
+{
+    const int side = 24;
+    QImage image = canvas(side, side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 120));
+    p.drawEllipse(QRectF(0, 0, side, side));
+    p.setBrush(open ? QColor(30, 210, 120) : QColor(200, 200, 200));
+    p.drawRoundedRect(QRectF(9, 4, 6, 11), 3, 3);
+    p.setPen(QPen(p.brush().color(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(6, 8, 12, 10), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(12, 18), QPointF(12, 21));
+    if (!open) {
+        p.setPen(QPen(QColor(240, 60, 60), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+    }
+    return image;
+}
+
+// What the camera tile shows while there is no video: a camera outline
+// with a short text.
+QImage cameraPlaceholder()
+{
+    QImage image = canvas(204, 120);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(150, 150, 150), 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(62, 18, 56, 44), 8, 8);
+    p.drawPolygon(QPolygonF() << QPointF(122, 32) << QPointF(142, 22) << QPointF(142, 58) << QPointF(122, 48));
+    QFont font;
+    font.setPixelSize(16);
+    p.setFont(font);
+    p.setPen(QColor(120, 120, 120));
+    p.drawText(QRectF(0, 78, 204, 30), Qt::AlignCenter, QStringLiteral("摄像头未开启"));
+    return image;
+}
+
+// A round portrait for the test server's teammates: a coloured disc with
+// a head and shoulders.
+QImage portrait(const QColor &colour)
+{
+    const int side = 96;
+    QImage image = canvas(side, side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0, 0, side, side));
+    p.setBrush(QColor(255, 255, 255, 220));
+    p.drawEllipse(QRectF(32, 18, 32, 32));
+    p.drawEllipse(QRectF(18, 56, 60, 56));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,6 +153,19 @@ int main(int argc, char **argv)
                    folder + "specialCourseBackground.png");
         ok &= save(card(256, 560, QColor(255, 255, 255, 77), QColor(255, 255, 255, 13)), root,
                    folder + "chatBackground.png");
+        ok &= save(deviceButton(true, false), root, folder + "closeCamera.png");
+        ok &= save(deviceButton(true, true), root, folder + "openCamera.png");
+        ok &= save(deviceButton(false, false), root, folder + "closeMicrophone.png");
+        ok &= save(deviceButton(false, true), root, folder + "openMicrophone.png");
+        ok &= save(microphoneMark(true), root, folder + "microphoneOpened.png");
+        ok &= save(microphoneMark(false), root, folder + "microphoneClosed.png");
+        ok &= save(cameraPlaceholder(), root, folder + "defaultBackground.png");
+        // Teammates' portraits that the local school server hands out.
+        const QString files = QDir(root).absoluteFilePath("../../../tools/school-sim/data/files");
+        const QColor portraits[] = {QColor(255, 153, 0), QColor(0, 153, 255), QColor(153, 102, 255),
+                                    QColor(0, 180, 120), QColor(240, 80, 120)};
+        for (int i = 0; i < 5; ++i)
+            ok &= save(portrait(portraits[i]), files, QStringLiteral("special/avatar%1.png").arg(i + 1));
         return ok;
     });
 }

@@ -12,6 +12,7 @@
 #include <NormalSitRoom.h>
 #include <NormalSpecialCourseWidget.h>
 #include <NormalStandRoom.h>
+#include <SpecialCourseTeammateTile.h>
 #include <VideoUser.h>
 
 #include <QtTestHelpers.h>
@@ -58,11 +59,15 @@ TEST(NormalRoom, RoomTypeChoosesTheLayoutAndMembersTheirTiles)
         room.setVideoUser(u);
     EXPECT_EQ(room.sitRoom()->teacherVideo()->videoUser(), teacher.get());
     EXPECT_EQ(room.sitRoom()->coursewareVideo()->videoUser(), screen.get());
+    const QList<SpecialCourseTeammateTile *> &mates = room.sitRoom()->specialCoursePanel()->teammateTiles();
+    EXPECT_EQ(mates[0]->videoUser(), classmate.get()) << "a special-course classmate goes to the panel";
+    EXPECT_EQ(mates[1]->videoUser(), nullptr) << "the teacher and the screen take no teammate tile";
 
     // A new lesson starts with empty tiles; the stand layout shows only the teacher's camera.
     room.setData(lesson(0));
     EXPECT_EQ(room.sitRoom()->teacherVideo()->videoUser(), nullptr);
     EXPECT_EQ(room.sitRoom()->coursewareVideo()->videoUser(), nullptr);
+    EXPECT_EQ(mates[0]->videoUser(), nullptr);
     room.setVideoUser(screen.get());
     EXPECT_EQ(room.standRoom()->video()->videoUser(), nullptr);
     room.setVideoUser(teacher.get());

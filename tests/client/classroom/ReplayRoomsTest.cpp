@@ -17,7 +17,9 @@
 #include <ReplayNormalRoom.h>
 #include <ReplayNormalSitRoom.h>
 #include <ReplayNormalStandRoom.h>
+#include <SpecialCourseTeammateTile.h>
 #include <SpecialCourseWidget.h>
+#include <VideoUser.h>
 
 #include <QtTestHelpers.h>
 
@@ -155,6 +157,19 @@ TEST(ReplayRooms, TheMemberListReachesOnlyASitLayout)
     cartoon.onUpdateIM(chatMessage(QStringLiteral("hi")));
     EXPECT_EQ(sit->specialCoursePanel()->chatListWidget()->messageCount(), 1);
     EXPECT_EQ(sit->chatList()->messageCount(), 0);
+    EXPECT_EQ(sit->specialCoursePanel()->teammateTiles().first()->studentName(), QStringLiteral("A"));
+}
+
+TEST(ReplayRooms, ClosingACartoonRoomLetsThePanelsMembersGo)
+{
+    VideoUser classmate(QJsonObject{{"id", "tav_s_8"}, {"type", "student"}, {"isSpecialCourseStudent", true}});
+    ReplayCartoonRoom cartoon;
+    cartoon.setData(lesson(1));
+    SpecialCoursePanel *panel = cartoon.sitRoom()->specialCoursePanel();
+    panel->setTeammateUser(&classmate);
+    ASSERT_EQ(panel->teammateTiles().first()->videoUser(), &classmate);
+    cartoon.onRoomClosed();
+    EXPECT_EQ(panel->teammateTiles().first()->videoUser(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "GroupReportRequests.h"
+
+#include <LogMask.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QVariant>
+
+namespace groupreport {
+
+const char *const kCheckPath = "tav/learning/studentWin/user/live/group/checkReportStudent";
+const char *const kTypesPath = "tav/learning/studentWin/user/live/group/getReportType";
+const char *const kReportPath = "tav/learning/studentWin/user/live/group/reportStudent";
+
+bool isPath(const QString &replyPath, const char *path)
+{
+    return replyPath == QLatin1Char('/') + QLatin1String(path);
+}
+
+QString prop(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+bool succeeded(const QJsonObject &reply)
+{
+    const QJsonValue success = reply.value(QStringLiteral("success"));
+    if (success.isString())
+        return success.toString() == QLatin1String("true");
+    return success.toBool();
+}
+
+namespace {
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void logRequest(const char *what, const char *path, const QJsonObject &body)
+{
+    QJsonObject shown = body;
+    // What the student typed stays out of the log; its length is enough.
+    if (shown.contains(QStringLiteral("reportReason")))
+        shown.insert(QStringLiteral("reportReason"),
+                     QStringLiteral("<%1 chars>").arg(body.value(QStringLiteral("reportReason")).toString().size()));
+    qDebug().noquote() << what << path << " params===" + compact(shown);
+}
+
+void logReply(const char *what, const QJsonObject &reply)
+{
+    qDebug().noquote() << what << compact(reply);
+}
+
+} // namespace groupreport

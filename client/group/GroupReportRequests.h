@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The school API paths and log lines shared by the two report widgets.
+namespace groupreport {
+
+extern const char *const kCheckPath;
+extern const char *const kTypesPath;
+extern const char *const kReportPath;
+
+// Whether a reply's path is this API path ("/" + path).
+bool isPath(const QString &replyPath, const char *path);
+// Application property as text.
+QString prop(const char *name);
+// The reply's "success" as a bool, also when it came as text.
+bool succeeded(const QJsonObject &reply);
+// Writes "<what> <path>  params===<body>" with secrets masked and the
+// free-text reason replaced by its length.
+void logRequest(const char *what, const char *path, const QJsonObject &body);
+void logReply(const char *what, const QJsonObject &reply);
+
+} // namespace groupreport

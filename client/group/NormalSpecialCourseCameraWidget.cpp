@@ -1,0 +1,6 @@
+#include "NormalSpecialCourseCameraWidget.h"
+
+NormalSpecialCourseCameraWidget::NormalSpecialCourseCameraWidget(QWidget *parent)
+    : SpecialCourseCameraTile(SpecialCourseTileSkin::normal(), parent)
+{
+}

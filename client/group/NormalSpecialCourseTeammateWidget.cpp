@@ -1,0 +1,6 @@
+#include "NormalSpecialCourseTeammateWidget.h"
+
+NormalSpecialCourseTeammateWidget::NormalSpecialCourseTeammateWidget(QWidget *parent)
+    : SpecialCourseTeammateTile(SpecialCourseTileSkin::normal(), parent)
+{
+}

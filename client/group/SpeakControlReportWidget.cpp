@@ -1,0 +1,145 @@
+#include "SpeakControlReportWidget.h"
+
+#include "GroupReportRequests.h"
+#include "GroupRoomPictures.h"
+
+#include <CardResources.h>
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+using namespace groupreport;
+
+SpeakControlReportWidget::SpeakControlReportWidget(QWidget *parent)
+    : QWidget(parent), m_http(this)
+{
+    kwogroup::ensureGroupRoomPictures();
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(292, 254);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("report"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->resize(size());
+    m_panel->setStyleSheet(QStringLiteral("QWidget#report{background-color:rgba(255,255,255,3);border-radius:22px;}"));
+
+    m_button = new QPushButton(QStringLiteral("举报"), m_panel);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setFixedSize(77, 42);
+    m_button->setIcon(QIcon(QStringLiteral("imageDir:/groupRoom/subtract.png")));
+    m_button->setIconSize(QSize(20, 20));
+    m_button->setStyleSheet(QStringLiteral(
+        "QPushButton{background:rgba(0, 0, 0, 0.7);font-size:19px;color: #FFFFFF;border-radius:21px;}"));
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    row->addWidget(m_button);
+    row->addStretch();
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    column->addLayout(row);
+    column->addStretch();
+
+    connect(m_button, &QPushButton::clicked, this, &SpeakControlReportWidget::onReportBtnClicked);
+}
+
+void SpeakControlReportWidget::setInfo(const QJsonObject &info)
+{
+    m_info = info;
+}
+
+void SpeakControlReportWidget::onReportBtnClicked()
+{
+    hide();
+    httpCheckReportStudent();
+}
+
+void SpeakControlReportWidget::httpCheckReportStudent()
+{
+    if (m_info.isEmpty())
+        return;
+    const QJsonObject body{{"qvzStudentId", prop("qvzStudentId")},
+                           {"courseId", prop("courseId")},
+                           {"diyLessonId", prop("diyLessonId")},
+                           {"lessonId", prop("lessonId")},
+                           {"reportQvzStudentId", m_info.value("qvzStudentId").toVariant().toString()}};
+    logRequest("SpeakControlReportWidget::httpCheckReportStudent", kCheckPath, body);
+    m_checkId = m_http.post(body, QString::fromLatin1(kCheckPath));
+}
+
+void SpeakControlReportWidget::httpGetReportType()
+{
+    const QJsonObject body;
+    logRequest("SpeakControlReportWidget::httpGetReportType", kTypesPath, body);
+    m_typesId = m_http.post(body, QString::fromLatin1(kTypesPath));
+}
+
+bool SpeakControlReportWidget::isReplyTo(const QJsonObject &reply, int requestId)
+{
+    return requestId >= 0 && reply.value(QStringLiteral("replayId")).toInt(-1) == requestId;
+}
+
+void SpeakControlReportWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
+    if (isPath(api, kTypesPath)) {
+        if (!isReplyTo(jsonObj, m_typesId))
+            return;   // a reasons reply of somebody else's request
+        logReply("SpeakControlReportWidget::slotRequestReturn", jsonObj);
+        m_typesId = -1;
+        if (succeeded(jsonObj)) {
+            if (m_info.isEmpty())
+                return;
+            QJsonObject info = m_info;
+            info.insert(QStringLiteral("reportInfo"), jsonObj);
+            info.insert(QStringLiteral("speakMode"), true);
+            emit signalShowReportWidget(info);
+            emit popupReportWidget();
+        } else if (CardHttpLink::isKickOffCode(errorCode)) {
+            emit signalUserKickOff(errorCode);
+        }
+        return;
+    }
+    if (isPath(api, kCheckPath) && isReplyTo(jsonObj, m_checkId)) {
+        logReply("SpeakControlReportWidget::slotRequestReturn", jsonObj);
+        m_checkId = -1;
+        if (succeeded(jsonObj))
+            httpGetReportType();
+        else if (CardHttpLink::isKickOffCode(errorCode))
+            emit signalUserKickOff(errorCode);
+        else if (!jsonObj.value(QStringLiteral("failMsg")).toVariant().toString().isEmpty())
+            emit signalShowToast(jsonObj.value(QStringLiteral("failMsg")).toVariant().toString());
+    }
+}
+
+void SpeakControlReportWidget::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    // Transport failures of the check and the reasons are not shown; the
+    // next click starts the chain again.
+    Q_UNUSED(urlPath)
+    Q_UNUSED(errCode)
+    Q_UNUSED(requestUrl)
+}
+
+void SpeakControlReportWidget::slotHttpTimeOut(QString api)
+{
+    Q_UNUSED(api)
+}
+
+void SpeakControlReportWidget::paintEvent(QPaintEvent *)
+{
+    kwocards::paintStyledBackground(this);
+}
+
+void SpeakControlReportWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_panel)
+        m_panel->resize(size());
+}

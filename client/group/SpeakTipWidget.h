@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The speech bubble above the speaker's video with a star and a logo: the
+// panel's short tips (whose turn it is, the microphone state, ...). The
+// tips are this program's own texts, some with coloured spans.
+class SpeakTipWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SpeakTipWidget(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    // 1 the surprise logo, anything else the error logo.
+    void setLogo(int logo);
+
+    QString text() const;
+    QLabel *contentLabel() const { return m_content; }
+    QLabel *logoLabel() const { return m_logo; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_bubbleLayer = nullptr;
+    QWidget *m_decorationLayer = nullptr;
+    QLabel *m_background = nullptr;
+    QLabel *m_content = nullptr;
+    QLabel *m_star = nullptr;
+    QLabel *m_logo = nullptr;
+};

@@ -1,0 +1,6 @@
+#include "SpecialCourseCameraWidget.h"
+
+SpecialCourseCameraWidget::SpecialCourseCameraWidget(QWidget *parent)
+    : SpecialCourseCameraTile(SpecialCourseTileSkin::cartoon(), parent)
+{
+}

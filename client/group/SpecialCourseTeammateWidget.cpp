@@ -1,0 +1,6 @@
+#include "SpecialCourseTeammateWidget.h"
+
+SpecialCourseTeammateWidget::SpecialCourseTeammateWidget(QWidget *parent)
+    : SpecialCourseTeammateTile(SpecialCourseTileSkin::cartoon(), parent)
+{
+}

@@ -1,0 +1,642 @@
+#include "AVoiceTalkController.h"
+
+#include "VoiceTalkRequests.h"
+
+#include <RecordingUpload.h>
+#include <VoiceRecorderSettings.h>
+
+#include <CSDKManager.h>
+#include <CardHttpLink.h>
+#include <LessonGold.h>
+#include <LogMask.h>
+#include <kwonetwork/IKWOResOperator.h>
+#include <kwonetwork/KWONetworkCenter.h>
+#include <phonex/Phonex.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+constexpr int kMarkIdle = 0;
+constexpr int kMarkRunning = 2;
+constexpr int kMarkUploading = 3;
+constexpr quint32 kMaxBeginSil = 5000;
+constexpr quint32 kRightMargin = 3000;
+constexpr int kFirstLineDelayMs = 200;
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+}
+
+QString idText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    return value.toVariant().toString();
+}
+
+QAudioFormat pcmFormat(int sampleRate, int channels)
+{
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(channels);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    return format;
+}
+
+CSDKManager *bridge()
+{
+    return CSDKManager::GetSDKManagerInst();
+}
+
+} // namespace
+
+AVoiceTalkController::AVoiceTalkController(QObject *parent)
+    : QObject(parent)
+{
+    m_firstLineTimer = new QTimer(this);
+    m_firstLineTimer->setSingleShot(true);
+    m_firstLineTimer->setInterval(kFirstLineDelayMs);
+    connect(m_firstLineTimer, &QTimer::timeout, this, &AVoiceTalkController::updateTopicIndex);
+    initRecorder();
+}
+
+AVoiceTalkController::~AVoiceTalkController()
+{
+    qDebug() << "AVoiceTalkController::~AVoiceTalkController";
+    if (!m_recorder)
+        return;
+    if (m_markState == kMarkRunning || m_awaitingScore)
+        m_recorder->realTimeStop(true);
+    m_markState = kMarkIdle;
+    m_recorder->unInit();
+}
+
+void AVoiceTalkController::initRecorder()
+{
+    // The centre is asked without a parent: no controller may become the
+    // owner of the program-wide centre (it would take it along when it goes).
+    IKWONetworkCenter *centre = KWONetworkCenter::getInstance();
+    m_httpOperator = centre->getIKWOHttpOperator();
+    m_resOperator = centre->getIKWOResOperator();
+    m_http = std::make_unique<CardHttpLink>(this);
+    m_http->dropRepliesAndErrors(); // linked while a talk runs (initSDK)
+
+    m_recorder = new Phonex(this);
+    connect(m_recorder, &Phonex::sgnlMarkResult, this, &AVoiceTalkController::slotMarkResult);
+    connect(m_recorder, &Phonex::sgnlRecordError, this, &AVoiceTalkController::slotRecordError);
+    const Phonex::Config config = VoiceRecorderSettings::config(isSsoundTsetMode(), kMaxBeginSil, kRightMargin);
+    const bool made = m_recorder->init(config);
+    qDebug() << "AVoiceTalkController::initRecorder"
+             << "engine:" << made << "test mode:" << config.testMode;
+    m_recorder->updateAuthInfo(VoiceRecorderSettings::authInfo());
+    m_feedFormat = pcmFormat(48000, 1);
+    m_recorder->setAudioFormat(m_feedFormat);
+}
+
+bool AVoiceTalkController::isSsoundTsetMode()
+{
+    return VoiceRecorderSettings::testMode();
+}
+
+void AVoiceTalkController::setLocalRecordMode(bool localRecordMode)
+{
+    m_localRecordMode = localRecordMode;
+}
+
+void AVoiceTalkController::initSDK(bool isStart)
+{
+    qDebug() << "AVoiceTalkController::initSDK" << isStart;
+    CSDKManager *sdk = bridge();
+    if (isStart) {
+        // Unique: a talk started again without clearData is handled once.
+        const auto unique = Qt::UniqueConnection;
+        connect(sdk, &CSDKManager::sigReceiveAudioData, this, &AVoiceTalkController::slotReceiveAudioData, unique);
+        connect(sdk, &CSDKManager::sigTempGroupRemoteAudioStateChanged, this,
+                &AVoiceTalkController::slotTempGroupAutoStateChanged, unique);
+        connect(sdk, &CSDKManager::sigUserLogout, this, &AVoiceTalkController::slotUserLogout, unique);
+        connect(sdk, &CSDKManager::sigOnJoinTempGroup, this, &AVoiceTalkController::slotOnJoinTepmGroup, unique);
+        connect(sdk, &CSDKManager::sigLiveTempGroupInitialized, this, &AVoiceTalkController::slotOnTempGroupInit,
+                unique);
+        connect(sdk, &CSDKManager::sigTempUserOffline, this, &AVoiceTalkController::slotUserOffline, unique);
+        m_http->setOperator(m_httpOperator);
+        return;
+    }
+    disconnect(sdk, &CSDKManager::sigReceiveAudioData, this, &AVoiceTalkController::slotReceiveAudioData);
+    disconnect(sdk, &CSDKManager::sigTempGroupRemoteAudioStateChanged, this,
+               &AVoiceTalkController::slotTempGroupAutoStateChanged);
+    disconnect(sdk, &CSDKManager::sigUserLogout, this, &AVoiceTalkController::slotUserLogout);
+    disconnect(sdk, &CSDKManager::sigOnJoinTempGroup, this, &AVoiceTalkController::slotOnJoinTepmGroup);
+    disconnect(sdk, &CSDKManager::sigLiveTempGroupInitialized, this, &AVoiceTalkController::slotOnTempGroupInit);
+    disconnect(sdk, &CSDKManager::sigTempUserOffline, this, &AVoiceTalkController::slotUserOffline);
+    m_http->dropRepliesAndErrors();
+}
+
+void AVoiceTalkController::getVoiceTalkTopic(const QJsonObject &exercise)
+{
+    qDebug() << "AVoiceTalkController::getVoiceTalkTopic" << compact(exercise);
+    initSDK(true);
+    m_exerciseData = exercise;
+    const QJsonObject body = VoiceTalkRequests::topicDetail(exercise, m_localRecordMode);
+    qDebug() << "AVoiceTalkController::getVoiceTalkTopic" << compact(body);
+    m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath));
+}
+
+QJsonArray AVoiceTalkController::topicList() const
+{
+    return m_topicData.value(QStringLiteral("topicList")).toArray();
+}
+
+void AVoiceTalkController::onTopicDetail(const QJsonObject &reply)
+{
+    if (!reply.value(QStringLiteral("success")).toBool()) {
+        emit signalExitVoiceTalk(true);
+        return;
+    }
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    m_topicData.insert(QStringLiteral("topicList"), data.value(QStringLiteral("voiceTopicOptions")).toArray());
+    if (m_localRecordMode) {
+        m_single = true;
+        const int role = data.value(QStringLiteral("roleCode")).toVariant().toInt();
+        const QJsonObject me{{"playerAvatarUrl", qApp->property("studentAvatar").toString()},
+                             {"playerName", qApp->property("studentShowName").toString()},
+                             {"playerId", qApp->property("qvzStudentId").toString()},
+                             {"playerRole", role}};
+        m_topicData.insert(QStringLiteral("playInfo"), QJsonObject{{"single", true}, {"players", QJsonArray{me}}});
+        m_myRole = role;
+    }
+    m_topicSubType = data.value(QStringLiteral("topicSubType")).toVariant().toInt();
+    checkTopicData();
+}
+
+void AVoiceTalkController::checkTopicData()
+{
+    if (!m_topicData.contains(QStringLiteral("topicList")))
+        return;
+    if (m_localRecordMode) {
+        qDebug() << "AVoiceTalkController::checkTopicData"
+                 << "topicData is ok";
+        emit signalRecVoiceTalkTopic(m_topicData);
+        m_firstLineTimer->start();
+        return;
+    }
+    if (!m_topicData.contains(QStringLiteral("playInfo")))
+        return;
+    qDebug() << "AVoiceTalkController::checkTopicData"
+             << "topicData is ok";
+    emit signalRecVoiceTalkTopic(m_topicData);
+    initSDKEngine();
+}
+
+void AVoiceTalkController::initSDKEngine()
+{
+    const QString channelId = idText(m_topicData.value(QStringLiteral("playInfo")).toObject().value(QStringLiteral("liveId")));
+    const int parentRoomId = qApp->property("parentRoomId").toString().toInt(nullptr, 10);
+    qDebug() << "AVoiceTalkController::initSDKEngine"
+             << "strChannelId ===" << channelId << "  parentRoomId ===" << parentRoomId;
+    bridge()->initTempLiveEngine(parentRoomId, channelId);
+}
+
+void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
+{
+    qDebug() << "AVoiceTalkController::receiveSignalMsg" << compact(data);
+    const int typeCode = data.value(QStringLiteral("typeCode")).toVariant().toInt();
+    const QString me = qApp->property("qvzStudentId").toString();
+    switch (typeCode) {
+    case 1: {
+        m_topicData.insert(QStringLiteral("playInfo"), data);
+        m_single = data.value(QStringLiteral("single")).toVariant().toBool();
+        m_opponentId.clear();
+        const QJsonArray players = data.value(QStringLiteral("players")).toArray();
+        const QJsonArray opponents = data.value(QStringLiteral("opponentPlayers")).toArray();
+        if (m_single) {
+            if (!players.isEmpty())
+                m_myRole = players.first().toObject().value(QStringLiteral("playerRole")).toVariant().toInt();
+        } else if (!opponents.isEmpty()) {
+            const QJsonObject p = opponents.first().toObject();
+            const int role = p.value(QStringLiteral("playerRole")).toVariant().toInt();
+            if (idText(p.value(QStringLiteral("playerId"))) == me) {
+                m_myRole = role;
+                if (!players.isEmpty()) {
+                    const QString q = idText(players.first().toObject().value(QStringLiteral("playerId")));
+                    if (q != me)
+                        m_opponentId = q;
+                }
+            } else {
+                m_opponentId = idText(p.value(QStringLiteral("playerId")));
+                m_myRole = role == 1 ? 2 : 1;
+            }
+        }
+        checkTopicData();
+        if (m_single)
+            emit sigErrorMsg(QStringLiteral("暂无对手"));
+        break;
+    }
+    case 2:
+        emit signalRecSource(idText(data.value(QStringLiteral("score"))), idText(data.value(QStringLiteral("sentenceId"))));
+        break;
+    case 3:
+        if (idText(data.value(QStringLiteral("opponentQvzStudentId"))) == m_opponentId)
+            partnerLeft(false);
+        break;
+    case 4:
+    case 6: {
+        const int index = data.value(QStringLiteral("sort")).toVariant().toInt() - 1;
+        const QJsonArray list = topicList();
+        if (m_currentIndex < index && index < list.size()) {
+            m_currentItem = list.at(index).toObject();
+            m_currentIndex = index;
+            QVariantMap change = data.toVariantMap();
+            change.insert(QStringLiteral("index"), index);
+            emit sigTalkItemChanged(change);
+        }
+        break;
+    }
+    case 5:
+        saveTopic(true, QString(), true);
+        break;
+    default:
+        break;
+    }
+}
+
+void AVoiceTalkController::slotOnTempGroupInit(int result)
+{
+    qDebug() << "AVoiceTalkController::slotOnTempGroupInit" << result;
+    if (result != 0) {
+        emit signalExitVoiceTalk(true);
+        return;
+    }
+    bridge()->JoinTempGroup();
+}
+
+void AVoiceTalkController::slotOnJoinTepmGroup(int result)
+{
+    qDebug() << "AVoiceTalkController::slotOnJoinTepmGroup" << result;
+    if (result != 0) {
+        emit signalExitVoiceTalk(true);
+        return;
+    }
+    CSDKManager *sdk = bridge();
+    sdk->StartTempGroupPreview();
+    sdk->StartPushInTempGroup();
+    sdk->EnableLocalAudio(true);
+    sdk->MuteTempLocalVideoStream(true);
+    sdk->MuteTempLocalAudioStream(true);
+    updateTopicIndex();
+}
+
+void AVoiceTalkController::updateTopicIndex()
+{
+    const QJsonArray list = topicList();
+    int i = m_currentIndex + 1;
+    if (m_single) {
+        while (i < list.size() && list.at(i).toObject().value(QStringLiteral("roleCode")).toVariant().toInt() != m_myRole)
+            ++i;
+    }
+    if (i < 0 || i >= list.size()) {
+        qDebug() << "AVoiceTalkController::updateTopicIndex"
+                 << "no further sentence after" << m_currentIndex;
+        return;
+    }
+    m_currentItem = list.at(i).toObject();
+    m_currentIndex = i;
+    const QString sentenceId = idText(m_currentItem.value(QStringLiteral("id")));
+    qDebug() << "AVoiceTalkController::updateTopicIndex" << i << sentenceId;
+    emit sigTalkItemChanged({{"sentenceId", sentenceId}, {"index", i}});
+}
+
+void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
+{
+    qDebug() << "AVoiceTalkController::startMark" << compact(item) << isTalkEnd;
+    m_isTalkEnd = isTalkEnd;
+    const CDeviceState state = bridge()->GetDeviceState();
+    qDebug() << "AVoiceTalkController::startMark"
+             << "state.enableAudio  ==" << state.enableAudio;
+    if (state.enableMic != 1) {
+        emit sigErrorMsg(QStringLiteral("没有麦克风，录音失败！"));
+        emptySave();
+        return;
+    }
+    Phonex::Params params;
+    params.coreType = m_topicSubType - 1;
+    params.duration = quint32(qMax(0, item.value(QStringLiteral("followTime")).toVariant().toInt())) * 1000u;
+    params.refText = item.value(QStringLiteral("textContent")).toString();
+    params.enableCompareAudio = false;
+    params.stdAudioUrl.clear();
+    params.vadEnable = false;
+    if (!m_recorder->realTimeMark(params, !m_localRecordMode)) {
+        emit sigErrorMsg(QStringLiteral("启动测试失败"));
+        emptySave();
+        return;
+    }
+    m_markState = kMarkRunning;
+    // The score of this reading is saved for this line, whatever line is
+    // current by the time it comes.
+    m_markSentenceId = idText(m_currentItem.value(QStringLiteral("id")));
+    m_markTalkEnd = isTalkEnd;
+    if (!m_localRecordMode)
+        bridge()->MuteTempLocalAudioStream(false);
+}
+
+void AVoiceTalkController::slotReceiveAudioData(QString uid, uchar *ptr, uint sampleRate, uint channel,
+                                                uint timestamp, uint length)
+{
+    Q_UNUSED(timestamp)
+    // Only the student's own frames; an empty or malformed frame is dropped.
+    if (!uid.isEmpty() || !ptr || length == 0 || channel == 0 || sampleRate == 0
+        || length > uint(std::numeric_limits<int>::max()))
+        return;
+    const QAudioFormat format = pcmFormat(int(sampleRate), int(channel));
+    if (format != m_feedFormat) {
+        m_feedFormat = format;
+        m_recorder->setAudioFormat(format);
+    }
+    m_recorder->feedSoundData(reinterpret_cast<const char *>(ptr), int(length));
+}
+
+void AVoiceTalkController::stopMark(bool isTalkEnd, const QJsonObject &item)
+{
+    qDebug() << "AVoiceTalkController::stopMark" << isTalkEnd << compact(item);
+    m_isTalkEnd = isTalkEnd;
+    if (!m_recorder) {
+        qDebug() << "AVoiceTalkController::stopMark"
+                 << "error: engine is null.";
+        return;
+    }
+    if (m_markState == kMarkRunning) {
+        m_recorder->realTimeStop(false);
+        m_awaitingScore = true;
+        m_markTalkEnd = isTalkEnd;
+        if (!m_localRecordMode)
+            bridge()->MuteTempLocalAudioStream(true);
+    } else {
+        emptySave();
+    }
+    m_markState = kMarkIdle;
+}
+
+void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString message)
+{
+    qDebug() << "AVoiceTalkController::slotMarkResult" << ok << errstr;
+    m_awaitingScore = false;
+    // A score that comes after its talk ended belongs to no turn.
+    if (m_exerciseData.isEmpty())
+        return;
+    if (!ok) {
+        emit sigErrorMsg(QStringLiteral("评测结果异常"));
+        emptySave(m_markSentenceId, m_markTalkEnd);
+        return;
+    }
+    m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object();
+    uploadWavFile();
+}
+
+void AVoiceTalkController::uploadWavFile()
+{
+    auto *upload = new RecordingUpload(this);
+    upload->setResOperator(m_resOperator);
+    if (!upload->save(m_recorder)) {
+        qDebug() << "AVoiceTalkController::uploadWavFile"
+                 << "error: save wav file filed.";
+        delete upload;
+        emit sigErrorMsg(QStringLiteral("录音保存失败"));
+        emptySave(m_markSentenceId, m_markTalkEnd);
+        return;
+    }
+    m_wavPath = upload->wavPath();
+    qDebug() << "AVoiceTalkController::uploadWavFile" << m_wavPath;
+    m_markState = kMarkUploading;
+    m_uploading.insert(upload, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData});
+    connect(upload, &RecordingUpload::sigUploadFinished, this,
+            [this, upload](bool ok, const QString &url) { slotUploadFinished(upload, ok, url); });
+    upload->upload();
+}
+
+void AVoiceTalkController::slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url)
+{
+    const Upload done = m_uploading.take(upload);
+    upload->deleteLater();
+    qDebug() << "AVoiceTalkController::slotUploadFinished" << bSucceed << upload->wavPath();
+    if (bSucceed) {
+        m_voiceData = done.voiceData;
+        m_recordUrl = url;
+        saveTopic(done.isTalkEnd, done.sentenceId, false);
+    } else {
+        emit sigErrorMsg(QStringLiteral("录音上传失败"));
+        emptySave(done.sentenceId, done.isTalkEnd);
+    }
+    if (upload->wavPath() == m_wavPath)
+        m_markState = kMarkIdle;
+}
+
+void AVoiceTalkController::slotRecordError(int type, QString error)
+{
+    qDebug() << "AVoiceTalkController::slotRecordError" << type << error;
+    if (m_exerciseData.isEmpty())
+        return;
+    emit sigErrorMsg(error);
+    // The length limit ends the recording normally: its score still comes.
+    if (type != Phonex::R_Timeout)
+        emptySave();
+}
+
+void AVoiceTalkController::slotVADResult(int vad_status, int sound_intensity, int sound_db)
+{
+    Q_UNUSED(vad_status)
+    Q_UNUSED(sound_intensity)
+    Q_UNUSED(sound_db)
+}
+
+void AVoiceTalkController::emptySave()
+{
+    emptySave(idText(m_currentItem.value(QStringLiteral("id"))), m_isTalkEnd);
+}
+
+void AVoiceTalkController::emptySave(const QString &sentenceId, bool isTalkEnd)
+{
+    m_voiceData = QJsonObject();
+    m_recordUrl.clear();
+    saveTopic(isTalkEnd, sentenceId, false);
+}
+
+void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement)
+{
+    qDebug() << "AVoiceTalkController::saveTopic" << isTalkEnd << id << talkSettlement;
+    const QString answer = m_recordUrl.isEmpty()
+        ? QString()
+        : QString::fromUtf8(QJsonDocument(QJsonObject{{"recordUrl", m_recordUrl}, {"voiceData", m_voiceData}})
+                                .toJson(QJsonDocument::Compact));
+    const QJsonObject body =
+        VoiceTalkRequests::answerSave(m_exerciseData, m_localRecordMode, answer, isTalkEnd, talkSettlement, id);
+    qDebug() << "AVoiceTalkController::saveTopic" << compact(body);
+    const int requestId = m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
+    if (requestId >= 0)
+        m_saveRequestIds.append(requestId);
+    if (!isTalkEnd && m_single)
+        updateTopicIndex();
+}
+
+void AVoiceTalkController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (api.contains(QLatin1String(VoiceTalkRequests::kTopicDetailPath))) {
+        qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
+        onTopicDetail(jsonObj);
+    } else if (api.contains(QLatin1String(VoiceTalkRequests::kAnswerSavePath))) {
+        onAnswerSaved(jsonObj);
+    } else if (api.contains(QLatin1String(VoiceTalkRequests::kReplyNoticePath))) {
+        qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
+    }
+}
+
+void AVoiceTalkController::onAnswerSaved(const QJsonObject &reply)
+{
+    const int requestId = reply.value(QStringLiteral("replayId")).toVariant().toInt();
+    if (!m_saveRequestIds.removeOne(requestId))
+        return;
+    qDebug() << "AVoiceTalkController::slotRequestReturn" << VoiceTalkRequests::kAnswerSavePath << compact(reply);
+    if (!reply.value(QStringLiteral("success")).toBool())
+        return;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (data.contains(QStringLiteral("voiceTalkAvgScore"))) {
+        emit signalRecResultInfo(data);
+        LessonGold::add(data.value(QStringLiteral("coinsCount")).toVariant().toInt());
+        return;
+    }
+    const QString sentenceId = idText(data.value(QStringLiteral("sentenceId")));
+    emit signalRecSource(idText(data.value(QStringLiteral("voiceScores")).toObject().value(QStringLiteral("overall"))),
+                         sentenceId);
+    checkTalkEnd(sentenceId);
+}
+
+void AVoiceTalkController::checkTalkEnd(const QString &sentenceId)
+{
+    if (!m_single)
+        return;
+    const QJsonArray list = topicList();
+    int found = -1;
+    int role = 1;
+    int lastRoleOne = -1;
+    int lastOther = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        const QJsonObject item = list.at(i).toObject();
+        const int itemRole = item.value(QStringLiteral("roleCode")).toVariant().toInt();
+        if (found < 0 && idText(item.value(QStringLiteral("id"))) == sentenceId) {
+            found = i;
+            role = itemRole;
+        }
+        if (itemRole == 1)
+            lastRoleOne = i;
+        else
+            lastOther = i;
+    }
+    qDebug() << "AVoiceTalkController::checkTalkEnd" << sentenceId << found << lastRoleOne << lastOther;
+    if (found >= 0 && found == (role == 1 ? lastRoleOne : lastOther))
+        saveTopic(true, QString(), true);
+}
+
+void AVoiceTalkController::replyNotice(bool partnerGone)
+{
+    const QJsonObject body = VoiceTalkRequests::replyNotice(m_exerciseData, partnerGone);
+    qDebug() << "AVoiceTalkController::replyNotice" << partnerGone << compact(body);
+    m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kReplyNoticePath));
+}
+
+void AVoiceTalkController::partnerLeft(bool notice)
+{
+    m_single = true;
+    if (m_currentItem.value(QStringLiteral("roleCode")).toVariant().toInt() != m_myRole)
+        updateTopicIndex();
+    if (notice)
+        replyNotice(true);
+}
+
+void AVoiceTalkController::slotUserLogout(QVariant user)
+{
+    const CRyUser member = user.canConvert<CRyUser>() ? user.value<CRyUser>() : CRyUser();
+    qDebug() << "AVoiceTalkController::slotUserLogout" << member.userId;
+    if (!m_opponentId.isEmpty() && member.userId == QStringLiteral("tav_s_") + m_opponentId)
+        partnerLeft(true);
+}
+
+void AVoiceTalkController::slotUserOffline(QString uid, int reason)
+{
+    qDebug() << "AVoiceTalkController::slotUserOffline" << uid << reason;
+    partnerLeft(true);
+}
+
+void AVoiceTalkController::slotTempGroupAutoStateChanged(QString sUserId, int state)
+{
+    qDebug() << "AVoiceTalkController::slotTempGroupAutoStateChanged" << sUserId << state;
+    if (m_opponentId.isEmpty() || !sUserId.contains(QStringLiteral("tav_s_") + m_opponentId))
+        return;
+    if (state == 0)
+        emit signalRecOtherAudio(true);
+    else if (state == 1)
+        emit signalRecOtherAudio(false);
+}
+
+void AVoiceTalkController::slotHttpTimeOut(QString api)
+{
+    Q_UNUSED(api)
+}
+
+void AVoiceTalkController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(urlPath)
+    Q_UNUSED(errCode)
+    Q_UNUSED(requestUrl)
+}
+
+void AVoiceTalkController::resetTalk()
+{
+    m_markState = kMarkIdle;
+    m_currentIndex = -1;
+    m_myRole = 1;
+    m_single = false;
+    m_topicSubType = 2;
+    m_topicData = QJsonObject();
+    m_opponentId.clear();
+    m_exerciseData = QJsonObject();
+    m_recordUrl.clear();
+    m_voiceData = QJsonObject();
+    m_wavPath.clear();
+    m_isTalkEnd = false;
+    m_markSentenceId.clear();
+    m_markTalkEnd = false;
+    m_currentItem = QJsonObject();
+}
+
+void AVoiceTalkController::clearData(bool isExit)
+{
+    qDebug() << "AVoiceTalkController::clearData" << isExit;
+    if (isExit)
+        replyNotice(false);
+    // A running reading, or one whose score is still to come, is abandoned.
+    if (m_markState == kMarkRunning || m_awaitingScore)
+        m_recorder->realTimeStop(true);
+    m_awaitingScore = false;
+    // Uploads still under way belong to no talk now: they end with their
+    // files, and nothing of them is saved.
+    qDeleteAll(m_uploading.keys());
+    m_uploading.clear();
+    m_firstLineTimer->stop();
+    resetTalk();
+    initSDK(false);
+    CSDKManager *sdk = bridge();
+    sdk->StopTempGroupPreview();
+    sdk->StopPushInTempGroup();
+    sdk->LeaveTempGroup();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+class CardHttpLink;
+class IKWOHttpOperator;
+class IKWOResOperator;
+class Phonex;
+class QTimer;
+class RecordingUpload;
+
+// The logic of one role-play voice talk. In a live lesson the student and a
+// partner read the two roles over a temporary RTC group: the talk starts
+// once the topic detail and the pairing message are both in, each own line
+// is recorded from the group's local audio frames, scored, uploaded and
+// saved, and the server moves the turns. Alone (no partner, the partner
+// left, or in a replay with the recorder's own microphone) the controller
+// moves on after each save and settles the talk after the last own line.
+// The window creates it once and reuses it; clearData ends a talk.
+class AVoiceTalkController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AVoiceTalkController(QObject *parent = nullptr);
+    ~AVoiceTalkController() override;
+
+    void setLocalRecordMode(bool localRecordMode);
+    // Starts a talk with the pushed exercise's data.
+    void getVoiceTalkTopic(const QJsonObject &exercise);
+    // One voice-talk message (classroom code 1050009), its "data" object.
+    void receiveSignalMsg(const QJsonObject &data);
+    // The popup: the student starts or ends reading a line.
+    void startMark(const QJsonObject &item, bool isTalkEnd);
+    void stopMark(bool isTalkEnd, const QJsonObject &item);
+    // Ends the talk; true also tells the server that the student left.
+    void clearData(bool isExit);
+
+    // State, for the windows and tests.
+    int markState() const { return m_markState; }
+    int currentIndex() const { return m_currentIndex; }
+    int myRole() const { return m_myRole; }
+    bool isSingle() const { return m_single; }
+    bool isLocalRecordMode() const { return m_localRecordMode; }
+    QString opponentId() const { return m_opponentId; }
+    QJsonObject topicData() const { return m_topicData; }
+    QString wavPath() const { return m_wavPath; }
+    QList<int> saveRequestIds() const { return m_saveRequestIds; }
+    Phonex *recorder() const { return m_recorder; }
+
+signals:
+    void signalRecVoiceTalkTopic(QJsonObject data);
+    void signalStartNextTalk(bool isJumpOther);
+    void signalRecSource(QString source, QString id);
+    void signalRecResultInfo(QJsonObject info);
+    void signalRecOtherAudio(bool enableAudio);
+    void sigErrorMsg(QString msg);
+    void signalExitVoiceTalk(bool isExit);
+    void sigTalkItemChanged(QVariantMap mapItem);
+
+private slots:
+    void slotOnTempGroupInit(int result);
+    void slotOnJoinTepmGroup(int result);
+    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
+    void slotHttpTimeOut(QString api);
+    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void slotMarkResult(bool ok, QString errstr, QString message);
+    void slotRecordError(int type, QString error);
+    void slotVADResult(int vad_status, int sound_intensity, int sound_db);
+    void slotTempGroupAutoStateChanged(QString sUserId, int state);
+    void slotUserLogout(QVariant user);
+    void slotUserOffline(QString uid, int reason);
+    void slotReceiveAudioData(QString uid, uchar *ptr, uint sampleRate, uint channel, uint timestamp, uint length);
+
+private:
+    void initRecorder();
+    static bool isSsoundTsetMode();
+    void initSDK(bool isStart);
+    void checkTopicData();
+    void initSDKEngine();
+    void updateTopicIndex();
+    void saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement);
+    // Saves a turn without a recording: the current line's, or the one named.
+    void emptySave();
+    void emptySave(const QString &sentenceId, bool isTalkEnd);
+    void replyNotice(bool partnerGone);
+    void uploadWavFile();
+    void checkTalkEnd(const QString &sentenceId);
+    void slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url);
+    void partnerLeft(bool notice);
+    void onTopicDetail(const QJsonObject &reply);
+    void onAnswerSaved(const QJsonObject &reply);
+    void resetTalk();
+    QJsonArray topicList() const;
+
+    IKWOHttpOperator *m_httpOperator = nullptr;
+    IKWOResOperator *m_resOperator = nullptr;
+    Phonex *m_recorder = nullptr;
+    int m_markState = 0;
+    int m_currentIndex = -1;
+    int m_myRole = 1;
+    bool m_localRecordMode = false;
+    bool m_single = false;
+    int m_topicSubType = 2;
+    QJsonObject m_topicData;
+    QString m_opponentId;
+    QJsonObject m_exerciseData;
+    QString m_recordUrl;
+    QJsonObject m_voiceData;
+    QString m_wavPath;
+    bool m_isTalkEnd = false;
+    QJsonObject m_currentItem;
+    QList<int> m_saveRequestIds;
+    // A finished reading whose score has not come yet.
+    bool m_awaitingScore = false;
+
+    std::unique_ptr<CardHttpLink> m_http;
+    // Presents the first own line a moment after the topic in a replay.
+    QTimer *m_firstLineTimer = nullptr;
+    // The line whose reading the recorder scores now, and its end flag.
+    QString m_markSentenceId;
+    bool m_markTalkEnd = false;
+    // A recording whose upload is under way: the line it was read for and
+    // its score.
+    struct Upload {
+        QString sentenceId;
+        bool isTalkEnd = false;
+        QJsonObject voiceData;
+    };
+    QHash<RecordingUpload *, Upload> m_uploading;
+    QAudioFormat m_feedFormat;
+};

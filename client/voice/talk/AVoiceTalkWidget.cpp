@@ -1,0 +1,161 @@
+#include "AVoiceTalkWidget.h"
+
+#include "AVoiceTalkController.h"
+#include "AVoiceTalkPage.h"
+#include "AVoiceTalkResultPage.h"
+
+#include <ALoadingPage.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+AVoiceTalkWidget::AVoiceTalkWidget(QWidget *parent)
+    : ABaseStyleWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    m_loadingPage = new ALoadingPage(m_stack);
+    m_readingPage = new AVoiceTalkPage(m_stack);
+    m_resultPage = new AVoiceTalkResultPage(m_stack);
+    m_stack->addWidget(m_loadingPage);
+    m_stack->addWidget(m_readingPage);
+    m_stack->addWidget(m_resultPage);
+    m_stack->setCurrentIndex(0);
+    initConnect();
+}
+
+void AVoiceTalkWidget::initConnect()
+{
+    connect(m_loadingPage, &ALoadingPage::sigCloseButtonClicked, this, &AVoiceTalkWidget::slotCloseWidget);
+    connect(m_readingPage, &AVoiceTalkPage::sigCloseButtonClicked, this, &AVoiceTalkWidget::slotCloseWidget);
+    connect(m_resultPage, &AVoiceTalkResultPage::sigCloseWidget, this, &AVoiceTalkWidget::slotResultCloseWidget);
+    connect(m_readingPage, &AVoiceTalkPage::sigStartRecord, this, &AVoiceTalkWidget::slotStartRecord);
+    connect(m_readingPage, &AVoiceTalkPage::sigStopRecord, this, &AVoiceTalkWidget::slotStopRecord);
+    connect(m_readingPage, &AVoiceTalkPage::sigToastTip, this, &AVoiceTalkWidget::sigToastTip);
+    connect(m_resultPage, &AVoiceTalkResultPage::sigToastTip, this, &AVoiceTalkWidget::sigToastTip);
+}
+
+void AVoiceTalkWidget::setController(AVoiceTalkController *controller)
+{
+    m_controller = controller;
+    if (!controller)
+        return;
+    const auto unique = Qt::UniqueConnection;
+    connect(controller, &AVoiceTalkController::signalRecVoiceTalkTopic, this, &AVoiceTalkWidget::slotRecVoiceTalkTopic,
+            unique);
+    connect(controller, &AVoiceTalkController::signalRecSource, this, &AVoiceTalkWidget::slotRecSource, unique);
+    connect(controller, &AVoiceTalkController::signalStartNextTalk, this, &AVoiceTalkWidget::slotStartNextTalk, unique);
+    connect(controller, &AVoiceTalkController::signalRecOtherAudio, this, &AVoiceTalkWidget::slotRecOtherAudio, unique);
+    connect(controller, &AVoiceTalkController::signalRecResultInfo, this, &AVoiceTalkWidget::slotRecResultInfo, unique);
+    connect(controller, &AVoiceTalkController::sigTalkItemChanged, this, &AVoiceTalkWidget::slotTalkItemChanged,
+            unique);
+}
+
+void AVoiceTalkWidget::slotRecVoiceTalkTopic(QJsonObject data)
+{
+    qDebug() << "AVoiceTalkWidget::slotRecVoiceTalkTopic" << compact(data);
+    m_readingPage->setTopic(data.toVariantMap());
+    m_loadingPage->stopLoading();
+    m_stack->setCurrentIndex(1);
+}
+
+void AVoiceTalkWidget::slotRecSource(QString source, QString id)
+{
+    qDebug() << "AVoiceTalkWidget::slotRecSource"
+             << "score:" << source << "id:" << id;
+    m_readingPage->recSource(source, id);
+}
+
+void AVoiceTalkWidget::slotStartNextTalk(bool isJumpOther)
+{
+    qDebug() << "AVoiceTalkWidget::slotStartNextTalk"
+             << "isJumpOther:" << isJumpOther;
+    m_readingPage->startNextTalk(isJumpOther);
+}
+
+void AVoiceTalkWidget::slotRecOtherAudio(bool enableAudio)
+{
+    qDebug() << "AVoiceTalkWidget::slotRecOtherAudio"
+             << "enableAudio:" << enableAudio;
+    m_readingPage->recOtherAudio(enableAudio);
+}
+
+void AVoiceTalkWidget::slotRecResultInfo(QJsonObject info)
+{
+    m_stack->setCurrentIndex(2);
+    m_readingPage->setScore(info.value(QStringLiteral("voiceTalkAvgScore")).toVariant().toInt());
+    m_resultPage->setResultInfo(info.toVariantMap());
+}
+
+void AVoiceTalkWidget::slotStartRecord(QVariantMap mapInfo, bool bEnd)
+{
+    const QJsonObject item = QJsonObject::fromVariantMap(mapInfo);
+    qDebug() << "AVoiceTalkWidget::slotStartRecord" << compact(item);
+    if (m_controller)
+        m_controller->startMark(item, bEnd);
+}
+
+void AVoiceTalkWidget::slotStopRecord(bool bEnd, QVariantMap mapInfo)
+{
+    const QJsonObject item = QJsonObject::fromVariantMap(mapInfo);
+    qDebug() << "AVoiceTalkWidget::slotStopRecord" << compact(item);
+    if (m_controller)
+        m_controller->stopMark(bEnd, item);
+}
+
+void AVoiceTalkWidget::slotTalkItemChanged(QVariantMap mapItem)
+{
+    qDebug() << "AVoiceTalkWidget::slotTalkItemChanged" << compact(QJsonObject::fromVariantMap(mapItem));
+    m_readingPage->talkItemChanged(mapItem);
+}
+
+void AVoiceTalkWidget::slotResultCloseWidget(bool isExit)
+{
+    Q_UNUSED(isExit)
+    m_readingPage->showAnswered();
+    m_readingPage->enableReview();
+    m_stack->setCurrentIndex(1);
+    m_finished = true;
+}
+
+void AVoiceTalkWidget::slotCloseWidget()
+{
+    if (m_finished)
+        emit sigVoiceTalkFinished();
+    emit sigCloseWidget(true);
+}
+
+void AVoiceTalkWidget::setVoiceTalkResult(const QJsonObject &data)
+{
+    qDebug() << "AVoiceTalkWidget::setVoiceTalkResult"
+             << " info = " << compact(data);
+    if (data.isEmpty())
+        return;
+    const QJsonObject me{{"playerAvatarUrl", qApp->property("studentAvatar").toString()},
+                         {"playerName", qApp->property("studentShowName").toString()},
+                         {"playerId", qApp->property("qvzStudentId").toString()},
+                         {"playerRole", data.value(QStringLiteral("roleCode")).toVariant().toInt()}};
+    const QJsonObject topic{{"topicList", data.value(QStringLiteral("voiceTopicOptions")).toArray()},
+                            {"playInfo", QJsonObject{{"single", 1}, {"players", QJsonArray{me}}}}};
+    m_readingPage->setTopic(topic.toVariantMap());
+    m_readingPage->setScore(data.value(QStringLiteral("voiceTalkAvgScore")).toVariant().toInt());
+    m_readingPage->enableReview();
+    m_stack->setCurrentIndex(1);
+    m_readingPage->showAnswered();
+    m_finished = true;
+    show();
+}

@@ -1,0 +1,85 @@
+#include "VoiceTalkRequests.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+namespace VoiceTalkRequests {
+
+const char kTopicDetailPath[] = "tav/learning/studentWin/user/live/interact/topic/detail";
+const char kAnswerSavePath[] = "tav/learning/studentWin/user/live/interact/answer/save";
+const char kReplyNoticePath[] = "tav/learning/studentWin/voice/replay/replyNotice";
+
+namespace {
+QString property(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+QString text(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    return value.toVariant().toString();
+}
+
+void copyProperties(QJsonObject &body, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        body.insert(QLatin1String(name), property(name));
+}
+
+int playType(bool localRecordMode)
+{
+    return localRecordMode ? 2 : 1;
+}
+} // namespace
+
+QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
+{
+    QJsonObject body{{"topicId", text(exercise, "exciseId")},
+                     {"source", text(exercise, "source")},
+                     {"groupCode", property("groupId")},
+                     {"playType", playType(localRecordMode)},
+                     {"studentName", property("studentShowName")},
+                     {"studentAvatar", property("studentAvatar")},
+                     {"courseType", property("courseTypeFlag")},
+                     {"logId", text(exercise, "exciseLogId")}};
+    copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId"});
+    return body;
+}
+
+QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const QString &answer, bool isTalkEnd,
+                       bool talkSettlement, const QString &sentenceId)
+{
+    QJsonObject body{{"answer", answer},
+                     {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
+                     {"questionId", text(exercise, "exciseId")},
+                     {"logId", text(exercise, "exciseLogId")},
+                     {"studentName", property("studentShowName")},
+                     {"studentId", property("ryId")},
+                     {"groupCode", property("pkGroupCode")},
+                     {"interactType", 2},
+                     {"playType", playType(localRecordMode)},
+                     {"isTalkEnd", isTalkEnd},
+                     {"talkSettlement", talkSettlement},
+                     {"sentenceId", sentenceId}};
+    copyProperties(body, {"courseId", "tutorName", "className", "courseName", "lessonName", "tutorId", "classId",
+                          "diyLessonId", "roomId", "ryId", "teacherId", "teacherName", "qvzStudentId",
+                          "userLectureId", "parentRoomId"});
+    return body;
+}
+
+QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone)
+{
+    QJsonObject body{{"groupCode", property("groupId")},
+                     {"teacherType", 1},
+                     {"logId", text(exercise, "exciseLogId")},
+                     {"outType", partnerGone ? 3 : 4},
+                     {"outReason", QString()},
+                     {"courseType", property("courseTypeFlag")}};
+    copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
+    return body;
+}
+
+} // namespace VoiceTalkRequests

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The school API paths of a voice talk and their request bodies, filled from
+// the exercise data and the application properties.
+namespace VoiceTalkRequests {
+
+extern const char kTopicDetailPath[];
+extern const char kAnswerSavePath[];
+extern const char kReplyNoticePath[];
+
+// The topic detail of the exercise; playType 2 in a replay, else 1.
+QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode);
+// The save of one turn (answer text, sentence id) or of the settlement.
+QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const QString &answer, bool isTalkEnd,
+                       bool talkSettlement, const QString &sentenceId);
+// The notice that the student goes on alone (outType 3) or leaves (4).
+QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone);
+
+} // namespace VoiceTalkRequests

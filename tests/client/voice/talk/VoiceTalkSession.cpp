@@ -1,0 +1,141 @@
+#include "VoiceTalkSession.h"
+
+#include "QtTestHelpers.h"
+
+#include "rtcsim/RtcSimControl.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+
+using testsupport::waitUntil;
+
+namespace voicetalktest {
+
+namespace {
+const char *const kProperties[] = {"token", "userId", "deviceId", "qvzStudentId", "parentRoomId", "roomId",
+                                   "courseId", "studentShowName", "studentAvatar", "ryId", "lessonGoldNum",
+                                   "courseTypeFlag", "groupId", "pkGroupCode"};
+} // namespace
+
+void VoiceTalkSession::SetUp()
+{
+    BridgeSession::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string base = harness().sim().baseUrl();
+    QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/version.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(("[Host]\ncloudHost=" + base + "\nresHost=" + base + "\nstorageHost=" + base +
+               "\n\n[Header]\ntokenHeader=token\n\n[Ssound]\nTestMode=1\nTestAppKey=vt-test-app\nTestSecretKey=vt-secret-key-1\n")
+                  .c_str());
+    ini.close();
+
+    qApp->setProperty("token", "tok-1");
+    qApp->setProperty("userId", "u-1");
+    qApp->setProperty("deviceId", "dev-1");
+    qApp->setProperty("qvzStudentId", "1");
+    qApp->setProperty("parentRoomId", "880001");
+    qApp->setProperty("roomId", "880001");
+    qApp->setProperty("courseId", "9001");
+    qApp->setProperty("studentShowName", QStringLiteral("小明"));
+    qApp->setProperty("ryId", "ry-1");
+    qApp->setProperty("lessonGoldNum", 10);
+
+    ASSERT_TRUE(harness().sim().addRoute(calyxtest::okRoute(
+        "/live/getTempResources",
+        "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\"},\"liveSolution\":{\"resources\":[{\"sdkAppId\":\"1400\","
+        "\"userSig\":\"sig-t\",\"userId\":\"tav_s_1\",\"roomId\":990001}]}}")));
+    ASSERT_TRUE(login());
+
+    log = std::make_unique<testsupport::LogCapture>();
+    controller = std::make_unique<AVoiceTalkController>();
+    topics = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecVoiceTalkTopic);
+    items = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::sigTalkItemChanged);
+    scores = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecSource);
+    toasts = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::sigErrorMsg);
+}
+
+void VoiceTalkSession::TearDown()
+{
+    topics.reset();
+    items.reset();
+    scores.reset();
+    toasts.reset();
+    if (controller)
+        controller->clearData(false);
+    controller.reset();
+    log.reset();
+    for (const char *name : kProperties)
+        qApp->setProperty(name, QVariant());
+    BridgeSession::TearDown();
+}
+
+QJsonObject VoiceTalkSession::exercise(const QString &topicId)
+{
+    return {{"exciseId", topicId}, {"source", 3}, {"exciseLogId", "log-77"}, {"topicType", 10}};
+}
+
+QJsonObject VoiceTalkSession::pairing(bool single)
+{
+    const QJsonObject me{{"playerId", "1"}, {"playerRole", 1}, {"playerName", QStringLiteral("小明")},
+                         {"playerAvatarUrl", ""}};
+    const QJsonObject partner{{"playerId", "2"}, {"playerRole", 2}, {"playerName", QStringLiteral("小舟")},
+                              {"playerAvatarUrl", ""}};
+    QJsonObject data{{"typeCode", 1}, {"single", single}, {"liveId", "temp-1"}, {"players", QJsonArray{me}}};
+    if (!single)
+        data.insert("opponentPlayers", QJsonArray{partner});
+    return data;
+}
+
+QJsonObject VoiceTalkSession::sentence(int index)
+{
+    static const char *const ids[] = {"vt-s1", "vt-s2", "vt-s3", "vt-s4"};
+    static const char *const texts[] = {"Hello, how are you today?", "I am fine, thank you. And you?",
+                                        "I am very well. Shall we read together?", "Yes, let us start."};
+    return {{"id", ids[index]}, {"roleCode", index % 2 + 1}, {"textContent", texts[index]}, {"followTime", 8}};
+}
+
+bool VoiceTalkSession::startLiveTalk(bool pairingFirst)
+{
+    const int before = items->count();
+    controller->getVoiceTalkTopic(exercise());
+    if (pairingFirst) {
+        controller->receiveSignalMsg(pairing());
+    } else {
+        if (!waitUntil([&] { return controller->topicData().contains("topicList"); }))
+            return false;
+        controller->receiveSignalMsg(pairing());
+    }
+    return waitUntil([&] { return items->count() > before; }, 15000);
+}
+
+QJsonArray VoiceTalkSession::bodies(const char *path) const
+{
+    QJsonArray out;
+    const QJsonArray requests = testsupport::jsonArray(
+        harness().sim().requests(std::string("/tav/learning/studentWin/") + path));
+    for (const QJsonValue &request : requests)
+        out.append(QJsonDocument::fromJson(request.toObject().value("body").toString().toUtf8()).object());
+    return out;
+}
+
+QStringList VoiceTalkSession::groupCalls() const
+{
+    static const QStringList names{"initTempLiveEngine",      "JoinTempGroup",         "StartTempGroupPreview",
+                                   "StartPushInTempGroup",    "EnableLocalAudio",      "MuteTempLocalVideoStream",
+                                   "MuteTempLocalAudioStream", "StopTempGroupPreview", "StopPushInTempGroup",
+                                   "LeaveTempGroup"};
+    QStringList calls;
+    for (const QString &line : log->lines()) {
+        const int at = line.indexOf("CSDKManager::");
+        if (at < 0)
+            continue;
+        const QString call = line.mid(at + int(qstrlen("CSDKManager::"))).trimmed();
+        if (names.contains(call.section(' ', 0, 0)))
+            calls << call;
+    }
+    return calls;
+}
+
+} // namespace voicetalktest

@@ -1,0 +1,52 @@
+#pragma once
+
+// A voice talk against the SDK bridge, our own SDK, the simulated RTC world
+// and the local school server (its voice talk data): the student "1" in
+// room 880001 with the partner "2"; the temporary group is room 990001.
+// The program folder's version.ini points the network centre at the server
+// and gives the recorder its test keys.
+
+#include "BridgeSessionSupport.h"
+#include "LogCapture.h"
+
+#include <AVoiceTalkController.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace voicetalktest {
+
+class VoiceTalkSession : public calyxtest::BridgeSession
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The exercise of the server's voice talk data.
+    static QJsonObject exercise(const QString &topicId = QStringLiteral("vt-topic-1"));
+    // The pairing message: the student reads role 1 against the partner "2".
+    static QJsonObject pairing(bool single = false);
+    // The topic list's element `index` (0..3).
+    static QJsonObject sentence(int index);
+    // Starts a live talk (the topic detail first or the pairing first) and
+    // waits until the group is joined and the first line is current.
+    bool startLiveTalk(bool pairingFirst);
+    // Recorded requests of one school API path, their bodies parsed.
+    QJsonArray bodies(const char *path) const;
+    // The bridge calls that change the temporary group, in order.
+    QStringList groupCalls() const;
+
+    std::unique_ptr<AVoiceTalkController> controller;
+    std::unique_ptr<QSignalSpy> topics;
+    std::unique_ptr<QSignalSpy> items;
+    std::unique_ptr<QSignalSpy> scores;
+    std::unique_ptr<QSignalSpy> toasts;
+    std::unique_ptr<testsupport::LogCapture> log;
+};
+
+} // namespace voicetalktest
