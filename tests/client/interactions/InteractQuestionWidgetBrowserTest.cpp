@@ -231,6 +231,18 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
         EXPECT_EQ(window->recordState(), 0) << c.name;
     }
     EXPECT_EQ(received("receiveNaPublicParameters").last().value("liveType").toInt(), 3) << "live, course type unset";
+
+    // A refused warrant (a new login token makes the recorder ask again)
+    // arrives as a failed evaluation.
+    rtcsim::control::reset();
+    ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/tav/learning/studentWin/user/live/interact/xiansheng/sign",)"
+                             R"( "status": 500, "json": {"success": false}})"));
+    qApp->setProperty("token", "tk-question-6");
+    const int before = received("getRecord").size();
+    window->slotInvokeMethodNotify("recordClick", {start});
+    ASSERT_TRUE(waitForReceived("getRecord", before + 1));
+    EXPECT_EQ(received("getRecord").last().value("errmsg").toString(), QStringLiteral("评测失败"));
+    EXPECT_EQ(window->recordState(), 0);
 }
 
 TEST_F(InteractQuestionWidgetBrowserTest, ExercisePageFromTheWebFolderReportsItsMissingPicture)
