@@ -2,7 +2,6 @@
 
 #include <LogMask.h>
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QVariant>
@@ -16,11 +15,6 @@ const char *const kReportPath = "tav/learning/studentWin/user/live/group/reportS
 bool isPath(const QString &replyPath, const char *path)
 {
     return replyPath == QLatin1Char('/') + QLatin1String(path);
-}
-
-QString prop(const char *name)
-{
-    return qApp->property(name).toString();
 }
 
 bool succeeded(const QJsonObject &reply)

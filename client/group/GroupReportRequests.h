@@ -12,8 +12,6 @@ extern const char *const kReportPath;
 
 // Whether a reply's path is this API path ("/" + path).
 bool isPath(const QString &replyPath, const char *path);
-// Application property as text.
-QString prop(const char *name);
 // The reply's "success" as a bool, also when it came as text.
 bool succeeded(const QJsonObject &reply);
 // Writes "<what> <path>  params===<body>" with secrets masked and the

@@ -1,13 +1,11 @@
 #include "HandsUpWidget.h"
 
 #include "GroupRoomPictures.h"
+#include "GroupRoomValues.h"
 
 #include <APngAnimationLabel.h>
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -136,19 +134,14 @@ void HandsUpWidget::updateStackedLayoutIndex()
             m_pages[1]->start();
         }
         break;
-    case 2: {
-        const QJsonObject value{{"courseId", qApp->property("courseId").toString()},
-                                {"diyLessonId", qApp->property("diyLessonId").toString()},
-                                {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
-        emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_101"),
-                       QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+    case 2:
+        emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_101"), grouproom::studentDotValue());
         m_pages[2]->stop();
         m_pages[2]->setEnabled(false);
         m_status = 1;
         m_clicked = false;
         emit studentHandsUp();
         break;
-    }
     case 3:
         emit popupToast();
         break;

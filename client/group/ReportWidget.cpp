@@ -4,6 +4,7 @@
 #include "GroupRoomPictures.h"
 
 #include <CardResources.h>
+#include <ClassroomValues.h>
 #include <AToastWidget.h>
 
 #include <QDebug>
@@ -17,6 +18,7 @@
 #include <QTextCursor>
 
 using namespace groupreport;
+using classroom::prop;
 
 namespace {
 

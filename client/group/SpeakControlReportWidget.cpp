@@ -4,11 +4,13 @@
 #include "GroupRoomPictures.h"
 
 #include <CardResources.h>
+#include <ClassroomValues.h>
 
 #include <QBoxLayout>
 #include <QPushButton>
 
 using namespace groupreport;
+using classroom::prop;
 
 SpeakControlReportWidget::SpeakControlReportWidget(QWidget *parent)
     : QWidget(parent), m_http(this)

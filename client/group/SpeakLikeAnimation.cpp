@@ -1,23 +1,12 @@
 #include "SpeakLikeAnimation.h"
 
 #include "GroupRoomPictures.h"
+#include "GroupRoomValues.h"
 
 #include <APngAnimationLabel.h>
 #include <ARandomImageWidget.h>
 
-#include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-
-namespace {
-
-QString propertyText(const char *name)
-{
-    return qApp->property(name).toString();
-}
-
-} // namespace
 
 SpeakLikeAnimation::SpeakLikeAnimation(QWidget *parent)
     : QWidget(parent)
@@ -68,11 +57,7 @@ void SpeakLikeAnimation::setLikeEnabled(bool enabled)
 
 void SpeakLikeAnimation::likeAnimationLabelClicked()
 {
-    const QJsonObject value{{"courseId", propertyText("courseId")},
-                            {"diyLessonId", propertyText("diyLessonId")},
-                            {"qvzStudentId", propertyText("qvzStudentId")}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_102"),
-                   QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_102"), grouproom::studentDotValue());
     if (m_counter) {
         const int shown = m_counter->text().toInt();
         if (m_counter->isHidden())

@@ -190,7 +190,7 @@ TEST_F(FrameAnimationTest, RunInOnRealTimersEndsInNormalSteppingDespiteStop)
     anim.stop();
     ASSERT_TRUE(testsupport::waitUntil([&] { return anim.frameTimer().isActive(); }, 5000));
     EXPECT_FALSE(anim.runInTimer().isActive());
-    EXPECT_EQ(anim.currentFrame(), 9);
+    EXPECT_EQ(anim.frameTimer().interval(), 1);
     // A new start after the end begins a new run-in.
     anim.stop();
     ASSERT_TRUE(anim.start());

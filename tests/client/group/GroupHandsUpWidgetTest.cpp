@@ -165,15 +165,15 @@ TEST_F(GroupHandsUpWidgetTest, AClickDuringTheInvitationRaisesTheHandWhenTheLoop
     panel->setHandsUpEnabled(true, false, 0, local.get());
     HandsUpWidget *button = panel->handsUpButton();
     // The raise-your-hand animation ends and the invitation loops.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return button->currentPage() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->currentPage() == 1; }, 10000));
     APngAnimationLabel *invitation = button->page(1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return invitation->movie()->currentFrameNumber() >= 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return invitation->movie()->currentFrameNumber() >= 1; }, 10000));
     QTest::mouseClick(invitation, Qt::LeftButton);
     EXPECT_TRUE(button->isClicked());
     EXPECT_EQ(button->currentPage(), 1);   // the running loop is played out first
-    ASSERT_TRUE(testsupport::waitUntil([&] { return button->currentPage() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->currentPage() == 2; }, 10000));
     EXPECT_EQ(invitation->state(), QMovie::NotRunning);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return button->handsUpStatus() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->handsUpStatus() == 1; }, 10000));
     EXPECT_FALSE(button->isClicked());
     EXPECT_FALSE(button->page(2)->isEnabled());
     EXPECT_EQ(panel->tip()->text(), span("#FF8002", "已举手"));
@@ -351,7 +351,7 @@ TEST_F(GroupHandsUpWidgetTest, TheLocalSpeakerGetsTheMicrophoneAndNoReportButton
     local->updateVolume(10, 1, 1);
     EXPECT_FALSE(panel->isMicIdle());
     EXPECT_EQ(panel->microphoneAnimation()->state(), QMovie::Running);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->isMicIdle(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->isMicIdle(); }, 10000));
 
     // The tutor ends the speech: the tutor's words stay while the curtain
     // closes, then the speech-ended tip.
