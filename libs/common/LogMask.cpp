@@ -14,7 +14,7 @@ const QStringList &secretKeys()
                                      "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
                                      "phoneNumber", "mobile",
                                      // what the student typed
-                                     "evaluationContent"};
+                                     "evaluationContent", "reportReason"};
     return keys;
 }
 

@@ -310,7 +310,7 @@ TEST_F(KWOHttpOperatorTest, SecretsStayOutOfTheLog)
     QJsonObject header = kJsonHeader;
     header.insert("token", "header-SECRET");
     op->post(header,
-             QJsonObject{{"password", "body-SECRET"}, {"name", "visible"},
+             QJsonObject{{"password", "body-SECRET"}, {"name", "visible"}, {"reportReason", "typed-SECRET"},
                          {"evaluationList", QJsonArray{QJsonObject{{"evaluationContent", "typed-SECRET"}}}}},
              "api/secret", {});
     op->get({}, QJsonObject{{"token", "query-SECRET"}}, "api/secret", {});
