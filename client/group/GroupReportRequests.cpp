@@ -36,12 +36,8 @@ QString compact(const QJsonObject &object)
 
 void logRequest(const char *what, const char *path, const QJsonObject &body)
 {
-    QJsonObject shown = body;
-    // What the student typed stays out of the log; its length is enough.
-    if (shown.contains(QStringLiteral("reportReason")))
-        shown.insert(QStringLiteral("reportReason"),
-                     QStringLiteral("<%1 chars>").arg(body.value(QStringLiteral("reportReason")).toString().size()));
-    qDebug().noquote() << what << path << " params===" + compact(shown);
+    // The reason the student typed is among the masked members.
+    qDebug().noquote() << what << path << " params===" + compact(body);
 }
 
 void logReply(const char *what, const QJsonObject &reply)

@@ -281,12 +281,14 @@ TEST_F(ReportTest, SubmitPostsTheReportSendsTheDotAndClosesOnTheAnswer)
                 dot.insert("ryid", "ryId-v");
             }
             EXPECT_EQ(testsupport::jsonObject(dots.first().at(1).toString().toStdString()), dot);
-            // What the student typed stays out of the dialog's own log line.
+            // What the student typed stays out of the dialog's own log line
+            // and the network library's.
             const QStringList lines = log.linesWith(QStringLiteral("ReportWidget::httpReort"));
             ASSERT_EQ(lines.size(), 1);
-            EXPECT_FALSE(lines.first().contains(QStringLiteral("噪音"))) << lines.first().toStdString();
-            EXPECT_TRUE(lines.first().contains(QStringLiteral("\"reportReason\":\"<8 chars>\"")))
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("\"reportReason\":\"***\"")))
                 << lines.first().toStdString();
+            for (const QString &line : log.linesWith(QStringLiteral("reportStudent")))
+                EXPECT_FALSE(line.contains(QStringLiteral("噪音"))) << line.toStdString();
         }
     }
 }
