@@ -74,6 +74,15 @@ ATeamWidget::ATeamWidget(int flag, QWidget *parent)
     connect(m_leftShake, &QPropertyAnimation::finished, this, &ATeamWidget::sigTeamAnimationFinished);
 }
 
+ATeamWidget::~ATeamWidget()
+{
+    // The animations go with the children, after this part of the widget is
+    // gone; a running one that ends then reaches nothing of it.
+    for (QObject *animation : {static_cast<QObject *>(m_popGroup), static_cast<QObject *>(m_drop),
+                               static_cast<QObject *>(m_rightShake), static_cast<QObject *>(m_leftShake)})
+        animation->disconnect(this);
+}
+
 void ATeamWidget::setEmblemImage(const QString &path)
 {
     m_emblem->setImagePath(path, true);

@@ -17,6 +17,7 @@ class ATeamWidget : public QWidget
 public:
     // flag: 1 the own team, 0 the opponent (kept only).
     explicit ATeamWidget(int flag, QWidget *parent = nullptr);
+    ~ATeamWidget() override;
 
     void setEmblemImage(const QString &path);
     void setAnimalImage(const QString &path);
