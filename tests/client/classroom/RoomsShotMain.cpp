@@ -25,35 +25,11 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "ScreenShot.h"
+
 namespace {
 
 const QSize kWindow(1220, 718);
-
-QJsonObject rect(const QRect &r)
-{
-    return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
-}
-
-void settle(QWidget *w)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    // A few more rounds for the layouts and the first paint.
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool shoot(QWidget *w, const QString &file)
-{
-    settle(w);
-    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
-                             .toImage();
-    return !image.isNull() && image.save(file);
-}
 
 QJsonObject lesson(int roomType, int courseType)
 {
@@ -78,33 +54,33 @@ int main(int argc, char **argv)
         room.setWindowFlag(Qt::FramelessWindowHint);
         room.resize(kWindow);
         room.setData(lesson(1, 0));
-        ok &= shoot(&room, out + "/normalSitRoom.png");
+        ok &= testsupport::shootScreen(&room, out + "/normalSitRoom.png");
         NormalSitRoom *sit = room.sitRoom();
         geometry["sit"] = QJsonObject{{"page", room.stack()->currentIndex()},
-                                      {"courseware", rect(sit->coursewareVideo()->geometry())},
-                                      {"teacher", rect(sit->teacherVideo()->geometry())},
-                                      {"bar", rect(sit->bottomBar()->geometry())}};
+                                      {"courseware", testsupport::rectJson(sit->coursewareVideo()->geometry())},
+                                      {"teacher", testsupport::rectJson(sit->teacherVideo()->geometry())},
+                                      {"bar", testsupport::rectJson(sit->bottomBar()->geometry())}};
     }
     {
         NormalRoom room;
         room.setWindowFlag(Qt::FramelessWindowHint);
         room.resize(kWindow);
         room.setData(lesson(0, 0));
-        ok &= shoot(&room, out + "/normalStandRoom.png");
+        ok &= testsupport::shootScreen(&room, out + "/normalStandRoom.png");
         NormalStandRoom *stand = room.standRoom();
         geometry["stand"] = QJsonObject{{"page", room.stack()->currentIndex()},
-                                        {"video", rect(stand->video()->geometry())},
-                                        {"bar", rect(stand->bottomBar()->geometry())},
-                                        {"chat", rect(stand->chatList()->geometry())}};
+                                        {"video", testsupport::rectJson(stand->video()->geometry())},
+                                        {"bar", testsupport::rectJson(stand->bottomBar()->geometry())},
+                                        {"chat", testsupport::rectJson(stand->chatList()->geometry())}};
     }
     {
         ReplayCartoonRoom room;
         room.setWindowFlag(Qt::FramelessWindowHint);
         room.resize(kWindow);
         room.setData(lesson(0, 0));
-        ok &= shoot(&room, out + "/cartoonReplayStandRoom.png");
+        ok &= testsupport::shootScreen(&room, out + "/cartoonReplayStandRoom.png");
         geometry["cartoonReplayStand"] =
-            QJsonObject{{"page", room.stack()->currentIndex()}, {"frame", rect(room.standRoom()->frame()->geometry())}};
+            QJsonObject{{"page", room.stack()->currentIndex()}, {"frame", testsupport::rectJson(room.standRoom()->frame()->geometry())}};
     }
 
     QFile file(out + "/geometry.json");

@@ -24,33 +24,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "ScreenShot.h"
+
 namespace {
 
 const QSize kRoom(1220, 718);
-
-void wait(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool shoot(QWidget *w, const QString &file)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    wait(200);
-    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
-                             .toImage();
-    const bool ok = !image.isNull() && image.save(file);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
-    return ok;
-}
 
 std::unique_ptr<QWidget> room()
 {
@@ -95,15 +73,15 @@ int main(int argc, char **argv)
         panel->setHandsUpEnabled(true, false, 0, local.get());
         panel->showPanel(false);
         host->show();
-        ok &= shoot(host.get(), out + "/handsUpMode.png");
+        ok &= testsupport::shootScreen(host.get(), out + "/handsUpMode.png");
 
         panel->setHandsUpEnabled(false, true, 0, mate.get());
         mate->setEnableVideo(false);   // the placeholder shows where the video would be
         QMetaObject::invokeMethod(panel->curtain()->countdown(), "movieFinished");
         QPropertyAnimation *vanish = panel->curtain()->vanishAnimation();
         vanish->setCurrentTime(vanish->totalDuration());
-        wait(800);   // the curtain opens
-        ok &= shoot(host.get(), out + "/speakMode.png");
+        testsupport::processEventsFor(800);   // the curtain opens
+        ok &= testsupport::shootScreen(host.get(), out + "/speakMode.png");
     }
     {
         auto host = room();
@@ -121,7 +99,7 @@ int main(int argc, char **argv)
         dialog->show();
         dialog->reasonButtons().at(3)->click();
         dialog->textEdit()->setPlainText(QStringLiteral("一直有很大的噪音"));
-        ok &= shoot(host.get(), out + "/reportDialog.png");
+        ok &= testsupport::shootScreen(host.get(), out + "/reportDialog.png");
     }
     {
         auto host = room();
@@ -133,8 +111,8 @@ int main(int argc, char **argv)
         settlement->setLikeCount(12);
         settlement->setDiamondCount(5);
         settlement->startAnimation();
-        wait(2100);   // the background darkened, the numbers faded in
-        ok &= shoot(host.get(), out + "/settlement.png");
+        testsupport::processEventsFor(2100);   // the background darkened, the numbers faded in
+        ok &= testsupport::shootScreen(host.get(), out + "/settlement.png");
     }
     return ok ? 0 : 1;
 }

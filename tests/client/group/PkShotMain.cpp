@@ -19,15 +19,9 @@
 #include <QTest>
 #include <QWindow>
 
-namespace {
+#include "ScreenShot.h"
 
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+namespace {
 
 template <typename Pred>
 bool settleUntil(Pred pred, int ms)
@@ -37,12 +31,6 @@ bool settleUntil(Pred pred, int ms)
     while (!pred() && timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     return pred();
-}
-
-bool shoot(QWidget *window, const QString &path)
-{
-    const QPixmap picture = window->screen()->grabWindow(window->winId());
-    return !picture.isNull() && picture.save(path);
 }
 
 QWidget *room(int w, int h)
@@ -84,10 +72,10 @@ int main(int argc, char **argv)
             "pkData": {"status": 1, "totalResult": {"groupScore": 3, "pkGroupScore": 2},
                        "currentResult": {"total": 6, "win": 2, "pkWin": 3}}})"));
         window->show();
-        settle(700);
+        testsupport::processEventsFor(700);
         board->addScore({{"logId", "7"}, {"groupType", 1}, {"total", 6}, {"judge", 2}});
-        settle(150);
-        ok &= shoot(window, out + QStringLiteral("/pkScoreboard.png"));
+        testsupport::processEventsFor(150);
+        ok &= testsupport::shootWindow(window, out + QStringLiteral("/pkScoreboard.png"));
         delete window;
     }
     {
@@ -98,8 +86,8 @@ int main(int argc, char **argv)
         matching->setGroupPkInfo(json(R"({"groupName": "熊猫队", "groupIconName": "panda"})"));
         window->show();
         ok &= settleUntil([&] { return matching->letterV()->isVisible(); }, 10000);
-        settle(600);
-        ok &= shoot(window, out + QStringLiteral("/pkMatching.png"));
+        testsupport::processEventsFor(600);
+        ok &= testsupport::shootWindow(window, out + QStringLiteral("/pkMatching.png"));
         delete window;
     }
     {
@@ -115,8 +103,8 @@ int main(int argc, char **argv)
         APngAnimationLabel *box = popup->resultPage()->goldBox();
         ok &= settleUntil([&] { return box->isVisible(); }, 10000);
         QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-        settle(700);
-        ok &= shoot(window, out + QStringLiteral("/pkResult.png"));
+        testsupport::processEventsFor(700);
+        ok &= testsupport::shootWindow(window, out + QStringLiteral("/pkResult.png"));
         delete window;
     }
     return ok ? 0 : 1;

@@ -27,33 +27,11 @@
 #include <memory>
 #include <vector>
 
+#include "ScreenShot.h"
+
 namespace {
 
 const QSize kPanel(360, 718);
-
-QJsonObject rect(const QRect &r)
-{
-    return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
-}
-
-void settle(QWidget *w)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool shoot(QWidget *w, const QString &file)
-{
-    settle(w);
-    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
-    const QImage image =
-        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), w->width(), w->height()).toImage();
-    return !image.isNull() && image.save(file);
-}
 
 std::unique_ptr<VideoUser> member(const QString &id, const QString &name, bool local, bool online)
 {
@@ -120,17 +98,17 @@ int main(int argc, char **argv)
             panel->setTeammateUser(mate.get());
         mates[1]->updateVolume(30, 1, 1);
         host.show();
-        settle(&host);
+        testsupport::settleExposed(&host);
         feedPicture(panel->cameraTile()->videoSurface());
 
         const QString name = cartoon ? QStringLiteral("cartoonSpecialCourse") : QStringLiteral("normalSpecialCourse");
-        ok &= shoot(&host, out + "/" + name + ".png");
+        ok &= testsupport::shootScreen(&host, out + "/" + name + ".png");
         QJsonArray tiles;
         for (SpecialCourseTeammateTile *tile : panel->teammateTiles())
-            tiles.append(rect(QRect(tile->mapTo(panel, QPoint(0, 0)), tile->size())));
+            tiles.append(testsupport::rectJson(QRect(tile->mapTo(panel, QPoint(0, 0)), tile->size())));
         SpecialCourseCameraTile *camera = panel->cameraTile();
         geometry[name] = QJsonObject{
-            {"camera", rect(QRect(camera->mapTo(panel, QPoint(0, 0)), camera->videoContainer()->size()))},
+            {"camera", testsupport::rectJson(QRect(camera->mapTo(panel, QPoint(0, 0)), camera->videoContainer()->size()))},
             {"tiles", tiles}};
     }
 

@@ -14,22 +14,9 @@
 #include <QVector>
 #include <QWindow>
 
+#include "ScreenShot.h"
+
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool shoot(QWidget *room, const QString &path)
-{
-    settle(300);
-    const QPixmap picture = room->screen()->grabWindow(room->winId());
-    return !picture.isNull() && picture.save(path);
-}
 
 // An I420 frame: a horizontal brightness ramp with blue and red tints.
 QVector<uchar> frame(int width, int height)
@@ -65,7 +52,8 @@ int main(int argc, char **argv)
     window->resetState();
     window->show();
     room.show();
-    bool ok = shoot(&room, out + QStringLiteral("/linkMicWaiting.png"));
+    testsupport::processEventsFor(300);
+    bool ok = testsupport::shootWindow(&room, out + QStringLiteral("/linkMicWaiting.png"));
 
     VideoUser student(QJsonObject{{"id", "tav_s_2"}, {"type", "2"}, {"isOnline", true}, {"enableVideo", true}});
     window->setStudentInfo(QVariantMap{{"qvzStudentId", "s-2"}, {"studentName", QStringLiteral("小红")}});
@@ -73,9 +61,10 @@ int main(int argc, char **argv)
     QVector<uchar> picture = frame(320, 240);
     for (int i = 0; i < 5; ++i) {
         emit student.signalReceiveVideoData(picture.data(), 320, 240);
-        settle(40);
+        testsupport::processEventsFor(40);
     }
-    ok = shoot(&room, out + QStringLiteral("/linkMicOnStage.png")) && ok;
+    testsupport::processEventsFor(300);
+    ok = testsupport::shootWindow(&room, out + QStringLiteral("/linkMicOnStage.png")) && ok;
     const bool framed = window->videoTile()->hasFrame() && window->videoTile()->frameSize() == QSize(320, 240);
     window->setVideoUser(nullptr);
     return !ok ? 1 : (framed ? 0 : 3);

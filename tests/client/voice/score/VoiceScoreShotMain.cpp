@@ -16,21 +16,9 @@
 #include <QStackedWidget>
 #include <QWindow>
 
+#include "ScreenShot.h"
+
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool shoot(QWidget *room, const QString &path)
-{
-    const QPixmap picture = room->screen()->grabWindow(room->winId());
-    return !picture.isNull() && picture.save(path);
-}
 
 } // namespace
 
@@ -53,13 +41,13 @@ int main(int argc, char **argv)
     popup->setFixedHeight(260);
     grid->addWidget(popup, 0, 0, Qt::AlignBottom);
     room.show();
-    settle(300);
+    testsupport::processEventsFor(300);
 
     // A recording has started: the popup slides in with its microphone.
     emit popup->controller()->sigStartRecord();
     popup->sltVADResult(1, 60, 40);
-    settle(700);
-    bool ok = popup->isVisible() && shoot(&room, out + QStringLiteral("/voiceScoreRecording.png"));
+    testsupport::processEventsFor(700);
+    bool ok = popup->isVisible() && testsupport::shootWindow(&room, out + QStringLiteral("/voiceScoreRecording.png"));
 
     emit popup->controller()->sigVoiceResult(QVariantMap{{"voiceScores", QVariantMap{{"overall", 88}}},
                                                           {"comment", QStringLiteral("Great")},
@@ -69,8 +57,8 @@ int main(int argc, char **argv)
     QElapsedTimer wait;
     wait.start();
     while (popup->encourageWidget()->scoreLabel()->width() == 0 && wait.elapsed() < 5000)
-        settle(20);
-    settle(450);
-    ok = popup->pageStack()->currentIndex() == 1 && shoot(&room, out + QStringLiteral("/voiceScoreResult.png")) && ok;
+        testsupport::processEventsFor(20);
+    testsupport::processEventsFor(450);
+    ok = popup->pageStack()->currentIndex() == 1 && testsupport::shootWindow(&room, out + QStringLiteral("/voiceScoreResult.png")) && ok;
     return ok ? 0 : 1;
 }

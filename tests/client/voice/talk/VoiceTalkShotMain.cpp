@@ -20,31 +20,14 @@
 #include <QStackedWidget>
 #include <QWindow>
 
+#include "ScreenShot.h"
+
 namespace {
 
 QJsonObject rect(const QWidget *w, const QWidget *root)
 {
     const QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
     return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}, {"visible", w->isVisible()}};
-}
-
-void settle(QWidget *w, int rounds = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < rounds; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool shoot(QWidget *w, const QString &file)
-{
-    settle(w);
-    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
-    const QImage image =
-        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), w->width(), w->height()).toImage();
-    return !image.isNull() && image.save(file);
 }
 
 QVariantMap topic()
@@ -90,7 +73,7 @@ int main(int argc, char **argv)
     page->talkItemChanged({{"sentenceId", "s3"}, {"index", 2}});
     for (int tick = 0; tick < 60; ++tick)
         page->countdownTick();
-    bool ok = shoot(&popup, out + "/voiceTalkReading.png");
+    bool ok = testsupport::shootScreen(&popup, out + "/voiceTalkReading.png", 30);
 
     QJsonObject geometry{{"popup", rect(&popup, &popup)},
                          {"list", rect(page->talkList(), &popup)},
@@ -106,7 +89,7 @@ int main(int argc, char **argv)
     timer.start();
     while (timer.elapsed() < 3000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ok = shoot(&popup, out + "/voiceTalkResult.png") && ok;
+    ok = testsupport::shootScreen(&popup, out + "/voiceTalkResult.png", 30) && ok;
     geometry.insert("gold", rect(reinterpret_cast<QWidget *>(popup.resultPage()->goldPopup()), &popup));
 
     QFile file(out + "/geometry.json");
