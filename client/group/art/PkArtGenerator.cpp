@@ -175,16 +175,10 @@ template <typename Frame>
 bool animation(const QString &root, const QString &relative, const QSize &size, int count, int delayMs,
                int plays, Frame frame)
 {
-    QVector<apng::ApngFrame> frames;
-    for (int i = 0; i < count; ++i) {
-        apng::ApngFrame f;
-        f.image = frame(i);
-        f.delayNum = delayMs;
-        f.delayDen = 1000;
-        f.dispose = 1;
-        frames << f;
-    }
-    return saveApng(root, relative, size, frames, plays);
+    QVector<QImage> images;
+    for (int i = 0; i < count; ++i)
+        images << frame(i);
+    return saveApng(root, relative, size, artkit::frames(images, delayMs), plays);
 }
 
 // A word that grows in over the frames.
