@@ -7,8 +7,10 @@
 
 #include "AMaskPopWidget.h"
 #include "ARedPacketWidget.h"
+#include "AWebInteractWidget.h"
 #include "AToastWidget.h"
 #include "HostedHttpOperator.h"
+#include "InteractQuestionWidget.h"
 #include "LiveRoomLayout.h"
 #include "LivingRoomBottomWidget.h"
 #include "LivingRoomController.h"
@@ -144,7 +146,8 @@ protected:
         qApp->setProperty("courseId", "9001");
         const QJsonObject ok{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject()}};
         for (const char *path : {"user/live/group/getGroupStudent", "user/live/special/studentList",
-                                 "user/status/collect/status", "user/live/studentEnterRoom"})
+                                 "user/status/collect/status", "user/live/studentEnterRoom",
+                                 "user/live/praise/praiseStatus"})
             ASSERT_TRUE(sim.addRoute(postRoute(path, ok)));
         http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
                                                     QString::fromStdString(sim.baseUrl()));
@@ -424,6 +427,97 @@ TEST_F(LivingRoomTest, ClosingInteractionsKeepsSignInAndRedPacketUnlessForced)
         delete signIn.data();
         delete redPacket.data();
     }
+}
+
+TEST_F(LivingRoomTest, TheLocalMemberAloneReachesTheWindowsMicrophoneSlots)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    window->resetUi();
+    window->show();
+    window->slotOnUserJoin(nullptr);
+    EXPECT_EQ(window->localUser(), nullptr);
+
+    qApp->setProperty("groupId", "g-1");
+    VideoUser classmate(QJsonObject{{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"}});
+    window->slotOnUserJoin(&classmate);
+    EXPECT_EQ(window->localUser(), nullptr);
+
+    auto first = std::make_unique<VideoUser>(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(first.get());
+    EXPECT_EQ(window->localUser(), first.get());
+    AToastWidget *toast = AToastWidget::instance();
+    emit first->signalSpecialCourseAudioStateChange(false);
+    EXPECT_EQ(toast->textLabel()->text(), QStringLiteral("老师关闭了你的麦克风，认真听讲吧~"));
+
+    // A new local member takes over; the old one's signals reach nothing.
+    VideoUser second(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(&second);
+    EXPECT_EQ(window->localUser(), &second);
+    window->slotShowToast("-");
+    emit first->signalSpecialCourseAudioStateChange(false);
+    EXPECT_EQ(toast->textLabel()->text(), "-");
+    window->slotLocalComboChanged(4);
+    EXPECT_EQ(second.getCombo(), 4);
+    EXPECT_EQ(qApp->property("localCombo").toInt(), 4);
+
+    // A deleted member is forgotten.
+    first.reset();
+    auto third = std::make_unique<VideoUser>(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(third.get());
+    third.reset();
+    EXPECT_EQ(window->localUser(), nullptr);
+    window->slotLocalComboChanged(5);
+}
+
+TEST_F(LivingRoomTest, PopUpParentKeepsItsMarginUnlessTheWindowFillsTheScreen)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    qApp->setProperty("scaleFactor", 1.5);
+    const struct
+    {
+        QSize window;
+        QRect back;
+    } cases[] = {
+        {screen, {QPoint(0, 0), screen}},
+        {screen - QSize(1, 0), {5, 5, screen.width() - 11, screen.height() - 10}},
+        {screen - QSize(0, 1), {5, 5, screen.width() - 10, screen.height() - 11}},
+    };
+    for (const auto &c : cases) {
+        window->resize(c.window);
+        window->show();
+        EXPECT_EQ(window->mainBackWidget()->geometry(), c.back);
+        EXPECT_EQ(window->title()->width(), c.back.width());
+        // Qt runs unscaled here, so the question, interaction list and
+        // homework pages take the whole factor.
+        const QSize scaled(int(c.back.width() * 1.5), int(c.back.height() * 1.5));
+        const auto question = window->mainBackWidget()->findChildren<InteractQuestionWidget *>();
+        ASSERT_EQ(question.size(), 1);
+        EXPECT_EQ(question.at(0)->geometry(), QRect(QPoint(0, 0), scaled));
+        int scaledPages = 0;
+        for (QWidget *page : window->mainBackWidget()->findChildren<AWebInteractWidget *>())
+            scaledPages += page->geometry() == QRect(QPoint(0, 0), scaled);
+        EXPECT_EQ(scaledPages, 2);
+    }
+    qApp->setProperty("scaleFactor", QVariant());
+}
+
+TEST_F(LivingRoomTest, RestoreMutesTheChatAndStoresTheLinkmicOfTheRoom)
+{
+    Lesson lesson;
+    lesson.roomMuted = true;
+    ASSERT_TRUE(open(lesson));
+    window->resetUi();
+    qApp->setProperty("linkmicLogId", "stale");
+    ASSERT_TRUE(sim.clearRequests());
+    LivingRoomTestAccess::restoreNow(*window);
+    EXPECT_TRUE(window->isRoomActive());
+    EXPECT_TRUE(window->isImMuted());
+    EXPECT_EQ(qApp->property("linkmicLogId").toString(), "0");
+    EXPECT_EQ(qApp->property("linkmicStudentId").toString(), "0");
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("user/live/praise/praiseStatus") == 1; }));
+    window->beforeLeaveRoom(false);
+    EXPECT_FALSE(window->isRoomActive());
+    EXPECT_FALSE(window->isImMuted());
 }
 
 TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
