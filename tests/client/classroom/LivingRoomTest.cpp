@@ -379,6 +379,29 @@ TEST_F(LivingRoomTest, LeavingGoesThroughTheConfirmationAndSignalsAMomentLater)
     EXPECT_FALSE(left.at(0).at(0).toBool());
 }
 
+TEST_F(LivingRoomTest, ALeaveEndsThePendingRestoreAndADeletedWindowLeavesNothingPending)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    // Left before the restore: it never runs.
+    window->setRestoreDelayMs(20);
+    window->enterLivingRoom();
+    QSignalSpy left(window.get(), &LivingRoom::sigLeaveRoom);
+    window->beforeLeaveRoom(true);
+    ASSERT_TRUE(left.wait(2000));
+    EXPECT_TRUE(left.at(0).at(0).toBool());
+    EXPECT_FALSE(window->isRoomActive());
+
+    // Deleted while its leave and a member's microphone refresh are pending.
+    VideoUser local(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(&local);
+    bool heard = false;
+    QObject::connect(window.get(), &LivingRoom::sigLeaveRoom, controller.get(), [&] { heard = true; });
+    window->beforeLeaveRoom(false);
+    window.reset();
+    EXPECT_FALSE(waitUntil([&] { return heard; }, 300));
+    emit local.signalAudioStateChanged(true, false);
+}
+
 TEST_F(LivingRoomTest, TeacherFrameSetsVideoStatusAndItsAbsenceTheNetworkError)
 {
     ASSERT_TRUE(open(Lesson{}));
