@@ -283,8 +283,8 @@ void LivingRoom::resetUi()
     const bool definitionVisible = m_sitLayout == 0 && recordedFlag;
     m_title->setDefinitionButtonVisible(definitionVisible);
     m_title->resetDefinition(m_groupClass);
-    // The group class's "all student videos on" call comes with the
-    // controller's group members (muteAllStudentVideo).
+    if (m_groupClass)
+        m_controller->muteAllStudentVideo(false);
     if (definitionVisible)
         m_controller->slotVideoDefinitionChanged(Definition_High, m_groupClass);
 }

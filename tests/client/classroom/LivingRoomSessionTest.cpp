@@ -5,25 +5,15 @@
 // KWO_LIVING_ROOM_SHOT set, the test also pictures the window there.
 #include "LivingRoom.h"
 
-#include "BridgeSessionSupport.h"
-#include "HostedHttpOperator.h"
 #include "KWOOpenGLWidget.h"
-#include "LessonSessionSupport.h"
 #include "LiveRoomLayout.h"
-#include "LivingRoomController.h"
+#include "LivingRoomSessionSupport.h"
 #include "NormalRoom.h"
-#include "QtTestHelpers.h"
 #include "ScreenShot.h"
-#include "TempDir.h"
 #include "VideoUser.h"
-
-#include <KWOApplicationConfig.h>
 
 #include "rtcsim/RtcSimControl.h"
 
-#include <kwonetwork/KWONetworkCenter.h>
-
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -41,32 +31,29 @@ using testsupport::waitUntil;
 
 namespace {
 
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "classCode", "roomId",
-    "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId", "assistantRoomId",
-    "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId", "teacherClassOn", "isHideTitle",
-    "linkmicLogId", "linkmicStudentId", "lessonGoldNum"};
+using livingsession::postRoute;
 
-using lessonsession::postRoute;
+// The harness's lesson in the stand layout.
+std::string standLessonParams()
+{
+    std::string params = livingsession::kLessonParams;
+    const std::string mode = "\"liveMode\":302";
+    params.replace(params.find(mode), mode.size(), "\"liveMode\":303");
+    return params;
+}
 
-class LivingRoomSession : public lessonsession::LessonSession
+class LivingRoomSession : public livingsession::ControllerSession
 {
 protected:
     void SetUp() override
     {
-        LessonSession::SetUp();
+        ControllerSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         auto &sim = harness().sim();
-        // A stand-layout lesson in the harness's room, its class on.
-        ASSERT_TRUE(sim.addRoute(postRoute("user/live/init", lessonsession::lessonParams(303))));
-        ASSERT_TRUE(sim.addRoute(postRoute("user/live/v2/status", lessonsession::liveStatus(0))));
-        for (const char *path : {"user/live/studentEnterRoom", "user/live/group/getGroupStudent",
-                                 "user/status/collect/status", "user/live/praise/praiseStatus"})
+        ASSERT_TRUE(sim.addRoute(postRoute("user/live/init", standLessonParams())));
+        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
+                                 "user/live/praise/praiseStatus"})
             ASSERT_TRUE(sim.addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
-        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
-                                                    QString::fromStdString(sim.baseUrl()));
-        controller = std::make_unique<LivingRoomController>();
-        controller->setHttpOperator(http.get());
         window = std::make_unique<LivingRoom>(nullptr);
         window->setController(controller.get());
         // The main window's hand-over: a successful start enters the room.
@@ -80,22 +67,20 @@ protected:
     {
         if (controller) controller->leaveLivingRoom(false);
         window.reset();
-        controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
-        BridgeSession::TearDown();
+        for (const char *name : {"teacherClassOn", "isHideTitle", "linkmicStudentId"})
+            qApp->setProperty(name, QVariant());
+        ControllerSession::TearDown();
     }
 
     LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
 
-    std::unique_ptr<HostedHttpOperator> http;
-    std::unique_ptr<LivingRoomController> controller;
     std::unique_ptr<LivingRoom> window;
 };
 
 TEST_F(LivingRoomSession, TeacherFirstFrameShowsTheVideo)
 {
     window->setRestoreDelayMs(0);
-    ASSERT_TRUE(openLesson(controller.get()));
+    ASSERT_TRUE(openLesson());
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->sitLayout(), 0);
     EXPECT_EQ(window->geometry(), LivingRoom::enterGeometry(QGuiApplication::primaryScreen()->geometry()));
