@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <KitResources.h>
+#include <ShadowFrame.h>
 
 #include "CIPCServer.h"
 #include "CoverWidget.h"
@@ -27,11 +28,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QtMath>
 
 static void initMainWindowResources()
 {
@@ -305,20 +304,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor("#414141"));
-    painter.drawRoundedRect(QRect(10, 10, width() - 20, height() - 20), 5, 5);
-    for (int i = 0; i < 5; ++i) {
-        QColor colour(45, 45, 45);
-        colour.setAlpha(static_cast<int>(100 - 50 * qSqrt(i)));
-        painter.setPen(colour);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRect(5 - i, 5 - i, width() - 10 + 2 * i, height() - 10 + 2 * i), 5, 5);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRect(5, 5, width() - 10, height() - 10), 5, 5);
+    ShadowFrame::paint(painter, size());
 }
 
 void MainWindow::release()
