@@ -24,6 +24,8 @@
 #include "VideoUser.h"
 #include "VoteResultWidget.h"
 
+#include <LogMask.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -207,7 +209,7 @@ void LivingRoom::resetUi()
         return;
     m_livingParams = m_controller->getLivingParams();
     qInfo().noquote() << "LivingRoom::resetUi" << "m_livingParams ====="
-                      << QString::fromUtf8(QJsonDocument(m_livingParams).toJson(QJsonDocument::Compact));
+                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
     const int roomType = qApp->property("roomType").toInt();
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();

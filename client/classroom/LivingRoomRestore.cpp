@@ -7,6 +7,8 @@
 #include "LivingRoomController.h"
 #include "VideoUser.h"
 
+#include <LogMask.h>
+
 #include <QApplication>
 #include <QDebug>
 #include <QJsonDocument>
@@ -36,7 +38,7 @@ void LivingRoom::showLivingRoom()
 {
     m_roomActive = true;
     qInfo().noquote() << "m_livingParams =="
-                      << QString::fromUtf8(QJsonDocument(m_livingParams).toJson(QJsonDocument::Compact));
+                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
     const bool studentMuted =

@@ -12,6 +12,7 @@
 #include "HostedHttpOperator.h"
 #include "InteractQuestionWidget.h"
 #include "LiveRoomLayout.h"
+#include "LogCapture.h"
 #include "LivingRoomBottomWidget.h"
 #include "LivingRoomController.h"
 #include "LivingRoomTitle.h"
@@ -112,7 +113,7 @@ QJsonObject paramsReply(const Lesson &l)
                                                               {"teacherName", "王老师"},
                                                               {"assistantName", "李助教"},
                                                               {"name", "一班"}}}};
-    const QJsonObject sign{{"roomId", 770001}, {"sign", "t-sign"}, {"userFlag", "tav_s_7"}, {"userName", "小溪"}};
+    const QJsonObject sign{{"roomId", 770001}, {"sign", "room-sign-secret"}, {"userFlag", "tav_s_7"}, {"userName", "小溪"}};
     return QJsonObject{{"success", true},
                        {"code", "SUCCESS"},
                        {"data", QJsonObject{{"teacherLiveRoomSignDto", sign},
@@ -245,7 +246,10 @@ TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
         makeWindow();
         ASSERT_TRUE(sim.clearRequests());
         ASSERT_TRUE(open(c.lesson));
+        testsupport::LogCapture log;
         window->resetUi();
+        EXPECT_TRUE(log.has("LivingRoom::resetUi"));
+        EXPECT_FALSE(log.has("room-sign-secret"));
         EXPECT_EQ(window->sitLayout(), c.sit);
         EXPECT_EQ(window->roomSkin(), c.skin);
         EXPECT_EQ(window->isGroupClass(), c.group);
@@ -532,7 +536,10 @@ TEST_F(LivingRoomTest, RestoreMutesTheChatAndStoresTheLinkmicOfTheRoom)
     window->resetUi();
     qApp->setProperty("linkmicLogId", "stale");
     ASSERT_TRUE(sim.clearRequests());
+    testsupport::LogCapture log;
     LivingRoomTestAccess::restoreNow(*window);
+    EXPECT_TRUE(log.has("m_livingParams =="));
+    EXPECT_FALSE(log.has("room-sign-secret"));
     EXPECT_TRUE(window->isRoomActive());
     EXPECT_TRUE(window->isImMuted());
     EXPECT_EQ(qApp->property("linkmicLogId").toString(), "0");
