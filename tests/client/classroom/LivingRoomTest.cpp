@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -430,6 +431,63 @@ TEST_F(LivingRoomTest, TeacherFrameSetsVideoStatusAndItsAbsenceTheNetworkError)
     EXPECT_TRUE(window->firstFrameTimer()->isActive());
     window->slotRemoteVideoStateChanged("tav_t_501", 1);
     EXPECT_FALSE(window->firstFrameTimer()->isActive());
+}
+
+TEST_F(LivingRoomTest, SitLayoutWaitsForTheScreenStreamAndPlayerStatesMapToLiveStates)
+{
+    Lesson sit;
+    sit.liveMode = 302;
+    ASSERT_TRUE(open(sit));
+    window->resetUi();
+    ASSERT_EQ(window->sitLayout(), 1);
+    window->setFirstFrameWaitMs(60000);
+    // The camera state does not start the wait in the sit layout, the
+    // screen state does, and only the screen's first frame ends it.
+    window->slotRemoteVideoStateChanged("tav_t_501", 0);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+    window->slotRemoteVideoStateChanged("tav_t_501", 4);
+    EXPECT_TRUE(window->firstFrameTimer()->isActive());
+    window->slotFirstRemoteVideoFrame(0, "tav_t_501", 1);
+    EXPECT_TRUE(window->firstFrameTimer()->isActive());
+    window->slotFirstRemoteVideoFrame(0, "tav_t_501", 2);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+    EXPECT_EQ(layout()->liveStatus(), 2);
+    window->slotRemoteVideoStateChanged("tav_t_501", 4);
+    window->slotRemoteVideoStateChanged("tav_t_501", 5);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+
+    const struct
+    {
+        int player;
+        int live;
+    } states[] = {{1, 0}, {2, 2}, {3, 3}, {0, 0}, {7, 0}};
+    for (const auto &c : states) {
+        window->slotOnPendraStatusChanged(c.player);
+        EXPECT_EQ(layout()->liveStatus(), c.live) << c.player;
+    }
+}
+
+TEST_F(LivingRoomTest, TheFramelessWindowFollowsTheDraggingMouse)
+{
+    window->resize(800, 500);
+    window->move(100, 100);
+    window->show();
+    const QPoint start = window->pos();
+    auto send = [&](QEvent::Type type, const QPoint &global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, window->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    const QPoint press = start + QPoint(300, 200);
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, press + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->pos(), start + QPoint(30, 20));
+    send(QEvent::MouseButtonRelease, press + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, press + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), start + QPoint(30, 20)) << "moves without the button leave the window";
+    // A right press does not drag.
+    send(QEvent::MouseButtonPress, press, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, press + QPoint(50, 50), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(window->pos(), start + QPoint(30, 20));
 }
 
 TEST_F(LivingRoomTest, ClosingInteractionsKeepsSignInAndRedPacketUnlessForced)
