@@ -9,6 +9,7 @@
 #include "CIPCServer.h"
 #include "CoverWidget.h"
 #include "HostedHttpOperator.h"
+#include "InfoBoxAnswerer.h"
 #include "KWOProgramObjects.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
@@ -37,6 +38,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPointer>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -283,6 +287,28 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
     EXPECT_EQ(report.value("userId").toString(), QStringLiteral("1"));
     EXPECT_EQ(report.value("phone").toString(), QStringLiteral("12000000001"));
 
+    // Back on line while in the classroom: its pages are reloaded.
+    log.clear();
+    center->detector.report(false);
+    center->detector.report(true);
+    EXPECT_TRUE(log.has(QStringLiteral("LivingRoom::restoreNetworkStatus")));
+
+    // A kick-off that a classroom card reports ends the session like the
+    // controller's.
+    QString boxTitle;
+    auto *poll = new QTimer(window.get());
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto *box = qobject_cast<QMessageBox *>(window->currentMessageBox());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        boxTitle = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll->start(20);
+    emit room->signalUserKickOff(QStringLiteral("1003"));
+    EXPECT_EQ(boxTitle, QStringLiteral("登录失效"));
+
     // Leaving: the home window comes back only after the room's pause.
     qint64 homeAfter = 0;
     leaveClassroom(&homeAfter);
@@ -291,6 +317,7 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
 
     // The next lesson reuses both objects; its one init result enters once.
     initResults.clear();
+    log.clear();
     clickLesson();
     ASSERT_TRUE(waitUntil([&] { return inClassroom(); }, 30000));
     EXPECT_EQ(window->livingController(), controller);
@@ -299,8 +326,27 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
     ASSERT_TRUE(waitUntil([&] { return monitor.records().size() >= 2; }));
     settle(300);
     EXPECT_EQ(monitor.records().size(), 2);
-    EXPECT_EQ(log.count(QStringLiteral("entet livingRoom === true")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("entet livingRoom === true")), 1);
     leaveClassroom();
+}
+
+TEST_F(LessonEntryTest, ShutdownWhileTheLessonOpensEndsCleanly)
+{
+    testsupport::LogCapture log;
+    clickLesson();
+    QPointer<LivingRoom> room = window->livingRoom();
+    QPointer<LivingRoomController> controller = window->livingController();
+    // The room login is under way when the program shuts down (the
+    // controller reports the broken login in a box).
+    ASSERT_TRUE(waitUntil([&] { return logins(log) == 1; }));
+    InfoBoxAnswerer boxes;
+    window->release();
+    window.reset();
+    EXPECT_TRUE(room.isNull());
+    EXPECT_TRUE(controller.isNull());
+    // Whatever the SDK still answers finds nobody.
+    settle(500);
+    EXPECT_FALSE(log.has(QStringLiteral("entet livingRoom === true")));
 }
 
 // How the consent prompt is answered.
