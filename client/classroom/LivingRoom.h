@@ -198,6 +198,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    friend class LivingRoomTestAccess;
+
     void setupUi();
 
     // The room view the window shows. The cartoon view is not here yet:
@@ -226,6 +228,7 @@ private:
 
     // State restore on entry.
     void showLivingRoom();
+    void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
     void restoreLinkmicState(const QVariantMap &map);
 
     // Pop-up support.

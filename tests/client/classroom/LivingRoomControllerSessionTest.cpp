@@ -7,6 +7,7 @@
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
 #include "InfoBoxAnswerer.h"
+#include "LessonSessionSupport.h"
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
@@ -55,56 +56,19 @@ QStringList bridgeCalls(const testsupport::LogCapture &log, const QStringList &n
     return calls;
 }
 
-std::string postRoute(const std::string &path, const std::string &json, int delayMs = 0)
-{
-    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json +
-           (delayMs > 0 ? ",\"delayMs\":" + std::to_string(delayMs) : std::string()) + "}";
-}
+using lessonsession::postRoute;
 
-// The lesson parameters of the harness's room: the student logs in with the
-// assistant room's sign (its room id as text, no user group).
-const std::string kLessonParams =
-    R"({"code":"SUCCESS","data":{)"
-    R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770001,"sign":"teacher-signature",)"
-    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-teacher"},)"
-    R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
-    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","expire":1765652400,)"
-    R"("groupId":"class-9","subGroupId":"sg-1"},)"
-    R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":302,"courseType":1,)"
-    R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
-    R"("liveRoomUserInfo":{"userName":"小明"}}})";
+const std::string kLessonParams = lessonsession::lessonParams(302);
+const std::string kLiveStatus = lessonsession::liveStatus(3);
 
-const std::string kLiveStatus =
-    R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
-    R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":3}}}})";
-
-class ControllerSession : public calyxtest::BridgeSession
+class ControllerSession : public lessonsession::LessonSession
 {
 protected:
     void SetUp() override
     {
-        BridgeSession::SetUp();
+        LessonSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // Video values and signalling codes as the client's start-up sets them.
-        const QString program = QString::fromStdString(tmp.file("program"));
-        QDir().mkpath(program);
-        tmp.write("program/version.ini", "[VideoParams]\nwidth=1280\nheight=720\nbitrate=900\nframeRate=15\n");
-        config.setProgramDir(program);
-        config.setUserConfigDir(QString::fromStdString(tmp.file("userconfig")));
-        config.init();
-
-        qApp->setProperty("ryId", "ry-1");
-        qApp->setProperty("qvzStudentId", "1");
-        qApp->setProperty("courseId", "9001");
         SdkHarness &h = harness();
-        // The room's students (the teacher comes through the RTC room).
-        ASSERT_TRUE(h.sim().addRoute(calyxtest::okRoute(
-            "/room/getUserInfo",
-            R"({"pageNo":1,"pageSize":50,"pages":1,"total":2,"users":[)"
-            R"({"roomId":880001,"userId":"tav_s_1","userName":"小明","role":12,"status":1,"groupId":"g-1",)"
-            R"("subGroupId":"sg-1","enableAudio":1,"enableVideo":0},)"
-            R"({"roomId":880001,"userId":"tav_s_2","userName":"小舟","role":12,"status":1,"groupId":"g-1",)"
-            R"("subGroupId":"sg-1","enableAudio":1,"enableVideo":1}]})")));
         ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/init", kLessonParams)));
         ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/v2/status", kLiveStatus)));
         ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/studentEnterRoom", R"({"success":true,"code":"SUCCESS"})")));
@@ -127,20 +91,8 @@ protected:
         return testsupport::jsonArray(harness().sim().requests("/tav/learning/studentWin/" + path));
     }
 
-    // Parameters, live status and login; true when the lesson opened.
-    bool openLesson()
-    {
-        QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-        QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
-        if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}})) return false;
-        if (!waitCount(before, 1)) return false;
-        controller->SDKLogin();
-        if (!waitCount(opened, 1, 30000)) return false;
-        return opened.at(0).at(0).toBool();
-    }
+    bool openLesson() { return LessonSession::openLesson(controller.get()); }
 
-    testsupport::TempDir tmp;
-    KWOApplicationConfig config;
     std::unique_ptr<HostedHttpOperator> http;
     std::unique_ptr<LivingRoomController> controller;
 };
