@@ -14,6 +14,9 @@
 #include <AllCourseWidget.h>
 #include <DeviceTestWidget.h>
 #include <LessonWidget.h>
+#include <VideoUser.h>
+#include <LivingRoom.h>
+#include <LivingRoomController.h>
 #include <StudentSelectListWidget.h>
 #include <TitleWidget.h>
 #include <kwocef/KWOCef.h>
@@ -102,6 +105,9 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
 MainWindow::~MainWindow()
 {
     qDebug() << "MainWindow::~MainWindow";
+    // The classroom window has no parent; it goes before its controller.
+    delete m_livingRoom;
+    m_livingRoom = nullptr;
     // The student list and the device test have no parent: they go with the window.
     delete m_studentListWidget;
     m_studentListWidget = nullptr;
@@ -188,6 +194,7 @@ void MainWindow::initUi()
     connect(m_lessonWidget, &LessonWidget::requestForReplaySignal, this, [](const QJsonObject &lesson) {
         qDebug() << "MainWindow" << "replay asked for lesson" << lesson.value(QStringLiteral("diyLessonId"));
     });
+    connect(m_lessonWidget, &LessonWidget::requestForLivingSignal, this, &MainWindow::slotLivingClicked);
     connect(m_lessonWidget, &LessonWidget::returnSignal, this, &MainWindow::slotReturn);
     connect(m_lessonWidget, &LessonWidget::signalStartDownload, this, &MainWindow::slotDownloadFiles);
     connect(m_lessonWidget, &LessonWidget::signalDownloadPause, this, &MainWindow::slotDownloadStop);
@@ -203,6 +210,7 @@ void MainWindow::initUi()
     connect(this, &MainWindow::addDotSignal, this, &MainWindow::slotAddDot);
 
     connect(m_allCourseWidget, &AllCourseWidget::sglCourseID, this, &MainWindow::slotCourseSelected);
+    connect(m_allCourseWidget, &AllCourseWidget::requestForLivingSignal, this, &MainWindow::slotLivingClicked);
     connect(m_allCourseWidget, &AllCourseWidget::sglAddDot, this, &MainWindow::slotAddDot);
     connect(this, &MainWindow::signalDownloadFinished, m_allCourseWidget, &AllCourseWidget::signalDownloadFinished);
 }
@@ -324,4 +332,12 @@ void MainWindow::paintEvent(QPaintEvent *event)
 void MainWindow::release()
 {
     qDebug() << "MainWindow::release";
+    if (!m_livingController)
+        return;
+    // The recorded lesson's players outlive the classroom window.
+    for (QWidget *player : {m_livingController->getCWPlayerWidget(), m_livingController->getCamPlayerWidget()}) {
+        if (player)
+            player->setParent(nullptr);
+    }
+    m_livingController->leaveLivingRoom(false);
 }
