@@ -26,7 +26,9 @@ class VideoUser;
 // parameters and live status, logs in to the classroom SDK through the
 // bridge, joins the room as a student, keeps one VideoUser per member,
 // passes classroom messages through the scope filter, relays frames,
-// volumes and member changes, and leaves with a bounded logout wait.
+// volumes and member changes, and leaves with a bounded logout wait. A
+// recorded lesson is played by the recorded-lesson player, which the
+// controller owns and keeps for later lessons.
 // One lesson at a time; the main window reuses the controller.
 class LivingRoomController : public QObject
 {

@@ -5,8 +5,10 @@
 #include "LivingRoomSessionSupport.h"
 
 #include "InfoBoxAnswerer.h"
+#include "MjpegAviWriter.h"
 #include "VideoUser.h"
 
+#include <QUrl>
 #include <QWidget>
 
 using livingsession::bridgeCalls;
@@ -111,24 +113,76 @@ std::string recordedLesson(int liveMode, int playbackId)
 const QJsonObject kRecorded{{"courseId", 9001},
                             {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}}}};
 
+constexpr qint64 kRecordStart = 1765566000000;
+
+std::string getRoute(const std::string &path, const QJsonObject &json)
+{
+    return "{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":" +
+           QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() + "}";
+}
+
+// The room's playbacks as the school's storage lists them, with media files
+// on this machine: 801 has a camera and a courseware video, 802 only a
+// camera. Neither has recorded messages.
+bool serveRecordings(testsupport::SdkHarness &h, const QString &cam, const QString &share)
+{
+    const auto media = [](int id, const QString &path, const char *stream) {
+        return QJsonObject{{"id", id},
+                           {"userId", "t-1"},
+                           {"url", QUrl::fromLocalFile(path).toString()},
+                           {"startTime", double(kRecordStart)},
+                           {"endTime", double(kRecordStart + 60000)},
+                           {"duration", 60000},
+                           {"streamType", stream}};
+    };
+    const auto meta = [](const QJsonArray &list) {
+        return QJsonObject{{"mateData", QJsonObject{{"duration", 60000},
+                                                    {"startTime", double(kRecordStart)},
+                                                    {"endTime", double(kRecordStart + 60000)}}},
+                           {"mediaList", list},
+                           {"message", QJsonValue::Null},
+                           {"sceneRecord", QJsonValue::Null}};
+    };
+    const auto mapping = [](int id, const char *file) {
+        return QJsonObject{{"id", id},
+                           {"roomId", 880001},
+                           {"startTime", double(kRecordStart)},
+                           {"endTime", double(kRecordStart + 60000)},
+                           {"filePath", QStringLiteral("{{SIM_BASE}}/recorded/%1").arg(QLatin1String(file))},
+                           {"playbackVersion", "2.0"}};
+    };
+    const QJsonObject list{{"recordMappings", QJsonArray{mapping(801, "both.json"), mapping(802, "cam.json")}}};
+    return h.sim().addRoute(getRoute("/recorded/both.json",
+                                     meta(QJsonArray{media(11, cam, "main"), media(12, share, "aux")}))) &&
+           h.sim().addRoute(getRoute("/recorded/cam.json", meta(QJsonArray{media(21, cam, "main")}))) &&
+           h.sim().addRoute(calyxtest::okRoute(
+               "/playback/records", QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString()));
+}
+
 TEST_F(ControllerSession, RecordedLessonStartsThePlayerWhenItsMediaAreThere)
 {
     // The player asks the school's lesson clock.
     qApp->setProperty("cloudHost", QString::fromStdString(harness().sim().baseUrl()));
     qApp->setProperty("diyLessonId", "d-1");
-    // Playback 501 has courseware and camera media, 502 only a camera.
+    const QString cam = QString::fromStdString(tmp.file("cam.avi"));
+    const QString share = QString::fromStdString(tmp.file("share.avi"));
+    ASSERT_TRUE(testsupport::writeMjpegAvi(cam, {4, 2, 64, 48}));
+    ASSERT_TRUE(testsupport::writeMjpegAvi(share, {4, 2, 64, 48}));
+    ASSERT_TRUE(serveRecordings(harness(), cam, share));
+    const QString camUrl = QUrl::fromLocalFile(cam).toString();
+    const QString shareUrl = QUrl::fromLocalFile(share).toString();
     struct Case
     {
         int liveMode;
         int playbackId;
         bool opens;
-        const char *player; // what the player was given
+        QStringList player; // what the player was given
     };
     const Case cases[] = {
-        {302, 502, false, nullptr},
-        {302, 501, true, "type:3,live_type:0|cw url:http://media.test/share.mp4,cam url:http://media.test/cam.mp4"},
-        {306, 502, true, "type:4,live_type:0|cw url:http://media.test/plain.mp4,cam url:,"},
-        {306, 501, true, "type:4,live_type:0|cw url:http://media.test/cam.mp4,cam url:,"},
+        {302, 802, false, {}},
+        {302, 801, true, {"type:3,live_type:0", "cw url:" + shareUrl + ",cam url:" + camUrl + ","}},
+        {306, 802, true, {"type:4,live_type:0", "cw url:" + camUrl + ",cam url:,"}},
+        {306, 801, true, {"type:4,live_type:0", "cw url:" + camUrl + ",cam url:,"}},
     };
     QWidget *cwPlayer = nullptr;
     QWidget *camPlayer = nullptr;
@@ -156,8 +210,7 @@ TEST_F(ControllerSession, RecordedLessonStartsThePlayerWhenItsMediaAreThere)
             EXPECT_EQ(controller->getCamPlayerWidget(), nullptr);
         } else {
             EXPECT_TRUE(answerer.boxes.isEmpty());
-            for (const QString &given : QString::fromLatin1(c.player).split('|'))
-                EXPECT_TRUE(log.has(given)) << given.toStdString();
+            for (const QString &given : c.player) EXPECT_TRUE(log.has(given)) << given.toStdString();
             // One player for every lesson, its widgets with it.
             ASSERT_NE(controller->getCWPlayerWidget(), nullptr);
             if (!cwPlayer) {
@@ -188,7 +241,10 @@ TEST_F(ControllerSession, RecordedLessonStartsThePlayerWhenItsMediaAreThere)
 TEST_F(ControllerSession, RecordedStartResultMayEndTheController)
 {
     qApp->setProperty("cloudHost", QString::fromStdString(harness().sim().baseUrl()));
-    ASSERT_TRUE(harness().sim().addRoute(recordedLesson(302, 501)));
+    const QString video = QString::fromStdString(tmp.file("lesson.avi"));
+    ASSERT_TRUE(testsupport::writeMjpegAvi(video, {4, 2, 64, 48}));
+    ASSERT_TRUE(serveRecordings(harness(), video, video));
+    ASSERT_TRUE(harness().sim().addRoute(recordedLesson(302, 801)));
     QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
     ASSERT_TRUE(controller->requestLivingParams(kRecorded));
     ASSERT_TRUE(waitCount(before, 1));
