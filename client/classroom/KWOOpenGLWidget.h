@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
+#include <QOpenGLBuffer>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QPointer>
-#include <QWidget>
+#include <QSize>
 
 #include <vector>
 
 class QFrame;
+class QOpenGLShader;
+class QOpenGLShaderProgram;
+class QOpenGLTexture;
 class VideoUser;
 
-// The video tile of one room member: shows the member's I420 frames, or a
-// plain default frame while there is no picture. Each frame's planes are
-// copied when it arrives, so the tile never reads memory that the SDK bridge
-// has handed on. It can round its corners with a mask and save its current
-// frame as a picture file. GUI thread only; it never owns its member.
-class KWOOpenGLWidget : public QWidget
+// The video tile of one room member: shows the member's I420 frames through a
+// small shader that turns YUV into RGB on the graphics card, or a plain
+// default frame while there is no picture. Each frame's planes are copied
+// when it arrives, so the tile never reads memory that the SDK bridge has
+// handed on. It can round its corners with a mask and save its current frame
+// as a picture file. GUI thread only; it never owns its member.
+class KWOOpenGLWidget : public QOpenGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
 
@@ -34,8 +40,8 @@ public:
     // Shows the default frame; the last frame is kept.
     void showDefaultFrame();
     // Corner radius of the mask (0: none) and whether all four corners or
-    // only the top two are rounded; used at the next resize and the next
-    // setDefaultFrameStyle.
+    // only the top two are rounded; used at the next resize of the GL surface
+    // and the next setDefaultFrameStyle.
     void setRadius(double radius, bool allCorners);
     void setDefaultFrameStyle(const QString &image, const QString &color, bool black);
     // Writes the last frame to path (format from its suffix) before it
@@ -47,29 +53,51 @@ public:
     QSize frameSize() const { return QSize(int(m_width), int(m_height)); }
     double radius() const { return m_radius; }
     bool allCorners() const { return m_allCorners; }
+    // Whether the planes go up as single-channel red textures (false: the
+    // context lacks them and they go up as luminance). Known once the GL
+    // surface was set up.
+    bool usesRedTextures() const { return m_redTextures; }
 
 public slots:
     void slotReceiveVideoData(uchar *ptr, uint width, uint height);
     void slotUserStateChanged(bool isOnline);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
 
 private:
+    // Frees the GL objects while their context is current; called before the
+    // context goes (a move to another window replaces it) and on destruction.
+    void releaseGL();
+    void uploadPlane(uint unit, uint texture, uint width, uint height, const uchar *data);
     void clearFrame();
     // Converts the stored frame into out (width x height x 4 bytes, B G R
     // and an unwritten fourth byte).
     void convertFrame(uchar *out) const;
 
-    QPointer<VideoUser> m_user;
-    QFrame *m_defaultFrame = nullptr;
+    QOpenGLShaderProgram *m_program = nullptr;
+    QOpenGLBuffer m_vertexBuffer;
+    int m_samplerY = -1;
+    int m_samplerU = -1;
+    int m_samplerV = -1;
+    QOpenGLTexture *m_textureY = nullptr;
+    QOpenGLTexture *m_textureU = nullptr;
+    QOpenGLTexture *m_textureV = nullptr;
+    uint m_idY = 0;
+    uint m_idU = 0;
+    uint m_idV = 0;
     uint m_width = 0;
     uint m_height = 0;
     QByteArray m_frame;  // the copied Y, U and V planes
     std::vector<uchar> m_snapshot;
-    QImage m_shown;      // the stored frame as drawn, made at the next paint
-    bool m_shownStale = false;
+    QOpenGLShader *m_fragmentShader = nullptr;
+    QOpenGLShader *m_vertexShader = nullptr;
+    QFrame *m_defaultFrame = nullptr;
+    bool m_redTextures = true;
+    int m_matrixLocation = -1;
+    QPointer<VideoUser> m_user;
     double m_radius = 0;
     bool m_allCorners = false;
 };

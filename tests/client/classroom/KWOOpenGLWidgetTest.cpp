@@ -60,9 +60,6 @@ TEST(KWOOpenGLWidget, FollowsItsMemberAndKeepsItsOwnCopyOfEachFrame)
     }
     EXPECT_TRUE(tile.defaultFrame()->isHidden());
     EXPECT_EQ(tile.frameSize(), QSize(16, 8));
-    const QImage shown = tile.grab().toImage();
-    EXPECT_GT(qRed(shown.pixel(32, 24)), 240);
-    EXPECT_LT(qGreen(shown.pixel(32, 24)), 10);
     ASSERT_TRUE(tile.saveImage(tempPath(dir, "red.png")));
     EXPECT_GT(qRed(QImage(tempPath(dir, "red.png")).pixel(3, 3)), 240);
 
@@ -134,6 +131,8 @@ TEST(KWOOpenGLWidget, SnapshotsClampEveryChannelAndFitEachFrameSize)
     }
 }
 
+// The tile's own mask needs its GL surface: see VideoTileXvfbTest.cpp. The
+// layouts' helper makes the same outline for any widget.
 TEST(KWOOpenGLWidget, RoundsItsCornersAndStylesItsDefaultFrame)
 {
     const struct
@@ -149,21 +148,15 @@ TEST(KWOOpenGLWidget, RoundsItsCornersAndStylesItsDefaultFrame)
     };
     for (const auto &m : masks) {
         SCOPED_TRACE(m.name);
-        KWOOpenGLWidget tile;
-        tile.setRadius(m.radius, m.all);
-        tile.resize(100, 60);
-        tile.show();  // a hidden widget is resized when it is shown
         QWidget plain;
         plain.resize(100, 60);
         setRoundMask(&plain, int(m.radius), m.all);
-        for (QWidget *w : {static_cast<QWidget *>(&tile), &plain}) {
-            const QRegion shape = w->mask().isEmpty() ? QRegion(w->rect()) : w->mask();
-            EXPECT_EQ(shape.contains(QPoint(0, 0)), m.topLeftIn);
-            EXPECT_EQ(shape.contains(QPoint(0, 59)), m.bottomLeftIn);
-            EXPECT_EQ(shape.contains(QPoint(99, 59)), m.bottomRightIn);
-            EXPECT_TRUE(shape.contains(QPoint(50, 30)));
-            EXPECT_TRUE(shape.contains(QPoint(50, 0)));
-        }
+        const QRegion shape = plain.mask().isEmpty() ? QRegion(plain.rect()) : plain.mask();
+        EXPECT_EQ(shape.contains(QPoint(0, 0)), m.topLeftIn);
+        EXPECT_EQ(shape.contains(QPoint(0, 59)), m.bottomLeftIn);
+        EXPECT_EQ(shape.contains(QPoint(99, 59)), m.bottomRightIn);
+        EXPECT_TRUE(shape.contains(QPoint(50, 30)));
+        EXPECT_TRUE(shape.contains(QPoint(50, 0)));
     }
 
     KWOOpenGLWidget tile;

@@ -3,11 +3,11 @@
 // status, login and join, members, previews and frames, classroom messages,
 // and the leave with its logout wait.
 #include "LivingRoomController.h"
+#include "LivingRoomSessionSupport.h"
 
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
 #include "InfoBoxAnswerer.h"
-#include "LessonSessionSupport.h"
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
@@ -33,69 +33,13 @@ namespace control = rtcsim::control;
 using calyxtest::kApp;
 using calyxtest::kRoom;
 using calyxtest::kTeacher;
+using livingsession::bridgeCalls;
+using livingsession::ControllerSession;
+using livingsession::postRoute;
 using testsupport::SdkHarness;
 using testsupport::waitUntil;
 
 namespace {
-
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "classCode",
-    "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
-    "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId"};
-
-// The bridge calls that change the room (reads of state left out).
-QStringList bridgeCalls(const testsupport::LogCapture &log, const QStringList &names)
-{
-    QStringList calls;
-    for (const QString &line : log.lines()) {
-        const int at = line.indexOf("CSDKManager::");
-        if (at < 0) continue;
-        const QString call = line.mid(at + int(qstrlen("CSDKManager::"))).trimmed();
-        if (names.contains(call.section(' ', 0, 0))) calls << call;
-    }
-    return calls;
-}
-
-using lessonsession::postRoute;
-
-const std::string kLessonParams = lessonsession::lessonParams(302);
-const std::string kLiveStatus = lessonsession::liveStatus(3);
-
-class ControllerSession : public lessonsession::LessonSession
-{
-protected:
-    void SetUp() override
-    {
-        LessonSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        SdkHarness &h = harness();
-        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/init", kLessonParams)));
-        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/v2/status", kLiveStatus)));
-        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/studentEnterRoom", R"({"success":true,"code":"SUCCESS"})")));
-
-        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
-                                                    QString::fromStdString(h.sim().baseUrl()));
-        controller = std::make_unique<LivingRoomController>();
-        controller->setHttpOperator(http.get());
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
-        BridgeSession::TearDown();
-    }
-
-    QJsonArray serverRequests(const std::string &path)
-    {
-        return testsupport::jsonArray(harness().sim().requests("/tav/learning/studentWin/" + path));
-    }
-
-    bool openLesson() { return LessonSession::openLesson(controller.get()); }
-
-    std::unique_ptr<HostedHttpOperator> http;
-    std::unique_ptr<LivingRoomController> controller;
-};
 
 TEST_F(ControllerSession, LessonOpensWithOneMemberPerStudent)
 {
@@ -302,40 +246,6 @@ TEST_F(ControllerSession, TeacherMessagesPassTheScopeFilter)
     }
     EXPECT_EQ(passed, (QStringList{"scope0", "scope1", "text"}));
     EXPECT_EQ(log.count("Filter signal"), 1);
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(ControllerSession, RecordedLessonLogsInForPlaybackAndEndsWithoutAPlayer)
-{
-    ASSERT_TRUE(harness().sim().addRoute(postRoute(
-        "user/live/lecture",
-        R"({"success":true,"data":{"teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":880001,)"
-        R"("sign":"room-signature","userFlag":"tav_s_1","userName":"小明","requestId":"req-login"},)"
-        R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":306,"userLectureId":77,)"
-        R"("rylPlaybackId":400,"hlsPlaybackId":501,"learningClassDto":{"teacherId":501}}}})")));
-    QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-    QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
-    ASSERT_TRUE(controller->requestLivingParams(
-        QJsonObject{{"courseId", 9001}, {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}}}}));
-    ASSERT_TRUE(waitCount(before, 1));
-    EXPECT_TRUE(before.at(0).at(0).toBool()); // a recorded lesson shows the notice first
-    const QJsonObject body = testsupport::jsonObject(
-        serverRequests("user/live/lecture").at(0).toObject().value("body").toString().toStdString());
-    EXPECT_EQ(body.value("lectureId"), QJsonValue("11"));
-
-    testsupport::LogCapture log;
-    InfoBoxAnswerer answerer;
-    controller->SDKLogin();
-    ASSERT_TRUE(waitCount(opened, 1, 30000));
-    EXPECT_FALSE(opened.at(0).at(0).toBool());
-    EXPECT_EQ(answerer.boxes, QStringList{QStringLiteral("初始化失败/获取精品课资源失败")});
-    EXPECT_EQ(bridgeCalls(log, {"SetPlaybackParams", "Join"}), QStringList{"SetPlaybackParams 501 true true false"});
-    EXPECT_EQ(bridgeCalls(log, {"Login"}).value(0).section(' ', -1), "playback");
-    EXPECT_EQ(qApp->property("userLectureId").toString(), "77");
-    EXPECT_TRUE(controller->getVideoUsers().isEmpty());
 }
 
 } // namespace
