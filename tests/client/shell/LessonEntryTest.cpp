@@ -26,7 +26,7 @@
 #include <KWOOpenGLWidget.h>
 #include <LivingRoomController.h>
 #include <NormalRoom.h>
-#include <NormalSitRoom.h>
+#include <NormalStandRoom.h>
 #include <PromptDialog.h>
 
 #include "rtcsim/RtcSimControl.h"
@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -76,7 +77,7 @@ std::string postRoute(const std::string &path, const std::string &json)
 }
 
 // The lesson parameters of the harness's room (the student logs in with the
-// assistant room's sign); liveMode 306 asks for the consent prompt.
+// assistant room's sign): 303 stands, 306 asks for the consent prompt.
 std::string lessonParams(int liveMode)
 {
     return R"({"success":true,"code":"SUCCESS","data":{)"
@@ -165,7 +166,13 @@ protected:
         qApp->setProperty("courseId", "9001");
         qApp->setProperty("businessName", "KWO");
         qApp->setProperty("appVersion", "3.1.0");
-        serveLesson(302);
+        serveLesson(303);
+        // The room's students (the teacher comes through the RTC room).
+        ASSERT_TRUE(harness().sim().addRoute(calyxtest::okRoute(
+            "/room/getUserInfo",
+            R"({"pageNo":1,"pageSize":50,"pages":1,"total":1,"users":[)"
+            R"({"roomId":880001,"userId":"tav_s_1","userName":"小明","role":12,"status":1,"groupId":"g-1",)"
+            R"("subGroupId":"sg-1","groupFlag":"mine","enableAudio":1,"enableVideo":0}]})")));
         ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/v2/status", kLiveStatus)));
         ASSERT_TRUE(harness().sim().addRoute(
             postRoute("user/live/studentEnterRoom", R"({"success":true,"code":"SUCCESS","data":{}})")));
@@ -287,6 +294,11 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
     EXPECT_EQ(report.value("userId").toString(), QStringLiteral("1"));
     EXPECT_EQ(report.value("phone").toString(), QStringLiteral("12000000001"));
 
+    // The teacher's first frame puts the lesson's video on.
+    rtcsim::control::join(calyxtest::kApp, calyxtest::kRoom, calyxtest::kTeacher);
+    rtcsim::control::publish(calyxtest::kApp, calyxtest::kRoom, calyxtest::kTeacher, true, true, 640, 360, 15);
+    ASSERT_TRUE(waitUntil([&] { return room->normalRoom()->standRoom()->liveStatus() == 2; }, 20000));
+
     // Back on line while in the classroom: its pages are reloaded.
     log.clear();
     center->detector.report(false);
@@ -303,7 +315,8 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
             return;
         poll->deleteLater();
         boxTitle = box->windowTitle();
-        box->button(QMessageBox::Ok)->click();
+        // Not confirmed: the test process goes on instead of quitting.
+        box->done(0);
     });
     poll->start(20);
     emit room->signalUserKickOff(QStringLiteral("1003"));
@@ -460,7 +473,19 @@ TEST_F(LessonEntryTest, TeacherOnAFullHdScreen)
     LivingRoom *room = window->livingRoom();
     EXPECT_EQ(room->geometry(), QRect(243, 135, 1434, 810));
 
-    settle(500);
+    // The teacher comes on camera: his first frame puts the video on.
+    rtcsim::control::join(calyxtest::kApp, calyxtest::kRoom, calyxtest::kTeacher);
+    rtcsim::control::publish(calyxtest::kApp, calyxtest::kRoom, calyxtest::kTeacher, true, true, 640, 360, 15);
+    ASSERT_TRUE(waitUntil([&] { return room->normalRoom()->standRoom()->liveStatus() == 2; }, 20000));
+    VideoUser *teacher = window->livingController()->getVideoUser(calyxtest::kTeacher);
+    ASSERT_NE(teacher, nullptr);
+    const auto tiles = room->findChildren<KWOOpenGLWidget *>();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(tiles.begin(), tiles.end(), [&](KWOOpenGLWidget *tile) {
+            return tile->isVisibleTo(room) && tile->videoUser() == teacher && tile->hasFrame();
+        });
+    }));
+    settle(1000);
     const QString shot = QStringLiteral(KWO_ENTRY_SCREENSHOTS "/classroom-teacher.png");
     QDir().mkpath(QStringLiteral(KWO_ENTRY_SCREENSHOTS));
     EXPECT_TRUE(room->grab().save(shot)) << shot.toStdString();
