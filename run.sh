@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the system, starts the local school server with the demo data in
-# the background and opens the client against it. Ending the client (or
-# Ctrl+C) ends the server too.
+# Builds the system, starts the local school server with the demo data and
+# a signalling broker in the background and opens the client against them;
+# the simulated classroom has a teacher on camera. Ending the client (or
+# Ctrl+C) ends the server and the broker too.
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
 build="${KWO_BUILD_DIR:-$root/build}"
@@ -39,19 +40,87 @@ done
 out="$demo/school-sim.out"
 : > "$out"
 server_pid=""
-stop_server() {
-  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-    kill -TERM "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
+broker_pid=""
+stop_one() {
+  if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
   fi
+}
+stop_server() {
+  stop_one "$server_pid"
   server_pid=""
+  stop_one "$broker_pid"
+  broker_pid=""
 }
 trap stop_server EXIT
 trap 'stop_server; exit 130' INT
 trap 'stop_server; exit 143' TERM
 
+# The signalling broker: a free loopback port, one user whose password is
+# made for this run and kept only in the run's own folder.
+broker_dir="$demo/broker"
+rm -rf "$broker_dir"
+(umask 077 && mkdir -p "$broker_dir")
+# Debian puts the broker in /usr/sbin, which a user's PATH may lack.
+mosquitto="$(command -v mosquitto || echo /usr/sbin/mosquitto)"
+broker_user="kwo-demo"
+broker_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+(umask 077 && mosquitto_passwd -b -c "$broker_dir/passwd" "$broker_user" "$broker_password" >/dev/null 2>&1) || {
+  echo "run.sh: could not write the broker's password file (is mosquitto installed?)" >&2
+  exit 1
+}
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+broker_port=""
+for _ in $(seq 1 20); do
+  candidate=$((20000 + RANDOM % 40000))
+  port_free "$candidate" || continue
+  {
+    echo "listener $candidate 127.0.0.1"
+    echo "allow_anonymous false"
+    echo "password_file $broker_dir/passwd"
+    echo "persistence false"
+    # Started as root, mosquitto would drop to a user that cannot read the folder.
+    if [ "$(id -u)" = "0" ]; then echo "user root"; fi
+  } > "$broker_dir/mosquitto.conf"
+  "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 &
+  broker_pid=$!
+  for _ in $(seq 1 100); do
+    port_free "$candidate" || { broker_port="$candidate"; break; }
+    kill -0 "$broker_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$broker_port" ] && break
+  stop_one "$broker_pid"
+  broker_pid=""
+done
+if [ -z "$broker_port" ]; then
+  echo "run.sh: the signalling broker did not start:" >&2
+  cat "$broker_dir/mosquitto.log" >&2 2>/dev/null || true
+  exit 1
+fi
+
+# The signalling resources of the demo room name that broker and its user;
+# the file lies beside the password file, readable by this user only.
+routes="$demo/routes"
+rm -rf "$routes"
+(umask 077 && mkdir -p "$routes")
+(umask 077 && cat > "$routes/90-signal.json" <<JSON
+{"routes":[{"method":"GET","path":"/channel/getSignalResources","json":{"success":true,"code":200,"message":"",
+ "data":{"signalSolution":{"brokenUrl":"tcp://127.0.0.1:$broker_port","instanceId":"demo","host":"127.0.0.1",
+  "keepAliveTime":60,"topicAliyunMqtts":{"clientId":"kwo-demo-$$","username":"$broker_user","password":"$broker_password",
+  "expireTimestamp":0,"topics":[
+   {"catlog":"send","messageType":"","name":"kwo/880001/room"},
+   {"catlog":"subscribe","messageType":"","name":"kwo/880001/down"},
+   {"catlog":"subscribe","messageType":"","name":"kwo/880001/p2p/tav_s_30001"}]}},
+  "role":2,"userFlag":"tav_s_30001","userSid":"demo-sid","systemTime":1765566000000,
+  "heartBeatInterval":30,"heartBeatOffset":5,"offlineSignal":0}}}]}
+JSON
+)
+
 "$build/bin/school-sim" --host 127.0.0.1 --port 0 \
-  --data "$root/tools/school-sim/data" --files "$root/tools/school-sim/data/files" \
+  --data "$root/tools/school-sim/data" --data "$root/tools/school-sim/demo/routes" --data "$routes" \
+  --files "$root/tools/school-sim/data/files" \
   > "$out" 2> "$demo/school-sim.log" &
 server_pid=$!
 
@@ -102,6 +171,8 @@ websocketHost=ws://127.0.0.1:$ws_port
 appVersion=3.1.0
 businessName=KWO
 INI
+# The classroom SDK beside the client asks the same server.
+printf '[Profile]\nHost=%s\n' "$base" > "$program/RyCommon.ini"
 cat > "$program/et.json" <<'JSON'
 {"points":[{"pd":"tBnqRu","key_ids":[
  {"aad":"KWOZXJSDZXZB_40","type":"Click"},{"aad":"KWOZXJSDZXZB_41","type":"Click"},
@@ -115,7 +186,11 @@ if [ "$(id -u)" = "0" ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 fi
 
-echo "School server on $base (log: $demo/school-sim.log)"
+# The simulated classroom's teacher joins the demo lesson's room on camera
+# (KWO_RUN_SCENARIO names another script).
+export RTCSIM_SCENARIO="${KWO_RUN_SCENARIO:-$root/tools/school-sim/demo/teacher.rtcsim}"
+
+echo "School server on $base (log: $demo/school-sim.log), signalling broker on 127.0.0.1:$broker_port"
 echo "Log in with phone 13800000000 and password Demo1234, then pick a student."
 status=0
 "$program/$(basename "$client")" "$@" || status=$?

@@ -5,6 +5,7 @@
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/IKWONetworkDecetor.h>
+#include <pendra/Pendra.h>
 
 #include <QApplication>
 #include <QDebug>
@@ -74,6 +75,9 @@ bool LivingRoomController::initSDK(bool connect)
     QObject::disconnect(bridge, &CSDKManager::sigVolumeChanged, this, &LivingRoomController::slotReceiveVolumeChanged);
     connectBridge(false);
     connectOperator(false);
+    // The player's start result and relays go with the lesson, whichever
+    // kind it was: a later recorded start makes them again.
+    connectPlayer(false);
     return true;
 }
 
@@ -236,12 +240,14 @@ void LivingRoomController::slotSDKLoginResult(int state)
         }
         return;
     }
+    if (state == 0) {
+        initRecordLiving();
+        return;
+    }
     QPointer<LivingRoomController> self(this);
     emit signalLivingInitResult(false);
     if (!self) return;
-    // A recorded lesson is played by the recorded-lesson player, which this
-    // client does not have yet: its resources count as unusable.
-    if (state == 0 || state == 2)
+    if (state == 2)
         showInfoBox(QStringLiteral("初始化失败"), QStringLiteral("获取精品课资源失败"));
     else if (state == 1)
         showInfoBox(QStringLiteral("初始化失败"), QStringLiteral("SDK登录失败"));
@@ -342,6 +348,7 @@ void LivingRoomController::leaveLivingRoom(bool)
         qWarning() << "living:sdk logout timeout";
         m_isLogout = true;
     }
+    if (!m_isNormalLiving && m_pendra) m_pendra->LeaveLive();
     initSDK(false);
     // Members reported while the logout was awaited belong to the lesson
     // that was left.

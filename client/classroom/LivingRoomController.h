@@ -17,6 +17,7 @@
 
 class IKWOHttpOperator;
 class IKWONetworkDecetor;
+class Pendra;
 class QEventLoop;
 class QWidget;
 class VideoUser;
@@ -25,7 +26,9 @@ class VideoUser;
 // parameters and live status, logs in to the classroom SDK through the
 // bridge, joins the room as a student, keeps one VideoUser per member,
 // passes classroom messages through the scope filter, relays frames,
-// volumes and member changes, and leaves with a bounded logout wait.
+// volumes and member changes, and leaves with a bounded logout wait. A
+// recorded lesson is played by the recorded-lesson player, which the
+// controller owns and keeps for later lessons.
 // One lesson at a time; the main window reuses the controller.
 class LivingRoomController : public QObject
 {
@@ -56,13 +59,32 @@ public:
     VideoUser *getLinkmicUser() const { return m_linkmicUser; }
     VideoUser *getSpeakingUser() const { return m_speakingUser; }
     QJsonObject getLivingParams() const { return m_livingParams; }
-    // The recorded lesson's player widgets; null while there is no player.
-    QWidget *getCamPlayerWidget() const { return nullptr; }
-    QWidget *getCWPlayerWidget() const { return nullptr; }
+    // The recorded lesson's player widgets; null until the first recorded
+    // lesson has created the player.
+    QWidget *getCamPlayerWidget() const;
+    QWidget *getCWPlayerWidget() const;
     void setPushInGroup(bool push);
     // Set once the group's member list of this lesson has arrived (the SDK
     // login clears it): from then on only teammates become members.
     void setGroupInfoReceived(bool received) { m_groupInfoReceived = received; }
+
+    // Member lists and the recorded lesson's start.
+    void initGroupResult(QJsonObject data);
+    void initSpecialGroupResult(QJsonArray list);
+    void initRecordLiving();
+    // The room's video of every student (teachers and screens left alone).
+    void muteAllStudentVideo(bool mute);
+
+    // Hands-up, the special-course microphone and room moves.
+    void studentHandsUp() { m_requests.studentHandsUp(); }
+    void studentCancelHandsUp() { m_requests.studentCancelHandsUp(); }
+    void specialCourseStudentMicrophoneOpened(int approval) { m_requests.specialCourseStudentMicrophoneOpened(approval); }
+    void switchLive(int switchMode) { m_requests.switchLive(switchMode); }
+    // Publishes the student's own stream in the main room (true) or back in
+    // the group (false); a call that changes nothing does nothing.
+    void switchPushRoom(bool toParentRoom);
+    // Moves the student into the lecturer's room (1) or the assistant's (2).
+    void switchLivingRoom(int type);
 
     // Previews of remote streams.
     void startRemotePreview(QString userId, int type, bool bInGroup);
@@ -164,12 +186,20 @@ private slots:
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     void slotSDKLoginResult(int state);
     void slotPraiseTimeout();
+    void slotRecordLivingStarted(bool isSuccess);
 
 private:
     // The connections to the bridge, the operator and the detector, made
     // (connect) or removed in one order.
     void connectBridge(bool connect);
     void connectOperator(bool connect);
+    // The player's start result and its three relays.
+    void connectPlayer(bool connect);
+    // Creates the member or updates the known one and announces it again;
+    // false when the controller went away meanwhile.
+    bool createOrUpdateMember(const QString &id, const QJsonObject &member);
+    // The recorded lesson's resources are unusable: false and the box.
+    void failRecordLiving();
     // Modal information box on the parent widget with one Yes button;
     // false when the controller was deleted while it was open.
     bool showInfoBox(const QString &title, const QString &text);
@@ -200,6 +230,8 @@ private:
     CRyStreamState m_groupStreamState;
     int m_praiseInterval = 2000;
     QTimer m_praiseTimer;
+    // Created by the first recorded lesson and kept for later ones; a child.
+    QPointer<Pendra> m_pendra;
     QPointer<VideoUser> m_speakingUser;
     QPointer<VideoUser> m_linkmicUser;
 

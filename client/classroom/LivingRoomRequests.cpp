@@ -112,42 +112,37 @@ void LivingRoomRequests::getGroupStudent()
     post("getGroupStudent", kBase + "user/live/group/getGroupStudent", body);
 }
 
-void LivingRoomRequests::getGroupInitInfo()
+QJsonObject LivingRoomRequests::groupBody() const
 {
     QJsonObject body;
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "classId"});
+    // The group's room and the lecturer's, whichever room the student is in.
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
-    body.insert("teacherId", prop("teacherId"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("classCode", prop("classCode"));
-    body.insert("groupCode", prop("groupId"));
-    post("getGroupInitInfo", kBase + "user/live/group/groupInit", body);
-}
-
-namespace {
-QJsonObject speakBody(const QString &roomId, const QString &parentRoomId)
-{
-    QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "classId"});
-    body.insert("roomId", roomId);
-    body.insert("logId", prop("handLogId"));
-    body.insert("parentRoomId", parentRoomId);
     body.insert("classCode", prop("classCode"));
     body.insert("groupCode", prop("groupId"));
     return body;
 }
-} // namespace
+
+void LivingRoomRequests::getGroupInitInfo()
+{
+    QJsonObject body = groupBody();
+    body.insert("teacherId", prop("teacherId"));
+    post("getGroupInitInfo", kBase + "user/live/group/groupInit", body);
+}
 
 void LivingRoomRequests::getGroupSpeakResult()
 {
-    post("getGroupSpeakResult", kBase + "user/live/group/getSpeakResult",
-         speakBody(signRoomId("assistantLiveRoomSignInfoDto"), signRoomId("teacherLiveRoomSignDto")));
+    QJsonObject body = groupBody();
+    body.insert("logId", prop("handLogId"));
+    post("getGroupSpeakResult", kBase + "user/live/group/getSpeakResult", body);
 }
 
 void LivingRoomRequests::getLikeCount()
 {
-    post("getLikeCount", kBase + "user/live/group/likesCount",
-         speakBody(signRoomId("assistantLiveRoomSignInfoDto"), signRoomId("teacherLiveRoomSignDto")));
+    QJsonObject body = groupBody();
+    body.insert("logId", prop("handLogId"));
+    post("getLikeCount", kBase + "user/live/group/likesCount", body);
 }
 
 void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
@@ -296,4 +291,60 @@ void LivingRoomRequests::collectStatus(int status)
     addProperties(body, {"courseId", "classId", "lessonId", "diyLessonId", "qvzStudentId"});
     body.insert("status", status);
     post("collectStatus", kBase + "user/status/collect/status", body);
+}
+
+namespace {
+bool inLecturerRoom()
+{
+    return qApp->property("roomType").toInt() == 1;
+}
+} // namespace
+
+void LivingRoomRequests::studentHandsUp()
+{
+    QJsonObject body;
+    if (inLecturerRoom()) {
+        addProperties(body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId",
+                             "qvzStudentId", "studentName"});
+        body.insert("assistantName", prop("tutorName"));
+        post("studentHandsUp", kBase + "user/live/linkmic/lecturerRaiseHand", body);
+        return;
+    }
+    addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+    body.insert("assistantId", prop("tutorId"));
+    post("studentHandsUp", kBase + "user/live/linkmic/raiseHand", body);
+}
+
+void LivingRoomRequests::studentCancelHandsUp()
+{
+    QJsonObject body;
+    if (inLecturerRoom()) {
+        addProperties(body,
+                      {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+        post("studentCancelHandsUp", kBase + "user/live/linkmic/lecturerCancelRaiseHand", body);
+        return;
+    }
+    addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+    body.insert("assistantId", prop("tutorId"));
+    post("studentCancelHandsUp", kBase + "user/live/linkmic/cancelRaiseHand", body);
+}
+
+void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
+{
+    QJsonObject body;
+    addProperties(body, {"roomId", "qvzStudentId"});
+    body.insert("studentName", prop("studentShowName"));
+    body.insert("assistantId", prop("tutorId"));
+    body.insert("approval", approval);
+    post("specialCourseStudentMicrophoneOpened", kBase + "user/live/special/approvalAudio", body);
+}
+
+void LivingRoomRequests::switchLive(int switchMode)
+{
+    QJsonObject body = groupBody();
+    body.insert("assistantId", prop("tutorId"));
+    body.insert("lecturerId", prop("teacherId"));
+    body.insert("logId", prop("handLogId"));
+    body.insert("switchMode", switchMode);
+    post("switchLive", kBase + "user/live/group/switchLive", body);
 }

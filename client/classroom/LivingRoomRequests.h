@@ -43,6 +43,13 @@ public:
     void getEvaluationLabel();
     void getVoiceTalkResult();
 
+    // Hands-up and room moves. The hand goes to the lecturer's endpoint when
+    // the application's "roomType" is 1, else to the assistant's.
+    void studentHandsUp();
+    void studentCancelHandsUp();
+    void specialCourseStudentMicrophoneOpened(int approval);
+    void switchLive(int switchMode);
+
     // Reports of the lesson's own progress.
     void reportEnterRoom();
     void reacquireInteractiveProblem();
@@ -54,6 +61,9 @@ private:
     QString signRoomId(const char *signKey) const;
     // A key of the lesson JSON's class data, as text.
     QString classValue(const char *key) const;
+    // The keys the group requests share: lesson, student, class, both
+    // rooms and the group.
+    QJsonObject groupBody() const;
     void post(const char *name, const QString &path, const QJsonObject &body, bool log = true);
 
     const QJsonObject &m_livingParams;

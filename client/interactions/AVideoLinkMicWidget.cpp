@@ -3,6 +3,7 @@
 #include "KWOOpenGLWidget.h"
 #include "PraiseNameText.h"
 #include "RewardPictures.h"
+#include "ShadowFrame.h"
 #include "VideoUser.h"
 
 #include <AColorRadiusButton.h>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -226,20 +226,7 @@ void AVideoLinkMicWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath back;
-    back.addRoundedRect(QRectF(10, 10, width() - 20, height() - 20), 5, 5);
-    painter.fillPath(back, QColor("#414141"));
-    for (int i = 0; i < 5; ++i) {
-        QColor colour(45, 45, 45);
-        colour.setAlpha(static_cast<int>(100 - 50 * std::sqrt(double(i))));
-        painter.setPen(colour);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(5 - i, 5 - i, width() - 10 + 2 * i, height() - 10 + 2 * i), 5, 5);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(5, 5, width() - 10, height() - 10), 5, 5);
+    ShadowFrame::paint(painter, size());
 }
 
 void AVideoLinkMicWidget::moveEvent(QMoveEvent *event)

@@ -27,6 +27,9 @@ public:
     enum VideoPage { WaitingPage = 0, VideoPageIndex = 1 };
     enum ButtonPage { RaisePage = 0, CancelPage = 1, ChosenPage = 2 };
 
+    // The shadow margin around the pop-up's body; its window places it by it.
+    static constexpr int OuterMargin = 5;
+
     explicit AVideoLinkMicWidget(QWidget *parent = nullptr);
 
     void showWithAnimation();
@@ -64,7 +67,6 @@ private:
     void onHandClicked(bool handUp);
     void unbindUser();
 
-    static constexpr int OuterMargin = 5;
     KWOOpenGLWidget *m_tile;
     QPointer<VideoUser> m_user;
     QMetaObject::Connection m_userState;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TeacherEvaluationWidget.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -8,7 +10,6 @@
 class IKWOResOperator;
 class QPropertyAnimation;
 class QPushButton;
-class TeacherEvaluationWidget;
 class TweenedAnimation;
 
 // The end-of-lesson evaluation dialog: the student rates the lecturer, then

@@ -9,7 +9,13 @@ double InteractWindowGeometry::scaleFactor()
     bool ok = false;
     const double scale = qApp ? qApp->property("scaleFactor").toDouble(&ok) : 0.0;
     // A window of no size would hide the page for good.
-    return ok && scale > 0.0 ? scale : 1.0;
+    if (!ok || scale <= 0.0)
+        return 1.0;
+    // The browser view is scaled with the rest of the program by the factor
+    // Qt was started with: only what goes beyond it is applied here.
+    bool started = false;
+    const double qtScale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&started);
+    return started && qtScale > 0.0 ? scale / qtScale : scale;
 }
 
 QRect InteractWindowGeometry::forContainer(const QSize &containerSize)

@@ -12,7 +12,8 @@ class QWidget;
 class InteractWindowGeometry
 {
 public:
-    // The scale factor; 1 while the property holds no positive number.
+    // The scale factor over Qt's own; 1 while the property holds no positive
+    // number.
     static double scaleFactor();
     static QRect forContainer(const QSize &containerSize);
     // Gives window the geometry for its container.

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <KitResources.h>
+#include <ShadowFrame.h>
 
 #include "CIPCServer.h"
 #include "CoverWidget.h"
@@ -14,6 +15,9 @@
 #include <AllCourseWidget.h>
 #include <DeviceTestWidget.h>
 #include <LessonWidget.h>
+#include <VideoUser.h>
+#include <LivingRoom.h>
+#include <LivingRoomController.h>
 #include <StudentSelectListWidget.h>
 #include <TitleWidget.h>
 #include <kwocef/KWOCef.h>
@@ -27,11 +31,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QtMath>
 
 static void initMainWindowResources()
 {
@@ -102,6 +104,9 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
 MainWindow::~MainWindow()
 {
     qDebug() << "MainWindow::~MainWindow";
+    // The classroom window has no parent; it goes before its controller.
+    delete m_livingRoom;
+    m_livingRoom = nullptr;
     // The student list and the device test have no parent: they go with the window.
     delete m_studentListWidget;
     m_studentListWidget = nullptr;
@@ -188,6 +193,7 @@ void MainWindow::initUi()
     connect(m_lessonWidget, &LessonWidget::requestForReplaySignal, this, [](const QJsonObject &lesson) {
         qDebug() << "MainWindow" << "replay asked for lesson" << lesson.value(QStringLiteral("diyLessonId"));
     });
+    connect(m_lessonWidget, &LessonWidget::requestForLivingSignal, this, &MainWindow::slotLivingClicked);
     connect(m_lessonWidget, &LessonWidget::returnSignal, this, &MainWindow::slotReturn);
     connect(m_lessonWidget, &LessonWidget::signalStartDownload, this, &MainWindow::slotDownloadFiles);
     connect(m_lessonWidget, &LessonWidget::signalDownloadPause, this, &MainWindow::slotDownloadStop);
@@ -203,6 +209,7 @@ void MainWindow::initUi()
     connect(this, &MainWindow::addDotSignal, this, &MainWindow::slotAddDot);
 
     connect(m_allCourseWidget, &AllCourseWidget::sglCourseID, this, &MainWindow::slotCourseSelected);
+    connect(m_allCourseWidget, &AllCourseWidget::requestForLivingSignal, this, &MainWindow::slotLivingClicked);
     connect(m_allCourseWidget, &AllCourseWidget::sglAddDot, this, &MainWindow::slotAddDot);
     connect(this, &MainWindow::signalDownloadFinished, m_allCourseWidget, &AllCourseWidget::signalDownloadFinished);
 }
@@ -305,23 +312,18 @@ void MainWindow::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor("#414141"));
-    painter.drawRoundedRect(QRect(10, 10, width() - 20, height() - 20), 5, 5);
-    for (int i = 0; i < 5; ++i) {
-        QColor colour(45, 45, 45);
-        colour.setAlpha(static_cast<int>(100 - 50 * qSqrt(i)));
-        painter.setPen(colour);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRect(5 - i, 5 - i, width() - 10 + 2 * i, height() - 10 + 2 * i), 5, 5);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRect(5, 5, width() - 10, height() - 10), 5, 5);
+    ShadowFrame::paint(painter, size());
 }
 
 void MainWindow::release()
 {
     qDebug() << "MainWindow::release";
+    if (!m_livingController)
+        return;
+    // The recorded lesson's players outlive the classroom window.
+    for (QWidget *player : {m_livingController->getCWPlayerWidget(), m_livingController->getCamPlayerWidget()}) {
+        if (player)
+            player->setParent(nullptr);
+    }
+    m_livingController->leaveLivingRoom(false);
 }

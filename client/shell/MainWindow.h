@@ -19,6 +19,9 @@ class KWOResumeWatcher;
 class KWOTokenOperater;
 class KWOWebsocketManager;
 class LessonWidget;
+class LivingRoom;
+class LivingRoomController;
+class PromptDialog;
 class QLabel;
 class QStackedWidget;
 class StudentSelectListWidget;
@@ -47,17 +50,21 @@ public:
     static constexpr const char *kDeviceInfoPath = "tav/learning/studentWin/user/info/uploadDeviceInfo";
     static constexpr int kDeviceInfoDelayMs = 2000;
     static constexpr int kMonitorModule = 18;
+    // Pause between an accepted consent prompt and the SDK login.
+    static constexpr int kPrivacyLoginDelayMs = 100;
 
     // center: the network centre to use; null takes the program's one.
     explicit MainWindow(QWidget *parent = nullptr, IKWONetworkCenter *center = nullptr);
     ~MainWindow() override;
 
-    // Shutdown step: leaves what runs (nothing yet besides the home pages).
+    // Shutdown step: leaves a running live lesson.
     void release();
     void setCoverWidgetVisible(bool visible);
     void uploadDeviceInfo();
     void parseCourseList(const QJsonObject &data);
     void sendOnlineStatus(const QJsonObject &report);
+    // Writes the lesson item's fields into the application properties.
+    void resetLessonData(const QJsonObject &lesson);
 
     void getAllCourseData();
     void getCourseDetail(const QString &courseId);
@@ -88,6 +95,13 @@ public:
     const QMap<QString, QJsonObject> &courseMap() const { return m_courseMap; }
     bool isRequestIdle() const { return m_requestIdle; }
     bool isNetworkOnline() const { return m_networkOnline; }
+    // The live lesson's controller and classroom window, null until the
+    // first live lesson; the consent prompt while it is open.
+    LivingRoomController *livingController() const { return m_livingController; }
+    LivingRoom *livingRoom() const { return m_livingRoom; }
+    PromptDialog *promptDialog() const;
+    bool isInRoom() const { return m_inRoom; }
+    bool isPrivacyAccepted() const { return m_privacyAccepted; }
     // Message boxes of failed requests; tests answer them.
     QWidget *currentMessageBox() const { return m_messageBox; }
 
@@ -123,6 +137,13 @@ public slots:
     void slotReturn();
     void slotReceiveUpdateLesson(QJsonObject notice);
 
+    void slotLivingClicked(const QJsonObject &lessonData);
+    void slotBeforeSDKLogin(bool show);
+    void slotShowPromptDialog(const QJsonObject &lessonData);
+    void slotPrivacyWidgetResult(bool isAccept);
+    void slotLivingInitResult(bool bSuccess);
+    void slotLivingRoomClose(bool isExitApp);
+
     void slotDownloadFiles(const QJsonObject &fileJsonObject);
     void slotDownloadStop(const QJsonObject &info);
     void slotDownloadWait(QJsonObject info);
@@ -149,6 +170,8 @@ private:
     bool warn(const QString &title, const QString &text);
     void handleFailure(const QString &api, const QJsonObject &reply);
     void hideCover();
+    // The classroom window reloads its web pages when it is open.
+    void restoreRoomNetwork();
 
     IKWOCefManager *m_cefManager = nullptr;
     QJsonObject m_privacyGroup;
@@ -160,6 +183,9 @@ private:
     IKWOHttpOperator *m_httpOperator = nullptr;
     IKWOResOperator *m_resOperator = nullptr;
     IKWONetworkDecetor *m_networkDetector = nullptr;
+    LivingRoomController *m_livingController = nullptr;
+    LivingRoom *m_livingRoom = nullptr;
+    QPointer<QWidget> m_promptDialog;
     QStackedWidget *m_mainStack = nullptr;
     CoverWidget *m_coverWidget = nullptr;
     QWidget *m_homePage = nullptr;

@@ -208,6 +208,7 @@ void MainWindow::slotRefreshTokenFinished()
 {
     qDebug() << "MainWindow::slotRefreshTokenFinished";
     uploadDeviceInfo();
+    restoreRoomNetwork();
 }
 
 void MainWindow::slotIPCClientDisconnect(int id)

@@ -146,6 +146,7 @@ void MainWindow::slotNetworkStatus(bool normal)
             m_lessonWidget->setPage(0);
         else
             m_courseStack->setCurrentIndex(m_coursePageIndex);
+        restoreRoomNetwork();
     } else {
         if (lessonPage) {
             m_lessonWidget->setPage(1);

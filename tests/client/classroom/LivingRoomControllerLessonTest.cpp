@@ -444,7 +444,7 @@ TEST_F(LivingRoomControllerLessonTest, LoginResultOpensTheLessonOrShowsWhyNot)
         {"login refused", false, 1, false, {QStringLiteral("初始化失败/SDK登录失败")}},
         {"recorded resources failed", true, 2, false, {QStringLiteral("初始化失败/获取精品课资源失败")}},
         {"another code", false, 3, false, {}},
-        // No recorded-lesson player in this client: its resources are unusable.
+        // Without an SDK session there is no playback data: its resources are unusable.
         {"recorded lesson logged in", true, 0, false, {QStringLiteral("初始化失败/获取精品课资源失败")}},
     };
     for (const Case &c : cases) {

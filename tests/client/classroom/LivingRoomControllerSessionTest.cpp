@@ -3,6 +3,7 @@
 // status, login and join, members, previews and frames, classroom messages,
 // and the leave with its logout wait.
 #include "LivingRoomController.h"
+#include "LivingRoomSessionSupport.h"
 
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
@@ -32,118 +33,13 @@ namespace control = rtcsim::control;
 using calyxtest::kApp;
 using calyxtest::kRoom;
 using calyxtest::kTeacher;
+using livingsession::bridgeCalls;
+using livingsession::ControllerSession;
+using livingsession::postRoute;
 using testsupport::SdkHarness;
 using testsupport::waitUntil;
 
 namespace {
-
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "classCode",
-    "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
-    "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId"};
-
-// The bridge calls that change the room (reads of state left out).
-QStringList bridgeCalls(const testsupport::LogCapture &log, const QStringList &names)
-{
-    QStringList calls;
-    for (const QString &line : log.lines()) {
-        const int at = line.indexOf("CSDKManager::");
-        if (at < 0) continue;
-        const QString call = line.mid(at + int(qstrlen("CSDKManager::"))).trimmed();
-        if (names.contains(call.section(' ', 0, 0))) calls << call;
-    }
-    return calls;
-}
-
-std::string postRoute(const std::string &path, const std::string &json, int delayMs = 0)
-{
-    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json +
-           (delayMs > 0 ? ",\"delayMs\":" + std::to_string(delayMs) : std::string()) + "}";
-}
-
-// The lesson parameters of the harness's room: the student logs in with the
-// assistant room's sign (its room id as text, no user group).
-const std::string kLessonParams =
-    R"({"code":"SUCCESS","data":{)"
-    R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770001,"sign":"teacher-signature",)"
-    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-teacher"},)"
-    R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
-    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","expire":1765652400,)"
-    R"("groupId":"class-9","subGroupId":"sg-1"},)"
-    R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":302,"courseType":1,)"
-    R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
-    R"("liveRoomUserInfo":{"userName":"小明"}}})";
-
-const std::string kLiveStatus =
-    R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
-    R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":3}}}})";
-
-class ControllerSession : public calyxtest::BridgeSession
-{
-protected:
-    void SetUp() override
-    {
-        BridgeSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // Video values and signalling codes as the client's start-up sets them.
-        const QString program = QString::fromStdString(tmp.file("program"));
-        QDir().mkpath(program);
-        tmp.write("program/version.ini", "[VideoParams]\nwidth=1280\nheight=720\nbitrate=900\nframeRate=15\n");
-        config.setProgramDir(program);
-        config.setUserConfigDir(QString::fromStdString(tmp.file("userconfig")));
-        config.init();
-
-        qApp->setProperty("ryId", "ry-1");
-        qApp->setProperty("qvzStudentId", "1");
-        qApp->setProperty("courseId", "9001");
-        SdkHarness &h = harness();
-        // The room's students (the teacher comes through the RTC room).
-        ASSERT_TRUE(h.sim().addRoute(calyxtest::okRoute(
-            "/room/getUserInfo",
-            R"({"pageNo":1,"pageSize":50,"pages":1,"total":2,"users":[)"
-            R"({"roomId":880001,"userId":"tav_s_1","userName":"小明","role":12,"status":1,"groupId":"g-1",)"
-            R"("subGroupId":"sg-1","enableAudio":1,"enableVideo":0},)"
-            R"({"roomId":880001,"userId":"tav_s_2","userName":"小舟","role":12,"status":1,"groupId":"g-1",)"
-            R"("subGroupId":"sg-1","enableAudio":1,"enableVideo":1}]})")));
-        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/init", kLessonParams)));
-        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/v2/status", kLiveStatus)));
-        ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/studentEnterRoom", R"({"success":true,"code":"SUCCESS"})")));
-
-        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
-                                                    QString::fromStdString(h.sim().baseUrl()));
-        controller = std::make_unique<LivingRoomController>();
-        controller->setHttpOperator(http.get());
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
-        BridgeSession::TearDown();
-    }
-
-    QJsonArray serverRequests(const std::string &path)
-    {
-        return testsupport::jsonArray(harness().sim().requests("/tav/learning/studentWin/" + path));
-    }
-
-    // Parameters, live status and login; true when the lesson opened.
-    bool openLesson()
-    {
-        QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-        QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
-        if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}})) return false;
-        if (!waitCount(before, 1)) return false;
-        controller->SDKLogin();
-        if (!waitCount(opened, 1, 30000)) return false;
-        return opened.at(0).at(0).toBool();
-    }
-
-    testsupport::TempDir tmp;
-    KWOApplicationConfig config;
-    std::unique_ptr<HostedHttpOperator> http;
-    std::unique_ptr<LivingRoomController> controller;
-};
 
 TEST_F(ControllerSession, LessonOpensWithOneMemberPerStudent)
 {
@@ -350,40 +246,6 @@ TEST_F(ControllerSession, TeacherMessagesPassTheScopeFilter)
     }
     EXPECT_EQ(passed, (QStringList{"scope0", "scope1", "text"}));
     EXPECT_EQ(log.count("Filter signal"), 1);
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(ControllerSession, RecordedLessonLogsInForPlaybackAndEndsWithoutAPlayer)
-{
-    ASSERT_TRUE(harness().sim().addRoute(postRoute(
-        "user/live/lecture",
-        R"({"success":true,"data":{"teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":880001,)"
-        R"("sign":"room-signature","userFlag":"tav_s_1","userName":"小明","requestId":"req-login"},)"
-        R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":306,"userLectureId":77,)"
-        R"("rylPlaybackId":400,"hlsPlaybackId":501,"learningClassDto":{"teacherId":501}}}})")));
-    QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-    QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
-    ASSERT_TRUE(controller->requestLivingParams(
-        QJsonObject{{"courseId", 9001}, {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}}}}));
-    ASSERT_TRUE(waitCount(before, 1));
-    EXPECT_TRUE(before.at(0).at(0).toBool()); // a recorded lesson shows the notice first
-    const QJsonObject body = testsupport::jsonObject(
-        serverRequests("user/live/lecture").at(0).toObject().value("body").toString().toStdString());
-    EXPECT_EQ(body.value("lectureId"), QJsonValue("11"));
-
-    testsupport::LogCapture log;
-    InfoBoxAnswerer answerer;
-    controller->SDKLogin();
-    ASSERT_TRUE(waitCount(opened, 1, 30000));
-    EXPECT_FALSE(opened.at(0).at(0).toBool());
-    EXPECT_EQ(answerer.boxes, QStringList{QStringLiteral("初始化失败/获取精品课资源失败")});
-    EXPECT_EQ(bridgeCalls(log, {"SetPlaybackParams", "Join"}), QStringList{"SetPlaybackParams 501 true true false"});
-    EXPECT_EQ(bridgeCalls(log, {"Login"}).value(0).section(' ', -1), "playback");
-    EXPECT_EQ(qApp->property("userLectureId").toString(), "77");
-    EXPECT_TRUE(controller->getVideoUsers().isEmpty());
 }
 
 } // namespace

@@ -128,5 +128,25 @@ TEST(InteractWindowGeometryTest, WindowCoversItsContainerTimesTheScaleFactor)
         InteractWindowGeometry::apply(&window, &container);
         EXPECT_EQ(window.geometry(), c.geometry) << qPrintable(c.scale.toString());
     }
+    // Qt started with the program's factor scales the browser view already:
+    // the product's case (both 1.5) keeps the container's size.
+    const QByteArray saved = qgetenv("QT_SCALE_FACTOR");
+    const struct
+    {
+        const char *qtScale;
+        double scale;
+        QRect geometry;
+    } started[] = {{"1.5", 1.5, {0, 0, 800, 600}}, {"2", 1.0, {0, 0, 400, 300}}, {"0", 1.5, {0, 0, 1200, 900}}};
+    container.resize(800, 600);
+    for (const auto &c : started) {
+        qputenv("QT_SCALE_FACTOR", c.qtScale);
+        qApp->setProperty("scaleFactor", c.scale);
+        InteractWindowGeometry::apply(&window, &container);
+        EXPECT_EQ(window.geometry(), c.geometry) << c.qtScale;
+    }
+    if (saved.isNull())
+        qunsetenv("QT_SCALE_FACTOR");
+    else
+        qputenv("QT_SCALE_FACTOR", saved);
     qApp->setProperty("scaleFactor", QVariant());
 }

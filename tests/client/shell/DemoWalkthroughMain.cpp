@@ -1,9 +1,19 @@
 // Goes through the demo as a new user would: types the README's login into
 // the login window, picks the first student and, once the course list is on
 // screen, saves a picture of the main window to the file given as the first
-// argument. Exit code 0 when the picture was saved.
+// argument. With a second file it then opens the running lesson from its
+// course card, waits for the teacher's picture in the classroom, saves the
+// classroom's picture there, and leaves through the back button and its
+// confirmation. Exit code 0 when every picture was saved (and the home
+// window came back).
+#include <KWOOpenGLWidget.h>
 #include <KWOStudentEntry.h>
+#include <VideoUser.h>
+#include <LivingRoom.h>
 #include <MainWindow.h>
+
+#include <AColorRadiusButton.h>
+#include <AMaskPopWidget.h>
 
 #include <AListWidget.h>
 #include <StudentListItem.h>
@@ -19,8 +29,93 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
+void failWith(const char *message, int code)
+{
+    std::fprintf(stderr, "%s\n", message);
+    QCoreApplication::exit(code);
+}
+
+// A visible teacher tile of the classroom that has a picture.
+bool teacherShown(LivingRoom *room)
+{
+    for (KWOOpenGLWidget *tile : room->findChildren<KWOOpenGLWidget *>()) {
+        if (tile->isVisible() && tile->hasFrame())
+            return true;
+    }
+    return false;
+}
+
+// Opens the running lesson from its course card, pictures the classroom once
+// the teacher is on it, then leaves it; quits with *result 0 once the home
+// window is back.
+void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
+{
+    QPushButton *live = nullptr;
+    for (QPushButton *button : mainWindow->findChildren<QPushButton *>(QStringLiteral("living"))) {
+        if (button->isVisible())
+            live = button;
+    }
+    if (!live)
+        return failWith("no running lesson on the course list", 5);
+    std::printf("opening the running lesson\n");
+    std::fflush(stdout);
+    QTest::mouseClick(live, Qt::LeftButton);
+
+    auto *watch = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto stage = std::make_shared<int>(0);
+    auto since = std::make_shared<qint64>(-1);
+    QObject::connect(watch, &QTimer::timeout, [=]() {
+        if (clock->elapsed() > 90000) {
+            watch->stop();
+            return failWith(*stage == 0 ? "the teacher did not show up in the classroom"
+                                        : "the home window did not come back",
+                            6);
+        }
+        LivingRoom *room = mainWindow->livingRoom();
+        if (*stage == 0) {
+            if (!room || !room->isVisible() || !teacherShown(room))
+                return;
+            if (*since < 0)
+                *since = clock->elapsed();
+            if (clock->elapsed() - *since < 1500)
+                return;
+            const QPixmap shot = room->grab();
+            if (shot.isNull() || !shot.save(file)) {
+                watch->stop();
+                return failWith("the classroom's picture was not saved", 7);
+            }
+            std::printf("classroom with the teacher %dx%d saved to %s\n", shot.width(), shot.height(),
+                        qPrintable(file));
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(room, "slotBackClicked");
+            for (AMaskPopWidget *pop : room->findChildren<AMaskPopWidget *>()) {
+                if (pop->isVisible()) {
+                    QTest::mouseClick(pop->confirmButton(), Qt::LeftButton, {}, QPoint(10, 10));
+                    *stage = 1;
+                }
+            }
+            if (*stage != 1) {
+                watch->stop();
+                return failWith("no exit confirmation in the classroom", 8);
+            }
+            return;
+        }
+        if (!mainWindow->isVisible() || (room && room->isVisible()))
+            return;
+        watch->stop();
+        std::printf("left the lesson, home window back\n");
+        std::fflush(stdout);
+        *result = 0;
+        QCoreApplication::quit();
+    });
+    watch->start(100);
+}
+
 QWidget *loginWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -38,6 +133,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString shotFile = QString::fromLocal8Bit(argv[1]);
+    const QString classroomFile = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     KWOStudentEntry entry;
     MainWindow *mainWindow = nullptr;
     int result = 1;
@@ -94,12 +190,16 @@ int main(int argc, char **argv)
                 return;
             watch->stop();
             const QPixmap shot = mainWindow->grab();
-            if (!shot.isNull() && shot.save(shotFile)) {
+            const bool saved = !shot.isNull() && shot.save(shotFile);
+            if (saved)
                 std::printf("course list %dx%d saved to %s\n", shot.width(), shot.height(), qPrintable(shotFile));
-                result = 0;
-            }
             std::fflush(stdout);
-            QCoreApplication::quit();
+            if (!saved || classroomFile.isEmpty()) {
+                result = saved ? 0 : 1;
+                QCoreApplication::quit();
+                return;
+            }
+            visitLesson(mainWindow, classroomFile, &result);
         });
         watch->start(100);
     });

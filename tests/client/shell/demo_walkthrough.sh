@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs ./run.sh (without building again) on the X server that xvfb-run
 # started, with the walk-through program in place of the client; checks
-# that the course list was pictured and that the school server's port is
-# free once the client has ended.
+# that the course list and the classroom with its teacher were pictured and
+# that the school server's and the broker's ports are free once the client
+# has ended.
 set -eu
 root="$1"
 build="$2"
@@ -13,13 +14,21 @@ mkdir -p "$out/tmp" "$out/home"
 export TMPDIR="$out/tmp" HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_CACHE_HOME="$out/home/.cache"
 unset QT_QPA_PLATFORM XDG_RUNTIME_DIR
 KWO_BUILD_DIR="$build" KWO_DEMO_DIR="$out/demo" KWO_RUN_SKIP_BUILD=1 KWO_RUN_CLIENT="$program" \
-  "$root/run.sh" "$out/course-list.png"
+  "$root/run.sh" "$out/course-list.png" "$out/classroom.png"
 test -s "$out/course-list.png"
 echo "screenshot: $out/course-list.png"
-port=$(sed -n 's/^school-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out/demo/school-sim.out")
-test -n "$port"
-if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  echo "the school server still listens on $port" >&2
-  exit 1
-fi
-echo "school server on $port ended with the client"
+test -s "$out/classroom.png"
+echo "screenshot: $out/classroom.png"
+# ended WHAT PORT: nothing listens on the port any more.
+ended() {
+  test -n "$2"
+  if (exec 3<>"/dev/tcp/127.0.0.1/$2") 2>/dev/null; then
+    echo "the $1 still listens on $2" >&2
+    exit 1
+  fi
+  echo "$1 on $2 ended with the client"
+}
+ended "school server" "$(sed -n 's/^school-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out/demo/school-sim.out")"
+ended "broker" "$(sed -n 's/^listener \([0-9]*\) .*$/\1/p' "$out/demo/broker/mosquitto.conf")"
+# The run's broker password stays in the run's folder, readable by its user only.
+test "$(stat -c %a "$out/demo/broker/passwd")" = 600

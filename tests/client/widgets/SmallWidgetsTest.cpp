@@ -1,13 +1,17 @@
-// The tool-tip, the slider, the movable dialog and the definition popup.
+// The tool-tip, the slider, the movable dialog, the definition popup and the
+// frameless windows' shadow frame.
 #include "ADefinitionPopWidget.h"
 #include "AMovableWidget.h"
 #include "ASlider.h"
 #include "AToolTipWithTriangle.h"
+#include "ShadowFrame.h"
 
 #include <ATriangleWidget.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -152,4 +156,31 @@ TEST(ADefinitionPopWidget, SetCurrentDefinitionIsSilent)
     EXPECT_EQ(changed.count(), 0);
     popup.setButtonVisible(2, true);
     EXPECT_FALSE(popup.button(2)->isHidden());
+}
+
+TEST(ShadowFrame, WhiteFaceInsideAShadowFadingOutwards)
+{
+    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        ShadowFrame::paint(painter, image.size());
+    }
+    // The face, 5 px inside every edge.
+    EXPECT_EQ(image.pixelColor(100, 60), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(6, 60), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(194, 60), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(100, 114), QColor(Qt::white));
+    // Away from the corners the rings grow fainter outwards, and the last
+    // one is clear.
+    int previous = 256;
+    for (int x = 4; x >= 0; --x) {
+        const QColor ring = image.pixelColor(x, 60);
+        EXPECT_LT(ring.alpha(), previous) << x;
+        if (ring.alpha() > 0) {
+            EXPECT_LE(ring.red(), 65) << x;
+        }
+        previous = ring.alpha();
+    }
+    EXPECT_EQ(image.pixelColor(0, 60).alpha(), 0);
 }

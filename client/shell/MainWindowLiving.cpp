@@ -1,0 +1,214 @@
+// The main window's live road: a lesson click writes the lesson's
+// properties and lets the controller fetch the parameters; the consent
+// prompt may come before the SDK login; the init result hands the screen to
+// the classroom window (and tells the monitor), the classroom's leave brings
+// the home window back.
+#include "MainWindow.h"
+
+#include "KWOProgramObjects.h"
+
+#include <LessonWidget.h>
+#include <VideoUser.h>
+#include <LivingRoom.h>
+#include <LivingRoomController.h>
+#include <PromptDialog.h>
+
+#include <QApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+QString appText(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+// A value the server may send as a number or as text, in decimal.
+QString valueText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QString::number(static_cast<qint64>(value.toDouble()));
+    return value.toVariant().toString();
+}
+} // namespace
+
+void MainWindow::resetLessonData(const QJsonObject &lesson)
+{
+    // Only the lesson's identity goes to the log, not the whole item.
+    qDebug() << "MainWindow::resetLessonData" << valueText(lesson.value(QStringLiteral("diyLessonId")));
+    const QString diyLessonId = valueText(lesson.value(QStringLiteral("diyLessonId")));
+    const qint64 startTime = lesson.value(QStringLiteral("lessonStartTime")).toVariant().toLongLong();
+    const qint64 endTime = lesson.value(QStringLiteral("lessonEndTime")).toVariant().toLongLong();
+    const QString teacherName = lesson.value(QStringLiteral("teacherName")).toString();
+    const QString lessonName = lesson.value(QStringLiteral("lessonName")).toString();
+    const QString teacherId = valueText(lesson.value(QStringLiteral("teacherId")));
+    const QJsonValue cartoon = lesson.value(QStringLiteral("liveCartoonMode"));
+    const int liveCartoonMode = cartoon.isDouble() ? cartoon.toInt() : 0;
+    const QString courseName =
+        m_courseMap[appText("courseId")].value(QStringLiteral("courseName")).toString();
+
+    qApp->setProperty("courseName", courseName);
+    qApp->setProperty("tutorName", teacherName);
+    qApp->setProperty("className", QString());
+    qApp->setProperty("courseName", courseName);
+    qApp->setProperty("lessonName", lessonName);
+    qApp->setProperty("tutorId", teacherId);
+    qApp->setProperty("classId", QString());
+    qApp->setProperty("diyLessonId", diyLessonId);
+    qApp->setProperty("liveCartoonMode", liveCartoonMode);
+    qApp->setProperty("lessonStartTime", startTime);
+    qApp->setProperty("lessonEndTime", endTime);
+}
+
+void MainWindow::slotLivingClicked(const QJsonObject &lessonData)
+{
+    resetLessonData(lessonData);
+    if (m_privacyGroup.isEmpty())
+        m_privacyGroup = lessonData.value(QStringLiteral("privacyGroupDto")).toObject();
+
+    if (!m_livingController) {
+        m_livingController = new LivingRoomController(this);
+        m_livingController->setHttpOperator(m_httpOperator);
+        m_livingController->setNetworkDetector(m_networkDetector);
+        connect(m_livingController, SIGNAL(signalLivingInitResult(bool)), this, SLOT(slotLivingInitResult(bool)));
+        connect(m_livingController, SIGNAL(signalUserKickOff(QString)), this, SLOT(slotUserKickOff(QString)));
+        connect(m_livingController, SIGNAL(signalBeforeSDKLogin(bool)), this, SLOT(slotBeforeSDKLogin(bool)));
+    }
+    if (!m_livingRoom) {
+        m_livingRoom = new LivingRoom(cefManager(), nullptr);
+        m_livingRoom->setController(m_livingController);
+        m_livingRoom->setPreloadManager(m_preloadManager);
+        m_livingRoom->hide();
+        connect(m_livingRoom, SIGNAL(sigAddDot(QString, QString)), this, SLOT(slotAddDot(QString, QString)));
+        connect(m_livingRoom, SIGNAL(sigAddDot_Y(QJsonObject)), this, SLOT(slotAddDot_Y(QJsonObject)));
+        connect(m_livingRoom, SIGNAL(sigLeaveRoom(bool)), this, SLOT(slotLivingRoomClose(bool)));
+        connect(m_livingRoom, SIGNAL(signalSDKKickoff()), this, SLOT(slotSDKKickoff()));
+        // A kick-off that a classroom card reports ends the session like the
+        // controller's.
+        connect(m_livingRoom, SIGNAL(signalUserKickOff(QString)), this, SLOT(slotUserKickOff(QString)));
+    }
+    if (m_livingController->requestLivingParams(lessonData))
+        setCoverWidgetVisible(true);
+}
+
+void MainWindow::slotBeforeSDKLogin(bool show)
+{
+    if (show && !m_privacyAccepted) {
+        slotShowPromptDialog(QJsonObject());
+        return;
+    }
+    if (m_livingController)
+        m_livingController->SDKLogin();
+}
+
+void MainWindow::slotShowPromptDialog(const QJsonObject &lessonData)
+{
+    const QJsonObject context{{"courseId", appText("courseId")},
+                              {"lessonId", appText("lessonId")},
+                              {"ryid", appText("ryId")}};
+    emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_87"),
+                      QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact)));
+    hideCover();
+    if (!m_lessonWidget)
+        return;
+    if (auto *old = m_lessonWidget->findChild<PromptDialog *>())
+        old->close();
+
+    QPointer<QWidget> mask = new QWidget(this);
+    mask->setObjectName(QStringLiteral("privacyMask"));
+    mask->setFixedSize(width(), height());
+    mask->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.1);"));
+    mask->show();
+
+    auto *dialog = new PromptDialog(m_privacyGroup, lessonData, nullptr);
+    dialog->setParent(mask, dialog->windowFlags());
+    bool answered = false;
+    connect(dialog, &PromptDialog::signalResult, this, [&answered] { answered = true; });
+    connect(dialog, &PromptDialog::signalResult, this, &MainWindow::slotPrivacyWidgetResult);
+    connect(dialog, &PromptDialog::sigAddDot, this, &MainWindow::slotAddDot);
+    dialog->move((width() - dialog->width()) / 2, (height() - dialog->height()) / 2);
+    m_promptDialog = dialog;
+    QPointer<MainWindow> self(this);
+    dialog->exec();
+    if (!self)
+        return;
+    delete mask.data();
+    // Closed without an answer (Esc, the system): the lesson is refused,
+    // and the prompt comes again with the next lesson that asks for it.
+    if (!answered)
+        slotPrivacyWidgetResult(false);
+}
+
+void MainWindow::slotPrivacyWidgetResult(bool isAccept)
+{
+    qDebug() << "MainWindow::slotPrivacyWidgetResult" << isAccept;
+    if (isAccept) {
+        m_privacyAccepted = true;
+        QTimer::singleShot(kPrivacyLoginDelayMs, this, [this] {
+            setCoverWidgetVisible(true);
+            if (m_livingController)
+                m_livingController->SDKLogin();
+        });
+        return;
+    }
+    if (m_livingRoom)
+        m_livingRoom->resetRoomState();
+    if (m_livingController)
+        m_livingController->initSDK(false);
+}
+
+void MainWindow::slotLivingInitResult(bool bSuccess)
+{
+    qDebug() << "MainWindow::slotLivingInitResult"
+             << "entet livingRoom ===" << bSuccess;
+    if (!bSuccess) {
+        if (m_livingController)
+            m_livingController->leaveLivingRoom(false);
+        hideCover();
+        return;
+    }
+    hideCover();
+    hide();
+    if (m_livingRoom)
+        m_livingRoom->enterLivingRoom();
+    m_inRoom = true;
+    const QJsonObject online{{"phone", appText("studentPhone")},
+                             {"userId", appText("qvzStudentId")},
+                             {"name", appText("studentName")},
+                             {"institution", appText("institutionName")},
+                             {"courseId", appText("courseId")},
+                             {"diylessonId", appText("diyLessonId")},
+                             {"roomId", appText("roomId")},
+                             {"channel", appText("businessName") + QStringLiteral("_Stu:") + appText("appVersion")}};
+    sendOnlineStatus(online);
+}
+
+void MainWindow::slotLivingRoomClose(bool isExitApp)
+{
+    if (m_livingController)
+        m_livingController->leaveLivingRoom(false);
+    if (isExitApp) {
+        qDebug() << "MainWindow::slotOnClosed"
+                 << "isClosed  ==" << true;
+        m_inRoom = false;
+        QCoreApplication::exit(0);
+        return;
+    }
+    show();
+    if (m_livingRoom)
+        m_livingRoom->hide();
+    m_inRoom = false;
+}
+
+PromptDialog *MainWindow::promptDialog() const
+{
+    return qobject_cast<PromptDialog *>(m_promptDialog.data());
+}
+
+void MainWindow::restoreRoomNetwork()
+{
+    if (m_livingRoom && m_livingRoom->isVisible())
+        m_livingRoom->restoreNetworkStatus();
+}

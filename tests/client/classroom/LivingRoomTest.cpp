@@ -1,0 +1,643 @@
+// The classroom window with a real live lesson controller whose requests go
+// to the local school server (no SDK session): the layout choice, the entry
+// geometry, the title's idle hiding, the definition choice outside a class,
+// the leave through its confirmation, the teacher's first frame and the
+// pop-up clean-up.
+#include "LivingRoom.h"
+
+#include "AMaskPopWidget.h"
+#include "ARedPacketWidget.h"
+#include "AWebInteractWidget.h"
+#include "AToastWidget.h"
+#include "HostedHttpOperator.h"
+#include "InteractQuestionWidget.h"
+#include "LiveRoomLayout.h"
+#include "LogCapture.h"
+#include "LivingRoomBottomWidget.h"
+#include "LivingRoomController.h"
+#include "LivingRoomTitle.h"
+#include "NormalRoom.h"
+#include "NormalAnswerWidget.h"
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "SignInWidget.h"
+#include "VideoUser.h"
+#include "TempDir.h"
+#include "XvfbServer.h"
+#include "VoteResultWidget.h"
+
+#include <AColorRadiusButton.h>
+
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Places the pop-ups that the interaction handlers create, so that the
+// clean-up can be shown without those handlers.
+class LivingRoomTestAccess
+{
+public:
+    static void place(LivingRoom &w, SignInWidget *signIn, ARedPacketWidget *redPacket, VoteResultWidget *vote,
+                      NormalAnswerWidget *answer)
+    {
+        w.m_signInWidget = signIn;
+        w.m_redPacketWidget = redPacket;
+        w.m_voteResultWidget = vote;
+        w.m_answerWidget = answer;
+    }
+    static void changeDefinition(LivingRoom &w, Definition_Type type, const QString &name)
+    {
+        emit w.m_title->sigVideoDefinitionChanged(type, name);
+    }
+    static void restoreNow(LivingRoom &w) { w.showLivingRoom(); }
+};
+
+namespace {
+
+using testsupport::waitUntil;
+
+const char *const kProperties[] = {
+    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "groupName", "classCode",
+    "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
+    "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId", "userId",
+    "courseTypeFlag", "lectureType", "lecturePackageId", "lessonName", "teacherClassOn", "isHideTitle",
+    "chatEditFocusIn", "lessonGoldNum", "linkmicLogId", "linkmicStudentId", "teacherName", "tutorName", "className"};
+
+const QString kBase = QStringLiteral("/tav/learning/studentWin/");
+
+std::string postRoute(const std::string &path, const QJsonObject &json)
+{
+    const QJsonObject route{{"method", "POST"},
+                            {"path", kBase + QString::fromStdString(path)},
+                            {"json", json}};
+    return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// One lesson as the school server describes it.
+struct Lesson
+{
+    int liveMode = 303;
+    int cartoon = 0;
+    int switchStream = 1; // the property roomType: 1 lecturer room, 2 assistant room
+    bool recorded = false;
+    bool classLive = true;
+    bool roomMuted = false;
+    int courseType = 1;
+};
+
+QJsonObject paramsReply(const Lesson &l)
+{
+    const QJsonObject lesson{{"classId", 31},
+                             {"lessonId", 41},
+                             {"diyLessonId", 4141},
+                             {"liveMode", l.liveMode},
+                             {"liveCartoonMode", l.cartoon},
+                             {"courseType", l.courseType},
+                             {"welcomeTip", "欢迎来到<b>课堂</b>"},
+                             {"learningClassDto", QJsonObject{{"teacherId", 501},
+                                                              {"assistantId", 601},
+                                                              {"teacherName", "王老师"},
+                                                              {"assistantName", "李助教"},
+                                                              {"name", "一班"}}}};
+    const QJsonObject sign{{"roomId", 770001}, {"sign", "room-sign-secret"}, {"userFlag", "tav_s_7"}, {"userName", "小溪"}};
+    return QJsonObject{{"success", true},
+                       {"code", "SUCCESS"},
+                       {"data", QJsonObject{{"teacherLiveRoomSignDto", sign},
+                                            {"assistantLiveRoomSignDto", QJsonObject{{"roomId", "880001"}}},
+                                            {"courseLessonDto", lesson},
+                                            {"liveRoomUserInfo", QJsonObject{{"userName", "小溪"}}}}}};
+}
+
+QJsonObject statusReply(const Lesson &l)
+{
+    const int live = l.classLive ? 1 : 0;
+    return QJsonObject{
+        {"success", true},
+        {"data", QJsonObject{{"switchStream", l.switchStream},
+                             {"studentLecturerRoomStatus",
+                              QJsonObject{{"teacherRoomLiveStatus", live}, {"teacherRoomMuteStatus", l.roomMuted}}},
+                             {"studentAssistantRoomStatus", QJsonObject{{"assistantRoomLiveStatus", live},
+                                                                        {"assistantRoomMuteStatus", l.roomMuted},
+                                                                        {"teacherRoomMuteStatus", l.roomMuted}}}}}};
+}
+
+class LivingRoomTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        qApp->setProperty("ryId", "ry-7");
+        qApp->setProperty("qvzStudentId", "7");
+        qApp->setProperty("userId", "u-7");
+        qApp->setProperty("courseId", "9001");
+        const QJsonObject ok{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject()}};
+        for (const char *path : {"user/live/group/getGroupStudent", "user/live/special/studentList",
+                                 "user/status/collect/status", "user/live/studentEnterRoom",
+                                 "user/live/praise/praiseStatus"})
+            ASSERT_TRUE(sim.addRoute(postRoute(path, ok)));
+        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
+                                                    QString::fromStdString(sim.baseUrl()));
+        makeWindow();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        controller.reset();
+        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+    }
+
+    // A fresh controller and window, as the main window makes them.
+    void makeWindow()
+    {
+        window.reset();
+        controller = std::make_unique<LivingRoomController>();
+        controller->setHttpOperator(http.get());
+        window = std::make_unique<LivingRoom>(nullptr);
+        window->setController(controller.get());
+    }
+
+    // The controller fetches the lesson's parameters and live status.
+    bool open(const Lesson &l)
+    {
+        const char *path = l.recorded ? "user/live/lecture" : "user/live/init";
+        if (!sim.addRoute(postRoute(path, paramsReply(l)))) return false;
+        if (!sim.addRoute(postRoute("user/live/v2/status", statusReply(l)))) return false;
+        QJsonObject request{{"courseId", 9001}};
+        if (l.recorded)
+            request.insert("learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}});
+        QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
+        if (!controller->requestLivingParams(request)) return false;
+        return before.wait(10000) || before.count() > 0;
+    }
+
+    int requestsTo(const char *path) const
+    {
+        return testsupport::jsonArray(sim.requests((kBase + path).toStdString())).size();
+    }
+
+    LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
+
+    testsupport::SchoolSim sim;
+    std::unique_ptr<HostedHttpOperator> http;
+    std::unique_ptr<LivingRoomController> controller;
+    std::unique_ptr<LivingRoom> window;
+};
+
+TEST(LivingRoomGeometry, EnterGeometryCentresOrCoversTheScreen)
+{
+    const struct
+    {
+        QRect screen;
+        QRect window;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {243, 135, 1434, 810}},
+        {{0, 0, 1434, 900}, {0, 45, 1434, 810}},
+        {{0, 0, 1433, 900}, {-1, -1, 1435, 902}},
+        {{0, 0, 1280, 720}, {-1, -1, 1282, 722}},
+        {{1920, 0, 1920, 1080}, {2163, 135, 1434, 810}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(LivingRoom::enterGeometry(c.screen), c.window) << c.screen.width();
+}
+
+TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
+{
+    struct Case
+    {
+        const char *name;
+        Lesson lesson;
+        int sit;
+        int skin;
+        bool group;
+        bool live;
+        int groupStudentRequests;
+        int specialListRequests;
+    };
+    const QList<Case> cases{
+        {"303 stand", {303, 0, 1, false, true}, 0, 1, false, true, 1, 0},
+        {"302 sit", {302, 0, 1, false, true}, 1, 1, false, true, 1, 0},
+        {"306 group class, cartoon whatever the flag", {306, 0, 1, false, true}, 0, 0, true, true, 1, 0},
+        {"cartoon flag", {303, 1, 1, false, true}, 0, 0, false, true, 1, 0},
+        {"unknown mode keeps the choice", {301, 0, 1, false, true}, 0, 1, false, true, 1, 0},
+        {"lecturer room not live: no group request", {303, 0, 1, false, false}, 0, 1, false, false, 0, 0},
+        {"assistant room, live lesson: sit", {303, 0, 2, false, true}, 1, 1, false, true, 0, 0},
+        {"assistant room, group class: no group", {306, 0, 2, false, true}, 1, 0, false, true, 0, 0},
+        {"assistant room, recorded: keeps stand", {303, 0, 2, true, true}, 0, 1, false, true, 0, 0},
+        {"lecturer room, recorded 302", {302, 0, 1, true, true}, 1, 1, false, true, 1, 0},
+        {"special course", {303, 0, 1, false, true, false, 8}, 0, 1, false, true, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow();
+        ASSERT_TRUE(sim.clearRequests());
+        ASSERT_TRUE(open(c.lesson));
+        testsupport::LogCapture log;
+        window->resetUi();
+        EXPECT_TRUE(log.has("LivingRoom::resetUi"));
+        EXPECT_FALSE(log.has("room-sign-secret"));
+        EXPECT_EQ(window->sitLayout(), c.sit);
+        EXPECT_EQ(window->roomSkin(), c.skin);
+        EXPECT_EQ(window->isGroupClass(), c.group);
+        EXPECT_EQ(window->normalRoom()->isSit(), c.sit == 1);
+        const QJsonObject room{{"roomType", c.sit},
+                               {"bLivingStart", c.live},
+                               {"muteStatus", false},
+                               {"welcomeTip", "欢迎来到<b>课堂</b>"},
+                               {"userFlag", "tav_s_7"},
+                               {"userName", "小溪"},
+                               {"isGroupRoom", c.group},
+                               {"courseType", c.lesson.courseType}};
+        EXPECT_EQ(window->roomJson(), room);
+        EXPECT_EQ(qApp->property("teacherClassOn").toBool(), c.groupStudentRequests > 0);
+        EXPECT_TRUE(waitUntil([&] { return requestsTo("user/live/group/getGroupStudent") == c.groupStudentRequests; }));
+        EXPECT_EQ(requestsTo("user/live/special/studentList"), c.specialListRequests);
+        qApp->setProperty("teacherClassOn", QVariant());
+    }
+}
+
+TEST_F(LivingRoomTest, EnteringShowsTheTitleWhichHidesWhenIdleUnlessTheChatHasFocus)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    window->setRestoreDelayMs(0);
+    window->enterLivingRoom();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), LivingRoom::enterGeometry(QGuiApplication::primaryScreen()->geometry()));
+    EXPECT_TRUE(qApp->property("isHideTitle").toBool());
+    EXPECT_FALSE(window->title()->isTitleHidden());
+    EXPECT_TRUE(window->hideToolTimer()->isActive());
+    EXPECT_EQ(window->hideToolTimer()->interval(), LivingRoom::HideToolMs);
+    // The restore ran: the room is active and the window reports its state.
+    EXPECT_TRUE(waitUntil([&] { return window->isRoomActive(); }));
+    EXPECT_EQ(qApp->property("linkmicLogId").toString(), "0");
+
+    window->hideToolTimer()->setInterval(30);
+    window->mouseChanged(false);
+    EXPECT_TRUE(waitUntil([&] { return window->title()->isTitleHidden(); }));
+    EXPECT_FALSE(layout()->bottomBar()->isVisible());
+
+    qApp->setProperty("chatEditFocusIn", true);
+    window->mouseChanged(false);
+    EXPECT_FALSE(window->title()->isTitleHidden());
+    EXPECT_TRUE(layout()->bottomBar()->isVisible());
+    QTest::qWait(120);
+    EXPECT_FALSE(window->title()->isTitleHidden()) << "hidden while the chat input has the focus";
+    EXPECT_TRUE(window->hideToolTimer()->isActive()) << "the idle wait goes on";
+
+    qApp->setProperty("chatEditFocusIn", false);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.get(), &leave);
+    EXPECT_TRUE(window->title()->isTitleHidden()) << "leaving the window hides the title at once";
+
+    // Hidden windows report it once the room is active.
+    ASSERT_TRUE(sim.clearRequests());
+    window->hide();
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("user/status/collect/status") == 1; }));
+    const QJsonObject body =
+        testsupport::jsonArray(sim.requests((kBase + "user/status/collect/status").toStdString()))
+            .at(0).toObject().value("body").toObject();
+    EXPECT_EQ(body.value("status").toInt(), 0);
+}
+
+TEST_F(LivingRoomTest, DefinitionChangeOutsideAClassOnlySaysTheClassIsOver)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    window->resetUi();
+    window->show();
+    QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
+    const struct
+    {
+        bool classOn;
+        Definition_Type type;
+        const char *name;
+        QString toast;
+    } cases[] = {
+        {false, Definition_Standard, "标清", QStringLiteral("已下课")},
+        {true, Definition_Standard, "标清", QStringLiteral("已切换为标清模式")},
+        {true, Definition_Fast, "极速", QStringLiteral("已切换为极速模式,极速模式下将关闭队友视频窗")},
+    };
+    for (const auto &c : cases) {
+        qApp->setProperty("teacherClassOn", c.classOn);
+        dots.clear();
+        LivingRoomTestAccess::changeDefinition(*window, c.type, QString::fromUtf8(c.name));
+        AToastWidget *toast = AToastWidget::instance();
+        EXPECT_EQ(toast->parentWidget(), window.get());
+        EXPECT_EQ(toast->textLabel()->text(), c.toast);
+        EXPECT_EQ(toast->textLabel()->textFormat(), Qt::PlainText);
+        ASSERT_EQ(dots.count(), 1);
+        EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_160");
+        const QJsonObject value = QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object();
+        EXPECT_EQ(value.value("definition").toInt(), int(c.type));
+        EXPECT_EQ(value.value("courseId").toString(), "9001");
+    }
+}
+
+TEST_F(LivingRoomTest, LeavingGoesThroughTheConfirmationAndSignalsAMomentLater)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    window->enterLivingRoom();
+    QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
+    QSignalSpy left(window.get(), &LivingRoom::sigLeaveRoom);
+
+    // The system's close (Alt+F4) only asks.
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    AMaskPopWidget *pop = window->exitConfirmPop();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(pop->isVisible());
+    EXPECT_EQ(pop->textLabel()->text(), QStringLiteral("确定要退出直播间吗？"));
+    EXPECT_EQ(pop->confirmButton()->buttonText(), QStringLiteral("退出"));
+    EXPECT_EQ(pop->popType(), 1);
+    EXPECT_EQ(pop->size(), window->mainBackWidget()->size());
+
+    // A second back click changes nothing.
+    pop->move(7, 7);
+    emit window->title()->signalBack();
+    EXPECT_EQ(window->exitConfirmPop(), pop);
+    EXPECT_EQ(pop->pos(), QPoint(7, 7));
+    EXPECT_EQ(window->mainBackWidget()->findChildren<AMaskPopWidget *>().size(), 1);
+    EXPECT_TRUE(dots.isEmpty());
+
+    pop->accept();
+    ASSERT_EQ(dots.count(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_59");
+    const QJsonObject value = QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object();
+    EXPECT_EQ(value, (QJsonObject{{"userId", "u-7"}, {"courseId", "9001"}, {"diyLessonId", "4141"}}));
+    EXPECT_TRUE(left.isEmpty()) << "the leave comes a moment later";
+    EXPECT_FALSE(window->isRoomActive());
+    ASSERT_TRUE(left.wait(2000));
+    EXPECT_FALSE(left.at(0).at(0).toBool());
+}
+
+TEST_F(LivingRoomTest, ALeaveEndsThePendingRestoreAndADeletedWindowLeavesNothingPending)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    // Left before the restore: it never runs.
+    window->setRestoreDelayMs(20);
+    window->enterLivingRoom();
+    QSignalSpy left(window.get(), &LivingRoom::sigLeaveRoom);
+    window->beforeLeaveRoom(true);
+    ASSERT_TRUE(left.wait(2000));
+    EXPECT_TRUE(left.at(0).at(0).toBool());
+    EXPECT_FALSE(window->isRoomActive());
+
+    // Deleted while its leave and a member's microphone refresh are pending.
+    VideoUser local(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(&local);
+    bool heard = false;
+    QObject::connect(window.get(), &LivingRoom::sigLeaveRoom, controller.get(), [&] { heard = true; });
+    window->beforeLeaveRoom(false);
+    window.reset();
+    EXPECT_FALSE(waitUntil([&] { return heard; }, 300));
+    emit local.signalAudioStateChanged(true, false);
+}
+
+TEST_F(LivingRoomTest, TeacherFrameSetsVideoStatusAndItsAbsenceTheNetworkError)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    window->resetUi();
+    window->setFirstFrameWaitMs(50);
+    EXPECT_EQ(window->firstFrameTimer()->interval(), 50);
+
+    // No frame within the wait: network error.
+    window->slotRemoteVideoStateChanged("tav_t_501", 0);
+    EXPECT_TRUE(window->firstFrameTimer()->isActive());
+    EXPECT_TRUE(waitUntil([&] { return layout()->liveStatus() == 4; }));
+
+    // The first frame stops the wait and shows the video.
+    window->slotRemoteVideoStateChanged("tav_t_501", 0);
+    window->slotFirstRemoteVideoFrame(0, "tav_t_501", 0);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+    EXPECT_EQ(layout()->liveStatus(), 2);
+
+    // A student's first frame is not the teacher's.
+    window->slotRemoteVideoStateChanged("tav_t_501", 0);
+    window->slotFirstRemoteVideoFrame(0, "tav_s_8", 0);
+    EXPECT_TRUE(window->firstFrameTimer()->isActive());
+    window->slotRemoteVideoStateChanged("tav_t_501", 1);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+}
+
+TEST_F(LivingRoomTest, SitLayoutWaitsForTheScreenStreamAndPlayerStatesMapToLiveStates)
+{
+    Lesson sit;
+    sit.liveMode = 302;
+    ASSERT_TRUE(open(sit));
+    window->resetUi();
+    ASSERT_EQ(window->sitLayout(), 1);
+    window->setFirstFrameWaitMs(60000);
+    // The camera state does not start the wait in the sit layout, the
+    // screen state does, and only the screen's first frame ends it.
+    window->slotRemoteVideoStateChanged("tav_t_501", 0);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+    window->slotRemoteVideoStateChanged("tav_t_501", 4);
+    EXPECT_TRUE(window->firstFrameTimer()->isActive());
+    window->slotFirstRemoteVideoFrame(0, "tav_t_501", 1);
+    EXPECT_TRUE(window->firstFrameTimer()->isActive());
+    window->slotFirstRemoteVideoFrame(0, "tav_t_501", 2);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+    EXPECT_EQ(layout()->liveStatus(), 2);
+    window->slotRemoteVideoStateChanged("tav_t_501", 4);
+    window->slotRemoteVideoStateChanged("tav_t_501", 5);
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+
+    const struct
+    {
+        int player;
+        int live;
+    } states[] = {{1, 0}, {2, 2}, {3, 3}, {0, 0}, {7, 0}};
+    for (const auto &c : states) {
+        window->slotOnPendraStatusChanged(c.player);
+        EXPECT_EQ(layout()->liveStatus(), c.live) << c.player;
+    }
+}
+
+TEST_F(LivingRoomTest, TheFramelessWindowFollowsTheDraggingMouse)
+{
+    window->resize(800, 500);
+    window->move(100, 100);
+    window->show();
+    const QPoint start = window->pos();
+    auto send = [&](QEvent::Type type, const QPoint &global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, window->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    const QPoint press = start + QPoint(300, 200);
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, press + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->pos(), start + QPoint(30, 20));
+    send(QEvent::MouseButtonRelease, press + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, press + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), start + QPoint(30, 20)) << "moves without the button leave the window";
+    // A right press does not drag.
+    send(QEvent::MouseButtonPress, press, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, press + QPoint(50, 50), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(window->pos(), start + QPoint(30, 20));
+}
+
+TEST_F(LivingRoomTest, ClosingInteractionsKeepsSignInAndRedPacketUnlessForced)
+{
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "not forced");
+        QWidget *parent = window->mainBackWidget();
+        QPointer<SignInWidget> signIn = new SignInWidget(parent);
+        QPointer<ARedPacketWidget> redPacket = new ARedPacketWidget(parent);
+        QPointer<VoteResultWidget> vote = new VoteResultWidget(parent);
+        QPointer<NormalAnswerWidget> answer = new NormalAnswerWidget(parent);
+        auto *device = new AMaskPopWidget(parent);
+        device->setObjectName("DevicePopWidget");
+        QPointer<AMaskPopWidget> devicePop = device;
+        LivingRoomTestAccess::place(*window, signIn, redPacket, vote, answer);
+        window->closeAllInteractWidgets(force);
+        EXPECT_EQ(signIn.isNull(), force);
+        EXPECT_EQ(redPacket.isNull(), force);
+        EXPECT_TRUE(vote.isNull());
+        EXPECT_TRUE(answer.isNull());
+        EXPECT_TRUE(devicePop.isNull());
+        delete signIn.data();
+        delete redPacket.data();
+    }
+}
+
+TEST_F(LivingRoomTest, TheLocalMemberAloneReachesTheWindowsMicrophoneSlots)
+{
+    ASSERT_TRUE(open(Lesson{}));
+    window->resetUi();
+    window->show();
+    window->slotOnUserJoin(nullptr);
+    EXPECT_EQ(window->localUser(), nullptr);
+
+    qApp->setProperty("groupId", "g-1");
+    VideoUser classmate(QJsonObject{{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"}});
+    window->slotOnUserJoin(&classmate);
+    EXPECT_EQ(window->localUser(), nullptr);
+
+    auto first = std::make_unique<VideoUser>(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(first.get());
+    EXPECT_EQ(window->localUser(), first.get());
+    AToastWidget *toast = AToastWidget::instance();
+    emit first->signalSpecialCourseAudioStateChange(false);
+    EXPECT_EQ(toast->textLabel()->text(), QStringLiteral("老师关闭了你的麦克风，认真听讲吧~"));
+
+    // A new local member takes over; the old one's signals reach nothing.
+    VideoUser second(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(&second);
+    EXPECT_EQ(window->localUser(), &second);
+    window->slotShowToast("-");
+    emit first->signalSpecialCourseAudioStateChange(false);
+    EXPECT_EQ(toast->textLabel()->text(), "-");
+    window->slotLocalComboChanged(4);
+    EXPECT_EQ(second.getCombo(), 4);
+    EXPECT_EQ(qApp->property("localCombo").toInt(), 4);
+
+    // A deleted member is forgotten.
+    first.reset();
+    auto third = std::make_unique<VideoUser>(QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}});
+    window->slotOnUserJoin(third.get());
+    third.reset();
+    EXPECT_EQ(window->localUser(), nullptr);
+    window->slotLocalComboChanged(5);
+}
+
+TEST_F(LivingRoomTest, PopUpParentKeepsItsMarginUnlessTheWindowFillsTheScreen)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    qApp->setProperty("scaleFactor", 1.5);
+    const struct
+    {
+        QSize window;
+        QRect back;
+    } cases[] = {
+        {screen, {QPoint(0, 0), screen}},
+        {screen - QSize(1, 0), {5, 5, screen.width() - 11, screen.height() - 10}},
+        {screen - QSize(0, 1), {5, 5, screen.width() - 10, screen.height() - 11}},
+    };
+    for (const auto &c : cases) {
+        window->resize(c.window);
+        window->show();
+        EXPECT_EQ(window->mainBackWidget()->geometry(), c.back);
+        EXPECT_EQ(window->title()->width(), c.back.width());
+        // Qt runs unscaled here, so the question, interaction list and
+        // homework pages take the whole factor.
+        const QSize scaled(int(c.back.width() * 1.5), int(c.back.height() * 1.5));
+        const auto question = window->mainBackWidget()->findChildren<InteractQuestionWidget *>();
+        ASSERT_EQ(question.size(), 1);
+        EXPECT_EQ(question.at(0)->geometry(), QRect(QPoint(0, 0), scaled));
+        int scaledPages = 0;
+        for (QWidget *page : window->mainBackWidget()->findChildren<AWebInteractWidget *>())
+            scaledPages += page->geometry() == QRect(QPoint(0, 0), scaled);
+        EXPECT_EQ(scaledPages, 2);
+    }
+    qApp->setProperty("scaleFactor", QVariant());
+}
+
+TEST_F(LivingRoomTest, RestoreMutesTheChatAndStoresTheLinkmicOfTheRoom)
+{
+    Lesson lesson;
+    lesson.roomMuted = true;
+    ASSERT_TRUE(open(lesson));
+    window->resetUi();
+    qApp->setProperty("linkmicLogId", "stale");
+    ASSERT_TRUE(sim.clearRequests());
+    testsupport::LogCapture log;
+    LivingRoomTestAccess::restoreNow(*window);
+    EXPECT_TRUE(log.has("m_livingParams =="));
+    EXPECT_FALSE(log.has("room-sign-secret"));
+    EXPECT_TRUE(window->isRoomActive());
+    EXPECT_TRUE(window->isImMuted());
+    EXPECT_EQ(qApp->property("linkmicLogId").toString(), "0");
+    EXPECT_EQ(qApp->property("linkmicStudentId").toString(), "0");
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("user/live/praise/praiseStatus") == 1; }));
+    window->beforeLeaveRoom(false);
+    EXPECT_FALSE(window->isRoomActive());
+    EXPECT_FALSE(window->isImMuted());
+}
+
+TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
+{
+    testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    testsupport::TempDir tmp;
+    const QString work = testsupport::qstr(tmp.file("shots"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QByteArray saved = qgetenv("KWO_LIVING_ROOM_SHOT");
+    qputenv("KWO_LIVING_ROOM_SHOT", work.toLocal8Bit());
+    const testsupport::ProgramRun run = testsupport::runOnDisplay(
+        server.display(), QStringLiteral(KWO_LIVING_ROOM_SESSION_PROGRAM),
+        {"--gtest_filter=LivingRoomSession.TeacherFirstFrameShowsTheVideo"}, testsupport::qstr(tmp.path()), 120000);
+    if (saved.isNull())
+        qunsetenv("KWO_LIVING_ROOM_SHOT");
+    else
+        qputenv("KWO_LIVING_ROOM_SHOT", saved);
+    ASSERT_TRUE(run.finished) << "the lesson was not pictured in time";
+    EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
+
+    QFile report(work + "/geometry.json");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QJsonObject g = QJsonDocument::fromJson(report.readAll()).object();
+    EXPECT_EQ(QRect(g["x"].toInt(), g["y"].toInt(), g["w"].toInt(), g["h"].toInt()), QRect(243, 135, 1434, 810));
+    const QImage image(work + "/livingRoom.png");
+    EXPECT_EQ(image.size(), QSize(1434, 810));
+
+    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    QFile::remove(artefacts + "/livingRoom.png");
+    EXPECT_TRUE(QFile::copy(work + "/livingRoom.png", artefacts + "/livingRoom.png"));
+}
+
+} // namespace
