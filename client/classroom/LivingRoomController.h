@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LivingRoomRequests.h"
+#include "VideoUser.h"
 
 #include <CSDKManager.h>
 #include <DefinitionType.h>
@@ -20,7 +21,6 @@ class IKWONetworkDecetor;
 class Pendra;
 class QEventLoop;
 class QWidget;
-class VideoUser;
 
 // Runs the student's live lesson on the GUI thread: fetches the lesson
 // parameters and live status, logs in to the classroom SDK through the

@@ -8,6 +8,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
 namespace testsupport {
 
 void processEventsFor(int ms)
@@ -26,6 +30,18 @@ void settleExposed(QWidget *widget, int rounds)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < rounds; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+    keepGLDriverLoaded();
+}
+
+void keepGLDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 bool shootScreen(QWidget *widget, const QString &file, int rounds)

@@ -20,8 +20,6 @@
 #include <QSurfaceFormat>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <vector>
 
 #include "ScreenShot.h"
@@ -67,20 +65,6 @@ KWOOpenGLWidget *tileAt(QWidget *stage, const QRect &rect)
     auto *tile = new KWOOpenGLWidget(stage);
     tile->setGeometry(rect);
     return tile;
-}
-
-// Keeps the loaded OpenGL driver (Mesa's ".../dri/..._dri.so") in memory to
-// the end of the process: unloaded at exit, the blocks that only its globals
-// hold would look leaked to the leak checker of a sanitizer build.
-void keepGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 QJsonObject placed(KWOOpenGLWidget *tile)
@@ -165,7 +149,6 @@ int main(int argc, char **argv)
 
     stage.show();
     bool ok = testsupport::shootScreen(&stage, out + "/stage.png", 40);
-    keepGLDriverLoaded();
     report["redTextures"] = stripes->usesRedTextures();
     report["emptyHasFrame"] = empty->hasFrame();
     report["emptyDefaultShown"] = !empty->defaultFrame()->isHidden();
