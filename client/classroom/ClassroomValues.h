@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
+
 #include <LogMask.h>
 
 // Small readings shared by the live lesson controller's sources: the
@@ -64,5 +66,50 @@ inline QString masked(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
 }
+
+// A JSON number as an unsigned 64-bit value: 0 for none, negative or not a
+// number, the largest value for anything above it.
+inline quint64 toU64(const QJsonValue &value)
+{
+    const double number = value.toDouble();
+    if (!(number > 0)) return 0;
+    if (number >= 18446744073709551615.0) return std::numeric_limits<quint64>::max();
+    return static_cast<quint64>(number);
+}
+
+// The SDK login record of a room sign object of the school API: ids read as
+// numbers or numeric text alike.
+inline CRyRoomLoginParam loginParam(const QJsonObject &s)
+{
+    CRyRoomLoginParam param;
+    param.appId = s.value("appId").toInt();
+    param.role = s.value("role").toInt();
+    param.sign = asText(s.value("sign"));
+    param.random = asText(s.value("random"));
+    param.userFlag = asText(s.value("userFlag"));
+    param.userGroup = asText(s.value("userGroup"));
+    param.groupId = asText(s.value("groupId"));
+    param.subGroupId = asText(s.value("subGroupId"));
+    param.userName = asText(s.value("userName"));
+    param.requestId = asText(s.value("requestId"));
+    param.expire = toU64(s.value("expire"));
+    param.tokenExpire = toU64(s.value("tokenExpire"));
+    param.roomId = asText(s.value("roomId")).toInt(nullptr, 10);
+    return param;
+}
+
+// The lesson parameters of a school API reply's "data": the sign, lesson,
+// class and user objects go into the lesson JSON (the assistant's sign under
+// "assistantLiveRoomSignInfoDto") and their ids and names into the
+// application properties. The "live/init" form takes only the objects that
+// are present and returns whether the class was found; the "live/lecture"
+// form takes every object, empty when missing.
+bool takeNormalLessonParams(QJsonObject &params, const QJsonObject &data);
+void takeRecordLessonParams(QJsonObject &params, const QJsonObject &data);
+
+// Shows a modal information box with one Yes button over the owner's widget
+// (when the owner is one), its text plain; true when the owner still exists
+// after the box closed.
+bool showInfoBox(QObject *owner, const QString &title, const QString &text);
 
 } // namespace classroom

@@ -25,14 +25,6 @@ namespace {
 // has sent its leave before the next step.
 constexpr unsigned long kLeavePauseMs = 200;
 
-quint64 toU64(const QJsonValue &value)
-{
-    const double number = value.toDouble();
-    if (!(number > 0)) return 0;
-    if (number >= 18446744073709551615.0) return std::numeric_limits<quint64>::max();
-    return static_cast<quint64>(number);
-}
-
 } // namespace
 
 LivingRoomController::LivingRoomController(QObject *parent) : QObject(parent)
@@ -176,20 +168,7 @@ void LivingRoomController::SDKLogin()
     const QJsonObject t = m_livingParams.value("teacherLiveRoomSignDto").toObject();
     const QJsonObject s = a.isEmpty() ? t : a;
 
-    CRyRoomLoginParam param;
-    param.appId = s.value("appId").toInt();
-    param.role = s.value("role").toInt();
-    param.sign = asText(s.value("sign"));
-    param.random = asText(s.value("random"));
-    param.userFlag = asText(s.value("userFlag"));
-    param.userGroup = asText(s.value("userGroup"));
-    param.groupId = asText(s.value("groupId"));
-    param.subGroupId = asText(s.value("subGroupId"));
-    param.userName = asText(s.value("userName"));
-    param.requestId = asText(s.value("requestId"));
-    param.expire = toU64(s.value("expire"));
-    param.tokenExpire = toU64(s.value("tokenExpire"));
-    param.roomId = asText(s.value("roomId")).toInt(nullptr, 10);
+    const CRyRoomLoginParam param = loginParam(s);
 
     setProp("groupId", asText(s.value("subGroupId")));
     setProp("classCode", asText(s.value("groupId")));
@@ -255,14 +234,7 @@ void LivingRoomController::slotSDKLoginResult(int state)
 
 bool LivingRoomController::showInfoBox(const QString &title, const QString &text)
 {
-    QPointer<LivingRoomController> self(this);
-    QWidget *owner = qobject_cast<QWidget *>(parent());
-    // On the heap: the parent widget may go while the box is open.
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Yes, owner);
-    box->setTextFormat(Qt::PlainText);
-    box->exec();
-    delete box;
-    return !self.isNull();
+    return classroom::showInfoBox(this, title, text);
 }
 
 // --- Members -------------------------------------------------------------

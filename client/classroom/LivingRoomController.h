@@ -211,7 +211,6 @@ private:
     // Ends the lesson start-up: false, disconnected, then the kick-off
     // signal or the box; false when the controller went away meanwhile.
     bool failLesson(const QString &errorCode);
-    void storeClassData(const QJsonObject &classDto);
     // The member JSON of the local student from a stream state.
     QJsonObject localMemberJson(bool audioMute, bool videoMute) const;
     QString memberKeyOfUid(const QString &uid) const;

@@ -136,16 +136,6 @@ bool LivingRoomController::failLesson(const QString &errorCode)
     return showInfoBox(QStringLiteral("初始化失败"), QStringLiteral("获取直播参数失败"));
 }
 
-void LivingRoomController::storeClassData(const QJsonObject &classDto)
-{
-    m_livingParams.insert("learningClassDto", classDto);
-    setProp("tutorId", asText(classDto.value("assistantId")));
-    setProp("teacherId", asText(classDto.value("teacherId")));
-    setProp("tutorName", classDto.value("assistantName").toString());
-    setProp("teacherName", classDto.value("teacherName").toString());
-    setProp("className", classDto.value("name").toString());
-}
-
 void LivingRoomController::onNormalLivingParams(const QJsonObject &reply)
 {
     if (!succeeded(reply, Success::CodeData)) {
@@ -159,31 +149,7 @@ void LivingRoomController::onNormalLivingParams(const QJsonObject &reply)
         failLesson(QString());
         return;
     }
-    const QJsonObject data = dataValue.toObject();
-    bool complete = false;
-    if (data.value("teacherLiveRoomSignDto").isObject()) {
-        const QJsonObject sign = data.value("teacherLiveRoomSignDto").toObject();
-        setProp("teacherRoomId", asText(sign.value("roomId")));
-        m_livingParams.insert("teacherLiveRoomSignDto", sign);
-    }
-    if (data.value("assistantLiveRoomSignDto").isObject()) {
-        const QJsonObject sign = data.value("assistantLiveRoomSignDto").toObject();
-        setProp("assistantRoomId", asText(sign.value("roomId")));
-        m_livingParams.insert("assistantLiveRoomSignInfoDto", sign);
-    }
-    if (data.value("courseLessonDto").isObject()) {
-        const QJsonObject lesson = data.value("courseLessonDto").toObject();
-        m_livingParams.insert("courseLessonDto", lesson);
-        setProp("classId", asText(lesson.value("classId")));
-        setProp("lessonId", asText(lesson.value("lessonId")));
-        if (lesson.value("learningClassDto").isObject()) {
-            storeClassData(lesson.value("learningClassDto").toObject());
-            complete = true;
-        }
-        setProp("isSpecialCourse", lesson.value("courseType").toVariant().toInt() == 8);
-    }
-    if (data.value("liveRoomUserInfo").isObject())
-        setProp("studentShowName", data.value("liveRoomUserInfo").toObject().value("userName").toString());
+    const bool complete = takeNormalLessonParams(m_livingParams, dataValue.toObject());
     if (complete)
         getLivingStatusV2();
     else
@@ -201,19 +167,7 @@ void LivingRoomController::onRecordLivingParams(const QJsonObject &reply)
             failLesson(QString());
         return;
     }
-    const QJsonObject data = reply.value("data").toObject();
-    const QJsonObject teacherSign = data.value("teacherLiveRoomSignDto").toObject();
-    const QJsonObject assistantSign = data.value("assistantLiveRoomSignDto").toObject();
-    const QJsonObject lesson = data.value("courseLessonDto").toObject();
-    m_livingParams.insert("teacherLiveRoomSignDto", teacherSign);
-    m_livingParams.insert("assistantLiveRoomSignInfoDto", assistantSign);
-    m_livingParams.insert("courseLessonDto", lesson);
-    m_livingParams.insert("liveRoomUserInfo", data.value("liveRoomUserInfo").toObject());
-    setProp("teacherRoomId", asText(teacherSign.value("roomId")));
-    setProp("assistantRoomId", asText(assistantSign.value("roomId")));
-    setProp("classId", asText(lesson.value("classId")));
-    setProp("lessonId", asText(lesson.value("lessonId")));
-    storeClassData(lesson.value("learningClassDto").toObject());
+    takeRecordLessonParams(m_livingParams, reply.value("data").toObject());
     getLivingStatusV2();
 }
 

@@ -49,7 +49,10 @@ void addDevice(QJsonObject &body)
 
 } // namespace
 
-LivingRoomRequests::LivingRoomRequests(const QJsonObject &livingParams) : m_livingParams(livingParams) {}
+LivingRoomRequests::LivingRoomRequests(const QJsonObject &livingParams, const char *owner)
+    : m_livingParams(livingParams), m_owner(owner)
+{
+}
 
 QString LivingRoomRequests::signRoomId(const char *signKey) const
 {
@@ -64,11 +67,11 @@ QString LivingRoomRequests::classValue(const char *key) const
 void LivingRoomRequests::post(const char *name, const QString &path, const QJsonObject &body, bool log)
 {
     if (log)
-        qDebug().noquote() << QStringLiteral("LivingRoomController::%1").arg(QLatin1String(name))
+        qDebug().noquote() << QStringLiteral("%1::%2").arg(QLatin1String(m_owner), QLatin1String(name))
                            << path + QStringLiteral("  params===")
                            << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (!m_operator) {
-        qWarning() << "LivingRoomController: no HTTP operator," << name << "not sent";
+        qWarning() << m_owner << ": no HTTP operator," << name << "not sent";
         return;
     }
     m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
@@ -82,6 +85,25 @@ void LivingRoomRequests::getNormalLivingParams()
     body.insert("studentAvatar", prop("studentAvatar"));
     addDevice(body);
     post("getNormalLivingParams", kBase + "user/live/init", body);
+}
+
+void LivingRoomRequests::getNormalReplayParams()
+{
+    QJsonObject body = lessonBody();
+    body.insert("appVasVersion", 4);
+    addDevice(body);
+    post("getNormalReplayParams", kBase + "user/live/init", body);
+}
+
+void LivingRoomRequests::getMarkListInfo()
+{
+    QJsonObject body;
+    addProperties(body, {"courseId", "lessonId"});
+    body.insert("studentId", prop("qvzStudentId"));
+    body.insert("startTime", QString::number(qApp->property("replayVideoStartTime").toLongLong()));
+    body.insert("endTime", QString::number(qApp->property("replayVideoEndTime").toLongLong()));
+    body.insert("parentRoomId", prop("parentRoomId"));
+    post("getMarkListInfo", kBase + "user/live/marker/list", body);
 }
 
 void LivingRoomRequests::getRecordLivingParams()

@@ -16,7 +16,8 @@ class IKWOHttpOperator;
 class LivingRoomRequests
 {
 public:
-    explicit LivingRoomRequests(const QJsonObject &livingParams);
+    // `owner` names the sender in the request log.
+    explicit LivingRoomRequests(const QJsonObject &livingParams, const char *owner = "LivingRoomController");
 
     // Not owned; without one nothing is sent.
     void setHttpOperator(IKWOHttpOperator *op) { m_operator = op; }
@@ -24,6 +25,9 @@ public:
     void getNormalLivingParams();
     void getRecordLivingParams();
     void getLivingStatusV2();
+    // A past lesson's replay: its parameters and the student's marks.
+    void getNormalReplayParams();
+    void getMarkListInfo();
 
     void getGroupStudent();
     void getGroupInitInfo();
@@ -67,5 +71,6 @@ private:
     void post(const char *name, const QString &path, const QJsonObject &body, bool log = true);
 
     const QJsonObject &m_livingParams;
+    const char *const m_owner;
     IKWOHttpOperator *m_operator = nullptr;
 };

@@ -1,0 +1,362 @@
+#include "ReplayRoomController.h"
+
+#include "PlayerWrapper.h"
+
+#include <ClassroomValues.h>
+#include <PlayBack.h>
+#include <kwonetwork/IKWOHttpOperator.h>
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+using namespace classroom;
+
+namespace {
+
+const QString kInit = QStringLiteral("tav/learning/studentWin/user/live/init");
+const QString kLecture = QStringLiteral("tav/learning/studentWin/user/live/lecture");
+const QString kStatus = QStringLiteral("tav/learning/studentWin/user/live/status");
+const QString kStatusV2 = QStringLiteral("tav/learning/studentWin/user/live/v2/status");
+const QString kMarkers = QStringLiteral("tav/learning/studentWin/user/live/marker/list");
+const QString kSpecial = QStringLiteral("tav/learning/studentWin/user/live/special/studentList");
+
+const QString kInitFailed = QStringLiteral("初始化失败");
+
+bool isKickOffCode(const QString &code)
+{
+    return code == QLatin1String("1003") || code == QLatin1String("1006");
+}
+
+bool codeSuccess(const QJsonObject &reply)
+{
+    return reply.contains("code") && reply.contains("data") && asText(reply.value("code")) == "SUCCESS";
+}
+
+PlayBack *player()
+{
+    return PlayerWrapper::instance()->getPlayBack();
+}
+
+} // namespace
+
+ReplayRoomController::ReplayRoomController(QObject *parent) : QObject(parent) {}
+
+ReplayRoomController::~ReplayRoomController()
+{
+    qDebug() << "ReplayRoomController::~ReplayRoomController"
+             << "m_bLogout ==" << m_bLogout;
+}
+
+void ReplayRoomController::setHttpOperator(IKWOHttpOperator *op)
+{
+    m_httpOperator = op;
+    m_requests.setHttpOperator(op);
+}
+
+bool ReplayRoomController::startReplay(QJsonObject lesson)
+{
+    if (!initSDK(true)) return false;
+    setProp("lectureId", QStringLiteral("-1"));
+    setProp("courseId", asText(lesson.value("courseId")));
+    int courseTypeFlag = 1;
+    if (lesson.contains("learningLetureDto")) {
+        const QJsonObject lecture = lesson.value("learningLetureDto").toObject();
+        courseTypeFlag = lecture.value("courseTypeFlag").toVariant().toInt();
+        setProp("courseTypeFlag", asText(lecture.value("courseTypeFlag")));
+        setProp("lectureId", asText(lecture.value("lectureId")));
+        setProp("lecturePackageId", asText(lecture.value("lecturePackageId")));
+        setProp("lectureType", lecture.value("lectureType").toVariant().toInt());
+    }
+    m_isNormalReplay = courseTypeFlag == 1;
+    m_awaitedPath = m_isNormalReplay ? kInit : kLecture;
+    if (m_isNormalReplay)
+        m_requests.getNormalReplayParams();
+    else
+        m_requests.getRecordLivingParams();
+    return true;
+}
+
+bool ReplayRoomController::initSDK(bool connect)
+{
+    CSDKManager *bridge = sdk();
+    PlayBack *play = player();
+    if (connect) {
+        qDebug() << "ReplayRoomController::initSDK"
+                 << "isConnected ===" << !m_wired;
+        if (m_wired) return false;
+        m_wired = true;
+        QObject::connect(bridge, &CSDKManager::sigLoginStatus, this, &ReplayRoomController::slotSDKLoginResult);
+        QObject::connect(bridge, &CSDKManager::sigLogout, this, &ReplayRoomController::slotOnLogout);
+        QObject::connect(play, &PlayBack::signal_out_start_play, this, &ReplayRoomController::slot_out_start_play);
+        QObject::connect(play, &PlayBack::signal_clean_im, this, &ReplayRoomController::signal_clean_im);
+        QObject::connect(play, &PlayBack::signal_update_im, this, &ReplayRoomController::signal_update_im);
+        QObject::connect(play, &PlayBack::signal_playback_msg, this, &ReplayRoomController::signal_playback_msg);
+        if (m_httpOperator) {
+            QObject *op = m_httpOperator->getObject();
+            QObject::connect(op, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+                             SLOT(slotRequestReturn(QString, QJsonObject, QString)));
+            QObject::connect(op, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
+                             SLOT(slotHttpRequestError(QString, int, QString)));
+            QObject::connect(op, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+        }
+        return true;
+    }
+    m_wired = false;
+    m_awaitedPath.clear();
+    QObject::disconnect(bridge, nullptr, this, nullptr);
+    QObject::disconnect(play, nullptr, this, nullptr);
+    if (m_httpOperator) QObject::disconnect(m_httpOperator->getObject(), nullptr, this, nullptr);
+    return true;
+}
+
+// --- School API replies --------------------------------------------------------
+
+void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    const QString path = api.startsWith(QLatin1Char('/')) ? api.mid(1) : QString();
+    const bool parameters = !path.isEmpty() && (path == kInit || path == kLecture);
+    if (parameters) {
+        qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << api + "     return" << masked(jsonObj);
+        // Only the reply of this start, and only once: a reply after a
+        // failure or for another start is not ours.
+        if (m_awaitedPath != path) return;
+        m_awaitedPath.clear();
+        if (path == kInit)
+            onNormalParams(jsonObj);
+        else
+            onRecordParams(jsonObj);
+    } else if (path == kStatus || api.contains(kStatusV2)) {
+        const bool v2 = api.contains(kStatusV2);
+        qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << (v2 ? kStatusV2 : kStatus) + "  return "
+                           << masked(jsonObj);
+        onStatus(jsonObj, v2);
+    } else if (path == kMarkers) {
+        qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << kMarkers + "  return " << masked(jsonObj);
+        emit signalMarkerList(jsonObj);
+    } else if (api.contains(QLatin1Char('/') + kSpecial)) {
+        qDebug().noquote() << "/" + kSpecial + " return" << masked(jsonObj);
+        if (jsonObj.value("success").toBool()) emit signalSpecialCourseInfo(jsonObj.value("data").toArray());
+    }
+}
+
+void ReplayRoomController::slotHttpTimeOut(QString api)
+{
+    failAwaited(api);
+}
+
+void ReplayRoomController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(errCode)
+    Q_UNUSED(requestUrl)
+    failAwaited(urlPath);
+}
+
+void ReplayRoomController::failAwaited(const QString &path)
+{
+    if (m_awaitedPath.isEmpty() || !path.contains(m_awaitedPath)) return;
+    qWarning() << "ReplayRoomController: the replay parameters did not come";
+    m_awaitedPath.clear();
+    // The main window reports the failed request itself.
+    emit signalReplayInitResult(false);
+}
+
+bool ReplayRoomController::failStart(const QString &errorCode, const QString &boxText)
+{
+    QPointer<ReplayRoomController> self(this);
+    emit signalReplayInitResult(false);
+    if (!self) return false;
+    if (isKickOffCode(errorCode)) {
+        emit signalUserKickOff(errorCode);
+        return !self.isNull();
+    }
+    if (boxText.isEmpty()) return true;
+    return showInfoBox(this, kInitFailed, boxText);
+}
+
+void ReplayRoomController::onNormalParams(const QJsonObject &reply)
+{
+    const bool success = codeSuccess(reply);
+    const bool classFound =
+        success && reply.value("data").isObject() && takeNormalLessonParams(m_livingParams, reply.value("data").toObject());
+    if (classFound) {
+        SDKLogin();
+        m_requests.getLivingStatusV2();
+        return;
+    }
+    QString errorCode;
+    if (!success) {
+        errorCode = asText(reply.value("errorCode"));
+        qWarning() << "Living slotReceiveLivingParam return error, code is" << asText(reply.value("code"));
+    }
+    failStart(errorCode, QStringLiteral("获取回放参数失败"));
+}
+
+void ReplayRoomController::onRecordParams(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        failStart(asText(reply.value("errorCode")), QStringLiteral("获取回放参数失败"));
+        return;
+    }
+    takeRecordLessonParams(m_livingParams, reply.value("data").toObject());
+    SDKLogin();
+    m_requests.getLivingStatusV2();
+}
+
+void ReplayRoomController::onStatus(const QJsonObject &reply, bool v2)
+{
+    const bool success = v2 ? reply.value("success").toBool() : codeSuccess(reply);
+    if (!success) {
+        qWarning().noquote() << QStringLiteral("replay /%1 return error, code is").arg(v2 ? kStatusV2 : kStatus)
+                             << asText(reply.value("code"));
+        return;
+    }
+    if (!reply.value("data").isObject()) return;
+    const QJsonObject data = reply.value("data").toObject();
+    m_livingParams.insert("livingStatus", data);
+    const QJsonObject gold = v2 ? data.value("studentInfoDto").toObject() : data;
+    setProp("lessonGoldNum", gold.value("lessonGoldNum").toVariant().toInt());
+}
+
+// --- SDK and player ----------------------------------------------------------------
+
+void ReplayRoomController::SDKLogin()
+{
+    m_bLogout = false;
+    const QJsonObject assistant = m_livingParams.value("assistantLiveRoomSignInfoDto").toObject();
+    const QJsonObject teacher = m_livingParams.value("teacherLiveRoomSignDto").toObject();
+    const QJsonObject sign = assistant.isEmpty() ? teacher : assistant;
+    const CRyRoomLoginParam param = loginParam(sign);
+    setProp("roomId", asText(sign.value("roomId")));
+    setProp("parentRoomId", asText(teacher.value("roomId")));
+
+    const QJsonObject lesson = m_livingParams.value("courseLessonDto").toObject();
+    const int liveMode = lesson.value("liveMode").toVariant().toInt();
+    CSDKManager *bridge = sdk();
+    if (m_isNormalReplay) {
+        setProp("userLectureId", QStringLiteral("-1"));
+        bridge->SetPlaybackParams(-1, !qApp->property("isSpecialCourse").toBool(), false, liveMode == 302);
+    } else {
+        int playbackId = lesson.value("rylPlaybackId").toVariant().toInt();
+        const int hls = lesson.value("hlsPlaybackId").toVariant().toInt();
+        if (hls != 0) playbackId = hls;
+        setProp("userLectureId", asText(lesson.value("userLectureId")));
+        bridge->SetPlaybackParams(playbackId, true, false, liveMode == 302);
+    }
+    bridge->Login(param, true);
+}
+
+void ReplayRoomController::slotSDKLoginResult(int state)
+{
+    if (state == 0) {
+        initNormalReplay();
+        return;
+    }
+    QPointer<ReplayRoomController> self(this);
+    emit signalReplayInitResult(false);
+    if (!self) return;
+    if (state == 1)
+        showInfoBox(this, kInitFailed, QStringLiteral("SDK登录失败"));
+    else if (state == 2)
+        showInfoBox(this, kInitFailed, QStringLiteral("获取回放资源失败"));
+}
+
+void ReplayRoomController::initNormalReplay()
+{
+    CSDKManager *bridge = sdk();
+    const QList<CPlaybackInfo> infos = bridge->GetPlaybackInfo();
+    const QList<CPlaybackMsg> messages = bridge->GetPlaybackMsg();
+    if (infos.isEmpty()) {
+        qDebug() << "ReplayRoomController::initNormalReplay"
+                 << "listInfo.count()  <= 0";
+        failStart(QString(), QStringLiteral("获取回放资源失败"));
+        return;
+    }
+    const CPlaybackInfo &info = infos.first();
+    const int liveMode = m_livingParams.value("courseLessonDto").toObject().value("liveMode").toVariant().toInt();
+    PlayBackParam param;
+    bool urlsPresent = false;
+    if (liveMode == 302) {
+        qDebug().noquote() << "Playback:url:" << info.playbackUrl << "cam_url:" << info.camUrl;
+        param.type = PlayBackParam::TwoStreams;
+        param.firstUrl = info.playbackUrl;
+        param.secondUrl = info.camUrl;
+        urlsPresent = !param.firstUrl.isEmpty() && !param.secondUrl.isEmpty();
+    } else {
+        qDebug().noquote() << "Playback:url:" << info.camUrl;
+        param.type = PlayBackParam::OneStream;
+        param.firstUrl = info.camUrl;
+        urlsPresent = !param.firstUrl.isEmpty();
+    }
+    param.startTime = info.startTime;
+    param.endTime = info.endTime;
+    param.reserved = 0;
+    setProp("replayVideoStartTime", info.startTime);
+    setProp("replayVideoEndTime", info.endTime);
+    if (!urlsPresent) {
+        failStart(QString(), QStringLiteral("获取回放资源失败"));
+        return;
+    }
+    QList<PlayBackPoint> points;
+    points.reserve(messages.size());
+    for (const CPlaybackMsg &message : messages) points.append(PlayBackPoint{message.timestamp, message.content});
+    PlayBack *play = player();
+    play->StartPlay(param, points);
+    if (QWidget *tools = play->ToolsBarObj()) tools->hide();
+}
+
+void ReplayRoomController::slot_out_start_play(bool is_success)
+{
+    qDebug().noquote() << QStringLiteral("Playback: Start Play:%1").arg(is_success ? 1 : 0);
+    emit signalReplayInitResult(is_success);
+}
+
+void ReplayRoomController::slotRecordReplayStarted(bool isSuccess)
+{
+    qDebug() << "ReplayRoomController::slotRecordReplayStarted"
+             << "isSuccess ==" << isSuccess;
+    emit signalReplayInitResult(isSuccess);
+}
+
+// --- Leaving ---------------------------------------------------------------------
+
+void ReplayRoomController::stopReplay()
+{
+    if (m_stopping) return;
+    if (m_bLogout) {
+        // Nothing was logged in (the start failed before the login): only
+        // unwire, so that the next replay can start.
+        initSDK(false);
+        return;
+    }
+    m_stopping = true;
+    QPointer<ReplayRoomController> self(this);
+    qDebug() << "Start stop play";
+    player()->StopPlay();
+    qDebug() << "End stop play";
+    CSDKManager *bridge = sdk();
+    bridge->Logout();
+    if (!m_bLogout) {
+        QEventLoop loop;
+        // Also when the controller goes meanwhile.
+        QObject::connect(bridge, &CSDKManager::sigLogout, &loop, &QEventLoop::quit);
+        QTimer::singleShot(m_logoutWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!self) return;
+    if (!m_bLogout) {
+        qWarning() << "living:sdk logout timeout";
+        m_bLogout = true;
+    }
+    initSDK(false);
+    m_stopping = false;
+}
+
+void ReplayRoomController::slotOnLogout()
+{
+    qDebug() << "living:slotOnLogout";
+    m_bLogout = true;
+}

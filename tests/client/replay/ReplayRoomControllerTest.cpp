@@ -1,0 +1,202 @@
+// The replay controller against the local school server, the SDK bridge over
+// our own SDK and the program's replay player: the parameter requests and
+// their replies, the playback login and the bounded stop.
+
+#include "ReplayRoomController.h"
+
+#include "BridgeSessionSupport.h"
+#include "HostedHttpOperator.h"
+#include "InfoBoxAnswerer.h"
+#include "LogCapture.h"
+#include "QtTestHelpers.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const char *const kProperties[] = {"ryId", "qvzStudentId", "courseId", "lectureId", "courseTypeFlag", "lecturePackageId",
+                                   "lectureType", "roomId", "parentRoomId", "userLectureId", "teacherRoomId",
+                                   "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "isSpecialCourse",
+                                   "lessonGoldNum", "replayVideoStartTime", "replayVideoEndTime"};
+
+std::string postRoute(const std::string &path, const std::string &json, int status = 200)
+{
+    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/user/live/" + path + "\",\"status\":" +
+           std::to_string(status) + ",\"json\":" + json + "}";
+}
+
+// The recorded lesson of the playback fixtures: record 501 of room 880001,
+// the student's sign in the assistant room (its id as text).
+std::string lessonParams(bool withClass = true, const std::string &liveMode = "302")
+{
+    return R"({"success":true,"code":"SUCCESS","data":{)"
+           R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770001,"sign":"teacher-signature"},)"
+           R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
+           R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","groupId":""},)"
+           R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":)" +
+           liveMode + R"(,"rylPlaybackId":501,"hlsPlaybackId":0,"userLectureId":77)" +
+           (withClass ? R"(,"learningClassDto":{"teacherId":501,"assistantId":601,"name":"一班"}})" : "}") +
+           R"(,"liveRoomUserInfo":{"userName":"小明"}}})";
+}
+
+const QJsonObject kRecordedLesson{
+    {"courseId", 9001},
+    {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 12}, {"lecturePackageId", 13}, {"lectureType", 1}}}};
+
+class ReplayControllerSession : public calyxtest::BridgeSession
+{
+protected:
+    void SetUp() override
+    {
+        BridgeSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        qApp->setProperty("ryId", "ry-1");
+        qApp->setProperty("qvzStudentId", "1");
+        ASSERT_TRUE(harness().sim().addRoute(postRoute("v2/status", R"({"success":true,"data":{"studentInfoDto":{"lessonGoldNum":5}}})")));
+        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
+                                                    QString::fromStdString(harness().sim().baseUrl()));
+        controller = std::make_unique<ReplayRoomController>();
+        controller->setHttpOperator(http.get());
+        results = std::make_unique<QSignalSpy>(controller.get(), &ReplayRoomController::signalReplayInitResult);
+    }
+
+    void TearDown() override
+    {
+        if (controller) controller->stopReplay();
+        results.reset();
+        controller.reset();
+        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        BridgeSession::TearDown();
+    }
+
+    QList<QJsonObject> bodies(const std::string &path)
+    {
+        QList<QJsonObject> list;
+        for (const QJsonValue &request :
+             testsupport::jsonArray(harness().sim().requests("/tav/learning/studentWin/user/live/" + path)))
+            list << testsupport::jsonObject(request.toObject().value("body").toString().toStdString());
+        return list;
+    }
+
+    std::unique_ptr<HostedHttpOperator> http;
+    std::unique_ptr<ReplayRoomController> controller;
+    std::unique_ptr<QSignalSpy> results;
+};
+
+TEST_F(ReplayControllerSession, NormalLessonAsksLiveInitAndARefusedSecondStartSendsNothing)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("init", lessonParams(false))));
+    InfoBoxAnswerer boxes;
+    ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
+    EXPECT_EQ(qApp->property("lectureId").toString(), "-1");
+    EXPECT_EQ(qApp->property("courseId").toString(), "9001");
+    // Still wired: refused, and nothing more goes out.
+    EXPECT_FALSE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
+    ASSERT_TRUE(waitCount(*results, 1));
+    settle();
+    const QList<QJsonObject> sent = bodies("init");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("appVasVersion"), QJsonValue(4));
+    EXPECT_EQ(sent[0].value("platform"), "PC");
+    EXPECT_EQ(sent[0].value("userId"), "ry-1");
+    EXPECT_TRUE(bodies("lecture").isEmpty());
+
+    // A class missing from the reply fails the start with its box.
+    EXPECT_FALSE(results->at(0).at(0).toBool());
+    EXPECT_EQ(boxes.boxes, QStringList{"初始化失败/获取回放参数失败"});
+    EXPECT_TRUE(boxes.plainText);
+
+    // Failed before the login: the stop unwires, and the next start goes out.
+    controller->stopReplay();
+    ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
+    ASSERT_TRUE(waitCount(*results, 2));
+    EXPECT_EQ(bodies("init").size(), 2);
+}
+
+// Failed parameter replies: what the start reports, which box it shows, and
+// whether the student is sent out.
+TEST_F(ReplayControllerSession, FailedParameterRepliesEndTheStart)
+{
+    struct Case
+    {
+        const char *name;
+        std::string path;
+        std::string json;
+        int status;
+        QStringList boxes;
+        QString kickOff;
+    };
+    const Case cases[] = {
+        {"kick-off", "init", R"({"code":"FAIL","errorCode":"1006","data":null})", 200, {}, "1006"},
+        {"server error", "init", R"({"message":"down"})", 500, {}, QString()},
+        {"lecture refused", "lecture", R"({"success":false,"errorCode":"2001"})", 200,
+         {"初始化失败/获取回放参数失败"}, QString()},
+        {"lecture kick-off", "lecture", R"({"success":false,"errorCode":"1003"})", 200, {}, "1003"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(harness().sim().addRoute(postRoute(c.path, c.json, c.status)));
+        InfoBoxAnswerer boxes;
+        QSignalSpy kicked(controller.get(), &ReplayRoomController::signalUserKickOff);
+        results->clear();
+        ASSERT_TRUE(controller->startReplay(c.path == "init" ? QJsonObject{{"courseId", 9001}} : kRecordedLesson));
+        ASSERT_TRUE(waitCount(*results, 1));
+        settle();
+        EXPECT_EQ(results->size(), 1);
+        EXPECT_FALSE(results->at(0).at(0).toBool());
+        EXPECT_EQ(boxes.boxes, c.boxes);
+        ASSERT_EQ(kicked.size(), c.kickOff.isEmpty() ? 0 : 1);
+        if (!c.kickOff.isEmpty()) {
+            EXPECT_EQ(kicked.at(0).at(0).toString(), c.kickOff);
+        }
+        EXPECT_TRUE(controller->isLoggedOut());
+        controller->stopReplay();
+    }
+}
+
+TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinTheBound)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams())));
+    testsupport::LogCapture log;
+    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    ASSERT_TRUE(controller->startReplay(kRecordedLesson));
+    ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
+    EXPECT_EQ(loginStatus->at(0).at(0).toInt(), 0);
+
+    const QList<QJsonObject> sent = bodies("lecture");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("lectureId"), "12");
+    EXPECT_EQ(sent[0].value("lectureType"), QJsonValue(1));
+    EXPECT_EQ(qApp->property("courseTypeFlag").toString(), "2");
+    EXPECT_EQ(qApp->property("roomId").toString(), "880001");
+    EXPECT_EQ(qApp->property("parentRoomId").toString(), "770001");
+    EXPECT_EQ(qApp->property("userLectureId").toString(), "77");
+    // The record's times are kept for the marker list.
+    EXPECT_EQ(qApp->property("replayVideoStartTime").toLongLong(), 1765566000000LL);
+    EXPECT_TRUE(log.has("Playback:url:"));
+    EXPECT_FALSE(log.has("room-signature"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bodies("v2/status").isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return qApp->property("lessonGoldNum").toInt() == 5; }));
+    EXPECT_EQ(bodies("v2/status").at(0).value("teacehrRoomId"), "770001");
+
+    controller->stopReplay();
+    EXPECT_EQ(logout.size(), 1);
+    EXPECT_TRUE(controller->isLoggedOut());
+    EXPECT_FALSE(log.has("living:sdk logout timeout"));
+    // Stopped already: the second stop sends nothing.
+    const int logouts = log.count("CSDKManager::Logout");
+    controller->stopReplay();
+    settle();
+    EXPECT_EQ(log.count("CSDKManager::Logout"), logouts);
+    EXPECT_EQ(logout.size(), 1);
+}
+
+} // namespace
