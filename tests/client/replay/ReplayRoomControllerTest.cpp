@@ -2,6 +2,7 @@
 // our own SDK and the program's replay player: the parameter requests and
 // their replies, the playback login and the bounded stop.
 
+#include "PlayerWrapper.h"
 #include "ReplayRoomController.h"
 
 #include "BridgeSessionSupport.h"
@@ -10,6 +11,7 @@
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 
+#include <PlayBack.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
@@ -167,6 +169,7 @@ TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinThe
     ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams())));
     testsupport::LogCapture log;
     QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(3000);
     ASSERT_TRUE(controller->startReplay(kRecordedLesson));
     ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
     EXPECT_EQ(loginStatus->at(0).at(0).toInt(), 0);
@@ -181,7 +184,12 @@ TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinThe
     EXPECT_EQ(qApp->property("userLectureId").toString(), "77");
     // The record's times are kept for the marker list.
     EXPECT_EQ(qApp->property("replayVideoStartTime").toLongLong(), 1765566000000LL);
-    EXPECT_TRUE(log.has("Playback:url:"));
+    // Two streams: the courseware stream first. The fixture's streams cannot
+    // be played, and the player's answer is the start's result.
+    EXPECT_TRUE(log.has("Playback:url: http://media.test/share.mp4 cam_url: http://media.test/cam.mp4"));
+    ASSERT_TRUE(waitCount(*results, 1, 20000));
+    EXPECT_FALSE(results->at(0).at(0).toBool());
+    EXPECT_TRUE(log.has("Playback: Start Play:0"));
     EXPECT_FALSE(log.has("room-signature"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !bodies("v2/status").isEmpty(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return qApp->property("lessonGoldNum").toInt() == 5; }));
