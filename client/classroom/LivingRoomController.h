@@ -123,6 +123,8 @@ public:
     void reacquireInteractiveProblem() { m_requests.reacquireInteractiveProblem(); }
     void saveTeacherEvaluation(QJsonArray evaluationList) { m_requests.saveTeacherEvaluation(evaluationList); }
     void collectStatus(int status) { m_requests.collectStatus(status); }
+    // The homework page's diamond total; its reply replaces lessonGoldNum.
+    void updateDiamonds() { m_requests.updateDiamonds(); }
 
 signals:
     void signalSDKKickOff();
@@ -208,6 +210,15 @@ private:
     void onRecordLivingParams(const QJsonObject &reply);
     void onLivingStatus(const QJsonObject &reply);
     void takeLinkmicMember(const QJsonObject &data, int switchStream);
+    // In-class replies, by their row of the dispatch table; ok is the row's
+    // success test.
+    void onInClassReply(int row, const QJsonObject &reply, bool ok);
+    void onGroupStudent(const QJsonObject &reply);
+    void onLastPushLog(const QJsonObject &reply);
+    void onComboData(const QJsonObject &data);
+    void onApprovalAudio(const QJsonObject &reply, bool ok);
+    // A failed or timed-out request the student is told about.
+    void reportFailedRequest(const QString &url, bool timedOut);
     // Ends the lesson start-up: false, disconnected, then the kick-off
     // signal or the box; false when the controller went away meanwhile.
     bool failLesson(const QString &errorCode);

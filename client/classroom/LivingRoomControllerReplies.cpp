@@ -5,6 +5,7 @@
 #include "VideoUser.h"
 
 #include <QDebug>
+#include <QJsonDocument>
 
 #include <iterator>
 
@@ -54,7 +55,66 @@ const ReplyRow kRows[] = {
     {"user/live/special/approvalAudio", Match::Contains, Success::Flag},
 };
 
-enum Row { NormalParams = 0, RecordParams = 1, LiveStatus = 2 };
+// One name per row of kRows, in the same order.
+enum Row {
+    NormalParams,
+    RecordParams,
+    LiveStatus,
+    GroupStudent,
+    PraiseList,
+    LastPushLog,
+    GroupInit,
+    LikesCount,
+    SpeakResult,
+    SwitchLive,
+    FinalPkResult,
+    PkResult,
+    RaiseHand,
+    LecturerRaiseHand,
+    CancelRaiseHand,
+    LecturerCancelRaiseHand,
+    PraiseStar,
+    PraiseStatus,
+    CollectStatus,
+    ComboData,
+    RankingCount,
+    Diamonds,
+    EvaluationPop,
+    EvaluationTag,
+    EvaluationSave,
+    VoiceTalkResult,
+    SpecialStudentList,
+    ApprovalAudio,
+    RowCount
+};
+static_assert(RowCount == int(std::size(kRows)), "one name per reply row");
+
+// Failed requests that the student is told about: the path they contain and
+// the toast on a request error and on a time-out. The microphone approval
+// also reports its exception first.
+struct FailureRow
+{
+    const char *path; // below "tav/learning/studentWin/"
+    const char *onError;
+    const char *onTimeOut;
+    bool approvalAudio;
+};
+
+const FailureRow kFailureRows[] = {
+    {"user/live/getLastPushLogStatus", "获取失败，请重试", "获取失败，请重试", false},
+    {"user/course/evaluation/pop", "系统开小差", "网络异常，请检查网络", false},
+    {"user/course/evaluationTag/query", "系统开小差", "网络异常，请检查网络", false},
+    {"user/course/evaluation/save", "系统开小差，请重复提交", "网络异常，请重新提交", false},
+    {"user/live/special/approvalAudio", "请求错误，请检查网络或重试", "请求错误，请检查网络或重试", true},
+};
+
+const FailureRow *failureRow(const QString &url)
+{
+    const QString base = QStringLiteral("tav/learning/studentWin/");
+    for (const FailureRow &row : kFailureRows)
+        if (url.contains(base + QLatin1String(row.path))) return &row;
+    return nullptr;
+}
 
 int matchRow(const QString &api)
 {
@@ -106,21 +166,210 @@ void LivingRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
         onLivingStatus(jsonObj);
         break;
     default:
-        // The in-class replies are handled by their own receivers.
+        onInClassReply(row, jsonObj, succeeded(jsonObj, kRows[row].success));
         break;
     }
 }
 
+void LivingRoomController::onInClassReply(int row, const QJsonObject &reply, bool ok)
+{
+    const QJsonValue data = reply.value("data");
+    switch (row) {
+    case GroupStudent:
+        onGroupStudent(reply);
+        break;
+    case PraiseList:
+        emit signalReceivePraiseList(reply);
+        break;
+    case LastPushLog:
+        onLastPushLog(reply);
+        break;
+    case GroupInit:
+        emit signalReceiveGroupInitInfo(reply);
+        break;
+    case LikesCount:
+        emit signalReceiveLikeCount(reply);
+        break;
+    case SpeakResult:
+        emit signalReceiveSpeakResult(reply);
+        break;
+    case FinalPkResult:
+        emit signalFinalPkResult(reply);
+        break;
+    case PkResult:
+        emit signalPkResult(reply);
+        break;
+    case RaiseHand:
+    case LecturerRaiseHand:
+        emit signalStudentHandsUp(ok ? 1 : -1);
+        break;
+    case CancelRaiseHand:
+    case LecturerCancelRaiseHand:
+        emit signalStudentHandsUp(ok ? 2 : -1);
+        break;
+    case PraiseStar:
+        emit sigThumbUpTotalCountInfo(reply);
+        break;
+    case PraiseStatus:
+        emit sigPraiseStatusInfo(reply);
+        break;
+    case ComboData:
+        if (ok) onComboData(data.toObject());
+        break;
+    case RankingCount:
+        if (ok) emit signalRankingCount(data.toVariant().toInt());
+        break;
+    case Diamonds:
+        // The server's total replaces the count; the window is not told.
+        if (ok) setProp("lessonGoldNum", data.toVariant().toInt());
+        break;
+    case EvaluationPop:
+        if (!ok)
+            emit signalShowToast(QStringLiteral("系统开小差"));
+        else if (data.isObject() && data.toObject().value("pop").toBool())
+            getEvaluationLabel();
+        break;
+    case EvaluationTag:
+        if (ok)
+            emit signalShowEvaluationWidget(data.toObject());
+        else
+            emit signalShowToast(QStringLiteral("系统开小差"));
+        break;
+    case EvaluationSave:
+        if (ok)
+            emit signalEvaluationFinished();
+        else
+            emit signalShowToast(QStringLiteral("系统开小差，请重复提交"));
+        break;
+    case VoiceTalkResult:
+        if (ok)
+            emit signalVoiceTalkResult(data.toObject());
+        else
+            emit signalShowToast(asText(reply.value("msg")));
+        break;
+    case SpecialStudentList:
+        if (ok)
+            initSpecialGroupResult(data.toArray());
+        else
+            emit signalShowToast(asText(reply.value("msg")));
+        break;
+    case ApprovalAudio:
+        onApprovalAudio(reply, ok);
+        break;
+    default:
+        // Switching rooms and status reports are only logged.
+        break;
+    }
+}
+
+void LivingRoomController::onGroupStudent(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        const QString errorCode = asText(reply.value("errorCode"));
+        if (isKickOffCode(errorCode)) emit signalUserKickOff(errorCode);
+        return;
+    }
+    const QJsonObject data = reply.value("data").toObject();
+    m_livingParams.insert("liveGroupStudentDto", data);
+    setProp("pkGroupCode", data.value("groupPk").toObject().value("groupCode").toString());
+    QPointer<LivingRoomController> self(this);
+    initGroupResult(data);
+    if (!self) return;
+    emit signalRecGroupResult(data);
+    if (!self) return;
+    m_groupInfoReceived = true;
+}
+
+void LivingRoomController::onLastPushLog(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        if (asText(reply.value("failCode")) == QLatin1String("650036"))
+            emit signalShowToast(QStringLiteral("当前题型不支持重新获取"));
+        return;
+    }
+    const QJsonObject data = reply.value("data").toObject();
+    const bool pushed = data.value("exerciseStatus").toVariant().toBool();
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"qvzStudentId", prop("qvzStudentId")},
+                          {"status", pushed ? 1 : 2}};
+    QPointer<LivingRoomController> self(this);
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_143"),
+                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
+    if (!self) return;
+    if (!pushed) {
+        emit signalShowToast(QStringLiteral("当前老师未推题"));
+        return;
+    }
+    if (data.value("isAnswer").toVariant().toBool()) {
+        emit signalShowToast(QStringLiteral("当前题目已提交"));
+        return;
+    }
+    const QString logId = asText(data.value("teachingExerciseLogId"));
+    if (prop("InteractiveLogId") == logId && qApp->property("InteractiveEnd").toBool()) {
+        emit signalShowToast(QStringLiteral("当前老师未推题"));
+        return;
+    }
+    const int interactType = data.value("interactType").toVariant().toInt();
+    if (interactType == 1) {
+        emit signalVoteStart(QJsonObject{{"questionId", asText(data.value("exerciseId"))},
+                                         {"interactLogId", logId},
+                                         {"interactType", interactType},
+                                         {"templateCode", asText(data.value("templateCode"))}});
+    } else if (interactType == 2) {
+        const auto number = [&data](const char *key) { return data.value(QLatin1String(key)).toVariant().toInt(); };
+        emit signalEserciseSend(QJsonObject{{"exciseId", number("exerciseId")},
+                                            {"exciseLogId", logId},
+                                            {"interactType", interactType},
+                                            {"source", number("source")},
+                                            {"layoutId", number("layoutId")},
+                                            {"topicType", number("topicType")},
+                                            {"showPKProgress", number("showPKProgress")}},
+                                true, false);
+    }
+}
+
+void LivingRoomController::onComboData(const QJsonObject &data)
+{
+    const QString studentId = asText(data.value("qvzStudentId"));
+    const int count = data.value("comboCount").toVariant().toInt();
+    if (studentId == prop("qvzStudentId")) setProp("localCombo", count);
+    if (VideoUser *user = getVideoUser(QStringLiteral("tav_s_") + studentId)) user->setCombo(count);
+}
+
+void LivingRoomController::onApprovalAudio(const QJsonObject &reply, bool ok)
+{
+    if (!ok) {
+        QPointer<LivingRoomController> self(this);
+        emit signalApprovalAudioException();
+        if (self) emit signalShowToast(asText(reply.value("msg")));
+        return;
+    }
+    VideoUser *user = m_users.value(localId(), nullptr);
+    // Announces the member's current microphone state again.
+    if (user && user->isSpecialCourseStudent()) user->setEnableAudio(user->isEnableAudio(), false);
+}
+
+void LivingRoomController::reportFailedRequest(const QString &url, bool timedOut)
+{
+    const FailureRow *row = failureRow(url);
+    if (!row) return;
+    QPointer<LivingRoomController> self(this);
+    if (row->approvalAudio) emit signalApprovalAudioException();
+    if (self) emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));
+}
+
 void LivingRoomController::slotHttpTimeOut(QString api)
 {
-    Q_UNUSED(api)
+    qDebug().noquote() << "LivingRoomController::slotHttpTimeOut" << "api ===" << api;
+    reportFailedRequest(api, true);
 }
 
 void LivingRoomController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
 {
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
+    qDebug().noquote() << "LivingRoomController::slotHttpRequestError" << "urlPath ===" << urlPath << "errCode ==="
+                       << errCode;
+    reportFailedRequest(requestUrl, false);
 }
 
 bool LivingRoomController::failLesson(const QString &errorCode)

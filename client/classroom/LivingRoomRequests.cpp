@@ -315,6 +315,13 @@ void LivingRoomRequests::collectStatus(int status)
     post("collectStatus", kBase + "user/status/collect/status", body);
 }
 
+void LivingRoomRequests::updateDiamonds()
+{
+    QJsonObject body;
+    addProperties(body, {"diyLessonId", "courseId", "qvzStudentId"});
+    post("updateDiamonds", kBase + "live/homework/getDiamonds", body);
+}
+
 namespace {
 bool inLecturerRoom()
 {

@@ -59,6 +59,7 @@ public:
     void reacquireInteractiveProblem();
     void saveTeacherEvaluation(const QJsonArray &evaluationList);
     void collectStatus(int status);
+    void updateDiamonds();
 
 private:
     // "roomId" of a sign object of the lesson JSON, as text.

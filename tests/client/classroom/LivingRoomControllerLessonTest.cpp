@@ -381,7 +381,7 @@ TEST_F(LivingRoomControllerLessonTest, RepliesAreMatchedByPathInTableOrder)
     emit op.sglHttpRequestFinish("/gateway" + kBase + "user/live/v2/status", status, QString());
     EXPECT_EQ(before.count(), 1);
     EXPECT_EQ(op.posts.size(), 2); // the second parameter reply was not taken
-    // The in-class rows are recognised and logged; nothing else happens yet.
+    // The in-class rows are recognised and logged; none of these posts again.
     for (const char *path : {"user/live/praise/getPraiseStar", "ranking/count", "user/live/special/approvalAudio"}) {
         reply(path, QJsonObject{{"success", true}, {"token", "secret-token-value"}});
         EXPECT_TRUE(log.has(kBase + path)) << path;

@@ -248,4 +248,34 @@ TEST_F(ControllerSession, TeacherMessagesPassTheScopeFilter)
     EXPECT_EQ(log.count("Filter signal"), 1);
 }
 
+TEST_F(ControllerSession, InClassRepliesFromTheSchoolServer)
+{
+    ASSERT_TRUE(openLesson());
+    // The homework diamonds: the server's total replaces the lesson's count.
+    qApp->setProperty("lessonGoldNum", 10);
+    controller->updateDiamonds();
+    ASSERT_TRUE(waitUntil([] { return qApp->property("lessonGoldNum").toInt() == 25; }));
+    const QList<QJsonObject> bodies = serverBodies("live/homework/getDiamonds");
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies.at(0).value("qvzStudentId").toString(), "1");
+
+    // A refused hand and an unsupported question reach the window as a
+    // failure and a toast.
+    SdkHarness &h = harness();
+    ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/linkmic/lecturerRaiseHand", R"({"success":true,"code":"FAIL"})")));
+    ASSERT_TRUE(h.sim().addRoute(
+        postRoute("user/live/getLastPushLogStatus", R"({"success":false,"failCode":650036,"msg":"no"})")));
+    QSignalSpy hands(controller.get(), &LivingRoomController::signalStudentHandsUp);
+    QSignalSpy toasts(controller.get(), &LivingRoomController::signalShowToast);
+    QSignalSpy dots(controller.get(), &LivingRoomController::sigAddDot);
+    qApp->setProperty("roomType", 1);
+    controller->studentHandsUp();
+    ASSERT_TRUE(waitCount(hands, 1));
+    EXPECT_EQ(hands.at(0).at(0).toInt(), -1);
+    controller->reacquireInteractiveProblem();
+    ASSERT_TRUE(waitCount(toasts, 1));
+    EXPECT_EQ(toasts.at(0).at(0).toString(), "当前题型不支持重新获取");
+    EXPECT_TRUE(dots.isEmpty());
+}
+
 } // namespace
