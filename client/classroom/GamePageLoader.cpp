@@ -1,0 +1,60 @@
+#include "GamePageLoader.h"
+
+#include "AWebInteractWidget.h"
+#include "InteractWindowGeometry.h"
+#include "KWOPreloadManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QVariant>
+
+namespace {
+
+QString prop(const char *name)
+{
+    return qApp->property(name).toString();
+}
+
+QString text(const QJsonObject &exercise, const char *key)
+{
+    return exercise.value(QLatin1String(key)).toVariant().toString();
+}
+
+} // namespace
+
+QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType)
+{
+    QJsonObject user{{"studentId", prop("ryId")},
+                     {"qvzStudentId", prop("qvzStudentId")},
+                     {"studentName", prop("studentShowName")}};
+    QJsonObject page;
+    for (const char *name : {"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
+                             "roomId", "userLectureId"})
+        page.insert(QLatin1String(name), prop(name));
+    page.insert(QStringLiteral("questionId"), text(exercise, "exciseId"));
+    page.insert(QStringLiteral("source"), text(exercise, "source"));
+    page.insert(QStringLiteral("logId"), text(exercise, "exciseLogId"));
+    page.insert(QStringLiteral("playType"), playType);
+    page.insert(QStringLiteral("courseType"), prop("courseTypeFlag"));
+    page.insert(QStringLiteral("diamondCount"), qApp->property("lessonGoldNum").toInt());
+    return QJsonObject{{"userInfo", user}, {"pageData", page}}.toVariantMap();
+}
+
+bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, const QJsonObject &exercise,
+                          int playType, const QSize &area)
+{
+    if (!page || !preload)
+        return false;
+    page->setParaData(parameters(exercise, playType));
+    const QString folder = preload->getPreloadPath(prop("courseId"), prop("diyLessonId"), text(exercise, "exciseId"));
+    if (folder.isEmpty()) {
+        page->setUrl(text(exercise, "onlineUrl"));
+    } else {
+        page->setUrl(folder + QStringLiteral("/index.html"));
+        page->setPreloadDir(QStringLiteral("http"), folder, QStringLiteral("gamePreload"));
+    }
+    page->setGeometry(InteractWindowGeometry::forContainer(area));
+    page->showLoading();
+    qInfo() << "GamePageLoader::open" << "playType ==" << playType << "preloaded ==" << !folder.isEmpty();
+    return true;
+}

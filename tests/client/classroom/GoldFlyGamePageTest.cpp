@@ -1,0 +1,108 @@
+#include "GamePageLoader.h"
+#include "GoldFlyAnimation.h"
+
+#include <ABorderLabel.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<ABorderLabel *> diamonds(const QWidget &area)
+{
+    return area.findChildren<ABorderLabel *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(GoldFlyAnimation, AtMostFiveDiamondsFlyWithTheirTablesAndLeaveWhenLanded)
+{
+    QWidget area;
+    QObject owner;
+    const QPoint start(300, 400), end(900, 20);
+    struct Case {
+        int count;
+        QList<int> durations;
+    } cases[] = {{3, {700, 600, 800}}, {7, {700, 600, 800, 700, 800}}};
+    for (const Case &c : cases) {
+        QPointer<QParallelAnimationGroup> group =
+            GoldFlyAnimation::start(&area, start, end, c.count, GoldFlyAnimation::defaultDurations(),
+                                    GoldFlyAnimation::defaultOffsets(), &owner);
+        ASSERT_TRUE(group);
+        ASSERT_EQ(diamonds(area).size(), c.durations.size()) << c.count;
+        for (int i = 0; i < group->animationCount(); ++i) {
+            auto *move = qobject_cast<QPropertyAnimation *>(group->animationAt(i));
+            ASSERT_TRUE(move);
+            EXPECT_EQ(move->duration(), c.durations.at(i));
+            EXPECT_EQ(move->keyValueAt(0).toPoint(), start);
+            EXPECT_EQ(move->keyValueAt(0.1).toPoint(), start + GoldFlyAnimation::defaultOffsets().at(i));
+            EXPECT_EQ(move->endValue().toPoint(), end);
+            EXPECT_EQ(move->easingCurve().type(), QEasingCurve::InCubic);
+        }
+        // Landed: every diamond and its animation go; the group stays.
+        group->setCurrentTime(group->duration());
+        flushDeletes();
+        flushDeletes();
+        EXPECT_TRUE(diamonds(area).isEmpty());
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->animationCount(), 0);
+        delete group;
+    }
+}
+
+TEST(GoldFlyAnimation, DeletingARunningFlightTakesItsDiamondsAlong)
+{
+    QWidget area;
+    QObject owner;
+    auto *group = GoldFlyAnimation::start(&area, QPoint(), QPoint(50, 50), 4, GoldFlyAnimation::defaultDurations(),
+                                          GoldFlyAnimation::defaultOffsets(), &owner);
+    ASSERT_EQ(diamonds(area).size(), 4);
+    delete group;
+    flushDeletes();
+    EXPECT_TRUE(diamonds(area).isEmpty());
+    EXPECT_EQ(GoldFlyAnimation::start(&area, QPoint(), QPoint(), 0, GoldFlyAnimation::defaultDurations(),
+                                      GoldFlyAnimation::defaultOffsets(), &owner),
+              nullptr);
+    EXPECT_EQ(GoldFlyAnimation::start(nullptr, QPoint(), QPoint(), 2, GoldFlyAnimation::defaultDurations(),
+                                      GoldFlyAnimation::defaultOffsets(), &owner),
+              nullptr);
+}
+
+TEST(GamePageLoader, ParametersCarryTheLessonAndTheExerciseAsText)
+{
+    const QStringList names{"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
+                            "roomId", "userLectureId", "ryId", "qvzStudentId", "studentShowName"};
+    for (const QString &name : names)
+        qApp->setProperty(name.toLatin1().constData(), name + "-value");
+    qApp->setProperty("courseTypeFlag", 1);
+    qApp->setProperty("lessonGoldNum", 12);
+    const QJsonObject exercise{{"exciseId", 501}, {"source", 4}, {"exciseLogId", "9001"}};
+    for (int playType : {1, 2}) {
+        const QJsonObject params = QJsonObject::fromVariantMap(GamePageLoader::parameters(exercise, playType));
+        const QJsonObject page = params.value("pageData").toObject();
+        const QJsonObject user = params.value("userInfo").toObject();
+        EXPECT_EQ(page.value("questionId"), QJsonValue("501"));
+        EXPECT_EQ(page.value("source"), QJsonValue("4"));
+        EXPECT_EQ(page.value("logId"), QJsonValue("9001"));
+        EXPECT_EQ(page.value("courseType"), QJsonValue("1"));
+        EXPECT_EQ(page.value("diamondCount"), QJsonValue(12));
+        EXPECT_EQ(page.value("playType"), QJsonValue(playType));
+        EXPECT_EQ(page.value("roomId"), QJsonValue("roomId-value"));
+        EXPECT_EQ(page.value("userLectureId"), QJsonValue("userLectureId-value"));
+        EXPECT_EQ(user.value("studentId"), QJsonValue("ryId-value"));
+        EXPECT_EQ(user.value("qvzStudentId"), QJsonValue("qvzStudentId-value"));
+        EXPECT_EQ(user.value("studentName"), QJsonValue("studentShowName-value"));
+    }
+    EXPECT_FALSE(GamePageLoader::open(nullptr, nullptr, exercise, 1, QSize(100, 100)));
+}
