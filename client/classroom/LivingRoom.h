@@ -231,10 +231,49 @@ private:
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
     void restoreLinkmicState(const QVariantMap &map);
 
-    // Pop-up support.
+    // Pop-up support (LivingRoomPopups.cpp).
     void closeCheckProblemWidget();
     void onQuestionPageReload();
+    void hideVoiceScoreWidget();
+    void createPraiseWidget();
+    bool isRecordedLessonOver() const;
+    bool loadingPageEnd();
+    void showGameWidget(QJsonObject exercise);
+    void playGoldFlyAnimation(QPoint globalStart, int count);
+    void showSpeakingStudentVideo(bool flag, QJsonObject info);
+    void onLoadingPageClosed(QJsonObject exercise);
+
+    // Interaction handlers (LivingRoomInteractions.cpp).
+    void OnEserciseSend(QJsonValue data);
+    void OnEserciseEnd(QJsonValue data);
+    void onVoiceScoreStart(QVariantMap data);
+    void startVoiceTalk(QJsonValue data);
+    void startHomeWork(QJsonValue data);
+    void OnVoteEnd(QJsonValue data);
+    void OnRedPacket(QJsonValue data);
     void onRankingCount(int count);
+    void onInteractListStart(QJsonValue data);
+    void onInteractListEnd(QJsonValue data);
+    void onPraiseListStart();
+    void onPraiseListEnd();
+    void onShowSign();
+    void showCourseRecommend(QVariantMap data);
+    void closeCourseRecommend();
+
+    // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
+    void switchRoom(int type);
+    void playCATransition();
+    void onLinkmicStarted();
+    void onLinkmicFinished();
+    void onStudentLinkmicStarted(QVariantMap data);
+    void onStudentLinkmicFinished(QVariantMap data);
+    void endGroupSpeaking(bool forceEnd);
+    void onReceiveStudentHandup(QJsonValue data);
+    void onReceiveStudentLike(QJsonValue data);
+    void onReceiveSwitchPushRoom(QJsonValue data);
+    void onGroupPkScore(QJsonValue data);
+    void showGroupAnimation(QJsonObject groupResult);
+    void showSpeakInvitation();
 
     IKWOCefManager *m_cefManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;

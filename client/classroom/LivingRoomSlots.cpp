@@ -1,6 +1,5 @@
-// The classroom window's slots for the controller's member and video state
-// signals, and the seams of the handlers that come with the signalling
-// dispatch: those only log what they were given for now.
+// The classroom window's state slots: the controller's member, video, reply
+// and kick-off signals and a few widget signals.
 #include "LivingRoom.h"
 
 #include "LivingRoomController.h"
@@ -135,9 +134,7 @@ void LivingRoom::slotSpecialCourseAudioChanged(bool enableAudio)
         showWindowToast(QStringLiteral("老师关闭了你的麦克风，认真听讲吧~"));
 }
 
-// The handlers below belong to the classroom signalling dispatch, the
-// interaction handlers, the room switching and link-mic handlers and the
-// rest of the state slots; until they come these slots only log.
+// The state slots below are not built yet: they only log.
 
 void LivingRoom::slotUpdateDiamonds()
 {
@@ -185,34 +182,10 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
     Q_UNUSED(objData)
 }
 
-void LivingRoom::slotFinalPkResult(QJsonObject data)
-{
-    qInfo() << "LivingRoom::slotFinalPkResult";
-    Q_UNUSED(data)
-}
-
 void LivingRoom::slotSinglePkResult(QJsonObject data)
 {
     qInfo() << "LivingRoom::slotSinglePkResult";
     Q_UNUSED(data)
-}
-
-void LivingRoom::slotStudentHandsUp(int handsUp)
-{
-    qInfo() << "LivingRoom::slotStudentHandsUp";
-    Q_UNUSED(handsUp)
-}
-
-void LivingRoom::onUpdateIM(QStringList ims)
-{
-    qInfo() << "LivingRoom::onUpdateIM";
-    Q_UNUSED(ims)
-}
-
-void LivingRoom::onPendraMsg(long type, QString body)
-{
-    qInfo() << "LivingRoom::onPendraMsg";
-    Q_UNUSED(type) Q_UNUSED(body)
 }
 
 void LivingRoom::slotShowReportWidget(QJsonObject info)
@@ -227,43 +200,15 @@ void LivingRoom::slotRecGroupResult(QJsonObject info)
     Q_UNUSED(info)
 }
 
-void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
-{
-    qInfo() << "LivingRoom::slotOnSignalMsg";
-    Q_UNUSED(type) Q_UNUSED(sMsg)
-}
-
-void LivingRoom::slotCountDown()
-{
-    qInfo() << "LivingRoom::slotCountDown";
-}
-
 void LivingRoom::slotVideoSizeChanged()
 {
     qInfo() << "LivingRoom::slotVideoSizeChanged";
-}
-
-void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
-{
-    qInfo() << "LivingRoom::slotStudentLinkmicHandsUp";
-    Q_UNUSED(handsUp)
 }
 
 void LivingRoom::slotVoiceTalkClose(bool isExit)
 {
     qInfo() << "LivingRoom::slotVoiceTalkClose";
     Q_UNUSED(isExit)
-}
-
-void LivingRoom::slotSwitchRoom()
-{
-    qInfo() << "LivingRoom::slotSwitchRoom";
-}
-
-void LivingRoom::onVoteStart(QJsonValue jsonValue)
-{
-    qInfo() << "LivingRoom::onVoteStart";
-    Q_UNUSED(jsonValue)
 }
 
 void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool isStatusRestore)
@@ -293,20 +238,4 @@ void LivingRoom::slotUpdateVoiceTalkResult(QJsonObject info)
 {
     qInfo() << "LivingRoom::slotUpdateVoiceTalkResult";
     Q_UNUSED(info)
-}
-
-void LivingRoom::closeCheckProblemWidget()
-{
-    qInfo() << "LivingRoom::closeCheckProblemWidget";
-}
-
-void LivingRoom::onQuestionPageReload()
-{
-    qInfo() << "LivingRoom::onQuestionPageReload";
-}
-
-void LivingRoom::onRankingCount(int count)
-{
-    qInfo() << "LivingRoom::onRankingCount";
-    Q_UNUSED(count)
 }
