@@ -400,8 +400,11 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     if (m_evaluationWidget)
         m_evaluationWidget->hide();
     delete m_pkEndWidget.data();
-    // Ending a running link-mic (student and lecturer) comes with the
-    // link-mic handlers.
+    if (m_linkMicWidget) {
+        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
+                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+        onLinkmicFinished();
+    }
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;
@@ -419,12 +422,7 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     m_voiceTalkWidget = nullptr;
     if (m_voiceTalkController)
         m_voiceTalkController->clearData(true);
-    // The course recommendation card is closed by its handler's close call,
-    // which comes with the interaction handlers.
-    if (m_courseRecommendWidget) {
-        m_courseRecommendWidget->close();
-        delete m_courseRecommendWidget.data();
-    }
+    closeCourseRecommend();
     closeCheckProblemWidget();
 }
 
