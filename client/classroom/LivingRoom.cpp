@@ -93,6 +93,8 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         if (m_localUser)
             updateMicrophoneWidget(m_localUser->isEnableAudio());
     });
+    m_signCountDownTimer.setSingleShot(true);
+    connect(&m_signCountDownTimer, &QTimer::timeout, this, &LivingRoom::slotCountDown);
 }
 
 LivingRoom::~LivingRoom()
@@ -406,10 +408,7 @@ void LivingRoom::closeAllInteractWidgets(bool force)
         pop->close();
         delete pop;
     }
-    if (m_voiceScoreWidget) {
-        m_gridLayout->removeWidget(m_voiceScoreWidget);
-        delete m_voiceScoreWidget.data();
-    }
+    hideVoiceScoreWidget();
     m_questionWidget->closeWeb();
     m_interactListWidget->closeWeb();
     if (m_rankingWidget)
@@ -419,13 +418,10 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     m_voiceTalkWidget = nullptr;
     if (m_voiceTalkController)
         m_voiceTalkController->clearData(true);
-    // The course recommendation card is closed by its handler's close call,
-    // which comes with the interaction handlers.
-    if (m_courseRecommendWidget) {
-        m_courseRecommendWidget->close();
-        delete m_courseRecommendWidget.data();
-    }
+    closeCourseRecommend();
     closeCheckProblemWidget();
+    // The closed question page's loading cover goes with it.
+    loadingPageEnd();
 }
 
 void LivingRoom::resetRoomState()

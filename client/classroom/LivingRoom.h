@@ -260,6 +260,18 @@ private:
     void showCourseRecommend(QVariantMap data);
     void closeCourseRecommend();
 
+    // Interaction handlers and pop-up support: their own helpers.
+    static constexpr int VoiceScoreHeight = 260;
+    // The voice scoring reported the answer complete (or not).
+    void onVoiceScoreCompleted(bool done);
+    // Feeds a web page (made on the pop-up parent when null) its parameters
+    // and exerciseHost + path, sized by the scale factor; returns the page.
+    AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
+    // The cartoon room view's hands-up and speaking member; logged in the
+    // normal view.
+    void roomOnHandsUp(bool show, bool handsUp, bool animate);
+    void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
+
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
@@ -340,4 +352,8 @@ private:
     bool m_leaveExitApp = false;
     // The pending microphone refresh after the local member joined.
     QTimer m_micRefreshTimer;
+
+    // Interaction handlers and pop-up support: the running sign-in's close
+    // time (restarted by every sign-in).
+    QTimer m_signCountDownTimer;
 };
