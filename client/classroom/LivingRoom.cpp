@@ -93,6 +93,8 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         if (m_localUser)
             updateMicrophoneWidget(m_localUser->isEnableAudio());
     });
+    m_signCountDownTimer.setSingleShot(true);
+    connect(&m_signCountDownTimer, &QTimer::timeout, this, &LivingRoom::slotCountDown);
 }
 
 LivingRoom::~LivingRoom()
@@ -409,10 +411,7 @@ void LivingRoom::closeAllInteractWidgets(bool force)
         pop->close();
         delete pop;
     }
-    if (m_voiceScoreWidget) {
-        m_gridLayout->removeWidget(m_voiceScoreWidget);
-        delete m_voiceScoreWidget.data();
-    }
+    hideVoiceScoreWidget();
     m_questionWidget->closeWeb();
     m_interactListWidget->closeWeb();
     if (m_rankingWidget)
@@ -424,6 +423,8 @@ void LivingRoom::closeAllInteractWidgets(bool force)
         m_voiceTalkController->clearData(true);
     closeCourseRecommend();
     closeCheckProblemWidget();
+    // The closed question page's loading cover goes with it.
+    loadingPageEnd();
 }
 
 void LivingRoom::resetRoomState()

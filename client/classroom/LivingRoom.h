@@ -261,6 +261,18 @@ private:
     void showCourseRecommend(QVariantMap data);
     void closeCourseRecommend();
 
+    // Interaction handlers and pop-up support: their own helpers.
+    static constexpr int VoiceScoreHeight = 260;
+    // The voice scoring reported the answer complete (or not).
+    void onVoiceScoreCompleted(bool done);
+    // Feeds a web page (made on the pop-up parent when null) its parameters
+    // and exerciseHost + path, sized by the scale factor; returns the page.
+    AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
+    // The cartoon room view's hands-up and speaking member; logged in the
+    // normal view.
+    void roomOnHandsUp(bool show, bool handsUp, bool animate);
+    void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
+
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
@@ -277,8 +289,7 @@ private:
     void showSpeakInvitation();
 
     // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
-    // than call one handler, and the cartoon-only room-view calls they make
-    // (the normal view only logs them).
+    // than call one handler.
     void runSignalBranch(int code, const QJsonValue &data);
     void onLecturerClassOn();
     void onLecturerClassOff(const QJsonValue &data);
@@ -286,8 +297,6 @@ private:
     void onAssistantClassOff(const QJsonValue &data);
     void onEmergencyStreamSwitch();
     void onExerciseEnd(const QJsonValue &data);
-    void roomSetHandsUpState(bool shown, bool localRaised, int type);
-    void roomSetSpeakingMember(bool start, VideoUser *member, bool show, bool forceEnd);
 
     IKWOCefManager *m_cefManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;
@@ -354,4 +363,8 @@ private:
     bool m_leaveExitApp = false;
     // The pending microphone refresh after the local member joined.
     QTimer m_micRefreshTimer;
+
+    // Interaction handlers and pop-up support: the running sign-in's close
+    // time (restarted by every sign-in).
+    QTimer m_signCountDownTimer;
 };

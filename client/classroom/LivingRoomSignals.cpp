@@ -155,12 +155,12 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         qDebug() << "living:onReceiveHandUp   true";
         setProp("handLogId", field(data, "logId"));
         if (cartoon)
-            roomSetHandsUpState(true, false, 1);
+            roomOnHandsUp(true, false, true);
         break;
     case 1000009:
         qDebug() << "living:onReceiveHandUp   false";
         if (cartoon)
-            roomSetHandsUpState(false, false, 1);
+            roomOnHandsUp(false, false, true);
         break;
     case 1000010:
         qDebug() << "living:onReceiveSpeaking   true";
@@ -331,7 +331,7 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
         roomSetLiveStatus(3);
         if (m_roomSkin == 0 && m_groupClass && m_controller) {
             m_controller->switchPushRoom(false);
-            roomSetSpeakingMember(false, m_controller->getSpeakingUser(), true, false);
+            roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
             m_controller->setSpeakingUser(nullptr);
         }
         hideVoiceScoreWidget();
@@ -462,17 +462,4 @@ void LivingRoom::onPendraMsg(long type, QString body)
         qInfo() << "Playback: ignore playback msg:" << type;
         break;
     }
-}
-
-// Cartoon-only room-view calls: the cartoon view comes with its own layout;
-// the normal view has neither the group hands-up panel nor a speaker.
-void LivingRoom::roomSetHandsUpState(bool shown, bool localRaised, int type)
-{
-    qInfo() << "LivingRoom::roomSetHandsUpState" << shown << localRaised << type << "(no cartoon view)";
-}
-
-void LivingRoom::roomSetSpeakingMember(bool start, VideoUser *member, bool show, bool forceEnd)
-{
-    qInfo() << "LivingRoom::roomSetSpeakingMember" << start << (member ? member->getId() : QString()) << show
-            << forceEnd << "(no cartoon view)";
 }
