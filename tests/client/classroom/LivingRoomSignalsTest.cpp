@@ -8,16 +8,21 @@
 #include "ASequenceFramePicturesAnimation.h"
 #include "AToastWidget.h"
 #include "AWebInteractWidget.h"
+#include "KWOPreloadManager.h"
 #include "LiveRoomLayout.h"
 #include "LivingRoomSessionSupport.h"
+#include "NormalAnswerWidget.h"
 #include "NormalRoom.h"
+#include "OwnProgramFolder.h"
 #include "VideoUser.h"
+#include "VoteResultWidget.h"
 
 #include "rtcsim/RtcSimControl.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <fstream>
 #include <memory>
 
 class LivingRoomTestAccess
@@ -26,6 +31,16 @@ public:
     static ASequenceFramePicturesAnimation *transition(LivingRoom &w) { return w.m_transitionAnimation; }
     static void setGameShown(LivingRoom &w, bool shown) { w.m_gameWidgetShown = shown; }
     static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
+    static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
+    static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_answerWidget; }
+    static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
+    // The restore of an entry with this live status in the lesson
+    // parameters.
+    static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
+    {
+        w.m_livingParams.insert(QStringLiteral("livingStatus"), livingStatus);
+        w.showLivingRoom();
+    }
 };
 
 namespace {
@@ -52,9 +67,22 @@ QString message(int code, const QJsonValue &data)
     return text(QJsonObject{{"code", code}, {"data", data}});
 }
 
+const QJsonObject kVote{
+    {"questionId", "q-1"}, {"interactLogId", "v-1"}, {"interactType", 1}, {"templateCode", "VOTE_TEMPLATE_2"}};
+
 class SignalsSession : public livingsession::ControllerSession
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        ControllerSession::SetUpTestSuite();
+        // The cards reach the same server through the network centre's
+        // operator, which reads this once when it is made.
+        const std::string folder = calyxtest::programFolder();
+        ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
+        std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << harness().sim().baseUrl() << "\n";
+    }
+
     void SetUp() override
     {
         ControllerSession::SetUp();
@@ -118,6 +146,28 @@ TEST_F(SignalsSession, TeacherMessagesOverTheRealRoad)
     EXPECT_EQ(log.count("message ignored"), 2) << log.text().toStdString();
     EXPECT_TRUE(log.has("not a JSON object"));
     EXPECT_TRUE(log.has("no \"code\" or no \"data\""));
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+
+    // A vote opens its card over the video area.
+    QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
+    ASSERT_TRUE(harness().publish(harness().downTopic(),
+                                  teacher(1000005, "vote", message(1000005, kVote))));
+    ASSERT_TRUE(waitUntil([&] { return Access::voteCard(*window) != nullptr; }));
+    NormalAnswerWidget *card = Access::voteCard(*window);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->geometry(), window->videoRect());
+    ASSERT_EQ(dots.count(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_66");
+    EXPECT_EQ(QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object().value("interactLogId"), "v-1");
+
+    // Its end with nothing submitted: the statistics card and the combo.
+    ASSERT_FALSE(card->isSubmitted());
+    ASSERT_TRUE(harness().publish(harness().downTopic(),
+                                  teacher(1000006, "end", message(1000006, QJsonObject{{"interactLogId", "v-1"}}))));
+    ASSERT_TRUE(waitUntil([&] { return Access::voteResult(*window) && Access::voteResult(*window)->isVisible(); }));
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return requests("combo/getComboData") == 1; }));
+    EXPECT_TRUE(qApp->property("InteractiveEnd").toBool());
 }
 
 // The codes that store an id or ask the school server go through the
@@ -209,7 +259,14 @@ TEST_F(SignalsSession, ExerciseEnd)
     const std::string pk = "user/live/group/getPkResult";
     QSignalSpy dots(window.get(), &LivingRoom::sigAddDot_Y);
 
-    Access::setGameShown(*window, true);
+    // A web game opens its page (not preloaded: the online address) and its
+    // end only closes it.
+    KWOPreloadManager preloads;
+    window->setPreloadManager(&preloads);
+    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4},
+                              {"onlineUrl", "https://games.example/101"}});
+    ASSERT_TRUE(Access::gameShown(*window));
+    EXPECT_EQ(Access::gamePage(*window)->url(), "https://games.example/101");
     send(1000102, QJsonObject{{"exciseLogId", 71}, {"topicType", 1}});
     EXPECT_FALSE(Access::gameShown(*window));
     settle(300);
@@ -240,6 +297,7 @@ TEST_F(SignalsSession, ExerciseEnd)
     send(1000102, QJsonObject{{"exciseLogId", 81}, {"topicType", 10}});
     EXPECT_TRUE(dots.isEmpty());
     EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "81");
+    window->setPreloadManager(nullptr);
 }
 
 // Class on and off move the room flags; a class-off of the other room
@@ -303,6 +361,10 @@ TEST_F(SignalsSession, RecordedPoints)
         return QString::number(code) + "|" + text(QJsonObject{{"body", body}, {"time", 12}});
     };
     LogCapture log;
+    window->onPendraMsg(1000005, point(1000005, message(1000005, kVote)));
+    ASSERT_NE(Access::voteCard(*window), nullptr);
+    EXPECT_TRUE(Access::voteCard(*window)->isVisible());
+
     window->onPendraMsg(1000102, point(1000102, message(1000102, QJsonObject{{"exciseLogId", "r-1"}})));
     EXPECT_TRUE(qApp->property("InteractiveEnd").toBool());
     EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "r-1");
@@ -318,6 +380,53 @@ TEST_F(SignalsSession, RecordedPoints)
     EXPECT_FALSE(transition.property("assistantClassOn").isValid());
     send(1000003, QJsonObject());
     EXPECT_TRUE(transition.property("assistantClassOn").toBool());
+}
+
+// A student entering a running lesson gets its vote back once the window
+// has been shown for a moment.
+TEST_F(SignalsSession, RestoreOpensTheRunningVote)
+{
+    const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 1}, {"interactId", "q-9"},
+                               {"teachingExerciseLogId", 901}, {"templateCode", "VOTE_TEMPLATE_3"}};
+    ASSERT_TRUE(harness().sim().addRoute(postRoute(
+        "user/live/v2/status",
+        text(QJsonObject{{"success", true},
+                         {"data", QJsonObject{{"switchStream", 1},
+                                              {"studentLecturerRoomStatus",
+                                               QJsonObject{{"teacherRoomLiveStatus", 1},
+                                                           {"interactStatus", interact}}}}}})
+            .toStdString())));
+    window->setRestoreDelayMs(LivingRoom::RestoreDelayMs);
+    ASSERT_TRUE(openLesson());
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return Access::voteCard(*window) != nullptr; }));
+    EXPECT_TRUE(window->isRoomActive());
+    EXPECT_TRUE(Access::voteCard(*window)->isVisible());
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "901");
+    EXPECT_FALSE(qApp->property("InteractiveEnd").toBool());
+    EXPECT_EQ(qApp->property("linkmicLogId").toString(), "0");
+}
+
+// A web game is reopened only when the student has not answered it yet.
+TEST_F(SignalsSession, RestoreOfAWebGame)
+{
+    ASSERT_TRUE(enter());
+    KWOPreloadManager preloads;
+    window->setPreloadManager(&preloads);
+    for (const int answered : {1, 0}) {
+        const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 2}, {"interactId", 101},
+                                   {"teachingExerciseLogId", "e-" + QString::number(answered)}, {"source", 4},
+                                   {"onlineUrl", "https://games.example/101"}, {"answered", answered}};
+        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
+                                                  QJsonObject{{"interactStatus", interact}}}});
+        EXPECT_EQ(Access::gameShown(*window), answered == 0) << answered;
+        EXPECT_EQ(qApp->property("exciseLogId").toString(), "e-" + QString::number(answered));
+        const QJsonObject info = qApp->property("exerciseInfo").toJsonObject();
+        EXPECT_EQ(info.value("exciseId").toInt(), 101);
+        EXPECT_EQ(info.value("source").toInt(), 4);
+    }
+    window->setPreloadManager(nullptr);
 }
 
 } // namespace
