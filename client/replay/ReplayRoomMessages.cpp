@@ -154,7 +154,8 @@ void ReplayRoom::onCleanIM()
 
 void ReplayRoom::onUpdateIM(QStringList ims)
 {
-    qInfo().noquote() << QStringLiteral("Playback: onUpdateIM (%1)").arg(ims.join(QStringLiteral(", ")));
+    // What the students wrote stays out of the log: only how much came.
+    qInfo() << "Playback: onUpdateIM" << ims.size() << "entries";
     if (m_roomType == 0)
         return;
     const int first = ims.size() > MaxChatEntries ? ims.size() - MaxChatEntries : 0;

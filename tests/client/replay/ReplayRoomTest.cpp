@@ -402,6 +402,7 @@ TEST_F(ReplayRoomTest, TheChatShowsTheLastTwoHundredEntriesUpToABrokenOne)
     ASSERT_EQ(chatList()->messageCount(), 2);
     EXPECT_TRUE(chatLine(1).contains("<b>二</b>")) << "shown as typed";
     EXPECT_TRUE(log.has("Playback: unknown body format"));
+    EXPECT_FALSE(log.has("<b>二</b>")) << "what students wrote stays out of the log";
 
     // Lessons without a chat room show nothing.
     window->onCleanIM();
@@ -447,6 +448,67 @@ TEST_F(ReplayRoomTest, DeletingTheWindowDuringACardRequestAndARunningTimerEndsCl
     window = std::make_unique<ReplayRoom>(nullptr);
     showLesson(302);
     EXPECT_EQ(toolBar()->parentWidget(), window->mainBackWidget());
+}
+
+TEST_F(ReplayRoomTest, TheControllersMessagesReachTheWindowAndNeitherOwnsTheOther)
+{
+    auto controller = std::make_unique<ReplayRoomController>();
+    controller->setHttpOperator(http.get());
+    window->connectController(controller.get());
+    ReplayRoomTestAccess::setLesson(*window, lessonParams(302));
+    qApp->setProperty("courseTypeFlag", "1");
+    window->showReplayRoom();
+    // Showing asks for the student's marks of the lesson.
+    ASSERT_TRUE(waitUntil([&] {
+        return testsupport::jsonArray(sim.requests((kBase + "user/live/marker/list").toStdString())).size() == 1;
+    }));
+
+    emit controller->signal_playback_msg(1000005, recorded(1000005, {{"interactLogId", 60},
+                                                                       {"templateCode", "VOTE_TEMPLATE_2"}}));
+    EXPECT_NE(window->answerWidget(), nullptr);
+    const QJsonObject marks{{"success", true}, {"data", QJsonArray{}}};
+    emit controller->signalMarkerList(marks);
+    EXPECT_EQ(window->markInfo(), marks);
+    emit controller->signal_update_im({chatEntry("五")});
+    EXPECT_EQ(chatList()->messageCount(), 1);
+    emit controller->signal_clean_im();
+    EXPECT_EQ(chatList()->messageCount(), 0);
+    const QJsonArray points{QJsonObject{{"seekTime", 62}}};
+    emit PlayerWrapper::instance()->getPlayBack()->signal_feedback_breakpoints(points);
+    EXPECT_EQ(window->breakpoints(), points);
+
+    // The window goes first: the controller stays; then the other way round.
+    QPointer<ReplayRoomController> alive = controller.get();
+    window.reset();
+    EXPECT_TRUE(alive);
+    window = std::make_unique<ReplayRoom>(nullptr);
+    window->connectController(controller.get());
+    controller.reset();
+    window->showReplayRoom();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
+{
+    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/gold/status", {{"success", true}, {"data", false}})));
+    showLesson(302);
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot);
+    window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", 61}, {"roomId", 880001}}));
+    EXPECT_EQ(qApp->property("packetInteractLogId").toString(), "61");
+    EXPECT_EQ(qApp->property("packetRoomId").toString(), "880001");
+    ARedPacketWidget *card = window->redPacketWidget();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->playType(), 2);
+    EXPECT_EQ(card->geometry(), QRect(QPoint(0, 0), window->mainBackWidget()->size()));
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_84");
+    EXPECT_EQ(QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object().value("interactLogId"), "61");
+
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
+    const QJsonArray asked = testsupport::jsonArray(sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),
+              "61");
 }
 
 } // namespace
