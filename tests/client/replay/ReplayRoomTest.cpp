@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -191,6 +192,9 @@ TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)
     EXPECT_EQ(window->hideToolTimer()->interval(), 3000);
     EXPECT_TRUE(window->hideToolTimer()->isSingleShot());
     window->setHideToolMs(60);
+    // Before the first replay the toolbar is not the window's to show.
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(toolBar()->isVisible());
     showLesson(302);
     EXPECT_TRUE(window->title()->isVisible());
     EXPECT_TRUE(toolBar()->isVisible());
@@ -509,6 +513,19 @@ TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),
               "61");
+}
+
+TEST_F(ReplayRoomTest, TraceDotsCarryTheStudentTheTimeAndTheReplayLiveType)
+{
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot_Y);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    window->slotAddDot_Y(QJsonObject{{"eventId", "e-1"}});
+    ASSERT_EQ(dots.size(), 1);
+    const QJsonObject dot = dots.at(0).at(0).toJsonObject();
+    EXPECT_EQ(dot.value("eventId"), "e-1");
+    EXPECT_EQ(dot.value("userId"), "7");
+    EXPECT_EQ(dot.value("liveType"), 2);
+    EXPECT_GE(qint64(dot.value("timestamp").toDouble()), before);
 }
 
 } // namespace
