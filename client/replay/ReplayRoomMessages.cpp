@@ -6,6 +6,7 @@
 
 #include "ACourseRecommendController.h"
 #include "ACourseRecommendWidget.h"
+#include "AInteractiveMarkupWidget.h"
 #include "ARedPacketDataController.h"
 #include "ARedPacketWidget.h"
 #include "NormalAnswerWidget.h"
@@ -17,9 +18,6 @@
 #include <PlayBack.h>
 #include <CalyxRecords.h>
 
-#ifdef KWO_REPLAY_MARKUP_LIST
-#include "AInteractiveMarkupWidget.h"
-#endif
 
 #include <QApplication>
 #include <QDebug>
@@ -345,8 +343,6 @@ void ReplayRoom::slotShowMarkWidget()
     showMarkupList(true);
 }
 
-#ifdef KWO_REPLAY_MARKUP_LIST
-
 void ReplayRoom::createMarkupWidget()
 {
     m_markupWidget = new AInteractiveMarkupWidget(m_mainbackWidget);
@@ -414,26 +410,3 @@ void ReplayRoom::slotUpdateMarkInfo(QJsonObject jsonObj)
         m_markupWidget->showMarkupPage(MarkupListPage, true);
     }
 }
-
-#else
-
-// Without the marker list the window keeps its data and offers no list.
-void ReplayRoom::createMarkupWidget() {}
-void ReplayRoom::connectMarkupReload() {}
-void ReplayRoom::hideMarkupWidget() {}
-void ReplayRoom::showMarkupList(bool marks)
-{
-    Q_UNUSED(marks)
-}
-void ReplayRoom::prepareMarkupWidget(bool marks)
-{
-    Q_UNUSED(marks)
-}
-void ReplayRoom::resizeMarkupWidget() {}
-void ReplayRoom::clearMarkupWidget() {}
-void ReplayRoom::slotUpdateMarkInfo(QJsonObject jsonObj)
-{
-    m_markInfo = jsonObj;
-}
-
-#endif

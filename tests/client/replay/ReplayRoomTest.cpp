@@ -7,6 +7,9 @@
 
 #include "ACourseRecommendWidget.h"
 #include "AChatBusiness.h"
+#include "AInteractiveMarkupWidget.h"
+#include "AListWidget.h"
+#include "ATabWidget.h"
 #include "AChatItemWidget.h"
 #include "AChatListWidget.h"
 #include "AMaskPopWidget.h"
@@ -41,6 +44,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -526,6 +530,43 @@ TEST_F(ReplayRoomTest, TraceDotsCarryTheStudentTheTimeAndTheReplayLiveType)
     EXPECT_EQ(dot.value("userId"), "7");
     EXPECT_EQ(dot.value("liveType"), 2);
     EXPECT_GE(qint64(dot.value("timestamp").toDouble()), before);
+}
+
+TEST_F(ReplayRoomTest, ThePlayersButtonsOpenTheMarkerListWhichLeavingEmpties)
+{
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    const QJsonArray points{QJsonObject{{"msgType", 1}, {"showTime", "00:05"}, {"seekTime", 5}},
+                            QJsonObject{{"msgType", 2}, {"showTime", "01:02"}, {"seekTime", 62}}};
+    emit player->signal_feedback_breakpoints(points);
+    // The mark button is wired with the controller.
+    ReplayRoomController controller;
+    window->connectController(&controller);
+    showLesson(303);
+    AInteractiveMarkupWidget *markers = window->markupWidget();
+    ASSERT_NE(markers, nullptr);
+    EXPECT_FALSE(markers->isVisible());
+    EXPECT_EQ(markers->interactList()->count(), 2);
+    EXPECT_EQ(markers->size(), window->mainBackWidget()->size());
+
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot);
+    emit player->signal_btn_interact_clicked();
+    EXPECT_TRUE(markers->isVisible());
+    EXPECT_EQ(markers->pageStack()->currentIndex(), 1);
+    EXPECT_EQ(markers->tabWidget()->currentIndex(), 1);
+    emit player->signal_btn_mark_clicked();
+    ASSERT_EQ(dots.size(), 2);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_114");
+    EXPECT_EQ(dots.at(1).at(0).toString(), "KWOZXJSDZXZB_115");
+    EXPECT_EQ(QJsonDocument::fromJson(dots.at(1).at(1).toString().toUtf8()).object().value("qvzStudentId"), "7");
+
+    // A vote covers the video: the list steps aside.
+    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 62}, {"templateCode", "VOTE_TEMPLATE_1"}}));
+    EXPECT_FALSE(markers->isVisible());
+
+    window->beforeLeaveRoom(false);
+    EXPECT_EQ(window->markupWidget(), markers) << "the list stays for the next replay";
+    EXPECT_EQ(markers->interactList()->count(), 0);
+    EXPECT_TRUE(window->breakpoints().isEmpty());
 }
 
 } // namespace
