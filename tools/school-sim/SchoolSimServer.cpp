@@ -31,6 +31,9 @@ SchoolSimServer::SchoolSimServer(Options options)
 {
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_server.set_tcp_nodelay(true);
+    // A loaded test machine can hold a client's body back for seconds: the
+    // library's 5 s read wait would answer such a request with 400.
+    m_server.set_read_timeout(30, 0);
     // Only SO_REUSEADDR: a second server on a port in use must fail to bind
     // rather than share the port.
     m_server.set_socket_options([this](socket_t socket) {
