@@ -87,6 +87,7 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         qInfo() << "isExitApp  ==" << m_leaveExitApp;
         emit sigLeaveRoom(m_leaveExitApp);
     });
+    setupRoomHandlers();
     m_micRefreshTimer.setSingleShot(true);
     m_micRefreshTimer.setInterval(1000);
     connect(&m_micRefreshTimer, &QTimer::timeout, this, [this]() {
@@ -400,8 +401,9 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     if (m_evaluationWidget)
         m_evaluationWidget->hide();
     delete m_pkEndWidget.data();
-    // Ending a running link-mic (student and lecturer) comes with the
-    // link-mic handlers.
+    onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
+                                         {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+    onLinkmicFinished();
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;
