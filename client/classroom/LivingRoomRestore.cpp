@@ -6,7 +6,6 @@
 #include "AVideoLinkMicWidget.h"
 #include "CheckInteractiveProblemWidget.h"
 #include "ClassroomValues.h"
-#include "InteractQuestionWidget.h"
 #include "LivingRoomController.h"
 #include "VideoUser.h"
 
@@ -149,17 +148,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
 // The notice of a voice talk under way, over the bottom of the video area.
 void LivingRoom::restoreCheckProblemNotice()
 {
-    closeCheckProblemWidget();
-    if (m_checkProblemWidget)
-        return;
-    m_checkProblemWidget = new CheckInteractiveProblemWidget(m_mainbackWidget);
-    const QRect video = videoRect();
-    m_checkProblemWidget->move(video.x(), video.y() + video.height() - m_checkProblemWidget->height() - 60);
-    m_checkProblemWidget->setViewQuestionText();
-    connect(m_checkProblemWidget, &CheckInteractiveProblemWidget::signalReacquireInteractiveProblem, this,
-            &LivingRoom::slotReacquireExercise);
-    connect(m_questionWidget, &InteractQuestionWidget::signalCompleteAnswer, m_checkProblemWidget,
-            &CheckInteractiveProblemWidget::setViewQuestionText);
+    placeCheckProblemWidget(true);
     if (qApp->property("courseTypeFlag").toInt() == 1)
         m_checkProblemWidget->show();
 }
