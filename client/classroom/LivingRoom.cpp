@@ -87,6 +87,7 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         qInfo() << "isExitApp  ==" << m_leaveExitApp;
         emit sigLeaveRoom(m_leaveExitApp);
     });
+    setupRoomHandlers();
     m_micRefreshTimer.setSingleShot(true);
     m_micRefreshTimer.setInterval(1000);
     connect(&m_micRefreshTimer, &QTimer::timeout, this, [this]() {

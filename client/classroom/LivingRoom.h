@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+struct CMessageInfo;
 class ACourseRecommendWidget;
 class ALoadingPage;
 class AMaskPopWidget;
@@ -131,6 +132,24 @@ public:
     // The waits keep their values; tests shorten them here.
     void setFirstFrameWaitMs(int ms);
     void setRestoreDelayMs(int ms) { m_restoreDelayMs = ms; }
+
+    // State slots and room handlers: their waits (kept at their values;
+    // tests shorten them here) and the recorded chat line reading.
+    static constexpr int SwitchRoomWaitMs = 1400;
+    static constexpr int GroupInitInfoWaitMs = 1000;
+    static constexpr int SpeakingVideoWaitMs = 3000;
+    static constexpr int SpeakInviteMs = 60000;
+    // A recorded chat delivery handles its last lines only, and skips a
+    // line longer than this.
+    static constexpr int MaxRecordedChatLines = 200;
+    static constexpr int MaxRecordedChatLineBytes = 64 * 1024;
+    void setSwitchRoomWaitMs(int ms) { m_switchRoomTimer.setInterval(ms); }
+    void setGroupWaitsMs(int initInfoMs, int speakingVideoMs);
+    void setSpeakInviteMs(int ms) { m_speakInviteTimer.setInterval(ms); }
+    // A recorded chat line: decimal code, "|", a JSON object whose "body" is
+    // the text of a JSON object holding "text" and whose "user" names the
+    // sender. False when the line has no "|" or no JSON object after it.
+    static bool recordedChatMessage(const QString &line, CMessageInfo &message);
 
 signals:
     void sigAddDot_Y(QJsonObject value);
@@ -353,6 +372,27 @@ private:
     QList<int> m_goldDurations;
     QList<QPoint> m_goldOffsets;
     QPointer<ACourseRecommendWidget> m_courseRecommendWidget;
+
+    // State slots and room handlers.
+    // Escape on the kick-off dialog accepts it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setupRoomHandlers();
+    void placeCheckProblemWidget(bool viewQuestion);
+    // Calls for the cartoon layout only: the normal view has none of these,
+    // so they log there and do nothing.
+    void roomSetGroupData(const QVariantMap &data);
+    void roomSetHandsUpState(bool shown, bool localRaised, int type);
+    void roomSetSpeakingMember(bool start, VideoUser *member, bool show, bool forceEnd);
+    void roomUpdatePkScore(const QVariantMap &data);
+    void roomGroupPkScore(const QVariantMap &data);
+    void roomShowPkProgress();
+    void roomUpdateIM(const QVariant &message);
+    QTimer m_groupInitTimer;
+    QTimer m_speakingVideoTimer;
+    bool m_speakingVideoFlag = false;
+    QJsonObject m_speakingVideoInfo;
+    QPointer<QWidget> m_kickOffCover;
+    QPointer<AMaskPopWidget> m_kickOffPop;
 
     QJsonObject m_roomJson;
     int m_restoreDelayMs = RestoreDelayMs;

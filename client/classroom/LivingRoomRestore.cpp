@@ -6,7 +6,6 @@
 #include "AVideoLinkMicWidget.h"
 #include "CheckInteractiveProblemWidget.h"
 #include "ClassroomValues.h"
-#include "InteractQuestionWidget.h"
 #include "LivingRoomController.h"
 #include "VideoUser.h"
 
@@ -33,6 +32,26 @@ QVariantMap linkmicMap(const QJsonObject &linkmic, const QString &prefix, qint64
                        {"linkmicStatus", linkmic.value(prefix + QStringLiteral("LinkmicStatus")).toVariant().toInt()},
                        {"qvzStudentId", *studentId},
                        {"studentName", linkmic.value(prefix + QStringLiteral("LinkmicStudentName")).toVariant().toString()}};
+}
+
+// The exercise of a room's interact status as the exercise handlers take
+// it (the online address only for a pushed exercise); its log id and the
+// exercise are kept in the properties.
+QJsonObject restoredExercise(const QJsonObject &interact, bool withUrl)
+{
+    const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
+    const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
+    QJsonObject data{{"exciseId", intOf("interactId")},
+                     {"exciseLogId", logId},
+                     {"interactType", intOf("interactType")},
+                     {"source", intOf("source")}};
+    if (withUrl)
+        data.insert(QStringLiteral("onlineUrl"), classroom::asText(interact.value(QStringLiteral("onlineUrl"))));
+    qApp->setProperty("exciseLogId", logId);
+    data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
+    data.insert(QStringLiteral("topicType"), intOf("topicType"));
+    qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+    return data;
 }
 
 } // namespace
@@ -103,15 +122,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
         qApp->setProperty("InteractiveLogId", logId);
         qApp->setProperty("InteractiveEnd", false);
     } else if (exerciseOn && type.isDouble() && type.toDouble() == 2) {
-        QJsonObject data{{"exciseId", intOf("interactId")},
-                         {"exciseLogId", logId},
-                         {"interactType", interactType},
-                         {"source", intOf("source")},
-                         {"onlineUrl", classroom::asText(interact.value(QStringLiteral("onlineUrl")))}};
-        qApp->setProperty("exciseLogId", logId);
-        data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
-        data.insert(QStringLiteral("topicType"), intOf("topicType"));
-        qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+        const QJsonObject data = restoredExercise(interact, true);
         if (intOf("source") == 4) {
             // A game the student already answered stays closed.
             if (intOf("answered") != 1)
@@ -121,14 +132,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
         }
     } else if (!exerciseOn && voiceTalkOn && interactType == 2) {
         restoreCheckProblemNotice();
-        QJsonObject data{{"exciseId", intOf("interactId")},
-                         {"exciseLogId", logId},
-                         {"interactType", interactType},
-                         {"source", intOf("source")}};
-        qApp->setProperty("exciseLogId", logId);
-        data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
-        data.insert(QStringLiteral("topicType"), intOf("topicType"));
-        qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+        restoredExercise(interact, false);
         qApp->setProperty("InteractiveLogId", logId);
         qApp->setProperty("InteractiveEnd", false);
     }
@@ -144,17 +148,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
 // The notice of a voice talk under way, over the bottom of the video area.
 void LivingRoom::restoreCheckProblemNotice()
 {
-    closeCheckProblemWidget();
-    if (m_checkProblemWidget)
-        return;
-    m_checkProblemWidget = new CheckInteractiveProblemWidget(m_mainbackWidget);
-    const QRect video = videoRect();
-    m_checkProblemWidget->move(video.x(), video.y() + video.height() - m_checkProblemWidget->height() - 60);
-    m_checkProblemWidget->setViewQuestionText();
-    connect(m_checkProblemWidget, &CheckInteractiveProblemWidget::signalReacquireInteractiveProblem, this,
-            &LivingRoom::slotReacquireExercise);
-    connect(m_questionWidget, &InteractQuestionWidget::signalCompleteAnswer, m_checkProblemWidget,
-            &CheckInteractiveProblemWidget::setViewQuestionText);
+    placeCheckProblemWidget(true);
     if (qApp->property("courseTypeFlag").toInt() == 1)
         m_checkProblemWidget->show();
 }

@@ -5,8 +5,12 @@
 // restore of a running lesson on entry.
 #include "LivingRoom.h"
 
+#include "ALoadingPage.h"
+#include "AMaskPopWidget.h"
 #include "ASequenceFramePicturesAnimation.h"
 #include "AToastWidget.h"
+#include "AVideoLinkMicWidget.h"
+#include "EvaluationWidget.h"
 #include "AWebInteractWidget.h"
 #include "KWOPreloadManager.h"
 #include "LiveRoomLayout.h"
@@ -20,6 +24,7 @@
 #include "rtcsim/RtcSimControl.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <fstream>
@@ -32,6 +37,11 @@ public:
     static void setGameShown(LivingRoom &w, bool shown) { w.m_gameWidgetShown = shown; }
     static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
     static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
+    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_loadingPage; }
+    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
+    static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvitePop; }
+    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
+    static QTimer &switchRoomTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
     static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_answerWidget; }
     static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
     // The restore of an entry with this live status in the lesson
@@ -427,6 +437,109 @@ TEST_F(SignalsSession, RestoreOfAWebGame)
         EXPECT_EQ(info.value("source").toInt(), 4);
     }
     window->setPreloadManager(nullptr);
+}
+
+// A web question opens under its loading page; the end-of-lesson evaluation
+// opens when the server says it pops; the teacher's invitation to talk goes
+// away by itself.
+TEST_F(SignalsSession, QuestionEvaluationAndInvitation)
+{
+    ASSERT_TRUE(harness().sim().addRoute(
+        postRoute("user/course/evaluation/pop", R"({"success":true,"code":"SUCCESS","data":{"pop":true}})")));
+    ASSERT_TRUE(enter());
+    send(1000101, QJsonObject{{"exciseId", 102}, {"exciseLogId", 72}, {"source", 1}, {"topicType", 1}});
+    EXPECT_FALSE(Access::gameShown(*window));
+    ASSERT_NE(Access::loadingPage(*window), nullptr);
+    EXPECT_TRUE(Access::loadingPage(*window)->isVisible());
+    EXPECT_EQ(qApp->property("exciseLogId").toString(), "72");
+
+    const int tags = requests("user/course/evaluationTag/query");
+    send(1000035, QJsonObject());
+    ASSERT_TRUE(waitUntil([&] { return Access::evaluation(*window) && Access::evaluation(*window)->isVisible(); }));
+    EXPECT_EQ(requests("user/course/evaluationTag/query"), tags + 1);
+
+    ASSERT_EQ(Access::speakInviteTimer(*window).interval(), 60000);
+    window->setSpeakInviteMs(300);
+    send(1000039, QJsonObject());
+    AMaskPopWidget *invite = Access::speakInvite(*window);
+    ASSERT_NE(invite, nullptr);
+    EXPECT_TRUE(invite->isVisible());
+    EXPECT_EQ(invite->textLabel()->text(), "老师想和你语音交流，是否同意打开麦克风？");
+    EXPECT_EQ(invite->textLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(waitUntil([&] { return !invite->isVisible(); }, 3000));
+}
+
+// The lecturer's and the assistant's class starts move the student between
+// the rooms: through the transition when the other teacher's class of the
+// same course was on, else at once; the room the student is in stays.
+TEST_F(SignalsSession, ClassStartsMoveBetweenRooms)
+{
+    ASSERT_TRUE(enter());
+    ASSERT_EQ(Access::switchRoomTimer(*window).interval(), 1400);
+    window->setSwitchRoomWaitMs(200);
+    const QStringList names{"Leave", "Join"};
+    LogCapture log;
+    const auto moved = [&](const QString &join, int room) {
+        return waitUntil([&] {
+            const QStringList calls = livingsession::bridgeCalls(log, names);
+            return calls.size() == 2 && calls.last() == join && qApp->property("roomType").toInt() == room;
+        });
+    };
+    QWidget *transition = Access::transition(*window);
+
+    // No class of the lecturer was on: straight to the assistant room.
+    send(1000003, QJsonObject());
+    EXPECT_FALSE(transition->isVisible());
+    ASSERT_TRUE(moved("Join 2 false", 2));
+
+    // The assistant's class of this course is on: through the transition.
+    log.clear();
+    send(1000001, QJsonObject());
+    EXPECT_TRUE(transition->isVisible());
+    EXPECT_TRUE(livingsession::bridgeCalls(log, names).isEmpty());
+    ASSERT_TRUE(moved("Join 2 true", 1));
+
+    // The same start again in the lecturer room changes no room.
+    log.clear();
+    send(1000001, QJsonObject());
+    settle(300);
+    EXPECT_TRUE(livingsession::bridgeCalls(log, names).isEmpty());
+
+    // The lecturer's class was on: back to the assistant room through it.
+    send(1000003, QJsonObject());
+    ASSERT_TRUE(moved("Join 2 false", 2));
+
+    // The last class start was of another course: at once.
+    transition->setProperty("courseId", "8000");
+    log.clear();
+    send(1000001, QJsonObject());
+    EXPECT_FALSE(Access::switchRoomTimer(*window).isActive());
+    ASSERT_TRUE(moved("Join 2 true", 1));
+}
+
+// The link-mic of a running lesson: the local student's ended turn closes
+// the pop-up, another student's turn opens it.
+TEST_F(SignalsSession, RestoreOfTheLinkmic)
+{
+    ASSERT_TRUE(enter());
+    AVideoLinkMicWidget *popup = window->linkMicWidget();
+    const auto linkmic = [](int studentId, int status) {
+        return QJsonObject{{"studentLecturerRoomStatus",
+                            QJsonObject{{"lecturerLinkmic", QJsonObject{{"lecturerLinkmicLogId", 31},
+                                                                         {"lecturerLinkmicStudentId", studentId},
+                                                                         {"lecturerLinkmicStatus", status},
+                                                                         {"lecturerLinkmicStudentName", "小舟"}}}}}};
+    };
+    send(1000017, QJsonObject{{"logId", 30}});
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    Access::restoreWith(*window, linkmic(1, 4));
+    EXPECT_TRUE(waitUntil([&] { return !popup->isVisible(); }));
+    EXPECT_EQ(qApp->property("linkmicLogId").toString(), "31");
+    EXPECT_EQ(qApp->property("linkmicStudentId").toString(), "1");
+
+    Access::restoreWith(*window, linkmic(2, 2));
+    EXPECT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_EQ(qApp->property("linkmicStudentId").toString(), "2");
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the room, link-mic, group and state-slot tests reach inside the
+// classroom window: the handlers that classroom messages call, and the
+// pop-ups and timers they leave behind.
+
+#include "LivingRoom.h"
+
+#include "AMaskPopWidget.h"
+#include "ASequenceFramePicturesAnimation.h"
+#include "AWebInteractWidget.h"
+#include "APraiseWidget.h"
+#include "EvaluationWidget.h"
+#include "SettlementWidget.h"
+
+class LivingRoomTestAccess
+{
+public:
+    static void switchRoom(LivingRoom &w, int type) { w.switchRoom(type); }
+    static void playTransitionTo(LivingRoom &w, int room)
+    {
+        w.m_transitionAnimation->setProperty("livingRoomType", room);
+        w.playCATransition();
+    }
+    static ASequenceFramePicturesAnimation *transition(LivingRoom &w) { return w.m_transitionAnimation; }
+    static QTimer &switchTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
+    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
+    static QTimer &speakingVideoTimer(LivingRoom &w) { return w.m_speakingVideoTimer; }
+    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
+    static AMaskPopWidget *speakInvitePop(LivingRoom &w) { return w.m_speakInvitePop; }
+    static void showSpeakInvitation(LivingRoom &w) { w.showSpeakInvitation(); }
+    static void linkmicStarted(LivingRoom &w) { w.onLinkmicStarted(); }
+    static void linkmicFinished(LivingRoom &w) { w.onLinkmicFinished(); }
+    static void studentLinkmicStarted(LivingRoom &w, const QVariantMap &data) { w.onStudentLinkmicStarted(data); }
+    static void studentLinkmicFinished(LivingRoom &w, const QVariantMap &data) { w.onStudentLinkmicFinished(data); }
+    static void switchPushRoom(LivingRoom &w, const QJsonObject &data) { w.onReceiveSwitchPushRoom(data); }
+    static void endGroupSpeaking(LivingRoom &w, bool force) { w.endGroupSpeaking(force); }
+    static void setSkin(LivingRoom &w, int skin) { w.m_roomSkin = skin; }
+    static void setTeacherClassOn(LivingRoom &w, bool on) { w.m_teacherClassOn = on; }
+    static void setImMuted(LivingRoom &w, bool muted) { w.m_imMuted = muted; }
+    static AWebInteractWidget *homeworkPage(LivingRoom &w) { return w.m_homeworkWidget; }
+    static SettlementWidget *settlement(LivingRoom &w) { return w.m_settlementWidget; }
+    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
+    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
+    static QWidget *kickOffCover(LivingRoom &w) { return w.m_kickOffCover; }
+    static AMaskPopWidget *kickOffPop(LivingRoom &w) { return w.m_kickOffPop; }
+};
