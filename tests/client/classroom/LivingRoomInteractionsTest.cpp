@@ -204,6 +204,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(g_sim && g_sim->ok());
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
         const std::pair<const char *, const char *> values[] = {
