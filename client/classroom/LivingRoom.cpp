@@ -402,8 +402,11 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     if (m_evaluationWidget)
         m_evaluationWidget->hide();
     delete m_pkEndWidget.data();
-    // Ending a running link-mic (student and lecturer) comes with the
-    // link-mic handlers.
+    if (m_linkMicWidget) {
+        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
+                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+        onLinkmicFinished();
+    }
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;

@@ -230,6 +230,7 @@ private:
     void showLivingRoom();
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
     void restoreLinkmicState(const QVariantMap &map);
+    void restoreCheckProblemNotice();
 
     // Pop-up support (LivingRoomPopups.cpp).
     void closeCheckProblemWidget();
@@ -286,6 +287,16 @@ private:
     void onGroupPkScore(QJsonValue data);
     void showGroupAnimation(QJsonObject groupResult);
     void showSpeakInvitation();
+
+    // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
+    // than call one handler.
+    void runSignalBranch(int code, const QJsonValue &data);
+    void onLecturerClassOn();
+    void onLecturerClassOff(const QJsonValue &data);
+    void onAssistantClassOn();
+    void onAssistantClassOff(const QJsonValue &data);
+    void onEmergencyStreamSwitch();
+    void onExerciseEnd(const QJsonValue &data);
 
     IKWOCefManager *m_cefManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;
