@@ -15,6 +15,7 @@
 #include "AVoiceScoreWidget.h"
 #include "AVoiceTalkWidget.h"
 #include "AWebInteractWidget.h"
+#include "CheckInteractiveProblemWidget.h"
 #include "GroupLabel.h"
 #include "InfoBoxAnswerer.h"
 #include "InteractQuestionWidget.h"
@@ -45,6 +46,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QParallelAnimationGroup>
+#include <QPushButton>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 
@@ -96,6 +98,12 @@ public:
     static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldAnimation; }
     static QGridLayout *grid(const LivingRoom &w) { return w.m_gridLayout; }
     static void setSkin(LivingRoom &w, int skin) { w.m_roomSkin = skin; }
+    static void placeCheckNotice(LivingRoom &w, CheckInteractiveProblemWidget *n) { w.m_checkProblemWidget = n; }
+    static void closeCheckNotice(LivingRoom &w) { w.closeCheckProblemWidget(); }
+    static void speakingVideo(LivingRoom &w, bool flag, const QJsonObject &info)
+    {
+        w.showSpeakingStudentVideo(flag, info);
+    }
 };
 
 namespace {
@@ -196,6 +204,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(g_sim && g_sim->ok());
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
         const std::pair<const char *, const char *> values[] = {
@@ -699,6 +708,63 @@ TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
     EXPECT_TRUE(pk->slot(1)->property("headIcon").toString().isEmpty()) << "no other";
     window->slotFinalPkResult(result);
     EXPECT_TRUE(pk.isNull()) << "the previous result goes";
+}
+
+TEST_F(LivingRoomInteractionsTest, VoiceScoringDrivesTheCheckNoticeAndItsGold)
+{
+    open();
+    ASSERT_TRUE(g_sim->addRoute(route("user/live/interact/topic/detail", QJsonObject{{"success", false}})));
+    qApp->setProperty("lessonGoldNum", 4);
+    QPointer<CheckInteractiveProblemWidget> notice = new CheckInteractiveProblemWidget(back());
+    notice->show();
+    Access::placeCheckNotice(*window, notice);
+    Access::voiceScoreStart(*window, QVariantMap{{"exciseId", "topic-7"}, {"exciseLogId", "log-7"}});
+    EXPECT_FALSE(notice->isVisible()) << "the scoring takes its place";
+    AVoiceScoreWidget *score = Access::voiceScore(*window);
+    ASSERT_NE(score, nullptr);
+
+    emit score->signalCompleteAnswer(false);
+    EXPECT_FALSE(notice->isVisible());
+    emit score->signalCompleteAnswer(true);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->buttonText(), QStringLiteral("查看题目"));
+
+    // The scoring's gold flies to the title and counts.
+    emit score->sigGoldPosAnimationFinihsed(back()->mapToGlobal(QPoint(200, 500)), 3);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 7);
+    ASSERT_NE(Access::goldGroup(*window), nullptr);
+    EXPECT_EQ(Access::goldGroup(*window)->animationCount(), 3);
+
+    Access::closeCheckNotice(*window);
+    EXPECT_TRUE(notice.isNull());
+    emit score->signalCompleteAnswer(true); // reaches no notice
+}
+
+TEST_F(LivingRoomInteractionsTest, ChosenSpeakerIsShownOrTheLocalStudentSwitchesItsStream)
+{
+    open();
+    qApp->setProperty("groupId", "g-1");
+    VideoUser *local = controller->creatVideoUser(
+        QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"groupId", "g-1"}, {"isLocal", true}});
+    VideoUser *mate = controller->creatVideoUser(QJsonObject{{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"}});
+    mate->setSdkId("sdk-8");
+
+    // A classmate with video: previewed and shown; no stream switch asked.
+    Access::speakingVideo(*window, true, QJsonObject{{"speakQvzStudentId", 8}, {"videoStream", 1}});
+    EXPECT_EQ(controller->getSpeakingUser(), mate);
+    EXPECT_TRUE(mate->isPushInParentRoom());
+    EXPECT_TRUE(mate->isEnableVideo());
+    // The local student with video asks the server to switch its stream.
+    Access::speakingVideo(*window, true, QJsonObject{{"speakQvzStudentId", "7"}, {"videoStream", 1}});
+    EXPECT_EQ(controller->getSpeakingUser(), local);
+    ASSERT_TRUE(waitUntil([] { return requestsTo("user/live/group/switchLive") == 1; }));
+    EXPECT_EQ(bodies("user/live/group/switchLive").at(0).value("switchMode").toInt(), 2);
+    // Without video nothing is switched; an unknown speaker clears it.
+    Access::speakingVideo(*window, false, QJsonObject{{"speakQvzStudentId", "8"}, {"videoStream", 0}});
+    EXPECT_FALSE(mate->isPushInParentRoom());
+    Access::speakingVideo(*window, false, QJsonObject{{"speakQvzStudentId", "99"}, {"videoStream", 1}});
+    EXPECT_EQ(controller->getSpeakingUser(), nullptr);
+    EXPECT_EQ(requestsTo("user/live/group/switchLive"), 1);
 }
 
 TEST_F(LivingRoomInteractionsTest, ClosingOrDeletingTheWindowWhileRequestsAndPagesRunEndsCleanly)
