@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QtMath>
 
-void ShadowFrame::paint(QPainter &painter, const QSize &size)
+void ShadowFrame::paint(QPainter &painter, const QSize &size, const QColor &face)
 {
     const int w = size.width();
     const int h = size.height();
@@ -21,6 +21,6 @@ void ShadowFrame::paint(QPainter &painter, const QSize &size)
         painter.drawRoundedRect(QRectF(5 - i, 5 - i, w - 10 + 2 * i, h - 10 + 2 * i), 5, 5);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(face);
     painter.drawRoundedRect(QRectF(5, 5, w - 10, h - 10), 5, 5);
 }

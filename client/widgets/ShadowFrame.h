@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QSize>
 
 class QPainter;
@@ -7,9 +8,9 @@ class QPainter;
 // The frame that the client's frameless windows draw behind their content
 // (home window, classroom window, link-mic pop-up): a dark rounded body
 // 10 px inside the edges, a five-ring shadow fading outwards from 5 px and a
-// white rounded face 5 px inside the edges.
+// rounded face 5 px inside the edges (white unless given).
 class ShadowFrame
 {
 public:
-    static void paint(QPainter &painter, const QSize &size);
+    static void paint(QPainter &painter, const QSize &size, const QColor &face = Qt::white);
 };

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace playback {
@@ -85,6 +86,18 @@ void PlayBackToolBar::reset() {
 
 void PlayBackToolBar::updateTimeText() {
   m_timeLabel->setText(clockText(m_positionMs) + QStringLiteral(" / ") + clockText(m_durationMs));
+}
+
+void PlayBackToolBar::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void PlayBackToolBar::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void PlayBackToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
 }
 
 }  // namespace playback

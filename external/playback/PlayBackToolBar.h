@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 namespace playback {
@@ -32,6 +33,13 @@ class PlayBackToolBar : public QWidget {
   void seekRequested(int seconds);
   void interactClicked();
   void markClicked();
+
+ protected:
+  // A press on the bar's background stays here: it must not reach the
+  // window below, which toggles play on every press.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void updateTimeText();

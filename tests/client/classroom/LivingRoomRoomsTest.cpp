@@ -471,7 +471,7 @@ TEST_F(LivingRoomRooms, GroupResultPlaysTheAnimationOncePerLessonAndAsksTheGroup
                                                                         {"raiseHandStudentFlag", true}}}});
     EXPECT_EQ(qApp->property("handLogId").toString(), "12");
     EXPECT_TRUE(Access::speakingVideoTimer(*window).isActive());
-    EXPECT_TRUE(waitUntil([&] { return log.has("showSpeakingStudentVideo"); }));
+    EXPECT_TRUE(waitUntil([&] { return log.has("LivingRoom::roomOnSpeakingChanged"); }));
 }
 
 TEST_F(LivingRoomRooms, DeletingTheWindowEndsItsPendingTimers)
@@ -493,7 +493,7 @@ TEST_F(LivingRoomRooms, DeletingTheWindowEndsItsPendingTimers)
     window.reset();
     EXPECT_FALSE(waitUntil([&] {
         return requestsTo("user/live/group/groupInit") > 0 || qApp->property("roomType").toInt() != 1
-               || log.has("showSpeakingStudentVideo");
+               || log.has("LivingRoom::roomOnSpeakingChanged");
     }, 300));
 }
 
