@@ -381,8 +381,6 @@ private:
     // Calls for the cartoon layout only: the normal view has none of these,
     // so they log there and do nothing.
     void roomSetGroupData(const QVariantMap &data);
-    void roomSetHandsUpState(bool shown, bool localRaised, int type);
-    void roomSetSpeakingMember(bool start, VideoUser *member, bool show, bool forceEnd);
     void roomUpdatePkScore(const QVariantMap &data);
     void roomGroupPkScore(const QVariantMap &data);
     void roomShowPkProgress();

@@ -233,7 +233,7 @@ void LivingRoom::endGroupSpeaking(bool forceEnd)
         return;
     m_controller->switchPushRoom(false);
     if (m_roomSkin == 0)
-        roomSetSpeakingMember(false, m_controller->getSpeakingUser(), true, forceEnd);
+        roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, forceEnd);
     m_controller->setSpeakingUser(nullptr);
 }
 
@@ -391,17 +391,6 @@ void LivingRoom::onUpdateIM(QStringList ims)
 void LivingRoom::roomSetGroupData(const QVariantMap &data)
 {
     qInfo() << "LivingRoom::roomSetGroupData" << "keys ==" << data.keys();
-}
-
-void LivingRoom::roomSetHandsUpState(bool shown, bool localRaised, int type)
-{
-    qInfo() << "LivingRoom::roomSetHandsUpState" << shown << localRaised << type;
-}
-
-void LivingRoom::roomSetSpeakingMember(bool start, VideoUser *member, bool show, bool forceEnd)
-{
-    qInfo() << "LivingRoom::roomSetSpeakingMember" << start << (member ? member->getId() : QStringLiteral("none"))
-            << show << forceEnd;
 }
 
 void LivingRoom::roomUpdatePkScore(const QVariantMap &data)

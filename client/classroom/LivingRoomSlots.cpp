@@ -210,9 +210,9 @@ void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
         return;
     }
     if (m_roomSkin == 0)
-        roomSetHandsUpState(true, localRaised, 0);
+        roomOnHandsUp(true, localRaised, false);
     if (speakStatus == 3 && m_roomSkin == 0)
-        roomSetSpeakingMember(true, nullptr, false, false);
+        roomOnSpeakingChanged(true, nullptr, false, false);
 }
 
 void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
@@ -226,10 +226,10 @@ void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
         member = m_controller->getVideoUser(QStringLiteral("tav_s_")
                                             + classroom::asText(d.value(QStringLiteral("qvzStudentId"))));
     if (!member || !member->isSameGroup()) {
-        roomSetSpeakingMember(true, nullptr, false, false);
+        roomOnSpeakingChanged(true, nullptr, false, false);
         return;
     }
-    roomSetSpeakingMember(true, member, true, false);
+    roomOnSpeakingChanged(true, member, true, false);
     m_controller->setSpeakingUser(member);
     if (member->isPushInParentRoom() && !member->isLocal() && !member->getSdkId().isEmpty()) {
         m_controller->startRemotePreview(member->getSdkId(), 0, false);

@@ -9,6 +9,7 @@
 #include "AMaskPopWidget.h"
 #include "ASequenceFramePicturesAnimation.h"
 #include "AWebInteractWidget.h"
+#include "CheckInteractiveProblemWidget.h"
 #include "APraiseWidget.h"
 #include "EvaluationWidget.h"
 #include "SettlementWidget.h"
@@ -42,6 +43,13 @@ public:
     static SettlementWidget *settlement(LivingRoom &w) { return w.m_settlementWidget; }
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
+    // The entry restore of a lesson whose live status is this.
+    static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
+    {
+        w.m_livingParams.insert(QStringLiteral("livingStatus"), livingStatus);
+        w.showLivingRoom();
+    }
+    static CheckInteractiveProblemWidget *checkNotice(LivingRoom &w) { return w.m_checkProblemWidget; }
     static QWidget *kickOffCover(LivingRoom &w) { return w.m_kickOffCover; }
     static AMaskPopWidget *kickOffPop(LivingRoom &w) { return w.m_kickOffPop; }
 };

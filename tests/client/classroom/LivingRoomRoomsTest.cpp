@@ -409,6 +409,102 @@ TEST_F(LivingRoomRooms, LinkmicPopUpBindsTheLocalStudentAndClearsOnTheEnd)
     EXPECT_EQ(pop->boundUser(), nullptr);
 }
 
+TEST_F(LivingRoomRooms, PushedExerciseLoadsOrRestoresAndReacquireAsksForTheAnswer)
+{
+    ASSERT_TRUE(open());
+    qApp->setProperty("courseTypeFlag", 1);
+    const QJsonObject exercise{{"exciseId", 3}, {"exciseLogId", 901}, {"topicType", 1}, {"layoutId", 1},
+                               {"source", 0}};
+    QSignalSpy traces(window.get(), &LivingRoom::sigAddDot_Y);
+    const auto traced = [&traces] {
+        QStringList ids;
+        for (const QList<QVariant> &t : traces) ids << t.at(0).toJsonObject().value("eventId").toString();
+        return ids;
+    };
+    const struct
+    {
+        const char *name;
+        bool restore;
+        int answered;
+        const char *loaded; // the "checkAnswer" the question was loaded with, "" when not loaded
+        QStringList trace;
+        bool noticeShown; // (a loaded question shows it too in course type 1)
+        QString noticeText;
+    } cases[] = {
+        {"live push", false, 0, "", {"interactiveNALoadUrlBySignal"}, true, QStringLiteral("重新获取")},
+        {"restore, not answered: fetched again", true, 0, "\"checkAnswer\":2", {"interactiveNALoadUrlByStatus"},
+         true, QStringLiteral("重新获取")},
+        {"restore, answered: the notice only", true, 1, "", {"interactiveNALoadUrlByStatus"}, true,
+         QStringLiteral("查看题目")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
+                                                  QJsonObject{{"interactStatus", QJsonObject{{"answered", c.answered}}}}}});
+        traces.clear();
+        testsupport::LogCapture log;
+        window->slotShowEserciseSend(exercise, c.restore, c.restore);
+        const bool loaded = log.has("OnEserciseSend:");
+        EXPECT_EQ(loaded, !c.restore || c.answered == 0);
+        if (*c.loaded) {
+            EXPECT_TRUE(log.has(c.loaded));
+        }
+        EXPECT_EQ(traced(), c.trace);
+        ASSERT_NE(Access::checkNotice(*window), nullptr);
+        EXPECT_EQ(Access::checkNotice(*window)->isVisible(), c.noticeShown);
+        EXPECT_EQ(Access::checkNotice(*window)->buttonText(), c.noticeText);
+        EXPECT_EQ(qApp->property("exciseLogId").toString(), "901");
+        EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "901");
+        EXPECT_FALSE(qApp->property("InteractiveEnd").toBool());
+    }
+
+    // The notice's "look at the answer" loads the stored exercise asking for
+    // the result.
+    traces.clear();
+    testsupport::LogCapture log;
+    emit Access::checkNotice(*window)->signalReacquireInteractiveProblem(QStringLiteral("查看题目"), false, true);
+    EXPECT_TRUE(log.has("\"checkAnswer\":1"));
+    EXPECT_EQ(traced(), QStringList{"\tinteractiveNAFetchResult"});
+}
+
+TEST_F(LivingRoomRooms, EntryRestoreClosesTheLocalStudentsEndedLinkmicAndOpensARunningOne)
+{
+    ASSERT_TRUE(open());
+    qApp->setProperty("roomType", 1);
+    AVideoLinkMicWidget *pop = window->linkMicWidget();
+    const struct
+    {
+        const char *name;
+        int student;
+        int status;
+        bool shownBefore;
+        bool shownAfter;
+        int page;
+    } cases[] = {
+        {"local student, status 4, shown: closed", 7, 4, true, false, -1},
+        {"local student, status 4, hidden: stays hidden", 7, 4, false, false, -1},
+        {"another student, status 2: opened on the cancel page", 8, 2, false, true, 1},
+        {"another student, status 1: opened on the raise page", 8, 1, true, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pop->setVisible(c.shownBefore);
+        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
+                                                  QJsonObject{{"lecturerLinkmic", QJsonObject{
+                                                                   {"lecturerLinkmicLogId", 31},
+                                                                   {"lecturerLinkmicStudentId", c.student},
+                                                                   {"lecturerLinkmicStatus", c.status},
+                                                                   {"lecturerLinkmicStudentName", "小舟"}}}}}});
+        EXPECT_EQ(pop->isVisible(), c.shownAfter);
+        EXPECT_EQ(qApp->property("linkmicLogId").toString(), "31");
+        if (c.page >= 0) {
+            EXPECT_EQ(pop->currentPage(), c.page);
+            ASSERT_NE(controller->getLinkmicUser(), nullptr);
+            EXPECT_EQ(controller->getLinkmicUser()->getId(), "tav_s_8");
+        }
+    }
+}
+
 TEST_F(LivingRoomRooms, PublishRoomMoveComparesWholeStudentIdsAndSpeechEndReturnsToTheGroup)
 {
     ASSERT_TRUE(open());
@@ -494,7 +590,7 @@ TEST_F(LivingRoomRooms, DeletingTheWindowEndsItsPendingTimers)
     window.reset();
     EXPECT_FALSE(waitUntil([&] {
         return requestsTo("user/live/group/groupInit") > 0 || qApp->property("roomType").toInt() != 1
-               || log.has("showSpeakingStudentVideo");
+               || log.has("LivingRoom::roomOnSpeakingChanged");
     }, 300));
 }
 
