@@ -3,6 +3,7 @@
 #include "ReplayRoom.h"
 
 #include "ACourseRecommendWidget.h"
+#include "AInteractiveMarkupWidget.h"
 #include "ALoadingPage.h"
 #include "AMaskPopWidget.h"
 #include "ARedPacketWidget.h"
@@ -239,8 +240,11 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
 {
     if (m_controller == controller)
         return;
-    if (m_controller)
+    if (m_controller) {
         disconnect(m_controller, nullptr, this, nullptr);
+        if (m_markupWidget)
+            disconnect(m_markupWidget, nullptr, m_controller, nullptr);
+    }
     m_controller = controller;
     if (!controller)
         return;
@@ -471,9 +475,10 @@ void ReplayRoom::resizeEvent(QResizeEvent *event)
     if (m_questionWidget)
         m_questionWidget->setGeometry(InteractWindowGeometry::forContainer(main));
     setToolsVisible(false);
+    // The red packet covers the main area it lives in, as when it opened.
     if (m_redPacketWidget) {
-        m_redPacketWidget->resize(w - 10, h - 10);
-        m_redPacketWidget->move(5, 5);
+        m_redPacketWidget->resize(main);
+        m_redPacketWidget->move(0, 0);
     }
     if (m_voteResultWidget)
         m_voteResultWidget->setFixedSize(main);

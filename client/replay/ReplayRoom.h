@@ -72,7 +72,8 @@ public:
     // requests through (not owned); the network centre's when null.
     void setHttpOperator(IKWOHttpOperator *httpOperator) { m_httpOperator = httpOperator; }
     IKWOHttpOperator *httpOperator() const { return m_httpOperator; }
-    // Stores the controller (not owned) and connects its signals; once.
+    // Stores the controller (not owned) and connects its signals; a later
+    // call replaces it. A controller deleted first is forgotten.
     void connectController(ReplayRoomController *controller);
     // Sizes, prepares and shows the window for the replay the controller
     // has started.

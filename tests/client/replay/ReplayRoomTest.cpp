@@ -485,6 +485,15 @@ TEST_F(ReplayRoomTest, TheControllersMessagesReachTheWindowAndNeitherOwnsTheOthe
     emit PlayerWrapper::instance()->getPlayBack()->signal_feedback_breakpoints(points);
     EXPECT_EQ(window->breakpoints(), points);
 
+    // Another controller replaces the first.
+    ReplayRoomController other;
+    window->connectController(&other);
+    emit controller->signal_update_im({chatEntry("六")});
+    EXPECT_EQ(chatList()->messageCount(), 0);
+    emit other.signal_update_im({chatEntry("七")});
+    EXPECT_EQ(chatList()->messageCount(), 1);
+    window->connectController(controller.get());
+
     // The window goes first: the controller stays; then the other way round.
     QPointer<ReplayRoomController> alive = controller.get();
     window.reset();
@@ -513,6 +522,12 @@ TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
     EXPECT_EQ(QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object().value("interactLogId"), "61");
 
     ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
+    // A window smaller than the screen keeps a margin round its main area;
+    // the card still covers the main area exactly.
+    window->setMinimumSize(0, 0);
+    window->resize(700, 500);
+    EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(5, 5, 690, 490));
+    EXPECT_EQ(card->geometry(), QRect(0, 0, 690, 490));
     const QJsonArray asked = testsupport::jsonArray(sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),
