@@ -42,18 +42,20 @@ QByteArray list(const char *type, const QByteArray &content)
     return chunk("LIST", QByteArray(type, 4) + content);
 }
 
-QByteArray jpegFrame(const MjpegAviSpec &spec, int frame)
+QByteArray jpegFrame(const MjpegAviSpec &spec, int frame, const MjpegFramePainter &paint, int quality)
 {
     QImage image(spec.width, spec.height, QImage::Format_RGB32);
     const int second = frame / spec.framesPerSecond;
     image.fill(QColor::fromHsv((second * 67) % 360, 200, 220));
     QPainter painter(&image);
     painter.fillRect(frame % spec.width, 0, 8, spec.height, Qt::black);
+    if (paint)
+        paint(painter, frame);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 80))
+    if (!image.save(&buffer, "JPG", quality))
         return QByteArray();
     return bytes;
 }
@@ -62,11 +64,16 @@ QByteArray jpegFrame(const MjpegAviSpec &spec, int frame)
 
 bool writeMjpegAvi(const QString &path, const MjpegAviSpec &spec)
 {
+    return writeMjpegAvi(path, spec, MjpegFramePainter(), 80);
+}
+
+bool writeMjpegAvi(const QString &path, const MjpegAviSpec &spec, const MjpegFramePainter &paint, int quality)
+{
     const int frames = spec.seconds * spec.framesPerSecond;
     QVector<QByteArray> jpegs;
     int largest = 0;
     for (int i = 0; i < frames; ++i) {
-        QByteArray jpeg = jpegFrame(spec, i);
+        QByteArray jpeg = jpegFrame(spec, i, paint, quality);
         if (jpeg.isEmpty())
             return false;
         largest = qMax(largest, jpeg.size());

@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+
 namespace testsupport {
 
 // Writes a small video file for the player tests: an AVI holding one
@@ -18,5 +22,10 @@ struct MjpegAviSpec
 };
 
 bool writeMjpegAvi(const QString &path, const MjpegAviSpec &spec = {});
+
+// The same with frames of its own: paint draws over each plain frame (the
+// frame's index given), stored at that JPEG quality (0 to 100).
+using MjpegFramePainter = std::function<void(QPainter &painter, int frame)>;
+bool writeMjpegAvi(const QString &path, const MjpegAviSpec &spec, const MjpegFramePainter &paint, int quality);
 
 } // namespace testsupport

@@ -113,50 +113,12 @@ std::string recordedLesson(int liveMode, int playbackId)
 const QJsonObject kRecorded{{"courseId", 9001},
                             {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}}}};
 
-constexpr qint64 kRecordStart = 1765566000000;
-
-std::string getRoute(const std::string &path, const QJsonObject &json)
-{
-    return "{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":" +
-           QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() + "}";
-}
-
 // The room's playbacks as the school's storage lists them, with media files
 // on this machine: 801 has a camera and a courseware video, 802 only a
 // camera. Neither has recorded messages.
 bool serveRecordings(testsupport::SdkHarness &h, const QString &cam, const QString &share)
 {
-    const auto media = [](int id, const QString &path, const char *stream) {
-        return QJsonObject{{"id", id},
-                           {"userId", "t-1"},
-                           {"url", QUrl::fromLocalFile(path).toString()},
-                           {"startTime", double(kRecordStart)},
-                           {"endTime", double(kRecordStart + 60000)},
-                           {"duration", 60000},
-                           {"streamType", stream}};
-    };
-    const auto meta = [](const QJsonArray &list) {
-        return QJsonObject{{"mateData", QJsonObject{{"duration", 60000},
-                                                    {"startTime", double(kRecordStart)},
-                                                    {"endTime", double(kRecordStart + 60000)}}},
-                           {"mediaList", list},
-                           {"message", QJsonValue::Null},
-                           {"sceneRecord", QJsonValue::Null}};
-    };
-    const auto mapping = [](int id, const char *file) {
-        return QJsonObject{{"id", id},
-                           {"roomId", 880001},
-                           {"startTime", double(kRecordStart)},
-                           {"endTime", double(kRecordStart + 60000)},
-                           {"filePath", QStringLiteral("{{SIM_BASE}}/recorded/%1").arg(QLatin1String(file))},
-                           {"playbackVersion", "2.0"}};
-    };
-    const QJsonObject list{{"recordMappings", QJsonArray{mapping(801, "both.json"), mapping(802, "cam.json")}}};
-    return h.sim().addRoute(getRoute("/recorded/both.json",
-                                     meta(QJsonArray{media(11, cam, "main"), media(12, share, "aux")}))) &&
-           h.sim().addRoute(getRoute("/recorded/cam.json", meta(QJsonArray{media(21, cam, "main")}))) &&
-           h.sim().addRoute(calyxtest::okRoute(
-               "/playback/records", QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString()));
+    return calyxtest::serveRecordings(h, {{801, {{cam, "main"}, {share, "aux"}}}, {802, {{cam, "main"}}}});
 }
 
 TEST_F(ControllerSession, RecordedLessonStartsThePlayerWhenItsMediaAreThere)

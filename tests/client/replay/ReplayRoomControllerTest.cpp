@@ -9,7 +9,9 @@
 #include "HostedHttpOperator.h"
 #include "InfoBoxAnswerer.h"
 #include "LogCapture.h"
+#include "MjpegAviWriter.h"
 #include "QtTestHelpers.h"
+#include "TempDir.h"
 
 #include <PlayBack.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -37,14 +39,14 @@ std::string postRoute(const std::string &path, const std::string &json, int stat
 
 // The recorded lesson of the playback fixtures: record 501 of room 880001,
 // the student's sign in the assistant room (its id as text).
-std::string lessonParams(bool withClass = true, const std::string &liveMode = "302")
+std::string lessonParams(bool withClass = true, const std::string &liveMode = "302", int playbackId = 501)
 {
     return R"({"success":true,"code":"SUCCESS","data":{)"
            R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770001,"sign":"teacher-signature"},)"
            R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
            R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","groupId":""},)"
            R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":)" +
-           liveMode + R"(,"rylPlaybackId":501,"hlsPlaybackId":0,"userLectureId":77)" +
+           liveMode + R"(,"rylPlaybackId":)" + std::to_string(playbackId) + R"(,"hlsPlaybackId":0,"userLectureId":77)" +
            (withClass ? R"(,"learningClassDto":{"teacherId":501,"assistantId":601,"name":"一班"}})" : "}") +
            R"(,"liveRoomUserInfo":{"userName":"小明"}}})";
 }
@@ -205,6 +207,119 @@ TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinThe
     settle();
     EXPECT_EQ(log.count("CSDKManager::Logout"), logouts);
     EXPECT_EQ(logout.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class ReplayControllerMedia : public ReplayControllerSession
+{
+protected:
+    void SetUp() override
+    {
+        ReplayControllerSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const QString cam = QString::fromStdString(tmp.file("cam.avi"));
+        const QString share = QString::fromStdString(tmp.file("share.avi"));
+        ASSERT_TRUE(testsupport::writeMjpegAvi(cam, {4, 2, 64, 48}));
+        ASSERT_TRUE(testsupport::writeMjpegAvi(share, {4, 2, 64, 48}));
+        // 801 has a camera and a courseware video, 802 only the camera, 803
+        // only the courseware.
+        ASSERT_TRUE(calyxtest::serveRecordings(harness(), {{801, {{cam, "main"}, {share, "aux"}}},
+                                                           {802, {{cam, "main"}}},
+                                                           {803, {{share, "aux"}}}}));
+        PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(20000);
+    }
+
+    testsupport::TempDir tmp;
+};
+
+// What the start reports once the SDK has answered the playback login: the
+// player's answer when the videos are there, else the box that says why.
+TEST_F(ReplayControllerMedia, PlaybackLoginOutcomes)
+{
+    struct Case
+    {
+        const char *name;
+        const char *liveMode;
+        int playbackId;
+        bool roomRefused;
+        bool started;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"two streams", "302", 801, false, true, {}},
+        {"camera only", "306", 802, false, true, {}},
+        {"no camera video for two streams", "302", 803, false, false, {"初始化失败/获取回放资源失败"}},
+        {"no such recording", "306", 999, false, false, {"初始化失败/获取回放资源失败"}},
+        {"room login refused", "306", 802, true, false, {"初始化失败/SDK登录失败"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams(true, c.liveMode, c.playbackId))));
+        if (c.roomRefused) {
+            ASSERT_TRUE(harness().sim().addRoute(
+                R"({"method":"GET","path":"/room/login","times":1,"json":{"success":false,"code":403,"message":"refused","data":null}})"));
+        }
+        InfoBoxAnswerer boxes;
+        results->clear();
+        PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+        // The window learns the interaction breakpoints before the result.
+        QStringList order;
+        QObject context;
+        QObject::connect(player, &PlayBack::signal_feedback_breakpoints, &context, [&] { order << "breakpoints"; });
+        QObject::connect(controller.get(), &ReplayRoomController::signalReplayInitResult, &context,
+                         [&](bool ok) { order << (ok ? "started" : "failed"); });
+        ASSERT_TRUE(controller->startReplay(kRecordedLesson));
+        ASSERT_TRUE(waitCount(*results, 1, 30000));
+        settle();
+        EXPECT_EQ(results->size(), 1);
+        EXPECT_EQ(results->at(0).at(0).toBool(), c.started);
+        EXPECT_EQ(order, c.started ? QStringList({"breakpoints", "started"}) : QStringList{"failed"});
+        EXPECT_EQ(boxes.boxes, c.boxes);
+        EXPECT_EQ(player->isStarted(), c.started);
+        // The recording's first moment is kept for the marker list.
+        if (c.playbackId != 999 && !c.roomRefused) {
+            EXPECT_EQ(qApp->property("replayVideoStartTime").toLongLong(), calyxtest::kRecordStart);
+        }
+
+        // Leaving stops the player and ends the SDK session.
+        controller->stopReplay();
+        EXPECT_TRUE(controller->isLoggedOut());
+        EXPECT_FALSE(player->isStarted());
+    }
+}
+
+// The SDK's logout answer is awaited for a bounded time only; a late answer
+// changes nothing, and the next replay starts.
+TEST_F(ReplayControllerMedia, UnansweredLogoutEndsAtTheBound)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams(true, "306", 802))));
+    ASSERT_TRUE(controller->startReplay(kRecordedLesson));
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+    ASSERT_TRUE(results->at(0).at(0).toBool());
+    // The school's room service is slow to confirm the logout.
+    ASSERT_TRUE(harness().sim().addRoute(
+        R"({"method":"GET","path":"/room/logout","times":1,"delayMs":2500,"json":{"success":true,"code":200,"message":"","data":{"result":true}}})"));
+    testsupport::LogCapture log;
+    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    controller->setLogoutWaitMs(300);
+    controller->stopReplay();
+    // Returned on the bound, before the answer.
+    EXPECT_EQ(logout.size(), 0);
+    EXPECT_TRUE(log.has("living:sdk logout timeout"));
+    EXPECT_TRUE(controller->isLoggedOut());
+    EXPECT_FALSE(PlayerWrapper::instance()->getPlayBack()->isStarted());
+
+    // The late answer finds the controller unwired.
+    ASSERT_TRUE(waitCount(logout, 1, 10000));
+    settle();
+    EXPECT_FALSE(log.has("living:slotOnLogout"));
+    results->clear();
+    ASSERT_TRUE(controller->startReplay(kRecordedLesson));
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+    EXPECT_TRUE(results->at(0).at(0).toBool());
 }
 
 } // namespace

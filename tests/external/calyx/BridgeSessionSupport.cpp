@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 
 #include <fstream>
 
@@ -29,6 +33,40 @@ testsupport::SdkHarness::Options harnessOptions() {
 std::string okRoute(const std::string& path, const std::string& data, const std::string& query) {
   return "{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":{\"success\":true,\"code\":200,\"message\":\"\",\"data\":" +
          data + "}" + (query.empty() ? std::string() : ",\"query\":" + query) + "}";
+}
+
+bool serveRecordings(testsupport::SdkHarness& h, const std::vector<Recording>& recordings) {
+  const auto compact = [](const QJsonObject& json) {
+    return QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
+  };
+  QJsonArray list;
+  for (const Recording& recording : recordings) {
+    QJsonArray media;
+    int mediaId = recording.id * 10;
+    for (const Recording::Video& video : recording.videos) {
+      media.append(QJsonObject{{"id", ++mediaId},
+                               {"userId", "t-1"},
+                               {"url", QUrl::fromLocalFile(video.file).toString()},
+                               {"startTime", double(kRecordStart)},
+                               {"endTime", double(kRecordStart + kRecordLengthMs)},
+                               {"duration", double(kRecordLengthMs)},
+                               {"streamType", video.stream}});
+    }
+    const QJsonObject meta{{"mateData", QJsonObject{{"duration", double(kRecordLengthMs)},
+                                                    {"startTime", double(kRecordStart)},
+                                                    {"endTime", double(kRecordStart + kRecordLengthMs)}}},
+                           {"mediaList", media}};
+    const std::string path = "/recorded/" + std::to_string(recording.id) + ".json";
+    if (!h.sim().addRoute("{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":" + compact(meta) + "}"))
+      return false;
+    list.append(QJsonObject{{"id", recording.id},
+                            {"roomId", 880001},
+                            {"startTime", double(kRecordStart)},
+                            {"endTime", double(kRecordStart + kRecordLengthMs)},
+                            {"filePath", QString::fromStdString("{{SIM_BASE}}" + path)},
+                            {"playbackVersion", "2.0"}});
+  }
+  return h.sim().addRoute(okRoute("/playback/records", compact(QJsonObject{{"recordMappings", list}})));
 }
 
 void BridgeSession::SetUpTestSuite() {

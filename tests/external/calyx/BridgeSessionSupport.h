@@ -11,12 +11,14 @@
 
 #include <QSignalSpy>
 #include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace calyxtest {
 
@@ -28,6 +30,23 @@ constexpr const char* kTeacher = "tav_t_1";
 // A GET route of the school server answering with `data` inside a success
 // envelope.
 std::string okRoute(const std::string& path, const std::string& data, const std::string& query = std::string());
+
+// A recording of room 880001 for a playback login: its id and its videos
+// (files of this machine) with their streams ("main" the camera, "aux" the
+// courseware).
+struct Recording {
+  struct Video {
+    QString file;
+    const char* stream;
+  };
+  int id = 0;
+  std::vector<Video> videos;
+};
+constexpr qint64 kRecordStart = 1765566000000;
+constexpr qint64 kRecordLengthMs = 60000;
+// Serves the room's recordings in that order: the list and each recording's
+// description, which names its videos. False when a route was refused.
+bool serveRecordings(testsupport::SdkHarness& h, const std::vector<Recording>& recordings);
 
 // After this the process's school server is gone: later tests of the same
 // process are skipped (ctest runs each test in a process of its own).

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the demo data of the home screens: data/60-home.json (students,
 courses, course detail, learning materials, next lesson, device upload) and
-the pictures and materials it names under data/files/demo/. Run it again
-after changing the demo; its output is checked in."""
+the pictures and materials it names under data/files/demo/; and the replay
+of the first two past lessons: data/65-replay.json (lesson parameters, the
+room and its recording, the marker list, the exercise page) with the
+recorded messages and mark pictures under data/files/replay/. The replay's
+two videos there are drawn by the program school-sim-replay-media. Run it
+again after changing the demo; its output is checked in."""
 import json
 import os
 import struct
@@ -61,6 +65,131 @@ def lessons(course_id, prefix, count, first, live_index, teacher):
             "lessonLiveStatus": status, "frozenStatus": 0, "liveCartoonMode": 0,
         })
     return items
+
+
+REPLAY_FILES = os.path.join(DATA, "files", "replay")
+REPLAY_BASE = "{{SIM_BASE}}/files/replay/"
+REPLAY_ROOM = 880002
+REPLAY_START = 1765566000000  # the recording's first moment
+REPLAY_LENGTH = 60000
+API = "/tav/learning/studentWin/user/live/"
+
+
+def classroom_point(offset_ms, code, data):
+    """A recorded classroom message: the outer code, "|", and a JSON object
+    whose "body" is the message's own JSON text."""
+    inner = json.dumps({"code": code, "data": data}, ensure_ascii=False, separators=(",", ":"))
+    outer = json.dumps({"body": inner}, ensure_ascii=False, separators=(",", ":"))
+    return {"time": REPLAY_START + offset_ms, "relativeTime": offset_ms, "content": "1000100|" + outer}
+
+
+def chat_point(offset_ms, text, user_id, name, role):
+    body = json.dumps({"text": text}, ensure_ascii=False, separators=(",", ":"))
+    outer = json.dumps({"body": body, "user": {"id": user_id, "name": name, "role": role}},
+                       ensure_ascii=False, separators=(",", ":"))
+    return {"time": REPLAY_START + offset_ms, "relativeTime": offset_ms, "content": "2020201|" + outer}
+
+
+def replay(lessons_ids):
+    """The replay of past lessons: lesson parameters per lesson, the room's
+    member and recording, its messages (chat, a vote, an exercise in the
+    first minute) and the student's marks."""
+    os.makedirs(REPLAY_FILES, exist_ok=True)
+    png(os.path.join(REPLAY_FILES, "mark-1.png"), (255, 176, 32), 96)
+    png(os.path.join(REPLAY_FILES, "mark-2.png"), (74, 123, 247), 96)
+    teacher = ("tav_t_501", "王老师", 1)
+    exercise = {"topicType": 1, "layoutId": 1, "interactType": 3, "exciseId": "ex-9001-1",
+                "exciseLogId": "exlog-9001-1", "source": 1, "onlineUrl": ""}
+    messages = [
+        chat_point(2000, "同学们好，今天我们学习分数与小数。", *teacher),
+        chat_point(4000, "老师好！", "tav_s_30002", "周小舟", 2),
+        classroom_point(8000, 1000005, {"interactLogId": "vote-9001-1", "templateCode": "VOTE_TEMPLATE_2",
+                                        "questionId": "q-9001-1", "interactType": 1}),
+        chat_point(12000, "选好了吗？", *teacher),
+        classroom_point(18000, 1000006, {"interactLogId": "vote-9001-1"}),
+        classroom_point(26000, 1000101, exercise),
+        chat_point(30000, "做完的同学可以提交了。", *teacher),
+        classroom_point(44000, 1000102, exercise),
+        chat_point(50000, "下节课见！", *teacher),
+    ]
+    with open(os.path.join(REPLAY_FILES, "messages.json"), "w", encoding="utf-8") as f:
+        json.dump(messages, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+    def media(media_id, name, stream, user_id, role):
+        return {"id": media_id, "userName": "王老师", "userId": user_id, "role": role,
+                "url": REPLAY_BASE + name, "mimeType": "video/x-msvideo",
+                "startTime": REPLAY_START, "endTime": REPLAY_START + REPLAY_LENGTH,
+                "duration": REPLAY_LENGTH, "streamType": stream, "relativeStartTime": 0,
+                "relativeEndTime": REPLAY_LENGTH, "milliDuration": REPLAY_LENGTH}
+
+    meta = {
+        "mateData": {"createTime": "2026-12-12 19:00:00", "roomVersion": "1", "playbackVersion": "2.0",
+                     "duration": REPLAY_LENGTH, "startTime": REPLAY_START,
+                     "endTime": REPLAY_START + REPLAY_LENGTH, "relativeStartTime": 0,
+                     "relativeEndTime": REPLAY_LENGTH},
+        "mediaList": [media(91, "camera.avi", "main", "tav_t_501", 1),
+                      media(92, "courseware.avi", "aux", "tav_t_501", 1)],
+        "message": {"startTime": REPLAY_START, "endTime": REPLAY_START + REPLAY_LENGTH,
+                    "filePath": "files/replay/messages.json", "relativeStartTime": 0,
+                    "relativeEndTime": REPLAY_LENGTH, "id": 9001, "roomid": REPLAY_ROOM},
+    }
+
+    def business(data):
+        return {"success": True, "code": 200, "message": "", "data": data}
+
+    def lesson_params(diy_lesson_id, lesson_id):
+        return {"success": True, "code": "SUCCESS", "message": "", "data": {
+            "teacherLiveRoomSignDto": {
+                "appId": 1400, "role": 2, "roomId": REPLAY_ROOM, "sign": "demo-replay-sign",
+                "userFlag": "tav_s_30001", "userName": "林小溪", "requestId": "demo-replay-room",
+                "expire": 1798761600, "random": "demo", "groupId": "", "subGroupId": ""},
+            "assistantLiveRoomSignDto": {},
+            "courseLessonDto": {
+                "classId": 3101, "lessonId": lesson_id, "diyLessonId": diy_lesson_id, "liveMode": 302,
+                "liveCartoonMode": 0, "courseType": 1, "userLectureId": 0, "rylPlaybackId": 0,
+                "hlsPlaybackId": 0, "welcomeTip": "欢迎回看本节课",
+                "learningClassDto": {"teacherId": 501, "assistantId": 601, "teacherName": "王老师",
+                                     "assistantName": "李助教", "name": "五年级数学一班"}},
+            "liveRoomUserInfo": {"userName": "林小溪"}}}
+
+    routes = [
+        {"method": "POST", "path": API + "init", "bodyHas": {"diyLessonId": diy}, "json": lesson_params(diy, lid)}
+        for diy, lid in lessons_ids
+    ]
+    routes += [
+        {"method": "GET", "path": "/room/getRoomInfo", "query": {"roomId": str(REPLAY_ROOM)}, "json": business({
+            "room": {"estimatedEndTime": "2026-12-12 20:00:00", "estimatedStartTime": "2026-12-12 19:00:00",
+                     "flag": "live", "id": REPLAY_ROOM, "mode": 1, "name": "Demo replay", "version": "1",
+                     "status": 2, "mute": False, "enableAudio": 1, "enableVideo": 1, "parentRoomId": 0},
+            "parentRoom": {"id": 0}})},
+        {"method": "GET", "path": "/room/getUserInfo", "query": {"roomId": str(REPLAY_ROOM)}, "json": business({
+            "pageNo": 1, "pageSize": 50, "pages": 1, "total": 1, "users": [
+                {"roomId": REPLAY_ROOM, "userId": "tav_s_30001", "userName": "林小溪", "role": 12, "status": 1,
+                 "groupId": "", "subGroupId": "", "enableAudio": 1, "enableVideo": 0}]})},
+        {"method": "GET", "path": "/playback/records", "query": {"roomId": str(REPLAY_ROOM)}, "json": business({
+            "recordMappings": [
+                {"id": 901, "roomId": REPLAY_ROOM, "createTime": "2026-12-12 19:00:00",
+                 "startTime": REPLAY_START, "endTime": REPLAY_START + REPLAY_LENGTH, "status": 2,
+                 "filePath": "{{SIM_BASE}}/playback/replay-901/meta.json", "updateTime": "2026-12-12 20:00:00",
+                 "complete": True, "playbackVersion": "2.0"}]})},
+        # The recording's description names its videos on this server.
+        {"method": "GET", "path": "/playback/replay-901/meta.json", "json": meta},
+        {"method": "POST", "path": API + "marker/list", "json": {
+            "success": True, "code": "SUCCESS", "message": "", "timestamp": 1765569600000, "data": {
+                "studentMarkers": [
+                    {"relativeTimePoint": "12000", "imageUrl": REPLAY_BASE + "mark-1.png"},
+                    {"relativeTimePoint": "33000", "imageUrl": REPLAY_BASE + "mark-2.png"}]}}},
+    ]
+    page = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>练习</title></head>"
+            "<body style=\"font-family:sans-serif;background:#FFFFFF\"><h2>练习题</h2>"
+            "<p>1/2 + 1/4 = ?</p><p>A. 3/4　B. 2/6　C. 1/8</p></body></html>")
+    # The pushed exercise's page, at the exercise host's root.
+    for path in ("/exercise_qa", "//exercise_qa"):
+        routes.append({"method": "GET", "path": path, "body": page, "contentType": "text/html; charset=utf-8"})
+    with open(os.path.join(DATA, "65-replay.json"), "w", encoding="utf-8") as f:
+        json.dump({"routes": routes}, f, ensure_ascii=False, indent=1)
+        f.write("\n")
 
 
 def main():
@@ -148,6 +277,7 @@ def main():
     with open(os.path.join(DATA, "60-home.json"), "w", encoding="utf-8") as f:
         json.dump({"routes": routes}, f, ensure_ascii=False, indent=1)
         f.write("\n")
+    replay([(item["diyLessonId"], item["lessonId"]) for item in math if item["lessonLiveStatus"] == 4])
 
 
 if __name__ == "__main__":
