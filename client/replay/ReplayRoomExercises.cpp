@@ -32,6 +32,8 @@ QString prop(const char *name)
 
 QString compact(const QJsonValue &value)
 {
+    if (!value.isObject() && !value.isArray())
+        return value.toVariant().toString();
     const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
     return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
 }
@@ -56,8 +58,9 @@ void ReplayRoom::showEserciseSend(QJsonValue data)
 {
     qApp->setProperty("replayExerciseInfo", QVariant::fromValue(data));
     const QJsonObject exercise = data.toObject();
-    const int topicType = exercise.value(QStringLiteral("topicType")).toInt();
-    const int layoutId = exercise.value(QStringLiteral("layoutId")).toInt();
+    // Numbers may come as numbers or as numeric text.
+    const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
+    const int layoutId = exercise.value(QStringLiteral("layoutId")).toVariant().toInt();
     if (topicType == 7 && layoutId == 4) {
         onVoiceScoreStart(exercise.toVariantMap());
         return;

@@ -174,6 +174,9 @@ TEST_F(MarkupPanel, BreakpointsAreListedLastFirstNumberedAndSeekWhereTheyHappene
             EXPECT_TRUE(listed[i]->styleSheet().isEmpty());
     }
     EXPECT_TRUE(testsupport::labelsShowingMarkup(panel.get()).isEmpty());
+    // Every kind's picture is there, drawn plain where none is delivered.
+    for (const char *picture : {"courseRecommend43", "redPacket43", "vote43", "mark43", "default169", "interaction169"})
+        EXPECT_TRUE(QFile::exists(QStringLiteral("imageDir:/interactiveMarkup/%1.png").arg(picture))) << picture;
 
     panel->showMarkupPage(1, false);
     EXPECT_EQ(panel->tabWidget()->currentIndex(), 1);

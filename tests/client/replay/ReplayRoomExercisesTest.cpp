@@ -126,16 +126,22 @@ TEST_F(ReplayExercises, EachTopicOpensItsOwnPage)
         bool voiceScore;
         bool voiceTalk;
         bool questionPage;
+        bool asText = false;
     };
     for (const Case &c : {Case{7, 4, true, false, false}, Case{7, 1, false, false, true},
-                          Case{10, 0, false, true, false}, Case{1, 4, false, false, true}}) {
-        SCOPED_TRACE(testing::Message() << c.topicType << "/" << c.layoutId);
+                          Case{10, 0, false, true, false}, Case{1, 4, false, false, true},
+                          Case{7, 4, true, false, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.topicType << "/" << c.layoutId << (c.asText ? " as text" : ""));
         room = std::make_unique<ReplayRoom>(nullptr);
         room->resize(1434, 810);
         room->show();
         ASSERT_TRUE(g_sim->clearRequests());
         QSignalSpy dots(room.get(), &ReplayRoom::sigAddDot_Y);
-        const QJsonObject data = exercise(c.topicType, c.layoutId);
+        QJsonObject data = exercise(c.topicType, c.layoutId);
+        if (c.asText) {
+            data.insert("topicType", QString::number(c.topicType));
+            data.insert("layoutId", QString::number(c.layoutId));
+        }
         send(1000101, data);
 
         QJsonObject stored = data;
