@@ -93,6 +93,8 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         if (m_localUser)
             updateMicrophoneWidget(m_localUser->isEnableAudio());
     });
+    m_signCountDownTimer.setSingleShot(true);
+    connect(&m_signCountDownTimer, &QTimer::timeout, this, &LivingRoom::slotCountDown);
 }
 
 LivingRoom::~LivingRoom()
@@ -400,16 +402,16 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     if (m_evaluationWidget)
         m_evaluationWidget->hide();
     delete m_pkEndWidget.data();
-    // Ending a running link-mic (student and lecturer) comes with the
-    // link-mic handlers.
+    if (m_linkMicWidget) {
+        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
+                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+        onLinkmicFinished();
+    }
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;
     }
-    if (m_voiceScoreWidget) {
-        m_gridLayout->removeWidget(m_voiceScoreWidget);
-        delete m_voiceScoreWidget.data();
-    }
+    hideVoiceScoreWidget();
     m_questionWidget->closeWeb();
     m_interactListWidget->closeWeb();
     if (m_rankingWidget)
@@ -419,13 +421,10 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     m_voiceTalkWidget = nullptr;
     if (m_voiceTalkController)
         m_voiceTalkController->clearData(true);
-    // The course recommendation card is closed by its handler's close call,
-    // which comes with the interaction handlers.
-    if (m_courseRecommendWidget) {
-        m_courseRecommendWidget->close();
-        delete m_courseRecommendWidget.data();
-    }
+    closeCourseRecommend();
     closeCheckProblemWidget();
+    // The closed question page's loading cover goes with it.
+    loadingPageEnd();
 }
 
 void LivingRoom::resetRoomState()

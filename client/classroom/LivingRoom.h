@@ -230,6 +230,7 @@ private:
     void showLivingRoom();
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
     void restoreLinkmicState(const QVariantMap &map);
+    void restoreCheckProblemNotice();
 
     // Pop-up support (LivingRoomPopups.cpp).
     void closeCheckProblemWidget();
@@ -260,6 +261,18 @@ private:
     void showCourseRecommend(QVariantMap data);
     void closeCourseRecommend();
 
+    // Interaction handlers and pop-up support: their own helpers.
+    static constexpr int VoiceScoreHeight = 260;
+    // The voice scoring reported the answer complete (or not).
+    void onVoiceScoreCompleted(bool done);
+    // Feeds a web page (made on the pop-up parent when null) its parameters
+    // and exerciseHost + path, sized by the scale factor; returns the page.
+    AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
+    // The cartoon room view's hands-up and speaking member; logged in the
+    // normal view.
+    void roomOnHandsUp(bool show, bool handsUp, bool animate);
+    void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
+
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
@@ -274,6 +287,16 @@ private:
     void onGroupPkScore(QJsonValue data);
     void showGroupAnimation(QJsonObject groupResult);
     void showSpeakInvitation();
+
+    // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
+    // than call one handler.
+    void runSignalBranch(int code, const QJsonValue &data);
+    void onLecturerClassOn();
+    void onLecturerClassOff(const QJsonValue &data);
+    void onAssistantClassOn();
+    void onAssistantClassOff(const QJsonValue &data);
+    void onEmergencyStreamSwitch();
+    void onExerciseEnd(const QJsonValue &data);
 
     IKWOCefManager *m_cefManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;
@@ -340,4 +363,8 @@ private:
     bool m_leaveExitApp = false;
     // The pending microphone refresh after the local member joined.
     QTimer m_micRefreshTimer;
+
+    // Interaction handlers and pop-up support: the running sign-in's close
+    // time (restarted by every sign-in).
+    QTimer m_signCountDownTimer;
 };

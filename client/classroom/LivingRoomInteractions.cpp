@@ -1,98 +1,383 @@
-// The classroom window's interaction handlers: they open, feed and close the
-// pop-ups of the in-class interactions.
-// Until they are built these only log what they were given.
+// The classroom window's interaction handlers: they open, feed, place and
+// close the pop-ups of the in-class interactions (pushed question, voice
+// scoring and talk, homework, vote, red packet and rankings, praise board,
+// sign-in and course recommendation). The pop-ups are children of the pop-up
+// parent (m_mainbackWidget); at most one of each kind exists at a time.
 #include "LivingRoom.h"
 
+#include "ACourseRecommendWidget.h"
+#include "ALoadingPage.h"
+#include "APraiseWidget.h"
+#include "ARedPacketWidget.h"
+#include "AVoiceScoreWidget.h"
+#include "AVoiceTalkController.h"
+#include "AVoiceTalkWidget.h"
+#include "AWebInteractWidget.h"
+#include "CheckInteractiveProblemWidget.h"
+#include "ClassroomValues.h"
+#include "InteractQuestionWidget.h"
+#include "InteractWindowGeometry.h"
+#include "LivingRoomController.h"
+#include "NormalAnswerWidget.h"
+#include "SignInWidget.h"
+#include "VoteResultWidget.h"
+
+#include <QDateTime>
 #include <QDebug>
+#include <QGridLayout>
+#include <QJsonDocument>
 
-void LivingRoom::onVoteStart(QJsonValue jsonValue)
+#include <limits>
+
+using classroom::asText;
+using classroom::masked;
+using classroom::prop;
+using classroom::setProp;
+
+namespace {
+
+QString logText(const QJsonValue &value)
 {
-    qInfo() << "LivingRoom::onVoteStart";
-    Q_UNUSED(jsonValue)
+    if (value.isObject())
+        return masked(value.toObject());
+    return value.toVariant().toString();
 }
 
-void LivingRoom::onRankingCount(int count)
+QString jsonText(const QJsonObject &object, QJsonDocument::JsonFormat format)
 {
-    qInfo() << "LivingRoom::onRankingCount";
-    Q_UNUSED(count)
+    return QString::fromUtf8(QJsonDocument(object).toJson(format));
 }
+
+} // namespace
 
 void LivingRoom::OnEserciseSend(QJsonValue data)
 {
-    qInfo() << "LivingRoom::OnEserciseSend";
-    Q_UNUSED(data)
+    qInfo().noquote() << "OnEserciseSend:" << logText(data);
+    if (!data.isObject()) {
+        qInfo() << "OnEserciseSend:failed.";
+        return;
+    }
+    const QJsonObject exercise = data.toObject();
+    if (m_checkProblemWidget && classroom::propInt("courseTypeFlag") == 1)
+        m_checkProblemWidget->show();
+
+    m_questionWidget->closeWeb();
+    m_questionWidget->setLive(!isRecordedLessonOver());
+    const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
+                                ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
+                                : 2;
+    m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
+                                   prop("courseId"), prop("diyLessonId"),
+                                   asText(exercise.value(QStringLiteral("exciseId"))),
+                                   asText(exercise.value(QStringLiteral("exciseLogId"))),
+                                   exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
+
+    // The loading page covers the question until the page reports it has
+    // loaded (slotShowEsercise) or the student closes it.
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    m_loadingPage = new ALoadingPage(m_mainbackWidget);
+    m_loadingPage->setFixedSize(m_mainbackWidget->size());
+    m_loadingPage->move(0, 0);
+    connect(m_loadingPage, &ALoadingPage::sigCloseButtonClicked, this,
+            [this, exercise]() { onLoadingPageClosed(exercise); });
+    m_loadingPage->show();
+    m_loadingPage->raise();
+    m_loadingPage->startLoading();
 }
 
 void LivingRoom::OnEserciseEnd(QJsonValue data)
 {
-    qInfo() << "LivingRoom::OnEserciseEnd";
-    Q_UNUSED(data)
+    qInfo().noquote() << "OnEserciseEnd:" << logText(data);
+    if (!m_questionWidget)
+        return;
+    m_questionWidget->closeWeb();
+    if (!m_questionWidget->isAnswered() && m_controller)
+        m_controller->getLocalComboData(asText(data.toObject().value(QStringLiteral("exciseLogId"))),
+                                        prop("qvzStudentId"));
 }
 
 void LivingRoom::onVoiceScoreStart(QVariantMap data)
 {
-    qInfo() << "LivingRoom::onVoiceScoreStart";
-    Q_UNUSED(data)
+    qInfo().noquote() << "LivingRoom::onVoiceScoreStart" << masked(QJsonObject::fromVariantMap(data));
+    if (m_checkProblemWidget)
+        m_checkProblemWidget->hide();
+
+    hideVoiceScoreWidget();
+    m_voiceScoreWidget = new AVoiceScoreWidget();
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::signalCompleteAnswer, this, &LivingRoom::onVoiceScoreCompleted);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this,
+            &LivingRoom::playGoldFlyAnimation);
+    m_voiceScoreWidget->setFixedHeight(VoiceScoreHeight);
+    m_voiceScoreWidget->setNormalStyle(m_roomSkin);
+    // The grid layout makes the pop-up parent its owner.
+    m_gridLayout->addWidget(m_voiceScoreWidget, 0, 0, Qt::AlignBottom);
+
+    QVariantMap request = data;
+    request.insert(QStringLiteral("playType"), 1);
+    m_voiceScoreWidget->requestInteractDetail(request);
+}
+
+void LivingRoom::onVoiceScoreCompleted(bool done)
+{
+    if (!m_checkProblemWidget || !done)
+        return;
+    m_checkProblemWidget->setViewQuestionText();
+    if (classroom::propInt("courseTypeFlag") == 1)
+        m_checkProblemWidget->show();
 }
 
 void LivingRoom::startVoiceTalk(QJsonValue data)
 {
-    qInfo() << "LivingRoom::startVoiceTalk";
-    Q_UNUSED(data)
+    qInfo().noquote() << "LivingRoom::startVoiceTalk" << "jsonValue ==" << logText(data);
+    if (!m_voiceTalkController) {
+        m_voiceTalkController = new AVoiceTalkController(this);
+        m_voiceTalkController->setLocalRecordMode(false);
+        connect(m_voiceTalkController, &AVoiceTalkController::sigErrorMsg, this, &LivingRoom::slotShowToast);
+        connect(m_voiceTalkController, &AVoiceTalkController::signalExitVoiceTalk, this,
+                &LivingRoom::slotVoiceTalkClose);
+    }
+    if (m_groupClass && m_controller)
+        m_controller->setPushInGroup(false);
+
+    const QJsonObject exercise = data.toObject();
+    const bool start = !exercise.contains(QStringLiteral("checkAnswer"))
+                       || exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt() == 2;
+    if (start)
+        m_voiceTalkController->getVoiceTalkTopic(exercise);
+
+    if (!m_voiceTalkWidget) {
+        m_voiceTalkWidget = new AVoiceTalkWidget(m_mainbackWidget);
+        m_voiceTalkWidget->setController(m_voiceTalkController);
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigCloseWidget, this, &LivingRoom::slotVoiceTalkClose);
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+        // The check notice of the moment, which may have been replaced.
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigVoiceTalkFinished, this, [this]() {
+            if (m_checkProblemWidget)
+                m_checkProblemWidget->show();
+        });
+    }
+    m_voiceTalkWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
+    m_voiceTalkWidget->show();
+    if (m_checkProblemWidget)
+        m_checkProblemWidget->setViewQuestionText();
+}
+
+AWebInteractWidget *LivingRoom::showWebPage(AWebInteractWidget *page, const QVariantMap &parameters,
+                                            const QString &path)
+{
+    if (!page)
+        page = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+    page->setParaData(parameters);
+    page->setUrl(prop("exerciseHost") + path);
+    page->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
+    return page;
 }
 
 void LivingRoom::startHomeWork(QJsonValue data)
 {
-    qInfo() << "LivingRoom::startHomeWork";
-    Q_UNUSED(data)
+    qInfo().noquote() << "LivingRoom::startHomeWork" << "value ==" << logText(data);
+    if (!m_homeworkWidget) {
+        m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+        connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
+        connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    }
+    showWebPage(m_homeworkWidget, QVariantMap{{"roomId", prop("roomId")}, {"parentRoomId", prop("parentRoomId")}},
+                QStringLiteral("/push_homework"));
+    m_homeworkWidget->showLoading();
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"qvzStudentId", prop("qvzStudentId")},
+                          {"tutorId", prop("tutorId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_144"), jsonText(dot, QJsonDocument::Compact));
+}
+
+void LivingRoom::onVoteStart(QJsonValue jsonValue)
+{
+    qInfo().noquote() << "OnVoteStart:" << logText(jsonValue);
+    const QJsonObject data = jsonValue.toObject();
+    const QString interactLogId = asText(data.value(QStringLiteral("interactLogId")));
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"ryid", prop("ryId")},
+                          {"interactLogId", interactLogId}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_66"), jsonText(dot, QJsonDocument::Compact));
+    setProp("InteractiveLogId", interactLogId);
+    setProp("InteractiveEnd", false);
+    if (asText(data.value(QStringLiteral("templateCode"))).isEmpty()) {
+        qInfo() << "LivingRoom::onVoteStart" << "templateCode is empty!";
+        return;
+    }
+
+    if (m_answerWidget) {
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    beforeInteractWidgetPopup();
+    m_answerWidget = new NormalAnswerWidget(m_mainbackWidget);
+    const QRect video = videoRect();
+    m_answerWidget->setFixedSize(video.size());
+    connect(m_answerWidget, &NormalAnswerWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_answerWidget, &NormalAnswerWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_answerWidget, &NormalAnswerWidget::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
+    m_answerWidget->setLive(!isRecordedLessonOver());
+    m_answerWidget->setInteractLogId(interactLogId);
+    m_answerWidget->move(video.topLeft());
+    m_answerWidget->setOption(data);
+    m_answerWidget->show();
 }
 
 void LivingRoom::OnVoteEnd(QJsonValue data)
 {
-    qInfo() << "LivingRoom::OnVoteEnd";
-    Q_UNUSED(data)
+    qInfo().noquote() << "OnVoteEnd:" << logText(data);
+    bool submitted = false;
+    if (m_answerWidget) {
+        submitted = m_answerWidget->isSubmitted();
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    const QString interactLogId = asText(data.toObject().value(QStringLiteral("interactLogId")));
+    setProp("InteractiveLogId", interactLogId);
+    setProp("InteractiveEnd", true);
+    if (!submitted && m_controller)
+        m_controller->getLocalComboData(interactLogId, prop("qvzStudentId"));
+
+    delete m_voteResultWidget.data();
+    m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
+    m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
+    m_voteResultWidget->setMyChoiceVisible(true);
+    m_voteResultWidget->move(0, 0);
+    connect(m_voteResultWidget, &VoteResultWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    // Posts the statistics request; the card shows itself with the reply.
+    m_voteResultWidget->getVoteResult(interactLogId);
 }
 
 void LivingRoom::OnRedPacket(QJsonValue data)
 {
-    qInfo() << "LivingRoom::OnRedPacket";
-    Q_UNUSED(data)
+    qInfo().noquote() << "OnRedPacket:" << logText(data);
+    if (!data.isObject())
+        return;
+    const QJsonObject packet = data.toObject();
+    beforeInteractWidgetPopup();
+    setProp("packetInteractLogId", asText(packet.value(QStringLiteral("interactLogId"))));
+    setProp("packetRoomId", asText(packet.value(QStringLiteral("roomId"))));
+
+    delete m_redPacketWidget.data();
+    m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
+    connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
+    connect(m_redPacketWidget, SIGNAL(signalUserKickOff(QString)), this, SIGNAL(signalUserKickOff(QString)));
+    // Queued: the ranking count is asked once the packet's own event is over.
+    connect(
+        m_redPacketWidget, &ARedPacketWidget::afterGoldAppear, this,
+        [this](int) {
+            if (m_controller)
+                m_controller->getRankingCount(QJsonObject{{"pushLogId", prop("packetInteractLogId")}});
+        },
+        Qt::QueuedConnection);
+    m_redPacketWidget->setPlayType(isRecordedLessonOver() ? 2 : 1);
+    m_redPacketWidget->resize(m_mainbackWidget->size());
+    m_redPacketWidget->move(0, 0);
+    m_redPacketWidget->startAnimation(false);
+    m_redPacketWidget->show();
+    m_redPacketWidget->raise();
+
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"ryId", prop("ryId")},
+                          {"interactLogId", asText(packet.value(QStringLiteral("interactLogId")))}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_68"), jsonText(dot, QJsonDocument::Indented));
+}
+
+void LivingRoom::onRankingCount(int count)
+{
+    if (count == 0) {
+        qInfo() << "LivingRoom::onRankingCount" << "count=" << 0;
+        return;
+    }
+    m_rankingWidget = showWebPage(m_rankingWidget,
+                                  QVariantMap{{"rankingType", 3}, {"pushLogId", prop("packetInteractLogId")}},
+                                  QStringLiteral("/ranking"));
+    m_rankingWidget->raise();
+    m_rankingWidget->showLoading();
 }
 
 void LivingRoom::onInteractListStart(QJsonValue data)
 {
-    qInfo() << "LivingRoom::onInteractListStart";
-    Q_UNUSED(data)
+    qInfo().noquote() << "LivingRoom::onInteractListStart" << "data ===" << logText(data);
+    // The assistant's id goes to the page as "assistId".
+    const QVariantMap parameters{{"rankingType", asText(data.toObject().value(QStringLiteral("rankingType")))},
+                                 {"assistId", prop("tutorId")},
+                                 {"teacherId", prop("teacherId")},
+                                 {"roomId", prop("roomId")},
+                                 {"parentRoomId", prop("parentRoomId")}};
+    m_interactListWidget = showWebPage(m_interactListWidget, parameters, QStringLiteral("/ranking"));
+    m_interactListWidget->showLoading();
 }
 
 void LivingRoom::onInteractListEnd(QJsonValue data)
 {
-    qInfo() << "LivingRoom::onInteractListEnd";
-    Q_UNUSED(data)
+    qInfo().noquote() << "LivingRoom::onInteractListEnd" << "data ===" << logText(data);
+    if (m_interactListWidget)
+        m_interactListWidget->closeWeb();
 }
 
 void LivingRoom::onPraiseListStart()
 {
-    qInfo() << "LivingRoom::onPraiseListStart";
+    createPraiseWidget();
+    if (m_controller)
+        m_controller->getPraiseList();
 }
 
 void LivingRoom::onPraiseListEnd()
 {
-    qInfo() << "LivingRoom::onPraiseListEnd";
+    delete m_praiseWidget.data();
 }
 
 void LivingRoom::onShowSign()
 {
-    qInfo() << "LivingRoom::onShowSign";
+    qInfo() << "onShowSign";
+    const QJsonObject dot{{"courseId", prop("courseId")}, {"diyLessonId", prop("diyLessonId")}, {"ryid", prop("ryId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_70"), jsonText(dot, QJsonDocument::Compact));
+    const qint64 remaining =
+        qApp->property("signCloseTime").toLongLong() - QDateTime::currentMSecsSinceEpoch();
+    if (remaining <= 0)
+        return;
+    // One countdown for the card of the moment: a new sign-in restarts it,
+    // so an older sign-in's end never closes a newer card.
+    m_signCountDownTimer.start(int(qMin<qint64>(remaining, std::numeric_limits<int>::max())));
+
+    if (m_signInWidget) {
+        m_signInWidget->close();
+        delete m_signInWidget.data();
+    }
+    beforeInteractWidgetPopup();
+    m_signInWidget = new SignInWidget(m_mainbackWidget);
+    m_signInWidget->setFixedSize(m_mainbackWidget->size());
+    connect(m_signInWidget, &SignInWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_signInWidget, &SignInWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    m_signInWidget->move(0, 0);
+    m_signInWidget->show();
 }
 
 void LivingRoom::showCourseRecommend(QVariantMap data)
 {
-    qInfo() << "LivingRoom::showCourseRecommend";
+    // The request is built from the application properties; the message's
+    // data is not read.
     Q_UNUSED(data)
+    closeCourseRecommend();
+    m_courseRecommendWidget = new ACourseRecommendWidget(m_mainbackWidget);
+    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+    const QRect video = videoRect();
+    m_courseRecommendWidget->move(video.x() + 20, video.y() + video.height() - m_courseRecommendWidget->height() - 60);
+    m_courseRecommendWidget->getRecommendList();
 }
 
 void LivingRoom::closeCourseRecommend()
 {
-    qInfo() << "LivingRoom::closeCourseRecommend";
+    delete m_courseRecommendWidget.data();
 }

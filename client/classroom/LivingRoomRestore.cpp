@@ -1,9 +1,12 @@
 // The classroom window's state restore on entry: a student who joins a
-// running lesson gets the chat mute, the praise status and the link-mic
-// values of the lesson's live status.
+// running lesson gets the chat mute, the running interactions, the sign-in,
+// the praise status and the link-mic of the lesson's live status back.
 #include "LivingRoom.h"
 
 #include "AVideoLinkMicWidget.h"
+#include "CheckInteractiveProblemWidget.h"
+#include "ClassroomValues.h"
+#include "InteractQuestionWidget.h"
 #include "LivingRoomController.h"
 #include "VideoUser.h"
 
@@ -62,7 +65,7 @@ void LivingRoom::showLivingRoom()
         map = linkmicMap(room.value(QStringLiteral("assistantLinkmic")).toObject(), QStringLiteral("assistant"),
                          &linkmicLogId, &linkmicStudentId);
     if (lesson.value(QStringLiteral("liveSignShow")).toBool())
-        qInfo() << "LivingRoom::showLivingRoom" << "sign-in open";
+        onShowSign();
     if (m_controller)
         m_controller->getPraiseStatus();
     qApp->setProperty("linkmicLogId", QString::number(linkmicLogId));
@@ -70,23 +73,116 @@ void LivingRoom::showLivingRoom()
     restoreLinkmicState(map);
 }
 
-// The running interactions (question, vote, game, voice talk, ranking,
-// course recommendation, homework, sign-in) are reopened by their handlers,
-// which come with the classroom signalling dispatch; until then the restore
-// only logs that one runs.
+// The running interactions of the student's room are reopened by the
+// handlers their messages would have called: in the lecturer room the vote,
+// the exercise or game, the voice talk's check notice, the ranking and the
+// course recommendation; in the assistant room the homework.
 void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom)
 {
+    if (!lecturerRoom) {
+        const QJsonObject homework = room.value(QStringLiteral("assistantPushHomework")).toObject();
+        if (asInteger(homework.value(QStringLiteral("pushHomeworkLogId"))) != 0)
+            startHomeWork(QJsonObject());
+        return;
+    }
     const QJsonObject interact = room.value(QStringLiteral("interactStatus")).toObject();
-    qInfo() << "LivingRoom::restoreRunningInteractions" << "lecturerRoom ==" << lecturerRoom << "interactType =="
-            << interact.value(QStringLiteral("interactType")).toVariant().toInt();
+    const bool exerciseOn = interact.value(QStringLiteral("teacherRoomExerciseStatus")).toBool();
+    const bool voiceTalkOn = interact.value(QStringLiteral("voiceTalkExerciseStatus")).toBool();
+    const QJsonValue type = interact.value(QStringLiteral("interactType"));
+    const int interactType = type.toVariant().toInt();
+    const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
+    const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
+    qInfo() << "LivingRoom::restoreRunningInteractions" << "interactType ==" << interactType << "exercise ==" << exerciseOn
+            << "voiceTalk ==" << voiceTalkOn;
+
+    if (exerciseOn && type.isDouble() && type.toDouble() == 1) {
+        onVoteStart(QJsonObject{{"questionId", classroom::asText(interact.value(QStringLiteral("interactId")))},
+                                {"interactLogId", logId},
+                                {"interactType", interactType},
+                                {"templateCode", classroom::asText(interact.value(QStringLiteral("templateCode")))}});
+        qApp->setProperty("InteractiveLogId", logId);
+        qApp->setProperty("InteractiveEnd", false);
+    } else if (exerciseOn && type.isDouble() && type.toDouble() == 2) {
+        QJsonObject data{{"exciseId", intOf("interactId")},
+                         {"exciseLogId", logId},
+                         {"interactType", interactType},
+                         {"source", intOf("source")},
+                         {"onlineUrl", classroom::asText(interact.value(QStringLiteral("onlineUrl")))}};
+        qApp->setProperty("exciseLogId", logId);
+        data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
+        data.insert(QStringLiteral("topicType"), intOf("topicType"));
+        qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+        if (intOf("source") == 4) {
+            // A game the student already answered stays closed.
+            if (intOf("answered") != 1)
+                showGameWidget(data);
+        } else {
+            slotShowEserciseSend(data, true, true);
+        }
+    } else if (!exerciseOn && voiceTalkOn && interactType == 2) {
+        restoreCheckProblemNotice();
+        QJsonObject data{{"exciseId", intOf("interactId")},
+                         {"exciseLogId", logId},
+                         {"interactType", interactType},
+                         {"source", intOf("source")}};
+        qApp->setProperty("exciseLogId", logId);
+        data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
+        data.insert(QStringLiteral("topicType"), intOf("topicType"));
+        qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+        qApp->setProperty("InteractiveLogId", logId);
+        qApp->setProperty("InteractiveEnd", false);
+    }
+
+    if (interactType == 9)
+        onInteractListStart(QJsonObject{{"rankingType", intOf("rankingType")}});
+    const QString recommend = classroom::asText(
+        room.value(QStringLiteral("lecturerRecommend")).toObject().value(QStringLiteral("teacherRecommendLogId")));
+    if (!recommend.isEmpty() && recommend != QLatin1String("0"))
+        showCourseRecommend(QVariantMap{{"logId", recommend}});
 }
 
-// Opening or closing the link-mic pop-up for a running link-mic comes with
-// the link-mic handlers; an on-stage member whose stream is there is bound.
+// The notice of a voice talk under way, over the bottom of the video area.
+void LivingRoom::restoreCheckProblemNotice()
+{
+    closeCheckProblemWidget();
+    if (m_checkProblemWidget)
+        return;
+    m_checkProblemWidget = new CheckInteractiveProblemWidget(m_mainbackWidget);
+    const QRect video = videoRect();
+    m_checkProblemWidget->move(video.x(), video.y() + video.height() - m_checkProblemWidget->height() - 60);
+    m_checkProblemWidget->setViewQuestionText();
+    connect(m_checkProblemWidget, &CheckInteractiveProblemWidget::signalReacquireInteractiveProblem, this,
+            &LivingRoom::slotReacquireExercise);
+    connect(m_questionWidget, &InteractQuestionWidget::signalCompleteAnswer, m_checkProblemWidget,
+            &CheckInteractiveProblemWidget::setViewQuestionText);
+    if (qApp->property("courseTypeFlag").toInt() == 1)
+        m_checkProblemWidget->show();
+}
+
+// The link-mic of the student's room: the pop-up opens for a running
+// link-mic (with its hands-up button for status 1 and 2 and the on-stage
+// student), or closes when the local student's own turn has ended
+// (status 4); an on-stage member whose stream is there is bound to it.
 void LivingRoom::restoreLinkmicState(const QVariantMap &map)
 {
     qInfo() << "LivingRoom::restoreLinkmicState" << "linkmicLogId ==" << map.value(QStringLiteral("linkmicLogId"))
             << "linkmicStatus ==" << map.value(QStringLiteral("linkmicStatus"));
+    if (map.value(QStringLiteral("linkmicLogId")).toLongLong() != 0 && m_linkMicWidget) {
+        const int status = map.value(QStringLiteral("linkmicStatus")).toInt();
+        const qint64 onStage = map.value(QStringLiteral("qvzStudentId")).toLongLong();
+        if (qApp->property("qvzStudentId").toString().toLongLong() == onStage && status == 4) {
+            if (m_linkMicWidget->isVisible())
+                onLinkmicFinished();
+        } else {
+            onLinkmicStarted();
+            if (status == 1)
+                m_linkMicWidget->setHandsUpState(true);
+            else if (status == 2)
+                m_linkMicWidget->setHandsUpState(false);
+            if (onStage != 0)
+                onStudentLinkmicStarted(map);
+        }
+    }
     VideoUser *linkmic = m_controller ? m_controller->getLinkmicUser() : nullptr;
     if (linkmic && linkmic->hasVideoStream() && m_linkMicWidget)
         m_linkMicWidget->setVideoUser(linkmic);

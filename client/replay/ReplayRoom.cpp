@@ -85,7 +85,7 @@ ReplayRoom::~ReplayRoom()
     // player's connections to this window.
     if (m_playBack) {
         disconnect(m_playBack, nullptr, this, nullptr);
-        if (QWidget *toolBar = m_playBack->ToolsBarObj(); toolBar && toolBar->parentWidget() == m_mainbackWidget) {
+        if (QWidget *toolBar = placedToolBar()) {
             toolBar->hide();
             toolBar->setParent(nullptr);
         }
@@ -155,6 +155,16 @@ PlayBack *ReplayRoom::player()
     if (!m_playBack)
         m_playBack = PlayerWrapper::instance()->getPlayBack();
     return m_playBack;
+}
+
+QWidget *ReplayRoom::placedToolBar() const
+{
+    // Until the first replay is shown the toolbar is not the window's: it
+    // would show as a window of its own.
+    if (!m_playBack)
+        return nullptr;
+    QWidget *toolBar = m_playBack->ToolsBarObj();
+    return toolBar && toolBar->parentWidget() == m_mainbackWidget ? toolBar : nullptr;
 }
 
 RoomStack *ReplayRoom::activeRoom() const
@@ -333,7 +343,7 @@ void ReplayRoom::applyLiveMode(const QJsonObject &lesson)
 
 void ReplayRoom::setToolsVisible(bool show)
 {
-    QWidget *toolBar = m_playBack ? m_playBack->ToolsBarObj() : nullptr;
+    QWidget *toolBar = placedToolBar();
     if (show) {
         m_title->move(0, 0);
         m_title->show();
@@ -385,8 +395,8 @@ void ReplayRoom::beforeInteractWidgetPopup()
     if (!qApp->property("isHideTitle").toBool())
         return;
     m_title->hide();
-    if (m_playBack && m_playBack->ToolsBarObj())
-        m_playBack->ToolsBarObj()->hide();
+    if (QWidget *toolBar = placedToolBar())
+        toolBar->hide();
     m_hideToolTimer->stop();
 }
 

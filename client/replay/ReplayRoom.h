@@ -196,6 +196,8 @@ private:
     void applyLiveMode(const QJsonObject &lesson);
     // The program's one player, cached once reached.
     PlayBack *player();
+    // The player's toolbar once it sits in the main area, else null.
+    QWidget *placedToolBar() const;
     // Mouse activity: shows hidden tools, else restarts the hide timer.
     void onActivity();
     // The video rectangle of the active layout view.

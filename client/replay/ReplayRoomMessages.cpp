@@ -6,6 +6,7 @@
 
 #include "ACourseRecommendController.h"
 #include "ACourseRecommendWidget.h"
+#include "AInteractiveMarkupWidget.h"
 #include "ARedPacketDataController.h"
 #include "ARedPacketWidget.h"
 #include "NormalAnswerWidget.h"
@@ -17,9 +18,6 @@
 #include <PlayBack.h>
 #include <CalyxRecords.h>
 
-#ifdef KWO_REPLAY_MARKUP_LIST
-#include "AInteractiveMarkupWidget.h"
-#endif
 
 #include <QApplication>
 #include <QDebug>
@@ -154,7 +152,8 @@ void ReplayRoom::onCleanIM()
 
 void ReplayRoom::onUpdateIM(QStringList ims)
 {
-    qInfo().noquote() << QStringLiteral("Playback: onUpdateIM (%1)").arg(ims.join(QStringLiteral(", ")));
+    // What the students wrote stays out of the log: only how much came.
+    qInfo() << "Playback: onUpdateIM" << ims.size() << "entries";
     if (m_roomType == 0)
         return;
     const int first = ims.size() > MaxChatEntries ? ims.size() - MaxChatEntries : 0;
@@ -344,8 +343,6 @@ void ReplayRoom::slotShowMarkWidget()
     showMarkupList(true);
 }
 
-#ifdef KWO_REPLAY_MARKUP_LIST
-
 void ReplayRoom::createMarkupWidget()
 {
     m_markupWidget = new AInteractiveMarkupWidget(m_mainbackWidget);
@@ -413,26 +410,3 @@ void ReplayRoom::slotUpdateMarkInfo(QJsonObject jsonObj)
         m_markupWidget->showMarkupPage(MarkupListPage, true);
     }
 }
-
-#else
-
-// Without the marker list the window keeps its data and offers no list.
-void ReplayRoom::createMarkupWidget() {}
-void ReplayRoom::connectMarkupReload() {}
-void ReplayRoom::hideMarkupWidget() {}
-void ReplayRoom::showMarkupList(bool marks)
-{
-    Q_UNUSED(marks)
-}
-void ReplayRoom::prepareMarkupWidget(bool marks)
-{
-    Q_UNUSED(marks)
-}
-void ReplayRoom::resizeMarkupWidget() {}
-void ReplayRoom::clearMarkupWidget() {}
-void ReplayRoom::slotUpdateMarkInfo(QJsonObject jsonObj)
-{
-    m_markInfo = jsonObj;
-}
-
-#endif

@@ -1,0 +1,87 @@
+// Reading the teacher side's classroom messages: what is taken, what is
+// turned away (with the bounds on size and nesting), and the unwrapping of
+// a recorded lesson's point.
+#include "ClassroomMessage.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString nested(int depth)
+{
+    return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+}
+
+TEST(ClassroomMessage, TakesAnObjectWithCodeAndData)
+{
+    struct Case
+    {
+        QString text;
+        bool taken;
+        int code;
+    };
+    const QString deepest = QStringLiteral("{\"code\":1000005,\"data\":%1}").arg(nested(ClassroomMessage::MaxDepth - 1));
+    const QString tooDeep = QStringLiteral("{\"code\":1000005,\"data\":%1}").arg(nested(ClassroomMessage::MaxDepth));
+    const QString large = QStringLiteral("{\"code\":1000005,\"data\":\"%1\"}")
+                              .arg(QString(ClassroomMessage::MaxBytes, QLatin1Char('a')));
+    const Case cases[] = {
+        {R"({"code":1000005,"data":{"questionId":"q1"}})", true, 1000005},
+        {R"({"code":1000106,"data":null})", true, 1000106},
+        {R"({"code":"1000005","data":{}})", true, 0},  // a code that is not a number reads as 0
+        {R"({"code":1000005})", false, 0},
+        {R"({"data":{}})", false, 0},
+        {R"([{"code":1000005,"data":{}}])", false, 0},
+        {"not json", false, 0},
+        {"", false, 0},
+        {R"({"code":1000005,"data":{"text":"[[[[{{{{"}})", true, 1000005},  // brackets in text do not nest
+        {deepest, true, 1000005},
+        {tooDeep, false, 0},
+        {large, false, 0},
+    };
+    for (const Case &c : cases) {
+        ClassroomMessage message;
+        QString error;
+        EXPECT_EQ(ClassroomMessage::parse(c.text, &message, &error), c.taken) << c.text.left(80).toStdString();
+        EXPECT_EQ(message.code, c.code) << c.text.left(80).toStdString();
+        EXPECT_EQ(error.isEmpty(), c.taken) << c.text.left(80).toStdString();
+    }
+    ClassroomMessage message;
+    ASSERT_TRUE(ClassroomMessage::parse(R"({"code":1000005,"data":{"questionId":"q1"}})", &message));
+    EXPECT_EQ(message.data.toObject().value("questionId").toString(), "q1");
+}
+
+TEST(ClassroomMessage, CountsNestingOutsideStrings)
+{
+    EXPECT_EQ(ClassroomMessage::nestingDepth(R"({"a":[{"b":"]]}}"}]})", 10), 3);
+    EXPECT_EQ(ClassroomMessage::nestingDepth(R"({"a":"\"[[[\""})", 10), 1);
+    EXPECT_EQ(ClassroomMessage::nestingDepth(nested(100).toUtf8(), 10), 11);
+    EXPECT_EQ(ClassroomMessage::nestingDepth("]]]][", 10), 1);
+}
+
+TEST(ClassroomMessage, UnwrapsARecordedPoint)
+{
+    struct Case
+    {
+        QString point;
+        bool taken;
+        QString message;
+    };
+    const Case cases[] = {
+        {R"(1000005|{"body":"{\"code\":1000005,\"data\":{}}"})", true, R"({"code":1000005,"data":{}})"},
+        {R"(1000005|{"body":"a|b","other":1})", true, "a|b"},
+        {R"(1000005{"body":"x"})", false, QString()},
+        {R"(1000005|{"body":{"code":1}})", false, QString()},
+        {R"(1000005|{"text":"x"})", false, QString()},
+        {"1000005|not json", false, QString()},
+        {QStringLiteral("1000005|{\"body\":%1}").arg(nested(ClassroomMessage::MaxDepth + 1)), false, QString()},
+    };
+    for (const Case &c : cases) {
+        QString message;
+        EXPECT_EQ(ClassroomMessage::unwrapRecorded(c.point, &message), c.taken) << c.point.left(80).toStdString();
+        EXPECT_EQ(message, c.message) << c.point.left(80).toStdString();
+    }
+}
+
+} // namespace

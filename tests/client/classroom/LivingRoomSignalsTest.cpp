@@ -1,0 +1,432 @@
+// The classroom window's signalling dispatch in a live lesson run by the
+// controller against the SDK bridge, our own SDK, a real broker and the
+// local school server: the teacher's messages over the real road, the codes
+// through the dispatch, the room flags, the recorded lesson's points and the
+// restore of a running lesson on entry.
+#include "LivingRoom.h"
+
+#include "ASequenceFramePicturesAnimation.h"
+#include "AToastWidget.h"
+#include "AWebInteractWidget.h"
+#include "KWOPreloadManager.h"
+#include "LiveRoomLayout.h"
+#include "LivingRoomSessionSupport.h"
+#include "NormalAnswerWidget.h"
+#include "NormalRoom.h"
+#include "OwnProgramFolder.h"
+#include "VideoUser.h"
+#include "VoteResultWidget.h"
+
+#include "rtcsim/RtcSimControl.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <fstream>
+#include <memory>
+
+class LivingRoomTestAccess
+{
+public:
+    static ASequenceFramePicturesAnimation *transition(LivingRoom &w) { return w.m_transitionAnimation; }
+    static void setGameShown(LivingRoom &w, bool shown) { w.m_gameWidgetShown = shown; }
+    static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
+    static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
+    static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_answerWidget; }
+    static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
+    // The restore of an entry with this live status in the lesson
+    // parameters.
+    static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
+    {
+        w.m_livingParams.insert(QStringLiteral("livingStatus"), livingStatus);
+        w.showLivingRoom();
+    }
+};
+
+namespace {
+
+using calyxtest::kApp;
+using calyxtest::kRoom;
+using livingsession::postRoute;
+using testsupport::LogCapture;
+using testsupport::SdkHarness;
+using testsupport::waitUntil;
+using Access = LivingRoomTestAccess;
+
+const char *const kWindowProperties[] = {
+    "teacherClassOn", "isHideTitle", "linkmicStudentId", "praiseLogId", "handLogId", "InteractiveEnd",
+    "InteractiveLogId", "exciseLogId", "exerciseInfo", "localCombo", "chatEditFocusIn"};
+
+QString text(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString message(int code, const QJsonValue &data)
+{
+    return text(QJsonObject{{"code", code}, {"data", data}});
+}
+
+const QJsonObject kVote{
+    {"questionId", "q-1"}, {"interactLogId", "v-1"}, {"interactType", 1}, {"templateCode", "VOTE_TEMPLATE_2"}};
+
+class SignalsSession : public livingsession::ControllerSession
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ControllerSession::SetUpTestSuite();
+        // The cards reach the same server through the network centre's
+        // operator, which reads this once when it is made.
+        const std::string folder = calyxtest::programFolder();
+        ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
+        std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << harness().sim().baseUrl() << "\n";
+    }
+
+    void SetUp() override
+    {
+        ControllerSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
+                                 "user/live/praise/praiseStatus"})
+            ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
+        window = std::make_unique<LivingRoom>(nullptr);
+        window->setController(controller.get());
+        window->setRestoreDelayMs(0);
+        QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
+                         [this](bool ok) {
+                             if (ok) window->enterLivingRoom();
+                         });
+    }
+
+    void TearDown() override
+    {
+        if (controller) controller->leaveLivingRoom(false);
+        window.reset();
+        for (const char *name : kWindowProperties) qApp->setProperty(name, QVariant());
+        ControllerSession::TearDown();
+    }
+
+    // The lesson is open, the window entered and its restore has run.
+    bool enter()
+    {
+        return openLesson() && waitUntil([&] { return window->isRoomActive() && window->localUser(); });
+    }
+
+    void send(int code, const QJsonValue &data) { window->slotOnSignalMsg(code, message(code, data)); }
+
+    int requests(const std::string &path) { return serverRequests(path).size(); }
+
+    LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
+
+    QString toastText() const { return AToastWidget::instance()->displayedText(); }
+
+    std::unique_ptr<LivingRoom> window;
+};
+
+// The teacher publishes on the room's topic; only well-formed messages of a
+// known code change the classroom, in the order they were sent.
+TEST_F(SignalsSession, TeacherMessagesOverTheRealRoad)
+{
+    ASSERT_TRUE(enter());
+    const auto teacher = [](int type, const std::string &code, const QString &body) {
+        return SdkHarness::teacherText(type, code, body.toStdString());
+    };
+    // Once the student hears the room.
+    ASSERT_TRUE(publishUntil(teacher(1000013, "ready", message(1000013, QJsonObject{{"logId", "ready"}})),
+                             [] { return qApp->property("praiseLogId").toString() == "ready"; }));
+    settle(200);
+    LogCapture log;
+    ASSERT_TRUE(harness().publishLines(
+        harness().downTopic(),
+        {teacher(1000005, "text", "not json"), teacher(1000005, "nodata", R"({"code":1000005})"),
+         teacher(1000099, "unknown", message(1000099, QJsonObject{{"logId", "x"}})),
+         teacher(1000013, "after", message(1000013, QJsonObject{{"logId", "after"}}))}));
+    ASSERT_TRUE(waitUntil([] { return qApp->property("praiseLogId").toString() == "after"; }));
+    EXPECT_EQ(log.count("message ignored"), 2) << log.text().toStdString();
+    EXPECT_TRUE(log.has("not a JSON object"));
+    EXPECT_TRUE(log.has("no \"code\" or no \"data\""));
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+
+    // A vote opens its card over the video area.
+    QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
+    ASSERT_TRUE(harness().publish(harness().downTopic(),
+                                  teacher(1000005, "vote", message(1000005, kVote))));
+    ASSERT_TRUE(waitUntil([&] { return Access::voteCard(*window) != nullptr; }));
+    NormalAnswerWidget *card = Access::voteCard(*window);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->geometry(), window->videoRect());
+    ASSERT_EQ(dots.count(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_66");
+    EXPECT_EQ(QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object().value("interactLogId"), "v-1");
+
+    // Its end with nothing submitted: the statistics card and the combo.
+    ASSERT_FALSE(card->isSubmitted());
+    ASSERT_TRUE(harness().publish(harness().downTopic(),
+                                  teacher(1000006, "end", message(1000006, QJsonObject{{"interactLogId", "v-1"}}))));
+    ASSERT_TRUE(waitUntil([&] { return Access::voteResult(*window) && Access::voteResult(*window)->isVisible(); }));
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return requests("combo/getComboData") == 1; }));
+    EXPECT_TRUE(qApp->property("InteractiveEnd").toBool());
+}
+
+// The codes that store an id or ask the school server go through the
+// dispatch; a missing id is stored as an empty text.
+TEST_F(SignalsSession, CodesStoreIdsAndAskTheServer)
+{
+    ASSERT_TRUE(enter());
+    struct Stored
+    {
+        int code;
+        QJsonObject data;
+        const char *property;
+        QString expected;
+    };
+    const Stored stored[] = {
+        {1000017, {{"logId", 55}}, "linkmicLogId", "55"},
+        {1000031, {{"logId", "57"}}, "linkmicLogId", "57"},
+        {1000019, {{"logId", "56"}, {"qvzStudentId", 9}}, "linkmicStudentId", "9"},
+        {1000008, {{"logId", 7}}, "handLogId", "7"},
+        {1000013, {{"logId", "p-1"}}, "praiseLogId", "p-1"},
+        {1000013, {}, "praiseLogId", ""},
+    };
+    for (const Stored &row : stored) {
+        send(row.code, row.data);
+        EXPECT_EQ(qApp->property(row.property).toString(), row.expected) << row.code;
+    }
+
+    struct Asked
+    {
+        int code;
+        QJsonObject data;
+        std::string path;
+    };
+    const Asked asked[] = {
+        {1000010, {{"logId", 8}}, "user/live/group/getSpeakResult"},
+        {1000016, {}, "user/live/group/getFinalPkResult"},
+        {1000035, {}, "user/course/evaluation/pop"},
+    };
+    for (const Asked &row : asked) {
+        const int before = requests(row.path);
+        send(row.code, row.data);
+        EXPECT_TRUE(waitUntil([&] { return requests(row.path) == before + 1; })) << row.path;
+    }
+    EXPECT_EQ(qApp->property("handLogId").toString(), "8");
+}
+
+// A combo of the local student goes to the window's own count, any other
+// member's to that member; an unknown student changes nothing.
+TEST_F(SignalsSession, ComboGoesToTheMember)
+{
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitUntil([&] { return controller->getVideoUser("tav_s_2") != nullptr; }));
+    VideoUser *other = controller->getVideoUser("tav_s_2");
+    send(1050008, QJsonObject{{"qvzStudentId", "1"}, {"comboCount", "4"}});
+    EXPECT_EQ(qApp->property("localCombo").toInt(), 4);
+    EXPECT_EQ(other->getCombo(), 0);
+    send(1050008, QJsonObject{{"qvzStudentId", 2}, {"comboCount", 3}});
+    EXPECT_EQ(other->getCombo(), 3);
+    EXPECT_EQ(qApp->property("localCombo").toInt(), 4);
+    send(1050008, QJsonObject{{"qvzStudentId", 99}, {"comboCount", 6}});
+    EXPECT_EQ(other->getCombo(), 3);
+    EXPECT_EQ(qApp->property("localCombo").toInt(), 4);
+}
+
+// The teacher's answer to a speech request: with a microphone the student
+// speaks, without one the toast says so.
+TEST_F(SignalsSession, SpeechRequestAnswers)
+{
+    ASSERT_TRUE(enter());
+    VideoUser *me = window->localUser();
+    me->setEnableAudio(false, false);
+    send(1000037, QJsonObject());
+    EXPECT_EQ(toastText(), "老师已同意发言，快和老师交流吧~");
+    EXPECT_TRUE(me->isEnableAudio());
+    send(1000038, QJsonObject());
+    EXPECT_EQ(toastText(), "老师没有同意你的发言请求，先认真听讲吧~");
+
+    for (const rtcsim::Device &mic : rtcsim::control::devices(0)) rtcsim::control::unplugDevice(0, mic.id);
+    ASSERT_FALSE(me->isMicEnable());
+    send(1000037, QJsonObject());
+    EXPECT_EQ(toastText(), "麦克风已损坏");
+}
+
+// The lecturer ends an exercise: a shown game page is only closed; else the
+// end is recorded, traced and its PK result asked for.
+TEST_F(SignalsSession, ExerciseEnd)
+{
+    ASSERT_TRUE(enter());
+    const std::string pk = "user/live/group/getPkResult";
+    QSignalSpy dots(window.get(), &LivingRoom::sigAddDot_Y);
+
+    // A web game opens its page (not preloaded: the online address) and its
+    // end only closes it.
+    KWOPreloadManager preloads;
+    window->setPreloadManager(&preloads);
+    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4},
+                              {"onlineUrl", "https://games.example/101"}});
+    ASSERT_TRUE(Access::gameShown(*window));
+    EXPECT_EQ(Access::gamePage(*window)->url(), "https://games.example/101");
+    send(1000102, QJsonObject{{"exciseLogId", 71}, {"topicType", 1}});
+    EXPECT_FALSE(Access::gameShown(*window));
+    settle(300);
+    EXPECT_EQ(requests(pk), 0);
+    EXPECT_FALSE(qApp->property("InteractiveEnd").isValid());
+    EXPECT_TRUE(dots.isEmpty());
+
+    // Voice scoring is layout 4 only: layout 3 ends as an ordinary question.
+    for (const int layoutId : {3, 1}) {
+        qApp->setProperty("InteractiveEnd", false);
+        dots.clear();
+        const int before = requests(pk);
+        send(1000102, QJsonObject{{"exciseLogId", 72 + layoutId}, {"topicType", 7}, {"layoutId", layoutId}});
+        EXPECT_TRUE(qApp->property("InteractiveEnd").toBool());
+        EXPECT_EQ(qApp->property("InteractiveLogId").toString(), QString::number(72 + layoutId));
+        ASSERT_EQ(dots.count(), 1);
+        const QJsonObject trace = dots.at(0).at(0).toJsonObject();
+        EXPECT_EQ(trace.value("eventId").toString(), "interactiveNAReceiveTakeBackSignal");
+        EXPECT_EQ(trace.value("messageId").toString(), QString::number(72 + layoutId));
+        ASSERT_TRUE(waitUntil([&] { return requests(pk) == before + 1; }));
+    }
+    const QJsonObject body = serverBodies(pk).last();
+    EXPECT_EQ(body.value("interactLogId").toString(), "73");
+
+    // Voice scoring and a voice talk end without the question's trace.
+    dots.clear();
+    send(1000102, QJsonObject{{"exciseLogId", 80}, {"topicType", 7}, {"layoutId", 4}});
+    send(1000102, QJsonObject{{"exciseLogId", 81}, {"topicType", 10}});
+    EXPECT_TRUE(dots.isEmpty());
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "81");
+    window->setPreloadManager(nullptr);
+}
+
+// Class on and off move the room flags; a class-off of the other room
+// leaves the layout alone.
+TEST_F(SignalsSession, ClassOnAndOffFlags)
+{
+    ASSERT_TRUE(enter());
+    ASSERT_EQ(qApp->property("roomType").toInt(), 1);
+    ASSERT_EQ(qApp->property("courseId").toString(), "9001");
+    ASSERT_NE(layout(), nullptr);
+    ASSERT_NE(layout()->liveStatus(), 3);
+    ASSERT_NE(Access::transition(*window), nullptr);
+    QObject &transition = *Access::transition(*window);
+
+    // The same class start twice in the lecturer room only refreshes the flags.
+    LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        send(1000001, QJsonObject());
+        EXPECT_TRUE(qApp->property("teacherClassOn").toBool());
+        EXPECT_EQ(transition.property("livingRoomType").toInt(), 1);
+        EXPECT_EQ(transition.property("courseId").toString(), "9001");
+        EXPECT_TRUE(transition.property("teacherClassOn").toBool());
+    }
+    EXPECT_FALSE(log.has("LivingRoom::switchRoom"));
+    EXPECT_FALSE(log.has("LivingRoom::playCATransition"));
+
+    // The lecturer's class-off while the student is in the assistant room.
+    const int status = layout()->liveStatus();
+    qApp->setProperty("roomType", 2);
+    send(1000002, QJsonObject());
+    EXPECT_FALSE(qApp->property("teacherClassOn").toBool());
+    EXPECT_FALSE(transition.property("teacherClassOn").toBool());
+    EXPECT_EQ(layout()->liveStatus(), status);
+    EXPECT_FALSE(log.has("OnClassOff:"));
+
+    // The assistant's class on and off there.
+    send(1000003, QJsonObject());
+    EXPECT_EQ(transition.property("livingRoomType").toInt(), 2);
+    EXPECT_TRUE(transition.property("assistantClassOn").toBool());
+    EXPECT_TRUE(window->localUser()->isTutorTakeLessons());
+    send(1000004, QJsonObject());
+    EXPECT_EQ(layout()->liveStatus(), 3);
+    EXPECT_FALSE(transition.property("assistantClassOn").toBool());
+    EXPECT_FALSE(window->localUser()->isTutorTakeLessons());
+
+    // The lecturer's class-off in the lecturer room shows class over.
+    qApp->setProperty("roomType", 1);
+    send(1000021, QJsonObject());
+    EXPECT_TRUE(qApp->property("teacherClassOn").toBool());
+    send(1000002, QJsonObject());
+    EXPECT_EQ(layout()->liveStatus(), 3);
+    EXPECT_FALSE(qApp->property("teacherClassOn").toBool());
+}
+
+// A recorded lesson replays five codes from its points; anything else, or a
+// point without its separator, is left out.
+TEST_F(SignalsSession, RecordedPoints)
+{
+    ASSERT_TRUE(enter());
+    const auto point = [](int code, const QString &body) {
+        return QString::number(code) + "|" + text(QJsonObject{{"body", body}, {"time", 12}});
+    };
+    LogCapture log;
+    window->onPendraMsg(1000005, point(1000005, message(1000005, kVote)));
+    ASSERT_NE(Access::voteCard(*window), nullptr);
+    EXPECT_TRUE(Access::voteCard(*window)->isVisible());
+
+    window->onPendraMsg(1000102, point(1000102, message(1000102, QJsonObject{{"exciseLogId", "r-1"}})));
+    EXPECT_TRUE(qApp->property("InteractiveEnd").toBool());
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "r-1");
+
+    window->onPendraMsg(1000102, message(1000102, QJsonObject{{"exciseLogId", "r-2"}}));
+    EXPECT_TRUE(log.has("Playback: unknown body format"));
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "r-1");
+
+    // A class start is not replayed, while the same code live is handled.
+    QObject &transition = *Access::transition(*window);
+    window->onPendraMsg(1000003, point(1000003, message(1000003, QJsonObject())));
+    EXPECT_TRUE(log.has("Playback: ignore playback msg:"));
+    EXPECT_FALSE(transition.property("assistantClassOn").isValid());
+    send(1000003, QJsonObject());
+    EXPECT_TRUE(transition.property("assistantClassOn").toBool());
+}
+
+// A student entering a running lesson gets its vote back once the window
+// has been shown for a moment.
+TEST_F(SignalsSession, RestoreOpensTheRunningVote)
+{
+    const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 1}, {"interactId", "q-9"},
+                               {"teachingExerciseLogId", 901}, {"templateCode", "VOTE_TEMPLATE_3"}};
+    ASSERT_TRUE(harness().sim().addRoute(postRoute(
+        "user/live/v2/status",
+        text(QJsonObject{{"success", true},
+                         {"data", QJsonObject{{"switchStream", 1},
+                                              {"studentLecturerRoomStatus",
+                                               QJsonObject{{"teacherRoomLiveStatus", 1},
+                                                           {"interactStatus", interact}}}}}})
+            .toStdString())));
+    window->setRestoreDelayMs(LivingRoom::RestoreDelayMs);
+    ASSERT_TRUE(openLesson());
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return Access::voteCard(*window) != nullptr; }));
+    EXPECT_TRUE(window->isRoomActive());
+    EXPECT_TRUE(Access::voteCard(*window)->isVisible());
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "901");
+    EXPECT_FALSE(qApp->property("InteractiveEnd").toBool());
+    EXPECT_EQ(qApp->property("linkmicLogId").toString(), "0");
+}
+
+// A web game is reopened only when the student has not answered it yet.
+TEST_F(SignalsSession, RestoreOfAWebGame)
+{
+    ASSERT_TRUE(enter());
+    KWOPreloadManager preloads;
+    window->setPreloadManager(&preloads);
+    for (const int answered : {1, 0}) {
+        const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 2}, {"interactId", 101},
+                                   {"teachingExerciseLogId", "e-" + QString::number(answered)}, {"source", 4},
+                                   {"onlineUrl", "https://games.example/101"}, {"answered", answered}};
+        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
+                                                  QJsonObject{{"interactStatus", interact}}}});
+        EXPECT_EQ(Access::gameShown(*window), answered == 0) << answered;
+        EXPECT_EQ(qApp->property("exciseLogId").toString(), "e-" + QString::number(answered));
+        const QJsonObject info = qApp->property("exerciseInfo").toJsonObject();
+        EXPECT_EQ(info.value("exciseId").toInt(), 101);
+        EXPECT_EQ(info.value("source").toInt(), 4);
+    }
+    window->setPreloadManager(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,572 @@
+// The replay window with the program's replay player, real widgets on the
+// offscreen platform and its cards' requests going to the local school
+// server: sizing, the auto-hiding tools, play toggling, leaving through the
+// confirmation, the lesson's layout choice, and the replayed messages, chat
+// and cards.
+#include "ReplayRoom.h"
+
+#include "ACourseRecommendWidget.h"
+#include "AChatBusiness.h"
+#include "AInteractiveMarkupWidget.h"
+#include "AListWidget.h"
+#include "ATabWidget.h"
+#include "AChatItemWidget.h"
+#include "AChatListWidget.h"
+#include "AMaskPopWidget.h"
+#include "ARedPacketWidget.h"
+#include "HostedHttpOperator.h"
+#include "LivingRoomTitle.h"
+#include "LogCapture.h"
+#include "MjpegAviWriter.h"
+#include "NormalAnswerWidget.h"
+#include "PlayerWrapper.h"
+#include "QtTestHelpers.h"
+#include "ReplayCartoonRoom.h"
+#include "ReplayNormalRoom.h"
+#include "ReplayRoomController.h"
+#include "RoomLayout.h"
+#include "SchoolSim.h"
+#include "TempDir.h"
+#include "VoteResultWidget.h"
+
+#include <PlayBack.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Gives the window a lesson as the controller would have replied it.
+class ReplayRoomTestAccess
+{
+public:
+    static void setLesson(ReplayRoom &w, const QJsonObject &params)
+    {
+        w.m_livingParams = params;
+        w.applyLiveMode(params.value(QStringLiteral("courseLessonDto")).toObject());
+    }
+};
+
+namespace {
+
+using testsupport::waitUntil;
+
+const char *const kProperties[] = {"ryId", "qvzStudentId", "userId", "courseId", "diyLessonId", "lessonName",
+                                   "courseTypeFlag", "isHideTitle", "groupId", "groupName", "packetInteractLogId",
+                                   "packetRoomId", "isSpecialCourse", "classId", "lessonId", "appVersion"};
+
+const QString kBase = QStringLiteral("/tav/learning/studentWin/");
+
+std::string postRoute(const QString &path, const QJsonObject &json, int delayMs = 0)
+{
+    QJsonObject route{{"method", "POST"}, {"path", kBase + path}, {"json", json}};
+    if (delayMs > 0)
+        route.insert("delayMs", delayMs);
+    return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QJsonObject lessonParams(int liveMode, int cartoon = 0)
+{
+    return QJsonObject{
+        {"courseLessonDto", QJsonObject{{"liveMode", liveMode},
+                                        {"liveCartoonMode", cartoon},
+                                        {"diyLessonId", 4141},
+                                        {"welcomeTip", "欢迎"}}},
+        {"teacherLiveRoomSignDto", QJsonObject{{"userFlag", "tav_s_7"}, {"userName", "小溪"}}}};
+}
+
+// A recorded classroom message as the player hands it to the window.
+QString recorded(int code, const QJsonObject &data)
+{
+    const QJsonObject message{{"code", code}, {"data", data}};
+    const QJsonObject outer{{"body", QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))}};
+    return QStringLiteral("880001|") + QString::fromUtf8(QJsonDocument(outer).toJson(QJsonDocument::Compact));
+}
+
+// A recorded chat entry.
+QString chatEntry(const QString &text, const QString &userId = QStringLiteral("u-9"), int role = 12)
+{
+    const QJsonObject body{{"text", text}};
+    const QJsonObject entry{{"body", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))},
+                            {"user", QJsonObject{{"id", userId}, {"name", "同学"}, {"role", role}}}};
+    return QStringLiteral("1700000000|") + QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+// A mouse move with no button held, as the tracking window receives it.
+void moveMouse(QWidget *widget, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+class ReplayRoomTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        qApp->setProperty("ryId", "ry-7");
+        qApp->setProperty("qvzStudentId", "7");
+        qApp->setProperty("userId", "u-7");
+        qApp->setProperty("courseId", "9001");
+        qApp->setProperty("diyLessonId", "4141");
+        http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
+                                                    QString::fromStdString(sim.baseUrl()));
+        window = std::make_unique<ReplayRoom>(nullptr);
+        window->setHttpOperator(http.get());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        PlayerWrapper::instance()->getPlayBack()->StopPlay();
+        for (const char *name : kProperties)
+            qApp->setProperty(name, QVariant());
+    }
+
+    // The window shown for a lesson of that kind.
+    void showLesson(int liveMode, int cartoon = 0)
+    {
+        ReplayRoomTestAccess::setLesson(*window, lessonParams(liveMode, cartoon));
+        window->showReplayRoom();
+    }
+
+    AChatListWidget *chatList() const
+    {
+        return window->activeRoom()->current()->chatBusiness()->chatList();
+    }
+
+    QString chatLine(int index) const
+    {
+        AChatListWidget *list = chatList();
+        const int position = index + (list->displayMode() == AChatListWidget::StackFromTop ? 0 : 1);
+        auto *line = qobject_cast<AChatItemWidget *>(list->lineAt(position));
+        return line ? line->textView()->toPlainText() : QString();
+    }
+
+    QWidget *toolBar() const { return PlayerWrapper::instance()->getPlayBack()->ToolsBarObj(); }
+
+    testsupport::SchoolSim sim;
+    std::unique_ptr<HostedHttpOperator> http;
+    std::unique_ptr<ReplayRoom> window;
+};
+
+TEST(ReplayRoomGeometry, CentredWhenTheScreenIsWideEnoughElseOnePixelBeyondEveryEdge)
+{
+    EXPECT_EQ(ReplayRoom::replayGeometry(QRect(0, 0, 1920, 1080)), QRect(243, 135, 1434, 810));
+    EXPECT_EQ(ReplayRoom::replayGeometry(QRect(0, 0, 1366, 768)), QRect(-1, -1, 1368, 770));
+}
+
+TEST_F(ReplayRoomTest, ShownOnASmallScreenTheMainAreaFillsTheWindowFromTheCorner)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_LT(screen.width(), ReplayRoom::EnterWidth) << "the offscreen screen is expected to be small";
+    EXPECT_EQ(window->minimumSize(), QSize(1024, 718));
+    // The offscreen screen is smaller than any the window is made for.
+    window->setMinimumSize(0, 0);
+    showLesson(302);
+    EXPECT_EQ(window->geometry(), ReplayRoom::replayGeometry(screen));
+    EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(QPoint(0, 0), window->size()));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window->objectName(), "ReplayRoom");
+    // The player's toolbar now lives in the main area, along its bottom edge.
+    EXPECT_EQ(toolBar()->parentWidget(), window->mainBackWidget());
+    EXPECT_EQ(toolBar()->geometry(),
+              QRect(0, window->mainBackWidget()->height() - 120, window->mainBackWidget()->width(), 120));
+    EXPECT_TRUE(qApp->property("isHideTitle").toBool());
+}
+
+TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)
+{
+    EXPECT_EQ(window->hideToolTimer()->interval(), 3000);
+    EXPECT_TRUE(window->hideToolTimer()->isSingleShot());
+    window->setHideToolMs(60);
+    // Before the first replay the toolbar is not the window's to show.
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(toolBar()->isVisible());
+    showLesson(302);
+    EXPECT_TRUE(window->title()->isVisible());
+    EXPECT_TRUE(toolBar()->isVisible());
+
+    ASSERT_TRUE(waitUntil([&] { return window->title()->isHidden(); }, 5000));
+    EXPECT_TRUE(toolBar()->isHidden());
+
+    moveMouse(window.get(), QPoint(300, 300));
+    EXPECT_TRUE(window->title()->isVisible());
+    EXPECT_TRUE(toolBar()->isVisible());
+
+    // Without "isHideTitle" the tools stay.
+    qApp->setProperty("isHideTitle", false);
+    testsupport::LogCapture log;
+    moveMouse(window.get(), QPoint(310, 300));
+    ASSERT_TRUE(waitUntil([&] { return log.has("ReplayRoom::slotHideToolTimerOut"); }, 5000));
+    EXPECT_TRUE(window->hideToolTimer()->isActive());
+    EXPECT_TRUE(window->title()->isVisible());
+    EXPECT_TRUE(toolBar()->isVisible());
+}
+
+TEST_F(ReplayRoomTest, AClickOrSpaceTogglesPlayButAPressOnTheToolbarDoesNot)
+{
+    QMediaPlayer probe;
+    if (probe.availability() != QMultimedia::Available)
+        GTEST_SKIP() << "no media back end";
+    testsupport::TempDir tmp;
+    const QString video = testsupport::qstr(tmp.file("lesson.avi"));
+    ASSERT_TRUE(testsupport::writeMjpegAvi(video, {6, 10, 160, 120}));
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    QSignalSpy started(player, &PlayBack::signal_out_start_play);
+    player->StartPlay(PlayBackParam{4, 0, video, QString(), 6000, 0}, {});
+    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(started.at(0).at(0).toBool()) << player->lastError().toStdString();
+    showLesson(302);
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }));
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    EXPECT_FALSE(player->isPlaying());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(window->title()->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_A);
+    EXPECT_TRUE(player->isPlaying());
+
+    // The toolbar's background keeps its presses.
+    QTest::mouseClick(toolBar(), Qt::LeftButton, Qt::NoModifier, QPoint(toolBar()->width() / 2, 2));
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(ReplayRoomTest, ClosingAsksFirstAndConfirmingLeavesWithTheDot)
+{
+    showLesson(302);
+    qApp->setProperty("groupId", "g-1");
+    qApp->setProperty("groupName", "一组");
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot);
+    QSignalSpy left(window.get(), &ReplayRoom::sigLeaveRoom);
+
+    QCloseEvent close;
+    QApplication::sendEvent(window.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(window->isVisible());
+    AMaskPopWidget *pop = window->exitConfirmPop();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(pop->isVisible());
+    EXPECT_EQ(pop->textLabel()->text(), "确定要退出教室吗？");
+    EXPECT_EQ(pop->popType(), 1);
+    EXPECT_TRUE(left.isEmpty());
+
+    // A card open at that moment goes with the leave.
+    window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", "p-1"}, {"roomId", "880001"}}));
+    QPointer<ARedPacketWidget> packet = window->redPacketWidget();
+    ASSERT_TRUE(packet);
+
+    pop->accept();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_FALSE(left.at(0).at(0).toBool());
+    EXPECT_TRUE(qApp->property("groupId").toString().isEmpty());
+    EXPECT_TRUE(qApp->property("groupName").toString().isEmpty());
+    EXPECT_FALSE(packet);
+    bool found = false;
+    for (const QList<QVariant> &dot : dots) {
+        if (dot.at(0).toString() != "KWOZXJSDZXZB_73")
+            continue;
+        found = true;
+        const QJsonObject value = QJsonDocument::fromJson(dot.at(1).toString().toUtf8()).object();
+        EXPECT_EQ(value.value("userId"), "u-7");
+        EXPECT_EQ(value.value("courseId"), "9001");
+        EXPECT_EQ(value.value("diyLessonId"), "4141");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ReplayRoomTest, TheLessonChoosesRoomTypeAndSkin)
+{
+    const struct
+    {
+        int liveMode;
+        int cartoon;
+        int roomType;
+        int style;
+    } cases[] = {
+        {302, 0, 1, 1},
+        {302, 1, 1, 0},
+        {303, 0, 0, 1},
+        {306, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        showLesson(c.liveMode, c.cartoon);
+        EXPECT_EQ(window->roomType(), c.roomType) << c.liveMode << "/" << c.cartoon;
+        EXPECT_EQ(window->style(), c.style) << c.liveMode << "/" << c.cartoon;
+        EXPECT_EQ(window->cartoonRoom()->isVisible(), c.style == 0) << c.liveMode << "/" << c.cartoon;
+        EXPECT_EQ(window->normalRoom()->isVisible(), c.style == 1) << c.liveMode << "/" << c.cartoon;
+        EXPECT_EQ(window->roomData().value("roomType").toInt(), c.roomType);
+    }
+    // An unknown mode keeps the room type of the lesson before.
+    showLesson(302);
+    testsupport::LogCapture log;
+    showLesson(999);
+    EXPECT_EQ(window->roomType(), 1);
+    EXPECT_TRUE(log.has("Error Unknow liveMode:"));
+}
+
+TEST_F(ReplayRoomTest, RecordedMessagesAreFilteredBeforeTheDispatcher)
+{
+    showLesson(302);
+    const struct
+    {
+        long type;
+        QString body;
+        const char *logged;
+    } cases[] = {
+        {1000003, recorded(1000003, {}), "Playback: ignore playback msg:"},
+        {1000005, QStringLiteral("no separator"), "Playback: unknown body format"},
+        {1000005, QStringLiteral("1|{\"other\":1}"), nullptr},
+        {1000005, QStringLiteral("1|not json"), nullptr},
+    };
+    for (const auto &c : cases) {
+        testsupport::LogCapture log;
+        window->onPlaybackMsg(c.type, c.body);
+        if (c.logged) {
+            EXPECT_TRUE(log.has(c.logged)) << c.logged;
+        }
+        EXPECT_FALSE(log.has("ReplayRoom:Receive Signal Message:")) << c.type;
+    }
+    EXPECT_EQ(window->answerWidget(), nullptr);
+}
+
+TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
+{
+    showLesson(302);
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot);
+    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 55}, {"templateCode", ""}}));
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_82");
+    const QJsonObject dot = QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object();
+    EXPECT_EQ(dot.value("interactLogId"), "55");
+    EXPECT_EQ(dot.value("ryid"), "ry-7");
+    EXPECT_EQ(window->answerWidget(), nullptr);
+
+    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"},
+                                                      {"questionId", "q-1"}}));
+    NormalAnswerWidget *card = window->answerWidget();
+    ASSERT_NE(card, nullptr);
+    const QRect video = window->activeRoom()->getVideoRect();
+    EXPECT_EQ(card->geometry(), video);
+    EXPECT_TRUE(card->isVisible());
+
+    // A second vote replaces the card; the vote end replaces it by the
+    // statistics over the main area.
+    QPointer<NormalAnswerWidget> first = card;
+    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 57}, {"templateCode", "VOTE_TEMPLATE_1"}}));
+    EXPECT_FALSE(first);
+    window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 57}}));
+    EXPECT_EQ(window->answerWidget(), nullptr);
+    ASSERT_NE(window->voteResultWidget(), nullptr);
+    EXPECT_EQ(window->voteResultWidget()->size(), window->mainBackWidget()->size());
+}
+
+TEST_F(ReplayRoomTest, CardsPassTheirKickOffOn)
+{
+    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/vote/stat",
+                                       {{"success", false}, {"code", "FAIL"}, {"errorCode", "1006"}})));
+    showLesson(302);
+    QSignalSpy kicked(window.get(), &ReplayRoom::signalUserKickOff);
+    window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 58}}));
+    ASSERT_TRUE(kicked.wait(10000));
+    EXPECT_EQ(kicked.at(0).at(0).toString(), "1006");
+}
+
+TEST_F(ReplayRoomTest, TheChatShowsTheLastTwoHundredEntriesUpToABrokenOne)
+{
+    showLesson(302);
+    QStringList entries;
+    for (int i = 0; i < 250; ++i)
+        entries << chatEntry(QStringLiteral("第%1条").arg(i));
+    window->onCleanIM();
+    window->onUpdateIM(entries);
+    ASSERT_EQ(chatList()->messageCount(), 200);
+    EXPECT_TRUE(chatLine(0).contains("第50条")) << chatLine(0).toStdString();
+    EXPECT_TRUE(chatLine(199).contains("第249条")) << chatLine(199).toStdString();
+
+    // An entry that is not an object is skipped; one without "|" ends the list.
+    window->onCleanIM();
+    EXPECT_EQ(chatList()->messageCount(), 0);
+    testsupport::LogCapture log;
+    window->onUpdateIM({chatEntry("一"), QStringLiteral("1|[1]"), chatEntry("<b>二</b>"), QStringLiteral("broken"),
+                        chatEntry("三")});
+    ASSERT_EQ(chatList()->messageCount(), 2);
+    EXPECT_TRUE(chatLine(1).contains("<b>二</b>")) << "shown as typed";
+    EXPECT_TRUE(log.has("Playback: unknown body format"));
+    EXPECT_FALSE(log.has("<b>二</b>")) << "what students wrote stays out of the log";
+
+    // Lessons without a chat room show nothing.
+    window->onCleanIM();
+    showLesson(303);
+    window->onUpdateIM({chatEntry("四")});
+    EXPECT_EQ(chatList()->messageCount(), 0);
+}
+
+TEST_F(ReplayRoomTest, TheRecommendationEndClosesItsCard)
+{
+    showLesson(302);
+    window->onPlaybackMsg(1000105, recorded(1000105, {{"courseId", 1}}));
+    QPointer<ACourseRecommendWidget> card = window->courseRecommendWidget();
+    ASSERT_TRUE(card);
+    window->onPlaybackMsg(1000106, recorded(1000106, {{"courseId", 1}}));
+    EXPECT_FALSE(card);
+    EXPECT_EQ(window->courseRecommendWidget(), nullptr);
+}
+
+TEST_F(ReplayRoomTest, DeletingTheWindowDuringACardRequestAndARunningTimerEndsCleanly)
+{
+    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/vote/stat", {{"success", true}, {"data", QJsonObject()}},
+                                       300)));
+    showLesson(302);
+    window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 59}}));
+    window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", "p-2"}}));
+    window->onPlaybackMsg(1000105, recorded(1000105, {}));
+    window->setToolsVisible(true);
+    ASSERT_TRUE(window->hideToolTimer()->isActive());
+    QSignalSpy answered(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    window.reset();
+    // The answers arrive after the window went.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QList<QVariant> &reply : answered)
+            if (reply.at(0).toString().contains("vote/stat"))
+                return true;
+        return false;
+    }));
+
+    // The player and its toolbar outlive the window, and serve the next one.
+    ASSERT_NE(toolBar(), nullptr);
+    EXPECT_EQ(toolBar()->parentWidget(), nullptr);
+    window = std::make_unique<ReplayRoom>(nullptr);
+    showLesson(302);
+    EXPECT_EQ(toolBar()->parentWidget(), window->mainBackWidget());
+}
+
+TEST_F(ReplayRoomTest, TheControllersMessagesReachTheWindowAndNeitherOwnsTheOther)
+{
+    auto controller = std::make_unique<ReplayRoomController>();
+    controller->setHttpOperator(http.get());
+    window->connectController(controller.get());
+    ReplayRoomTestAccess::setLesson(*window, lessonParams(302));
+    qApp->setProperty("courseTypeFlag", "1");
+    window->showReplayRoom();
+    // Showing asks for the student's marks of the lesson.
+    ASSERT_TRUE(waitUntil([&] {
+        return testsupport::jsonArray(sim.requests((kBase + "user/live/marker/list").toStdString())).size() == 1;
+    }));
+
+    emit controller->signal_playback_msg(1000005, recorded(1000005, {{"interactLogId", 60},
+                                                                       {"templateCode", "VOTE_TEMPLATE_2"}}));
+    EXPECT_NE(window->answerWidget(), nullptr);
+    const QJsonObject marks{{"success", true}, {"data", QJsonArray{}}};
+    emit controller->signalMarkerList(marks);
+    EXPECT_EQ(window->markInfo(), marks);
+    emit controller->signal_update_im({chatEntry("五")});
+    EXPECT_EQ(chatList()->messageCount(), 1);
+    emit controller->signal_clean_im();
+    EXPECT_EQ(chatList()->messageCount(), 0);
+    const QJsonArray points{QJsonObject{{"seekTime", 62}}};
+    emit PlayerWrapper::instance()->getPlayBack()->signal_feedback_breakpoints(points);
+    EXPECT_EQ(window->breakpoints(), points);
+
+    // The window goes first: the controller stays; then the other way round.
+    QPointer<ReplayRoomController> alive = controller.get();
+    window.reset();
+    EXPECT_TRUE(alive);
+    window = std::make_unique<ReplayRoom>(nullptr);
+    window->connectController(controller.get());
+    controller.reset();
+    window->showReplayRoom();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
+{
+    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/gold/status", {{"success", true}, {"data", false}})));
+    showLesson(302);
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot);
+    window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", 61}, {"roomId", 880001}}));
+    EXPECT_EQ(qApp->property("packetInteractLogId").toString(), "61");
+    EXPECT_EQ(qApp->property("packetRoomId").toString(), "880001");
+    ARedPacketWidget *card = window->redPacketWidget();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->playType(), 2);
+    EXPECT_EQ(card->geometry(), QRect(QPoint(0, 0), window->mainBackWidget()->size()));
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_84");
+    EXPECT_EQ(QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object().value("interactLogId"), "61");
+
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
+    const QJsonArray asked = testsupport::jsonArray(sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),
+              "61");
+}
+
+TEST_F(ReplayRoomTest, TraceDotsCarryTheStudentTheTimeAndTheReplayLiveType)
+{
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot_Y);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    window->slotAddDot_Y(QJsonObject{{"eventId", "e-1"}});
+    ASSERT_EQ(dots.size(), 1);
+    const QJsonObject dot = dots.at(0).at(0).toJsonObject();
+    EXPECT_EQ(dot.value("eventId"), "e-1");
+    EXPECT_EQ(dot.value("userId"), "7");
+    EXPECT_EQ(dot.value("liveType"), 2);
+    EXPECT_GE(qint64(dot.value("timestamp").toDouble()), before);
+}
+
+TEST_F(ReplayRoomTest, ThePlayersButtonsOpenTheMarkerListWhichLeavingEmpties)
+{
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    const QJsonArray points{QJsonObject{{"msgType", 1}, {"showTime", "00:05"}, {"seekTime", 5}},
+                            QJsonObject{{"msgType", 2}, {"showTime", "01:02"}, {"seekTime", 62}}};
+    emit player->signal_feedback_breakpoints(points);
+    // The mark button is wired with the controller.
+    ReplayRoomController controller;
+    window->connectController(&controller);
+    showLesson(303);
+    AInteractiveMarkupWidget *markers = window->markupWidget();
+    ASSERT_NE(markers, nullptr);
+    EXPECT_FALSE(markers->isVisible());
+    EXPECT_EQ(markers->interactList()->count(), 2);
+    EXPECT_EQ(markers->size(), window->mainBackWidget()->size());
+
+    QSignalSpy dots(window.get(), &ReplayRoom::sigAddDot);
+    emit player->signal_btn_interact_clicked();
+    EXPECT_TRUE(markers->isVisible());
+    EXPECT_EQ(markers->pageStack()->currentIndex(), 1);
+    EXPECT_EQ(markers->tabWidget()->currentIndex(), 1);
+    emit player->signal_btn_mark_clicked();
+    ASSERT_EQ(dots.size(), 2);
+    EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_114");
+    EXPECT_EQ(dots.at(1).at(0).toString(), "KWOZXJSDZXZB_115");
+    EXPECT_EQ(QJsonDocument::fromJson(dots.at(1).at(1).toString().toUtf8()).object().value("qvzStudentId"), "7");
+
+    // A vote covers the video: the list steps aside.
+    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 62}, {"templateCode", "VOTE_TEMPLATE_1"}}));
+    EXPECT_FALSE(markers->isVisible());
+
+    window->beforeLeaveRoom(false);
+    EXPECT_EQ(window->markupWidget(), markers) << "the list stays for the next replay";
+    EXPECT_EQ(markers->interactList()->count(), 0);
+    EXPECT_TRUE(window->breakpoints().isEmpty());
+}
+
+} // namespace
