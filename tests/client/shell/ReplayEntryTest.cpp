@@ -10,13 +10,13 @@
 #include "InfoBoxAnswerer.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
+#include "RoomEntryFixture.h"
 #include "MjpegAviWriter.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
 #include <AColorRadiusButton.h>
 #include <AMaskPopWidget.h>
-#include <KWOApplicationConfig.h>
 #include <LessonWidget.h>
 #include <PlayBack.h>
 #include <PlayerWrapper.h>
@@ -35,25 +35,6 @@ using testsupport::qstr;
 using testsupport::waitUntil;
 
 namespace {
-
-// The replay window starts the browser engine for its pages, whose helper
-// processes run without the sandbox on the test machines.
-const bool kBrowserFlagsSet = [] {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    return true;
-}();
-
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomId", "parentRoomId", "userLectureId",
-    "isSpecialCourse", "classId", "lessonId", "tutorId", "teacherId", "tutorName", "lessonName", "courseName",
-    "className", "liveCartoonMode", "lessonStartTime", "lessonEndTime", "lectureId", "courseTypeFlag",
-    "replayVideoStartTime", "replayVideoEndTime", "isHideTitle", "groupId", "groupName"};
-
-std::string postRoute(const std::string &path, const std::string &json)
-{
-    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json + "}";
-}
 
 // The past lesson of the harness's room, two streams.
 const std::string kLessonParams =
@@ -100,44 +81,19 @@ private:
     QTimer m_poll;
 };
 
-class ReplayEntryTest : public calyxtest::BridgeSession
+class ReplayEntryTest : public RoomEntryFixture
 {
 protected:
     void SetUp() override
     {
-        BridgeSession::SetUp();
+        RoomEntryFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString program = qstr(tmp.file("program"));
-        QDir().mkpath(program);
-        tmp.write("program/version.ini", "[VideoParams]\nwidth=1280\nheight=720\n");
-        config.setProgramDir(program);
-        config.setUserConfigDir(qstr(tmp.file("userconfig")));
-        config.init();
-        qApp->setProperty("ryId", "ry-1");
-        qApp->setProperty("qvzStudentId", "1");
-        qApp->setProperty("studentName", QStringLiteral("小明"));
-        qApp->setProperty("courseId", "9001");
-
         ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/init", kLessonParams)));
         ASSERT_TRUE(harness().sim().addRoute(
             postRoute("user/live/v2/status", R"({"success":true,"data":{"studentInfoDto":{"lessonGoldNum":3}}})")));
         serveRecording();
         PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(20000);
-
-        center = std::make_unique<SimNetworkCenter>(qstr(harness().sim().baseUrl()));
-        window = std::make_unique<MainWindow>(nullptr, center.get());
-        window->show();
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->release();
-        window.reset();
-        for (const char *name : kProperties)
-            qApp->setProperty(name, QVariant());
-        BridgeSession::TearDown();
     }
 
     // The room's recording: a camera and a courseware video of this machine.
@@ -172,10 +128,6 @@ protected:
         EXPECT_FALSE(window->isInRoom());
     }
 
-    testsupport::TempDir tmp;
-    KWOApplicationConfig config;
-    std::unique_ptr<SimNetworkCenter> center;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ReplayEntryTest, ReplayTakesTheScreenAndHandsItBack)
