@@ -18,6 +18,8 @@
 #include <VideoUser.h>
 #include <LivingRoom.h>
 #include <LivingRoomController.h>
+#include <ReplayRoom.h>
+#include <ReplayRoomController.h>
 #include <StudentSelectListWidget.h>
 #include <TitleWidget.h>
 #include <kwocef/KWOCef.h>
@@ -31,6 +33,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -104,9 +107,11 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
 MainWindow::~MainWindow()
 {
     qDebug() << "MainWindow::~MainWindow";
-    // The classroom window has no parent; it goes before its controller.
+    // The room windows have no parent; each goes before its controller.
     delete m_livingRoom;
     m_livingRoom = nullptr;
+    delete m_replayRoom;
+    m_replayRoom = nullptr;
     // The student list and the device test have no parent: they go with the window.
     delete m_studentListWidget;
     m_studentListWidget = nullptr;
@@ -190,9 +195,7 @@ void MainWindow::initUi()
 
     connect(this, &MainWindow::signalDownloadFinished, m_studentListWidget,
             &StudentSelectListWidget::updateStudentPhoto);
-    connect(m_lessonWidget, &LessonWidget::requestForReplaySignal, this, [](const QJsonObject &lesson) {
-        qDebug() << "MainWindow" << "replay asked for lesson" << lesson.value(QStringLiteral("diyLessonId"));
-    });
+    connect(m_lessonWidget, &LessonWidget::requestForReplaySignal, this, &MainWindow::slotReplayRoom);
     connect(m_lessonWidget, &LessonWidget::requestForLivingSignal, this, &MainWindow::slotLivingClicked);
     connect(m_lessonWidget, &LessonWidget::returnSignal, this, &MainWindow::slotReturn);
     connect(m_lessonWidget, &LessonWidget::signalStartDownload, this, &MainWindow::slotDownloadFiles);
@@ -318,12 +321,17 @@ void MainWindow::paintEvent(QPaintEvent *event)
 void MainWindow::release()
 {
     qDebug() << "MainWindow::release";
-    if (!m_livingController)
-        return;
-    // The recorded lesson's players outlive the classroom window.
-    for (QWidget *player : {m_livingController->getCWPlayerWidget(), m_livingController->getCamPlayerWidget()}) {
-        if (player)
-            player->setParent(nullptr);
+    QPointer<MainWindow> self(this);
+    if (m_livingController) {
+        // The recorded lesson's players outlive the classroom window.
+        for (QWidget *player :
+             {m_livingController->getCWPlayerWidget(), m_livingController->getCamPlayerWidget()}) {
+            if (player)
+                player->setParent(nullptr);
+        }
+        m_livingController->leaveLivingRoom(false);
     }
-    m_livingController->leaveLivingRoom(false);
+    // Both stops wait (bounded) for the SDK's logout.
+    if (self && m_replayController)
+        m_replayController->stopReplay();
 }

@@ -22,6 +22,8 @@ class LessonWidget;
 class LivingRoom;
 class LivingRoomController;
 class PromptDialog;
+class ReplayRoom;
+class ReplayRoomController;
 class QLabel;
 class QStackedWidget;
 class StudentSelectListWidget;
@@ -57,7 +59,7 @@ public:
     explicit MainWindow(QWidget *parent = nullptr, IKWONetworkCenter *center = nullptr);
     ~MainWindow() override;
 
-    // Shutdown step: leaves a running live lesson.
+    // Shutdown step: leaves a running live lesson and stops a replay.
     void release();
     void setCoverWidgetVisible(bool visible);
     void uploadDeviceInfo();
@@ -100,6 +102,9 @@ public:
     LivingRoomController *livingController() const { return m_livingController; }
     LivingRoom *livingRoom() const { return m_livingRoom; }
     PromptDialog *promptDialog() const;
+    // The replay's controller and window, null until the first replay.
+    ReplayRoomController *replayController() const { return m_replayController; }
+    ReplayRoom *replayRoom() const { return m_replayRoom; }
     bool isInRoom() const { return m_inRoom; }
     bool isPrivacyAccepted() const { return m_privacyAccepted; }
     // Message boxes of failed requests; tests answer them.
@@ -144,6 +149,10 @@ public slots:
     void slotLivingInitResult(bool bSuccess);
     void slotLivingRoomClose(bool isExitApp);
 
+    void slotReplayRoom(const QJsonObject &lessonData);
+    void slotReplayInitResult(bool bSuccess);
+    void slotReplayRoomClose(bool isExitApp);
+
     void slotDownloadFiles(const QJsonObject &fileJsonObject);
     void slotDownloadStop(const QJsonObject &info);
     void slotDownloadWait(QJsonObject info);
@@ -172,6 +181,10 @@ private:
     void hideCover();
     // The classroom window reloads its web pages when it is open.
     void restoreRoomNetwork();
+    // A room window was left: quit, or the home window again.
+    void afterRoomLeft(QWidget *room, bool isExitApp);
+    // The monitor's record of the lesson the student is in.
+    QJsonObject onlineReport() const;
 
     IKWOCefManager *m_cefManager = nullptr;
     QJsonObject m_privacyGroup;
@@ -185,6 +198,8 @@ private:
     IKWONetworkDecetor *m_networkDetector = nullptr;
     LivingRoomController *m_livingController = nullptr;
     LivingRoom *m_livingRoom = nullptr;
+    ReplayRoomController *m_replayController = nullptr;
+    ReplayRoom *m_replayRoom = nullptr;
     QPointer<QWidget> m_promptDialog;
     QStackedWidget *m_mainStack = nullptr;
     CoverWidget *m_coverWidget = nullptr;

@@ -2,7 +2,7 @@
 // properties and lets the controller fetch the parameters; the consent
 // prompt may come before the SDK login; the init result hands the screen to
 // the classroom window (and tells the monitor), the classroom's leave brings
-// the home window back.
+// the home window back. The room windows' network restore is here too.
 #include "MainWindow.h"
 
 #include "KWOProgramObjects.h"
@@ -12,6 +12,7 @@
 #include <LivingRoom.h>
 #include <LivingRoomController.h>
 #include <PromptDialog.h>
+#include <ReplayRoom.h>
 
 #include <QApplication>
 #include <QDebug>
@@ -174,32 +175,42 @@ void MainWindow::slotLivingInitResult(bool bSuccess)
     if (m_livingRoom)
         m_livingRoom->enterLivingRoom();
     m_inRoom = true;
-    const QJsonObject online{{"phone", appText("studentPhone")},
-                             {"userId", appText("qvzStudentId")},
-                             {"name", appText("studentName")},
-                             {"institution", appText("institutionName")},
-                             {"courseId", appText("courseId")},
-                             {"diylessonId", appText("diyLessonId")},
-                             {"roomId", appText("roomId")},
-                             {"channel", appText("businessName") + QStringLiteral("_Stu:") + appText("appVersion")}};
-    sendOnlineStatus(online);
+    sendOnlineStatus(onlineReport());
+}
+
+QJsonObject MainWindow::onlineReport() const
+{
+    return QJsonObject{{"phone", appText("studentPhone")},
+                       {"userId", appText("qvzStudentId")},
+                       {"name", appText("studentName")},
+                       {"institution", appText("institutionName")},
+                       {"courseId", appText("courseId")},
+                       {"diylessonId", appText("diyLessonId")},
+                       {"roomId", appText("roomId")},
+                       {"channel", appText("businessName") + QStringLiteral("_Stu:") + appText("appVersion")}};
 }
 
 void MainWindow::slotLivingRoomClose(bool isExitApp)
 {
+    QPointer<MainWindow> self(this);
     if (m_livingController)
         m_livingController->leaveLivingRoom(false);
+    if (self)
+        afterRoomLeft(m_livingRoom, isExitApp);
+}
+
+void MainWindow::afterRoomLeft(QWidget *room, bool isExitApp)
+{
+    m_inRoom = false;
     if (isExitApp) {
         qDebug() << "MainWindow::slotOnClosed"
                  << "isClosed  ==" << true;
-        m_inRoom = false;
         QCoreApplication::exit(0);
         return;
     }
     show();
-    if (m_livingRoom)
-        m_livingRoom->hide();
-    m_inRoom = false;
+    if (room)
+        room->hide();
 }
 
 PromptDialog *MainWindow::promptDialog() const
@@ -209,6 +220,8 @@ PromptDialog *MainWindow::promptDialog() const
 
 void MainWindow::restoreRoomNetwork()
 {
+    if (m_replayRoom && m_replayRoom->isVisible())
+        m_replayRoom->restoreNetworkStatus();
     if (m_livingRoom && m_livingRoom->isVisible())
         m_livingRoom->restoreNetworkStatus();
 }

@@ -4,10 +4,21 @@
 // argument. With a second file it then opens the running lesson from its
 // course card, waits for the teacher's picture in the classroom, saves the
 // classroom's picture there, and leaves through the back button and its
-// confirmation. Exit code 0 when every picture was saved (and the home
-// window came back).
+// confirmation. With a third file (the second may be "-" to skip the
+// classroom) it opens the math course, asks for the first past lesson's
+// replay, waits until the replay has played past the lesson's first vote
+// (whose card must be up), pictures the screen there and leaves the replay
+// the same way. Exit code 0
+// when every picture was saved (and the home window came back).
+#include <CourseCardItem.h>
 #include <KWOOpenGLWidget.h>
 #include <KWOStudentEntry.h>
+#include <LessonWidget.h>
+#include <NormalAnswerWidget.h>
+#include <PlayBack.h>
+#include <PlayerWrapper.h>
+#include <ReplayRoom.h>
+#include <ScreenShot.h>
 #include <VideoUser.h>
 #include <LivingRoom.h>
 #include <MainWindow.h>
@@ -48,9 +59,110 @@ bool teacherShown(LivingRoom *room)
     return false;
 }
 
+// Leaves a room window through its back button and the exit confirmation;
+// false when no confirmation came up.
+bool leaveRoom(QWidget *room)
+{
+    QMetaObject::invokeMethod(room, "slotBackClicked");
+    for (AMaskPopWidget *pop : room->findChildren<AMaskPopWidget *>()) {
+        if (pop->isVisible()) {
+            QTest::mouseClick(pop->confirmButton(), Qt::LeftButton, {}, QPoint(10, 10));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opens the math course from its card and asks for the replay of its first
+// past lesson; once the replay has played past the first vote, pictures the
+// screen into file, then leaves the replay; quits with *result 0 once the
+// home window is back.
+void visitReplay(MainWindow *mainWindow, const QString &file, int *result)
+{
+    CourseCardItem *math = nullptr;
+    for (CourseCardItem *card : mainWindow->findChildren<CourseCardItem *>()) {
+        if (card->isVisible() && card->courseId() == QLatin1String("9001"))
+            math = card;
+    }
+    if (!math)
+        return failWith("no math course on the course list", 9);
+    std::printf("opening the math course\n");
+    std::fflush(stdout);
+    QTest::mouseClick(math, Qt::LeftButton, {}, QPoint(20, 20));
+
+    auto *watch = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto stage = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, [=]() {
+        if (clock->elapsed() > 120000) {
+            watch->stop();
+            static const char *const what[] = {"the lesson page did not show a replay", "the replay did not play",
+                                               "the home window did not come back"};
+            return failWith(what[*stage], 10);
+        }
+        ReplayRoom *room = mainWindow->replayRoom();
+        if (*stage == 0) {
+            LessonWidget *lessons = mainWindow->lessonWidget();
+            if (!lessons || !lessons->isVisible() || !mainWindow->isRequestIdle())
+                return;
+            QPushButton *replay = nullptr;
+            for (QPushButton *button : lessons->findChildren<QPushButton *>()) {
+                if (button->isVisible() && button->isEnabled() && button->text() == QStringLiteral("看回放")) {
+                    replay = button;
+                    break;
+                }
+            }
+            if (!replay)
+                return;
+            std::printf("asking for the first past lesson's replay\n");
+            std::fflush(stdout);
+            QTest::mouseClick(replay, Qt::LeftButton);
+            *stage = 1;
+            return;
+        }
+        PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+        if (*stage == 1) {
+            // The lesson's first vote comes at 8 s.
+            if (!room || !room->isVisible() || !player->isPlaying() || player->positionMs() < 10000)
+                return;
+            bool voteShown = false;
+            for (NormalAnswerWidget *card : room->findChildren<NormalAnswerWidget *>())
+                voteShown = voteShown || card->isVisible();
+            if (!testsupport::shootScreen(room, file)) {
+                watch->stop();
+                return failWith("the replay's picture was not saved", 11);
+            }
+            std::printf("replay at %lld ms (vote card %s) saved to %s\n", static_cast<long long>(player->positionMs()),
+                        voteShown ? "shown" : "not shown", qPrintable(file));
+            std::fflush(stdout);
+            if (!voteShown) {
+                watch->stop();
+                return failWith("the lesson's vote did not come up in the replay", 14);
+            }
+            if (!leaveRoom(room)) {
+                watch->stop();
+                return failWith("no exit confirmation in the replay", 12);
+            }
+            *stage = 2;
+            return;
+        }
+        if (!mainWindow->isVisible() || (room && room->isVisible()))
+            return;
+        watch->stop();
+        std::printf("left the replay (player %s), home window back\n", player->isStarted() ? "still on" : "stopped");
+        std::fflush(stdout);
+        if (player->isStarted())
+            return failWith("the replay still plays after leaving", 13);
+        *result = 0;
+        QCoreApplication::quit();
+    });
+    watch->start(100);
+}
+
 // Opens the running lesson from its course card, pictures the classroom once
 // the teacher is on it, then leaves it; quits with *result 0 once the home
-// window is back.
+// window is back, or goes on to the replay when next is given.
 void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
 {
     QPushButton *live = nullptr;
@@ -92,13 +204,8 @@ void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
             std::printf("classroom with the teacher %dx%d saved to %s\n", shot.width(), shot.height(),
                         qPrintable(file));
             std::fflush(stdout);
-            QMetaObject::invokeMethod(room, "slotBackClicked");
-            for (AMaskPopWidget *pop : room->findChildren<AMaskPopWidget *>()) {
-                if (pop->isVisible()) {
-                    QTest::mouseClick(pop->confirmButton(), Qt::LeftButton, {}, QPoint(10, 10));
-                    *stage = 1;
-                }
-            }
+            if (leaveRoom(room))
+                *stage = 1;
             if (*stage != 1) {
                 watch->stop();
                 return failWith("no exit confirmation in the classroom", 8);
@@ -133,7 +240,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString shotFile = QString::fromLocal8Bit(argv[1]);
-    const QString classroomFile = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QString classroomFile = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (classroomFile == QLatin1String("-"))
+        classroomFile.clear();
+    const QString replayFile = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     KWOStudentEntry entry;
     MainWindow *mainWindow = nullptr;
     int result = 1;
@@ -194,12 +304,15 @@ int main(int argc, char **argv)
             if (saved)
                 std::printf("course list %dx%d saved to %s\n", shot.width(), shot.height(), qPrintable(shotFile));
             std::fflush(stdout);
-            if (!saved || classroomFile.isEmpty()) {
+            if (!saved || (classroomFile.isEmpty() && replayFile.isEmpty())) {
                 result = saved ? 0 : 1;
                 QCoreApplication::quit();
                 return;
             }
-            visitLesson(mainWindow, classroomFile, &result);
+            if (classroomFile.isEmpty())
+                visitReplay(mainWindow, replayFile, &result);
+            else
+                visitLesson(mainWindow, classroomFile, &result);
         });
         watch->start(100);
     });

@@ -13,6 +13,7 @@
 #include "KWOProgramObjects.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
+#include "RoomEntryFixture.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
@@ -56,25 +57,6 @@ using testsupport::qstr;
 using testsupport::waitUntil;
 
 namespace {
-
-// The classroom window starts the browser engine, whose helper processes run
-// without the sandbox on the test machines; set before the engine starts.
-const bool kBrowserFlagsSet = [] {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    return true;
-}();
-
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "studentPhone", "institutionName", "courseId", "diyLessonId", "roomType",
-    "groupId", "classCode", "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode",
-    "classId", "lessonId", "tutorId", "teacherId", "tutorName", "lessonName", "courseName", "className",
-    "liveCartoonMode", "lessonStartTime", "lessonEndTime", "businessName", "appVersion", "teacherClassOn"};
-
-std::string postRoute(const std::string &path, const std::string &json)
-{
-    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json + "}";
-}
 
 // The lesson parameters of the harness's room (the student logs in with the
 // assistant room's sign): 303 stands, 306 asks for the consent prompt.
@@ -143,29 +125,14 @@ private:
     QList<CIPCRecord> m_records;
 };
 
-class LessonEntryTest : public calyxtest::BridgeSession
+class LessonEntryTest : public RoomEntryFixture
 {
 protected:
     void SetUp() override
     {
-        BridgeSession::SetUp();
+        RoomEntryFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString program = qstr(tmp.file("program"));
-        QDir().mkpath(program);
-        tmp.write("program/version.ini", "[VideoParams]\nwidth=1280\nheight=720\nbitrate=900\nframeRate=15\n");
-        config.setProgramDir(program);
-        config.setUserConfigDir(qstr(tmp.file("userconfig")));
-        config.init();
-
-        qApp->setProperty("ryId", "ry-1");
-        qApp->setProperty("qvzStudentId", "1");
-        qApp->setProperty("studentName", QStringLiteral("小明"));
-        qApp->setProperty("studentPhone", "12000000001");
-        qApp->setProperty("institutionName", QStringLiteral("棠溪学校"));
-        qApp->setProperty("courseId", "9001");
-        qApp->setProperty("businessName", "KWO");
-        qApp->setProperty("appVersion", "3.1.0");
         serveLesson(303);
         // The room's students (the teacher comes through the RTC room).
         ASSERT_TRUE(harness().sim().addRoute(calyxtest::okRoute(
@@ -176,10 +143,6 @@ protected:
         ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/v2/status", kLiveStatus)));
         ASSERT_TRUE(harness().sim().addRoute(
             postRoute("user/live/studentEnterRoom", R"({"success":true,"code":"SUCCESS","data":{}})")));
-
-        center = std::make_unique<SimNetworkCenter>(qstr(harness().sim().baseUrl()));
-        window = std::make_unique<MainWindow>(nullptr, center.get());
-        window->show();
 
         hub = KWOProgramObjects::ipcServer();
         hubName = QStringLiteral("kwo-entry-test-%1").arg(QCoreApplication::applicationPid());
@@ -194,12 +157,7 @@ protected:
     {
         if (hub)
             hub->setTarget(nullptr);
-        if (window)
-            window->release();
-        window.reset();
-        for (const char *name : kProperties)
-            qApp->setProperty(name, QVariant());
-        BridgeSession::TearDown();
+        RoomEntryFixture::TearDown();
     }
 
     void serveLesson(int liveMode)
@@ -241,10 +199,6 @@ protected:
         EXPECT_FALSE(window->isInRoom());
     }
 
-    testsupport::TempDir tmp;
-    KWOApplicationConfig config;
-    std::unique_ptr<SimNetworkCenter> center;
-    std::unique_ptr<MainWindow> window;
     CIPCServer *hub = nullptr;
     QString hubName;
 };

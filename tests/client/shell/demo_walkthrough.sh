@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # Runs ./run.sh (without building again) on the X server that xvfb-run
 # started, with the walk-through program in place of the client; checks
-# that the course list and the classroom with its teacher were pictured and
-# that the school server's and the broker's ports are free once the client
-# has ended.
+# that the course list and the classroom with its teacher were pictured (or,
+# with "replay" as fifth argument, the course list and a past lesson's
+# replay) and that the school server's and the broker's ports are free once
+# the client has ended.
 set -eu
 root="$1"
 build="$2"
 program="$3"
 out="$4"
+pictures=("$out/course-list.png" "$out/classroom.png")
+if [ "${5:-}" = "replay" ]; then
+  pictures=("$out/course-list.png" "-" "$out/replay.png")
+fi
 rm -rf "$out"
 mkdir -p "$out/tmp" "$out/home"
 export TMPDIR="$out/tmp" HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_CACHE_HOME="$out/home/.cache"
 unset QT_QPA_PLATFORM XDG_RUNTIME_DIR
 KWO_BUILD_DIR="$build" KWO_DEMO_DIR="$out/demo" KWO_RUN_SKIP_BUILD=1 KWO_RUN_CLIENT="$program" \
-  "$root/run.sh" "$out/course-list.png" "$out/classroom.png"
-test -s "$out/course-list.png"
-echo "screenshot: $out/course-list.png"
-test -s "$out/classroom.png"
-echo "screenshot: $out/classroom.png"
+  "$root/run.sh" "${pictures[@]}"
+for picture in "${pictures[@]}"; do
+  [ "$picture" = "-" ] && continue
+  test -s "$picture"
+  echo "screenshot: $picture"
+done
 # ended WHAT PORT: nothing listens on the port any more.
 ended() {
   test -n "$2"

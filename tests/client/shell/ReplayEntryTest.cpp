@@ -1,0 +1,259 @@
+// The main window's replay road against the local school server, our own SDK
+// behind the bridge and the program's replay player on videos of this
+// machine: a past lesson's replay takes the screen and hands it back, a
+// failed start keeps the home window, a card's kick-off ends the session, and
+// the shutdown while a replay opens or plays ends cleanly.
+#include <MainWindow.h>
+
+#include "BridgeSessionSupport.h"
+#include "CoverWidget.h"
+#include "InfoBoxAnswerer.h"
+#include "LogCapture.h"
+#include "MainWindowFixture.h"
+#include "RoomEntryFixture.h"
+#include "MjpegAviWriter.h"
+#include "QtTestHelpers.h"
+#include "TempDir.h"
+
+#include <AColorRadiusButton.h>
+#include <AMaskPopWidget.h>
+#include <LessonWidget.h>
+#include <PlayBack.h>
+#include <PlayerWrapper.h>
+#include <ReplayRoom.h>
+#include <ReplayRoomController.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest/QTest>
+
+using testsupport::qstr;
+using testsupport::waitUntil;
+
+namespace {
+
+// The past lesson of the harness's room, two streams.
+const std::string kLessonParams =
+    R"({"success":true,"code":"SUCCESS","data":{)"
+    R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":880001,"sign":"room-signature",)"
+    R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login"},"assistantLiveRoomSignDto":{},)"
+    R"("courseLessonDto":{"classId":31,"lessonId":41,"diyLessonId":"7001","liveMode":302,"courseType":1,)"
+    R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
+    R"("liveRoomUserInfo":{"userName":"小明"}}})";
+
+// A past lesson's item as the lesson list sends it.
+QJsonObject lessonItem()
+{
+    return QJsonObject{{"courseId", 9001},
+                       {"diyLessonId", 7001},
+                       {"lessonName", QStringLiteral("第2课 分数与小数")},
+                       {"teacherName", QStringLiteral("王老师")},
+                       {"teacherId", 501},
+                       {"lessonStartTime", 1766624400000.0},
+                       {"lessonEndTime", 1766628000000.0},
+                       {"liveCartoonMode", 0}};
+}
+
+// While it lives, closes every box of the main window without confirming it
+// (a confirmed one would end the program) and keeps their titles.
+class WindowBoxCloser
+{
+public:
+    explicit WindowBoxCloser(MainWindow *window)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, window] {
+            auto *box = qobject_cast<QMessageBox *>(window->currentMessageBox());
+            if (!box || !box->isVisible())
+                return;
+            titles << box->windowTitle();
+            box->done(0);
+        });
+        m_poll.start(20);
+    }
+
+    QStringList titles;
+
+private:
+    QTimer m_poll;
+};
+
+class ReplayEntryTest : public RoomEntryFixture
+{
+protected:
+    void SetUp() override
+    {
+        RoomEntryFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/init", kLessonParams)));
+        ASSERT_TRUE(harness().sim().addRoute(
+            postRoute("user/live/v2/status", R"({"success":true,"data":{"studentInfoDto":{"lessonGoldNum":3}}})")));
+        serveRecording();
+        PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(20000);
+    }
+
+    // The room's recording: a camera and a courseware video of this machine.
+    void serveRecording()
+    {
+        const QString video = qstr(tmp.file("lesson.avi"));
+        ASSERT_TRUE(testsupport::writeMjpegAvi(video, {6, 2, 64, 48}));
+        ASSERT_TRUE(calyxtest::serveRecordings(harness(), {{801, {{video, "main"}, {video, "aux"}}}}));
+    }
+
+    void askReplay() { emit window->lessonWidget()->requestForReplaySignal(lessonItem()); }
+
+    bool inReplay()
+    {
+        ReplayRoom *room = window->replayRoom();
+        return room && room->isVisible() && !window->isVisible() && window->isInRoom();
+    }
+
+    // Leaves through the replay's back button and its confirmation; returns
+    // once the home window is back.
+    void leaveReplay()
+    {
+        ReplayRoom *room = window->replayRoom();
+        QMetaObject::invokeMethod(room, "slotBackClicked");
+        AMaskPopWidget *confirm = nullptr;
+        for (AMaskPopWidget *pop : room->findChildren<AMaskPopWidget *>())
+            confirm = pop->isVisible() ? pop : confirm;
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 40000));
+        EXPECT_FALSE(room->isVisible());
+        EXPECT_FALSE(window->isInRoom());
+    }
+
+};
+
+TEST_F(ReplayEntryTest, ReplayTakesTheScreenAndHandsItBack)
+{
+    testsupport::LogCapture log;
+    askReplay();
+    // The lesson's properties are written and the cover hides the wait.
+    EXPECT_TRUE(window->coverWidget()->isVisible());
+    EXPECT_EQ(qApp->property("diyLessonId").toString(), QStringLiteral("7001"));
+    ReplayRoomController *controller = window->replayController();
+    ReplayRoom *room = window->replayRoom();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(room, nullptr);
+    QSignalSpy results(controller, &ReplayRoomController::signalReplayInitResult);
+
+    ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
+    EXPECT_FALSE(window->coverWidget()->isVisible());
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    EXPECT_TRUE(player->isStarted());
+    EXPECT_EQ(log.count(QStringLiteral("entet replayRoom === true")), 1);
+
+    // Back on line while replaying: the replay window's pages are reloaded.
+    log.clear();
+    center->detector.report(false);
+    center->detector.report(true);
+    EXPECT_TRUE(log.has(QStringLiteral("ReplayRoom::restoreNetworkStatus")));
+
+    // A kick-off that a replayed card reports ends the session like the
+    // controller's (not confirmed here, so that the test process goes on).
+    {
+        WindowBoxCloser closer(window.get());
+        emit room->signalUserKickOff(QStringLiteral("1003"));
+        EXPECT_EQ(closer.titles, QStringList{QStringLiteral("登录失效")});
+    }
+
+    // Leaving stops the player and logs out; the home window comes back.
+    leaveReplay();
+    EXPECT_FALSE(player->isStarted());
+    EXPECT_TRUE(controller->isLoggedOut());
+
+    // The next replay reuses both objects; its one result enters once.
+    results.clear();
+    log.clear();
+    askReplay();
+    ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
+    EXPECT_EQ(window->replayController(), controller);
+    EXPECT_EQ(window->replayRoom(), room);
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("entet replayRoom === true")), 1);
+    leaveReplay();
+}
+
+// A start that fails keeps the home window; the box is the controller's, or
+// for a failed request the main window's alone.
+TEST_F(ReplayEntryTest, FailedStartKeepsTheHomeWindow)
+{
+    struct Case
+    {
+        const char *name;
+        std::string route;
+        QStringList controllerBoxes;
+        QStringList windowBoxes;
+    };
+    const Case cases[] = {
+        {"refused", postRoute("user/live/init", R"({"success":false,"code":"FAIL","errorCode":"2001","data":null})"),
+         {QStringLiteral("初始化失败/获取回放参数失败")}, {}},
+        {"server error",
+         R"({"method":"POST","path":"/tav/learning/studentWin/user/live/init","status":500,"json":{"message":"down"}})",
+         {}, {QStringLiteral("接口错误")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(harness().sim().addRoute(c.route));
+        InfoBoxAnswerer boxes;
+        WindowBoxCloser windowBoxes(window.get());
+        askReplay();
+        QSignalSpy results(window->replayController(), &ReplayRoomController::signalReplayInitResult);
+        ASSERT_TRUE(waitUntil([&] { return results.count() == 1; }, 30000));
+        settle();
+        EXPECT_FALSE(results.at(0).at(0).toBool());
+        EXPECT_EQ(boxes.boxes, c.controllerBoxes);
+        EXPECT_EQ(windowBoxes.titles, c.windowBoxes);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->coverWidget()->isVisible());
+        EXPECT_FALSE(window->replayRoom()->isVisible());
+        EXPECT_FALSE(window->isInRoom());
+        // The failed start was stopped: the next replay goes out and plays.
+        ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/init", kLessonParams)));
+        askReplay();
+        ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
+        leaveReplay();
+    }
+}
+
+// The program shuts down while a replay opens (the SDK login under way) or
+// plays: the main window stops it and goes, with its replay window.
+TEST_F(ReplayEntryTest, ShutdownWhileAReplayRunsEndsCleanly)
+{
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "opening");
+        if (!window) {
+            window = std::make_unique<MainWindow>(nullptr, center.get());
+            window->show();
+        }
+        testsupport::LogCapture log;
+        InfoBoxAnswerer boxes;
+        askReplay();
+        QPointer<ReplayRoom> room = window->replayRoom();
+        QPointer<ReplayRoomController> controller = window->replayController();
+        if (playing) {
+            ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("CSDKManager::Login ")); }));
+        }
+        window->release();
+        EXPECT_TRUE(controller->isLoggedOut());
+        EXPECT_FALSE(PlayerWrapper::instance()->getPlayBack()->isStarted());
+        window.reset();
+        EXPECT_TRUE(room.isNull());
+        EXPECT_TRUE(controller.isNull());
+        // Whatever the SDK and the player still answer finds nobody.
+        settle(500);
+        if (!playing) {
+            EXPECT_FALSE(log.has(QStringLiteral("entet replayRoom === true")));
+        }
+    }
+}
+
+} // namespace
