@@ -405,12 +405,7 @@ void LivingRoom::slotShowToast(QString text)
 
 void LivingRoom::showWindowToast(const QString &text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(0, 0, width(), height());
-    toast->showToast(text);
-    toast->show();
-    toast->raise();
+    AToastWidget::showOver(this, text);
 }
 
 void LivingRoom::newGroupStudentJoined(VideoUser *user)

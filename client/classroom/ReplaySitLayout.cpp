@@ -79,9 +79,5 @@ void ReplaySitLayout::setSpecialCourseStudentList(const QJsonArray &students)
 
 void ReplaySitLayout::slotShowToast(const QString &text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(0, 0, width(), height());
-    toast->showToast(text);
-    toast->show();
+    AToastWidget::showOver(this, text);
 }

@@ -296,11 +296,7 @@ void LearningFilesWidget::lessonReturn()
 
 void LearningFilesWidget::showToast(const QString &text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(0, 0, width(), height());
-    toast->showToast(text);
-    toast->show();
+    AToastWidget::showOver(this, text);
 }
 
 void LearningFilesWidget::resizeEvent(QResizeEvent *event)

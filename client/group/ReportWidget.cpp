@@ -215,11 +215,7 @@ void ReportWidget::slotTextEditChanged()
             if (m_edit->toPlainText().size() >= before)
                 break;   // nothing left that can be deleted
         }
-        AToastWidget *toast = AToastWidget::instance();
-        toast->setParentWidget(this);
-        toast->setGeometry(0, 0, width(), height());
-        toast->showToast(QStringLiteral("不可超过100个字符哦"));
-        toast->show();
+        AToastWidget::showOver(this, QStringLiteral("不可超过100个字符哦"));
         g_trimming = false;
         connect(m_edit, &QPlainTextEdit::textChanged, this, &ReportWidget::slotTextEditChanged);
     }

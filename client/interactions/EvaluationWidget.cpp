@@ -224,12 +224,7 @@ void EvaluationWidget::slotDownloadFinished(bool succeed, QJsonObject info)
 
 void EvaluationWidget::showToast(const QString &text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(rect());
-    toast->showToast(text);
-    toast->raise();
-    toast->show();
+    AToastWidget::showOver(this, text);
 }
 
 void EvaluationWidget::resizeEvent(QResizeEvent *event)

@@ -297,11 +297,7 @@ void NormalAnswerWidget::playRewardAnimations(int coins)
 
 void NormalAnswerWidget::showToast(QString text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(rect());
-    toast->showToast(text);
-    toast->show();
+    AToastWidget::showOver(this, text);
 }
 
 void NormalAnswerWidget::resizeEvent(QResizeEvent *event)

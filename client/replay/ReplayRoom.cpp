@@ -495,12 +495,7 @@ void ReplayRoom::restoreNetworkStatus()
 
 void ReplayRoom::slotShowToast(QString text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(0, 0, width(), height());
-    toast->showToast(text);
-    toast->show();
-    toast->raise();
+    AToastWidget::showOver(this, text);
 }
 
 void ReplayRoom::slotAddDot_Y(QJsonObject value)

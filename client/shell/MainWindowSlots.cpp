@@ -127,11 +127,7 @@ void MainWindow::slotShowStudentListWidget()
 
 void MainWindow::slotShowToast(const QString &text)
 {
-    AToastWidget *toast = AToastWidget::instance();
-    toast->setParentWidget(this);
-    toast->setGeometry(0, 0, width(), height());
-    toast->showToast(text);
-    toast->show();
+    AToastWidget::showOver(this, text);
 }
 
 void MainWindow::slotNetworkStatus(bool normal)

@@ -37,6 +37,18 @@ AToastWidget *AToastWidget::instance()
     return toast;
 }
 
+void AToastWidget::showOver(QWidget *host, const QString &text)
+{
+    if (!host)
+        return;
+    AToastWidget *toast = instance();
+    toast->setParentWidget(host);
+    toast->setGeometry(host->rect());
+    toast->showToast(text);
+    toast->show();
+    toast->raise();
+}
+
 AToastWidget::AToastWidget(QWidget *parent)
     : ABaseStyleWidget(parent)
 {

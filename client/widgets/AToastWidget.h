@@ -9,8 +9,9 @@ class QLabel;
 
 // A dark rounded bubble with one line of white text, centred over its host,
 // that lets the mouse pass through and closes itself three seconds after the
-// last showToast. Callers: instance(), setParentWidget(window), setGeometry
-// over the window, showToast(text), show().
+// last showToast. Callers: showOver(window, text), or instance(),
+// setParentWidget(window), setGeometry over the window, showToast(text),
+// show().
 class AToastWidget : public ABaseStyleWidget
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
     // The program-wide toast, built on first use and destroyed when the
     // application object goes away.
     static AToastWidget *instance();
+    // The program-wide toast over the whole of host, on top, showing text.
+    static void showOver(QWidget *host, const QString &text);
 
     explicit AToastWidget(QWidget *parent = nullptr);
     ~AToastWidget() override;
