@@ -6,7 +6,7 @@
 
 #include "AToastWidget.h"
 #include "AVideoLinkMicWidget.h"
-#include "LivingRoomSessionSupport.h"
+#include "LivingRoomWindowSessionSupport.h"
 #include "VideoUser.h"
 
 #include "rtcsim/RtcSimControl.h"
@@ -30,34 +30,21 @@ QString toastText()
     return AToastWidget::instance()->textLabel()->text();
 }
 
-class LivingRoomRoomsSession : public livingsession::ControllerSession
+class LivingRoomRoomsSession : public livingsession::WindowSession
 {
 protected:
     void SetUp() override
     {
-        ControllerSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        auto &sim = harness().sim();
-        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
-                                 "user/live/praise/praiseStatus"})
-            ASSERT_TRUE(sim.addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
         qApp->setProperty("networkStatus", true);
-        window = std::make_unique<LivingRoom>(nullptr);
-        window->setController(controller.get());
+        WindowSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         window->setRestoreDelayMs(0);
-        QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
-                         [this](bool ok) {
-                             if (ok) window->enterLivingRoom();
-                         });
     }
 
     void TearDown() override
     {
-        if (controller) controller->leaveLivingRoom(false);
-        window.reset();
-        for (const char *name : {"teacherClassOn", "isHideTitle", "linkmicStudentId", "networkStatus"})
-            qApp->setProperty(name, QVariant());
-        ControllerSession::TearDown();
+        WindowSession::TearDown();
+        qApp->setProperty("networkStatus", QVariant());
     }
 
     void unplugAll(int kind)
@@ -71,7 +58,6 @@ protected:
         return pops.size() == 1 && pops.at(0)->isVisible() ? pops.at(0)->textLabel()->text() : QString();
     }
 
-    std::unique_ptr<LivingRoom> window;
 };
 
 TEST_F(LivingRoomRoomsSession, LinkmicHandsUpNeedsTheNetworkAndBothDevices)

@@ -7,7 +7,7 @@
 
 #include "KWOOpenGLWidget.h"
 #include "LiveRoomLayout.h"
-#include "LivingRoomSessionSupport.h"
+#include "LivingRoomWindowSessionSupport.h"
 #include "NormalRoom.h"
 #include "ScreenShot.h"
 #include "VideoUser.h"
@@ -42,39 +42,18 @@ std::string standLessonParams()
     return params;
 }
 
-class LivingRoomSession : public livingsession::ControllerSession
+class LivingRoomSession : public livingsession::WindowSession
 {
 protected:
     void SetUp() override
     {
-        ControllerSession::SetUp();
+        WindowSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        auto &sim = harness().sim();
-        ASSERT_TRUE(sim.addRoute(postRoute("user/live/init", standLessonParams())));
-        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
-                                 "user/live/praise/praiseStatus"})
-            ASSERT_TRUE(sim.addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
-        window = std::make_unique<LivingRoom>(nullptr);
-        window->setController(controller.get());
-        // The main window's hand-over: a successful start enters the room.
-        QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
-                         [this](bool ok) {
-                             if (ok) window->enterLivingRoom();
-                         });
-    }
-
-    void TearDown() override
-    {
-        if (controller) controller->leaveLivingRoom(false);
-        window.reset();
-        for (const char *name : {"teacherClassOn", "isHideTitle", "linkmicStudentId"})
-            qApp->setProperty(name, QVariant());
-        ControllerSession::TearDown();
+        ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/init", standLessonParams())));
     }
 
     LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
 
-    std::unique_ptr<LivingRoom> window;
 };
 
 TEST_F(LivingRoomSession, TeacherFirstFrameShowsTheVideo)

@@ -14,7 +14,7 @@
 #include "AWebInteractWidget.h"
 #include "KWOPreloadManager.h"
 #include "LiveRoomLayout.h"
-#include "LivingRoomSessionSupport.h"
+#include "LivingRoomWindowSessionSupport.h"
 #include "NormalAnswerWidget.h"
 #include "NormalRoom.h"
 #include "OwnProgramFolder.h"
@@ -80,7 +80,7 @@ QString message(int code, const QJsonValue &data)
 const QJsonObject kVote{
     {"questionId", "q-1"}, {"interactLogId", "v-1"}, {"interactType", 1}, {"templateCode", "VOTE_TEMPLATE_2"}};
 
-class SignalsSession : public livingsession::ControllerSession
+class SignalsSession : public livingsession::WindowSession
 {
 protected:
     static void SetUpTestSuite()
@@ -95,26 +95,15 @@ protected:
 
     void SetUp() override
     {
-        ControllerSession::SetUp();
+        WindowSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
-                                 "user/live/praise/praiseStatus"})
-            ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
-        window = std::make_unique<LivingRoom>(nullptr);
-        window->setController(controller.get());
         window->setRestoreDelayMs(0);
-        QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
-                         [this](bool ok) {
-                             if (ok) window->enterLivingRoom();
-                         });
     }
 
     void TearDown() override
     {
-        if (controller) controller->leaveLivingRoom(false);
-        window.reset();
+        WindowSession::TearDown();
         for (const char *name : kWindowProperties) qApp->setProperty(name, QVariant());
-        ControllerSession::TearDown();
     }
 
     // The lesson is open, the window entered and its restore has run.
@@ -131,7 +120,6 @@ protected:
 
     QString toastText() const { return AToastWidget::instance()->displayedText(); }
 
-    std::unique_ptr<LivingRoom> window;
 };
 
 // The teacher publishes on the room's topic; only well-formed messages of a

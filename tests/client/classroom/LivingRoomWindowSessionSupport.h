@@ -1,0 +1,45 @@
+#pragma once
+
+// The classroom window over a lesson of the controller session: made for
+// each test and wired as the main window wires it (a successful start enters
+// the room); the lesson is left, the window deleted and its properties
+// cleared after each test.
+
+#include "LivingRoom.h"
+#include "LivingRoomSessionSupport.h"
+
+#include <memory>
+
+namespace livingsession {
+
+class WindowSession : public ControllerSession
+{
+protected:
+    void SetUp() override
+    {
+        ControllerSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
+                                 "user/live/praise/praiseStatus"})
+            ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
+        window = std::make_unique<LivingRoom>(nullptr);
+        window->setController(controller.get());
+        QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
+                         [this](bool ok) {
+                             if (ok) window->enterLivingRoom();
+                         });
+    }
+
+    void TearDown() override
+    {
+        if (controller) controller->leaveLivingRoom(false);
+        window.reset();
+        for (const char *name : {"teacherClassOn", "isHideTitle", "linkmicStudentId"})
+            qApp->setProperty(name, QVariant());
+        ControllerSession::TearDown();
+    }
+
+    std::unique_ptr<LivingRoom> window;
+};
+
+} // namespace livingsession
