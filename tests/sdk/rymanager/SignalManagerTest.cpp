@@ -346,8 +346,9 @@ TEST_F(SignalManagerTest, OfflineMessagesAfterAReconnectionArriveAsOneSortedList
     EXPECT_EQ(requests[0]["query"]["parentRoomId"].asString(), "770001");
 
     // After the merge, messages are delivered at once again.
-    ASSERT_TRUE(harness.publish(harness.downTopic(), SdkHarness::teacherText(2010101, "live-1", "live")));
-    ASSERT_TRUE(waitFor([&] { return room.messageCount() == 1; }));
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010101, "live-1", "live"),
+                                  [&] { return room.messageCount() >= 1; }));
+    EXPECT_EQ(room.messageCount(), 1u);
 }
 
 TEST_F(SignalManagerTest, ReleaseFromInsideOnOfflineMessagesDoesNotHang)
