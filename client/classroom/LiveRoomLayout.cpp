@@ -17,11 +17,25 @@ LiveRoomLayout::LiveRoomLayout(const char *logTag, int delayMs, QWidget *parent)
 
 void LiveRoomLayout::setLiveStatus(int status)
 {
+    if (m_onlyChangedStatus) {
+        if (status == m_status)
+            return;
+        if (status < 0 || status > 4) {
+            m_status = status;
+            return;
+        }
+    }
     // A delayed step of an earlier status must not undo this one.
     m_statusTimer.stop();
     hidePlayers();
     m_status = status;
     applyStatus(status);
+}
+
+void LiveRoomLayout::applyOnlyChangedStatus()
+{
+    m_onlyChangedStatus = true;
+    m_status = -1;
 }
 
 void LiveRoomLayout::startDelayedStep()

@@ -47,6 +47,9 @@ protected:
     void startDelayedStep();
     // Status from the lesson's "bLivingStart".
     void applyLessonStart(const QJsonObject &lesson);
+    // From now on a status equal to the last one does nothing (the first
+    // one always applies), and a status outside 0..4 is only stored.
+    void applyOnlyChangedStatus();
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -57,5 +60,6 @@ protected:
 private:
     const char *m_logTag;
     int m_status = 0;
+    bool m_onlyChangedStatus = false;
     QTimer m_statusTimer;
 };

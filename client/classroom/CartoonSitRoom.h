@@ -1,0 +1,75 @@
+#pragma once
+
+#include "LiveRoomLayout.h"
+
+class AChatListWidget;
+class AChatOperateWidget;
+class KWOOpenGLWidget;
+class QLabel;
+class QStackedLayout;
+class SpecialCourseWidget;
+
+// The cartoon sit layout: the teacher's shared screen large in 4:3 at the
+// left, his camera small at the top right over a side panel with the chat
+// (or, in a special course, the special-course panel); the bottom bar lies
+// over the bottom of the screen. Status pictures stand in for the videos
+// before, while waiting for, and after the picture, and on network errors.
+class CartoonSitRoom : public LiveRoomLayout
+{
+    Q_OBJECT
+public:
+    explicit CartoonSitRoom(QWidget *parent = nullptr);
+
+    // The lesson's settings ("userName", "userFlag", "bLivingStart",
+    // "muteStatus", "courseType").
+    void setData(const QJsonObject &settings) override;
+    void resetRoom() override;
+    QRect getVideoRect() const override;
+    void setVideoUser(VideoUser *user) override;
+    void setPlayer(QWidget *courseware, QWidget *camera);
+    void receiveIMMsg(const QVariant &msg);
+    void setChatEnabled(bool enable, bool announce);
+    void setToolBarVisible(bool visible);
+
+    // Read by tests.
+    QWidget *screenBackWidget() const { return m_screenBackWidget; }
+    QWidget *screenStatusFrame() const { return m_screenStatusFrame; }
+    QWidget *cameraStatusFrame() const { return m_cameraStatusFrame; }
+    QLabel *cameraText() const { return m_cameraText; }
+    KWOOpenGLWidget *screenTile() const { return m_screenTile; }
+    KWOOpenGLWidget *cameraTile() const { return m_cameraTile; }
+    QWidget *sidePanel() const { return m_sidePanel; }
+    QStackedLayout *sideStack() const { return m_sideStack; }
+    SpecialCourseWidget *specialCourseWidget() const { return m_specialCourseWidget; }
+    QWidget *chatPanel() const { return m_chatPanel; }
+    AChatListWidget *chatList() const { return m_chatList; }
+    AChatOperateWidget *chatInput() const { return m_chatInput; }
+
+public slots:
+    void slotSaveMarkImage(const QString &path) override;
+    void slotShowToast(const QString &text);
+
+protected:
+    void applyStatus(int status) override;
+    void delayedStep() override;
+    void hidePlayers() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_screenBackWidget = nullptr;
+    QWidget *m_cameraMask = nullptr;
+    QWidget *m_screenArea = nullptr;
+    QWidget *m_screenStatusFrame = nullptr;
+    QWidget *m_cameraStatusFrame = nullptr;
+    QLabel *m_cameraIcon = nullptr;
+    QLabel *m_cameraText = nullptr;
+    KWOOpenGLWidget *m_screenTile = nullptr;
+    KWOOpenGLWidget *m_cameraTile = nullptr;
+    QPointer<QWidget> m_cameraPlayer;
+    QWidget *m_sidePanel = nullptr;
+    QStackedLayout *m_sideStack = nullptr;
+    SpecialCourseWidget *m_specialCourseWidget = nullptr;
+    QWidget *m_chatPanel = nullptr;
+    AChatListWidget *m_chatList = nullptr;
+    AChatOperateWidget *m_chatInput = nullptr;
+};
