@@ -197,6 +197,36 @@ TEST(CartoonStandRoom, PlacesWithoutAGroup)
     EXPECT_GE(sized.count(), 1);
 }
 
+// In a group class the strip stands as a column at the right with the 16:9
+// video under the PK banner's room; with the speaking panel open it is a row
+// above the video and the panel.
+TEST(CartoonStandRoom, PlacesInAGroupClass)
+{
+    Room r(groupLesson());
+    CartoonStandRoom &stand = r.stand;
+    AGroupListWidget *list = stand.groupList();
+    EXPECT_EQ(list->tiles().at(0)->size(), QSize(174, 131));
+    EXPECT_EQ(list->geometry(), QRect(1028, 0, 174, 718));
+    EXPECT_EQ(stand.videoArea()->geometry(), QRect(29, 113, 988, 555));
+    EXPECT_EQ(stand.bottomBar()->geometry(), QRect(29, 608, 988, 60));
+    EXPECT_EQ(stand.pkBanner()->geometry().top(), (113 - 50) / 2);
+    EXPECT_EQ(stand.pkScoreBar()->width(), 592);
+
+    r.room.onHandsUp(true, false, false);
+    EXPECT_EQ(list->tiles().at(4)->size(), QSize(216, 162));
+    EXPECT_EQ(list->geometry(), QRect(30, 12, 1160, 162));
+    EXPECT_EQ(stand.videoArea()->geometry(), QRect(16, 198, 880, 495));
+    EXPECT_EQ(stand.handsUpPanel()->geometry(), QRect(912, 198, 292, 495));
+    EXPECT_EQ(stand.bottomBar()->geometry(), QRect(16, 633, 880, 60));
+    EXPECT_EQ(r.room.getVideoRect(), QRect(16, 198, 880, 495));
+
+    // A resize keeps the row while the panel is open.
+    r.room.resize(1400, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(list->tiles().at(0)->size(), QSize(236, 177)) << "row tiles are at most 236 wide";
+    EXPECT_EQ(stand.handsUpPanel()->geometry().left(), stand.videoArea()->geometry().right() + 17);
+}
+
 TEST(CartoonStandRoom, ChatOverTheVideoWithTheBarsInput)
 {
     Room r(lesson(0));
@@ -386,7 +416,7 @@ TEST(CartoonStandRoom, HandsUpSpeechAndCurtain)
     ASSERT_TRUE(waitUntil([&] { return !stand.isClosing(); }, kAnimationWaitMs));
     EXPECT_FALSE(stand.isReopenPending());
     EXPECT_EQ(stand.speakMode(), 1);
-    EXPECT_EQ(stand.videoArea()->pos(), column.topLeft()) << "the slide starts from the column";
+    EXPECT_EQ(stand.slideAnimation()->startValue().toRect(), column) << "the slide starts from the column";
     ASSERT_TRUE(waitUntil([&] { return !panel->isHidden(); }, kAnimationWaitMs));
     EXPECT_EQ(stand.videoArea()->geometry(), row);
 

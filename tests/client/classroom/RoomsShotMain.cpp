@@ -13,6 +13,13 @@
 #include <NormalStandRoom.h>
 #include <ReplayCartoonRoom.h>
 #include <ReplayCartoonStandRoom.h>
+#include <AGroupItemWidget.h>
+#include <AGroupListWidget.h>
+#include <CartoonRoom.h>
+#include <CartoonStandRoom.h>
+#include <GroupHandsUpWidget.h>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +88,50 @@ int main(int argc, char **argv)
         ok &= testsupport::shootScreen(&room, out + "/cartoonReplayStandRoom.png");
         geometry["cartoonReplayStand"] =
             QJsonObject{{"page", room.stack()->currentIndex()}, {"frame", testsupport::rectJson(room.standRoom()->frame()->geometry())}};
+    }
+
+    // The live cartoon room's stand layout: alone, then in a group class with
+    // the strip as a column beside the video and as a row above it while the
+    // speaking panel is open.
+    {
+        CartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.initRoom(lesson(0, 0));
+        ok &= testsupport::shootScreen(&room, out + "/cartoonStandRoom.png");
+        CartoonStandRoom *stand = room.standRoom();
+        geometry["cartoonStand"] = QJsonObject{{"page", room.stack()->currentIndex()},
+                                               {"video", testsupport::rectJson(stand->videoArea()->geometry())},
+                                               {"bar", testsupport::rectJson(stand->bottomBar()->geometry())}};
+    }
+    {
+        std::vector<std::unique_ptr<VideoUser>> members;
+        const char *const names[] = {"小明", "小红", "小刚", "小丽", "小强"};
+        for (int i = 0; i < 5; ++i) {
+            members.push_back(std::make_unique<VideoUser>(QJsonObject{
+                {"id", QStringLiteral("s-%1").arg(i)}, {"type", "student"}, {"isLocal", i == 0}, {"isOnline", true},
+                {"info", QJsonObject{{"studentName", QString::fromUtf8(names[i])}}}}));
+        }
+        CartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        QJsonObject group = lesson(0, 0);
+        group["isGroupRoom"] = true;
+        room.initRoom(group);
+        for (const auto &m : members)
+            room.addVideoUser(m.get());
+        CartoonStandRoom *stand = room.standRoom();
+        auto place = [stand] {
+            return QJsonObject{{"tile", testsupport::rectJson(stand->groupList()->tiles().at(0)->geometry())},
+                               {"list", testsupport::rectJson(stand->groupList()->geometry())},
+                               {"video", testsupport::rectJson(stand->videoArea()->geometry())},
+                               {"panel", testsupport::rectJson(stand->handsUpPanel()->geometry())}};
+        };
+        ok &= testsupport::shootScreen(&room, out + "/cartoonStandGroupRoom.png");
+        geometry["cartoonStandGroup"] = place();
+        room.onHandsUp(true, false, false);
+        ok &= testsupport::shootScreen(&room, out + "/cartoonStandSpeakingRoom.png");
+        geometry["cartoonStandSpeaking"] = place();
     }
 
     QFile file(out + "/geometry.json");
