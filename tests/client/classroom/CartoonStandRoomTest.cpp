@@ -6,6 +6,7 @@
 #include "RoomsTestSupport.h"
 
 #include <AChatBusiness.h>
+#include <AChatItemWidget.h>
 #include <AChatListWidget.h>
 #include <AGroupItemWidget.h>
 #include <AGroupListWidget.h>
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QTextEdit>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -239,6 +241,19 @@ TEST(CartoonStandRoom, ChatOverTheVideoWithTheBarsInput)
 
     r.room.receiveIMMsg(roomstest::chatMessage("<i>你好</i>"));
     EXPECT_TRUE(testsupport::labelsShowingMarkup(r.stand.chatList()).isEmpty());
+
+    // A recorded lesson's 250 lines: the chat keeps the newest 201 (its limit
+    // of 200 is checked before each new line).
+    for (int i = 0; i < 250; ++i)
+        r.room.onUpdateIM(roomstest::chatMessage(QString("line %1").arg(i)));
+    AChatListWidget *list = r.stand.chatList();
+    ASSERT_EQ(list->messageCount(), 201);
+    auto text = [list](int position) {
+        auto *line = qobject_cast<AChatItemWidget *>(list->lineAt(position));
+        return line ? line->textView()->toPlainText() : QString();
+    };
+    EXPECT_TRUE(text(1).endsWith("line 49")) << text(1).toStdString();
+    EXPECT_TRUE(text(201).endsWith("line 249")) << text(201).toStdString();
 
     r.room.setChatEnabled(false, true);
     EXPECT_EQ(chat->lastToastText(), "老师关闭了讨论区，请认真听课");
