@@ -44,6 +44,9 @@ protected:
     // The normal skin's white chat panel: the list, 20 px, then a row with
     // the given widget and 10 px after it.
     static QWidget *makeChatPanel(QWidget *parent, AChatListWidget *list, QWidget *rowWidget);
+    // The cartoon skin's chat page: the list (side-panel type) 16 px inside
+    // a rounded translucent card "chatBG", then 12 px, then the given widget.
+    static QWidget *makeCartoonChatPage(QWidget *parent, AChatListWidget *list, QWidget *below);
     // The lesson's own user id and name, as the chat logic takes them.
     static QString ownUserId(const QJsonObject &lesson);
     static QString ownName(const QJsonObject &lesson);
