@@ -3,6 +3,7 @@
 #include "AChatBusiness.h"
 #include "AChatListWidget.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -95,6 +96,59 @@ QWidget *RoomLayout::makeChatPanel(QWidget *parent, AChatListWidget *list, QWidg
     column->addSpacing(20);
     column->addLayout(row);
     return panel;
+}
+
+AChatListWidget *RoomLayout::makeChatList(QWidget *parent)
+{
+    auto *list = new AChatListWidget(parent);
+    list->setFixedWidth(344);
+    list->setMouseTracking(true);
+    list->setListType(0);
+    list->setScrollBarFlag(false);
+    list->setDisplayMode(AChatListWidget::GatherAtBottom);
+    return list;
+}
+
+QVBoxLayout *RoomLayout::overlayChatList(QWidget *host, QLayout *under, AChatListWidget *list)
+{
+    auto *chatColumn = new QVBoxLayout;
+    chatColumn->setSpacing(0);
+    chatColumn->addWidget(list, 0, Qt::AlignBottom | Qt::AlignRight);
+    auto *grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addLayout(under, 0, 0);
+    grid->addLayout(chatColumn, 0, 0);
+    return chatColumn;
+}
+
+QWidget *RoomLayout::makeCartoonChatPage(QWidget *parent, AChatListWidget *list, QWidget *below)
+{
+    auto *page = new QWidget(parent);
+    page->setStyleSheet(QStringLiteral("QWidget{background-color:transparent;}"));
+    page->setMouseTracking(true);
+    auto *card = new QWidget(page);
+    card->setObjectName(QStringLiteral("chatBG"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setMouseTracking(true);
+    card->setStyleSheet(QStringLiteral(
+        "QWidget#chatBG{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop:0 rgba(255, 255, 255, 0.3), "
+        "stop:1.0 rgba(255, 255, 255, 0.05));border-radius: 12px;}"));
+    list->setParent(card);
+    list->setMouseTracking(true);
+    list->setListType(1);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 16, 16, 16);
+    cardColumn->setSpacing(0);
+    cardColumn->addWidget(list);
+    below->setParent(page);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    pageColumn->addWidget(card);
+    pageColumn->addSpacing(12);
+    pageColumn->addWidget(below);
+    return page;
 }
 
 QString RoomLayout::ownUserId(const QJsonObject &lesson)

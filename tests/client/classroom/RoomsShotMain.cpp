@@ -1,5 +1,5 @@
-// Under a real X server: the live room in its sit and stand layouts and the
-// cartoon replay in its stand layout, each shown at 1220 x 718, pictured into
+// Under a real X server: the live room in its sit and stand layouts, the
+// cartoon room in its sit layout and the cartoon replay in its stand layout, each shown at 1220 x 718, pictured into
 // <output folder>/<name>.png, with the places of their parts written as one
 // JSON object to <output folder>/geometry.json.
 //   kworooms_shot <output folder>
@@ -7,6 +7,8 @@
 #include <AChatListWidget.h>
 #include <AGroupItemWidget.h>
 #include <AGroupListWidget.h>
+#include <CartoonRoom.h>
+#include <CartoonSitRoom.h>
 #include <KWOOpenGLWidget.h>
 #include <LivingRoomBottomWidget.h>
 #include <VideoUser.h>
@@ -15,6 +17,13 @@
 #include <NormalStandRoom.h>
 #include <ReplayCartoonRoom.h>
 #include <ReplayCartoonStandRoom.h>
+#include <AGroupItemWidget.h>
+#include <AGroupListWidget.h>
+#include <CartoonRoom.h>
+#include <CartoonStandRoom.h>
+#include <GroupHandsUpWidget.h>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +55,7 @@ QJsonObject lesson(int roomType, int courseType)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QDir::setSearchPaths(QStringLiteral("qssDir"), {QStringLiteral(KWO_CLIENT_QSS)});
     if (argc < 2)
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -102,6 +112,22 @@ int main(int argc, char **argv)
                                       {"bar", testsupport::rectJson(sit->bottomBar()->geometry())}};
     }
     {
+        CartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.initRoom(lesson(1, 0));
+        ok &= testsupport::shootScreen(&room, out + "/cartoonSitRoom.png");
+        CartoonSitRoom *sit = room.sitRoom();
+        const auto place = [sit](const QWidget *w) {
+            return testsupport::rectJson(QRect(w->mapTo(sit, QPoint(0, 0)), w->size()));
+        };
+        geometry["cartoonSit"] = QJsonObject{{"page", room.stack()->currentIndex()},
+                                             {"screen", place(sit->screenTile())},
+                                             {"camera", place(sit->cameraStatusFrame())},
+                                             {"side", place(sit->sidePanel())},
+                                             {"bar", place(sit->bottomBar())}};
+    }
+    {
         NormalRoom room;
         room.setWindowFlag(Qt::FramelessWindowHint);
         room.resize(kWindow);
@@ -121,6 +147,50 @@ int main(int argc, char **argv)
         ok &= testsupport::shootScreen(&room, out + "/cartoonReplayStandRoom.png");
         geometry["cartoonReplayStand"] =
             QJsonObject{{"page", room.stack()->currentIndex()}, {"frame", testsupport::rectJson(room.standRoom()->frame()->geometry())}};
+    }
+
+    // The live cartoon room's stand layout: alone, then in a group class with
+    // the strip as a column beside the video and as a row above it while the
+    // speaking panel is open.
+    {
+        CartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.initRoom(lesson(0, 0));
+        ok &= testsupport::shootScreen(&room, out + "/cartoonStandRoom.png");
+        CartoonStandRoom *stand = room.standRoom();
+        geometry["cartoonStand"] = QJsonObject{{"page", room.stack()->currentIndex()},
+                                               {"video", testsupport::rectJson(stand->videoArea()->geometry())},
+                                               {"bar", testsupport::rectJson(stand->bottomBar()->geometry())}};
+    }
+    {
+        std::vector<std::unique_ptr<VideoUser>> members;
+        const char *const names[] = {"小明", "小红", "小刚", "小丽", "小强"};
+        for (int i = 0; i < 5; ++i) {
+            members.push_back(std::make_unique<VideoUser>(QJsonObject{
+                {"id", QStringLiteral("s-%1").arg(i)}, {"type", "student"}, {"isLocal", i == 0}, {"isOnline", true},
+                {"info", QJsonObject{{"studentName", QString::fromUtf8(names[i])}}}}));
+        }
+        CartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        QJsonObject group = lesson(0, 0);
+        group["isGroupRoom"] = true;
+        room.initRoom(group);
+        for (const auto &m : members)
+            room.addVideoUser(m.get());
+        CartoonStandRoom *stand = room.standRoom();
+        auto place = [stand] {
+            return QJsonObject{{"tile", testsupport::rectJson(stand->groupList()->tiles().at(0)->geometry())},
+                               {"list", testsupport::rectJson(stand->groupList()->geometry())},
+                               {"video", testsupport::rectJson(stand->videoArea()->geometry())},
+                               {"panel", testsupport::rectJson(stand->handsUpPanel()->geometry())}};
+        };
+        ok &= testsupport::shootScreen(&room, out + "/cartoonStandGroupRoom.png");
+        geometry["cartoonStandGroup"] = place();
+        room.onHandsUp(true, false, false);
+        ok &= testsupport::shootScreen(&room, out + "/cartoonStandSpeakingRoom.png");
+        geometry["cartoonStandSpeaking"] = place();
     }
 
     QFile file(out + "/geometry.json");

@@ -59,6 +59,14 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     EXPECT_EQ(rectOf(sit["teacher"]).size(), QSize(263, 197));
     EXPECT_EQ(rectOf(sit["bar"]), QRect(0, 658, 957, 60));
 
+    // The cartoon sit layout, waiting for the picture: status frames in place of the tiles.
+    const QJsonObject cartoonSit = g["cartoonSit"].toObject();
+    EXPECT_EQ(cartoonSit["page"].toInt(), 1);
+    EXPECT_EQ(rectOf(cartoonSit["screen"]), QRect(20, 20, 904, 678));
+    EXPECT_EQ(rectOf(cartoonSit["camera"]), QRect(944, 20, 256, 192));
+    EXPECT_EQ(rectOf(cartoonSit["side"]).width(), 256);
+    EXPECT_EQ(rectOf(cartoonSit["bar"]), QRect(20, 638, 904, 60));
+
     const QJsonObject stand = g["stand"].toObject();
     EXPECT_EQ(stand["page"].toInt(), 0);
     EXPECT_EQ(rectOf(stand["video"]), QRect(0, 16, 1220, 686));
@@ -69,10 +77,32 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     EXPECT_EQ(cartoon["page"].toInt(), 0);
     EXPECT_EQ(rectOf(cartoon["frame"]), QRect(18, 26, 1184, 666));
 
+    const QJsonObject cartoonStand = g["cartoonStand"].toObject();
+    EXPECT_EQ(cartoonStand["page"].toInt(), 0);
+    EXPECT_EQ(rectOf(cartoonStand["video"]), QRect(18, 26, 1184, 666));
+    EXPECT_EQ(rectOf(cartoonStand["bar"]), QRect(18, 632, 1184, 60));
+    const QJsonObject column = g["cartoonStandGroup"].toObject();
+    EXPECT_EQ(rectOf(column["tile"]).size(), QSize(174, 131));
+    EXPECT_EQ(rectOf(column["list"]).topLeft(), QPoint(1028, 0));
+    EXPECT_EQ(rectOf(column["video"]), QRect(29, 113, 988, 555));
+    const QJsonObject row = g["cartoonStandSpeaking"].toObject();
+    EXPECT_EQ(rectOf(row["tile"]).size(), QSize(216, 162));
+    EXPECT_EQ(rectOf(row["list"]), QRect(30, 12, 1160, 162));
+    EXPECT_EQ(rectOf(row["video"]), QRect(16, 198, 880, 495));
+    EXPECT_EQ(rectOf(row["panel"]), QRect(912, 198, 292, 495));
+    for (const char *name : {"cartoonStandRoom.png", "cartoonStandGroupRoom.png", "cartoonStandSpeakingRoom.png"}) {
+        const QImage image(work + "/" + name);
+        EXPECT_EQ(image.size(), QSize(1220, 718)) << name;
+        QFile::remove(QStringLiteral(KWO_ROOMS_SCREENSHOTS) + "/" + name);
+        QDir().mkpath(QStringLiteral(KWO_ROOMS_SCREENSHOTS));
+        EXPECT_TRUE(QFile::copy(work + "/" + name, QStringLiteral(KWO_ROOMS_SCREENSHOTS) + "/" + name)) << name;
+    }
+
     // Kept as the test's artefacts.
     const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);
     QDir().mkpath(artefacts);
-    for (const char *name : {"normalSitRoom.png", "normalStandRoom.png", "cartoonReplayStandRoom.png"}) {
+    for (const char *name :
+         {"normalSitRoom.png", "normalStandRoom.png", "cartoonReplayStandRoom.png", "cartoonSitRoom.png"}) {
         const QImage image(work + "/" + name);
         EXPECT_EQ(image.size(), QSize(1220, 718)) << name;
         QFile::remove(artefacts + "/" + name);
