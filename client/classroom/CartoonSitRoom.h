@@ -14,30 +14,42 @@ class SpecialCourseWidget;
 // (or, in a special course, the special-course panel); the bottom bar lies
 // over the bottom of the screen. Status pictures stand in for the videos
 // before, while waiting for, and after the picture, and on network errors.
+// The tiles never own their members; a recorded lesson's views stay their
+// player's and are handed back on reset and when the layout goes.
 class CartoonSitRoom : public LiveRoomLayout
 {
     Q_OBJECT
 public:
     explicit CartoonSitRoom(QWidget *parent = nullptr);
+    ~CartoonSitRoom() override;
 
     // The lesson's settings ("userName", "userFlag", "bLivingStart",
     // "muteStatus", "courseType").
     void setData(const QJsonObject &settings) override;
+    // Status frames over hidden, unbound tiles; players handed back; chat
+    // detached. The lesson status keeps its value.
     void resetRoom() override;
     QRect getVideoRect() const override;
+    // The teacher's camera, his shared screen, or a special-course teammate;
+    // anyone else (and null) is ignored.
     void setVideoUser(VideoUser *user) override;
+    // A recorded lesson's views laid into the screen and camera tiles.
     void setPlayer(QWidget *courseware, QWidget *camera);
     void receiveIMMsg(const QVariant &msg);
     void setChatEnabled(bool enable, bool announce);
+    // The bar fully opaque (true) or dimmed (false).
     void setToolBarVisible(bool visible);
 
     // Read by tests.
     QWidget *screenBackWidget() const { return m_screenBackWidget; }
     QWidget *screenStatusFrame() const { return m_screenStatusFrame; }
+    QWidget *cameraMask() const { return m_cameraMask; }
     QWidget *cameraStatusFrame() const { return m_cameraStatusFrame; }
+    QLabel *cameraIcon() const { return m_cameraIcon; }
     QLabel *cameraText() const { return m_cameraText; }
     KWOOpenGLWidget *screenTile() const { return m_screenTile; }
     KWOOpenGLWidget *cameraTile() const { return m_cameraTile; }
+    QWidget *cameraPlayer() const { return m_cameraPlayer; }
     QWidget *sidePanel() const { return m_sidePanel; }
     QStackedLayout *sideStack() const { return m_sideStack; }
     SpecialCourseWidget *specialCourseWidget() const { return m_specialCourseWidget; }
@@ -46,7 +58,10 @@ public:
     AChatOperateWidget *chatInput() const { return m_chatInput; }
 
 public slots:
+    // Writes the teacher's shared screen (the mark's picture) to path.
     void slotSaveMarkImage(const QString &path) override;
+    // The program-wide toast over the side panel in a special course, else
+    // over the whole layout.
     void slotShowToast(const QString &text);
 
 protected:
@@ -56,6 +71,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildScreen();
+    void buildCamera();
+    void buildSidePanel();
+    void showStatusFrames(const QString &screenPicture, const QString &cameraText);
+    static void handBack(QPointer<QWidget> &slot);
+
     QWidget *m_screenBackWidget = nullptr;
     QWidget *m_cameraMask = nullptr;
     QWidget *m_screenArea = nullptr;

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 ReplayCartoonSitRoom::ReplayCartoonSitRoom(QWidget *parent)
     : ReplaySitLayout(QStringLiteral("ReplayCartoonSitRoom"), 0, true, parent)
@@ -36,33 +35,14 @@ ReplayCartoonSitRoom::ReplayCartoonSitRoom(QWidget *parent)
     m_cameraHost->setMouseTracking(true);
     m_cameraHost->setFixedSize(337, 250);
 
-    auto *chatPage = new QWidget(this);
-    chatPage->setStyleSheet(QStringLiteral("QWidget{background-color:transparent;}"));
-    auto *card = new QWidget(chatPage);
-    card->setObjectName(QStringLiteral("chatBG"));
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral(
-        "QWidget#chatBG{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop:0 rgba(255, 255, 255, 0.3), "
-        "stop:1.0 rgba(255, 255, 255, 0.05));border-radius: 12px;}"));
-    m_chatList = new AChatListWidget(card);
-    m_chatList->setMouseTracking(true);
-    m_chatList->setListType(1);
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 16, 16, 16);
-    cardColumn->setSpacing(0);
-    cardColumn->addWidget(m_chatList);
-    m_notice = new QLabel(QStringLiteral("回放期间不能发言"), chatPage);
+    m_chatList = new AChatListWidget;
+    m_notice = new QLabel(QStringLiteral("回放期间不能发言"));
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setFixedHeight(48);
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.15);border-radius: 24px;"
                                            "font-size: 14px;color: rgba(255, 255, 255, 0.5);"));
-    auto *pageColumn = new QVBoxLayout(chatPage);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
-    pageColumn->addWidget(card);
-    pageColumn->addSpacing(12);
-    pageColumn->addWidget(m_notice);
+    QWidget *chatPage = makeCartoonChatPage(this, m_chatList, m_notice);
 
     QWidget *chatStack = setupChatStack(chatPage, new SpecialCourseWidget);
 

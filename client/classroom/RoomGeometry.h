@@ -38,7 +38,7 @@ public:
     // Cartoon replay stand: the frame, 16:9 inside an 18 px margin at the
     // sides and 22 px at top and bottom.
     static QRect replayCartoonStandFrame(const QSize &size);
-    // Cartoon replay sit: a 20 px margin around and between the columns;
+    // Cartoon sit, live and replay: a 20 px margin around and between the columns;
     // left is the courseware width, the courseware is H - 40 high.
     static Sit replayCartoonSit(const QSize &size);
 

@@ -122,6 +122,35 @@ QVBoxLayout *RoomLayout::overlayChatList(QWidget *host, QLayout *under, AChatLis
     return chatColumn;
 }
 
+QWidget *RoomLayout::makeCartoonChatPage(QWidget *parent, AChatListWidget *list, QWidget *below)
+{
+    auto *page = new QWidget(parent);
+    page->setStyleSheet(QStringLiteral("QWidget{background-color:transparent;}"));
+    page->setMouseTracking(true);
+    auto *card = new QWidget(page);
+    card->setObjectName(QStringLiteral("chatBG"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setMouseTracking(true);
+    card->setStyleSheet(QStringLiteral(
+        "QWidget#chatBG{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop:0 rgba(255, 255, 255, 0.3), "
+        "stop:1.0 rgba(255, 255, 255, 0.05));border-radius: 12px;}"));
+    list->setParent(card);
+    list->setMouseTracking(true);
+    list->setListType(1);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 16, 16, 16);
+    cardColumn->setSpacing(0);
+    cardColumn->addWidget(list);
+    below->setParent(page);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    pageColumn->addWidget(card);
+    pageColumn->addSpacing(12);
+    pageColumn->addWidget(below);
+    return page;
+}
+
 QString RoomLayout::ownUserId(const QJsonObject &lesson)
 {
     const QJsonValue id = lesson.value(QStringLiteral("userFlag"));

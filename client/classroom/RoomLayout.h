@@ -52,6 +52,9 @@ protected:
     // One cell of a grid on host holds `under` and, over it, a column with
     // the list in its lower right corner; returns that column (for margins).
     static QVBoxLayout *overlayChatList(QWidget *host, QLayout *under, AChatListWidget *list);
+    // The cartoon skin's chat page: the list (side-panel type) 16 px inside
+    // a rounded translucent card "chatBG", then 12 px, then the given widget.
+    static QWidget *makeCartoonChatPage(QWidget *parent, AChatListWidget *list, QWidget *below);
     // The lesson's own user id and name, as the chat logic takes them.
     static QString ownUserId(const QJsonObject &lesson);
     static QString ownName(const QJsonObject &lesson);

@@ -63,6 +63,23 @@ int main(int argc, char **argv)
                    "imageDir/cartoonStandRoom/cartoonStandLivingNotStarted.png");
         ok &= save(status(400, 300, QColor("#FFFFFF"), QStringLiteral("本节课已结束"), true), root,
                    "imageDir/cartoonStandRoom/cartoonStandLivingFinish.png");
+        // The cartoon sit layout: the screen's status pictures and the
+        // camera icon of its camera status card.
+        ok &= save(status(400, 300, QColor("#FFD25A"), QStringLiteral("课程还未开始"), false), root,
+                   "imageDir/cartoonSitRoom/cartoonSitRoomNotStarted.png");
+        ok &= save(status(400, 300, QColor("#FFFFFF"), QStringLiteral("课程已结束"), true), root,
+                   "imageDir/cartoonSitRoom/cartoonSitRoomFinish.png");
+        const auto camera = [] {
+            QImage image = canvas(64, 64);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 128));
+            p.drawRoundedRect(QRectF(6, 18, 36, 28), 6, 6);
+            p.drawPolygon(QPolygonF({QPointF(44, 32), QPointF(58, 22), QPointF(58, 42)}));
+            return image;
+        };
+        ok &= save(camera(), root, "imageDir/cartoonSitRoom/cartoonSitRoomCamera.png");
         return ok;
     });
 }

@@ -26,14 +26,9 @@
 #include <memory>
 
 using roomstest::lesson;
+using roomstest::member;
 
 namespace {
-
-std::unique_ptr<VideoUser> member(const char *type, bool specialCourse = false)
-{
-    return std::make_unique<VideoUser>(QJsonObject{
-        {"id", QString::fromLatin1(type) + "-1"}, {"type", type}, {"isSpecialCourseStudent", specialCourse}});
-}
 
 TEST(NormalRoom, RoomTypeChoosesTheLayoutAndMembersTheirTiles)
 {

@@ -1,10 +1,12 @@
-// Under a real X server: the live room in its sit and stand layouts and the
-// cartoon replay in its stand layout, each shown at 1220 x 718, pictured into
+// Under a real X server: the live room in its sit and stand layouts, the
+// cartoon room in its sit layout and the cartoon replay in its stand layout, each shown at 1220 x 718, pictured into
 // <output folder>/<name>.png, with the places of their parts written as one
 // JSON object to <output folder>/geometry.json.
 //   kworooms_shot <output folder>
 // Exit code 0 when every picture was written.
 #include <AChatListWidget.h>
+#include <CartoonRoom.h>
+#include <CartoonSitRoom.h>
 #include <KWOOpenGLWidget.h>
 #include <LivingRoomBottomWidget.h>
 #include <VideoUser.h>
@@ -60,6 +62,22 @@ int main(int argc, char **argv)
                                       {"courseware", testsupport::rectJson(sit->coursewareVideo()->geometry())},
                                       {"teacher", testsupport::rectJson(sit->teacherVideo()->geometry())},
                                       {"bar", testsupport::rectJson(sit->bottomBar()->geometry())}};
+    }
+    {
+        CartoonRoom room;
+        room.setWindowFlag(Qt::FramelessWindowHint);
+        room.resize(kWindow);
+        room.initRoom(lesson(1, 0));
+        ok &= testsupport::shootScreen(&room, out + "/cartoonSitRoom.png");
+        CartoonSitRoom *sit = room.sitRoom();
+        const auto place = [sit](const QWidget *w) {
+            return testsupport::rectJson(QRect(w->mapTo(sit, QPoint(0, 0)), w->size()));
+        };
+        geometry["cartoonSit"] = QJsonObject{{"page", room.stack()->currentIndex()},
+                                             {"screen", place(sit->screenTile())},
+                                             {"camera", place(sit->cameraStatusFrame())},
+                                             {"side", place(sit->sidePanel())},
+                                             {"bar", place(sit->bottomBar())}};
     }
     {
         NormalRoom room;

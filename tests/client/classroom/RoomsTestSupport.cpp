@@ -31,6 +31,12 @@ QVariant chatMessage(const QString &text)
     return QVariant::fromValue(info);
 }
 
+std::unique_ptr<VideoUser> member(const char *type, bool specialCourse)
+{
+    return std::make_unique<VideoUser>(QJsonObject{
+        {"id", QString::fromLatin1(type) + "-1"}, {"type", type}, {"isSpecialCourseStudent", specialCourse}});
+}
+
 } // namespace roomstest
 
 void PrintTo(const QRect &r, std::ostream *os)

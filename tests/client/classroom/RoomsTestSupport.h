@@ -4,9 +4,11 @@
 #include <QRect>
 #include <QVariant>
 
+#include <memory>
 #include <ostream>
 
 class KWOOpenGLWidget;
+class VideoUser;
 
 // Shared ground of the room layout tests.
 namespace roomstest {
@@ -17,6 +19,8 @@ QJsonObject lesson(int roomType, int courseType = 0);
 void feedFrame(KWOOpenGLWidget *video);
 // A chat message of another member, as the bridge or a replay delivers it.
 QVariant chatMessage(const QString &text);
+// A room member of that type ("teacher", "teacher_screen", "student").
+std::unique_ptr<VideoUser> member(const char *type, bool specialCourse = false);
 
 } // namespace roomstest
 

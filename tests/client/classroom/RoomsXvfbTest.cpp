@@ -45,6 +45,14 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     EXPECT_EQ(rectOf(sit["teacher"]).size(), QSize(263, 197));
     EXPECT_EQ(rectOf(sit["bar"]), QRect(0, 658, 957, 60));
 
+    // The cartoon sit layout, waiting for the picture: status frames in place of the tiles.
+    const QJsonObject cartoonSit = g["cartoonSit"].toObject();
+    EXPECT_EQ(cartoonSit["page"].toInt(), 1);
+    EXPECT_EQ(rectOf(cartoonSit["screen"]), QRect(20, 20, 904, 678));
+    EXPECT_EQ(rectOf(cartoonSit["camera"]), QRect(944, 20, 256, 192));
+    EXPECT_EQ(rectOf(cartoonSit["side"]).width(), 256);
+    EXPECT_EQ(rectOf(cartoonSit["bar"]), QRect(20, 638, 904, 60));
+
     const QJsonObject stand = g["stand"].toObject();
     EXPECT_EQ(stand["page"].toInt(), 0);
     EXPECT_EQ(rectOf(stand["video"]), QRect(0, 16, 1220, 686));
@@ -58,7 +66,8 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     // Kept as the test's artefacts.
     const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);
     QDir().mkpath(artefacts);
-    for (const char *name : {"normalSitRoom.png", "normalStandRoom.png", "cartoonReplayStandRoom.png"}) {
+    for (const char *name :
+         {"normalSitRoom.png", "normalStandRoom.png", "cartoonReplayStandRoom.png", "cartoonSitRoom.png"}) {
         const QImage image(work + "/" + name);
         EXPECT_EQ(image.size(), QSize(1220, 718)) << name;
         QFile::remove(artefacts + "/" + name);
