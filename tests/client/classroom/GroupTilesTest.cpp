@@ -466,10 +466,16 @@ TEST_F(GroupTilesTest, RowAndColumnSizeTheTilesAndTheList)
         }
     }
 
-    // The parts of a tile follow its size.
+    // The parts of a tile follow its size; a layout too small for tiles
+    // leaves the sizes as they were.
     Strip strip(&room);
     strip.list.setHorizontal(true);
     strip.list.resizeTiles(1400, 718);
+    strip.list.resizeTiles(90, 50);
+    strip.list.setHorizontal(false);
+    strip.list.resizeTiles(90, 50);
+    strip.list.setHorizontal(true);
+    EXPECT_EQ(strip.list.size(), QSize(1260, 177));
     AGroupItemWidget &tile = strip.tile(1);
     EXPECT_EQ(tile.nameLabel()->pos(), QPoint(4, 177 - 22 - 4));
     EXPECT_EQ(tile.audioLabel()->geometry(), QRect(236 - 26 - 4, 177 - 32 - 4, 26, 32));

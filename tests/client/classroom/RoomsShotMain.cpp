@@ -5,6 +5,8 @@
 //   kworooms_shot <output folder>
 // Exit code 0 when every picture was written.
 #include <AChatListWidget.h>
+#include <AGroupItemWidget.h>
+#include <AGroupListWidget.h>
 #include <CartoonRoom.h>
 #include <CartoonSitRoom.h>
 #include <KWOOpenGLWidget.h>
@@ -20,8 +22,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QWindow>
@@ -50,6 +54,42 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     bool ok = true;
     QJsonObject geometry;
+
+    {
+        // The group strip as a row: the student, a teammate speaking into an
+        // open microphone with a combo and a long name, one speaking to the
+        // class, one gone and a free tile; the teammate's mask is up.
+        QWidget back;
+        back.setWindowFlag(Qt::FramelessWindowHint);
+        back.setStyleSheet(QStringLiteral("background:#3A6FD8;"));
+        back.resize(1220, 200);
+        AGroupListWidget strip(&back);
+        strip.setHorizontal(true);
+        strip.resizeTiles(1220, 718);
+        strip.move(10, 16);
+        const auto member = [&back](const char *id, const QString &name, bool local, bool online) {
+            return new VideoUser(QJsonObject{{"id", id}, {"type", "student"}, {"isLocal", local},
+                                             {"isOnline", online}, {"enableVideo", local}, {"enableAudio", true},
+                                             {"combo", 4}, {"info", QJsonObject{{"studentName", name}}}},
+                                 &back);
+        };
+        strip.addVideoUser(member("tav_s_1", QStringLiteral("小明"), true, true));
+        strip.addVideoUser(member("tav_s_2", QStringLiteral("一二三四五六七八九"), false, true));
+        VideoUser *speaker = member("tav_s_3", QStringLiteral("小舟"), false, true);
+        speaker->setSpeaking(true);
+        strip.addVideoUser(speaker);
+        strip.addVideoUser(member("tav_s_4", QStringLiteral("小禾"), false, false));
+        strip.tiles().at(1)->slotAudioTimerOut();
+        strip.tiles().at(1)->slotStudentHandup(true);
+        back.show();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(strip.tiles().at(1), &press);
+        ok &= testsupport::shootScreen(&back, out + "/groupStrip.png");
+        QJsonArray tiles;
+        for (AGroupItemWidget *tile : strip.tiles())
+            tiles.append(testsupport::rectJson(QRect(tile->mapTo(&back, QPoint()), tile->size())));
+        geometry["groupStrip"] = QJsonObject{{"list", testsupport::rectJson(strip.geometry())}, {"tiles", tiles}};
+    }
 
     {
         NormalRoom room;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     QFile file(work + "/geometry.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject g = QJsonDocument::fromJson(file.readAll()).object();
+
+    // The group strip's row of five tiles, kept as an artefact too.
+    const QJsonObject strip = g["groupStrip"].toObject();
+    EXPECT_EQ(rectOf(strip["list"]), QRect(10, 16, 1200, 168));
+    const QJsonArray tiles = strip["tiles"].toArray();
+    ASSERT_EQ(tiles.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rectOf(tiles.at(i)), QRect(10 + i * 244, 16, 224, 168)) << i;
+    const QImage stripImage(work + "/groupStrip.png");
+    EXPECT_EQ(stripImage.size(), QSize(1220, 200));
+    QDir().mkpath(QStringLiteral(KWO_ROOMS_SCREENSHOTS));
+    QFile::remove(QStringLiteral(KWO_ROOMS_SCREENSHOTS "/groupStrip.png"));
+    EXPECT_TRUE(QFile::copy(work + "/groupStrip.png", QStringLiteral(KWO_ROOMS_SCREENSHOTS "/groupStrip.png")));
 
     const QJsonObject sit = g["sit"].toObject();
     EXPECT_EQ(sit["page"].toInt(), 1);
