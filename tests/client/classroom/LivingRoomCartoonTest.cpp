@@ -75,7 +75,11 @@ protected:
     static void SetUpTestSuite()
     {
         ControllerSession::SetUpTestSuite();
-        pointNetworkCentreAtServer();
+        // The tiles and the panel reach the same server through the network
+        // centre's operator, which reads this once when it is made.
+        const std::string folder = calyxtest::programFolder();
+        ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
+        std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << harness().sim().baseUrl() << "\n";
     }
 
     void SetUp() override
@@ -116,7 +120,10 @@ protected:
     // The group class is entered and its group result laid out.
     bool enterGroupClass()
     {
-        return enter(306) && waitUntil([&] { return teammate() && stand()->groupList()->tiles().size() >= 2; });
+        return enter(306) && waitUntil([&] {
+                   return qApp->property("groupName").toString() == QStringLiteral("飞鹰队") && teammate()
+                          && tileOf(teammate());
+               });
     }
 
     void send(int code, const QJsonValue &data) { window->slotOnSignalMsg(code, message(code, data)); }
@@ -161,11 +168,193 @@ TEST_F(CartoonSession, TheSkinPicksTheViewAndItsLayout)
 
 // The speaking panel through the dispatch: 1000008 slides the video aside
 // for it, a speech result binds the chosen teammate, 1000011 closes it with
+// its curtain and a hands-up during the curtain opens it again after it.
+TEST_F(CartoonSession, HandsUpAndSpeakingDriveThePanel)
+{
+    ASSERT_TRUE(enterGroupClass());
+    ASSERT_TRUE(setRoute("user/live/group/getSpeakResult",
+                         QJsonObject{{"success", true}, {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", "2"}}}}));
+    GroupHandsUpWidget *panel = stand()->handsUpPanel();
+    QPropertyAnimation *slide = stand()->slideAnimation();
+
+    send(1000008, QJsonObject{{"logId", "h-1"}});
+    EXPECT_EQ(qApp->property("handLogId").toString(), "h-1");
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(slide->duration(), 500);
+    ASSERT_TRUE(waitUntil([&] { return slide->state() == QAbstractAnimation::Stopped && panel->isVisible(); }));
+    EXPECT_EQ(stand()->speakMode(), 1);
+    EXPECT_TRUE(stand()->groupList()->isHorizontal());
+
+    send(1000010, QJsonObject{{"logId", "h-1"}});
+    ASSERT_TRUE(waitUntil([&] { return panel->boundMember() == teammate(); }));
+    EXPECT_TRUE(teammate()->isSpeaking());
+    EXPECT_EQ(controller->getSpeakingUser(), teammate());
+    EXPECT_FALSE(panel->isHandsUpMode());
+
+    QSignalSpy closed(panel, &GroupHandsUpWidget::closeCurtainFinished);
+    send(1000011, QJsonObject{{"logId", "h-1"}});
+    EXPECT_TRUE(stand()->isClosing());
+    EXPECT_FALSE(teammate()->isSpeaking());
+    EXPECT_EQ(controller->getSpeakingUser(), nullptr);
+    // A new hands-up while the curtain closes waits for it.
+    send(1000008, QJsonObject{{"logId", "h-2"}});
+    EXPECT_TRUE(stand()->isReopenPending());
+    EXPECT_EQ(stand()->speakMode(), 1);
+    ASSERT_TRUE(closed.wait(10000) || closed.count() > 0);
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Running) << "the panel opens again right after the curtain";
+    EXPECT_FALSE(stand()->isClosing());
+    ASSERT_TRUE(waitUntil([&] { return slide->state() == QAbstractAnimation::Stopped && panel->isVisible(); }));
+    EXPECT_EQ(stand()->speakMode(), 1);
+
+    // The panel closes for good: back to the column.
+    send(1000009, QJsonObject());
+    EXPECT_EQ(stand()->speakMode(), 0);
+    EXPECT_FALSE(stand()->groupList()->isHorizontal());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// The class ends over the real road: the stand layout shows its picture.
+TEST_F(CartoonSession, ClassOffShowsTheFinishedPicture)
+{
+    ASSERT_TRUE(enterGroupClass());
+    const std::string classOff = SdkHarness::teacherText(1000002, "off", message(1000002, QJsonObject()).toStdString());
+    ASSERT_TRUE(publishUntil(classOff, [&] { return stand()->liveStatus() == 3; }));
+    EXPECT_TRUE(stand()->statusFrame()->isVisible());
+    EXPECT_TRUE(stand()->statusFrame()->styleSheet().contains("cartoonStandRoom/cartoonStandLivingFinish.png"));
+    EXPECT_FALSE(stand()->teacherTile()->isVisible());
+    EXPECT_FALSE(qApp->property("teacherClassOn").toBool());
+}
+
 // The group result names the PK's groups, a pushed exercise with the PK
+// progress starts the score bar, whose scoring events and results reach it.
+TEST_F(CartoonSession, GroupResultAndPkReachThePkWidgets)
+{
+    ASSERT_TRUE(enterGroupClass());
+    APkStartWidget *banner = stand()->pkBanner();
+    APkingWidget *bar = stand()->pkScoreBar();
+    EXPECT_EQ(banner->ownName()->text(), QStringLiteral("飞鹰队"));
+    EXPECT_EQ(banner->opponentName()->text(), QStringLiteral("猛虎队"));
+    EXPECT_EQ(banner->opponentScore()->text(), "5");
+    EXPECT_EQ(bar->opponentName()->text(), QStringLiteral("猛虎队"));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+
+    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", "e-1"}, {"interactType", 2}, {"source", 1},
+                              {"showPKProgress", 1}});
+    EXPECT_EQ(stand()->pkRunning(), 1);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(banner->isVisible());
+
+    send(1050005, QJsonObject{{"logId", "e-1"}, {"groupType", 1}, {"total", 10}, {"judge", 2}});
+    EXPECT_EQ(bar->ownBar()->maximum(), 10);
+
+    window->slotSinglePkResult(
+        QJsonObject{{"success", true}, {"data", QJsonObject{{"groupScore", 4}, {"pkGroupScore", 6}}}});
+    EXPECT_EQ(banner->ownScore()->text(), "4");
+    EXPECT_EQ(banner->opponentScore()->text(), "6");
+}
+
+// In a sit cartoon lesson hands-up, speaking and PK change nothing.
+TEST_F(CartoonSession, SitLayoutIgnoresHandsUpSpeakingAndPk)
+{
+    ASSERT_TRUE(enter(302));
+    ASSERT_TRUE(window->cartoonRoom()->isSit());
+    ASSERT_TRUE(setRoute("user/live/group/getSpeakResult",
+                         QJsonObject{{"success", true}, {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", "1"}}}}));
+    window->slotRecGroupResult(kGroupResult);
+    send(1000008, QJsonObject{{"logId", "h-1"}});
+    send(1000010, QJsonObject{{"logId", "h-1"}});
+    ASSERT_TRUE(waitUntil([&] { return serverRequests("user/live/group/getSpeakResult").size() == 1; }));
+    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", "e-1"}, {"interactType", 2}, {"source", 1},
+                              {"showPKProgress", 1}});
+    send(1050005, QJsonObject{{"logId", "e-1"}, {"groupType", 1}, {"total", 10}, {"judge", 2}});
+    settle(200);
+    EXPECT_EQ(stand()->speakMode(), 0);
+    EXPECT_EQ(stand()->slideAnimation()->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(stand()->pkRunning(), 0);
+    EXPECT_EQ(stand()->pkScoreBar()->ownBar()->maximum(), stand()->pkScoreBar()->opponentBar()->maximum());
+    EXPECT_NE(stand()->pkBanner()->ownName()->text(), QStringLiteral("飞鹰队"));
+    EXPECT_FALSE(window->localUser()->isSpeaking());
+    EXPECT_TRUE(sit()->isVisible());
+}
+
 // A recorded lesson's chat delivery shows its last 200 lines in the
+// cartoon chat, oldest first.
+TEST_F(CartoonSession, RecordedChatFillsTheCartoonChat)
+{
+    ASSERT_TRUE(enterGroupClass());
+    QStringList lines;
+    for (int i = 0; i < 250; ++i)
+        lines << "1000041|"
+                     + text(QJsonObject{{"body", text(QJsonObject{{"text", QStringLiteral("第%1句").arg(i)}})},
+                                        {"user", QJsonObject{{"id", "tav_s_8"}, {"name", "小舟"}, {"role", 11}}}});
+    emit controller->signal_update_im(lines);
+    AChatListWidget *list = stand()->chatList();
+    QStringList shown;
+    for (int i = 0; i <= list->messageCount(); ++i)
+        if (auto *line = qobject_cast<AChatItemWidget *>(list->lineAt(i)))
+            shown << line->textView()->toPlainText();
+    ASSERT_EQ(shown.size(), 200);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("第50句"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("第249句"))) << shown.last().toStdString();
+}
+
 // A report from a teammate's tile checks and fetches the reasons on the
 // server and opens the report window with them; a failed check shows its
+// message; a login ended elsewhere reaches the window's kick-off.
+TEST_F(CartoonSession, ReportFromATile)
+{
+    ASSERT_TRUE(enterGroupClass());
+    AGroupItemWidget *tile = tileOf(teammate());
+    ASSERT_NE(tile, nullptr);
+
+    tile->httpCheckReportStudent();
+    ASSERT_TRUE(waitUntil([&] { return reportWindow() != nullptr; }));
+    ReportWidget *report = reportWindow();
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report->reportStudentId(), "2");
+    EXPECT_EQ(report->reasonButtons().at(0)->text(), QStringLiteral("画面不文明"));
+    // The report itself goes out to the server.
+    report->reasonButtons().at(2)->click();
+    report->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !serverBodies("user/live/group/reportStudent").isEmpty(); }));
+    const QJsonObject body = serverBodies("user/live/group/reportStudent").constFirst();
+    EXPECT_EQ(body.value("reportQvzStudentId").toVariant().toString(), "2");
+
+    ASSERT_TRUE(setRoute("user/live/group/checkReportStudent",
+                         QJsonObject{{"success", false}, {"failMsg", QStringLiteral("本节课已举报过该同学")}}));
+    tile->httpCheckReportStudent();
+    EXPECT_TRUE(waitUntil(
+        [&] { return AToastWidget::instance()->displayedText() == QStringLiteral("本节课已举报过该同学"); }));
+
+    QSignalSpy kickOff(window.get(), &LivingRoom::signalUserKickOff);
+    ASSERT_TRUE(setRoute("user/live/group/checkReportStudent", QJsonObject{{"success", false}, {"errorCode", "1006"}}));
+    tile->httpCheckReportStudent();
+    ASSERT_TRUE(kickOff.wait(10000) || kickOff.count() > 0);
+    EXPECT_EQ(kickOff.at(0).at(0).toString(), "1006");
+}
+
 // The window goes while the video slides aside and a tile's report check
+// waits for its reply: both end with it.
+TEST_F(CartoonSession, LeavingDuringTheSlideAndAPendingReportCheck)
+{
+    ASSERT_TRUE(enterGroupClass());
+    ASSERT_TRUE(setRoute("user/live/group/checkReportStudent", QJsonObject{{"success", true}, {"data", true}}, 300));
+    QSignalSpy replies(KWONetworkCenter::getInstance()->getIKWOHttpOperator()->getObject(),
+                       SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    tileOf(teammate())->httpCheckReportStudent();
+    send(1000008, QJsonObject{{"logId", "h-1"}});
+    ASSERT_EQ(stand()->slideAnimation()->state(), QAbstractAnimation::Running);
+    window.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QList<QVariant> &reply : replies)
+            if (reply.at(0).toString().contains("checkReportStudent")) return true;
+        return false;
+    }));
+    settle(100);
+    EXPECT_TRUE(serverRequests("user/live/group/getReportType").isEmpty());
+}
+
 // The report window opened from the cartoon room posts through the
 // lesson's own operator.
 TEST(LivingRoomCartoon, ReportWindowPostsThroughTheLessonsOperator)
