@@ -17,9 +17,6 @@
 #include <NormalStandRoom.h>
 #include <ReplayCartoonRoom.h>
 #include <ReplayCartoonStandRoom.h>
-#include <AGroupItemWidget.h>
-#include <AGroupListWidget.h>
-#include <CartoonRoom.h>
 #include <CartoonStandRoom.h>
 #include <GroupHandsUpWidget.h>
 #include <memory>
