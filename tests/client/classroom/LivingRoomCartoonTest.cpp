@@ -191,17 +191,30 @@ TEST_F(CartoonSession, HandsUpAndSpeakingDriveThePanel)
     EXPECT_EQ(controller->getSpeakingUser(), teammate());
     EXPECT_FALSE(panel->isHandsUpMode());
 
+    // The speech ends: the curtain closes and the layout is back to the
+    // column.
     QSignalSpy closed(panel, &GroupHandsUpWidget::closeCurtainFinished);
     send(1000011, QJsonObject{{"logId", "h-1"}});
     EXPECT_TRUE(stand()->isClosing());
     EXPECT_FALSE(teammate()->isSpeaking());
     EXPECT_EQ(controller->getSpeakingUser(), nullptr);
-    // A new hands-up while the curtain closes waits for it.
-    send(1000008, QJsonObject{{"logId", "h-2"}});
-    EXPECT_TRUE(stand()->isReopenPending());
-    EXPECT_EQ(stand()->speakMode(), 1);
     ASSERT_TRUE(closed.wait(10000) || closed.count() > 0);
-    EXPECT_EQ(slide->state(), QAbstractAnimation::Running) << "the panel opens again right after the curtain";
+    EXPECT_EQ(stand()->speakMode(), 0);
+    EXPECT_FALSE(stand()->groupList()->isHorizontal());
+    EXPECT_FALSE(panel->isVisible());
+
+    // The next speech: a hands-up while its curtain closes waits for it and
+    // opens the panel right after.
+    send(1000008, QJsonObject{{"logId", "h-2"}});
+    ASSERT_TRUE(waitUntil([&] { return slide->state() == QAbstractAnimation::Stopped && panel->isVisible(); }));
+    send(1050002, QJsonObject{{"qvzStudentId", 2}});
+    EXPECT_EQ(panel->boundMember(), teammate());
+    send(1000011, QJsonObject{{"logId", "h-2"}});
+    send(1000008, QJsonObject{{"logId", "h-3"}});
+    EXPECT_TRUE(stand()->isReopenPending());
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
+    ASSERT_TRUE(closed.wait(10000) || closed.count() > 1);
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Running);
     EXPECT_FALSE(stand()->isClosing());
     ASSERT_TRUE(waitUntil([&] { return slide->state() == QAbstractAnimation::Stopped && panel->isVisible(); }));
     EXPECT_EQ(stand()->speakMode(), 1);
