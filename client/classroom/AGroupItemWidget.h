@@ -1,11 +1,14 @@
 #pragma once
 
+#include <CardHttpLink.h>
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class IKWOHttpOperator;
-class IKWONetworkCenter;
 class KWOOpenGLWidget;
 class LikeAnimation;
 class QLabel;
@@ -17,7 +20,10 @@ class VideoUser;
 // camera or group logo, presence text, microphone, raised hand, likes and
 // answer combo. A click offers "看ta"/"举报" on a teammate's tile and the
 // camera switch on the student's own tile; a report goes through two school
-// API requests and ends in signalShowReportWidget.
+// API requests and ends in signalShowReportWidget. Every tile hears every
+// reply of the shared HTTP operator and takes its own by path while its
+// request of that path is pending. The member is not owned: a member deleted
+// while bound empties the tile.
 class AGroupItemWidget : public QWidget
 {
     Q_OBJECT
@@ -34,6 +40,11 @@ public:
 
     void httpCheckReportStudent();
     void httpGetReportType();
+
+    // Moves the report requests to another operator (not owned); tests use it.
+    void setHttpOperator(IKWOHttpOperator *httpOperator) { m_http.setOperator(httpOperator); }
+    // The clock of the camera time (milliseconds since the epoch); tests use it.
+    void setClock(std::function<qint64()> clock);
 
     // Read by tests.
     QLabel *statusLabel() const { return m_statusLabel; }
@@ -75,6 +86,7 @@ public slots:
     void slotBtnClicked(bool checked);
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void slotHttpTimeOut(QString api);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -82,14 +94,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildTree();
     void setVideoShown(bool shown);
     void updateAudioIcon();
+    void setAudioImage(const QString &image);
     void showToast(const QString &text);
+    // The empty tile ("待加入"), also when the bound member goes away.
+    void showEmpty();
+    void hideMask();
 
     bool m_reportTypePending = false;
     bool m_reportCheckPending = false;
-    IKWONetworkCenter *m_networkCenter = nullptr;
-    IKWOHttpOperator *m_httpOperator = nullptr;
+    CardHttpLink m_http;
     QPointer<VideoUser> m_user;
     QTimer *m_audioTimer = nullptr;
     QTimer *m_reportTimer = nullptr;
@@ -110,4 +126,5 @@ private:
     QPushButton *m_reportBtn = nullptr;
     int m_audioFrame = 0;
     qint64 m_bindTime = 0;
+    std::function<qint64()> m_clock;
 };

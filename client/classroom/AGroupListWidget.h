@@ -19,8 +19,12 @@ public:
 
     void setHorizontal(bool horizontal);
     bool isHorizontal() const { return m_horizontal; }
-    // Sizes the tiles and the list for a layout of width x height.
+    // Sizes the tiles and the list for a layout of width x height (the row
+    // reads the width, the column the height).
     void resizeTiles(int width, int height);
+    // The student's own member goes into the first tile, a teammate into the
+    // first empty one; a teammate shown already, or a sixth member, changes
+    // nothing.
     void addVideoUser(VideoUser *user);
     void clearUsers();
     void hideHandups();
@@ -35,6 +39,9 @@ signals:
     void signalUserKickOff(QString errorCode);
 
 private:
+    // Moves the tiles into the row or the column and shows that container.
+    void arrange(bool horizontal);
+
     QList<AGroupItemWidget *> m_tiles;
     QWidget *m_rowWidget = nullptr;
     QWidget *m_columnWidget = nullptr;

@@ -3,6 +3,7 @@
 #include "LiveRoomLayout.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 
 class AChatListWidget;
@@ -58,6 +59,12 @@ public:
     bool isReopenPending() const { return m_reopenPending; }
     int pkRunning() const { return m_pkRunning; }
     bool isGroupRoom() const { return m_groupRoom; }
+    VideoUser *localUser() const;
+    // Runs from the end of one PK until the score bar gives way to the banner.
+    QTimer *pkFinishTimer() { return &m_pkFinishTimer; }
+
+    static constexpr int SlideMs = 500;
+    static constexpr int PkFinishDelayMs = 2000;
 
 signals:
     void signalShowReportWidget(QJsonObject info);
@@ -80,6 +87,13 @@ private:
     void layoutColumn(int w, int h);
     QRect layoutRow(int w, int h);
     void setSpeakMode(int mode, bool animate = false);
+    // Sets the videos, the bar, the player and the chat list to vw x vh.
+    void sizeVideo(int vw, int vh);
+    // Column arrangement: the PK score bar while a PK runs, else the banner.
+    void showPkWidgets();
+    // The column arrangement with the group strip (the panel hidden).
+    void backToColumn();
+    void onSinglePkFinished();
 
     QPointer<VideoUser> m_localUser;
     KWOOpenGLWidget *m_teacherTile = nullptr;
@@ -99,4 +113,5 @@ private:
     APkStartWidget *m_pkBanner = nullptr;
     APkingWidget *m_pkScoreBar = nullptr;
     int m_pkRunning = 0;
+    QTimer m_pkFinishTimer;
 };

@@ -4,6 +4,7 @@
 #include "ASequenceFramePicturesAnimation.h"
 #include "AVideoLinkMicWidget.h"
 #include "AWebInteractWidget.h"
+#include "CartoonRoom.h"
 #include "InteractQuestionWidget.h"
 #include "LivingRoomController.h"
 #include "LivingRoomTitle.h"
@@ -110,11 +111,21 @@ void LivingRoom::setupUi()
     m_normalRoom->setMouseTracking(true);
     connect(m_normalRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
     connect(m_normalRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    m_cartoonRoom = new CartoonRoom(this);
+    m_cartoonRoom->resize(BaseWidth, BaseHeight);
+    m_cartoonRoom->setMouseTracking(true);
+    connect(m_cartoonRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_cartoonRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
+    // A report reply that says the login ended elsewhere ends the session
+    // like every other card's.
+    connect(m_cartoonRoom, &CartoonRoom::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
 
     auto *roomsLayout = new QVBoxLayout;
     roomsLayout->setContentsMargins(0, 0, 0, 0);
     roomsLayout->setSpacing(0);
     roomsLayout->addWidget(m_normalRoom);
+    roomsLayout->addWidget(m_cartoonRoom);
     m_mainLayout = new QVBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
@@ -279,11 +290,10 @@ void LivingRoom::resetUi()
     if (style.open(QIODevice::ReadOnly))
         m_title->setStyleSheet(QString::fromUtf8(style.readAll()));
 
-    if (m_roomSkin == 0)
-        qInfo() << "LivingRoom::resetUi" << "cartoon skin shown in the normal room view";
     roomInit(m_roomJson);
     if (!m_controller->isNormalLiving())
         roomSetPlayers(m_controller->getCWPlayerWidget(), m_controller->getCamPlayerWidget());
+    roomHideOtherView();
 
     const bool definitionVisible = m_sitLayout == 0 && recordedFlag;
     m_title->setDefinitionButtonVisible(definitionVisible);

@@ -26,6 +26,7 @@ class AVoiceScoreWidget;
 class AVoiceTalkController;
 class AVoiceTalkWidget;
 class AWebInteractWidget;
+class CartoonRoom;
 class CheckInteractiveProblemWidget;
 class EvaluationWidget;
 class IKWOCefManager;
@@ -122,6 +123,7 @@ public:
     QJsonObject roomJson() const { return m_roomJson; }
     LivingRoomTitle *title() const { return m_title; }
     NormalRoom *normalRoom() const { return m_normalRoom; }
+    CartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
     QWidget *mainBackWidget() const { return m_mainbackWidget; }
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirmPop; }
     AVideoLinkMicWidget *linkMicWidget() const { return m_linkMicWidget; }
@@ -221,12 +223,13 @@ private:
 
     void setupUi();
 
-    // The room view the window shows. The cartoon view is not here yet:
-    // skin 0 is shown by the normal view with the same sit/stand choice.
-    // Every call on the room view goes through these.
+    // The room view of the skin (0 cartoon, 1 normal). Every call on the
+    // room view goes through these.
     RoomStack *currentRoomView() const;
     void roomInit(const QJsonObject &room);
     void roomSetPlayers(QWidget *courseware, QWidget *camera);
+    // Hides the view of the other skin.
+    void roomHideOtherView();
     void roomAddVideoUser(VideoUser *user);
     void roomSetLiveStatus(int status);
     void roomSetToolBarVisible(bool visible);
@@ -287,8 +290,8 @@ private:
     // Feeds a web page (made on the pop-up parent when null) its parameters
     // and exerciseHost + path, sized by the scale factor; returns the page.
     AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
-    // The cartoon room view's hands-up and speaking member; logged in the
-    // normal view.
+    // The cartoon room view's hands-up and speaking member; only logged in
+    // the normal view.
     void roomOnHandsUp(bool show, bool handsUp, bool animate);
     void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
 
@@ -342,6 +345,7 @@ private:
     int m_sitLayout = 0;
     LivingRoomTitle *m_title = nullptr;
     NormalRoom *m_normalRoom = nullptr;
+    CartoonRoom *m_cartoonRoom = nullptr;
     QTimer *m_hideToolTimer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
     AWebInteractWidget *m_gameWidget = nullptr;
@@ -379,7 +383,7 @@ private:
     void setupRoomHandlers();
     void placeCheckProblemWidget(bool viewQuestion);
     // Calls for the cartoon layout only: the normal view has none of these,
-    // so they log there and do nothing.
+    // so they only log there.
     void roomSetGroupData(const QVariantMap &data);
     void roomUpdatePkScore(const QVariantMap &data);
     void roomGroupPkScore(const QVariantMap &data);

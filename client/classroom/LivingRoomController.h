@@ -40,6 +40,8 @@ public:
 
     // Neither is owned; both are set before the first lesson.
     void setHttpOperator(IKWOHttpOperator *op);
+    // The operator the lesson's requests go through (null before it is set).
+    IKWOHttpOperator *httpOperator() const { return m_httpOperator; }
     void setNetworkDetector(IKWONetworkDecetor *detector) { m_networkDetector = detector; }
 
     // Lesson road.

@@ -5,6 +5,7 @@
 
 #include "AToastWidget.h"
 #include "AVideoLinkMicWidget.h"
+#include "CartoonRoom.h"
 #include "AWebInteractWidget.h"
 #include "CheckInteractiveProblemWidget.h"
 #include "ACourseRecommendWidget.h"
@@ -37,43 +38,71 @@
 #include <QPainter>
 #include <QScreen>
 
-// The room view seam. The cartoon view is not built yet: skin 0 goes to the
-// normal view with the same sit/stand choice, so every call on the room
-// view passes here and the cartoon view only has to be routed in.
+// The room view seam: every call on the room view passes here and goes to
+// the view of the skin, the cartoon view (0) or the normal view (1).
 RoomStack *LivingRoom::currentRoomView() const
 {
+    if (m_roomSkin == 0)
+        return m_cartoonRoom;
     return m_normalRoom;
 }
 
 void LivingRoom::roomInit(const QJsonObject &room)
 {
-    m_normalRoom->setData(room);
+    if (m_roomSkin == 0)
+        m_cartoonRoom->initRoom(room);
+    else
+        m_normalRoom->setData(room);
 }
 
 void LivingRoom::roomSetPlayers(QWidget *courseware, QWidget *camera)
 {
-    m_normalRoom->setRecordedPlayers(courseware, camera);
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setPlayer(courseware, camera);
+    else
+        m_normalRoom->setRecordedPlayers(courseware, camera);
+}
+
+void LivingRoom::roomHideOtherView()
+{
+    if (m_roomSkin == 0)
+        m_normalRoom->hide();
+    else
+        m_cartoonRoom->hide();
 }
 
 void LivingRoom::roomAddVideoUser(VideoUser *user)
 {
-    m_normalRoom->setVideoUser(user);
+    if (m_roomSkin == 0)
+        m_cartoonRoom->addVideoUser(user);
+    else
+        m_normalRoom->setVideoUser(user);
 }
 
 void LivingRoom::roomSetLiveStatus(int status)
 {
-    m_normalRoom->setLiveStatus(status);
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setLiveStatus(status);
+    else
+        m_normalRoom->setLiveStatus(status);
 }
 
 void LivingRoom::roomSetToolBarVisible(bool visible)
 {
-    if (auto *layout = qobject_cast<LiveRoomLayout *>(currentRoomView()->current()))
+    if (m_roomSkin == 0) {
+        m_cartoonRoom->setToolBarVisible(visible);
+        return;
+    }
+    if (auto *layout = qobject_cast<LiveRoomLayout *>(m_normalRoom->current()))
         layout->bottomBar()->setVisible(visible);
 }
 
 void LivingRoom::roomSetChatEnabled(bool enable, bool announce)
 {
-    m_normalRoom->setDiscussionEnabled(enable, announce);
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setChatEnabled(enable, announce);
+    else
+        m_normalRoom->setDiscussionEnabled(enable, announce);
 }
 
 void LivingRoom::roomReset()

@@ -4,6 +4,8 @@
 // sign-in countdown.
 #include "LivingRoom.h"
 
+#include "CartoonRoom.h"
+
 #include "ACartoonPraiseWidget.h"
 #include "ALoadingPage.h"
 #include "ANormalPraiseWidget.h"
@@ -188,10 +190,14 @@ void LivingRoom::onLoadingPageClosed(QJsonObject exercise)
 void LivingRoom::roomOnHandsUp(bool show, bool handsUp, bool animate)
 {
     qInfo() << "LivingRoom::roomOnHandsUp" << show << handsUp << animate << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->onHandsUp(show, handsUp, animate);
 }
 
 void LivingRoom::roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor)
 {
     qInfo() << "LivingRoom::roomOnSpeakingChanged" << isStart << (speaker ? speaker->getId() : QString())
             << speakerChosen << endedByTutor << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->onSpeakingChanged(isStart, speaker, speakerChosen, endedByTutor);
 }

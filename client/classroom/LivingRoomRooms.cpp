@@ -4,6 +4,8 @@
 // recorded chat.
 #include "LivingRoom.h"
 
+#include "CartoonRoom.h"
+
 #include "AMaskPopWidget.h"
 #include "ASequenceFramePicturesAnimation.h"
 #include "AVideoLinkMicWidget.h"
@@ -386,29 +388,41 @@ void LivingRoom::onUpdateIM(QStringList ims)
     }
 }
 
-// The cartoon layout's calls: the normal view has none of them.
+// The cartoon layout's calls: the normal view has none of them, so there
+// they are only logged.
 
 void LivingRoom::roomSetGroupData(const QVariantMap &data)
 {
-    qInfo() << "LivingRoom::roomSetGroupData" << "keys ==" << data.keys();
+    qInfo() << "LivingRoom::roomSetGroupData" << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setPkData(data);
 }
 
 void LivingRoom::roomUpdatePkScore(const QVariantMap &data)
 {
-    qInfo() << "LivingRoom::roomUpdatePkScore" << "keys ==" << data.keys();
+    qInfo() << "LivingRoom::roomUpdatePkScore" << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->updatePkScore(data);
 }
 
 void LivingRoom::roomGroupPkScore(const QVariantMap &data)
 {
-    qInfo() << "LivingRoom::roomGroupPkScore" << "logId ==" << data.value(QStringLiteral("logId")).toString();
+    qInfo() << "LivingRoom::roomGroupPkScore" << "logId ==" << data.value(QStringLiteral("logId")).toString()
+            << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->addPkScore(data);
 }
 
 void LivingRoom::roomShowPkProgress()
 {
-    qInfo() << "LivingRoom::roomShowPkProgress";
+    qInfo() << "LivingRoom::roomShowPkProgress" << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->startPk();
 }
 
 void LivingRoom::roomUpdateIM(const QVariant &message)
 {
     qInfo() << "LivingRoom::roomUpdateIM" << "from ==" << message.value<CMessageInfo>().userId;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->receiveIMMsg(message);
 }

@@ -471,6 +471,10 @@ void LivingRoom::slotShowReportWidget(QJsonObject info)
     }
     beforeInteractWidgetPopup();
     m_reportWidget = new ReportWidget(m_mainbackWidget);
+    // The report goes out through the lesson's own operator, as the rest of
+    // the lesson's requests.
+    if (m_controller && m_controller->httpOperator())
+        m_reportWidget->setHttpOperator(m_controller->httpOperator());
     connect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
     connect(m_reportWidget, &ReportWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
     connect(m_reportWidget, &ReportWidget::signalShowToast, this, &LivingRoom::slotShowToast);

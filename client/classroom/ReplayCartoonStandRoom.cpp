@@ -6,7 +6,6 @@
 #include "RoundMask.h"
 
 #include <QDebug>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -40,15 +39,7 @@ ReplayCartoonStandRoom::ReplayCartoonStandRoom(QWidget *parent)
     coursewareRow->addStretch();
 
     m_chatList = makeChatList(m_videoHost);
-    auto *chatColumn = new QVBoxLayout;
-    chatColumn->setSpacing(0);
-    chatColumn->addWidget(m_chatList, 0, Qt::AlignBottom | Qt::AlignRight);
-
-    auto *grid = new QGridLayout(m_videoHost);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addLayout(coursewareRow, 0, 0);
-    grid->addLayout(chatColumn, 0, 0);
+    overlayChatList(m_videoHost, coursewareRow, m_chatList);
 
     m_chat->setChatWidgets(m_chatList, nullptr);
     m_chat->setToastHost(m_videoHost);

@@ -11,17 +11,6 @@ ReplayStandLayout::ReplayStandLayout(QWidget *parent)
 {
 }
 
-AChatListWidget *ReplayStandLayout::makeChatList(QWidget *parent)
-{
-    auto *list = new AChatListWidget(parent);
-    list->setFixedWidth(344);
-    list->setMouseTracking(true);
-    list->setListType(0);
-    list->setScrollBarFlag(false);
-    list->setDisplayMode(AChatListWidget::GatherAtBottom);
-    return list;
-}
-
 void ReplayStandLayout::setData(const QJsonObject &lesson)
 {
     m_coursewareView = PlayerWrapper::instance()->getPlayBack()->CWPlayerObj();

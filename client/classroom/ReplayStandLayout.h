@@ -18,8 +18,6 @@ public:
 
 protected:
     explicit ReplayStandLayout(QWidget *parent);
-    // The overlay list: 344 wide, no hover bar, lines gather at the bottom.
-    AChatListWidget *makeChatList(QWidget *parent);
     // The host that the courseware view covers.
     QWidget *m_viewHost = nullptr;
     AChatListWidget *m_chatList = nullptr;

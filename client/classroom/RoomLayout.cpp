@@ -3,6 +3,7 @@
 #include "AChatBusiness.h"
 #include "AChatListWidget.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -95,6 +96,30 @@ QWidget *RoomLayout::makeChatPanel(QWidget *parent, AChatListWidget *list, QWidg
     column->addSpacing(20);
     column->addLayout(row);
     return panel;
+}
+
+AChatListWidget *RoomLayout::makeChatList(QWidget *parent)
+{
+    auto *list = new AChatListWidget(parent);
+    list->setFixedWidth(344);
+    list->setMouseTracking(true);
+    list->setListType(0);
+    list->setScrollBarFlag(false);
+    list->setDisplayMode(AChatListWidget::GatherAtBottom);
+    return list;
+}
+
+QVBoxLayout *RoomLayout::overlayChatList(QWidget *host, QLayout *under, AChatListWidget *list)
+{
+    auto *chatColumn = new QVBoxLayout;
+    chatColumn->setSpacing(0);
+    chatColumn->addWidget(list, 0, Qt::AlignBottom | Qt::AlignRight);
+    auto *grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addLayout(under, 0, 0);
+    grid->addLayout(chatColumn, 0, 0);
+    return chatColumn;
 }
 
 QWidget *RoomLayout::makeCartoonChatPage(QWidget *parent, AChatListWidget *list, QWidget *below)

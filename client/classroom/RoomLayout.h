@@ -8,6 +8,8 @@
 
 class AChatBusiness;
 class AChatListWidget;
+class QLayout;
+class QVBoxLayout;
 
 // One layout of a room view (stand or sit, live or replay): it owns its chat
 // logic, takes the lesson, is reset between lessons and tells where the
@@ -44,6 +46,12 @@ protected:
     // The normal skin's white chat panel: the list, 20 px, then a row with
     // the given widget and 10 px after it.
     static QWidget *makeChatPanel(QWidget *parent, AChatListWidget *list, QWidget *rowWidget);
+    // The chat list that floats over a 16:9 video: 344 wide, no hover bar,
+    // lines gather at the bottom.
+    static AChatListWidget *makeChatList(QWidget *parent);
+    // One cell of a grid on host holds `under` and, over it, a column with
+    // the list in its lower right corner; returns that column (for margins).
+    static QVBoxLayout *overlayChatList(QWidget *host, QLayout *under, AChatListWidget *list);
     // The cartoon skin's chat page: the list (side-panel type) 16 px inside
     // a rounded translucent card "chatBG", then 12 px, then the given widget.
     static QWidget *makeCartoonChatPage(QWidget *parent, AChatListWidget *list, QWidget *below);

@@ -51,10 +51,7 @@ QString shortName(const QString &name)
     const int bytes = codec ? codec->fromUnicode(name).size() : name.toLocal8Bit().size();
     if (bytes < 8)
         return name;
-    int units = 0;
-    for (int characters = 0; characters < 4 && units < name.size(); ++characters)
-        units += (name.at(units).isHighSurrogate() && units + 1 < name.size()) ? 2 : 1;
-    return name.left(units) + QStringLiteral("...");
+    return kwo::DisplayText::firstCharacters(name, 4) + QStringLiteral("...");
 }
 
 } // namespace

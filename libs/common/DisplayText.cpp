@@ -39,4 +39,14 @@ QString DisplayText::basicMarkup(const QString &text)
     return out;
 }
 
+QString DisplayText::firstCharacters(const QString &text, int count, bool *cut)
+{
+    int units = 0;
+    for (int characters = 0; characters < count && units < text.size(); ++characters)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    if (cut)
+        *cut = units < text.size();
+    return text.left(units);
+}
+
 } // namespace kwo

@@ -17,6 +17,9 @@ public:
     // with its attributes (its inner text stays) and all other text is
     // escaped.
     static QString basicMarkup(const QString &text);
+    // The first count characters of text, a character outside the basic
+    // plane kept whole; cut (when given) tells whether anything was left out.
+    static QString firstCharacters(const QString &text, int count, bool *cut = nullptr);
 };
 
 } // namespace kwo

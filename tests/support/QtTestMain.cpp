@@ -63,6 +63,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform has no GL here: Qt Quick views (the browser
+    // view's surface) draw with the software back end, so that laying them
+    // out (for instance when a parent draws through an opacity effect) does
+    // not ask for a GL context and end the run.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
     openTestLog(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);

@@ -58,6 +58,11 @@ int main(int argc, char **argv)
                    "imageDir/common/livingAlready.png");
         ok &= save(status(400, 300, QColor("#FF8282"), QStringLiteral("网络异常"), true), root,
                    "imageDir/common/livingNetError.png");
+        // The cartoon stand layout: before and after the lesson.
+        ok &= save(status(400, 300, QColor("#FFB400"), QStringLiteral("课程还未开始"), false), root,
+                   "imageDir/cartoonStandRoom/cartoonStandLivingNotStarted.png");
+        ok &= save(status(400, 300, QColor("#FFFFFF"), QStringLiteral("本节课已结束"), true), root,
+                   "imageDir/cartoonStandRoom/cartoonStandLivingFinish.png");
         // The cartoon sit layout: the screen's status pictures and the
         // camera icon of its camera status card.
         ok &= save(status(400, 300, QColor("#FFD25A"), QStringLiteral("课程还未开始"), false), root,

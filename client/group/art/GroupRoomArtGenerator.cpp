@@ -443,6 +443,29 @@ QImage group(int w, int h)
     return image;
 }
 
+
+// The teammate tile's microphone: a white microphone with waves 0 to 3 (the
+// four steps of the speaking animation), or crossed out when it is closed.
+QImage tileMicrophone(int w, int h, int waves)
+{
+    QImage image = canvas(w, h);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    microphone(p, QRectF(0, 0, w, h), Qt::white, waves);
+    return image;
+}
+
+QImage tileMicrophoneClosed(int w, int h)
+{
+    QImage image = canvas(w, h);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    microphone(p, QRectF(0, 0, w, h), QColor(255, 255, 255, 200), 0);
+    p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(w * 0.25, h * 0.15), QPointF(w * 0.75, h * 0.85));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -498,6 +521,11 @@ int main(int argc, char **argv)
         ok &= save(radio(18, true), root, "images/radioChecked.png");
         ok &= save(radio(18, false), root, "images/radioUnchecked.png");
         ok &= save(cross(15, QColor(0x99, 0x99, 0x99)), root, "images/reportCloseBtn.png");
+        // Teammate tiles: microphone steps, closed microphone, raised hand.
+        for (int i = 0; i < 4; ++i)
+            ok &= save(tileMicrophone(26, 32, i), root, dir + QStringLiteral("microphone%1.png").arg(i));
+        ok &= save(tileMicrophoneClosed(26, 32), root, at("microphoneClose.png"));
+        ok &= save(handButton(24, kOrange, Qt::white), root, at("handupLabel.png"));
         return ok;
     });
 }

@@ -194,14 +194,16 @@ TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
 TEST_F(ControllerSession, LogoutWaitEndsAtItsBoundOrWithTheController)
 {
     ASSERT_TRUE(harness().sim().addRoute(
-        R"({"method":"GET","path":"/room/logout","delayMs":2000,"json":{"success":true,"code":200,"data":{}}})"));
+        R"({"method":"GET","path":"/room/logout","delayMs":6000,"json":{"success":true,"code":200,"data":{}}})"));
     ASSERT_TRUE(openLesson());
     testsupport::LogCapture log;
     controller->setLogoutWaitMs(300);
     QElapsedTimer clock;
     clock.start();
     controller->leaveLivingRoom(false);
-    EXPECT_LT(clock.elapsed(), 1800);
+    // Well before the reply: the wait ended at its bound, also on a busy
+    // machine.
+    EXPECT_LT(clock.elapsed(), 4500);
     EXPECT_TRUE(log.has("living:sdk logout timeout"));
     EXPECT_TRUE(controller->isLoggedOut());
     // Disconnected: the next lesson can be asked for.

@@ -17,7 +17,6 @@
 #include "LivingRoomWindowSessionSupport.h"
 #include "NormalAnswerWidget.h"
 #include "NormalRoom.h"
-#include "OwnProgramFolder.h"
 #include "VideoUser.h"
 #include "VoteResultWidget.h"
 
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 
-#include <fstream>
 #include <memory>
 
 class LivingRoomTestAccess
@@ -86,11 +84,7 @@ protected:
     static void SetUpTestSuite()
     {
         ControllerSession::SetUpTestSuite();
-        // The cards reach the same server through the network centre's
-        // operator, which reads this once when it is made.
-        const std::string folder = calyxtest::programFolder();
-        ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
-        std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << harness().sim().baseUrl() << "\n";
+        pointNetworkCentreAtServer();
     }
 
     void SetUp() override

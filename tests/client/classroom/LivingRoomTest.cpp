@@ -8,6 +8,7 @@
 #include "AMaskPopWidget.h"
 #include "ARedPacketWidget.h"
 #include "AWebInteractWidget.h"
+#include "CartoonRoom.h"
 #include "AToastWidget.h"
 #include "HostedHttpOperator.h"
 #include "InteractQuestionWidget.h"
@@ -254,7 +255,12 @@ TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
         EXPECT_EQ(window->sitLayout(), c.sit);
         EXPECT_EQ(window->roomSkin(), c.skin);
         EXPECT_EQ(window->isGroupClass(), c.group);
-        EXPECT_EQ(window->normalRoom()->isSit(), c.sit == 1);
+        // The view of the skin shows the lesson; the other one is hidden.
+        RoomStack *view = c.skin == 0 ? static_cast<RoomStack *>(window->cartoonRoom()) : window->normalRoom();
+        RoomStack *other = c.skin == 0 ? static_cast<RoomStack *>(window->normalRoom()) : window->cartoonRoom();
+        EXPECT_EQ(view->isSit(), c.sit == 1);
+        EXPECT_TRUE(view->isVisibleTo(window.get()));
+        EXPECT_FALSE(other->isVisibleTo(window.get()));
         const QJsonObject room{{"roomType", c.sit},
                                {"bLivingStart", c.live},
                                {"muteStatus", false},

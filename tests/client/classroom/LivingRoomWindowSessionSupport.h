@@ -7,7 +7,9 @@
 
 #include "LivingRoom.h"
 #include "LivingRoomSessionSupport.h"
+#include "OwnProgramFolder.h"
 
+#include <fstream>
 #include <memory>
 
 namespace livingsession {
@@ -15,6 +17,16 @@ namespace livingsession {
 class WindowSession : public ControllerSession
 {
 protected:
+    // For a suite whose cards, tiles or panels post through the network
+    // centre's operator: it reads the program folder's version.ini once when
+    // it is made, so the suite points it at the local server first.
+    static void pointNetworkCentreAtServer()
+    {
+        const std::string folder = calyxtest::programFolder();
+        ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
+        std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << harness().sim().baseUrl() << "\n";
+    }
+
     void SetUp() override
     {
         ControllerSession::SetUp();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -39,6 +40,19 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject g = QJsonDocument::fromJson(file.readAll()).object();
 
+    // The group strip's row of five tiles, kept as an artefact too.
+    const QJsonObject strip = g["groupStrip"].toObject();
+    EXPECT_EQ(rectOf(strip["list"]), QRect(10, 16, 1200, 168));
+    const QJsonArray tiles = strip["tiles"].toArray();
+    ASSERT_EQ(tiles.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rectOf(tiles.at(i)), QRect(10 + i * 244, 16, 224, 168)) << i;
+    const QImage stripImage(work + "/groupStrip.png");
+    EXPECT_EQ(stripImage.size(), QSize(1220, 200));
+    QDir().mkpath(QStringLiteral(KWO_ROOMS_SCREENSHOTS));
+    QFile::remove(QStringLiteral(KWO_ROOMS_SCREENSHOTS "/groupStrip.png"));
+    EXPECT_TRUE(QFile::copy(work + "/groupStrip.png", QStringLiteral(KWO_ROOMS_SCREENSHOTS "/groupStrip.png")));
+
     const QJsonObject sit = g["sit"].toObject();
     EXPECT_EQ(sit["page"].toInt(), 1);
     EXPECT_EQ(rectOf(sit["courseware"]).size(), QSize(957, 718));
@@ -62,6 +76,27 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     const QJsonObject cartoon = g["cartoonReplayStand"].toObject();
     EXPECT_EQ(cartoon["page"].toInt(), 0);
     EXPECT_EQ(rectOf(cartoon["frame"]), QRect(18, 26, 1184, 666));
+
+    const QJsonObject cartoonStand = g["cartoonStand"].toObject();
+    EXPECT_EQ(cartoonStand["page"].toInt(), 0);
+    EXPECT_EQ(rectOf(cartoonStand["video"]), QRect(18, 26, 1184, 666));
+    EXPECT_EQ(rectOf(cartoonStand["bar"]), QRect(18, 632, 1184, 60));
+    const QJsonObject column = g["cartoonStandGroup"].toObject();
+    EXPECT_EQ(rectOf(column["tile"]).size(), QSize(174, 131));
+    EXPECT_EQ(rectOf(column["list"]).topLeft(), QPoint(1028, 0));
+    EXPECT_EQ(rectOf(column["video"]), QRect(29, 113, 988, 555));
+    const QJsonObject row = g["cartoonStandSpeaking"].toObject();
+    EXPECT_EQ(rectOf(row["tile"]).size(), QSize(216, 162));
+    EXPECT_EQ(rectOf(row["list"]), QRect(30, 12, 1160, 162));
+    EXPECT_EQ(rectOf(row["video"]), QRect(16, 198, 880, 495));
+    EXPECT_EQ(rectOf(row["panel"]), QRect(912, 198, 292, 495));
+    for (const char *name : {"cartoonStandRoom.png", "cartoonStandGroupRoom.png", "cartoonStandSpeakingRoom.png"}) {
+        const QImage image(work + "/" + name);
+        EXPECT_EQ(image.size(), QSize(1220, 718)) << name;
+        QFile::remove(QStringLiteral(KWO_ROOMS_SCREENSHOTS) + "/" + name);
+        QDir().mkpath(QStringLiteral(KWO_ROOMS_SCREENSHOTS));
+        EXPECT_TRUE(QFile::copy(work + "/" + name, QStringLiteral(KWO_ROOMS_SCREENSHOTS) + "/" + name)) << name;
+    }
 
     // Kept as the test's artefacts.
     const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);

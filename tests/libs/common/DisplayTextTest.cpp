@@ -46,3 +46,23 @@ TEST(DisplayText, BasicMarkupKeepsOnlyPlainFormattingTags)
     for (const auto &c : cases)
         EXPECT_EQ(DisplayText::basicMarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
+
+TEST(DisplayText, FirstCharactersKeepPairsWhole)
+{
+    const struct
+    {
+        const char *in;
+        int count;
+        const char *out;
+        bool cut;
+    } cases[] = {
+        {"一二三", 3, "一二三", false}, {"一二三四", 3, "一二三", true}, {"", 2, "", false},
+        {"😀😀😀", 2, "😀😀", true},     {"a😀", 1, "a", true},         {"ab", 0, "", true},
+    };
+    for (const auto &c : cases) {
+        bool cut = !c.cut;
+        EXPECT_EQ(DisplayText::firstCharacters(QString::fromUtf8(c.in), c.count, &cut), QString::fromUtf8(c.out))
+            << c.in;
+        EXPECT_EQ(cut, c.cut) << c.in;
+    }
+}
