@@ -54,7 +54,7 @@ CartoonSitRoom::CartoonSitRoom(QWidget *parent)
     resize(1220, 718);
     // A plain backdrop for the translucent cards; the skin's style file,
     // when there is one, replaces it.
-    setStyleSheet(QStringLiteral(".CartoonSitRoom{background:#3F7FD8;}"));
+    setStyleSheet(QStringLiteral(".CartoonSitRoom{background:#2F7FE8;}"));
 
     buildScreen();
     buildCamera();
