@@ -4,19 +4,7 @@
 #include "CartoonStandRoom.h"
 #include "LivingRoomBottomWidget.h"
 
-#include <QFile>
 #include <QStackedWidget>
-
-namespace {
-
-void applyStyleFile(QWidget *widget, const QString &path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        widget->setStyleSheet(QString::fromUtf8(file.readAll()));
-}
-
-} // namespace
 
 CartoonRoom::CartoonRoom(QWidget *parent)
     : RoomStack(QStringLiteral("CartoonRoom"), QSize(1220, 718), parent)

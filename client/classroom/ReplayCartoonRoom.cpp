@@ -4,20 +4,6 @@
 #include "ReplayCartoonStandRoom.h"
 #include "SpecialCoursePanel.h"
 
-#include <QFile>
-
-namespace {
-
-// The whole text of an installation style sheet, when it opens.
-void applyStyleFile(QWidget *widget, const QString &path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        widget->setStyleSheet(QString::fromUtf8(file.readAll()));
-}
-
-} // namespace
-
 ReplayCartoonRoom::ReplayCartoonRoom(QWidget *parent)
     : RoomStack(QStringLiteral("ReplayCartoonRoom"), QSize(1414, 800), parent)
 {

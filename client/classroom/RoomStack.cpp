@@ -4,6 +4,7 @@
 #include "RoomLayout.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -36,6 +37,13 @@ void RoomStack::setLayouts(RoomLayout *stand, RoomLayout *sit)
         connect(layout, &RoomLayout::signalVideoSizeChanged, this, &RoomStack::signalVideoSizeChanged);
         m_stack->addWidget(layout);
     }
+}
+
+void RoomStack::applyStyleFile(QWidget *layout, const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        layout->setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
 RoomLayout *RoomStack::current() const

@@ -34,6 +34,9 @@ signals:
 protected:
     // name: object name and the tag of its log lines.
     RoomStack(const QString &name, const QSize &initialSize, QWidget *parent);
+    // Gives a layout the whole text of an installation style sheet, when
+    // the file opens.
+    static void applyStyleFile(QWidget *layout, const QString &path);
     // Puts the two layouts into the stack (stand first); called once.
     void setLayouts(RoomLayout *stand, RoomLayout *sit);
     void resizeEvent(QResizeEvent *event) override;
