@@ -156,14 +156,6 @@ void CartoonSitRoom::buildSidePanel()
     m_sideStack->addWidget(m_specialCourseWidget);
 }
 
-CartoonSitRoom::~CartoonSitRoom()
-{
-    // The players get their views back (in RoomLayout) without our corners.
-    for (QWidget *player : {m_coursewarePlayer.data(), m_cameraPlayer.data()})
-        if (player && isAncestorOf(player))
-            player->clearMask();
-}
-
 void CartoonSitRoom::setData(const QJsonObject &settings)
 {
     m_chat->attachRoom(1, 0, ownUserId(settings), ownName(settings));
@@ -187,8 +179,8 @@ void CartoonSitRoom::resetRoom()
     m_cameraTile->setVideoUser(nullptr);
     m_screenTile->setVideoUser(nullptr);
     m_specialCourseWidget->setTeammateUser(nullptr);
-    handBack(m_coursewarePlayer);
-    handBack(m_cameraPlayer);
+    dropPlayer(m_coursewarePlayer);
+    dropPlayer(m_cameraPlayer);
     m_chat->detachRoom();
 }
 
@@ -220,9 +212,6 @@ void CartoonSitRoom::setPlayer(QWidget *courseware, QWidget *camera)
     for (const Lay &lay : {Lay{courseware, m_coursewarePlayer, m_screenTile}, Lay{camera, m_cameraPlayer, m_cameraTile}}) {
         if (!lay.player)
             continue;
-        // A new view takes the place of an earlier one, which goes back.
-        if (lay.slot && lay.slot != lay.player)
-            handBack(lay.slot);
         layPlayer(lay.slot, lay.player, lay.tile);
         setRoundMask(lay.player, kRadius, true);
     }
@@ -313,13 +302,6 @@ void CartoonSitRoom::hidePlayers()
     LiveRoomLayout::hidePlayers();
     if (m_cameraPlayer)
         m_cameraPlayer->hide();
-}
-
-void CartoonSitRoom::handBack(QPointer<QWidget> &slot)
-{
-    if (slot)
-        slot->clearMask();
-    dropPlayer(slot);
 }
 
 void CartoonSitRoom::resizeEvent(QResizeEvent *event)

@@ -21,7 +21,6 @@ class CartoonSitRoom : public LiveRoomLayout
     Q_OBJECT
 public:
     explicit CartoonSitRoom(QWidget *parent = nullptr);
-    ~CartoonSitRoom() override;
 
     // The lesson's settings ("userName", "userFlag", "bLivingStart",
     // "muteStatus", "courseType").
@@ -75,7 +74,6 @@ private:
     void buildCamera();
     void buildSidePanel();
     void showStatusFrames(const QString &screenPicture, const QString &cameraText);
-    static void handBack(QPointer<QWidget> &slot);
 
     QWidget *m_screenBackWidget = nullptr;
     QWidget *m_cameraMask = nullptr;

@@ -161,8 +161,6 @@ void CartoonStandRoom::resetRoom()
     m_teacherTile->setVideoUser(nullptr);
     m_statusFrame->show();
     m_teacherTile->hide();
-    if (m_coursewarePlayer)
-        m_coursewarePlayer->clearMask();
     dropPlayer(m_coursewarePlayer);
 
     m_chat->detachRoom();

@@ -58,6 +58,9 @@ void LiveRoomLayout::layPlayer(QPointer<QWidget> &slot, QWidget *player, QWidget
 {
     if (!player || !video)
         return;
+    // A new view takes the place of an earlier one, which goes back.
+    if (slot && slot != player)
+        dropPlayer(slot);
     adoptView(player, video, true);
     slot = player;
 }
@@ -66,6 +69,8 @@ void LiveRoomLayout::dropPlayer(QPointer<QWidget> &slot)
 {
     if (slot) {
         slot->hide();
+        // Rounded corners are the layout's, not the view's.
+        slot->clearMask();
         slot->setParent(nullptr);
     }
     slot = nullptr;

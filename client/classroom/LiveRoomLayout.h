@@ -40,9 +40,11 @@ protected:
     virtual void delayedStep() = 0;
     // Hides the players of this layout.
     virtual void hidePlayers();
-    // Lays a recorded lesson's view over a video with its fixed size.
+    // Lays a recorded lesson's view over a video with its fixed size; an
+    // earlier view in the slot is handed back first.
     void layPlayer(QPointer<QWidget> &slot, QWidget *player, QWidget *video);
-    // Hides and hands back a player (the recorded-lesson player owns it).
+    // Hides and hands back a player (the recorded-lesson player owns it),
+    // without the layout's mask.
     static void dropPlayer(QPointer<QWidget> &slot);
     void startDelayedStep();
     // Status from the lesson's "bLivingStart".

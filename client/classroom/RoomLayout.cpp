@@ -25,6 +25,8 @@ RoomLayout::~RoomLayout()
     for (const QPointer<QWidget> &view : qAsConst(m_adoptedViews)) {
         if (view && isAncestorOf(view)) {
             view->hide();
+            // Rounded corners are the layout's, not the view's.
+            view->clearMask();
             view->setParent(nullptr);
         }
     }
