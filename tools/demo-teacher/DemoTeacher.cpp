@@ -23,7 +23,7 @@ RemoteTeacher::Media mediaOf(const LessonScript &script)
 
 } // namespace
 
-DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &script, const StopFlag &stop,
+DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &script, StopFlag &stop,
                          TeacherLog &log)
     : m_script(script)
     , m_stop(stop)
@@ -68,6 +68,7 @@ bool DemoTeacher::start()
 
 void DemoTeacher::stop()
 {
+    m_stop.set();
     m_watcher.join();
     m_player.stop();
     m_remote.stop();

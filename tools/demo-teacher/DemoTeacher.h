@@ -25,7 +25,7 @@ struct RaisedHand;
 class DemoTeacher
 {
 public:
-    DemoTeacher(const TeacherOptions &options, const LessonScript &script, const StopFlag &stop, TeacherLog &log);
+    DemoTeacher(const TeacherOptions &options, const LessonScript &script, StopFlag &stop, TeacherLog &log);
     ~DemoTeacher();
     DemoTeacher(const DemoTeacher &) = delete;
     DemoTeacher &operator=(const DemoTeacher &) = delete;
@@ -34,7 +34,7 @@ public:
     // is set), then starts the parts and prints the ready line. False when
     // stopped before.
     bool start();
-    // Ends every thread and the broker connection; the stop flag must be set.
+    // Sets the stop flag, then ends every thread and the broker connection.
     void stop();
 
 private:
@@ -43,7 +43,7 @@ private:
     bool send(const std::string &payload);
 
     const LessonScript &m_script;
-    const StopFlag &m_stop;
+    StopFlag &m_stop;
     TeacherLog &m_log;
     ProgressOut m_progress;
     SignalText m_texts;

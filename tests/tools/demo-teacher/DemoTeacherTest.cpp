@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 using testsupport::MosquittoBroker;
@@ -447,6 +448,43 @@ TEST_F(DemoTeacherTest, SigtermInTheMiddleEndsCleanly)
     const std::string output = teacherOutput();
     EXPECT_NE(output.find("ending"), std::string::npos);
     EXPECT_EQ(output.find(broker.password()), std::string::npos);
+}
+
+// Asked to end while it still waits for the broker, the teacher ends at
+// once with exit code 0 and never says it is ready.
+TEST_F(DemoTeacherTest, EndsCleanlyWhileWaitingForTheBroker)
+{
+    broker.stop();
+    const std::string path = dir.write("lesson.json", script(R"([{"at":0,"name":"a","code":1000001}])"));
+    ASSERT_TRUE(teacher.start(arguments(path), dir.file("teacher.err")));
+    EXPECT_EQ(teacher.readLine(1500), "");
+    EXPECT_EQ(teacher.terminate(kWait), 0);
+    EXPECT_NE(teacherOutput().find("cannot reach the broker yet"), std::string::npos);
+}
+
+// The control path must be a socket of this user: a plain file in its
+// place is not written to, and the teacher says why it stays off camera.
+TEST_F(DemoTeacherTest, TheControlPathMustBeASocketOfThisUser)
+{
+    std::vector<std::string> args = arguments(dir.write("lesson.json", script(R"([
+      {"at":0,"name":"class-on","code":1000001,"rtc":"join"}])")));
+    const std::string fake = dir.write("fake.sock", "");
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--rtc-control")
+            args[i + 1] = fake;
+    ASSERT_TRUE(teacher.start(args, dir.file("teacher.err")));
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready");
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(teacher.waitForLine("demo-teacher step 0 class-on", kWait));
+    bool told = false;
+    for (int i = 0; i < 100 && !told; ++i) {
+        told = teacherOutput().find("not a socket of this user") != std::string::npos;
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(told) << teacherOutput();
+    EXPECT_EQ(readAll(fake), "");
+    EXPECT_EQ(teacher.terminate(kWait), 0);
 }
 
 // A bad script or a missing password file ends the teacher at once with a
