@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds the system, starts the local school server with the demo data and
-# a signalling broker in the background and opens the client against them;
-# the simulated classroom has a teacher on camera. Ending the client (or
-# Ctrl+C) ends the server and the broker too.
+# Builds the system, starts the local school server with the demo data, a
+# signalling broker and the demo teacher in the background and opens the
+# client against them; the teacher plays the demo lesson's script and is on
+# camera in the simulated classroom. Ending the client (or Ctrl+C) ends the
+# teacher, the server and the broker too.
+#
+# Settings (environment): KWO_BUILD_DIR (build folder), KWO_RUN_SKIP_BUILD=1
+# (use the programs as built), KWO_DEMO_DIR (the run's folder, default
+# <build>/demo), KWO_RUN_PLATFORM (RTC back end of the demo lesson, default
+# rtc_tencent), KWO_RUN_LESSON (lesson script), KWO_RUN_SCENARIO (a script
+# for the simulated classroom), KWO_AUTOMATION (the client's automation
+# socket, handed on to the client only).
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
 build="${KWO_BUILD_DIR:-$root/build}"
@@ -37,25 +45,69 @@ for entry in "$build/bin"/*; do
   esac
 done
 
+# The run's own folder, readable by this user only: the broker password
+# for the demo teacher, the simulated room's control socket, and one file
+# per started program with its pid (and port) that tests read. It is made
+# again for every run.
+run="$demo/run"
+rm -rf "$run"
+(umask 077 && mkdir -p "$run")
+chmod 700 "$run"
+
 out="$demo/school-sim.out"
 : > "$out"
+client_pid=""
+teacher_pid=""
 server_pid=""
 broker_pid=""
-stop_one() {
-  if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
-    kill -TERM "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
+# alive PID: the process runs (an ended child that is not reaped yet does not).
+alive() {
+  local state
+  state="$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null || true)"
+  [ -n "$state" ] && [ "$state" != "Z" ] && [ "$state" != "X" ]
 }
-stop_server() {
-  stop_one "$server_pid"
-  server_pid=""
-  stop_one "$broker_pid"
+# stop_pid PID: asks the process to end, waits a bounded while until it has,
+# then kills it; a child of this script is reaped as well.
+stop_pid() {
+  local pid="$1"
+  [ -n "$pid" ] || return 0
+  if alive "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      alive "$pid" || break
+      sleep 0.05
+    done
+    alive "$pid" && kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+# The broker that runs now: the one this script started, or the one a test
+# started on the same port in its place (its pid is in the run folder). Only
+# a mosquitto of this user is ended.
+stop_broker() {
+  local recorded=""
+  recorded="$(cat "$run/broker.pid" 2>/dev/null || true)"
+  if [ -n "$recorded" ] && [ "$recorded" != "$broker_pid" ] &&
+     [ "$(cat "/proc/$recorded/comm" 2>/dev/null)" = "mosquitto" ] &&
+     [ "$(stat -c %u "/proc/$recorded" 2>/dev/null)" = "$(id -u)" ]; then
+    stop_pid "$recorded"
+  fi
+  stop_pid "$broker_pid"
   broker_pid=""
 }
-trap stop_server EXIT
-trap 'stop_server; exit 130' INT
-trap 'stop_server; exit 143' TERM
+stop_all() {
+  stop_pid "$client_pid"
+  client_pid=""
+  stop_pid "$teacher_pid"
+  teacher_pid=""
+  stop_pid "$server_pid"
+  server_pid=""
+  stop_broker
+}
+trap stop_all EXIT
+trap 'stop_all; exit 130' INT
+trap 'stop_all; exit 143' TERM
+
 
 # The signalling broker: a free loopback port, one user whose password is
 # made for this run and kept only in the run's own folder.
@@ -66,7 +118,10 @@ rm -rf "$broker_dir"
 mosquitto="$(command -v mosquitto || echo /usr/sbin/mosquitto)"
 broker_user="kwo-demo"
 broker_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
-(umask 077 && mosquitto_passwd -b -c "$broker_dir/passwd" "$broker_user" "$broker_password" >/dev/null 2>&1) || {
+# The password goes to the tools through their input, never as an argument
+# (the command lines of all processes can be read by every user).
+(umask 077 && printf '%s\n%s\n' "$broker_password" "$broker_password" |
+  mosquitto_passwd -c "$broker_dir/passwd" "$broker_user" >/dev/null 2>&1) || {
   echo "run.sh: could not write the broker's password file (is mosquitto installed?)" >&2
   exit 1
 }
@@ -91,7 +146,7 @@ for _ in $(seq 1 20); do
     sleep 0.05
   done
   [ -n "$broker_port" ] && break
-  stop_one "$broker_pid"
+  stop_pid "$broker_pid"
   broker_pid=""
 done
 if [ -z "$broker_port" ]; then
@@ -99,6 +154,11 @@ if [ -z "$broker_port" ]; then
   cat "$broker_dir/mosquitto.log" >&2 2>/dev/null || true
   exit 1
 fi
+echo "$broker_pid" > "$run/broker.pid"
+echo "$broker_port" > "$run/broker.port"
+echo "$broker_user" > "$run/broker.user"
+ln -s "$broker_dir/mosquitto.conf" "$run/broker.conf"
+(umask 077 && printf '%s' "$broker_password" > "$run/broker.password")
 
 # The signalling resources of the demo room name that broker and its user;
 # the file lies beside the password file, readable by this user only.
@@ -118,18 +178,40 @@ rm -rf "$routes"
 JSON
 )
 
-"$build/bin/school-sim" --host 127.0.0.1 --port 0 \
-  --data "$root/tools/school-sim/data" --data "$root/tools/school-sim/demo/routes" --data "$routes" \
+# KWO_RUN_PLATFORM picks the RTC back end of the demo lesson's live
+# resources: rtc_tencent (the demo routes' own) or the name of a route
+# folder under tools/school-sim/demo/platforms/ read after them.
+platform="${KWO_RUN_PLATFORM:-rtc_tencent}"
+case "$platform" in
+  *[!a-z0-9_]*|"") echo "run.sh: KWO_RUN_PLATFORM must be a platform name such as rtc_huawei" >&2; exit 2 ;;
+esac
+data_dirs=(--data "$root/tools/school-sim/data" --data "$root/tools/school-sim/demo/routes")
+if [ "$platform" != "rtc_tencent" ]; then
+  platform_dir="$root/tools/school-sim/demo/platforms/$platform"
+  if [ ! -d "$platform_dir" ]; then
+    echo "run.sh: no demo data for the platform $platform ($platform_dir)" >&2
+    exit 2
+  fi
+  data_dirs+=(--data "$platform_dir")
+fi
+data_dirs+=(--data "$routes")
+
+# The server also opens the on-line probe's port, which the client checks
+# for the network (and a test can close for a while).
+"$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" \
   > "$out" 2> "$demo/school-sim.log" &
 server_pid=$!
+echo "$server_pid" > "$run/school-sim.pid"
 
 port=""
 ws_port=""
+probe_port=""
 for _ in $(seq 1 200); do
   port="$(sed -n 's/^school-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")"
   ws_port="$(sed -n 's/^school-sim websocket on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")"
-  [ -n "$port" ] && [ -n "$ws_port" ] && break
+  probe_port="$(sed -n 's/^school-sim probe on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")"
+  [ -n "$port" ] && [ -n "$ws_port" ] && [ -n "$probe_port" ] && break
   if ! kill -0 "$server_pid" 2>/dev/null; then
     echo "run.sh: the school server did not start:" >&2
     cat "$demo/school-sim.log" >&2
@@ -137,10 +219,13 @@ for _ in $(seq 1 200); do
   fi
   sleep 0.1
 done
-if [ -z "$port" ] || [ -z "$ws_port" ]; then
+if [ -z "$port" ] || [ -z "$ws_port" ] || [ -z "$probe_port" ]; then
   echo "run.sh: the school server did not report its ports" >&2
   exit 1
 fi
+echo "$port" > "$run/school-sim.port"
+echo "$ws_port" > "$run/school-sim.ws-port"
+echo "$probe_port" > "$run/probe.port"
 
 base="http://127.0.0.1:$port"
 # The shipped version.ini (the speech service's settings) comes first.
@@ -164,7 +249,7 @@ configHost=$base/
 resHost=$base/
 storageHost=$base
 probeHost=127.0.0.1
-probePort=$port
+probePort=$probe_port
 websocketHost=ws://127.0.0.1:$ws_port
 
 [Version]
@@ -186,13 +271,55 @@ if [ "$(id -u)" = "0" ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 fi
 
-# The simulated classroom's teacher joins the demo lesson's room on camera
-# (KWO_RUN_SCENARIO names another script).
-export RTCSIM_SCENARIO="${KWO_RUN_SCENARIO:-$root/tools/school-sim/demo/teacher.rtcsim}"
+# The simulated room's control socket, served by the client (which hosts
+# the simulated RTC world) in the run's own folder.
+export RTCSIM_CONTROL="$run/rtcsim.sock"
+if [ -n "${KWO_RUN_SCENARIO:-}" ]; then
+  # Another script for the simulated classroom, read by the client at start.
+  export RTCSIM_SCENARIO="$KWO_RUN_SCENARIO"
+fi
+
+# The demo teacher: plays the lesson script on the room's topics once the
+# student has entered, answers the chat and is the teacher on camera in the
+# simulated room (through its control socket). The broker password reaches
+# it as a file of the run folder.
+teacher="$build/bin/demo-teacher"
+lesson="${KWO_RUN_LESSON:-$root/tools/school-sim/data/lessons/demo-lesson.json}"
+if [ -x "$teacher" ] && [ -f "$lesson" ]; then
+  env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
+    --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
+    --broker-password-file "$run/broker.password" --rtc-control "$RTCSIM_CONTROL" \
+    --platform "$platform" --log "$demo/demo-teacher.log" \
+    > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null &
+  teacher_pid=$!
+  echo "$teacher_pid" > "$run/demo-teacher.pid"
+  ready=""
+  for _ in $(seq 1 150); do
+    grep -qx "demo-teacher ready" "$run/demo-teacher.out" 2>/dev/null && { ready=1; break; }
+    kill -0 "$teacher_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$ready" ]; then
+    echo "run.sh: the demo teacher did not start:" >&2
+    cat "$demo/demo-teacher.err" >&2 2>/dev/null || true
+    exit 1
+  fi
+else
+  # Without the demo teacher (an older build) the classroom still has a
+  # teacher on camera, from the simulated room's scenario file.
+  echo "run.sh: no demo teacher in $build/bin (or no lesson script); the lesson's messages will not come" >&2
+  export RTCSIM_SCENARIO="${RTCSIM_SCENARIO:-$root/tools/school-sim/demo/teacher.rtcsim}"
+fi
 
 echo "School server on $base (log: $demo/school-sim.log), signalling broker on 127.0.0.1:$broker_port"
 echo "Log in with phone 13800000000 and password Demo1234, then pick a student."
+# The client runs in the background of this script so that a signal to the
+# script (Ctrl+C, a test ending it) ends the client and everything else.
+"$program/$(basename "$client")" "$@" &
+client_pid=$!
+echo "$client_pid" > "$run/client.pid"
 status=0
-"$program/$(basename "$client")" "$@" || status=$?
-stop_server
+wait "$client_pid" || status=$?
+client_pid=""
+stop_all
 exit "$status"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "RunFolder.h"
+
+#include <string>
+
+// One run of ./run.sh for a test, without building: the school server, the
+// broker, the demo teacher and the client, all against each other, with the
+// run's files in the test's own output folder and the client's automation
+// socket in a folder of mode 0700 there. Ending the run ends run.sh, which
+// ends the rest; what still runs after a bounded wait is killed by its pid.
+class DemoRun
+{
+public:
+    struct Options
+    {
+        std::string sourceDir;  // the tree with run.sh
+        std::string buildDir;   // the build with bin/
+        std::string outputDir;  // emptied and used for everything of the run
+        std::string platform;   // KWO_RUN_PLATFORM
+    };
+
+    explicit DemoRun(Options options);
+    ~DemoRun();
+    DemoRun(const DemoRun &) = delete;
+    DemoRun &operator=(const DemoRun &) = delete;
+
+    // Starts run.sh and waits (at most timeoutMs) until the school server,
+    // the broker, the demo teacher and the client are up.
+    bool start(int timeoutMs);
+    // Ends run.sh (and with it everything it started); false when some
+    // program of the run was still running after a bounded wait.
+    bool stop();
+    bool running();
+
+    const std::string &outputDir() const { return m_options.outputDir; }
+    std::string demoDir() const { return m_options.outputDir + "/demo"; }
+    std::string automationSocket() const { return m_options.outputDir + "/hook/automation.sock"; }
+    const testsupport::RunFolder &runFolder() const { return m_run; }
+    // What run.sh and the client printed so far.
+    std::string output() const;
+    // The lines the demo teacher printed so far.
+    std::string teacherOutput() const;
+    // Why start() failed.
+    const std::string &error() const { return m_error; }
+
+private:
+    Options m_options;
+    testsupport::RunFolder m_run;
+    testsupport::ChildProcess m_script;
+    std::string m_error;
+};

@@ -1,0 +1,548 @@
+// A whole lesson end to end: ./run.sh starts the school server, the broker,
+// the demo teacher and the real client; the test drives the client only
+// through its automation socket and checks each step by what the school
+// server received, what the broker carried and what the windows show.
+// Each step's picture lands in build/e2e/<platform>/.
+#include "AutomationClient.h"
+#include "ChildProcess.h"
+#include "DemoRun.h"
+#include "MqttTap.h"
+#include "SecretScan.h"
+#include "SimControl.h"
+#include "StepShots.h"
+#include "TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QString>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+using testsupport::AutomationClient;
+
+namespace {
+
+// The object names along the way (client/shell/AutomationHook.md).
+namespace names {
+const QString loginWindow = "MainWindowClass";
+const QString loginPhone = "le_phone_umber";
+const QString loginPassword = "le_password_or_captcha";
+const QString loginSwitchToPassword = "btn_switch_password_or_captcha_load";
+const QString loginButton = "btn_login";
+const QString studentRow = "item";
+const QString mainWindow = "mainWindow";
+const QString liveLessonButton = "living";
+const QString classroom = "LivingRoom";
+const QString teacherTile = "m_teacherVideoWidget";
+const QString voteCard = "normalAnswer";
+const QString voteOption = "answerOption_A";
+const QString voteSubmit = "answerSubmit";
+const QString chatInput = "textEditChat";
+const QString chatSend = "chatSend";
+const QString chatLine = "chatLine";
+const QString toast = "toastText";
+const QString backButton = "livingRoomTitleClose";
+const QString exitConfirm = "exitConfirmButton";
+const QString mathCourse = "9001";
+const QString replayButton = "lessonReplay";
+const QString replayRoom = "ReplayRoom";
+const QString messageBoxText = "qt_msgbox_label";
+} // namespace names
+
+const char kDemoPhone[] = "13800000000";
+const char kDemoPassword[] = "Demo1234";
+const char kOfflineToast[] = "网络未连接，请检查网络设置";
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Polls the condition every stepMs until it holds or timeoutMs has passed.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 250)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        sleepMs(stepMs);
+    }
+}
+
+// The share of pixels that differ between two pictures of the same size.
+double changedShare(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 0.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 changed = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            changed += p[col] != q[col] ? 1 : 0;
+    }
+    return double(changed) / double(qint64(x.width()) * x.height());
+}
+
+// True when the picture is not of one colour (something is drawn).
+bool hasContent(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = image.pixel(0, 0);
+    for (int row = 0; row < image.height(); row += 4) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+        for (int col = 0; col < image.width(); col += 4) {
+            if (line[col] != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The longest fixed part of the demo teacher's chat answer (the lesson
+// script's "chat"."answer", around its "{name}" place-holder).
+QString chatAnswerPart()
+{
+    const std::string script =
+        testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/demo-lesson.json");
+    const QString answer = QJsonDocument::fromJson(QByteArray::fromStdString(script))
+                               .object()
+                               .value("chat")
+                               .toObject()
+                               .value("answer")
+                               .toString();
+    QString longest;
+    for (const QString &part : answer.split(QRegularExpression("\\{[a-zA-Z]+\\}"))) {
+        if (part.size() > longest.size())
+            longest = part;
+    }
+    return longest;
+}
+
+// The end-to-end case of one platform: the run, the hook, the broker's and
+// the server's view, and the step pictures.
+class LessonEndToEnd : public ::testing::Test
+{
+protected:
+    void startRun(const std::string &platform)
+    {
+        m_platform = platform;
+        m_output = std::string(KWO_E2E_OUTPUT) + "/" + platform;
+        m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
+        ASSERT_TRUE(m_run->start(90000)) << m_run->error();
+        m_shots = std::make_unique<StepShots>(m_output);
+        m_sim = std::make_unique<SimControl>(m_run->runFolder().port("school-sim"));
+
+        // The run folder is the user's alone, its password file too.
+        struct stat info{};
+        ASSERT_EQ(stat(m_run->runFolder().path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ASSERT_EQ(stat(m_run->runFolder().file("broker.password").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+        m_tap = std::make_unique<MqttTap>();
+        ASSERT_TRUE(m_tap->start(m_run->runFolder().port("broker"), m_run->runFolder().text("broker.user"),
+                                 testsupport::readFile(m_run->runFolder().file("broker.password")), 20000))
+            << "the test could not listen on the run's broker";
+        ASSERT_TRUE(m_hook.connectTo(m_run->automationSocket(), 60000))
+            << "the client's automation socket did not answer\n"
+            << m_run->output();
+    }
+
+    void TearDown() override
+    {
+        m_hook.close();
+        if (m_tap)
+            m_tap->stop();
+        if (!m_run)
+            return;
+        const bool clean = m_run->stop();
+        m_spareBroker.stop();
+        EXPECT_TRUE(clean) << "a program of the run was still running after run.sh had ended";
+        checkLogsHoldNoSecret();
+    }
+
+    // The picture of a named top-level window (or the active one).
+    void shot(const std::string &step, const QString &window)
+    {
+        QImage picture = m_hook.grab(window);
+        if (picture.isNull())
+            picture = m_hook.grab({});
+        m_shots->save(step, picture);
+    }
+
+    bool visible(const QString &name) { return m_hook.visible(name); }
+    bool waitVisible(const QString &name, int timeoutMs)
+    {
+        return waitUntil([&] { return visible(name); }, timeoutMs);
+    }
+    bool clicked(const QString &name, int index = -1)
+    {
+        const QJsonObject reply = m_hook.click(name, index);
+        if (!reply.value("ok").toBool())
+            ADD_FAILURE() << "click on " << name.toStdString() << ": " << m_hook.lastError().toStdString();
+        return reply.value("ok").toBool();
+    }
+    // The texts of the visible widgets of that name.
+    QStringList texts(const QString &name)
+    {
+        QStringList all;
+        const QJsonObject first = m_hook.find(name, 0);
+        const int count = first.value("found").toBool() ? first.value("count").toInt() : 0;
+        for (int i = 0; i < count && i < 500; ++i) {
+            const QJsonObject item = i == 0 ? first : m_hook.find(name, i);
+            // Visible ones come first: the rest belong to hidden windows.
+            if (!item.value("visible").toBool())
+                break;
+            all << item.value("text").toString();
+        }
+        return all;
+    }
+
+    // Waits for a request on the school server whose path ends with suffix;
+    // the matching requests.
+    QJsonArray waitRequests(const QString &suffix, int timeoutMs)
+    {
+        QJsonArray found;
+        waitUntil(
+            [&] {
+                found = m_sim->requestsEndingWith(suffix);
+                return !found.isEmpty();
+            },
+            timeoutMs, 500);
+        return found;
+    }
+
+    // The teacher printed this line (e.g. "demo-teacher lesson start").
+    bool waitTeacherLine(const std::string &line, int timeoutMs)
+    {
+        return waitUntil([&] { return ("\n" + m_run->teacherOutput()).find("\n" + line) != std::string::npos; },
+                         timeoutMs, 500);
+    }
+
+    // A broker message whose topic ends with topicEnd and whose text holds
+    // part, after the first `from` messages; its index or -1. The text is
+    // the signalling form "<type>|<JSON>" with the JSON written again in
+    // UTF-8 (the sender may escape what is not ASCII).
+    int waitBroker(const std::string &topicEnd, const std::string &part, size_t from, int timeoutMs)
+    {
+        return m_tap->waitFor(
+            [&](const MqttTap::Message &m) {
+                if (m.topic.size() < topicEnd.size() ||
+                    m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) != 0)
+                    return false;
+                std::string text = m.payload;
+                const size_t bar = text.find('|');
+                if (bar != std::string::npos) {
+                    const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(bar + 1)));
+                    if (!body.isNull())
+                        text = text.substr(0, bar + 1) + body.toJson(QJsonDocument::Compact).toStdString();
+                }
+                return text.find(part) != std::string::npos;
+            },
+            from, timeoutMs);
+    }
+
+    void logIn()
+    {
+        ASSERT_TRUE(waitVisible(names::loginPhone, 60000)) << "no login window\n" << m_run->output();
+        const QJsonObject mode = m_hook.property(names::loginPassword, "echoMode");
+        if (mode.value("value").toInt() != 2)
+            clicked(names::loginSwitchToPassword);
+        ASSERT_TRUE(m_hook.type(names::loginPhone, kDemoPhone).value("ok").toBool()) << m_hook.lastError().toStdString();
+        ASSERT_TRUE(m_hook.type(names::loginPassword, kDemoPassword).value("ok").toBool())
+            << m_hook.lastError().toStdString();
+        shot("login", names::loginWindow);
+        ASSERT_TRUE(clicked(names::loginButton));
+        const QJsonArray logins = waitRequests("/surrogates/passport/user/login", 20000);
+        ASSERT_FALSE(logins.isEmpty()) << "the login did not reach the school server";
+        // What was typed reached the server as the login's phone.
+        EXPECT_NE(logins.last().toObject().value("body").toString().indexOf(kDemoPhone), -1);
+    }
+
+    void pickStudentAndSeeCourses()
+    {
+        ASSERT_TRUE(waitVisible(names::studentRow, 30000)) << "no student to pick";
+        shot("students", {});
+        ASSERT_TRUE(clicked(names::studentRow, 0));
+        ASSERT_TRUE(waitVisible(names::liveLessonButton, 30000)) << "no running lesson on the course list";
+        EXPECT_FALSE(m_sim->requestsEndingWith("/user/course/v2/all").isEmpty());
+        sleepMs(1000); // the course pictures are on their way
+        shot("course-list", names::mainWindow);
+    }
+
+    void enterLesson()
+    {
+        m_sim->requests(); // the server answers: nothing to wait for
+        ASSERT_TRUE(clicked(names::liveLessonButton));
+        ASSERT_TRUE(waitVisible(names::classroom, 60000)) << "the classroom did not open";
+        EXPECT_FALSE(waitRequests("/user/live/init", 20000).isEmpty());
+        EXPECT_FALSE(waitRequests("/channel/getSignalResources", 20000).isEmpty())
+            << "the SDK did not ask for the signalling resources";
+        shot("classroom", names::classroom);
+    }
+
+    void teacherTileMoves()
+    {
+        ASSERT_TRUE(waitTeacherLine("demo-teacher lesson start", 30000))
+            << "the demo teacher did not notice the student's entry\n"
+            << m_run->teacherOutput();
+        ASSERT_TRUE(waitVisible(names::teacherTile, 30000)) << "no teacher tile";
+        QImage first;
+        QImage second;
+        const bool moving = waitUntil(
+            [&] {
+                first = m_hook.grab(names::teacherTile);
+                sleepMs(1200);
+                second = m_hook.grab(names::teacherTile);
+                return hasContent(second) && changedShare(first, second) > 0.001;
+            },
+            30000, 100);
+        m_shots->save("teacher-tile", second);
+        EXPECT_TRUE(moving) << "the teacher's tile shows no moving picture";
+        shot("teacher", names::classroom);
+    }
+
+    void answerVote()
+    {
+        ASSERT_TRUE(waitVisible(names::voteCard, 45000)) << "no vote card\n" << m_run->teacherOutput();
+        ASSERT_TRUE(waitVisible(names::voteOption, 10000)) << "the vote card has no options";
+        // The card came over the broker from the teacher, on the room's down topic.
+        EXPECT_GE(waitBroker("/down", "1000005|", 0, 1000), 0) << "no vote on the broker";
+        shot("vote", names::classroom);
+        ASSERT_TRUE(clicked(names::voteOption));
+        ASSERT_TRUE(clicked(names::voteSubmit));
+        const QJsonArray answers = waitRequests("/user/live/interact/answer/save", 15000);
+        ASSERT_FALSE(answers.isEmpty()) << "the vote's answer did not reach the school server";
+        EXPECT_NE(answers.last().toObject().value("body").toString().indexOf("demo-vote-1"), -1)
+            << "the answer is not the vote's";
+        shot("vote-answered", names::classroom);
+    }
+
+    // Sends a chat line; it must be on the broker, and the teacher's answer
+    // must come into the chat list.
+    void chatBothWays(const QString &line)
+    {
+        const size_t from = m_tap->count();
+        ASSERT_TRUE(m_hook.type(names::chatInput, line).value("ok").toBool()) << m_hook.lastError().toStdString();
+        ASSERT_TRUE(clicked(names::chatSend));
+        EXPECT_GE(waitBroker("/room", line.toStdString(), from, 15000), 0)
+            << "the student's chat line is not on the broker";
+        // The teacher's answer: one more line than before holding the
+        // answer's text (the list shows the newest lines).
+        const QString answer = chatAnswerPart();
+        ASSERT_FALSE(answer.isEmpty()) << "no chat answer in the lesson script";
+        const int answersBefore = int(texts(names::chatLine).filter(answer).size());
+        QStringList lines;
+        const bool answered = waitUntil(
+            [&] {
+                lines = texts(names::chatLine);
+                return lines.filter(answer).size() > answersBefore && lines.filter(line).size() > 0;
+            },
+            20000, 500);
+        EXPECT_TRUE(answered) << "no answer of the teacher in the chat list: "
+                              << lines.join(" | ").toStdString();
+        shot("chat", names::classroom);
+    }
+
+    // The broker goes away for 5 s; the room stays open, the signalling
+    // reconnects, and what is sent after the broker is back arrives.
+    void brokerOutage()
+    {
+        const testsupport::RunFolder &run = m_run->runFolder();
+        const pid_t broker = run.pid("broker");
+        ASSERT_TRUE(testsupport::processRuns(broker));
+        ASSERT_EQ(kill(broker, SIGTERM), 0);
+        ASSERT_TRUE(waitUntil([&] { return !testsupport::portAccepts(run.port("broker")); }, 10000, 100));
+        sleepMs(5000); // the outage itself
+        EXPECT_TRUE(visible(names::classroom)) << "the classroom closed while the broker was away";
+        ASSERT_TRUE(m_spareBroker.start("/usr/sbin/mosquitto", {"-c", run.file("broker.conf")}));
+        ASSERT_TRUE(run.write("broker.pid", std::to_string(m_spareBroker.pid()) + "\n"));
+        ASSERT_TRUE(waitUntil([&] { return testsupport::portAccepts(run.port("broker")); }, 10000, 100))
+            << "the broker did not come back";
+        ASSERT_TRUE(m_tap->echo(30000)) << "the test's own listener did not reconnect";
+        EXPECT_TRUE(visible(names::classroom));
+        shot("broker-back", names::classroom);
+        // The client's signalling reconnects by itself: its next line is
+        // carried, and the teacher's answer (sent after the outage) arrives.
+        chatBothWays(QStringLiteral("我回来了，老师"));
+    }
+
+    // The probe's port is closed for 5 s: the classroom says the network is
+    // gone, and the lesson goes on.
+    void probeOutage()
+    {
+        ASSERT_TRUE(m_sim->setProbeOpen(false));
+        const auto closedAt = std::chrono::steady_clock::now();
+        const bool told = waitUntil(
+            [&] {
+                for (const QString &t : texts(names::toast)) {
+                    if (t.contains(QString::fromUtf8(kOfflineToast)))
+                        return true;
+                }
+                return false;
+            },
+            20000, 200);
+        shot("network-lost", names::classroom);
+        const auto closedFor = std::chrono::steady_clock::now() - closedAt;
+        if (closedFor < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::seconds(5) - closedFor);
+        ASSERT_TRUE(m_sim->setProbeOpen(true));
+        EXPECT_TRUE(told) << "no toast \"" << kOfflineToast << "\" while the probe port was closed";
+        EXPECT_TRUE(visible(names::classroom)) << "the classroom closed while the network was away";
+    }
+
+    void classOffAndLeave()
+    {
+        ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 120000))
+            << "the demo teacher did not end the lesson\n"
+            << m_run->teacherOutput();
+        EXPECT_GE(waitBroker("/down", "1000002|", 0, 5000), 0) << "no class off on the broker";
+        sleepMs(1000);
+        EXPECT_TRUE(visible(names::classroom));
+        shot("class-off", names::classroom);
+        ASSERT_TRUE(clicked(names::backButton));
+        ASSERT_TRUE(waitVisible(names::exitConfirm, 10000)) << "no exit confirmation";
+        ASSERT_TRUE(clicked(names::exitConfirm));
+        ASSERT_TRUE(waitUntil([&] { return !visible(names::classroom) && visible(names::liveLessonButton); }, 30000))
+            << "the course list did not come back";
+        shot("back-to-courses", names::mainWindow);
+    }
+
+    void watchReplay()
+    {
+        ASSERT_TRUE(clicked(names::mathCourse));
+        ASSERT_TRUE(waitVisible(names::replayButton, 30000)) << "no replay entry";
+        shot("lessons", names::mainWindow);
+        ASSERT_TRUE(clicked(names::replayButton, 0));
+        ASSERT_TRUE(waitVisible(names::replayRoom, 60000)) << "the replay did not open";
+        EXPECT_FALSE(waitRequests("/playback/records", 20000).isEmpty());
+        // It plays: its picture changes, and the recorded chat shows.
+        QImage first;
+        QImage second;
+        const bool playing = waitUntil(
+            [&] {
+                first = m_hook.grab(names::replayRoom);
+                sleepMs(1000);
+                second = m_hook.grab(names::replayRoom);
+                return hasContent(second) && changedShare(first, second) > 0.001;
+            },
+            40000, 100);
+        EXPECT_TRUE(playing) << "the replay's picture does not move";
+        QStringList chat;
+        const bool chatShown = waitUntil(
+            [&] {
+                chat = texts(names::chatLine);
+                return !chat.isEmpty();
+            },
+            60000, 500);
+        EXPECT_TRUE(chatShown) << "the replay shows no chat";
+        shot("replay", names::replayRoom);
+    }
+
+    // No log file of the run holds a secret of the demo data in clear.
+    void checkLogsHoldNoSecret()
+    {
+        SecretScan scan;
+        const std::string source = KWO_SOURCE_DIR;
+        scan.addRouteFolder(source + "/tools/school-sim/data");
+        scan.addRouteFolder(source + "/tools/school-sim/demo/routes");
+        scan.addRouteFolder(source + "/tools/school-sim/demo/platforms/" + m_platform);
+        scan.addRouteFolder(m_run->demoDir() + "/routes");
+        scan.addValue("broker password", testsupport::readFile(m_run->runFolder().file("broker.password")));
+        scan.addValue("typed password", kDemoPassword);
+        scan.addValue("typed phone", kDemoPhone);
+        const std::vector<std::string> logs = SecretScan::logFiles(m_output);
+        EXPECT_FALSE(logs.empty()) << "no log files in " << m_output;
+        std::ostringstream found;
+        for (const SecretScan::Finding &f : scan.scan(logs))
+            found << f.file << ":" << f.line << " holds the value of " << f.secretKey << "\n";
+        EXPECT_TRUE(found.str().empty()) << found.str();
+        std::printf("searched %zu log files for %zu secret values\n", logs.size(), scan.valueCount());
+    }
+
+    std::string m_platform;
+    std::string m_output;
+    std::unique_ptr<DemoRun> m_run;
+    std::unique_ptr<StepShots> m_shots;
+    std::unique_ptr<SimControl> m_sim;
+    std::unique_ptr<MqttTap> m_tap;
+    AutomationClient m_hook;
+    testsupport::ChildProcess m_spareBroker;
+};
+
+struct Platform
+{
+    const char *name;
+    bool outages; // the broker and the network go away during the lesson
+};
+
+void PrintTo(const Platform &platform, std::ostream *out)
+{
+    *out << platform.name << (platform.outages ? " with outages" : "");
+}
+
+class WholeLesson : public LessonEndToEnd, public ::testing::WithParamInterface<Platform>
+{
+};
+
+TEST_P(WholeLesson, Attend)
+{
+    ASSERT_NO_FATAL_FAILURE(startRun(GetParam().name));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_NO_FATAL_FAILURE(enterLesson());
+    ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
+    ASSERT_NO_FATAL_FAILURE(answerVote());
+    ASSERT_NO_FATAL_FAILURE(chatBothWays(QStringLiteral("老师好，我在听")));
+    if (GetParam().outages) {
+        ASSERT_NO_FATAL_FAILURE(brokerOutage());
+        ASSERT_NO_FATAL_FAILURE(probeOutage());
+    }
+    ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
+    ASSERT_NO_FATAL_FAILURE(watchReplay());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, WholeLesson,
+                         ::testing::Values(Platform{"rtc_tencent", true}, Platform{"rtc_huawei", false},
+                                           Platform{"svc_xylink", false}),
+                         [](const ::testing::TestParamInfo<Platform> &info) { return std::string(info.param.name); });
+
+// No RTC SDK of that vendor is bound in the product: entering the lesson
+// shows the failed start, and the client stays usable.
+TEST_F(LessonEndToEnd, RtcAgoraFailedStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startRun("rtc_agora"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_TRUE(clicked(names::liveLessonButton));
+    QJsonObject box;
+    const bool shown = waitUntil(
+        [&] {
+            box = m_hook.find(names::messageBoxText);
+            return box.value("found").toBool() && box.value("visible").toBool();
+        },
+        60000);
+    shot("failed-start", {});
+    ASSERT_TRUE(shown) << "no message about the failed start";
+    EXPECT_EQ(box.value("text").toString().toStdString(), "SDK登录失败");
+    EXPECT_FALSE(m_sim->requestsEndingWith("/live/getResources").isEmpty());
+    ASSERT_TRUE(m_hook.key(names::messageBoxText, "Return").value("ok").toBool()) << m_hook.lastError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !visible(names::messageBoxText); }, 10000));
+    shot("after-failed-start", {});
+}
+
+} // namespace

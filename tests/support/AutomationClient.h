@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+#include <string>
+
+namespace testsupport {
+
+// The test side of the client's automation socket (the program opens it when
+// KWO_AUTOMATION names a socket path): one JSON request per line, one JSON
+// reply per line, in order. Every call waits a bounded time for its reply;
+// a reply that does not come closes the connection.
+class AutomationClient
+{
+public:
+    AutomationClient() = default;
+    ~AutomationClient();
+    AutomationClient(const AutomationClient &) = delete;
+    AutomationClient &operator=(const AutomationClient &) = delete;
+
+    // Connects to the socket, trying again until it answers "ping" or
+    // timeoutMs has passed (the program may still be starting).
+    bool connectTo(const std::string &socketPath, int timeoutMs);
+    bool connected() const { return m_fd >= 0; }
+    void close();
+
+    // Sends one request and returns its reply; {"ok": false, "error": ...}
+    // when the socket failed or no reply came within timeoutMs.
+    QJsonObject request(const QJsonObject &request, int timeoutMs = 15000);
+
+    // The widget's state ("found", "visible", "enabled", "text", geometry).
+    QJsonObject find(const QString &name, int index = -1);
+    // True when a visible widget of that name exists.
+    bool visible(const QString &name);
+    QJsonObject click(const QString &name, int index = -1);
+    QJsonObject type(const QString &name, const QString &text, bool enter = false);
+    QJsonObject key(const QString &name, const QString &key);
+    QJsonObject property(const QString &name, const QString &property);
+    QJsonObject windows();
+    // The widget's picture (or the active window's when name is empty); a
+    // null image when it could not be had.
+    QImage grab(const QString &name);
+
+    // The last reply's error text, for failure messages.
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    bool sendLine(const QByteArray &line);
+    bool readLine(QByteArray *line, int timeoutMs);
+
+    int m_fd = -1;
+    QByteArray m_buffer;
+    QString m_lastError;
+};
+
+} // namespace testsupport
