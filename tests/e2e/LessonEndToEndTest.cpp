@@ -424,7 +424,9 @@ protected:
 
     void watchReplay()
     {
-        ASSERT_TRUE(clicked(names::mathCourse));
+        // The card's corner: its middle holds the lesson areas.
+        const QJsonObject card = m_hook.clickAt(names::mathCourse, 20, 20);
+        ASSERT_TRUE(card.value("ok").toBool()) << m_hook.lastError().toStdString();
         ASSERT_TRUE(waitVisible(names::replayButton, 30000)) << "no replay entry";
         shot("lessons", names::mainWindow);
         ASSERT_TRUE(clicked(names::replayButton, 0));

@@ -143,6 +143,11 @@ QJsonObject AutomationClient::click(const QString &name, int index)
     return request(r);
 }
 
+QJsonObject AutomationClient::clickAt(const QString &name, int x, int y)
+{
+    return request(QJsonObject{{"op", "click"}, {"name", name}, {"x", x}, {"y", y}});
+}
+
 QJsonObject AutomationClient::type(const QString &name, const QString &text, bool enter)
 {
     return request(QJsonObject{{"op", "type"}, {"name", name}, {"text", text}, {"enter", enter}});

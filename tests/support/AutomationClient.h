@@ -34,6 +34,8 @@ public:
     // True when a visible widget of that name exists.
     bool visible(const QString &name);
     QJsonObject click(const QString &name, int index = -1);
+    // A click at a point in the widget's own coordinates.
+    QJsonObject clickAt(const QString &name, int x, int y);
     QJsonObject type(const QString &name, const QString &text, bool enter = false);
     QJsonObject key(const QString &name, const QString &key);
     QJsonObject property(const QString &name, const QString &property);
