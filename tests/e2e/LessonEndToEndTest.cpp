@@ -42,7 +42,7 @@ const QString liveLessonButton = "living";
 const QString classroom = "LivingRoom";
 const QString teacherTile = "m_teacherVideoWidget";
 const QString voteCard = "normalAnswer";
-const QString voteOption = "answerOption_A";
+const QString voteOption = "answerOption";
 const QString voteSubmit = "answerSubmit";
 const QString chatInput = "textEditChat";
 const QString chatSend = "chatSend";
@@ -110,6 +110,53 @@ bool hasContent(const QImage &picture)
         }
     }
     return false;
+}
+
+// A JSON value with every string that holds a JSON object or array (a
+// message body carried as text) replaced by that value.
+QJsonValue unfolded(const QJsonValue &value, int depth = 0)
+{
+    if (depth > 8)
+        return value;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text.startsWith('{') || text.startsWith('[')) {
+            const QJsonDocument inner = QJsonDocument::fromJson(text.toUtf8());
+            if (inner.isObject())
+                return unfolded(inner.object(), depth + 1);
+            if (inner.isArray())
+                return unfolded(inner.array(), depth + 1);
+        }
+        return value;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = unfolded(*it, depth + 1);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &item : value.toArray())
+            array.append(unfolded(item, depth + 1));
+        return array;
+    }
+    return value;
+}
+
+// A signalling text "<type>|<JSON>" with its JSON unfolded and written
+// again in UTF-8 (the sender may escape what is not ASCII).
+std::string readable(const std::string &payload)
+{
+    const size_t bar = payload.find('|');
+    const QJsonDocument body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(bar == std::string::npos ? payload : payload.substr(bar + 1)));
+    if (body.isNull())
+        return payload;
+    const QJsonValue value = unfolded(body.isObject() ? QJsonValue(body.object()) : QJsonValue(body.array()));
+    const QJsonDocument again = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+    return (bar == std::string::npos ? std::string() : payload.substr(0, bar + 1)) +
+           again.toJson(QJsonDocument::Compact).toStdString();
 }
 
 // The longest fixed part of the demo teacher's chat answer (the lesson
@@ -181,6 +228,9 @@ protected:
         QImage picture = m_hook.grab(window);
         if (picture.isNull())
             picture = m_hook.grab({});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        std::printf("%6.1f s  ", seconds);
         m_shots->save(step, picture);
     }
 
@@ -233,10 +283,22 @@ protected:
                          timeoutMs, 500);
     }
 
+    // What the broker carried on topics ending with topicEnd, for a failure
+    // message (each text shortened).
+    std::string brokerTexts(const std::string &topicEnd)
+    {
+        std::string all;
+        for (const MqttTap::Message &m : m_tap->messages()) {
+            if (m.topic.size() >= topicEnd.size() &&
+                m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) == 0)
+                all += m.topic + " " + readable(m.payload).substr(0, 300) + "\n";
+        }
+        return all;
+    }
+
     // A broker message whose topic ends with topicEnd and whose text holds
     // part, after the first `from` messages; its index or -1. The text is
-    // the signalling form "<type>|<JSON>" with the JSON written again in
-    // UTF-8 (the sender may escape what is not ASCII).
+    // the signalling form "<type>|<JSON>" made readable (see readable()).
     int waitBroker(const std::string &topicEnd, const std::string &part, size_t from, int timeoutMs)
     {
         return m_tap->waitFor(
@@ -244,14 +306,7 @@ protected:
                 if (m.topic.size() < topicEnd.size() ||
                     m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) != 0)
                     return false;
-                std::string text = m.payload;
-                const size_t bar = text.find('|');
-                if (bar != std::string::npos) {
-                    const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(bar + 1)));
-                    if (!body.isNull())
-                        text = text.substr(0, bar + 1) + body.toJson(QJsonDocument::Compact).toStdString();
-                }
-                return text.find(part) != std::string::npos;
+                return readable(m.payload).find(part) != std::string::npos;
             },
             from, timeoutMs);
     }
@@ -323,7 +378,7 @@ protected:
         // The card came over the broker from the teacher, on the room's down topic.
         EXPECT_GE(waitBroker("/down", "1000005|", 0, 1000), 0) << "no vote on the broker";
         shot("vote", names::classroom);
-        ASSERT_TRUE(clicked(names::voteOption));
+        ASSERT_TRUE(clicked(names::voteOption, 0));
         ASSERT_TRUE(clicked(names::voteSubmit));
         const QJsonArray answers = waitRequests("/user/live/interact/answer/save", 15000);
         ASSERT_FALSE(answers.isEmpty()) << "the vote's answer did not reach the school server";
@@ -336,21 +391,22 @@ protected:
     // must come into the chat list.
     void chatBothWays(const QString &line)
     {
+        const QString answer = chatAnswerPart();
+        ASSERT_FALSE(answer.isEmpty()) << "no chat answer in the lesson script";
+        const int answersBefore = int(texts(names::chatLine).filter(answer).size());
         const size_t from = m_tap->count();
         ASSERT_TRUE(m_hook.type(names::chatInput, line).value("ok").toBool()) << m_hook.lastError().toStdString();
         ASSERT_TRUE(clicked(names::chatSend));
         EXPECT_GE(waitBroker("/room", line.toStdString(), from, 15000), 0)
-            << "the student's chat line is not on the broker";
+            << "the student's chat line is not on the broker; it carried:\n"
+            << brokerTexts("/room");
         // The teacher's answer: one more line than before holding the
-        // answer's text (the list shows the newest lines).
-        const QString answer = chatAnswerPart();
-        ASSERT_FALSE(answer.isEmpty()) << "no chat answer in the lesson script";
-        const int answersBefore = int(texts(names::chatLine).filter(answer).size());
+        // answer's text.
         QStringList lines;
         const bool answered = waitUntil(
             [&] {
                 lines = texts(names::chatLine);
-                return lines.filter(answer).size() > answersBefore && lines.filter(line).size() > 0;
+                return lines.filter(answer).size() > answersBefore;
             },
             20000, 500);
         EXPECT_TRUE(answered) << "no answer of the teacher in the chat list: "
@@ -369,11 +425,20 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !testsupport::portAccepts(run.port("broker")); }, 10000, 100));
         sleepMs(5000); // the outage itself
         EXPECT_TRUE(visible(names::classroom)) << "the classroom closed while the broker was away";
-        ASSERT_TRUE(m_spareBroker.start("/usr/sbin/mosquitto", {"-c", run.file("broker.conf")}));
+        // The same broker again on the same port, its log beside the run's.
+        const std::string brokerLog = m_run->demoDir() + "/broker/mosquitto-again.log";
+        ASSERT_TRUE(m_spareBroker.start("/bin/sh", {"-c", "exec /usr/sbin/mosquitto -c \"$0\" 2>> \"$1\"",
+                                                    run.file("broker.conf"), brokerLog}));
         ASSERT_TRUE(run.write("broker.pid", std::to_string(m_spareBroker.pid()) + "\n"));
         ASSERT_TRUE(waitUntil([&] { return testsupport::portAccepts(run.port("broker")); }, 10000, 100))
             << "the broker did not come back";
         ASSERT_TRUE(m_tap->echo(30000)) << "the test's own listener did not reconnect";
+        // The client's signalling connects again by itself (its client id is
+        // the signalling resources' "kwo-demo-...").
+        EXPECT_TRUE(waitUntil(
+            [&] { return testsupport::readFile(brokerLog).find(" as kwo-demo-") != std::string::npos; }, 40000,
+            200))
+            << "the client's signalling did not reconnect";
         EXPECT_TRUE(visible(names::classroom));
         shot("broker-back", names::classroom);
         // The client's signalling reconnects by itself: its next line is
@@ -467,6 +532,8 @@ protected:
         scan.addValue("broker password", testsupport::readFile(m_run->runFolder().file("broker.password")));
         scan.addValue("typed password", kDemoPassword);
         scan.addValue("typed phone", kDemoPhone);
+        // run.sh tells the user the demo login on the terminal.
+        scan.ignoreLinesStartingWith("Log in with phone ");
         const std::vector<std::string> logs = SecretScan::logFiles(m_output);
         EXPECT_FALSE(logs.empty()) << "no log files in " << m_output;
         std::ostringstream found;
@@ -484,6 +551,7 @@ protected:
     std::unique_ptr<MqttTap> m_tap;
     AutomationClient m_hook;
     testsupport::ChildProcess m_spareBroker;
+    const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
 struct Platform

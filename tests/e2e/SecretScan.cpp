@@ -109,13 +109,18 @@ std::vector<SecretScan::Finding> SecretScan::scan(const std::vector<std::string>
 {
     std::vector<Finding> findings;
     for (const std::string &file : files) {
-        const std::string content = readAll(file);
-        for (const Value &value : m_values) {
-            const size_t at = content.find(value.text);
-            if (at == std::string::npos)
+        std::istringstream content(readAll(file));
+        std::string line;
+        for (size_t number = 1; std::getline(content, line); ++number) {
+            bool ignored = false;
+            for (const std::string &prefix : m_ignored)
+                ignored = ignored || line.compare(0, prefix.size(), prefix) == 0;
+            if (ignored)
                 continue;
-            const size_t line = size_t(std::count(content.begin(), content.begin() + long(at), '\n')) + 1;
-            findings.push_back({file, value.key, line});
+            for (const Value &value : m_values) {
+                if (line.find(value.text) != std::string::npos)
+                    findings.push_back({file, value.key, number});
+            }
         }
     }
     return findings;

@@ -23,6 +23,8 @@ public:
     void addRouteFolder(const std::string &folder);
     void addValue(const std::string &label, const std::string &value);
     size_t valueCount() const { return m_values.size(); }
+    // Lines that begin so are not searched (a program's own hint to the user).
+    void ignoreLinesStartingWith(const std::string &prefix) { m_ignored.push_back(prefix); }
 
     // Log files below the folder: "*.log", "*.txt", "*.err", "*.out" and
     // every file in a folder named "log" or "appLog" (at any depth).
@@ -38,4 +40,5 @@ private:
         std::string text;
     };
     std::vector<Value> m_values;
+    std::vector<std::string> m_ignored;
 };

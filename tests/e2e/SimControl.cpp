@@ -41,6 +41,7 @@ bool SimControl::setProbeOpen(bool open) const
     const auto r = c.Post("/__sim/probe", open ? R"({"open":true})" : R"({"open":false})", "application/json");
     if (!r || r->status != 200)
         return false;
+    // {"ok": true, "open": bool, "port": n}
     const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
-    return reply.value("success").toBool() && reply.value("data").toObject().value("open").toBool() == open;
+    return reply.value("ok").toBool() && reply.value("open").isBool() && reply.value("open").toBool() == open;
 }
