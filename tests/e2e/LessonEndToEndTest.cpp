@@ -365,7 +365,7 @@ protected:
                 second = m_hook.grab(names::teacherTile);
                 return hasContent(second) && changedShare(first, second) > 0.001;
             },
-            30000, 100);
+            15000, 100);
         m_shots->save("teacher-tile", second);
         EXPECT_TRUE(moving) << "the teacher's tile shows no moving picture";
         shot("teacher", names::classroom);
