@@ -497,17 +497,20 @@ protected:
         ASSERT_TRUE(clicked(names::replayButton, 0));
         ASSERT_TRUE(waitVisible(names::replayRoom, 60000)) << "the replay did not open";
         EXPECT_FALSE(waitRequests("/playback/records", 20000).isEmpty());
-        // It plays: its picture changes, and the recorded chat shows.
-        QImage first;
-        QImage second;
+        // It plays: its picture (the recording's own running clock) changes
+        // from one second to the next twice in a row, so that a layout that
+        // settles once is not taken for playing; and the recorded chat shows.
+        QImage last = m_hook.grab(names::replayRoom);
+        int changes = 0;
         const bool playing = waitUntil(
             [&] {
-                first = m_hook.grab(names::replayRoom);
                 sleepMs(1000);
-                second = m_hook.grab(names::replayRoom);
-                return hasContent(second) && changedShare(first, second) > 0.001;
+                const QImage next = m_hook.grab(names::replayRoom);
+                changes = hasContent(next) && changedShare(last, next) > 0.0005 ? changes + 1 : 0;
+                last = next;
+                return changes >= 2;
             },
-            40000, 100);
+            40000, 0);
         EXPECT_TRUE(playing) << "the replay's picture does not move";
         QStringList chat;
         const bool chatShown = waitUntil(
