@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -426,4 +427,35 @@ TEST(SchoolSimTest, ProbePortClosesAndOpensAgain)
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(plain.probePort(), -1);
     EXPECT_FALSE(plain.setProbeOpen(false));
+}
+
+// Route texts name the run's secrets; the values come from the run's own
+// file, and a file that could break a JSON text is refused at start.
+TEST(SchoolSimTest, RunSecretsFillTheRoutes)
+{
+    TempDir dir;
+    const auto write = [&](const std::string &name, const std::string &text) {
+        std::ofstream(dir.path() + "/" + name) << text;
+        return dir.path() + "/" + name;
+    };
+    SchoolSim::Options options;
+    options.secretsFile = write("secrets.json", R"({"userSig": "sig-Ab1.x~", "token": "t0k"})");
+    SchoolSim sim(options);
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"path": "/s", "json": {"sig": "{{SECRET:userSig}}", "both": "{{SECRET:token}}-{{SECRET:token}}",
+                              "other": "{{SECRET:none}}", "cut": "{{SECRET:token"}})"));
+    const Json::Value answer = getJson(sim, "/s");
+    EXPECT_EQ(answer["sig"].asString(), "sig-Ab1.x~");
+    EXPECT_EQ(answer["both"].asString(), "t0k-t0k");
+    EXPECT_EQ(answer["other"].asString(), "{{SECRET:none}}");
+    EXPECT_EQ(answer["cut"].asString(), "{{SECRET:token");
+
+    for (const std::string bad : {R"({"v": "a\"b"})", R"({"v": 5})", R"(["x"])", R"({"bad name": "x"})", "not json"}) {
+        SchoolSim::Options refused;
+        refused.secretsFile = write("bad.json", bad);
+        EXPECT_FALSE(SchoolSim(refused).ok()) << bad;
+    }
+    SchoolSim::Options missing;
+    missing.secretsFile = dir.path() + "/none.json";
+    EXPECT_FALSE(SchoolSim(missing).ok());
 }
