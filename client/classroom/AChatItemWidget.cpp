@@ -75,6 +75,7 @@ void AChatItemWidget::setMessage(const QString &name, const QString &html, int r
     delete m_view;
 
     m_view = new QTextEdit(this);
+    m_view->setObjectName(QStringLiteral("chatLine"));
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setReadOnly(true);
     m_view->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -20,6 +20,7 @@ const char *kHintLight = "font-weight: 600;font-size: 18px;color:#cccccc";
 AChatListWidget::AChatListWidget(QWidget *parent)
     : ABaseStyleWidget(parent)
 {
+    setObjectName(QStringLiteral("chatList"));
     setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
     setMouseTracking(true);
     auto *outer = new QVBoxLayout(this);

@@ -83,6 +83,7 @@ AChatOperateWidget::AChatOperateWidget(int mode, QWidget *parent)
     const ColourSet colours = colourSet(mode);
     const QString word = QLatin1String(colours.word);
 
+    setObjectName(QStringLiteral("chatInput"));
     setStyleSheet(QStringLiteral("background:transparent"));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +138,7 @@ AChatOperateWidget::AChatOperateWidget(int mode, QWidget *parent)
         m_textEdit->setStyleSheet(QStringLiteral("QTextEdit#textEditChat{color:#999999}"));
     }
     m_sendButton = new AImageButton(QStringLiteral("imageDir:/chat/send"));
+    m_sendButton->setObjectName(QStringLiteral("chatSend"));
     field->addWidget(m_textEdit, 0, Qt::AlignVCenter);
     field->addWidget(m_sendButton);
 

@@ -85,6 +85,7 @@ void CartoonSitRoom::buildScreen()
     m_screenStatusFrame->setFixedSize(835, 626);
     m_screenStatusFrame->hide();
     m_screenTile = makeTile(m_screenArea, QSize(835, 626));
+    m_screenTile->setObjectName(QStringLiteral("m_coursewareVideoWidget"));
 
     // Over the bottom of the screen, above the tile and any laid-in player.
     m_bottomBar = new LivingRoomBottomWidget(m_screenBackWidget);
@@ -135,6 +136,7 @@ void CartoonSitRoom::buildCamera()
     column->addWidget(m_cameraText, 0, Qt::AlignCenter);
 
     m_cameraTile = makeTile(m_cameraMask, QSize(337, 250));
+    m_cameraTile->setObjectName(QStringLiteral("m_teacherVideoWidget"));
 }
 
 void CartoonSitRoom::buildSidePanel()

@@ -64,6 +64,7 @@ CartoonStandRoom::CartoonStandRoom(QWidget *parent)
     areaColumn->addStretch();
 
     m_teacherTile = new KWOOpenGLWidget(m_videoContainer);
+    m_teacherTile->setObjectName(QStringLiteral("m_teacherVideoWidget"));
     m_teacherTile->setMouseTracking(true);
     m_teacherTile->setRadius(kRadius, true);
     m_teacherTile->resize(1084, 616);

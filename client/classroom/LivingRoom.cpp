@@ -25,6 +25,8 @@
 #include "VideoUser.h"
 #include "VoteResultWidget.h"
 
+#include <AColorRadiusButton.h>
+#include <AImageButton.h>
 #include <LogMask.h>
 
 #include <QApplication>
@@ -348,6 +350,9 @@ void LivingRoom::slotBackClicked()
     qInfo() << "LivingRoom::slotBackClicked";
     if (!m_exitConfirmPop) {
         m_exitConfirmPop = new AMaskPopWidget(m_mainbackWidget);
+        m_exitConfirmPop->setObjectName(QStringLiteral("exitConfirmPop"));
+        m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
+        m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &LivingRoom::slotOnClosed);
     }
     if (m_exitConfirmPop->isVisible())

@@ -49,6 +49,7 @@ void NormalSitRoom::setupUi()
     m_backWidget->setMouseTracking(true);
     m_backWidget->setFixedSize(1220, 718);
     m_coursewareVideo = new KWOOpenGLWidget(m_backWidget);
+    m_coursewareVideo->setObjectName(QStringLiteral("m_coursewareVideoWidget"));
     m_coursewareVideo->setMouseTracking(true);
     m_coursewareVideo->resize(890, 668);
     m_screenFrame = makeFrame(QStringLiteral("m_NormalVideoScreenFrame"), m_coursewareVideo);

@@ -18,6 +18,7 @@ NormalStandRoom::NormalStandRoom(QWidget *parent)
     resize(1220, 718);
 
     m_video = new KWOOpenGLWidget(this);
+    m_video->setObjectName(QStringLiteral("m_teacherVideoWidget"));
     m_video->setMouseTracking(true);
     m_video->resize(1188, 668);
 

@@ -79,6 +79,7 @@ LessonWidget::LessonWidget(QWidget *parent)
     m_titleBar->setStyleSheet(QStringLiteral(
         "TitleWidget{background:#FFFFFF;border-top-left-radius:8px;border-top-right-radius:8px;}"));
     m_backButton = new QPushButton(m_titleBar);
+    m_backButton->setObjectName(QStringLiteral("lessonBack"));
     m_backButton->setFixedSize(24, 24);
     m_backButton->setFocusPolicy(Qt::NoFocus);
     m_backButton->setCursor(Qt::PointingHandCursor);

@@ -32,6 +32,7 @@ StudentSelectListWidget::StudentSelectListWidget(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::ApplicationModal);
+    setObjectName(QStringLiteral("studentSelectList"));
 
     m_card = new QWidget(this);
     m_card->setFixedSize(350, 520);
@@ -75,6 +76,7 @@ StudentSelectListWidget::StudentSelectListWidget(QWidget *parent)
     texts->addWidget(m_subtitleLabel);
 
     m_list = new AListWidget(m_card);
+    m_list->setObjectName(QStringLiteral("studentList"));
     m_list->setSpacing(16);
     m_list->setScrollBarStyleSheet(
         QStringLiteral(

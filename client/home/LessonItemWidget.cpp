@@ -230,6 +230,7 @@ void LessonItemWidget::buildRow()
     buttonLayout->addWidget(m_livingLabel);
 
     m_replayButton = new QPushButton;
+    m_replayButton->setObjectName(QStringLiteral("lessonReplay"));
     m_replayButton->setFixedSize(136, 48);
     m_replayButton->setStyleSheet(QLatin1String(kReplayGreen));
     m_replayButton->setText(QStringLiteral("看回放"));

@@ -27,6 +27,7 @@ APraiseWidget::APraiseWidget(QWidget *parent)
     , m_hideAnimation(new QPropertyAnimation(this, "pos", this))
 {
     kwointeractions::ensureRewardPictures();
+    setObjectName(QStringLiteral("praiseBoard"));
     m_encourage->setTextFormat(Qt::PlainText);
     m_showAnimation->setDuration(SlideMs);
     m_hideAnimation->setDuration(SlideMs);
@@ -88,6 +89,7 @@ QScrollArea *APraiseWidget::buildListPage(const QColor &scrollBarColour, int ver
 AImageButton *APraiseWidget::buildCloseButton()
 {
     m_closeButton = new AImageButton(QStringLiteral("imageDir:/interactWidget/praise/close"), this);
+    m_closeButton->setObjectName(QStringLiteral("praiseClose"));
     m_closeButton->hide();
     // Bound to the button, so it does nothing once the button is gone.
     m_closeReveal = new QTimer(m_closeButton);

@@ -40,6 +40,7 @@ ARedPacketWidget::ARedPacketWidget(QWidget *parent)
     , m_controller(new ARedPacketDataController(this))
 {
     kwointeractions::ensureRewardPictures();
+    setObjectName(QStringLiteral("redPacket"));
     setStyleSheet(QStringLiteral(".ARedPacketWidget{background: rgba(0, 0, 0, 0.7);}"));
     m_countdown.setInterval(TickMs);
     m_fade.setInterval(FadeTickMs);
@@ -146,6 +147,7 @@ QWidget *ARedPacketWidget::buildOpeningMovie()
 
     m_countdownMovie = new APngAnimationLabel(QStringLiteral("imageDir:/interactWidget/redPacket/apng/count_down.png"));
     m_packetMovie = new APngAnimationLabel(QStringLiteral("imageDir:/interactWidget/redPacket/apng/get.png"));
+    m_packetMovie->setObjectName(QStringLiteral("redPacketGet"));
     m_packetMovie->setCursor(Qt::PointingHandCursor);
     m_packetMovie->setScaledContents(true);
     auto *cell = new QWidget;

@@ -47,6 +47,7 @@ AVideoLinkMicWidget::AVideoLinkMicWidget(QWidget *parent)
     , m_unusedSlide(new QPropertyAnimation(this, "pos", this))
 {
     kwointeractions::ensureRewardPictures();
+    setObjectName(QStringLiteral("videoLinkMic"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_slide->setDuration(SlideMs);
     m_unusedSlide->setDuration(500);
@@ -93,12 +94,14 @@ AVideoLinkMicWidget::AVideoLinkMicWidget(QWidget *parent)
     column->addSpacing(4);
 
     auto *raise = new AColorRadiusButton;
+    raise->setObjectName(QStringLiteral("linkMicRaise"));
     raise->setButtonText(QStringLiteral("举手"));
     raise->setFontSize(18);
     raise->setTextColor(QColor("#FFFFFF"));
     raise->setButtonColor(QColor("#1ED278"));
     raise->setFixedSize(120, 41);
     auto *cancel = new AImageButton(QStringLiteral("imageDir:/interactWidget/linkMic/cancel"));
+    cancel->setObjectName(QStringLiteral("linkMicCancel"));
     m_raise = raise;
     m_cancel = cancel;
     m_buttonStack->setFixedSize(120, 41);

@@ -44,6 +44,7 @@ void NormalAnswerCheckboxWidget::initUi()
     m_optionLayout->setContentsMargins(0, 0, 0, 0);
     m_optionLayout->setSpacing(40);
     m_submitButton = new QPushButton(QStringLiteral("提交"), m_panel);
+    m_submitButton->setObjectName(QStringLiteral("answerSubmit"));
     m_submitButton->setFixedSize(100, 56);
     m_submitButton->setEnabled(false);
     m_submitButton->setStyleSheet(QLatin1String(kSubmitIdle));
@@ -74,6 +75,7 @@ QList<QPushButton *> NormalAnswerCheckboxWidget::optionButtons() const
 void NormalAnswerCheckboxWidget::addOption(const QString &letter)
 {
     auto *button = new QPushButton(letter, m_panel);
+    button->setObjectName(QStringLiteral("answerOption"));
     button->setFixedSize(56, 56);
     button->setStyleSheet(QLatin1String(kOptionIdle));
     connect(button, &QPushButton::clicked, this, &NormalAnswerCheckboxWidget::optionBtnClicked);

@@ -48,6 +48,7 @@ VoteResultWidget::VoteResultWidget(QWidget *parent)
     : QWidget(parent)
     , m_http(this)
 {
+    setObjectName(QStringLiteral("voteResult"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(".VoteResultWidget{background:rgba(0, 0, 0, 0.7);"
                                  "border-bottom-left-radius:8px;border-bottom-right-radius:8px;}"));

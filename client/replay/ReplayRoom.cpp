@@ -23,6 +23,8 @@
 #include "ShadowFrame.h"
 #include "VoteResultWidget.h"
 
+#include <AColorRadiusButton.h>
+#include <AImageButton.h>
 #include <PlayBack.h>
 
 #include <QApplication>
@@ -517,6 +519,9 @@ void ReplayRoom::slotBackClicked()
     qInfo() << "ReplayRoom::slotBackClicked";
     if (!m_exitConfirmPop) {
         m_exitConfirmPop = new AMaskPopWidget(m_mainbackWidget);
+        m_exitConfirmPop->setObjectName(QStringLiteral("exitConfirmPop"));
+        m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
+        m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &ReplayRoom::slotOnClosed);
     }
     if (m_exitConfirmPop->isVisible())

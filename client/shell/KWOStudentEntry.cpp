@@ -1,6 +1,7 @@
 #include "KWOStudentEntry.h"
 
 #include "AppSettings.h"
+#include "AutomationHook.h"
 #include "CIPCServer.h"
 #include "DotbookHolder.h"
 #include "KWOApplicationConfig.h"
@@ -25,6 +26,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -140,6 +142,9 @@ int KWOStudentEntry::run(int &argc, char **argv)
     hub->setTarget(&mainWindow);
     hub->setOwnModule(kOwnModule);
 
+    // Only when KWO_AUTOMATION names a socket; closed when the loop ends.
+    QPointer<AutomationHook> automation = AutomationHook::startFromEnvironment(&app);
+
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [watchdog, &mainWindow]() {
         qDebug() << "QApplication::aboutToQuit::start";
         watchdog->stopHandling();
@@ -156,6 +161,7 @@ int KWOStudentEntry::run(int &argc, char **argv)
         QTimer::singleShot(0, &app, [this, login]() { m_loginShownHook(login); });
 
     const int result = app.exec();
+    delete automation.data();
     hub->setTarget(nullptr);
     KWOLogHandler::uninstall();
     return result;

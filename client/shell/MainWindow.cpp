@@ -59,6 +59,7 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
     : QWidget(parent)
 {
     ensureMainWindowPictures();
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     m_preloadManager = new KWOPreloadManager(this);
 
@@ -165,6 +166,7 @@ void MainWindow::initUi()
     m_courseStack->setMouseTracking(true);
 
     m_allCourseWidget = new AllCourseWidget(this);
+    m_allCourseWidget->setObjectName(QStringLiteral("allCourseWidget"));
     m_allCourseWidget->resize(1024, 634);
     m_allCourseWidget->setMouseTracking(true);
     m_courseStack->addWidget(m_allCourseWidget);

@@ -52,6 +52,7 @@ void AToastWidget::showOver(QWidget *host, const QString &text)
 AToastWidget::AToastWidget(QWidget *parent)
     : ABaseStyleWidget(parent)
 {
+    setObjectName("toast");
     setStyleSheet("background:transparent");
     setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -65,6 +66,7 @@ AToastWidget::AToastWidget(QWidget *parent)
     bubble->setContentsMargins(12, 8, 12, 8);
     bubble->setSpacing(10);
     m_label = new QLabel(m_inner);
+    m_label->setObjectName("toastText");
     m_label->setTextFormat(Qt::PlainText);
     bubble->addWidget(m_label);
 
