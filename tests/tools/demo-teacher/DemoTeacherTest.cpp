@@ -378,6 +378,27 @@ TEST_F(DemoTeacherTest, AnswersChatLinesAndRaisedHands)
     EXPECT_EQ(output.find(broker.password()), std::string::npos);
 }
 
+// A heard text above 64 KiB is not read, and a flood of chat lines gets a
+// few answers, not a flood back.
+TEST_F(DemoTeacherTest, ChatIsBoundedInSizeAndRate)
+{
+    ASSERT_TRUE(startTeacher(R"([{"at":60000,"name":"later","code":1000002}])"));
+    ASSERT_TRUE(listener.publish(kUp, studentChat(std::string(70 * 1024, 'x'), "tav_s_30001_big")));
+    EXPECT_EQ(takeApart(listener.next(1000)).type, 0);
+
+    const int lines = 12;
+    for (int i = 0; i < lines; ++i)
+        ASSERT_TRUE(listener.publish(kUp, studentChat("line", "tav_s_30001_" + std::to_string(i))));
+    int answers = 0;
+    for (std::string heard = listener.next(1500); !heard.empty(); heard = listener.next(300))
+        answers += takeApart(heard).type == 2020201 ? 1 : 0;
+    EXPECT_GE(answers, 5);
+    EXPECT_LT(answers, lines);
+    const std::string output = teacherOutput();
+    EXPECT_NE(output.find("too large to read"), std::string::npos);
+    EXPECT_NE(output.find("left unanswered"), std::string::npos);
+}
+
 // Entering again starts the script again from its first step, in the middle
 // of a lesson too; a move to another room of the lesson (an entry report
 // without a new request for the lesson's parameters) does not.
