@@ -224,7 +224,7 @@ protected:
         return Heard();
     }
 
-    std::string studentChat(const std::string &text, const std::string &code)
+    std::string studentChat(const std::string &text, const std::string &code, int role = 12)
     {
         Json::Value envelope(Json::objectValue);
         envelope["body"] = jsonText([&] {
@@ -235,7 +235,7 @@ protected:
         envelope["code"] = code;
         envelope["user"]["id"] = "tav_s_30001";
         envelope["user"]["name"] = "林小溪";
-        envelope["user"]["role"] = 12;
+        envelope["user"]["role"] = role;
         return "2020201|" + jsonText(envelope);
     }
 
@@ -348,7 +348,16 @@ TEST_F(DemoTeacherTest, AnswersChatLinesAndRaisedHands)
 {
     ASSERT_TRUE(startTeacher(R"([{"at":60000,"name":"later","code":1000002}])"));
     const std::string typed = "老师我想问一个问题-typed-7731";
+    // A line that claims the lecturer's role is neither passed on nor answered.
+    ASSERT_TRUE(listener.publish(kUp, studentChat("not a student", "tav_s_30001_0", 11)));
+    EXPECT_EQ(takeApart(listener.next(800)).type, 0);
     ASSERT_TRUE(listener.publish(kUp, studentChat(typed, "tav_s_30001_1")));
+    // The line comes back unchanged on the room's topic (the sender's client
+    // shows it as its own), then the answer.
+    const Heard relayed = nextOfType(2020201);
+    EXPECT_EQ(relayed.envelope["user"]["id"].asString(), "tav_s_30001");
+    EXPECT_EQ(relayed.envelope["code"].asString(), "tav_s_30001_1");
+    EXPECT_EQ(parseJson(relayed.body)["text"].asString(), typed);
     const Heard answer = nextOfType(2020201);
     EXPECT_EQ(parseJson(answer.body)["text"].asString(), "林小溪同学，老师收到！");
     EXPECT_EQ(answer.envelope["user"]["id"].asString(), "tav_t_501");
@@ -390,8 +399,10 @@ TEST_F(DemoTeacherTest, ChatIsBoundedInSizeAndRate)
     for (int i = 0; i < lines; ++i)
         ASSERT_TRUE(listener.publish(kUp, studentChat("line", "tav_s_30001_" + std::to_string(i))));
     int answers = 0;
-    for (std::string heard = listener.next(1500); !heard.empty(); heard = listener.next(300))
-        answers += takeApart(heard).type == 2020201 ? 1 : 0;
+    for (std::string heard = listener.next(1500); !heard.empty(); heard = listener.next(300)) {
+        const Heard chat = takeApart(heard);
+        answers += chat.type == 2020201 && chat.envelope["user"]["id"].asString() == "tav_t_501" ? 1 : 0;
+    }
     EXPECT_GE(answers, 5);
     EXPECT_LT(answers, lines);
     const std::string output = teacherOutput();
@@ -443,8 +454,9 @@ TEST_F(DemoTeacherTest, GoesOnWhenTheBrokerComesBack)
         if (!answered) {
             ASSERT_TRUE(listener.publish(kUp, studentChat("hello", "tav_s_30001_r" + std::to_string(i))));
         }
-        const int type = takeApart(listener.next(500)).type;
-        answered = answered || type == 2020201;
+        const Heard heard = takeApart(listener.next(500));
+        const int type = heard.type;
+        answered = answered || (type == 2020201 && heard.envelope["user"]["id"].asString() == "tav_t_501");
         stepCame = stepCame || type == 1000014;
     }
     EXPECT_TRUE(answered);
