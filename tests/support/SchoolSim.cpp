@@ -22,6 +22,10 @@ SchoolSim::SchoolSim(const Options &options)
         args.push_back("--files");
         args.push_back(options.filesDir);
     }
+    if (options.probePort) {
+        args.push_back("--probe-port");
+        args.push_back("0");
+    }
     if (!m_process.start(KWO_SCHOOL_SIM_PROGRAM, args))
         return;
     // The server prints "school-sim listening on 127.0.0.1:<port>" once ready.
@@ -137,6 +141,21 @@ int SchoolSim::websocketPort() const
     if (!okStatus(r))
         return -1;
     return intMember(r->body, "port");
+}
+
+int SchoolSim::probePort() const
+{
+    auto c = client(m_port);
+    auto r = c.Get("/__sim/probe");
+    if (!okStatus(r))
+        return -1;
+    return intMember(r->body, "port");
+}
+
+bool SchoolSim::setProbeOpen(bool open)
+{
+    auto c = client(m_port);
+    return okStatus(c.Post("/__sim/probe", open ? R"({"open":true})" : R"({"open":false})", "application/json"));
 }
 
 int SchoolSim::pushNotice(const std::string &text)

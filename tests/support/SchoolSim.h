@@ -16,6 +16,7 @@ public:
     {
         std::vector<std::string> dataDirs; // route files read after the shipped ones
         std::string filesDir;              // served under "/files/" (with ranges)
+        bool probePort = false;            // also open the on-line probe's port
     };
 
     SchoolSim();
@@ -54,6 +55,12 @@ public:
     // The socket's state as a JSON object text: {"port", "connections",
     // "handshakes": [{"path", "protocol"}]}.
     std::string websocketState() const;
+
+    // The on-line probe's port (Options::probePort); -1 when there is none.
+    int probePort() const;
+    // Closes the probe port (connections are refused) or opens it again on
+    // the same port; true once done.
+    bool setProbeOpen(bool open);
 
     // Stops the server (a later request is refused); the port stays known.
     void stop();

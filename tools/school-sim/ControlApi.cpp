@@ -1,6 +1,7 @@
 #include "ControlApi.h"
 
 #include "JsonText.h"
+#include "ProbeListener.h"
 #include "Replies.h"
 #include "RequestRecorder.h"
 #include "RouteTable.h"
@@ -27,10 +28,11 @@ void refused(httplib::Response &response, int status, const std::string &message
 }
 } // namespace
 
-ControlApi::ControlApi(RouteTable &routes, RequestRecorder &recorder, StorageService &storage)
+ControlApi::ControlApi(RouteTable &routes, RequestRecorder &recorder, StorageService &storage, ProbeListener &probe)
     : m_routes(routes)
     , m_recorder(recorder)
     , m_storage(storage)
+    , m_probe(probe)
 {
 }
 
@@ -76,6 +78,23 @@ void ControlApi::serve(const httplib::Request &request, httplib::Response &respo
     }
     if (path == "/__sim/storage/uploads" && (method == "GET" || method == "HEAD"))
         return replies::json(response, 200, m_storage.uploads());
+    if (path == "/__sim/probe" && (method == "GET" || method == "HEAD" || method == "POST")) {
+        if (m_probe.port() < 0)
+            return refused(response, 404, "the server runs without a probe port");
+        if (method == "POST") {
+            if (!jsontext::parse(request.body, document, error))
+                return refused(response, 400, "bad JSON: " + error);
+            if (!document.isObject() || !document["open"].isBool())
+                return refused(response, 400, "expected {\"open\": true|false}");
+            if (!m_probe.setOpen(document["open"].asBool(), error))
+                return refused(response, 409, error);
+        }
+        Json::Value answer;
+        answer["ok"] = true;
+        answer["open"] = m_probe.isOpen();
+        answer["port"] = m_probe.port();
+        return replies::json(response, 200, answer);
+    }
     refused(response, 404, "no such control path: " + method + " " + path);
 }
 

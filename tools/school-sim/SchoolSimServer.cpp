@@ -27,7 +27,7 @@ SchoolSimServer::SchoolSimServer(Options options)
     : m_options(std::move(options))
     , m_responder(m_shutdown)
     , m_files(std::make_unique<StaticFiles>(m_options.filesDir, m_shutdown))
-    , m_control(m_routes, m_recorder, m_storage)
+    , m_control(m_routes, m_recorder, m_storage, m_probe)
 {
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_server.set_tcp_nodelay(true);
@@ -104,6 +104,8 @@ bool SchoolSimServer::start(std::string &error)
         ::listen(m_listenSocket, SOMAXCONN);
     if (!anyAddress(m_options.host))
         m_storage.setBaseUrl("http://" + urlHost(m_options.host) + ":" + std::to_string(m_port));
+    if (m_options.probePort >= 0 && !m_probe.start(m_options.host, m_options.probePort, error))
+        return false;
     return m_websocket.start(m_options.host, error);
 }
 
@@ -119,6 +121,7 @@ void SchoolSimServer::stop()
     m_shutdown.trigger();
     m_server.stop();
     m_websocket.stop();
+    m_probe.stop();
 }
 
 void SchoolSimServer::handle(const httplib::Request &request, httplib::Response &response)

@@ -2,6 +2,7 @@
 
 #include "ControlApi.h"
 #include "HttpDnsService.h"
+#include "ProbeListener.h"
 #include "RequestRecorder.h"
 #include "RouteResponder.h"
 #include "RouteTable.h"
@@ -30,6 +31,7 @@ public:
         int port = 8600;                   // 0: any free port
         std::vector<std::string> dataDirs; // route files, later folders override earlier ones
         std::string filesDir;              // served under "/files/"; empty: none
+        int probePort = -1;                // the on-line probe's port; 0: any free port; -1: none
     };
 
     explicit SchoolSimServer(Options options);
@@ -43,6 +45,8 @@ public:
     int port() const { return m_port; }
     // The notification socket's own port, after start().
     int websocketPort() const { return m_websocket.port(); }
+    // The probe port, after start(); -1 when none was asked for.
+    int probePort() const { return m_probe.port(); }
     const std::string &host() const { return m_options.host; }
     // Serves until stop(); false when serving could not begin.
     bool run();
@@ -62,6 +66,7 @@ private:
     HttpDnsService m_httpDns;
     RouteResponder m_responder;
     std::unique_ptr<StaticFiles> m_files;
+    ProbeListener m_probe;
     ControlApi m_control;
     WebSocketService m_websocket;
     httplib::Server m_server;

@@ -1,6 +1,6 @@
 // school-sim: the local school server for tests and the demo run.
 //
-//   school-sim [--host 127.0.0.1] [--port N] [--data DIR]... [--files DIR]
+//   school-sim [--host 127.0.0.1] [--port N] [--data DIR]... [--files DIR] [--probe-port N]
 
 #include "SchoolSimServer.h"
 
@@ -17,11 +17,12 @@ namespace {
 
 void usage(std::ostream &out)
 {
-    out << "usage: school-sim [--host HOST] [--port N] [--data DIR]... [--files DIR]\n"
+    out << "usage: school-sim [--host HOST] [--port N] [--data DIR]... [--files DIR] [--probe-port N]\n"
            "  --host HOST  address to listen on (default 127.0.0.1)\n"
            "  --port N     port to listen on, 0 for any free port (default 8600)\n"
            "  --data DIR   folder of route files (*.json); repeat it, later folders win\n"
-           "  --files DIR  folder served under /files/ with byte ranges\n";
+           "  --files DIR  folder served under /files/ with byte ranges\n"
+           "  --probe-port N  also listen on N (0: a free port) for the on-line probe\n";
 }
 
 bool parsePort(const std::string &text, int &port)
@@ -41,7 +42,7 @@ int parseArguments(int argc, char **argv, schoolsim::SchoolSimServer::Options &o
             usage(std::cout);
             return 0;
         }
-        if (arg != "--host" && arg != "--port" && arg != "--data" && arg != "--files") {
+        if (arg != "--host" && arg != "--port" && arg != "--data" && arg != "--files" && arg != "--probe-port") {
             std::cerr << "school-sim: unknown argument " << arg << "\n";
             usage(std::cerr);
             return 2;
@@ -56,6 +57,11 @@ int parseArguments(int argc, char **argv, schoolsim::SchoolSimServer::Options &o
         } else if (arg == "--port") {
             if (!parsePort(value, options.port)) {
                 std::cerr << "school-sim: invalid port " << value << "\n";
+                return 2;
+            }
+        } else if (arg == "--probe-port") {
+            if (!parsePort(value, options.probePort)) {
+                std::cerr << "school-sim: invalid probe port " << value << "\n";
                 return 2;
             }
         } else if (arg == "--data") {
@@ -99,6 +105,8 @@ int main(int argc, char **argv)
     });
     std::cout << "school-sim listening on " << server.host() << ":" << server.port() << std::endl;
     std::cout << "school-sim websocket on " << server.host() << ":" << server.websocketPort() << std::endl;
+    if (server.probePort() > 0)
+        std::cout << "school-sim probe on " << server.host() << ":" << server.probePort() << std::endl;
 
     const timespec poll{0, 200 * 1000 * 1000};
     bool signalled = false;

@@ -383,3 +383,47 @@ TEST(SchoolSimTest, ExpiredOrWrongTokenGets10002)
     EXPECT_EQ(sign(newToken()), 10002);
     EXPECT_FALSE(sim.storage(R"({"tokenFail": "many"})"));
 }
+
+namespace {
+// True when a TCP connection to the port is accepted.
+bool accepts(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(2);
+    // The probe closes every connection at once: a refused connection fails
+    // with Connection, an accepted one with a read error.
+    const auto result = client.Get("/");
+    return result.error() != httplib::Error::Connection;
+}
+} // namespace
+
+// The on-line probe's port closes and opens again on the same port; a
+// server without one says so.
+TEST(SchoolSimTest, ProbePortClosesAndOpensAgain)
+{
+    SchoolSim::Options options;
+    options.probePort = true;
+    SchoolSim sim(options);
+    ASSERT_TRUE(sim.ok());
+    const int port = sim.probePort();
+    ASSERT_GT(port, 0);
+    ASSERT_NE(port, sim.port());
+    EXPECT_TRUE(accepts(port));
+
+    ASSERT_TRUE(sim.setProbeOpen(false));
+    EXPECT_FALSE(accepts(port));
+    EXPECT_FALSE(parse(clientOf(sim).Get("/__sim/probe")->body)["open"].asBool());
+    EXPECT_TRUE(accepts(sim.port())); // the API itself stays up
+    ASSERT_TRUE(sim.setProbeOpen(false)); // closing twice is harmless
+
+    ASSERT_TRUE(sim.setProbeOpen(true));
+    EXPECT_EQ(sim.probePort(), port);
+    EXPECT_TRUE(accepts(port));
+    EXPECT_EQ(clientOf(sim).Post("/__sim/probe", R"({"open":"yes"})", "application/json")->status, 400);
+
+    SchoolSim plain;
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.probePort(), -1);
+    EXPECT_FALSE(plain.setProbeOpen(false));
+}
