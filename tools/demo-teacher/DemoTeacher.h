@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ChatAnswerer.h"
+#include "MqttLink.h"
+#include "ProgressOut.h"
+#include "RemoteTeacher.h"
+#include "ScriptPlayer.h"
+#include "SignalText.h"
+#include "SimWatcher.h"
+
+#include <memory>
+
+namespace demoteacher {
+
+class LessonScript;
+class StopFlag;
+class TeacherLog;
+class TeacherOptions;
+struct RaisedHand;
+
+// The teacher side of the demo lesson: plays the script's steps on the
+// room's topic, answers chat lines, puts a student who raised a hand on
+// the link-mic, and steers the teacher on camera in the simulated room.
+// Owns every part and its thread; stop() ends them all.
+class DemoTeacher
+{
+public:
+    DemoTeacher(const TeacherOptions &options, const LessonScript &script, StopFlag &stop, TeacherLog &log);
+    ~DemoTeacher();
+    DemoTeacher(const DemoTeacher &) = delete;
+    DemoTeacher &operator=(const DemoTeacher &) = delete;
+
+    // Connects to the broker (trying again until it works or the stop flag
+    // is set), then starts the parts and prints the ready line. False when
+    // stopped before.
+    bool start();
+    // Sets the stop flag, then ends every thread and the broker connection.
+    void stop();
+
+private:
+    void play(size_t index, const ScriptStep &step);
+    void handRaised(const RaisedHand &hand);
+    bool send(const std::string &payload);
+
+    const LessonScript &m_script;
+    StopFlag &m_stop;
+    TeacherLog &m_log;
+    ProgressOut m_progress;
+    SignalText m_texts;
+    std::unique_ptr<ChatAnswerer> m_chat;
+    std::unique_ptr<MqttLink> m_link;
+    RemoteTeacher m_remote;
+    ScriptPlayer m_player;
+    SimWatcher m_watcher;
+};
+
+} // namespace demoteacher

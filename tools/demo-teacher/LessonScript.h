@@ -1,0 +1,82 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace demoteacher {
+
+// Where the remote teacher sits in the simulated room of one RTC platform:
+// the application, room and user that the client's layer of that platform
+// enters with the school server's live resources.
+struct RtcSeat
+{
+    std::string app;
+    std::string room;
+    std::string user;
+};
+
+// One step of the lesson: at `atMs` after the student's entry, a classroom
+// message (`code` and `data`), a chat line of the teacher, and/or the
+// remote teacher joining or leaving the simulated room.
+struct ScriptStep
+{
+    enum class Rtc { None, Join, Leave };
+
+    int64_t atMs = 0;
+    std::string name;
+    int code = 0; // 0: no classroom message
+    Json::Value data{Json::objectValue};
+    std::string chat;
+    Rtc rtc = Rtc::None;
+};
+
+// The lesson script, a JSON file read whole and checked before anything
+// runs (size, nesting, types, ranges, names that go into command lines and
+// output lines). See tools/demo-teacher/README.md for its members.
+class LessonScript
+{
+public:
+    static constexpr size_t kMaxBytes = 1024 * 1024;
+    static constexpr size_t kMaxSteps = 500;
+    static constexpr int64_t kMaxAtMs = 600000;
+
+    // False with a reason naming the member at fault.
+    bool load(const std::string &path, std::string *error);
+    bool parse(const std::string &text, std::string *error);
+
+    // The seat of a platform; null when the script has none for it.
+    const RtcSeat *seat(const std::string &platform) const;
+
+    std::string teacherId = "tav_t_501";
+    std::string teacherName = "王老师";
+    int teacherRole = 11;
+    int roomId = 0;
+    int parentRoomId = 0;
+    // The room's topics: the one the student hears (the teacher publishes
+    // on it) and the one the student sends on (the teacher listens).
+    std::string publishTopic;
+    std::string listenTopic;
+    // Requests recorded by the school server: the lesson's parameters, the
+    // entry report, and the raised hands.
+    std::string paramsPath = "/tav/learning/studentWin/user/live/init";
+    std::string enterPath = "/tav/learning/studentWin/user/live/studentEnterRoom";
+    std::vector<std::string> raisedHandPaths{"/tav/learning/studentWin/user/live/linkmic/lecturerRaiseHand",
+                                             "/tav/learning/studentWin/user/live/linkmic/raiseHand"};
+    // The teacher's answer to a chat line; "{name}" becomes the sender's name.
+    std::string chatAnswer;
+    // The message that puts a student who raised a hand on the link-mic.
+    int raisedHandCode = 1000019;
+    std::string raisedHandLogId;
+    std::map<std::string, RtcSeat> seats;
+    uint32_t videoWidth = 1280;
+    uint32_t videoHeight = 720;
+    int videoFps = 15;
+    bool share = true;
+    std::vector<ScriptStep> steps;
+};
+
+} // namespace demoteacher

@@ -1,0 +1,82 @@
+#include "ScriptPlayer.h"
+
+#include "LessonScript.h"
+#include "ProgressOut.h"
+
+#include <pthread.h>
+
+namespace demoteacher {
+
+ScriptPlayer::ScriptPlayer(const LessonScript &script, ProgressOut &progress, Play play)
+    : m_script(script)
+    , m_progress(progress)
+    , m_play(std::move(play))
+{
+}
+
+ScriptPlayer::~ScriptPlayer()
+{
+    stop();
+}
+
+void ScriptPlayer::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void ScriptPlayer::restart()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_entries;
+        m_entryTime = std::chrono::steady_clock::now();
+    }
+    m_wake.notify_all();
+}
+
+void ScriptPlayer::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ScriptPlayer::run()
+{
+    pthread_setname_np(pthread_self(), "teacher-script");
+    uint64_t playing = 0; // the entry being played; 0 before the first
+    size_t next = 0;
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (!m_stopping) {
+        if (m_entries != playing) {
+            playing = m_entries;
+            next = 0;
+            lock.unlock();
+            m_progress.lessonStart();
+            lock.lock();
+            continue;
+        }
+        if (playing == 0 || next >= m_script.steps.size()) {
+            m_wake.wait(lock, [&] { return m_stopping || m_entries != playing; });
+            continue;
+        }
+        const ScriptStep &step = m_script.steps[next];
+        const auto due = m_entryTime + std::chrono::milliseconds(step.atMs);
+        if (m_wake.wait_until(lock, due, [&] { return m_stopping || m_entries != playing; }))
+            continue;
+        const size_t index = next++;
+        lock.unlock();
+        m_play(index, step);
+        m_progress.step(index, step.name);
+        if (index + 1 == m_script.steps.size())
+            m_progress.lessonEnd();
+        lock.lock();
+    }
+}
+
+} // namespace demoteacher

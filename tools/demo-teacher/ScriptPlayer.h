@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace demoteacher {
+
+class LessonScript;
+class ProgressOut;
+struct ScriptStep;
+
+// Plays the lesson script on a thread of its own: each step at its time
+// after the student's entry. A new entry starts the script again from its
+// first step, also in the middle of a lesson.
+class ScriptPlayer
+{
+public:
+    using Play = std::function<void(size_t index, const ScriptStep &step)>;
+
+    ScriptPlayer(const LessonScript &script, ProgressOut &progress, Play play);
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer &) = delete;
+    ScriptPlayer &operator=(const ScriptPlayer &) = delete;
+
+    void start();
+    // The student entered: the script clock starts (again) now.
+    void restart();
+    // Ends the thread (joined); a step under way finishes first.
+    void stop();
+
+private:
+    void run();
+
+    const LessonScript &m_script;
+    ProgressOut &m_progress;
+    Play m_play;
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    uint64_t m_entries = 0;
+    std::chrono::steady_clock::time_point m_entryTime;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace demoteacher

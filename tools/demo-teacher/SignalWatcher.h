@@ -1,0 +1,32 @@
+#pragma once
+
+#include <thread>
+
+namespace demoteacher {
+
+class StopFlag;
+
+// SIGTERM and SIGINT end the teacher: block() keeps them from every thread
+// (call it before any thread starts), and the watcher's own thread takes
+// them and sets the stop flag. Its thread ends once the flag is set, for
+// whatever reason.
+class SignalWatcher
+{
+public:
+    explicit SignalWatcher(StopFlag &stop);
+    ~SignalWatcher();
+    SignalWatcher(const SignalWatcher &) = delete;
+    SignalWatcher &operator=(const SignalWatcher &) = delete;
+
+    static bool block();
+    void start();
+    void join();
+
+private:
+    void run();
+
+    StopFlag &m_stop;
+    std::thread m_thread;
+};
+
+} // namespace demoteacher

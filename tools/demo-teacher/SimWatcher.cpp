@@ -1,0 +1,173 @@
+#include "SimWatcher.h"
+
+#include "LessonScript.h"
+#include "StopFlag.h"
+#include "TeacherLog.h"
+
+#include <httplib.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <pthread.h>
+
+namespace demoteacher {
+
+namespace {
+
+constexpr auto kPollEvery = std::chrono::milliseconds(250);
+constexpr size_t kMaxField = 64;
+
+bool parseBounded(const std::string &text, Json::Value &out, int depth)
+{
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = depth;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string error;
+    return reader->parse(text.data(), text.data() + text.size(), &out, &error);
+}
+
+// A member as text (numbers as their digits), cut to kMaxField bytes at a
+// character boundary.
+std::string field(const Json::Value &object, const char *key)
+{
+    if (!object.isObject())
+        return std::string();
+    const Json::Value &value = object[key];
+    std::string text;
+    if (value.isString())
+        text = value.asString();
+    else if (value.isIntegral())
+        text = value.isInt64() ? std::to_string(value.asInt64()) : std::to_string(value.asUInt64());
+    if (text.size() > kMaxField) {
+        size_t cut = kMaxField;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return text;
+}
+
+} // namespace
+
+SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, const StopFlag &stop, TeacherLog &log,
+                       Entered entered, HandRaised handRaised)
+    : m_client(std::make_unique<httplib::Client>(simUrl))
+    , m_script(script)
+    , m_stop(stop)
+    , m_log(log)
+    , m_entered(std::move(entered))
+    , m_handRaised(std::move(handRaised))
+{
+    m_client->set_connection_timeout(1, 0);
+    m_client->set_read_timeout(2, 0);
+    m_client->set_write_timeout(2, 0);
+}
+
+SimWatcher::~SimWatcher()
+{
+    join();
+}
+
+void SimWatcher::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void SimWatcher::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SimWatcher::run()
+{
+    pthread_setname_np(pthread_self(), "teacher-sim");
+    do {
+        poll();
+    } while (m_stop.sleepFor(kPollEvery));
+}
+
+void SimWatcher::poll()
+{
+    // Entry reports first: the parameter request of every report read here
+    // was recorded before it, so the later read of the parameters holds it.
+    std::vector<Recorded> params, enters;
+    if (!requests(m_script.enterPath, &enters) || !requests(m_script.paramsPath, &params))
+        return;
+    std::vector<Recorded> hands;
+    for (const std::string &path : m_script.raisedHandPaths) {
+        std::vector<Recorded> some;
+        if (!requests(path, &some))
+            return;
+        hands.insert(hands.end(), some.begin(), some.end());
+    }
+    const auto seqs = [](const std::vector<Recorded> &list) {
+        std::vector<int64_t> out;
+        for (const Recorded &r : list)
+            out.push_back(r.seq);
+        return out;
+    };
+    if (m_tracker.takeEntries(seqs(params), seqs(enters)))
+        m_entered();
+    for (const int64_t seq : m_tracker.takeHands(seqs(hands))) {
+        for (const Recorded &r : hands) {
+            if (r.seq != seq)
+                continue;
+            Json::Value body;
+            RaisedHand hand;
+            if (parseBounded(r.body, body, 16)) {
+                hand.studentId = field(body, "qvzStudentId");
+                hand.studentName = field(body, "studentName");
+                hand.linkmicLogId = field(body, "linkmicLogId");
+            }
+            m_handRaised(hand);
+        }
+    }
+}
+
+bool SimWatcher::requests(const std::string &path, std::vector<Recorded> *out)
+{
+    std::string text;
+    bool tooLarge = false;
+    const httplib::Params query{{"path", path}};
+    const auto result = m_client->Get(
+        httplib::append_query_params("/__sim/requests", query), httplib::Headers(),
+        [](const httplib::Response &) { return true; },
+        [&](const char *data, size_t length) {
+            if (text.size() + length > kMaxAnswerBytes) {
+                tooLarge = true;
+                return false;
+            }
+            text.append(data, length);
+            return true;
+        });
+    if (tooLarge) {
+        m_log.write("the school server's record of " + path + " is larger than 4 MiB; not read");
+        return false;
+    }
+    if (!result || result->status != 200) {
+        if (!m_failing)
+            m_log.write("the school server does not answer its record of requests yet; trying again");
+        m_failing = true;
+        return false;
+    }
+    if (m_failing)
+        m_log.write("the school server answers again");
+    m_failing = false;
+    Json::Value list;
+    if (!parseBounded(text, list, 16) || !list.isArray())
+        return false;
+    for (const Json::Value &entry : list) {
+        if (!entry.isObject() || !entry["seq"].isIntegral())
+            continue;
+        Recorded r;
+        r.seq = entry["seq"].asInt64();
+        if (entry["body"].isString())
+            r.body = entry["body"].asString().substr(0, 64 * 1024);
+        out->push_back(std::move(r));
+    }
+    return true;
+}
+
+} // namespace demoteacher

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "EntryTracker.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Client;
+}
+
+namespace demoteacher {
+
+class LessonScript;
+class StopFlag;
+class TeacherLog;
+
+// A student's raised hand as the school server recorded it.
+struct RaisedHand
+{
+    std::string studentId;   // "qvzStudentId"
+    std::string studentName; // "studentName"
+    std::string linkmicLogId;
+};
+
+// Reads, four times a second, what the school server recorded through its
+// control path /__sim/requests: the student's entries into the lesson and
+// the raised hands (see EntryTracker). Runs on a thread of its own; the
+// callbacks run on that thread. Every answer is bounded in size.
+class SimWatcher
+{
+public:
+    using Entered = std::function<void()>;
+    using HandRaised = std::function<void(const RaisedHand &)>;
+
+    static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
+
+    SimWatcher(const std::string &simUrl, const LessonScript &script, const StopFlag &stop, TeacherLog &log,
+               Entered entered, HandRaised handRaised);
+    ~SimWatcher();
+    SimWatcher(const SimWatcher &) = delete;
+    SimWatcher &operator=(const SimWatcher &) = delete;
+
+    void start();
+    // Joins the thread; the stop flag must be set first.
+    void join();
+
+private:
+    struct Recorded
+    {
+        int64_t seq = 0;
+        std::string body;
+    };
+
+    void run();
+    void poll();
+    bool requests(const std::string &path, std::vector<Recorded> *out);
+
+    std::unique_ptr<httplib::Client> m_client;
+    const LessonScript &m_script;
+    const StopFlag &m_stop;
+    TeacherLog &m_log;
+    Entered m_entered;
+    HandRaised m_handRaised;
+    EntryTracker m_tracker;
+    bool m_failing = false;
+    std::thread m_thread;
+};
+
+} // namespace demoteacher
