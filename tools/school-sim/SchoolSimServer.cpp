@@ -79,9 +79,9 @@ SchoolSimServer::~SchoolSimServer()
 
 bool SchoolSimServer::start(std::string &error)
 {
-    if (!m_options.secretsFile.empty() && !m_secrets.load(m_options.secretsFile, error))
-        return false;
     if (!m_routes.loadDataDirs(m_options.dataDirs, error))
+        return false;
+    if (!m_options.secretsFile.empty() && !m_secrets.prepare(m_options.secretsFile, m_routes.secretNames(), error))
         return false;
     if (!m_options.filesDir.empty() && !std::filesystem::is_directory(m_options.filesDir)) {
         error = "files folder not found: " + m_options.filesDir;

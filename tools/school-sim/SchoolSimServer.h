@@ -32,7 +32,7 @@ public:
         int port = 8600;                   // 0: any free port
         std::vector<std::string> dataDirs; // route files, later folders override earlier ones
         std::string filesDir;              // served under "/files/"; empty: none
-        std::string secretsFile;           // the run's secrets named in routes as "{{SECRET:name}}"; empty: none
+        std::string secretsFile;           // the run's secrets (RunSecrets); empty: every default
         int probePort = -1;                // the on-line probe's port; 0: any free port; -1: none
     };
 
