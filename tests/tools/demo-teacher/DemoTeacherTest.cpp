@@ -4,7 +4,7 @@
 // end, and the scripts it refuses.
 #include "ClassroomMessage.h"
 #include "RoomListener.h"
-#include "TeacherProcess.h"
+#include "ChildProcess.h"
 
 #include "ChildProcess.h"
 #include "MosquittoBroker.h"
@@ -198,7 +198,7 @@ protected:
     bool startTeacher(const std::string &steps, const std::string &platform = "rtc_tencent")
     {
         const std::string path = dir.write("lesson.json", script(steps));
-        return teacher.start(arguments(path, platform), dir.file("teacher.err"))
+        return teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path, platform), dir.file("teacher.err"))
             && teacher.readLine(kWait) == "demo-teacher ready";
     }
 
@@ -248,7 +248,7 @@ protected:
     RoomListener listener{broker.address(), broker.user(), broker.password(), kDown};
     RoomEvents events;
     std::unique_ptr<rtcsim::Endpoint> student;
-    TeacherProcess teacher;
+    testsupport::ChildProcess teacher;
 };
 
 // Nothing is sent before the student enters; then every step comes at its
@@ -314,11 +314,11 @@ TEST_F(DemoTeacherTest, TheTeacherOnCameraTakesThePlatformsSeat)
         rtcsim::control::reset();
         ASSERT_TRUE(sim.clearRequests());
         seatStudent(c.app, c.room);
-        TeacherProcess run;
+        testsupport::ChildProcess run;
         const std::string path = dir.write("lesson.json", script(R"([
           {"at":0,"name":"class-on","code":1000001,"rtc":"join"},
           {"at":1500,"name":"class-off","code":1000002,"rtc":"leave"}])"));
-        ASSERT_TRUE(run.start(arguments(path, c.platform), dir.file("teacher.err")));
+        ASSERT_TRUE(run.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path, c.platform), dir.file("teacher.err")));
         ASSERT_EQ(run.readLine(kWait), "demo-teacher ready");
         ASSERT_TRUE(enter());
         ASSERT_TRUE(run.waitForLine("demo-teacher step 0 class-on", kWait)) << teacherOutput() << sim.requests();
@@ -489,7 +489,7 @@ TEST_F(DemoTeacherTest, EndsCleanlyWhileWaitingForTheBroker)
 {
     broker.stop();
     const std::string path = dir.write("lesson.json", script(R"([{"at":0,"name":"a","code":1000001}])"));
-    ASSERT_TRUE(teacher.start(arguments(path), dir.file("teacher.err")));
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
     EXPECT_EQ(teacher.readLine(1500), "");
     EXPECT_EQ(teacher.terminate(kWait), 0);
     EXPECT_NE(teacherOutput().find("cannot reach the broker yet"), std::string::npos);
@@ -505,7 +505,7 @@ TEST_F(DemoTeacherTest, TheControlPathMustBeASocketOfThisUser)
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--rtc-control")
             args[i + 1] = fake;
-    ASSERT_TRUE(teacher.start(args, dir.file("teacher.err")));
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, args, dir.file("teacher.err")));
     ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready");
     ASSERT_TRUE(enter());
     ASSERT_TRUE(teacher.waitForLine("demo-teacher step 0 class-on", kWait));
@@ -549,8 +549,8 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.write("bad.json", c.script);
-        TeacherProcess run;
-        ASSERT_TRUE(run.start(arguments(path), dir.file("bad.err")));
+        testsupport::ChildProcess run;
+        ASSERT_TRUE(run.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("bad.err")));
         EXPECT_EQ(run.waitExit(kWait), 2);
         const std::string err = readAll(dir.file("bad.err"));
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -561,8 +561,8 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--broker-password-file")
             args[i + 1] = dir.file("missing.pass");
-    TeacherProcess run;
-    ASSERT_TRUE(run.start(args, dir.file("bad.err")));
+    testsupport::ChildProcess run;
+    ASSERT_TRUE(run.start(KWO_DEMO_TEACHER_PROGRAM, args, dir.file("bad.err")));
     EXPECT_EQ(run.waitExit(kWait), 2);
     EXPECT_NE(readAll(dir.file("bad.err")).find("cannot open the broker password file"), std::string::npos);
 }
@@ -573,7 +573,7 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
 TEST_F(DemoTeacherTest, TheShippedLessonFitsTheDemo)
 {
     const std::string path = std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/demo-lesson.json";
-    ASSERT_TRUE(teacher.start(arguments(path), dir.file("teacher.err")));
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
     EXPECT_EQ(teacher.readLine(kWait), "demo-teacher ready");
     EXPECT_EQ(teacher.terminate(kWait), 0);
 
