@@ -84,6 +84,8 @@ PromptDialog::PromptDialog(const QJsonObject &prompt, const QJsonObject &lesson,
         QStringLiteral("QPushButton{background-color:rgb(255,255,255);border-style:solid;border-width:1px;"
                        "border-top-color:#EEEEEE;border-right-color:#FFFFFF;border-left-color:#FFFFFF;"
                        "border-bottom-color:#FFFFFF;border-bottom-right-radius:12px;font-size:24px;color:#00BE7B;}"));
+    m_disagreeButton->setObjectName(QStringLiteral("promptDisagree"));
+    m_agreeButton->setObjectName(QStringLiteral("promptAgree"));
 
     m_shadow = new QGraphicsDropShadowEffect(this);
     m_shadow->setBlurRadius(18);

@@ -19,11 +19,21 @@ ChildProcess::~ChildProcess()
     stop();
 }
 
-bool ChildProcess::start(const std::string &program, const std::vector<std::string> &args)
+bool ChildProcess::start(const std::string &program, const std::vector<std::string> &args,
+                         const std::string &stderrFile)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
+    int errFd = -1;
+    if (!stderrFile.empty()) {
+        errFd = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (errFd < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+    }
 
     std::vector<std::string> argvStore;
     argvStore.push_back(program);
@@ -38,6 +48,8 @@ bool ChildProcess::start(const std::string &program, const std::vector<std::stri
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
+        if (errFd >= 0)
+            close(errFd);
         return false;
     }
     if (pid == 0) {
@@ -45,10 +57,14 @@ bool ChildProcess::start(const std::string &program, const std::vector<std::stri
         if (getppid() != parent)
             _exit(127);
         dup2(fds[1], STDOUT_FILENO);
+        if (errFd >= 0)
+            dup2(errFd, STDERR_FILENO);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
+    if (errFd >= 0)
+        close(errFd);
     m_pid = pid;
     m_stdout = fds[0];
     return true;
@@ -83,6 +99,44 @@ std::string ChildProcess::readLine(int timeoutMs)
         }
         m_buffer.append(chunk, static_cast<size_t>(n));
     }
+}
+
+bool ChildProcess::waitForLine(const std::string &line, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        if (readLine(static_cast<int>(left)) == line)
+            return true;
+    }
+}
+
+int ChildProcess::waitExit(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int ChildProcess::terminate(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return -1;
+    kill(m_pid, SIGTERM);
+    return waitExit(timeoutMs);
 }
 
 bool ChildProcess::running()

@@ -16,12 +16,21 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // Starts program with args; its standard output can be read with readLine.
-    bool start(const std::string &program, const std::vector<std::string> &args);
+    // Starts program with args; its standard output can be read with
+    // readLine; its standard error goes to stderrFile when one is named.
+    bool start(const std::string &program, const std::vector<std::string> &args,
+               const std::string &stderrFile = std::string());
     // Next line of the child's standard output, without the newline; empty
     // when none arrived within timeoutMs or the child closed its output.
     std::string readLine(int timeoutMs);
+    // Reads lines until one equals line; false when it did not come in time.
+    bool waitForLine(const std::string &line, int timeoutMs);
     bool running();
+    // Waits for the child to end by itself: its exit code, 128 + N when
+    // signal N ended it, -1 when it did not end in time.
+    int waitExit(int timeoutMs);
+    // SIGTERM, then waits as waitExit does.
+    int terminate(int timeoutMs);
     void stop();
     pid_t pid() const { return m_pid; }
 

@@ -22,6 +22,10 @@ SchoolSim::SchoolSim(const Options &options)
         args.push_back("--files");
         args.push_back(options.filesDir);
     }
+    if (!options.secretsFile.empty()) {
+        args.push_back("--secrets");
+        args.push_back(options.secretsFile);
+    }
     if (options.probePort) {
         args.push_back("--probe-port");
         args.push_back("0");

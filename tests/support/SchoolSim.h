@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -14,9 +15,16 @@ class SchoolSim
 public:
     struct Options
     {
+        Options(std::vector<std::string> dirs = {}, std::string files = {})
+            : dataDirs(std::move(dirs))
+            , filesDir(std::move(files))
+        {
+        }
+
         std::vector<std::string> dataDirs; // route files read after the shipped ones
         std::string filesDir;              // served under "/files/" (with ranges)
         bool probePort = false;            // also open the on-line probe's port
+        std::string secretsFile;           // the run's secrets, named in routes as "{{SECRET:name}}"
     };
 
     SchoolSim();

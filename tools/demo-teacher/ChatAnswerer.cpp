@@ -31,17 +31,22 @@ ChatAnswerer::ChatAnswerer(std::string answer, SignalText &texts, TeacherLog &lo
 void ChatAnswerer::heard(const std::string &payload)
 {
     HeardChat chat;
-    if (m_answer.empty() || !m_texts.readChat(payload, &chat))
+    if (!m_texts.readChat(payload, &chat))
         return;
+    if (chat.role != kStudentRole) {
+        m_log.write("a chat line that claims role " + std::to_string(chat.role) + " dropped");
+        return;
+    }
     if (!takeToken()) {
         m_log.write("a chat line of " + std::to_string(chat.textLength) + " bytes left unanswered (too many lines)");
         return;
     }
+    m_send(payload);
     std::string answer = m_answer;
     const std::string name = cutUtf8(chat.userName, kMaxName);
     for (size_t at = answer.find("{name}"); at != std::string::npos; at = answer.find("{name}", at + name.size()))
         answer.replace(at, 6, name);
-    if (m_send(m_texts.chatLine(answer)))
+    if (!m_answer.empty() && m_send(m_texts.chatLine(answer)))
         m_log.write("answered a chat line of " + std::to_string(chat.textLength) + " bytes");
 }
 

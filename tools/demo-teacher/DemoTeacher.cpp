@@ -1,7 +1,7 @@
 #include "DemoTeacher.h"
 
 #include "LessonScript.h"
-#include "StopFlag.h"
+#include "ShutdownSignal.h"
 #include "TeacherLog.h"
 #include "TeacherOptions.h"
 
@@ -23,7 +23,7 @@ RemoteTeacher::Media mediaOf(const LessonScript &script)
 
 } // namespace
 
-DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &script, StopFlag &stop,
+DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &script, schoolsim::ShutdownSignal &stop,
                          TeacherLog &log)
     : m_script(script)
     , m_stop(stop)
@@ -68,7 +68,7 @@ bool DemoTeacher::start()
 
 void DemoTeacher::stop()
 {
-    m_stop.set();
+    m_stop.trigger();
     m_watcher.join();
     m_player.stop();
     m_remote.stop();

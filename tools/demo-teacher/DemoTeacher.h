@@ -10,10 +10,13 @@
 
 #include <memory>
 
+namespace schoolsim {
+class ShutdownSignal;
+}
+
 namespace demoteacher {
 
 class LessonScript;
-class StopFlag;
 class TeacherLog;
 class TeacherOptions;
 struct RaisedHand;
@@ -25,7 +28,7 @@ struct RaisedHand;
 class DemoTeacher
 {
 public:
-    DemoTeacher(const TeacherOptions &options, const LessonScript &script, StopFlag &stop, TeacherLog &log);
+    DemoTeacher(const TeacherOptions &options, const LessonScript &script, schoolsim::ShutdownSignal &stop, TeacherLog &log);
     ~DemoTeacher();
     DemoTeacher(const DemoTeacher &) = delete;
     DemoTeacher &operator=(const DemoTeacher &) = delete;
@@ -43,7 +46,7 @@ private:
     bool send(const std::string &payload);
 
     const LessonScript &m_script;
-    StopFlag &m_stop;
+    schoolsim::ShutdownSignal &m_stop;
     TeacherLog &m_log;
     ProgressOut m_progress;
     SignalText m_texts;

@@ -1,6 +1,6 @@
 #include "MqttLink.h"
 
-#include "StopFlag.h"
+#include "ShutdownSignal.h"
 #include "TeacherLog.h"
 
 #include <chrono>
@@ -24,7 +24,7 @@ MqttLink::~MqttLink()
     m_client.reset();
 }
 
-bool MqttLink::start(const StopFlag &stop)
+bool MqttLink::start(const schoolsim::ShutdownSignal &stop)
 {
     mqtt::connect_options options;
     options.set_user_name(m_settings.user);
@@ -34,7 +34,7 @@ bool MqttLink::start(const StopFlag &stop)
     options.set_connect_timeout(std::chrono::seconds(3));
     options.set_automatic_reconnect(std::chrono::seconds(1), std::chrono::seconds(2));
     bool reported = false;
-    while (!stop.isSet()) {
+    while (!stop.triggered()) {
         try {
             mqtt::token_ptr connecting = m_client->connect(options);
             if (connecting->wait_for(std::chrono::seconds(5))) {

@@ -8,9 +8,12 @@
 #include <mutex>
 #include <string>
 
+namespace schoolsim {
+class ShutdownSignal;
+}
+
 namespace demoteacher {
 
-class StopFlag;
 class TeacherLog;
 
 // The teacher's connection to the signalling broker: logs in, listens on
@@ -42,7 +45,7 @@ public:
 
     // Connects and subscribes, trying again until it works or `stop` is set;
     // true once connected and subscribed.
-    bool start(const StopFlag &stop);
+    bool start(const schoolsim::ShutdownSignal &stop);
     // Hands a payload over for sending (at once when connected, else when
     // the connection is back); false when it cannot be kept.
     bool publish(const std::string &topic, const std::string &payload);

@@ -106,8 +106,10 @@ void RemoteTeacher::run()
     lock.unlock();
     if (wasIn) {
         std::string error;
-        if (!carryOut(Want::Out, &error))
-            m_log.write("could not leave the simulated room at the end: " + error);
+        if (carryOut(Want::Out, &error))
+            m_log.write("the teacher left the simulated room");
+        else
+            m_log.write("nothing to leave at the end (" + error + ")");
     }
 }
 

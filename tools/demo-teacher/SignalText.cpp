@@ -79,6 +79,8 @@ bool SignalText::readChat(const std::string &text, HeardChat *out) const
     HeardChat chat;
     chat.userId = member(user, "id");
     chat.userName = member(user, "name");
+    if (user.isObject() && user["role"].isInt())
+        chat.role = user["role"].asInt();
     if (chat.userId.empty() || chat.userId == m_teacherId)
         return false;
     Json::Value body;

@@ -14,6 +14,7 @@ struct HeardChat
 {
     std::string userId;
     std::string userName;
+    int role = 0;
     size_t textLength = 0;
 };
 

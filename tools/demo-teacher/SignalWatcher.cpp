@@ -1,6 +1,6 @@
 #include "SignalWatcher.h"
 
-#include "StopFlag.h"
+#include "ShutdownSignal.h"
 
 #include <csignal>
 #include <ctime>
@@ -21,7 +21,7 @@ sigset_t endingSignals()
 
 } // namespace
 
-SignalWatcher::SignalWatcher(StopFlag &stop)
+SignalWatcher::SignalWatcher(schoolsim::ShutdownSignal &stop)
     : m_stop(stop)
 {
 }
@@ -56,9 +56,9 @@ void SignalWatcher::run()
     pthread_setname_np(pthread_self(), "teacher-signals");
     const sigset_t set = endingSignals();
     const timespec tick{0, 200 * 1000 * 1000};
-    while (!m_stop.isSet()) {
+    while (!m_stop.triggered()) {
         if (sigtimedwait(&set, nullptr, &tick) > 0)
-            m_stop.set();
+            m_stop.trigger();
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <thread>
 
+namespace schoolsim {
+class ShutdownSignal;
+}
+
 namespace demoteacher {
 
-class StopFlag;
 
 // SIGTERM and SIGINT end the teacher: block() keeps them from every thread
 // (call it before any thread starts), and the watcher's own thread takes
@@ -13,7 +16,7 @@ class StopFlag;
 class SignalWatcher
 {
 public:
-    explicit SignalWatcher(StopFlag &stop);
+    explicit SignalWatcher(schoolsim::ShutdownSignal &stop);
     ~SignalWatcher();
     SignalWatcher(const SignalWatcher &) = delete;
     SignalWatcher &operator=(const SignalWatcher &) = delete;
@@ -25,7 +28,7 @@ public:
 private:
     void run();
 
-    StopFlag &m_stop;
+    schoolsim::ShutdownSignal &m_stop;
     std::thread m_thread;
 };
 

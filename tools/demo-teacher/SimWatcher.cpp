@@ -1,7 +1,7 @@
 #include "SimWatcher.h"
 
 #include "LessonScript.h"
-#include "StopFlag.h"
+#include "ShutdownSignal.h"
 #include "TeacherLog.h"
 
 #include <httplib.h>
@@ -49,7 +49,7 @@ std::string field(const Json::Value &object, const char *key)
 
 } // namespace
 
-SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, const StopFlag &stop, TeacherLog &log,
+SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
                        Entered entered, HandRaised handRaised)
     : m_client(std::make_unique<httplib::Client>(simUrl))
     , m_script(script)

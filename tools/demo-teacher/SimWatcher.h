@@ -12,10 +12,13 @@ namespace httplib {
 class Client;
 }
 
+namespace schoolsim {
+class ShutdownSignal;
+}
+
 namespace demoteacher {
 
 class LessonScript;
-class StopFlag;
 class TeacherLog;
 
 // A student's raised hand as the school server recorded it.
@@ -38,7 +41,7 @@ public:
 
     static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
 
-    SimWatcher(const std::string &simUrl, const LessonScript &script, const StopFlag &stop, TeacherLog &log,
+    SimWatcher(const std::string &simUrl, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
                Entered entered, HandRaised handRaised);
     ~SimWatcher();
     SimWatcher(const SimWatcher &) = delete;
@@ -61,7 +64,7 @@ private:
 
     std::unique_ptr<httplib::Client> m_client;
     const LessonScript &m_script;
-    const StopFlag &m_stop;
+    const schoolsim::ShutdownSignal &m_stop;
     TeacherLog &m_log;
     Entered m_entered;
     HandRaised m_handRaised;

@@ -2,7 +2,7 @@
 #include "DemoTeacher.h"
 #include "LessonScript.h"
 #include "SignalWatcher.h"
-#include "StopFlag.h"
+#include "ShutdownSignal.h"
 #include "TeacherLog.h"
 #include "TeacherOptions.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         log.write("cannot take the ending signals");
         return 1;
     }
-    StopFlag stop;
+    schoolsim::ShutdownSignal stop;
     SignalWatcher signals(stop);
     signals.start();
     int status = 0;
@@ -51,13 +51,13 @@ int main(int argc, char **argv)
             }
         }
         log.write("ending");
-        stop.set();
+        stop.trigger();
         teacher.stop();
     } catch (const std::exception &e) {
         log.write(std::string("cannot run: ") + e.what());
         status = 1;
     }
-    stop.set();
+    stop.trigger();
     signals.join();
     return status;
 }

@@ -8,8 +8,9 @@
 
 namespace schoolsim {
 
-RouteResponder::RouteResponder(const ShutdownSignal &shutdown)
+RouteResponder::RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets)
     : m_shutdown(shutdown)
+    , m_secrets(secrets)
 {
 }
 
@@ -62,7 +63,7 @@ void RouteResponder::respond(const Route &route, const httplib::Request &request
         body = jsontext::compact(route.json);
     }
     if (!route.echo)
-        body = withBaseUrl(body, request);
+        body = m_secrets.apply(withBaseUrl(body, request));
 
     response.status = route.status;
     Pacing pacing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Route.h"
+#include "RunSecrets.h"
 #include "ShutdownSignal.h"
 
 #include <httplib.h>
@@ -14,7 +15,7 @@ namespace schoolsim {
 class RouteResponder
 {
 public:
-    explicit RouteResponder(const ShutdownSignal &shutdown);
+    RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets);
 
     void respond(const Route &route, const httplib::Request &request, httplib::Response &response) const;
 
@@ -22,11 +23,13 @@ public:
     // "query", "headers", "body"}}
     static Json::Value echoOf(const httplib::Request &request);
     // body with every "{{SIM_BASE}}" replaced by "http://" and the request's
-    // Host header, so that answers can name files of this server.
+    // Host header, so that answers can name files of this server. Route
+    // texts also name the run's secrets as "{{SECRET:name}}" (RunSecrets).
     static std::string withBaseUrl(std::string body, const httplib::Request &request);
 
 private:
     const ShutdownSignal &m_shutdown;
+    const RunSecrets &m_secrets;
 };
 
 } // namespace schoolsim

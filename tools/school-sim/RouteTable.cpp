@@ -1,5 +1,7 @@
 #include "RouteTable.h"
 
+#include "RunSecrets.h"
+
 #include "JsonText.h"
 
 #include <algorithm>
@@ -63,6 +65,8 @@ bool RouteTable::loadDataDirs(const std::vector<std::string> &dirs, std::string 
             text << in.rdbuf();
             Json::Value document;
             std::string message;
+            for (auto &name : RunSecrets::namesIn(text.str()))
+                m_secretNames.insert(std::move(name));
             if (!jsontext::parse(text.str(), document, message) || !parseDocument(document, false, routes, message)) {
                 error = file.string() + ": " + message;
                 return false;

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     // Reads every "*.json" file directly under each folder (folders in the
     // given order, files in name order); each holds {"routes": [...]}.
     bool loadDataDirs(const std::vector<std::string> &dirs, std::string &error);
+    // The run secrets' names that the loaded files mention ("{{SECRET:name}}").
+    const std::set<std::string> &secretNames() const { return m_secretNames; }
     // Adds one route object or {"routes": [...]} on top; all or nothing.
     bool add(const Json::Value &document, std::string &error);
     // Back to the routes of the data files (their "times" start again).
@@ -35,6 +38,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<Route> m_fileRoutes;
+    std::set<std::string> m_secretNames;
     std::vector<Route> m_routes;
 };
 

@@ -25,7 +25,7 @@ bool anyAddress(const std::string &host)
 
 SchoolSimServer::SchoolSimServer(Options options)
     : m_options(std::move(options))
-    , m_responder(m_shutdown)
+    , m_responder(m_shutdown, m_secrets)
     , m_files(std::make_unique<StaticFiles>(m_options.filesDir, m_shutdown))
     , m_control(m_routes, m_recorder, m_storage, m_probe)
 {
@@ -80,6 +80,8 @@ SchoolSimServer::~SchoolSimServer()
 bool SchoolSimServer::start(std::string &error)
 {
     if (!m_routes.loadDataDirs(m_options.dataDirs, error))
+        return false;
+    if (!m_options.secretsFile.empty() && !m_secrets.prepare(m_options.secretsFile, m_routes.secretNames(), error))
         return false;
     if (!m_options.filesDir.empty() && !std::filesystem::is_directory(m_options.filesDir)) {
         error = "files folder not found: " + m_options.filesDir;

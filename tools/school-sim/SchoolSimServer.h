@@ -6,6 +6,7 @@
 #include "RequestRecorder.h"
 #include "RouteResponder.h"
 #include "RouteTable.h"
+#include "RunSecrets.h"
 #include "ShutdownSignal.h"
 #include "StaticFiles.h"
 #include "StorageService.h"
@@ -31,6 +32,7 @@ public:
         int port = 8600;                   // 0: any free port
         std::vector<std::string> dataDirs; // route files, later folders override earlier ones
         std::string filesDir;              // served under "/files/"; empty: none
+        std::string secretsFile;           // the run's secrets (RunSecrets); empty: every default
         int probePort = -1;                // the on-line probe's port; 0: any free port; -1: none
     };
 
@@ -61,6 +63,7 @@ private:
     int m_listenSocket = -1;
     ShutdownSignal m_shutdown;
     RouteTable m_routes;
+    RunSecrets m_secrets;
     RequestRecorder m_recorder;
     StorageService m_storage;
     HttpDnsService m_httpDns;

@@ -1,6 +1,6 @@
 // school-sim: the local school server for tests and the demo run.
 //
-//   school-sim [--host 127.0.0.1] [--port N] [--data DIR]... [--files DIR] [--probe-port N]
+//   school-sim [--host 127.0.0.1] [--port N] [--data DIR]... [--files DIR] [--probe-port N] [--secrets FILE]
 
 #include "SchoolSimServer.h"
 
@@ -17,12 +17,13 @@ namespace {
 
 void usage(std::ostream &out)
 {
-    out << "usage: school-sim [--host HOST] [--port N] [--data DIR]... [--files DIR] [--probe-port N]\n"
+    out << "usage: school-sim [--host HOST] [--port N] [--data DIR]... [--files DIR] [--probe-port N] [--secrets FILE]\n"
            "  --host HOST  address to listen on (default 127.0.0.1)\n"
            "  --port N     port to listen on, 0 for any free port (default 8600)\n"
            "  --data DIR   folder of route files (*.json); repeat it, later folders win\n"
            "  --files DIR  folder served under /files/ with byte ranges\n"
-           "  --probe-port N  also listen on N (0: a free port) for the on-line probe\n";
+           "  --probe-port N  also listen on N (0: a free port) for the on-line probe\n"
+           "  --secrets FILE  JSON object of the run's secrets, named in routes as {{SECRET:name}}\n";
 }
 
 bool parsePort(const std::string &text, int &port)
@@ -42,7 +43,8 @@ int parseArguments(int argc, char **argv, schoolsim::SchoolSimServer::Options &o
             usage(std::cout);
             return 0;
         }
-        if (arg != "--host" && arg != "--port" && arg != "--data" && arg != "--files" && arg != "--probe-port") {
+        if (arg != "--host" && arg != "--port" && arg != "--data" && arg != "--files" && arg != "--probe-port"
+            && arg != "--secrets") {
             std::cerr << "school-sim: unknown argument " << arg << "\n";
             usage(std::cerr);
             return 2;
@@ -64,6 +66,8 @@ int parseArguments(int argc, char **argv, schoolsim::SchoolSimServer::Options &o
                 std::cerr << "school-sim: invalid probe port " << value << "\n";
                 return 2;
             }
+        } else if (arg == "--secrets") {
+            options.secretsFile = value;
         } else if (arg == "--data") {
             options.dataDirs.push_back(value);
         } else {

@@ -4,7 +4,7 @@
 // end, and the scripts it refuses.
 #include "ClassroomMessage.h"
 #include "RoomListener.h"
-#include "TeacherProcess.h"
+#include "ChildProcess.h"
 
 #include "ChildProcess.h"
 #include "MosquittoBroker.h"
@@ -198,7 +198,7 @@ protected:
     bool startTeacher(const std::string &steps, const std::string &platform = "rtc_tencent")
     {
         const std::string path = dir.write("lesson.json", script(steps));
-        return teacher.start(arguments(path, platform), dir.file("teacher.err"))
+        return teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path, platform), dir.file("teacher.err"))
             && teacher.readLine(kWait) == "demo-teacher ready";
     }
 
@@ -224,7 +224,7 @@ protected:
         return Heard();
     }
 
-    std::string studentChat(const std::string &text, const std::string &code)
+    std::string studentChat(const std::string &text, const std::string &code, int role = 12)
     {
         Json::Value envelope(Json::objectValue);
         envelope["body"] = jsonText([&] {
@@ -235,7 +235,7 @@ protected:
         envelope["code"] = code;
         envelope["user"]["id"] = "tav_s_30001";
         envelope["user"]["name"] = "林小溪";
-        envelope["user"]["role"] = 12;
+        envelope["user"]["role"] = role;
         return "2020201|" + jsonText(envelope);
     }
 
@@ -248,7 +248,7 @@ protected:
     RoomListener listener{broker.address(), broker.user(), broker.password(), kDown};
     RoomEvents events;
     std::unique_ptr<rtcsim::Endpoint> student;
-    TeacherProcess teacher;
+    testsupport::ChildProcess teacher;
 };
 
 // Nothing is sent before the student enters; then every step comes at its
@@ -314,11 +314,11 @@ TEST_F(DemoTeacherTest, TheTeacherOnCameraTakesThePlatformsSeat)
         rtcsim::control::reset();
         ASSERT_TRUE(sim.clearRequests());
         seatStudent(c.app, c.room);
-        TeacherProcess run;
+        testsupport::ChildProcess run;
         const std::string path = dir.write("lesson.json", script(R"([
           {"at":0,"name":"class-on","code":1000001,"rtc":"join"},
           {"at":1500,"name":"class-off","code":1000002,"rtc":"leave"}])"));
-        ASSERT_TRUE(run.start(arguments(path, c.platform), dir.file("teacher.err")));
+        ASSERT_TRUE(run.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path, c.platform), dir.file("teacher.err")));
         ASSERT_EQ(run.readLine(kWait), "demo-teacher ready");
         ASSERT_TRUE(enter());
         ASSERT_TRUE(run.waitForLine("demo-teacher step 0 class-on", kWait)) << teacherOutput() << sim.requests();
@@ -348,7 +348,16 @@ TEST_F(DemoTeacherTest, AnswersChatLinesAndRaisedHands)
 {
     ASSERT_TRUE(startTeacher(R"([{"at":60000,"name":"later","code":1000002}])"));
     const std::string typed = "老师我想问一个问题-typed-7731";
+    // A line that claims the lecturer's role is neither passed on nor answered.
+    ASSERT_TRUE(listener.publish(kUp, studentChat("not a student", "tav_s_30001_0", 11)));
+    EXPECT_EQ(takeApart(listener.next(800)).type, 0);
     ASSERT_TRUE(listener.publish(kUp, studentChat(typed, "tav_s_30001_1")));
+    // The line comes back unchanged on the room's topic (the sender's client
+    // shows it as its own), then the answer.
+    const Heard relayed = nextOfType(2020201);
+    EXPECT_EQ(relayed.envelope["user"]["id"].asString(), "tav_s_30001");
+    EXPECT_EQ(relayed.envelope["code"].asString(), "tav_s_30001_1");
+    EXPECT_EQ(parseJson(relayed.body)["text"].asString(), typed);
     const Heard answer = nextOfType(2020201);
     EXPECT_EQ(parseJson(answer.body)["text"].asString(), "林小溪同学，老师收到！");
     EXPECT_EQ(answer.envelope["user"]["id"].asString(), "tav_t_501");
@@ -376,6 +385,29 @@ TEST_F(DemoTeacherTest, AnswersChatLinesAndRaisedHands)
     EXPECT_NE(output.find("answered a chat line"), std::string::npos);
     EXPECT_EQ(output.find(typed), std::string::npos);
     EXPECT_EQ(output.find(broker.password()), std::string::npos);
+}
+
+// A heard text above 64 KiB is not read, and a flood of chat lines gets a
+// few answers, not a flood back.
+TEST_F(DemoTeacherTest, ChatIsBoundedInSizeAndRate)
+{
+    ASSERT_TRUE(startTeacher(R"([{"at":60000,"name":"later","code":1000002}])"));
+    ASSERT_TRUE(listener.publish(kUp, studentChat(std::string(70 * 1024, 'x'), "tav_s_30001_big")));
+    EXPECT_EQ(takeApart(listener.next(1000)).type, 0);
+
+    const int lines = 12;
+    for (int i = 0; i < lines; ++i)
+        ASSERT_TRUE(listener.publish(kUp, studentChat("line", "tav_s_30001_" + std::to_string(i))));
+    int answers = 0;
+    for (std::string heard = listener.next(1500); !heard.empty(); heard = listener.next(300)) {
+        const Heard chat = takeApart(heard);
+        answers += chat.type == 2020201 && chat.envelope["user"]["id"].asString() == "tav_t_501" ? 1 : 0;
+    }
+    EXPECT_GE(answers, 5);
+    EXPECT_LT(answers, lines);
+    const std::string output = teacherOutput();
+    EXPECT_NE(output.find("too large to read"), std::string::npos);
+    EXPECT_NE(output.find("left unanswered"), std::string::npos);
 }
 
 // Entering again starts the script again from its first step, in the middle
@@ -422,8 +454,9 @@ TEST_F(DemoTeacherTest, GoesOnWhenTheBrokerComesBack)
         if (!answered) {
             ASSERT_TRUE(listener.publish(kUp, studentChat("hello", "tav_s_30001_r" + std::to_string(i))));
         }
-        const int type = takeApart(listener.next(500)).type;
-        answered = answered || type == 2020201;
+        const Heard heard = takeApart(listener.next(500));
+        const int type = heard.type;
+        answered = answered || (type == 2020201 && heard.envelope["user"]["id"].asString() == "tav_t_501");
         stepCame = stepCame || type == 1000014;
     }
     EXPECT_TRUE(answered);
@@ -456,7 +489,7 @@ TEST_F(DemoTeacherTest, EndsCleanlyWhileWaitingForTheBroker)
 {
     broker.stop();
     const std::string path = dir.write("lesson.json", script(R"([{"at":0,"name":"a","code":1000001}])"));
-    ASSERT_TRUE(teacher.start(arguments(path), dir.file("teacher.err")));
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
     EXPECT_EQ(teacher.readLine(1500), "");
     EXPECT_EQ(teacher.terminate(kWait), 0);
     EXPECT_NE(teacherOutput().find("cannot reach the broker yet"), std::string::npos);
@@ -472,7 +505,7 @@ TEST_F(DemoTeacherTest, TheControlPathMustBeASocketOfThisUser)
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--rtc-control")
             args[i + 1] = fake;
-    ASSERT_TRUE(teacher.start(args, dir.file("teacher.err")));
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, args, dir.file("teacher.err")));
     ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready");
     ASSERT_TRUE(enter());
     ASSERT_TRUE(teacher.waitForLine("demo-teacher step 0 class-on", kWait));
@@ -516,8 +549,8 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.write("bad.json", c.script);
-        TeacherProcess run;
-        ASSERT_TRUE(run.start(arguments(path), dir.file("bad.err")));
+        testsupport::ChildProcess run;
+        ASSERT_TRUE(run.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("bad.err")));
         EXPECT_EQ(run.waitExit(kWait), 2);
         const std::string err = readAll(dir.file("bad.err"));
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -528,8 +561,8 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--broker-password-file")
             args[i + 1] = dir.file("missing.pass");
-    TeacherProcess run;
-    ASSERT_TRUE(run.start(args, dir.file("bad.err")));
+    testsupport::ChildProcess run;
+    ASSERT_TRUE(run.start(KWO_DEMO_TEACHER_PROGRAM, args, dir.file("bad.err")));
     EXPECT_EQ(run.waitExit(kWait), 2);
     EXPECT_NE(readAll(dir.file("bad.err")).find("cannot open the broker password file"), std::string::npos);
 }
@@ -540,7 +573,7 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
 TEST_F(DemoTeacherTest, TheShippedLessonFitsTheDemo)
 {
     const std::string path = std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/demo-lesson.json";
-    ASSERT_TRUE(teacher.start(arguments(path), dir.file("teacher.err")));
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
     EXPECT_EQ(teacher.readLine(kWait), "demo-teacher ready");
     EXPECT_EQ(teacher.terminate(kWait), 0);
 

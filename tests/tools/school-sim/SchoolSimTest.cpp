@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -426,4 +427,59 @@ TEST(SchoolSimTest, ProbePortClosesAndOpensAgain)
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(plain.probePort(), -1);
     EXPECT_FALSE(plain.setProbeOpen(false));
+}
+
+// Route texts name the run's secrets. Without a run's file they answer their
+// defaults; with one, the values it gives and, for names it lacks, values
+// made at start and written into it for this user only. A file that could
+// break a JSON text is refused at start.
+TEST(SchoolSimTest, RunSecretsFillTheRoutes)
+{
+    TempDir dir;
+    const auto write = [&](const std::string &name, const std::string &text) {
+        std::ofstream(dir.path() + "/" + name) << text;
+        return dir.path() + "/" + name;
+    };
+    std::filesystem::create_directory(dir.path() + "/routes");
+    write("routes/90-secret.json", R"({"routes": [{"path": "/s", "json": {"tok": "{{SECRET:tok|fixed-1}}",
+        "sig": "{{SECRET:sig}}", "both": "{{SECRET:tok|fixed-1}}-{{SECRET:tok}}", "cut": "{{SECRET:tok"}}]})");
+
+    SchoolSim plain(SchoolSim::Options({dir.path() + "/routes"}));
+    ASSERT_TRUE(plain.ok());
+    Json::Value answer = getJson(plain, "/s");
+    EXPECT_EQ(answer["tok"].asString(), "fixed-1");
+    EXPECT_EQ(answer["sig"].asString(), "{{SECRET:sig}}");
+    EXPECT_EQ(answer["both"].asString(), "fixed-1-{{SECRET:tok}}");
+
+    SchoolSim::Options options({dir.path() + "/routes"});
+    options.secretsFile = write("secrets.json", R"({"tok": "Ab1.x~", "unused": "u"})");
+    SchoolSim sim(options);
+    ASSERT_TRUE(sim.ok());
+    answer = getJson(sim, "/s");
+    EXPECT_EQ(answer["tok"].asString(), "Ab1.x~");
+    EXPECT_EQ(answer["both"].asString(), "Ab1.x~-Ab1.x~");
+    EXPECT_EQ(answer["cut"].asString(), "{{SECRET:tok");
+    const std::string made = answer["sig"].asString();
+    EXPECT_EQ(made.size(), 24u);
+    std::ifstream in(options.secretsFile);
+    const Json::Value written = parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(written["sig"].asString(), made);
+    EXPECT_EQ(written["tok"].asString(), "Ab1.x~");
+    EXPECT_EQ(written["unused"].asString(), "u");
+    EXPECT_EQ(std::filesystem::status(options.secretsFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A second run made from no file has values of its own.
+    SchoolSim::Options fresh({dir.path() + "/routes"});
+    fresh.secretsFile = dir.path() + "/fresh.json";
+    SchoolSim other(fresh);
+    ASSERT_TRUE(other.ok());
+    EXPECT_NE(getJson(other, "/s")["sig"].asString(), made);
+    EXPECT_NE(getJson(other, "/s")["tok"].asString(), "fixed-1");
+
+    for (const std::string bad : {R"({"v": "a\"b"})", R"({"v": 5})", R"(["x"])", R"({"bad name": "x"})", "not json"}) {
+        SchoolSim::Options refused({dir.path() + "/routes"});
+        refused.secretsFile = write("bad.json", bad);
+        EXPECT_FALSE(SchoolSim(refused).ok()) << bad;
+    }
 }

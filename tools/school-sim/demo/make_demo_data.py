@@ -141,7 +141,7 @@ def replay(lessons_ids):
     def lesson_params(diy_lesson_id, lesson_id):
         return {"success": True, "code": "SUCCESS", "message": "", "data": {
             "teacherLiveRoomSignDto": {
-                "appId": 1400, "role": 2, "roomId": REPLAY_ROOM, "sign": "demo-replay-sign",
+                "appId": 1400, "role": 2, "roomId": REPLAY_ROOM, "sign": "{{SECRET:replaySign|demo-replay-sign}}",
                 "userFlag": "tav_s_30001", "userName": "林小溪", "requestId": "demo-replay-room",
                 "expire": 1798761600, "random": "demo", "groupId": "", "subGroupId": ""},
             "assistantLiveRoomSignDto": {},
@@ -260,7 +260,7 @@ def main():
     routes = [
         {"method": "POST", "path": "/tav/learning/studentWin/user/info/list", "json": ok({"students": students})},
         {"method": "POST", "path": "/surrogates/passport/user/switch",
-         "json": {"status": 1, "errorCode": 0, "errorMessage": "", "body": {"jwt": "demo-student-jwt"}}},
+         "json": {"status": 1, "errorCode": 0, "errorMessage": "", "body": {"jwt": "{{SECRET:studentJwt|demo-student-jwt}}"}}},
         {"method": "POST", "path": "/tav/learning/studentWin/user/course/v2/all",
          "json": ok({"userCourseList": courses, "subjectDtoList": [{"name": "数学"}, {"name": "英语"},
                                                                    {"name": "语文"}]})},

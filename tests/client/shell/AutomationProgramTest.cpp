@@ -1,0 +1,84 @@
+// The client program opens its automation hook when KWO_AUTOMATION names a
+// socket in a folder of its user, is driven through it, and removes the
+// socket when it ends.
+#include "AutomationTestClient.h"
+
+#include <QtTestHelpers.h>
+#include <TempDir.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AutomationProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = QString::fromStdString(temp.path());
+        for (const char *sub : {"install/program", "tmp", "home/.config", "home/.cache", "home/Desktop", "run"})
+            ASSERT_TRUE(QDir().mkpath(root + "/" + sub));
+        ASSERT_TRUE(QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        program = root + "/install/program/KWOStudent";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_STUDENT_PROGRAM), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", root + "/tmp");
+        env.insert("HOME", root + "/home");
+        env.insert("XDG_CONFIG_HOME", root + "/home/.config");
+        env.insert("XDG_CACHE_HOME", root + "/home/.cache");
+        env.insert("XDG_DESKTOP_DIR", root + "/home/Desktop");
+        env.remove("DISPLAY");
+        env.remove("XDG_RUNTIME_DIR");
+        socketPath = root + "/run/automation.sock";
+        env.insert("KWO_AUTOMATION", socketPath);
+        client.setProcessEnvironment(env);
+        client.setWorkingDirectory(root);
+        client.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    void TearDown() override
+    {
+        if (client.state() != QProcess::NotRunning) {
+            client.kill();
+            client.waitForFinished(5000);
+        }
+    }
+
+    testsupport::TempDir temp;
+    QString root;
+    QString program;
+    QString socketPath;
+    QProcess client;
+};
+
+TEST_F(AutomationProgramTest, TheClientIsDrivenThroughItsHookAndRemovesItAtTheEnd)
+{
+    client.start(program, QStringList());
+    ASSERT_TRUE(client.waitForStarted(5000));
+    ASSERT_TRUE(testsupport::waitUntil([&]() { return QFile::exists(socketPath); }, 60000));
+
+    AutomationTestClient hook(socketPath);
+    const QJsonObject login = hook.request({{"op", "find"}, {"name", "btn_login"}});
+    ASSERT_TRUE(login.value(QStringLiteral("found")).toBool());
+    EXPECT_EQ(login.value(QStringLiteral("text")).toString(), QStringLiteral("登录"));
+    bool mainWindowListed = false;
+    for (const QJsonValue &w : hook.request({{"op", "windows"}}).value(QStringLiteral("windows")).toArray())
+        mainWindowListed = mainWindowListed || w.toObject().value(QStringLiteral("name")) == QLatin1String("mainWindow");
+    EXPECT_TRUE(mainWindowListed);
+
+    // Closing the login window, the last one on screen, ends the program.
+    EXPECT_TRUE(hook.request({{"op", "click"}, {"name", "btn_close"}}).value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(hook.waitClosed());
+    ASSERT_TRUE(testsupport::waitUntil([&]() { return client.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(QFile::exists(socketPath));
+}
+
+} // namespace
