@@ -198,8 +198,10 @@ data_dirs+=(--data "$routes")
 
 # The server also opens the on-line probe's port, which the client checks
 # for the network (and a test can close for a while).
+# The demo data's tokens, signatures and passwords are made for this run by
+# the server and kept in the run folder (secrets.json, mode 0600).
 "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
-  --files "$root/tools/school-sim/data/files" \
+  --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
   > "$out" 2> "$demo/school-sim.log" &
 server_pid=$!
 echo "$server_pid" > "$run/school-sim.pid"

@@ -197,8 +197,10 @@ protected:
         struct stat info{};
         ASSERT_EQ(stat(m_run->runFolder().path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        ASSERT_EQ(stat(m_run->runFolder().file("broker.password").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        for (const char *secret : {"broker.password", "secrets.json"}) {
+            ASSERT_EQ(stat(m_run->runFolder().file(secret).c_str(), &info), 0) << secret;
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << secret;
+        }
 
         m_tap = std::make_unique<MqttTap>();
         ASSERT_TRUE(m_tap->start(m_run->runFolder().port("broker"), m_run->runFolder().text("broker.user"),
@@ -532,6 +534,7 @@ protected:
         scan.addRouteFolder(source + "/tools/school-sim/demo/routes");
         scan.addRouteFolder(source + "/tools/school-sim/demo/platforms/" + m_platform);
         scan.addRouteFolder(m_run->demoDir() + "/routes");
+        scan.addSecretsFile(m_run->runFolder().file("secrets.json"));
         scan.addValue("broker password", testsupport::readFile(m_run->runFolder().file("broker.password")));
         scan.addValue("typed password", kDemoPassword);
         scan.addValue("typed phone", kDemoPhone);

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -39,8 +40,19 @@ void collect(const QJsonValue &value, const QString &key, std::vector<std::pair<
     } else if (value.isArray()) {
         for (const QJsonValue &item : value.toArray())
             collect(item, key, out);
-    } else if (value.isString() && secretMember(key) && specificEnough(value.toString())) {
-        out->emplace_back(key.toStdString(), value.toString().toStdString());
+    } else if (value.isString()) {
+        const QString text = value.toString();
+        // A secret of the run named with its default: the default counts.
+        static const QRegularExpression named("\\{\\{SECRET:([A-Za-z0-9_]+)\\|([^}]*)\\}\\}");
+        bool placeholder = false;
+        for (auto it = named.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            placeholder = true;
+            if (specificEnough(match.captured(2)))
+                out->emplace_back(match.captured(1).toStdString(), match.captured(2).toStdString());
+        }
+        if (!placeholder && secretMember(key) && specificEnough(text))
+            out->emplace_back(key.toStdString(), text.toStdString());
     }
 }
 
@@ -65,6 +77,13 @@ void SecretScan::addRouteFolder(const std::string &folder)
         for (const auto &item : found)
             addValue(item.first, item.second);
     }
+}
+
+void SecretScan::addSecretsFile(const std::string &file)
+{
+    const QJsonObject secrets = QJsonDocument::fromJson(QByteArray::fromStdString(readAll(file))).object();
+    for (auto it = secrets.begin(); it != secrets.end(); ++it)
+        addValue(it.key().toStdString(), it.value().toString().toStdString());
 }
 
 void SecretScan::addValue(const std::string &label, const std::string &value)

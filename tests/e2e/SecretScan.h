@@ -19,8 +19,12 @@ public:
     };
 
     // Reads every "*.json" file directly in the folder (route files) and
-    // keeps the values of their secret members.
+    // keeps the values of their secret members, and the defaults of the
+    // run's secrets they name ("{{SECRET:name|default}}").
     void addRouteFolder(const std::string &folder);
+    // Keeps every value of a JSON object file {"name": "value"} (the run's
+    // secrets that the school server made).
+    void addSecretsFile(const std::string &file);
     void addValue(const std::string &label, const std::string &value);
     size_t valueCount() const { return m_values.size(); }
     // Lines that begin so are not searched (a program's own hint to the user).
