@@ -249,6 +249,10 @@ private:
 
     int m_logoutWaitMs = 30000;
     bool m_leaving = false;
+    // The detector's last report as this controller heard it: the main
+    // window stores each report in "networkStatus" before this controller
+    // hears it, so that property cannot tell a loss from a lasting outage.
+    bool m_networkNormal = true;
     QEventLoop *m_logoutLoop = nullptr;
     // The operator and detector objects the connections were made to, so
     // that they are removed from the same objects.

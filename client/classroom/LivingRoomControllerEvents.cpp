@@ -263,7 +263,10 @@ void LivingRoomController::slotOnMute(bool mute)
 
 void LivingRoomController::slotNetworkStatus(bool normal)
 {
-    if (!normal && qApp->property("networkStatus").toBool())
+    // Once per loss: the detector reports every few seconds.
+    const bool wasNormal = m_networkNormal;
+    m_networkNormal = normal;
+    if (!normal && wasNormal)
         emit signalShowToast(QStringLiteral("网络未连接，请检查网络设置"));
 }
 

@@ -83,6 +83,26 @@ protected:
     std::unique_ptr<LivingRoomController> controller;
 };
 
+// The main window hears the detector first and stores its report in
+// "networkStatus"; the controller still toasts once per loss.
+TEST_F(LivingRoomControllerEventsTest, NetworkLossToastsOncePerLoss)
+{
+    QSignalSpy toasts(controller.get(), &LivingRoomController::signalShowToast);
+    const auto report = [&](bool normal) {
+        qApp->setProperty("networkStatus", normal);
+        QMetaObject::invokeMethod(controller.get(), "slotNetworkStatus", Q_ARG(bool, normal));
+    };
+    report(true);
+    report(false);
+    report(false);
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), QStringLiteral("网络未连接，请检查网络设置"));
+    report(true);
+    report(false);
+    EXPECT_EQ(toasts.count(), 2);
+    qApp->setProperty("networkStatus", QVariant());
+}
+
 TEST_F(LivingRoomControllerEventsTest, MissedExercisesOnlyLeaveARemedyEvent)
 {
     QSignalSpy dots(controller.get(), &LivingRoomController::sigAddDot_Y);
