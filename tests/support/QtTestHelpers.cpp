@@ -63,3 +63,18 @@ QString testsupport::shownToolTip(const QString &tip)
     document.setHtml(tip);
     return document.toPlainText();
 }
+
+QProcessEnvironment testsupport::ownFoldersEnvironment(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", root + "/tmp");
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_CONFIG_HOME", root + "/home/.config");
+    env.insert("XDG_CACHE_HOME", root + "/home/.cache");
+    env.insert("XDG_DESKTOP_DIR", root + "/home/Desktop");
+    env.remove("DISPLAY");
+    env.remove("XDG_RUNTIME_DIR");
+    return env;
+}
+

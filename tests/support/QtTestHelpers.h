@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -36,6 +37,11 @@ inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
 QStringList labelsShowingMarkup(const QWidget *root);
 // What a tool tip shows to the user (its markup rendered, if any).
 QString shownToolTip(const QString &tip);
+
+// This process's environment for a program run below root: offscreen, no
+// display, its temporary, home, configuration, cache and desktop folders
+// below root (root + "/tmp", "/home", ...).
+QProcessEnvironment ownFoldersEnvironment(const QString &root);
 
 // A program run to its end on an X server: finished is false when it did not
 // end within the time given; output holds its standard output and error.

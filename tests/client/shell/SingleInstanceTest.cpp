@@ -30,15 +30,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_STUDENT_PROGRAM), program));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
 
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", root + "/tmp");
-        env.insert("HOME", root + "/home");
-        env.insert("XDG_CONFIG_HOME", root + "/home/.config");
-        env.insert("XDG_CACHE_HOME", root + "/home/.cache");
-        env.insert("XDG_DESKTOP_DIR", root + "/home/Desktop");
-        env.remove("DISPLAY");
-        env.remove("XDG_RUNTIME_DIR");
+        env = testsupport::ownFoldersEnvironment(root);
     }
 
     void TearDown() override
