@@ -36,11 +36,14 @@ mkdir -p "$program"
 # KWO_RUN_CLIENT: another program built on the client's start-up (the
 # demo's walk-through test) in place of KWOStudent.
 client="${KWO_RUN_CLIENT:-$build/bin/KWOStudent}"
+# The files written below are this folder's own: an earlier run's link to the
+# build's copy must not be written through.
+rm -f "$program/$(basename "$client")" "$program/version.ini" "$program/RyCommon.ini" "$program/et.json"
 cp -f "$client" "$program/$(basename "$client")"
 for entry in "$build/bin"/*; do
   name="$(basename "$entry")"
   case "$name" in
-    KWOStudent|version.ini|et.json|log|dump|resDir|preloadDir|pictureDir) ;;
+    KWOStudent|version.ini|RyCommon.ini|et.json|log|dump|resDir|preloadDir|pictureDir) ;;
     *) ln -sfn "$entry" "$program/$name" ;;
   esac
 done
