@@ -56,6 +56,11 @@ std::string sourceOf(const std::string &participantId)
     return "vs-" + participantId;
 }
 
+std::string contentSourceOf(const std::string &participantId)
+{
+    return "cs-" + participantId;
+}
+
 } // namespace
 
 NemoSdkImpl &NemoSdkImpl::instance()
@@ -131,6 +136,7 @@ void NemoSdkImpl::releaseSdk()
         m_cameraOn = m_audioMuted = m_videoMuted = m_levelsEnabled = false;
         m_roster.clear();
         m_layoutUsers.clear();
+        m_contentUsers.clear();
         m_levels.clear();
         m_lossPercent = m_congestion = 0;
     }
@@ -315,6 +321,7 @@ const NemoAudioLevelList *NemoSdkImpl::getAudioLevels()
 int NemoSdkImpl::setLayout(const NemoLayoutRequest *request)
 {
     std::set<std::string> users;
+    std::set<std::string> content;
     std::string line = "setLayout(";
     if (request) {
         line += std::to_string(request->mode);
@@ -324,7 +331,7 @@ int NemoSdkImpl::setLayout(const NemoLayoutRequest *request)
             line += " {" + std::to_string(e.isContent) + ", " + participant + ", " + std::to_string(e.quality)
                     + ", " + std::to_string(e.streamType) + "}";
             if (participant.rfind("pt-", 0) == 0 && participant.size() > 3)
-                users.insert(participant.substr(3));
+                (e.isContent ? content : users).insert(participant.substr(3));
         }
     }
     journal(line + ")");
@@ -334,33 +341,43 @@ int NemoSdkImpl::setLayout(const NemoLayoutRequest *request)
     if (!m_endpoint)
         return -1;
     m_layoutUsers = users;
+    m_contentUsers = content;
     m_endpoint->unsubscribeAll();
     for (const std::string &user : users)
         m_endpoint->subscribe(user, rtcsim::kMainStream, true);
+    for (const std::string &user : content)
+        m_endpoint->subscribe(user, rtcsim::kSubStream, true);
     postStreams();
     return 0;
 }
 
 void NemoSdkImpl::postStreams()
 {
-    std::vector<Member> sending;
+    // People video of the members sending it, then the content of those
+    // sharing.
+    std::vector<std::pair<Member, bool>> sending;
     for (const auto &entry : m_roster)
         if (!entry.second.videoMuted)
-            sending.push_back(entry.second);
+            sending.emplace_back(entry.second, false);
+    for (const auto &entry : m_roster)
+        if (entry.second.sharing)
+            sending.emplace_back(entry.second, true);
     post([sending](INemoSDKCallbacks *cb) {
         std::vector<std::string> sources;
-        for (const Member &m : sending)
-            sources.push_back(sourceOf(m.participantId));
+        for (const auto &s : sending)
+            sources.push_back(s.second ? contentSourceOf(s.first.participantId) : sourceOf(s.first.participantId));
         std::vector<NemoStreamInfo> items(sending.size());
         for (size_t i = 0; i < sending.size(); ++i) {
+            const Member &m = sending[i].first;
+            const bool content = sending[i].second;
             items[i] = NemoStreamInfo{};
-            items[i].kind = NemoStreamPeople;
+            items[i].kind = content ? NemoStreamContent : NemoStreamPeople;
             items[i].sourceId = sources[i].c_str();
-            items[i].participantId = sending[i].participantId.c_str();
-            items[i].userId = sending[i].userId.c_str();
-            items[i].width = 640;
-            items[i].height = 360;
-            items[i].frameRate = 15;
+            items[i].participantId = m.participantId.c_str();
+            items[i].userId = m.userId.c_str();
+            items[i].width = content ? 1280 : 640;
+            items[i].height = content ? 720 : 360;
+            items[i].frameRate = content ? 10 : 15;
         }
         NemoStreamList list{items.empty() ? nullptr : items.data(), static_cast<unsigned>(items.size())};
         cb->onVideoStreams(&list);
@@ -563,6 +580,15 @@ void NemoSdkImpl::onEvent(const rtcsim::Event &event)
         }
         break;
     }
+    case K::SubStreamAvailable: {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_roster.find(event.user);
+        if (it == m_roster.end())
+            break;
+        it->second.sharing = event.a != 0;
+        postStreams();
+        break;
+    }
     case K::UserVoiceVolume: {
         const int level = clampLevel(event.a);
         bool local = false;
@@ -604,6 +630,10 @@ void NemoSdkImpl::onVideo(const std::string &user, rtcsim::VideoFrame &frame)
             if (!m_cameraOn)
                 return;
             source = kPreviewSource;
+        } else if (frame.streamType == rtcsim::kSubStream) {
+            if (!m_contentUsers.count(user))
+                return;
+            source = contentSourceOf(participantOf(user));
         } else {
             if (!m_layoutUsers.count(user))
                 return;

@@ -58,6 +58,7 @@ private:
         std::string userId;
         bool audioMuted = true;
         bool videoMuted = true;
+        bool sharing = false; // sends content (a shared screen)
     };
     struct Login
     {
@@ -96,6 +97,7 @@ private:
     bool m_levelsEnabled = false;
     std::map<std::string, Member> m_roster; // by user id
     std::set<std::string> m_layoutUsers;
+    std::set<std::string> m_contentUsers; // whose content the last layout asked for
     std::map<std::string, int> m_levels; // user id -> 0..127
     int m_lossPercent = 0;
     int m_congestion = 0;

@@ -181,6 +181,7 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
         {
             std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
             m_renderEntries.clear();
+            m_sharingUsers.clear();
         }
         std::lock_guard<std::mutex> roster(m_rosterMutex);
         m_members.clear();
@@ -429,6 +430,7 @@ int RyLiveEngineXyImpl::release()
         std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
         m_localRenderCallback = nullptr;
         m_renderEntries.clear();
+        m_sharingUsers.clear();
     }
     {
         std::lock_guard<std::mutex> lock(m_rosterMutex);

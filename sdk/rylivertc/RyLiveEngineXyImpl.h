@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -113,6 +114,11 @@ private:
         int streamField = 0;
         IRyLiveVideoRenderCallback *callback = nullptr;
         bool wanted = false;
+        // The caller heard of the first frame since the view was started.
+        bool firstFrameReported = false;
+        // The same for the user's content (a shared screen).
+        bool contentWanted = false;
+        bool contentFirstReported = false;
     };
     struct XyMember
     {
@@ -149,8 +155,9 @@ private:
     void reportLocalVideoState();
     void reportLocalAudioState();
     int setRenderCallbackFor(const std::string &userId, IRyLiveVideoRenderCallback *callback);
-    // A user with a render callback enters or leaves the layout.
-    void setWanted(const std::string &userId, bool wanted);
+    // A user with a render callback enters or leaves the layout, with his
+    // people video or with his content.
+    void setWanted(const std::string &userId, bool wanted, bool content = false);
     void requestLayout(); // with m_renderMutex held
 
     // Roster.
@@ -188,6 +195,8 @@ private:
     IRyLiveVideoRenderCallback *m_localRenderCallback = nullptr;
     std::unordered_map<std::string, XyRenderEntry> m_renderEntries; // by user id
     std::unordered_map<std::string, std::string> m_sourceUsers;     // source id -> user id
+    std::unordered_map<std::string, std::string> m_contentSourceUsers; // content source id -> user id
+    std::set<std::string> m_sharingUsers; // users whose content the last stream notice listed
     std::mutex m_rosterMutex;
     std::unordered_map<std::string, XyMember> m_members;            // by user id
     std::unordered_map<std::string, std::string> m_participantUsers; // participant id -> user id ("" local)

@@ -71,10 +71,19 @@ int RyLiveEngineXyImpl::setRemoteVideoRenderCallback(const char *userId, int, in
 int RyLiveEngineXyImpl::setRenderCallbackFor(const std::string &userId, IRyLiveVideoRenderCallback *callback)
 {
     std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
-    if (m_renderEntries.erase(userId))
+    // A new callback for a user keeps his started view: the caller sets the
+    // callback again whenever it starts a view, also after the first start.
+    XyRenderEntry entry;
+    auto old = m_renderEntries.find(userId);
+    if (old != m_renderEntries.end()) {
+        entry.wanted = old->second.wanted;
+        entry.firstFrameReported = old->second.firstFrameReported;
+        entry.contentWanted = old->second.contentWanted;
+        entry.contentFirstReported = old->second.contentFirstReported;
+        m_renderEntries.erase(old);
         W(record("deleteRenderCallback").add("UserId", userId));
+    }
     if (callback) {
-        XyRenderEntry entry;
         entry.callback = callback;
         m_renderEntries[userId] = entry;
         W(record("setRenderCallback").add("UserId", userId));
@@ -112,7 +121,7 @@ void RyLiveEngineXyImpl::stopRemoteView(const char *userId)
     setWanted(text(userId), false);
 }
 
-void RyLiveEngineXyImpl::setWanted(const std::string &userId, bool wanted)
+void RyLiveEngineXyImpl::setWanted(const std::string &userId, bool wanted, bool content)
 {
     if (userId.empty())
         return;
@@ -120,18 +129,29 @@ void RyLiveEngineXyImpl::setWanted(const std::string &userId, bool wanted)
     auto it = m_renderEntries.find(userId);
     if (it == m_renderEntries.end())
         return;
-    it->second.wanted = wanted;
+    // A new start reports its first frame again.
+    if (content) {
+        it->second.contentWanted = wanted;
+        if (!wanted)
+            it->second.contentFirstReported = false;
+    } else {
+        it->second.wanted = wanted;
+        if (!wanted)
+            it->second.firstFrameReported = false;
+    }
     requestLayout();
 }
 
 void RyLiveEngineXyImpl::startRemoteSubStreamView(const char *userId)
 {
     W(record("startRemoteSubStreamView").add("remoteUserId", text(userId)));
+    setWanted(text(userId), true, true);
 }
 
 void RyLiveEngineXyImpl::stopRemoteSubStreamView(const char *userId)
 {
     W(record("stopRemoteSubStreamView").add("remoteUserId", text(userId)));
+    setWanted(text(userId), false, true);
 }
 
 void RyLiveEngineXyImpl::publish()
@@ -272,7 +292,7 @@ void RyLiveEngineXyImpl::requestLayout()
     {
         std::lock_guard<std::mutex> roster(m_rosterMutex);
         for (const auto &render : m_renderEntries) {
-            if (!render.second.callback || !render.second.wanted)
+            if (!render.second.callback || (!render.second.wanted && !render.second.contentWanted))
                 continue;
             auto member = m_members.find(render.first);
             if (member == m_members.end())
@@ -281,11 +301,17 @@ void RyLiveEngineXyImpl::requestLayout()
             texts.push_back(std::make_unique<char[]>(participant.size() + 1));
             std::memcpy(texts.back().get(), participant.c_str(), participant.size() + 1);
             NemoSDK::NemoLayoutEntry entry{};
-            entry.isContent = 0;
             entry.participantId = NemoSDK::NemoText{texts.back().get(), static_cast<int>(participant.size() + 1)};
             entry.quality = 3;
             entry.streamType = render.second.streamField;
-            entries.push_back(entry);
+            if (render.second.wanted) {
+                entry.isContent = 0;
+                entries.push_back(entry);
+            }
+            if (render.second.contentWanted) {
+                entry.isContent = 1;
+                entries.push_back(entry);
+            }
         }
     }
     NemoSDK::NemoLayoutRequest request{};
@@ -298,18 +324,44 @@ void RyLiveEngineXyImpl::requestLayout()
 
 void RyLiveEngineXyImpl::onVideoStreams(const NemoSDK::NemoStreamList *streams)
 {
-    if (!streams || !streams->items)
+    if (!streams)
         return;
-    std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
-    for (unsigned i = 0; i < streams->count; ++i) {
-        const NemoSDK::NemoStreamInfo &stream = streams->items[i];
-        if (stream.kind != NemoSDK::NemoStreamPeople)
-            continue;
-        auto it = m_renderEntries.find(text(stream.userId));
-        if (it == m_renderEntries.end())
-            continue;
-        it->second.sourceId = text(stream.sourceId);
-        m_sourceUsers[it->second.sourceId] = it->first;
+    // Content that came or went is told after the lock, as the start or the
+    // end of the user's sub stream.
+    std::vector<std::pair<std::string, bool>> sharingChanges;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
+        std::set<std::string> sharing;
+        for (unsigned i = 0; streams->items && i < streams->count; ++i) {
+            const NemoSDK::NemoStreamInfo &stream = streams->items[i];
+            const std::string userId = text(stream.userId);
+            if (stream.kind == NemoSDK::NemoStreamContent && !userId.empty()) {
+                sharing.insert(userId);
+                m_contentSourceUsers[text(stream.sourceId)] = userId;
+                continue;
+            }
+            if (stream.kind != NemoSDK::NemoStreamPeople)
+                continue;
+            auto it = m_renderEntries.find(userId);
+            if (it == m_renderEntries.end())
+                continue;
+            it->second.sourceId = text(stream.sourceId);
+            m_sourceUsers[it->second.sourceId] = it->first;
+        }
+        for (const std::string &userId : sharing)
+            if (!m_sharingUsers.count(userId))
+                sharingChanges.emplace_back(userId, true);
+        for (const std::string &userId : m_sharingUsers)
+            if (!sharing.count(userId))
+                sharingChanges.emplace_back(userId, false);
+        m_sharingUsers.swap(sharing);
+    }
+    IRyLiveEngineEventHandler *h = handler();
+    for (const auto &change : sharingChanges) {
+        W(record("onRemoteSubStreamStateChanged").add("remoteUserId", change.first).add("state", change.second),
+          4);
+        if (h)
+            h->onRemoteVideoStateChanged(change.second ? 1 : 0, change.first, change.second ? 4 : 5);
     }
 }
 
@@ -328,22 +380,46 @@ void RyLiveEngineXyImpl::onVideoFrame(const char *sourceId, const NemoSDK::NemoV
     f.height = static_cast<uint32_t>(frame->height);
     f.timestamp = 0;
     const std::string source = text(sourceId);
-    std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
-    if (source == LocalPreviewID) {
-        if (m_localRenderCallback)
-            m_localRenderCallback->onRenderVideoFrame(joinRecord().userId.c_str(), &f);
-        return;
+    std::string firstOf; // the user whose first frame this is
+    int firstType = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
+        if (source == LocalPreviewID) {
+            if (m_localRenderCallback)
+                m_localRenderCallback->onRenderVideoFrame(joinRecord().userId.c_str(), &f);
+            return;
+        }
+        bool content = false;
+        auto user = m_sourceUsers.find(source);
+        if (user == m_sourceUsers.end()) {
+            user = m_contentSourceUsers.find(source);
+            if (user == m_contentSourceUsers.end())
+                return;
+            content = true;
+        }
+        f.streamType = content ? 2 : 0;
+        auto entry = m_renderEntries.find(user->second);
+        if (entry == m_renderEntries.end() || !entry->second.callback)
+            return;
+        // The entry may go while its callback runs (the callback may change
+        // the renders): call through a copy of the user id.
+        const std::string userId = user->second;
+        bool &reported = content ? entry->second.contentFirstReported : entry->second.firstFrameReported;
+        if ((content ? entry->second.contentWanted : entry->second.wanted) && !reported) {
+            reported = true;
+            firstOf = userId;
+            firstType = f.streamType;
+        }
+        entry->second.callback->onRenderVideoFrame(userId.c_str(), &f);
     }
-    auto user = m_sourceUsers.find(source);
-    if (user == m_sourceUsers.end())
+    // The views of the caller wait for this event; it is told after the
+    // lock, so that the handler may call the engine.
+    if (firstOf.empty())
         return;
-    auto entry = m_renderEntries.find(user->second);
-    if (entry == m_renderEntries.end() || !entry->second.callback)
-        return;
-    // The entry may go while its callback runs (the callback may change
-    // the renders): call through a copy of the user id.
-    const std::string userId = user->second;
-    entry->second.callback->onRenderVideoFrame(userId.c_str(), &f);
+    W(record("onFirstRemoteVideoFrame").add("UID", firstOf).add("streamType", firstType).add("width", frame->width)
+          .add("height", frame->height));
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onFirstRemoteVideoFrame(1, firstOf, 2, firstType, frame->width, frame->height);
 }
 
 void RyLiveEngineXyImpl::onParticipantNotice(const NemoSDK::NemoParticipantNotice *notice)

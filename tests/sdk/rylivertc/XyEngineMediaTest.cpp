@@ -104,6 +104,69 @@ TEST_F(XyEngineTest, RemoteVideoFlowsForTheUsersOfTheLayout)
     EXPECT_EQ(journal("nemo setLayout(").size(), 3u);
 }
 
+// The caller hears once of the first frame of a started view; a callback
+// set again (as the caller does for each view it starts) keeps the view.
+TEST_F(XyEngineTest, AStartedViewReportsItsFirstFrameOnceAndKeepsItThroughANewCallback)
+{
+    teacherPresent("t1");
+    ASSERT_TRUE(joinCall());
+    ASSERT_TRUE(events.waitFor("onRemoteVideoStateChanged 1 t1 0"));
+    rtctest::FrameRecorder frames;
+    engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
+    engine->startRemoteView("t1");
+    ASSERT_TRUE(events.waitFor("onFirstRemoteVideoFrame 1 t1 2 0 640 360"));
+    ASSERT_TRUE(waitFor([&] { return frames.count() >= 3; }));
+    EXPECT_EQ(events.count("onFirstRemoteVideoFrame"), 1u);
+    EXPECT_EQ(lines({"[EV=onFirstRemoteVideoFrame]", "[UID=t1]"}).size(), 1u);
+
+    rtctest::FrameRecorder second;
+    engine->setRemoteVideoRenderCallback("t1", 1, 1, &second);
+    ASSERT_TRUE(waitFor([&] { return second.count() >= 2; }));
+    engine->setupRemoteVideoStreamType("t1", 0); // the next layout still asks for him
+    EXPECT_EQ(journal("nemo setLayout(0 {0, pt-t1, 3, 0})").size(), 2u);
+    EXPECT_EQ(events.count("onFirstRemoteVideoFrame"), 1u);
+
+    // Stopped and started again: a new first frame.
+    engine->stopRemoteView("t1");
+    engine->startRemoteView("t1");
+    EXPECT_TRUE(waitFor([&] { return events.count("onFirstRemoteVideoFrame") == 2; }));
+    EXPECT_FALSE(waitFor([&] { return events.count("onFirstRemoteVideoFrame") > 2; }, 300));
+}
+
+// A member's shared screen is his sub stream: told when it starts and
+// ends, sent while its view is started, with a first frame of its own.
+TEST_F(XyEngineTest, SharedContentIsTheSubStreamOfItsMember)
+{
+    teacherPresent("t1");
+    ASSERT_TRUE(joinCall());
+    ASSERT_TRUE(events.waitFor("onRemoteVideoStateChanged 1 t1 0"));
+    control::share(kAccount, kRoom, "t1", true);
+    ASSERT_TRUE(events.waitFor("onRemoteVideoStateChanged 1 t1 4"));
+
+    // The caller sets the callback for each view it starts.
+    rtctest::FrameRecorder frames;
+    engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
+    engine->startRemoteView("t1");
+    engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
+    engine->startRemoteSubStreamView("t1");
+    EXPECT_EQ(journal("nemo setLayout(0 {0, pt-t1, 3, 0} {1, pt-t1, 3, 0})").size(), 1u);
+    ASSERT_TRUE(events.waitFor("onFirstRemoteVideoFrame 1 t1 2 2 1280 720"));
+    ASSERT_TRUE(events.waitFor("onFirstRemoteVideoFrame 1 t1 2 0 640 360"));
+    const auto seen = [&](int streamType, uint32_t width) {
+        for (const auto &f : frames.frames())
+            if (f.streamType == streamType && f.width == width && f.user == "t1")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return seen(2, 1280) && seen(0, 640); }));
+
+    engine->stopRemoteSubStreamView("t1");
+    EXPECT_EQ(journal("nemo setLayout(0 {0, pt-t1, 3, 0})").size(), 2u);
+    control::share(kAccount, kRoom, "t1", false);
+    ASSERT_TRUE(events.waitFor("onRemoteVideoStateChanged 0 t1 5"));
+    EXPECT_EQ(events.count("onRemoteVideoStateChanged 1 t1 4"), 1u);
+}
+
 namespace {
 
 // Shows a teacher as soon as the roster tells of him, as a caller does.
