@@ -102,8 +102,9 @@ struct NemoRoster
     NemoRemovedList removed;
 };
 
-// Stream kinds of onVideoStreams; the caller receives frames of kind
-// NemoStreamPeople.
+// Stream kinds of onVideoStreams: a member's camera (NemoStreamPeople) and
+// the content he shares (NemoStreamContent); the layout request asks for
+// either, and onVideoFrame carries the source id of the stream it belongs to.
 enum NemoStreamKind : int { NemoStreamContent = 4, NemoStreamPeople = 5 };
 
 struct NemoStreamInfo

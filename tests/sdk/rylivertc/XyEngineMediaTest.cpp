@@ -104,6 +104,17 @@ TEST_F(XyEngineTest, RemoteVideoFlowsForTheUsersOfTheLayout)
     EXPECT_EQ(journal("nemo setLayout(").size(), 3u);
 }
 
+// Takes a user's render callback away when it goes, before the recorders
+// that the test declared ahead of it: frames keep coming until then.
+namespace {
+struct RenderCallbackRemoval
+{
+    RYL::RyLiveEngineXyImpl &engine;
+    const char *user;
+    ~RenderCallbackRemoval() { engine.setRemoteVideoRenderCallback(user, 1, 1, nullptr); }
+};
+} // namespace
+
 // The caller hears once of the first frame of a started view; a callback
 // set again (as the caller does for each view it starts) keeps the view.
 TEST_F(XyEngineTest, AStartedViewReportsItsFirstFrameOnceAndKeepsItThroughANewCallback)
@@ -112,6 +123,8 @@ TEST_F(XyEngineTest, AStartedViewReportsItsFirstFrameOnceAndKeepsItThroughANewCa
     ASSERT_TRUE(joinCall());
     ASSERT_TRUE(events.waitFor("onRemoteVideoStateChanged 1 t1 0"));
     rtctest::FrameRecorder frames;
+    rtctest::FrameRecorder second;
+    const RenderCallbackRemoval removal{*engine, "t1"};
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->startRemoteView("t1");
     ASSERT_TRUE(events.waitFor("onFirstRemoteVideoFrame 1 t1 2 0 640 360"));
@@ -119,7 +132,6 @@ TEST_F(XyEngineTest, AStartedViewReportsItsFirstFrameOnceAndKeepsItThroughANewCa
     EXPECT_EQ(events.count("onFirstRemoteVideoFrame"), 1u);
     EXPECT_EQ(lines({"[EV=onFirstRemoteVideoFrame]", "[UID=t1]"}).size(), 1u);
 
-    rtctest::FrameRecorder second;
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &second);
     ASSERT_TRUE(waitFor([&] { return second.count() >= 2; }));
     engine->setupRemoteVideoStreamType("t1", 0); // the next layout still asks for him
@@ -145,6 +157,7 @@ TEST_F(XyEngineTest, SharedContentIsTheSubStreamOfItsMember)
 
     // The caller sets the callback for each view it starts.
     rtctest::FrameRecorder frames;
+    const RenderCallbackRemoval removal{*engine, "t1"};
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
     engine->startRemoteView("t1");
     engine->setRemoteVideoRenderCallback("t1", 1, 1, &frames);
