@@ -8,7 +8,7 @@
 #include "DemoRun.h"
 #include "MqttTap.h"
 #include "SecretScan.h"
-#include "SimControl.h"
+#include "SchoolSim.h"
 #include "StepShots.h"
 #include "TempDir.h"
 
@@ -191,7 +191,7 @@ protected:
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
         ASSERT_TRUE(m_run->start(90000)) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
-        m_sim = std::make_unique<SimControl>(m_run->runFolder().port("school-sim"));
+        m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{m_run->runFolder().port("school-sim")});
 
         // The run folder is the user's alone, its password file too.
         struct stat info{};
@@ -264,6 +264,17 @@ protected:
         return all;
     }
 
+    // The requests the school server recorded whose path ends with suffix.
+    QJsonArray requestsEndingWith(const QString &suffix) const
+    {
+        QJsonArray matching;
+        for (const QJsonValue &request : QJsonDocument::fromJson(QByteArray::fromStdString(m_sim->requests())).array()) {
+            if (request.toObject().value("path").toString().endsWith(suffix))
+                matching.append(request);
+        }
+        return matching;
+    }
+
     // Waits for a request on the school server whose path ends with suffix;
     // the matching requests.
     QJsonArray waitRequests(const QString &suffix, int timeoutMs)
@@ -271,7 +282,7 @@ protected:
         QJsonArray found;
         waitUntil(
             [&] {
-                found = m_sim->requestsEndingWith(suffix);
+                found = requestsEndingWith(suffix);
                 return !found.isEmpty();
             },
             timeoutMs, 500);
@@ -336,14 +347,13 @@ protected:
         shot("students", {});
         ASSERT_TRUE(clicked(names::studentRow, 0));
         ASSERT_TRUE(waitVisible(names::liveLessonButton, 30000)) << "no running lesson on the course list";
-        EXPECT_FALSE(m_sim->requestsEndingWith("/user/course/v2/all").isEmpty());
+        EXPECT_FALSE(requestsEndingWith("/user/course/v2/all").isEmpty());
         sleepMs(1000); // the course pictures are on their way
         shot("course-list", names::mainWindow);
     }
 
     void enterLesson()
     {
-        m_sim->requests(); // the server answers: nothing to wait for
         ASSERT_TRUE(clicked(names::liveLessonButton));
         ASSERT_TRUE(waitVisible(names::classroom, 60000)) << "the classroom did not open";
         EXPECT_FALSE(waitRequests("/user/live/init", 20000).isEmpty());
@@ -553,7 +563,7 @@ protected:
     std::string m_output;
     std::unique_ptr<DemoRun> m_run;
     std::unique_ptr<StepShots> m_shots;
-    std::unique_ptr<SimControl> m_sim;
+    std::unique_ptr<testsupport::SchoolSim> m_sim;
     std::unique_ptr<MqttTap> m_tap;
     AutomationClient m_hook;
     testsupport::ChildProcess m_spareBroker;
@@ -615,7 +625,7 @@ TEST_F(LessonEndToEnd, RtcAgoraFailedStart)
     shot("failed-start", {});
     ASSERT_TRUE(shown) << "no message about the failed start";
     EXPECT_EQ(box.value("text").toString().toStdString(), "SDK登录失败");
-    EXPECT_FALSE(m_sim->requestsEndingWith("/live/getResources").isEmpty());
+    EXPECT_FALSE(requestsEndingWith("/live/getResources").isEmpty());
     ASSERT_TRUE(m_hook.key(names::messageBoxText, "Return").value("ok").toBool()) << m_hook.lastError().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !visible(names::messageBoxText); }, 10000));
     shot("after-failed-start", {});

@@ -11,6 +11,11 @@ SchoolSim::SchoolSim()
 {
 }
 
+SchoolSim::SchoolSim(Running running)
+    : m_port(running.port)
+{
+}
+
 SchoolSim::SchoolSim(const Options &options)
 {
     std::vector<std::string> args = {"--host", "127.0.0.1", "--port", "0", "--data", KWO_SCHOOL_SIM_DATA};

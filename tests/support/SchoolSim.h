@@ -27,8 +27,16 @@ public:
         std::string secretsFile;           // the run's secrets, named in routes as "{{SECRET:name}}"
     };
 
+    // A server that runs already (one that run.sh started): only its
+    // control paths are used; it is neither started nor stopped here.
+    struct Running
+    {
+        int port;
+    };
+
     SchoolSim();
     explicit SchoolSim(const Options &options);
+    explicit SchoolSim(Running running);
     ~SchoolSim();
     SchoolSim(const SchoolSim &) = delete;
     SchoolSim &operator=(const SchoolSim &) = delete;
