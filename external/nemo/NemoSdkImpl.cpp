@@ -389,6 +389,7 @@ const NemoStatistics *NemoSdkImpl::getStatistics()
     bool sendAudio = false;
     bool sendVideo = false;
     std::vector<Member> receiving;
+    std::set<std::string> shown;
     std::string self;
     int loss = 0;
     int congestion = 0;
@@ -400,6 +401,7 @@ const NemoStatistics *NemoSdkImpl::getStatistics()
         if (inRoom)
             for (const auto &entry : m_roster)
                 receiving.push_back(entry.second);
+        shown = m_layoutUsers;
         self = m_login.participantId;
         loss = m_lossPercent;
         congestion = m_congestion;
@@ -419,7 +421,7 @@ const NemoStatistics *NemoSdkImpl::getStatistics()
         if (!m.audioMuted)
             m_audioStats[1].push_back(
                 NemoAudioStat{m_statTexts.text(m.participantId), m_statTexts.text("opus"), 32});
-        if (!m.videoMuted && m_layoutUsers.count(m.userId))
+        if (!m.videoMuted && shown.count(m.userId))
             m_videoStats[1].push_back(NemoVideoStat{m_statTexts.text(m.participantId), m_statTexts.text("h264"),
                                                     500, 15, m_statTexts.text("640x360")});
     }
