@@ -32,10 +32,13 @@ bool BenchFile::make(const std::string &path, std::uint64_t size)
         written += length;
     }
     out.close();
-    if (!out)
-        return false;
     // On disk before anything is timed: its write-back must not compete
     // with the first download.
+    return out && sync(path);
+}
+
+bool BenchFile::sync(const std::string &path)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0)

@@ -5,6 +5,12 @@
 // the connection half-way, then the download is resumed and only the
 // resumed part is timed (curl resumes with "-C -"). Every copy is checked
 // byte for byte against the served file, outside the timed part.
+//
+// The work differs at the end: ours keeps the content behind an 8-byte
+// header in its temporary file, so a finished download is copied once more
+// into the target, which is on disk before the temporary file goes; curl
+// writes its target in place and leaves it to the page cache. After a cut,
+// ours copies the whole file, curl only appends the resumed part.
 #include "BenchEventWait.h"
 #include "BenchFile.h"
 #include "DownloadReplies.h"
@@ -222,6 +228,18 @@ void BM_CurlDownload(benchmark::State &state)
     runFull(state, [] { return runCurl({"-s", "-S", "-f"}, setup().url()) == 0; });
 }
 BENCHMARK(BM_CurlDownload)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Not a table row: curl's copy made as durable as ours (on disk before the
+// download counts as done), which shows what that part costs.
+void BM_CurlDownloadSynced(benchmark::State &state)
+{
+    if (!ready(state, true))
+        return;
+    runFull(state, [] {
+        return runCurl({"-s", "-S", "-f"}, setup().url()) == 0 && BenchFile::sync(destination());
+    });
+}
+BENCHMARK(BM_CurlDownloadSynced)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_KwoResume(benchmark::State &state)
 {
