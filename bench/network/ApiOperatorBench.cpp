@@ -10,8 +10,9 @@
 #include "BenchEventWait.h"
 #include "OperatorReplies.h"
 
-#include <kwonetwork/KWONetworkCenter.h>
 #include "SchoolSim.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -16,9 +16,10 @@
 #include "DownloadReplies.h"
 
 #include "ChildProcess.h"
-#include <kwonetwork/KWONetworkCenter.h>
 #include "SchoolSim.h"
 #include "TempDir.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -41,8 +42,9 @@ struct Setup
 {
     Setup()
     {
-        std::filesystem::create_directories(dir.file("files"));
-        std::filesystem::create_directories(dir.file("out"));
+        std::error_code error;
+        std::filesystem::create_directories(dir.file("files"), error);
+        std::filesystem::create_directories(dir.file("out"), error);
         source = dir.file("files/big.bin");
         if (!BenchFile::make(source, kFileSize))
             return;
@@ -77,8 +79,9 @@ std::string destination()
 // Removes the copy and what a download left beside it.
 void clearCopy()
 {
+    std::error_code error;
     for (const char *suffix : {"", ".tmp", ".tmp.meta"})
-        std::filesystem::remove(destination() + suffix);
+        std::filesystem::remove(destination() + suffix, error);
 }
 
 bool ready(benchmark::State &state, bool needsCurl)
