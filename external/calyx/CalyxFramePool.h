@@ -11,12 +11,13 @@ namespace calyx {
 // The buffers of frames that went, kept for the next frames of about their
 // size: a steady stream of frames then reuses memory that is mapped already
 // instead of asking the system for fresh pages (and zeroing them) every
-// frame. At most kMaxBuffers buffers and kMaxBytes bytes are kept; anything
-// more is freed. Any thread.
+// frame. While frames wait for the GUI thread more of them are alive than
+// there are members, so the pool keeps up to kMaxBuffers buffers, and at
+// most kMaxBytes bytes; anything more is freed. Any thread.
 class FramePool {
  public:
-  static constexpr size_t kMaxBuffers = 16;
-  static constexpr size_t kMaxBytes = size_t(64) << 20;
+  static constexpr size_t kMaxBuffers = 64;
+  static constexpr size_t kMaxBytes = size_t(32) << 20;
 
   // A kept buffer that holds size bytes without growing (and not more than
   // twice that), emptied; an empty one when none fits.
