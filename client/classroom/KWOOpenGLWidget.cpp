@@ -13,6 +13,7 @@
 #include <QOpenGLTexture>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -245,7 +246,10 @@ void KWOOpenGLWidget::slotReceiveVideoData(uchar *ptr, uint width, uint height)
             m_defaultFrame->hide();
         const int chroma = int((width / 2) * (height / 2));
         const int bytes = int(width * height) + 2 * chroma;
-        m_frame = QByteArray(reinterpret_cast<const char *>(ptr), bytes);
+        // Into the buffer of the frame before: a stream of one size reuses
+        // the same memory rather than getting and filling fresh pages.
+        m_frame.resize(bytes);
+        std::memcpy(m_frame.data(), ptr, size_t(bytes));
         m_width = width;
         m_height = height;
     }

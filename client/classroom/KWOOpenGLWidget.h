@@ -51,6 +51,12 @@ public:
     QFrame *defaultFrame() const { return m_defaultFrame; }
     bool hasFrame() const { return m_width > 0; }
     QSize frameSize() const { return QSize(int(m_width), int(m_height)); }
+    // The tile's own copy of the last frame (Y, U and V planes); null
+    // while there is none.
+    const uchar *frameData() const
+    {
+        return hasFrame() ? reinterpret_cast<const uchar *>(m_frame.constData()) : nullptr;
+    }
     double radius() const { return m_radius; }
     bool allCorners() const { return m_allCorners; }
     // Whether the planes go up as single-channel red textures (false: the

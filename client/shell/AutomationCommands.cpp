@@ -1,5 +1,6 @@
 #include "AutomationCommands.h"
 
+#include "AutomationExposeWatch.h"
 #include "AutomationWidgetFinder.h"
 #include "AutomationWidgetReader.h"
 
@@ -125,7 +126,17 @@ QJsonObject AutomationCommands::run(const QJsonObject &request)
         return grab(request);
     if (op == QLatin1String("property"))
         return property(request);
+    if (op == QLatin1String("firstExpose"))
+        return firstExpose(request);
     return error(QStringLiteral("unknown op"));
+}
+
+QJsonObject AutomationCommands::firstExpose(const QJsonObject &request)
+{
+    const AutomationExposeWatch *watch = AutomationExposeWatch::current();
+    if (!watch)
+        return error(QStringLiteral("no expose watch"));
+    return watch->report(nameOf(request));
 }
 
 QJsonObject AutomationCommands::windows()

@@ -35,6 +35,7 @@ private:
     static QJsonObject key(const QJsonObject &request);
     static QJsonObject grab(const QJsonObject &request);
     static QJsonObject property(const QJsonObject &request);
+    static QJsonObject firstExpose(const QJsonObject &request);
     // The widget a request names and targets; error set when there is none
     // (or, with forInput, when it is hidden or disabled).
     static QWidget *target(const QJsonObject &request, bool forInput, QString *error);

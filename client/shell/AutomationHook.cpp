@@ -1,6 +1,7 @@
 #include "AutomationHook.h"
 
 #include "AutomationConnection.h"
+#include "AutomationExposeWatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -25,6 +26,8 @@ AutomationHook::AutomationHook(QObject *parent)
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(kMaxClients);
     connect(m_server, &QLocalServer::newConnection, this, &AutomationHook::onNewConnection);
+    // Watches for the program's first windows on screen ("firstExpose").
+    new AutomationExposeWatch(this);
 }
 
 AutomationHook::~AutomationHook()

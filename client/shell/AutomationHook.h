@@ -7,9 +7,10 @@ class QLocalServer;
 
 // The client's automation hook: a local socket of the current user on which
 // a test drives the running program (find widgets by object name, click,
-// type, press keys, grab pictures). Off unless KWO_AUTOMATION names the
-// socket path, whose folder must exist, belong to the current user and have
-// mode 0700. A stale socket file is removed on start, the socket at the end.
+// type, press keys, grab pictures, tell when its windows were first shown).
+// Off unless KWO_AUTOMATION names the socket path, whose folder must exist,
+// belong to the current user and have mode 0700. A stale socket file is
+// removed on start, the socket at the end.
 // The protocol is described in AutomationHook.md beside this file.
 class AutomationHook : public QObject
 {

@@ -2,7 +2,6 @@
 
 #include "rylivertc/RyLiveRecords.h"
 
-#include <cstring>
 
 namespace calyx {
 
@@ -39,8 +38,12 @@ std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RY
   copy->type = type;
   copy->width = w;
   copy->height = h;
-  copy->data.resize(size);
-  std::memcpy(copy->data.data(), frame.data, size);
+  // One pass over the picture into a buffer that is mapped already: no
+  // zeroing first, no fresh pages.
+  copy->data = m_pool->get(size);
+  const auto* from = reinterpret_cast<const uchar*>(frame.data);
+  copy->data.assign(from, from + size);
+  copy->pool = m_pool;
   return copy;
 }
 
@@ -56,8 +59,13 @@ void FrameStore::keep(const std::shared_ptr<VideoFrame>& frame) {
 }
 
 void FrameStore::clear() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_current.clear();
+  QHash<QString, std::shared_ptr<VideoFrame>> gone;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    gone.swap(m_current);
+  }
+  gone.clear();
+  m_pool->clear();
 }
 
 }  // namespace calyx

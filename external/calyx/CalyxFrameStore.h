@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CalyxFramePool.h"
+
 #include <QHash>
 #include <QString>
 
@@ -14,13 +16,22 @@ struct RyLiveVideoFrame;
 
 namespace calyx {
 
-// One I420 picture copied out of the SDK.
+// One I420 picture copied out of the SDK. Its buffer goes back to the pool
+// it came from (while that pool still exists) when the frame goes.
 struct VideoFrame {
+  VideoFrame() = default;
+  VideoFrame(const VideoFrame&) = delete;
+  VideoFrame& operator=(const VideoFrame&) = delete;
+  ~VideoFrame() {
+    if (const std::shared_ptr<FramePool> owner = pool.lock()) owner->put(std::move(data));
+  }
+
   QString uid;
   int type = 0;  // 1 a screen share
   uint width = 0;
   uint height = 0;
   std::vector<uchar> data;
+  std::weak_ptr<FramePool> pool;
 };
 
 // The bridge-owned copies of the members' video frames. SDK render threads
@@ -41,7 +52,7 @@ class FrameStore {
   void settle(const VideoFrame& frame);
   // Keeps the frame as the member's current picture until its next one.
   void keep(const std::shared_ptr<VideoFrame>& frame);
-  // Forgets every picture (a new session).
+  // Forgets every picture and the kept buffers (a new session).
   void clear();
   quint64 dropped() const { return m_dropped.load(); }
 
@@ -50,6 +61,8 @@ class FrameStore {
   std::mutex m_lock;
   QHash<QString, int> m_pending;
   QHash<QString, std::shared_ptr<VideoFrame>> m_current;
+  // Frames go on any thread, some after this store: they hold it weakly.
+  const std::shared_ptr<FramePool> m_pool = std::make_shared<FramePool>();
   std::atomic<quint64> m_dropped{0};
 };
 

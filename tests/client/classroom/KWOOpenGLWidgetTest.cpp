@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,33 @@ TEST(KWOOpenGLWidget, FollowsItsMemberAndKeepsItsOwnCopyOfEachFrame)
     EXPECT_FALSE(tile.saveImage(tempPath(dir, "after.png")));
     EXPECT_FALSE(QFile::exists(tempPath(dir, "after.png")));
     tile.grab();
+}
+
+TEST(KWOOpenGLWidget, EachFrameLandsWholeInTheTilesOwnBufferWhateverSizeCameBefore)
+{
+    // The tile reuses its buffer between frames: growing, shrinking and odd
+    // sizes must still leave exactly the new frame's planes in it.
+    KWOOpenGLWidget tile;
+    auto user = member("tav_t_1");
+    tile.setVideoUser(user.get());
+    const QSize sizes[] = {{16, 8}, {640, 360}, {4, 4}, {641, 481}, {640, 360}, {640, 360}};
+    uchar seed = 1;
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const uint w = uint(size.width());
+        const uint h = uint(size.height());
+        std::vector<uchar> frame(size_t(w) * h + 2 * size_t(w / 2) * (h / 2));
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = uchar(i * 31 + seed);
+        ++seed;
+        emit user->signalReceiveVideoData(frame.data(), w, h);
+        ASSERT_EQ(tile.frameSize(), size);
+        ASSERT_NE(tile.frameData(), nullptr);
+        EXPECT_NE(tile.frameData(), frame.data());
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), tile.frameData()));
+    }
+    tile.setVideoUser(nullptr);
+    EXPECT_EQ(tile.frameData(), nullptr);
 }
 
 TEST(KWOOpenGLWidget, SnapshotsClampEveryChannelAndFitEachFrameSize)

@@ -3,6 +3,7 @@
 // protocol, its bounds, and its end while a client is connected.
 #include "AutomationTestClient.h"
 
+#include <AutomationExposeWatch.h>
 #include <AutomationHook.h>
 #include <QtTestHelpers.h>
 #include <TempDir.h>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -410,6 +412,70 @@ TEST_F(AutomationHookTest, AnOverLongLineIsRefusedAndClosed)
 
     AutomationTestClient next(socketPath);
     EXPECT_TRUE(isOk(next.request({{"op", "ping"}})));
+}
+
+TEST_F(AutomationHookTest, TellsWhenWindowsWereFirstShown)
+{
+    // The login window was shown before the hook began: marked early.
+    ASSERT_TRUE(testsupport::waitUntil([]() { return loginWindow()->windowHandle()->isExposed(); }));
+    open();
+    AutomationTestClient client(socketPath);
+    const QJsonObject login = client.request({{"op", "firstExpose"}, {"name", "MainWindowClass"}});
+    ASSERT_TRUE(isOk(login));
+    EXPECT_TRUE(login.value(QStringLiteral("exposed")).toBool());
+    EXPECT_EQ(str(login, "class"), QStringLiteral("LoginMainWindow"));
+    EXPECT_TRUE(login.value(QStringLiteral("early")).toBool());
+    const QJsonObject none = client.request({{"op", "firstExpose"}, {"name", "probe"}});
+    ASSERT_TRUE(isOk(none));
+    EXPECT_FALSE(none.value(QStringLiteral("exposed")).toBool(true));
+
+    // A window shown afterwards: the moment of its first expose, on the
+    // monotonic clock a starter of the program reads.
+    const double before = AutomationExposeWatch::monotonicUs();
+    auto *probe = new QWidget;
+    probe->setObjectName(QStringLiteral("probe"));
+    probe->resize(120, 80);
+    probe->show();
+    QJsonObject shown;
+    ASSERT_TRUE(testsupport::waitUntil([&]() {
+        shown = client.request({{"op", "firstExpose"}, {"name", "probe"}});
+        return shown.value(QStringLiteral("exposed")).toBool();
+    }));
+    EXPECT_EQ(str(shown, "class"), QStringLiteral("QWidget"));
+    EXPECT_FALSE(shown.value(QStringLiteral("early")).toBool(true));
+    const double at = shown.value(QStringLiteral("monotonicUs")).toDouble();
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, AutomationExposeWatch::monotonicUs());
+    // Hidden and shown again: still the first time.
+    probe->hide();
+    probe->show();
+    ASSERT_TRUE(testsupport::waitUntil([&]() { return probe->windowHandle()->isExposed(); }));
+    EXPECT_EQ(client.request({{"op", "firstExpose"}, {"name", "probe"}}).value(QStringLiteral("monotonicUs")).toDouble(),
+              at);
+    // Without a name: the first window of all, the login window.
+    EXPECT_EQ(str(client.request({{"op", "firstExpose"}}), "name"), QStringLiteral("MainWindowClass"));
+}
+
+TEST_F(AutomationHookTest, RemembersOnlySoManyWindows)
+{
+    open();
+    const AutomationExposeWatch *watch = AutomationExposeWatch::current();
+    ASSERT_TRUE(watch);
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (int i = 0; i < AutomationExposeWatch::kMaxWindows + 6; ++i) {
+        windows.push_back(std::make_unique<QWidget>());
+        windows.back()->setObjectName(QStringLiteral("many%1").arg(i));
+        windows.back()->resize(20, 20);
+        windows.back()->show();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&]() { return windows.back()->windowHandle()->isExposed(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(watch->entries().size(), AutomationExposeWatch::kMaxWindows);
+    AutomationTestClient client(socketPath);
+    EXPECT_FALSE(client.request({{"op", "firstExpose"}, {"name", "many69"}}).value(QStringLiteral("exposed")).toBool(true));
+    // With the hook, the watch goes.
+    delete hook.data();
+    EXPECT_EQ(AutomationExposeWatch::current(), nullptr);
 }
 
 TEST_F(AutomationHookTest, OnlyAFewClientsAtOnce)

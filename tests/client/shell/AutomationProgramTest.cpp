@@ -57,6 +57,16 @@ TEST_F(AutomationProgramTest, TheClientIsDrivenThroughItsHookAndRemovesItAtTheEn
     ASSERT_TRUE(testsupport::waitUntil([&]() { return QFile::exists(socketPath); }, 60000));
 
     AutomationTestClient hook(socketPath);
+    // When the login window was first on screen, as a start-up time reads it.
+    QJsonObject shown;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&]() {
+            shown = hook.request({{"op", "firstExpose"}, {"name", "MainWindowClass"}});
+            return shown.value(QStringLiteral("exposed")).toBool();
+        },
+        30000));
+    EXPECT_EQ(shown.value(QStringLiteral("class")).toString(), QStringLiteral("LoginMainWindow"));
+    EXPECT_GT(shown.value(QStringLiteral("monotonicUs")).toDouble(), 0.0);
     const QJsonObject login = hook.request({{"op", "find"}, {"name", "btn_login"}});
     ASSERT_TRUE(login.value(QStringLiteral("found")).toBool());
     EXPECT_EQ(login.value(QStringLiteral("text")).toString(), QStringLiteral("登录"));

@@ -1,0 +1,284 @@
+// Sixteen scripted members at 640 x 360, 15 frames per second, for ten
+// seconds, all the way into the classroom's video tiles: the TRTC engine's
+// render callback hands each frame to the SDK bridge, which copies it and
+// passes it to the GUI thread as sigReceiveVideoData; the live lesson
+// controller routes it to the member's VideoUser, whose tile copies it into
+// its own buffer (on the offscreen platform there is no GL surface: the
+// tiles are not shown and nothing is painted). Reports the frames that
+// reached the tiles' buffers against the frames the members sent, the
+// process CPU time per frame against one memcpy of a frame, and the process
+// CPU time over the run; the simulated room's own CPU time (measured first,
+// for a few seconds with nobody watching) is taken off both, and also given
+// as it was. In one run:
+//   ./bench-bin/bench_rylivertc_tiles
+
+#include "CSDKManager.h"
+#include "CalyxDeliveryGate.h"
+#include "CalyxEngineRelay.h"
+#include "CalyxFrameStore.h"
+#include "CalyxMailbox.h"
+#include "FrameBenchClock.h"
+#include "FrameBenchRoom.h"
+#include "KWOOpenGLWidget.h"
+#include "LivingRoomController.h"
+#include "VideoUser.h"
+
+#include "rtcsim/RtcSimControl.h"
+#include "rtcsim/RtcSimFrameHeader.h"
+#include "rylivertc/RyLiveRtc.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsers = 16;
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 360;
+constexpr int kFps = 15;
+constexpr int kSeconds = 10;
+constexpr int kRoomSeconds = 4;
+constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 3 / 2;
+
+// Frames the members sent during the tiles run, for the row that sets the
+// frames that reached the tiles against them.
+double g_framesSent = 0;
+
+class Joined : public RYL::IRyLiveEngineEventHandler {
+ public:
+  void onJoin(int result) override { joined = result == 0; }
+  std::atomic<bool> joined{false};
+};
+
+void runEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// What reached one tile: read back from the tile's own buffer after its
+// slot has run, so a frame counts only once it is there, whole and in turn.
+struct TileTally {
+  std::string sender;
+  bool counting = false;
+  uint64_t frames = 0;  // while counting
+  uint64_t bad = 0;     // wrong sender, no header, or not after the one before
+  bool any = false;
+  uint32_t first = 0;
+  uint32_t last = 0;
+};
+
+// The member's live uid as the SDK hands it ("<app>_<user id>_main") and
+// the member id the classroom keys it by.
+std::string liveUid(int i) { return std::string(framebench::kAppId) + "_tav_s_" + std::to_string(100 + i) + "_main"; }
+QString memberId(int i) { return QStringLiteral("tav_s_%1").arg(100 + i); }
+
+void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
+  rtcsim::control::reset();
+  CSDKManager* bridge = CSDKManager::GetSDKManagerInst();
+  for (auto _ : state) {
+    // Kept for the process: a frame queued for the GUI thread may still
+    // refer to them after the run.
+    static calyx::Mailbox mailbox;
+    static calyx::DeliveryGate gate;
+    static calyx::FrameStore frames;
+    static calyx::EngineRelay relay(calyx::EngineRelay::Main, bridge, mailbox, gate, frames);
+    gate.open();
+
+    // The classroom side: the controller with one VideoUser per member and
+    // a tile bound to each, laid out in a window as a room does.
+    auto controller = std::make_unique<LivingRoomController>();
+    controller->initSDK(true);
+    QWidget room;
+    auto* grid = new QGridLayout(&room);
+    std::vector<KWOOpenGLWidget*> tiles;
+    std::vector<TileTally> tallies(kUsers);
+    for (int i = 0; i < kUsers; ++i) {
+      VideoUser* user = controller->creatVideoUser(
+          QJsonObject{{"id", memberId(i)}, {"type", "student"}, {"isOnline", true}, {"enableVideo", true}});
+      auto* tile = new KWOOpenGLWidget(&room);
+      tile->setMinimumSize(160, 90);
+      grid->addWidget(tile, i / 4, i % 4);
+      tile->setVideoUser(user);
+      tiles.push_back(tile);
+      TileTally* tally = &tallies[i];
+      tally->sender = liveUid(i);
+      // Connected after the tile's own slot, so it runs after the copy.
+      QObject::connect(user, &VideoUser::signalReceiveVideoData, tile, [tile, tally](uchar*, uint width, uint) {
+        if (!tally->counting) return;
+        const uchar* data = tile->frameData();
+        const rtcsim::FrameHeader h = data ? rtcsim::FrameHeader::read(data, width) : rtcsim::FrameHeader{};
+        if (!h.valid || h.sender != tally->sender || (tally->any && h.counter <= tally->last)) ++tally->bad;
+        if (h.valid) {
+          if (!tally->any) tally->first = h.counter;
+          tally->any = true;
+          tally->last = h.counter;
+        }
+        ++tally->frames;
+      });
+    }
+    // Not shown: the offscreen platform has no OpenGL, so a shown tile could
+    // not paint (bench/classroom measures the paint under an X server); a
+    // hidden one takes its frames in just the same.
+    room.resize(4 * 160, 4 * 90);
+
+    RYL::IRyLiveEngine* engine = getEngine(RYL::RY_LIVE_ENGINE_TRTC);
+    Joined handler;
+    RYL::RyLiveInitContext init;
+    init.appId = framebench::kAppId;
+    init.eventHandler = &handler;
+    engine->init(init);
+    engine->registerEventHandle(&handler);
+    std::vector<std::string> members;
+    for (int i = 0; i < kUsers; ++i) members.push_back(liveUid(i));
+    framebench::seatPublishers(members, kWidth, kHeight, kFps);
+    engine->join(framebench::studentJoin("1400_tav_s_1_main"));
+    while (!handler.joined) runEvents(5);
+    // The simulated room's own work first (its threads make and paint the
+    // members' frames, as the vendor's network and decoder would): joined,
+    // nobody watching. Taken off the run's CPU time for the cost per frame.
+    runEvents(300);
+    const double roomStart = framebench::cpuSeconds();
+    const auto roomWallStart = std::chrono::steady_clock::now();
+    runEvents(kRoomSeconds * 1000);
+    const double roomCpuPerSecond =
+        (framebench::cpuSeconds() - roomStart) /
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - roomWallStart).count();
+    for (const std::string& user : members) {
+      engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &relay);
+      engine->startRemoteView(user.c_str());
+    }
+    runEvents(500);
+
+    const rtcsim::Counters before = rtcsim::control::counters();
+    const quint64 droppedBefore = frames.dropped();
+    const quint64 refusedBefore = mailbox.refused();
+    for (TileTally& t : tallies) t.counting = true;
+    const double cpuStart = framebench::cpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    runEvents(kSeconds * 1000);
+    const double cpu = framebench::cpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    uint64_t inWindow = 0;
+    for (const TileTally& t : tallies) inWindow += t.frames;
+    // A little longer, so that a frame lost near the end shows as a gap
+    // before a later one.
+    runEvents(300);
+    for (TileTally& t : tallies) t.counting = false;
+    const rtcsim::Counters after = rtcsim::control::counters();
+    const quint64 dropped = frames.dropped() - droppedBefore;
+    const quint64 refused = mailbox.refused() - refusedBefore;
+
+    gate.close();
+    engine->stopRemoteView(nullptr);
+    engine->leave();
+    runEvents(300);
+    engine->release();
+    for (KWOOpenGLWidget* tile : tiles) tile->setVideoUser(nullptr);
+    controller->initSDK(false);
+    controller.reset();
+
+    // Sent: every counter from the first to the last one that reached a
+    // tile, and the frames the media thread could not make in time.
+    uint64_t sent = after.videoLost - before.videoLost;
+    uint64_t reached = 0;
+    uint64_t bad = 0;
+    for (const TileTally& t : tallies) {
+      if (t.any) sent += uint64_t(t.last - t.first) + 1;
+      reached += t.frames;
+      bad += t.bad;
+    }
+    const uint64_t lost = sent > reached ? sent - reached : 0;
+    g_framesSent = double(sent);
+
+    const double copyNs = framebench::memcpyNs(kWidth, kHeight);
+    const double roomCpu = roomCpuPerSecond * wall;
+    const double pathCpu = cpu > roomCpu ? cpu - roomCpu : 0.0;
+    const double perFrameNs = inWindow ? pathCpu * 1e9 / double(inWindow) : 0.0;
+    state.counters["frames_expected"] = kUsers * kFps * kSeconds;
+    state.counters["frames_sent"] = double(sent);
+    state.counters["frames"] = double(reached);
+    state.counters["frames_lost"] = double(lost);
+    state.counters["frames_bad"] = double(bad);
+    state.counters["frames_dropped_bridge"] = double(dropped);
+    state.counters["frames_refused_mailbox"] = double(refused);
+    state.counters["frames_lost_media"] = double(after.videoLost - before.videoLost);
+    // cost_ns and cpu_s: the frames' way from the engine into the tiles,
+    // the room's own CPU time taken off; *_with_room: the whole process.
+    state.counters["cost_ns"] = perFrameNs;
+    state.counters["cpu_s"] = pathCpu;
+    state.counters["cost_ns_with_room"] = inWindow ? cpu * 1e9 / double(inWindow) : 0.0;
+    state.counters["cpu_s_with_room"] = cpu;
+    state.counters["cpu_s_room_only"] = roomCpu;
+    state.counters["memcpy_ns"] = copyNs;
+    state.counters["overhead_vs_memcpy"] = copyNs > 0 ? perFrameNs / copyNs : 0.0;
+    if (lost || bad)
+      std::fprintf(stderr, "frames lost on the way to the tiles: %llu of %llu (%llu damaged or out of turn)\n",
+                   static_cast<unsigned long long>(lost), static_cast<unsigned long long>(sent),
+                   static_cast<unsigned long long>(bad));
+  }
+  rtcsim::control::reset();
+}
+BENCHMARK(BM_SixteenUsersIntoTheTiles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The frames the members sent in the run above: what the tiles should have
+// received, as the reference of the frames row.
+void BM_FramesSentToTheTiles(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(g_framesSent);
+  state.counters["frames"] = g_framesSent;
+  state.counters["frames_lost"] = 0;
+}
+BENCHMARK(BM_FramesSentToTheTiles)->Iterations(1);
+
+// The plain way: one memcpy of each frame into the buffer of its member's
+// tile (sixteen sources and sixteen destinations in turn, as the frames come).
+// Its CPU counter is what copying the frames of the whole run would take.
+void BM_MemcpyOfAFrame(benchmark::State& state) {
+  std::vector<std::vector<uint8_t>> from(kUsers, std::vector<uint8_t>(kFrameBytes, 7));
+  std::vector<std::vector<uint8_t>> to(kUsers, std::vector<uint8_t>(kFrameBytes));
+  size_t i = 0;
+  const double cpuStart = framebench::cpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    std::memcpy(to[i].data(), from[i].data(), kFrameBytes);
+    benchmark::DoNotOptimize(to[i].data());
+    benchmark::ClobberMemory();
+    i = (i + 1) % kUsers;
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double cpuNs = (framebench::cpuSeconds() - cpuStart) * 1e9;
+  const double n = double(state.iterations());
+  const double sent = g_framesSent > 0 ? g_framesSent : double(kUsers * kFps * kSeconds);
+  state.counters["cost_ns"] = ns / n;
+  state.counters["cpu_s"] = sent * (cpuNs / n) / 1e9;
+  state.counters["frames_lost"] = 0;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
+BENCHMARK(BM_MemcpyOfAFrame);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The tiles as a test sees them: real widgets, no display needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,87 @@
+// The bridge's frame copies reuse the buffers of frames that went, within
+// the pool's bounds, and a frame that outlives its store still ends cleanly.
+#include "CalyxFramePool.h"
+#include "CalyxFrameStore.h"
+
+#include "rylivertc/RyLiveRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+RYL::RyLiveVideoFrame i420(std::vector<char> &pixels, uint32_t width, uint32_t height)
+{
+    pixels.assign(size_t(width) * height * 3 / 2, 9);
+    RYL::RyLiveVideoFrame frame;
+    frame.pixelFormat = 1;
+    frame.bufferType = 1;
+    frame.data = pixels.data();
+    frame.length = uint32_t(pixels.size());
+    frame.width = width;
+    frame.height = height;
+    return frame;
+}
+
+TEST(FramePoolTest, GivesBackABufferThatFitsAndNoOther)
+{
+    calyx::FramePool pool;
+    EXPECT_EQ(pool.get(100).capacity(), 0u);
+    std::vector<uchar> buffer(1000, 1);
+    const uchar *memory = buffer.data();
+    pool.put(std::move(buffer));
+    EXPECT_EQ(pool.count(), 1u);
+    EXPECT_EQ(pool.get(2000).capacity(), 0u); // too small
+    EXPECT_EQ(pool.get(300).capacity(), 0u);  // more than twice the size
+    const std::vector<uchar> again = pool.get(800);
+    EXPECT_EQ(again.data(), memory);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(pool.count(), 0u);
+    EXPECT_EQ(pool.bytes(), 0u);
+}
+
+TEST(FramePoolTest, KeepsOnlySoMuch)
+{
+    calyx::FramePool pool;
+    for (size_t i = 0; i < calyx::FramePool::kMaxBuffers + 4; ++i)
+        pool.put(std::vector<uchar>(64));
+    EXPECT_EQ(pool.count(), calyx::FramePool::kMaxBuffers);
+    pool.clear();
+    EXPECT_EQ(pool.count(), 0u);
+    const size_t big = calyx::FramePool::kMaxBytes / 3 + 1;
+    for (int i = 0; i < 4; ++i)
+        pool.put(std::vector<uchar>(big));
+    EXPECT_EQ(pool.count(), 2u);
+    EXPECT_LE(pool.bytes(), calyx::FramePool::kMaxBytes);
+}
+
+TEST(FramePoolTest, TheNextFrameReusesTheBufferOfTheOneThatWent)
+{
+    calyx::FrameStore store;
+    std::vector<char> pixels;
+    const RYL::RyLiveVideoFrame frame = i420(pixels, 64, 36);
+    std::shared_ptr<calyx::VideoFrame> first = store.take("u1", 0, frame);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->data.size(), pixels.size());
+    EXPECT_EQ(first->data.front(), 9);
+    const uchar *memory = first->data.data();
+    store.settle(*first);
+    first.reset();
+    std::shared_ptr<calyx::VideoFrame> second = store.take("u1", 0, frame);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->data.data(), memory);
+    EXPECT_EQ(second->data.size(), pixels.size());
+    store.settle(*second);
+
+    // A frame still held when its store is gone (a queued delivery) frees
+    // its buffer itself.
+    auto gone = std::make_unique<calyx::FrameStore>();
+    std::shared_ptr<calyx::VideoFrame> late = gone->take("u2", 0, frame);
+    ASSERT_TRUE(late);
+    gone.reset();
+    late.reset();
+}
+
+} // namespace
