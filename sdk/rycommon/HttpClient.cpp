@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "ConnectionCache.h"
 #include "EasyHandle.h"
 #include "rycommon/RyCommonConfig.h"
 #include "rycommon/UtilsOs.h"
@@ -69,12 +70,18 @@ HttpClient::HttpClient(int threadCount)
         ++g_clients;
     }
     m_useResolveList = 0;
-    m_pool.start(threadCount < 0 ? 0 : threadCount);
+    const int workers = threadCount < 0 ? 0 : threadCount;
+    for (int i = 0; i < workers; ++i)
+        m_connections.push_back(std::make_unique<ryc::ConnectionCache>());
+    m_pool.start(workers);
 }
 
 HttpClient::~HttpClient()
 {
     m_pool.stop();
+    // The workers have ended and cleaned up their handles: the connections
+    // they kept open are closed before the library's global clean-up.
+    m_connections.clear();
     std::lock_guard<std::mutex> lock(g_clientsMutex);
     if (g_clients > 0 && --g_clients == 0)
         curl_global_cleanup();
@@ -132,6 +139,14 @@ std::string HttpClient::userAgentLine()
          + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
 }
 
+ryc::ConnectionCache *HttpClient::workerConnections() const
+{
+    const int index = m_pool.workerIndex();
+    if (index < 0 || static_cast<size_t>(index) >= m_connections.size())
+        return nullptr;
+    return m_connections[static_cast<size_t>(index)].get();
+}
+
 bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer)
 {
     CURL *h = easy.handle();
@@ -140,6 +155,12 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
     // The error buffer goes first so that it also holds the text of a
     // failing option below.
     if (!set(h, CURLOPT_ERRORBUFFER, errorBuffer))
+        return false;
+    // On a worker, the transfer may go over a connection that an earlier
+    // transfer of the same worker left open (libcurl reuses one only for the
+    // same server with the same TLS settings, and checks that it is alive).
+    const ryc::ConnectionCache *connections = workerConnections();
+    if (connections && connections->share() && !set(h, CURLOPT_SHARE, connections->share()))
         return false;
     if (!set(h, CURLOPT_NOSIGNAL, 1L) || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
         return false;
