@@ -18,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <sys/resource.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -36,10 +38,25 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-void setRate(benchmark::State &state)
+// Processor time of this process (every thread; the server is another
+// process), in microseconds.
+double processCpuMicros()
 {
-    state.counters["requests_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
+    struct rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0.0;
+    auto micros = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// Requests per second, and cpu_us: the client side's processor time per
+// request, measured from `cpuStart`.
+void setRate(benchmark::State &state, double cpuStart)
+{
+    const double requests = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["requests_per_second"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
+    if (requests > 0)
+        state.counters["cpu_us"] = (processCpuMicros() - cpuStart) / requests;
 }
 
 // A batch of GETs through asyncRequest on a pool of `range` workers, waiting
@@ -57,6 +74,7 @@ void BM_PoolAsync(benchmark::State &state)
     std::mutex mutex;
     std::condition_variable done;
     int failures = 0;
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         int left = kBatch;
         for (int i = 0; i < kBatch; ++i) {
@@ -74,7 +92,7 @@ void BM_PoolAsync(benchmark::State &state)
     destroyHttpClient(client);
     if (failures > 0)
         state.SkipWithError("some requests failed");
-    setRate(state);
+    setRate(state, cpuStart);
 }
 BENCHMARK(BM_PoolAsync)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -89,6 +107,7 @@ void BM_PoolSync(benchmark::State &state)
     RYL::HttpRequest request;
     request.setRequestType(RYL::HTTP_GET);
     request.setUrl(sim().url("/ping"), true);
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
             RYL::HttpResponse response;
@@ -97,7 +116,7 @@ void BM_PoolSync(benchmark::State &state)
         }
     }
     destroyHttpClient(client);
-    setRate(state);
+    setRate(state, cpuStart);
 }
 BENCHMARK(BM_PoolSync)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -116,6 +135,7 @@ void BM_PlainCurlLoop(benchmark::State &state)
     const bool compressed = state.range(1) == 1;
     CURL *shared = reuse ? curl_easy_init() : nullptr;
     int failures = 0;
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
             CURL *h = reuse ? shared : curl_easy_init();
@@ -135,7 +155,7 @@ void BM_PlainCurlLoop(benchmark::State &state)
     curl_global_cleanup();
     if (failures > 0)
         state.SkipWithError("some requests failed");
-    setRate(state);
+    setRate(state, cpuStart);
 }
 BENCHMARK(BM_PlainCurlLoop)
     ->ArgNames({"reuse", "accept"})
@@ -156,15 +176,17 @@ void BM_PlainCurlThreads(benchmark::State &state)
     }
     curl_global_init(CURL_GLOBAL_ALL);
     int failures = 0;
+    double cpuStart = 0.0;
     {
         CurlWorkers workers(static_cast<int>(state.range(0)), sim().url("/ping"), state.range(1) == 1);
+        cpuStart = processCpuMicros();
         for (auto _ : state)
             failures += workers.runBatch(kBatch);
     }
     curl_global_cleanup();
     if (failures > 0)
         state.SkipWithError("some requests failed");
-    setRate(state);
+    setRate(state, cpuStart);
 }
 BENCHMARK(BM_PlainCurlThreads)
     ->ArgNames({"threads", "accept"})

@@ -6,9 +6,14 @@
 //   BM_*RoundTrip: one message in flight; messages per second and the p50 /
 //                  p99 time of one message in microseconds.
 //   BM_*Burst:     200 messages published back to back, then all received;
-//                  messages per second. The transceiver's publish returns once
-//                  the library has sent the message; sent:1 has the plain
-//                  client wait the same way, sent:0 lets it queue them all.
+//                  messages per second.
+// Every benchmark also reports cpu_us: the processor time of the whole
+// benchmark process (all threads: the caller's, the library's) per message.
+// The transceiver's publish returns once the library has sent the message;
+// sent:1 has the plain client wait for that the same way, sent:0 only queues
+// the message and waits for nothing but its arrival. BM_PahoCppRoundTrip is
+// the same loop on the Paho C++ wrapper alone (the layer the transceiver is
+// built on, waiting for each publication's token as the transceiver does).
 //
 //   ./bench-bin/bench_rysignal_roundtrip
 #include "RySignalTransceiverMqttImpl.h"
@@ -16,10 +21,13 @@
 #include "ArrivalWatch.h"
 #include "EventRecorder.h"
 #include "PahoCClient.h"
+#include "PahoCppClient.h"
 
 #include "MosquittoBroker.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +87,22 @@ std::unique_ptr<PahoCClient> connectedPahoC(const std::string &topic, ArrivalWat
     return client;
 }
 
+// Processor time of the whole process (every thread), in microseconds.
+double processCpuMicros()
+{
+    struct rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0.0;
+    auto micros = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+void reportCpu(benchmark::State &state, double cpuStart, double messages)
+{
+    if (messages > 0)
+        state.counters["cpu_us"] = (processCpuMicros() - cpuStart) / messages;
+}
+
 void reportLatency(benchmark::State &state, std::vector<double> &micros)
 {
     state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(micros.size()), benchmark::Counter::kIsRate);
@@ -96,6 +120,7 @@ void measureRoundTrips(benchmark::State &state, ArrivalWatch &watch, Publish pub
 {
     std::vector<double> micros;
     long seq = 0;
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         const std::string payload = "m-" + std::to_string(++seq) + kBody;
         const auto start = Clock::now();
@@ -106,6 +131,7 @@ void measureRoundTrips(benchmark::State &state, ArrivalWatch &watch, Publish pub
         }
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    reportCpu(state, cpuStart, static_cast<double>(micros.size()));
     reportLatency(state, micros);
 }
 
@@ -115,6 +141,7 @@ void measureBursts(benchmark::State &state, ArrivalWatch &watch, Publish publish
 {
     long seq = 0;
     long expected = watch.count();
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         for (int i = 0; i < kBurst; ++i)
             publish("b-" + std::to_string(++seq) + kBody);
@@ -124,6 +151,7 @@ void measureBursts(benchmark::State &state, ArrivalWatch &watch, Publish publish
             break;
         }
     }
+    reportCpu(state, cpuStart, static_cast<double>(state.iterations()) * kBurst);
     state.counters["msgs_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
 }
@@ -154,15 +182,34 @@ void BM_PahoCRoundTrip(benchmark::State &state)
         return;
     }
     ArrivalWatch watch;
-    const std::string topic = "bench/c-round";
+    const std::string topic = "bench/c-round-" + std::to_string(state.range(0));
     auto client = connectedPahoC(topic, watch);
     if (!client) {
         state.SkipWithError("Paho C client did not connect");
         return;
     }
-    measureRoundTrips(state, watch, [&](const std::string &payload) { client->publish(topic, payload, false); });
+    const bool waitSent = state.range(0) == 1;
+    measureRoundTrips(state, watch, [&](const std::string &payload) { client->publish(topic, payload, waitSent); });
 }
-BENCHMARK(BM_PahoCRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PahoCRoundTrip)->ArgName("sent")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PahoCppRoundTrip(benchmark::State &state)
+{
+    if (!broker().ok()) {
+        state.SkipWithError("mosquitto did not start");
+        return;
+    }
+    ArrivalWatch watch;
+    const std::string topic = "bench/cpp-round";
+    PahoCppClient client(broker().address(), "kwo-bench-cpp-round",
+                         [&watch](const std::string &payload) { watch.arrived(payload); });
+    if (!client.connect(broker().user(), broker().password(), kKeepAliveSeconds) || !client.subscribe(topic)) {
+        state.SkipWithError("Paho C++ client did not connect");
+        return;
+    }
+    measureRoundTrips(state, watch, [&](const std::string &payload) { client.publish(topic, payload); });
+}
+BENCHMARK(BM_PahoCppRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TransceiverBurst(benchmark::State &state)
 {
@@ -200,6 +247,24 @@ void BM_PahoCBurst(benchmark::State &state)
     measureBursts(state, watch, [&](const std::string &payload) { client->publish(topic, payload, waitSent); });
 }
 BENCHMARK(BM_PahoCBurst)->ArgName("sent")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PahoCppBurst(benchmark::State &state)
+{
+    if (!broker().ok()) {
+        state.SkipWithError("mosquitto did not start");
+        return;
+    }
+    ArrivalWatch watch;
+    const std::string topic = "bench/cpp-burst";
+    PahoCppClient client(broker().address(), "kwo-bench-cpp-burst",
+                         [&watch](const std::string &payload) { watch.arrived(payload); });
+    if (!client.connect(broker().user(), broker().password(), kKeepAliveSeconds) || !client.subscribe(topic)) {
+        state.SkipWithError("Paho C++ client did not connect");
+        return;
+    }
+    measureBursts(state, watch, [&](const std::string &payload) { client.publish(topic, payload); });
+}
+BENCHMARK(BM_PahoCppBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

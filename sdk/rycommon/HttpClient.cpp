@@ -147,7 +147,8 @@ ryc::ConnectionCache *HttpClient::workerConnections() const
     return m_connections[static_cast<size_t>(index)].get();
 }
 
-bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer)
+bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer,
+                       std::string &route)
 {
     CURL *h = easy.handle();
     if (h == nullptr)
@@ -155,12 +156,6 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
     // The error buffer goes first so that it also holds the text of a
     // failing option below.
     if (!set(h, CURLOPT_ERRORBUFFER, errorBuffer))
-        return false;
-    // On a worker, the transfer may go over a connection that an earlier
-    // transfer of the same worker left open (libcurl reuses one only for the
-    // same server with the same TLS settings, and checks that it is alive).
-    const ryc::ConnectionCache *connections = workerConnections();
-    if (connections && connections->share() && !set(h, CURLOPT_SHARE, connections->share()))
         return false;
     if (!set(h, CURLOPT_NOSIGNAL, 1L) || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
         return false;
@@ -194,8 +189,10 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
 
     if (m_useResolveList == 1) {
         const std::vector<std::string> entries = m_resolveList;
-        for (const auto &entry : entries)
+        for (const auto &entry : entries) {
             easy.resolve() = curl_slist_append(easy.resolve(), entry.c_str());
+            route += entry + "\n";
+        }
         if (!set(h, CURLOPT_RESOLVE, easy.resolve()))
             return false;
     }
@@ -232,7 +229,14 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
     Sinks sinks{&body, &header};
     {
         ryc::EasyHandle easy;
-        bool ready = setUp(easy, request, sinks, errorBuffer);
+        // On a worker, the transfer runs on the worker's connection cache and
+        // may go over a connection that an earlier transfer of the same
+        // worker left open; its looked-up names stay its own.
+        ryc::ConnectionCache *connections = workerConnections();
+        if (connections && (!connections->valid() || !easy.useOwnNameCache()))
+            connections = nullptr;
+        std::string route;
+        bool ready = setUp(easy, request, sinks, errorBuffer, route);
         CURL *h = easy.handle();
         if (ready && type == HTTP_GET) {
             ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -243,7 +247,7 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
             ready = set(h, CURLOPT_POST, 1L) && set(h, CURLOPT_POSTFIELDS, body)
                  && set(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.getRequestDataSize()));
         }
-        if (ready && curl_easy_perform(h) == CURLE_OK) {
+        if (ready && (connections ? connections->perform(h, route) : curl_easy_perform(h)) == CURLE_OK) {
             long code = 0;
             const CURLcode query = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
             if (query == CURLE_OK)

@@ -50,7 +50,10 @@ private:
         BoundedSink *body;
         BoundedSink *header;
     };
-    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer);
+    // Sets the transfer up; `route` becomes the resolve list it was given
+    // (one entry a line), empty when none.
+    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer,
+               std::string &route);
     // The connection cache of the calling worker; null on any other thread.
     ryc::ConnectionCache *workerConnections() const;
     void perform(const HttpRequest &request, HttpResponse *response);

@@ -47,18 +47,21 @@ protected:
             thread.join();
     }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/port"; }
+    std::string url(const std::string &host = "127.0.0.1") const
+    {
+        return "http://" + host + ":" + std::to_string(port) + "/port";
+    }
 
     // `count` requests one after the other through asyncRequest; the
     // responses in order.
-    std::vector<HttpResponse> sendInTurn(RYL::IHttpClient *client, int count)
+    std::vector<HttpResponse> sendInTurn(RYL::IHttpClient *client, int count, const std::string &host = "127.0.0.1")
     {
         std::vector<HttpResponse> responses;
         for (int i = 0; i < count; ++i) {
             std::mutex doneMutex;
             std::condition_variable doneWake;
             bool done = false;
-            client->asyncRequest(request(HTTP_GET, url()), [&](HttpResponse response) {
+            client->asyncRequest(request(HTTP_GET, url(host)), [&](HttpResponse response) {
                 std::lock_guard<std::mutex> lock(doneMutex);
                 responses.push_back(std::move(response));
                 done = true;
@@ -126,6 +129,34 @@ TEST_F(RyCommonHttpConnectionTest, AConnectionTheServerDroppedIsReplaced)
         EXPECT_TRUE(response.isSucceed()) << response.gerErrorBuffer();
         EXPECT_EQ(response.getResponseCode(), 200);
     }
+}
+
+TEST_F(RyCommonHttpConnectionTest, NothingOfAResolveListOutlivesItsUse)
+{
+    // A host name known only through the resolve list: once the list is
+    // switched off, neither a looked-up name nor a connection made through
+    // the list serves the worker's next request.
+    start();
+    const std::string host = "kwo-route.invalid";
+    ClientHolder client(1);
+    client->setResolveList({host + ":" + std::to_string(port) + ":127.0.0.1"});
+    client->setUseResolveList(1);
+    const std::vector<HttpResponse> listed = sendInTurn(client.client, 2, host);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].isSucceed()) << listed[0].gerErrorBuffer();
+    EXPECT_TRUE(listed[1].isSucceed()) << listed[1].gerErrorBuffer();
+
+    client->setUseResolveList(2);
+    const std::vector<HttpResponse> unlisted = sendInTurn(client.client, 1, host);
+    ASSERT_EQ(unlisted.size(), 1u);
+    EXPECT_FALSE(unlisted[0].isSucceed());
+    EXPECT_EQ(unlisted[0].getResponseCode(), -1);
+
+    client->setUseResolveList(1);
+    const std::vector<HttpResponse> again = sendInTurn(client.client, 1, host);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].isSucceed()) << again[0].gerErrorBuffer();
+    EXPECT_EQ(seenPorts().size(), 3u);
 }
 
 TEST_F(RyCommonHttpConnectionTest, AStoppedServerFailsTheNextRequestCleanly)
