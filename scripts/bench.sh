@@ -53,7 +53,14 @@ import sys
 TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
+QUIET = False
+WARNED = set()
+
+
 def warn(text):
+    if QUIET or text in WARNED:
+        return
+    WARNED.add(text)
     print("bench: " + text, file=sys.stderr)
 
 
@@ -162,6 +169,7 @@ def table(work, files):
 
 
 if sys.argv[1] == "runs":
+    QUIET = True  # the table run reports the faulty lines
     for index, (program, args) in enumerate(runs_of(read_rows(sys.argv[2:]))):
         print("%d\t%s\t%s" % (index, program, args))
 else:
