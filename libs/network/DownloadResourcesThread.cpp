@@ -17,11 +17,28 @@
 #include <QtEndian>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace {
 constexpr qint64 kHeaderSize = 8;
 // Upper bound of an idle worker's wait; a new task or a quit wakes it at once.
 constexpr unsigned long kIdlePollMs = 1000;
-constexpr qint64 kCopyChunk = 1 << 20;
+// Bytes of the target written between two write-back starts.
+constexpr qint64 kWriteBehind = 8 << 20;
+// Largest piece of a reply moved to the temporary file in one write.
+constexpr int kReadPiece = 256 * 1024;
+
+// Starts writing what the file holds so far to disk, without waiting for it.
+void startWriteBack(QFileDevice &file)
+{
+    if (!file.flush())
+        return;
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
 
 qint32 toField(qint64 value)
 {
@@ -393,11 +410,24 @@ bool DownloadResourcesThread::finaliseTarget()
     QSaveFile target(m_dest);
     if (!target.open(QIODevice::WriteOnly))
         return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+    // Through the worker's one buffer; the target's pages are handed to the
+    // disk as they are written, so that the commit (which waits until the
+    // whole file is on disk) has little left to wait for.
+    if (m_readBuffer.size() != kReadPiece)
+        m_readBuffer.resize(kReadPiece);
+    qint64 copied = 0;
+    qint64 sinceFlush = 0;
+    while (copied < size) {
+        const qint64 got = source.read(m_readBuffer.data(), qMin<qint64>(kReadPiece, size - copied));
+        if (got <= 0 || target.write(m_readBuffer.constData(), got) != got) {
             target.cancelWriting();
             return false;
+        }
+        copied += got;
+        sinceFlush += got;
+        if (sinceFlush >= kWriteBehind || copied == size) {
+            sinceFlush = 0;
+            startWriteBack(target);
         }
     }
     source.close();
@@ -440,17 +470,26 @@ void DownloadResourcesThread::readyRead()
         m_reply->readAll();
         return;
     }
-    const QByteArray data = m_reply->readAll();
     QFile file(m_tmpPath);
-    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append)
-        || file.write(data) != data.size()) {
+    bool written = file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append);
+    // Through one buffer kept for the worker's life: a new array for every
+    // piece (readAll) costs an allocation and its page faults per piece.
+    if (m_readBuffer.size() != kReadPiece)
+        m_readBuffer.resize(kReadPiece);
+    while (written && m_reply->bytesAvailable() > 0) {
+        const qint64 got = m_reply->read(m_readBuffer.data(), kReadPiece);
+        if (got <= 0)
+            break;
+        written = file.write(m_readBuffer.constData(), got) == got;
+        if (written)
+            m_replyBytes += got;
+    }
+    if (!written) {
         qWarning() << objectName() << "cannot write" << m_tmpPath;
         file.close();
         temporaryFileOperations(DeleteFile);
         emit signalDownloadFinished(false, endDownload());
-        return;
     }
-    m_replyBytes += data.size();
 }
 
 void DownloadResourcesThread::downloadFinished()

@@ -129,6 +129,7 @@ private:
     bool m_replyChecked = false;
     int m_replyStatus = 0;
     qint64 m_replyBytes = 0; // body bytes of the current reply written to the file
+    QByteArray m_readBuffer; // moves the reply's data to the temporary file
     qint64 m_downloadBytes = 0;
     qint64 m_downloadTotalBytes = 0;
     QString m_metaPath;

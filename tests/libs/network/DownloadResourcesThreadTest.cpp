@@ -306,6 +306,26 @@ TEST_F(DownloadWorkerTest, DroppedConnectionKeepsTheDataForALaterDownload)
     EXPECT_EQ(sent, (QStringList{"bytes=0-", "bytes=500-"}));
 }
 
+// A file of many read pieces and several write-back intervals of the
+// final copy, dropped part-way and resumed: the target is the served file.
+TEST_F(DownloadWorkerTest, LargeFileDroppedAndResumedEndsWithTheServedFile)
+{
+    const size_t size = 12 * 1024 * 1024 + 3;
+    const std::string content = makeContent(size);
+    m_tmp.write("files/large.bin", content);
+    const std::string tmp = dest("large.bin") + ".tmp";
+
+    const auto dropped = run(task("1", url("large.bin", "closeAfter=5000000"), "large.bin"));
+    EXPECT_FALSE(dropped.ok);
+    ASSERT_TRUE(exists(tmp));
+    EXPECT_EQ(headerOf(tmp), std::make_pair(qint32(5000008), qint32(size + 8)));
+
+    const auto resumed = run(task("1", url("large.bin"), "large.bin"));
+    EXPECT_TRUE(resumed.ok);
+    EXPECT_FALSE(exists(tmp));
+    EXPECT_TRUE(readFile(dest("large.bin")) == content);
+}
+
 TEST_F(DownloadWorkerTest, NotFoundDeletesTheTemporaryFile)
 {
     const std::string tmp = dest("missing.bin") + ".tmp";
