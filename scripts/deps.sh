@@ -18,6 +18,8 @@ PACKAGES=(
   mosquitto mosquitto-clients xvfb xauth
   # a font with Chinese glyphs, for the texts the windows show
   fonts-wqy-microhei
+  # the benchmark table of scripts/bench.sh
+  python3
 )
 
 missing=()

@@ -1,17 +1,26 @@
 // Requests per second of the SDK's pooled HTTP client (asyncRequest on a
 // worker pool) against plain libcurl loops, all on the local school server.
+//
+// The references of the table (rows.tsv) reuse one easy handle per thread,
+// and with it the connection:
+//   BM_PoolAsync/1  against BM_PlainCurlLoop/reuse:1/accept:1 (one thread)
+//   BM_PoolAsync/8  against BM_PlainCurlThreads/threads:8/accept:1
+// "accept:1" asks for compressed answers as every transfer of the SDK client
+// does, so that the server does the same work for both sides; the variants
+// with "accept:0" show what that costs.
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"
 #include "rycommon/IHttpClient.h"
 
+#include "CurlWorkers.h"
 #include "SchoolSim.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <atomic>
+#include <sys/resource.h>
+
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 
 namespace {
@@ -29,13 +38,29 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-void setRate(benchmark::State &state)
+// Processor time of this process (every thread; the server is another
+// process), in microseconds.
+double processCpuMicros()
 {
-    state.counters["requests_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
+    struct rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0.0;
+    auto micros = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
 }
 
-// A batch of GETs through asyncRequest, waiting for every completion.
+// Requests per second, and cpu_us: the client side's processor time per
+// request, measured from `cpuStart`.
+void setRate(benchmark::State &state, double cpuStart)
+{
+    const double requests = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["requests_per_second"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
+    if (requests > 0)
+        state.counters["cpu_us"] = (processCpuMicros() - cpuStart) / requests;
+}
+
+// A batch of GETs through asyncRequest on a pool of `range` workers, waiting
+// for every completion.
 void BM_PoolAsync(benchmark::State &state)
 {
     if (!sim().ok()) {
@@ -49,6 +74,7 @@ void BM_PoolAsync(benchmark::State &state)
     std::mutex mutex;
     std::condition_variable done;
     int failures = 0;
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         int left = kBatch;
         for (int i = 0; i < kBatch; ++i) {
@@ -66,11 +92,11 @@ void BM_PoolAsync(benchmark::State &state)
     destroyHttpClient(client);
     if (failures > 0)
         state.SkipWithError("some requests failed");
-    setRate(state);
+    setRate(state, cpuStart);
 }
 BENCHMARK(BM_PoolAsync)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same batch through syncRequest on one thread.
+// The same batch through syncRequest on the calling thread.
 void BM_PoolSync(benchmark::State &state)
 {
     if (!sim().ok()) {
@@ -81,6 +107,7 @@ void BM_PoolSync(benchmark::State &state)
     RYL::HttpRequest request;
     request.setRequestType(RYL::HTTP_GET);
     request.setUrl(sim().url("/ping"), true);
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
             RYL::HttpResponse response;
@@ -89,14 +116,13 @@ void BM_PoolSync(benchmark::State &state)
         }
     }
     destroyHttpClient(client);
-    setRate(state);
+    setRate(state, cpuStart);
 }
 BENCHMARK(BM_PoolSync)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Plain libcurl on one thread: a new easy handle per request, as the SDK
-// client does (range 0), one handle reused with its connection (range 1), or
-// a new handle that also asks for compressed bodies as the SDK client does
-// (range 2; the local server then compresses every answer).
+// Plain libcurl on one thread: a new easy handle per request (reuse:0) or one
+// handle reused with its connection (reuse:1); accept:1 asks for compressed
+// answers as the SDK client does.
 void BM_PlainCurlLoop(benchmark::State &state)
 {
     if (!sim().ok()) {
@@ -106,9 +132,10 @@ void BM_PlainCurlLoop(benchmark::State &state)
     curl_global_init(CURL_GLOBAL_ALL);
     const std::string url = sim().url("/ping");
     const bool reuse = state.range(0) == 1;
-    const bool compressed = state.range(0) == 2;
+    const bool compressed = state.range(1) == 1;
     CURL *shared = reuse ? curl_easy_init() : nullptr;
     int failures = 0;
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
             CURL *h = reuse ? shared : curl_easy_init();
@@ -128,9 +155,45 @@ void BM_PlainCurlLoop(benchmark::State &state)
     curl_global_cleanup();
     if (failures > 0)
         state.SkipWithError("some requests failed");
-    setRate(state);
+    setRate(state, cpuStart);
 }
-BENCHMARK(BM_PlainCurlLoop)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCurlLoop)
+    ->ArgNames({"reuse", "accept"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Plain libcurl on `threads` threads, each reusing one easy handle (and its
+// connection) for every request; the batch is shared out among them.
+void BM_PlainCurlThreads(benchmark::State &state)
+{
+    if (!sim().ok()) {
+        state.SkipWithError("school-sim did not start");
+        return;
+    }
+    curl_global_init(CURL_GLOBAL_ALL);
+    int failures = 0;
+    double cpuStart = 0.0;
+    {
+        CurlWorkers workers(static_cast<int>(state.range(0)), sim().url("/ping"), state.range(1) == 1);
+        cpuStart = processCpuMicros();
+        for (auto _ : state)
+            failures += workers.runBatch(kBatch);
+    }
+    curl_global_cleanup();
+    if (failures > 0)
+        state.SkipWithError("some requests failed");
+    setRate(state, cpuStart);
+}
+BENCHMARK(BM_PlainCurlThreads)
+    ->ArgNames({"threads", "accept"})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,24 +1,37 @@
-// Publish-to-receive over one mosquitto broker: through the transceiver
-// (publish and receive), from mosquitto_pub into the transceiver, and with
-// mosquitto_pub / mosquitto_sub alone. Each benchmark reports messages per
-// second and the p50 / p99 latency of one message in microseconds.
+// MQTT publish-to-receive over one local mosquitto broker: through the SDK's
+// transceiver against a plain client of the Paho asynchronous C library (the
+// library the transceiver itself runs on). Both publish at QoS 0 to a topic
+// they are subscribed to at QoS 1, with the same classroom-sized payload.
+//
+//   BM_*RoundTrip: one message in flight; messages per second and the p50 /
+//                  p99 time of one message in microseconds.
+//   BM_*Burst:     200 messages published back to back, then all received;
+//                  messages per second.
+// Every benchmark also reports cpu_us: the processor time of the whole
+// benchmark process (all threads: the caller's, the library's) per message.
+// The transceiver's publish returns once the library has sent the message;
+// sent:1 has the plain client wait for that the same way, sent:0 only queues
+// the message and waits for nothing but its arrival. BM_PahoCppRoundTrip is
+// the same loop on the Paho C++ wrapper alone (the layer the transceiver is
+// built on, waiting for each publication's token as the transceiver does).
 //
 //   ./bench-bin/bench_rysignal_roundtrip
 #include "RySignalTransceiverMqttImpl.h"
 
+#include "ArrivalWatch.h"
 #include "EventRecorder.h"
-#include "MosquittoClients.h"
+#include "PahoCClient.h"
+#include "PahoCppClient.h"
 
-#include "ChildProcess.h"
 #include "MosquittoBroker.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,30 +39,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Remembers the last payload that arrived and wakes a waiter.
-class LastMessage : public RYL::IRySignalTransceiverMessageHandler
-{
-public:
-    void onMessage(const char *, const char *payload) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_last = payload ? payload : "";
-        }
-        m_changed.notify_all();
-    }
-
-    bool waitFor(const std::string &payload, int timeoutMs = 5000)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&]() { return m_last == payload; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::string m_last;
-};
+constexpr int kBurst = 200;
+constexpr int kKeepAliveSeconds = 20;
+const char *const kBody = "|{\"code\":2010405,\"data\":{\"role\":\"2\",\"roomId\":\"1001\",\"userId\":\"u-1\"}}";
 
 testsupport::MosquittoBroker &broker()
 {
@@ -58,8 +50,7 @@ testsupport::MosquittoBroker &broker()
 }
 
 // A connected transceiver subscribed to `topic`; null when that failed.
-std::unique_ptr<RYL::RySignalTransceiverMqttImpl> connectedTransceiver(const std::string &topic,
-                                                                       LastMessage &handler,
+std::unique_ptr<RYL::RySignalTransceiverMqttImpl> connectedTransceiver(const std::string &topic, ArrivalWatch &watch,
                                                                        rysignaltest::EventRecorder &events)
 {
     auto transceiver = std::make_unique<RYL::RySignalTransceiverMqttImpl>();
@@ -68,20 +59,48 @@ std::unique_ptr<RYL::RySignalTransceiverMqttImpl> connectedTransceiver(const std
     config.password = broker().password();
     config.clientId = "kwo-bench-" + topic;
     config.serverUri = broker().address();
-    config.keepAliveInterval = 20;
+    config.keepAliveInterval = kKeepAliveSeconds;
     transceiver->init(config);
     transceiver->registerEventHandler(&events);
-    transceiver->subscribe(topic.c_str(), &handler);
+    transceiver->subscribe(topic.c_str(), &watch);
     transceiver->connect();
     if (!events.waitFor(rysignaltest::EventRecorder::Event::State, RYL::RY_SIGNAL_STATE_CONNECTED))
         return nullptr;
+    // The subscription is sent right after the connection is reported:
+    // probe until a message comes back.
     for (int i = 0; i < 50; ++i) {
         const std::string probe = "probe-" + std::to_string(i);
         transceiver->publish(topic.c_str(), probe.c_str());
-        if (handler.waitFor(probe, 200))
+        if (watch.waitFor(probe, 200))
             return transceiver;
     }
     return nullptr;
+}
+
+// A connected plain client subscribed to `topic`; null when that failed.
+std::unique_ptr<PahoCClient> connectedPahoC(const std::string &topic, ArrivalWatch &watch)
+{
+    auto client = std::make_unique<PahoCClient>(broker().address(), "kwo-bench-c-" + topic,
+                                                [&watch](const std::string &payload) { watch.arrived(payload); });
+    if (!client->connect(broker().user(), broker().password(), kKeepAliveSeconds) || !client->subscribe(topic))
+        return nullptr;
+    return client;
+}
+
+// Processor time of the whole process (every thread), in microseconds.
+double processCpuMicros()
+{
+    struct rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0.0;
+    auto micros = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+void reportCpu(benchmark::State &state, double cpuStart, double messages)
+{
+    if (messages > 0)
+        state.counters["cpu_us"] = (processCpuMicros() - cpuStart) / messages;
 }
 
 void reportLatency(benchmark::State &state, std::vector<double> &micros)
@@ -95,123 +114,157 @@ void reportLatency(benchmark::State &state, std::vector<double> &micros)
     state.counters["p99_us"] = at(0.99);
 }
 
-double microsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// Times publish(payload) until arrived(payload) for every iteration, then
-// reports the rate and the latency percentiles.
-template <typename Publish, typename Arrived>
-void measureRoundTrips(benchmark::State &state, const std::string &suffix, Publish publish, Arrived arrived)
+// Times publish(payload) until the watch saw it, once per iteration.
+template <typename Publish>
+void measureRoundTrips(benchmark::State &state, ArrivalWatch &watch, Publish publish)
 {
     std::vector<double> micros;
     long seq = 0;
+    const double cpuStart = processCpuMicros();
     for (auto _ : state) {
-        const std::string payload = "m-" + std::to_string(++seq) + suffix;
+        const std::string payload = "m-" + std::to_string(++seq) + kBody;
         const auto start = Clock::now();
         publish(payload);
-        if (!arrived(payload)) {
+        if (!watch.waitFor(payload)) {
             state.SkipWithError("message lost");
             break;
         }
-        micros.push_back(microsSince(start));
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    reportCpu(state, cpuStart, static_cast<double>(micros.size()));
     reportLatency(state, micros);
 }
 
-// Waits for the payload among mosquitto_sub's lines.
-bool subscriberSees(rysignaltest::MosquittoSubscriber &sub, const std::string &payload)
+// Publishes kBurst messages per iteration and waits until all arrived.
+template <typename Publish>
+void measureBursts(benchmark::State &state, ArrivalWatch &watch, Publish publish)
 {
-    std::string line;
-    do {
-        line = sub.nextLine(5000);
-    } while (!line.empty() && line != payload);
-    return !line.empty();
+    long seq = 0;
+    long expected = watch.count();
+    const double cpuStart = processCpuMicros();
+    for (auto _ : state) {
+        for (int i = 0; i < kBurst; ++i)
+            publish("b-" + std::to_string(++seq) + kBody);
+        expected += kBurst;
+        if (!watch.waitForCount(expected, 10000)) {
+            state.SkipWithError("messages lost");
+            break;
+        }
+    }
+    reportCpu(state, cpuStart, static_cast<double>(state.iterations()) * kBurst);
+    state.counters["msgs_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
 }
 
-// Transceiver publish -> broker -> transceiver message handler.
-void BM_TransceiverPublishToReceive(benchmark::State &state)
+void BM_TransceiverRoundTrip(benchmark::State &state)
 {
     if (!broker().ok()) {
         state.SkipWithError("mosquitto did not start");
         return;
     }
-    LastMessage handler;
+    ArrivalWatch watch;
     rysignaltest::EventRecorder events;
-    auto transceiver = connectedTransceiver("bench/transceiver", handler, events);
+    const std::string topic = "bench/transceiver-round";
+    auto transceiver = connectedTransceiver(topic, watch, events);
     if (!transceiver) {
         state.SkipWithError("transceiver did not connect");
         return;
     }
-    const std::string body = "|{\"code\":2010405,\"data\":{\"role\":\"2\",\"roomId\":\"1001\",\"userId\":\"u-1\"}}";
-    measureRoundTrips(
-        state, body, [&](const std::string &payload) { transceiver->publish("bench/transceiver", payload.c_str()); },
-        [&](const std::string &payload) { return handler.waitFor(payload); });
+    measureRoundTrips(state, watch, [&](const std::string &payload) { transceiver->publish(topic.c_str(), payload.c_str()); });
     transceiver->release();
 }
-BENCHMARK(BM_TransceiverPublishToReceive)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransceiverRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// mosquitto_pub (one process per message) -> broker -> transceiver.
-void BM_MosquittoPubToTransceiver(benchmark::State &state)
+void BM_PahoCRoundTrip(benchmark::State &state)
 {
     if (!broker().ok()) {
         state.SkipWithError("mosquitto did not start");
         return;
     }
-    LastMessage handler;
+    ArrivalWatch watch;
+    const std::string topic = "bench/c-round-" + std::to_string(state.range(0));
+    auto client = connectedPahoC(topic, watch);
+    if (!client) {
+        state.SkipWithError("Paho C client did not connect");
+        return;
+    }
+    const bool waitSent = state.range(0) == 1;
+    measureRoundTrips(state, watch, [&](const std::string &payload) { client->publish(topic, payload, waitSent); });
+}
+BENCHMARK(BM_PahoCRoundTrip)->ArgName("sent")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PahoCppRoundTrip(benchmark::State &state)
+{
+    if (!broker().ok()) {
+        state.SkipWithError("mosquitto did not start");
+        return;
+    }
+    ArrivalWatch watch;
+    const std::string topic = "bench/cpp-round";
+    PahoCppClient client(broker().address(), "kwo-bench-cpp-round",
+                         [&watch](const std::string &payload) { watch.arrived(payload); });
+    if (!client.connect(broker().user(), broker().password(), kKeepAliveSeconds) || !client.subscribe(topic)) {
+        state.SkipWithError("Paho C++ client did not connect");
+        return;
+    }
+    measureRoundTrips(state, watch, [&](const std::string &payload) { client.publish(topic, payload); });
+}
+BENCHMARK(BM_PahoCppRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_TransceiverBurst(benchmark::State &state)
+{
+    if (!broker().ok()) {
+        state.SkipWithError("mosquitto did not start");
+        return;
+    }
+    ArrivalWatch watch;
     rysignaltest::EventRecorder events;
-    auto transceiver = connectedTransceiver("bench/pub-to-transceiver", handler, events);
+    const std::string topic = "bench/transceiver-burst";
+    auto transceiver = connectedTransceiver(topic, watch, events);
     if (!transceiver) {
         state.SkipWithError("transceiver did not connect");
         return;
     }
-    measureRoundTrips(
-        state, "", [&](const std::string &payload) { rysignaltest::mosquittoPublish(broker(), "bench/pub-to-transceiver", payload); },
-        [&](const std::string &payload) { return handler.waitFor(payload); });
+    measureBursts(state, watch, [&](const std::string &payload) { transceiver->publish(topic.c_str(), payload.c_str()); });
     transceiver->release();
 }
-BENCHMARK(BM_MosquittoPubToTransceiver)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransceiverBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// mosquitto_pub (one process per message) -> broker -> mosquitto_sub.
-void BM_MosquittoPubToMosquittoSub(benchmark::State &state)
+void BM_PahoCBurst(benchmark::State &state)
 {
     if (!broker().ok()) {
         state.SkipWithError("mosquitto did not start");
         return;
     }
-    rysignaltest::MosquittoSubscriber sub(broker(), "bench/tools");
-    if (!sub.waitReady()) {
-        state.SkipWithError("mosquitto_sub did not subscribe");
+    ArrivalWatch watch;
+    const std::string topic = "bench/c-burst-" + std::to_string(state.range(0));
+    auto client = connectedPahoC(topic, watch);
+    if (!client) {
+        state.SkipWithError("Paho C client did not connect");
         return;
     }
-    measureRoundTrips(
-        state, "", [&](const std::string &payload) { rysignaltest::mosquittoPublish(broker(), "bench/tools", payload); },
-        [&](const std::string &payload) { return subscriberSees(sub, payload); });
+    const bool waitSent = state.range(0) == 1;
+    measureBursts(state, watch, [&](const std::string &payload) { client->publish(topic, payload, waitSent); });
 }
-BENCHMARK(BM_MosquittoPubToMosquittoSub)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PahoCBurst)->ArgName("sent")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Transceiver publish -> broker -> mosquitto_sub.
-void BM_TransceiverPublishToMosquittoSub(benchmark::State &state)
+void BM_PahoCppBurst(benchmark::State &state)
 {
     if (!broker().ok()) {
         state.SkipWithError("mosquitto did not start");
         return;
     }
-    LastMessage handler;
-    rysignaltest::EventRecorder events;
-    auto transceiver = connectedTransceiver("bench/unused", handler, events);
-    rysignaltest::MosquittoSubscriber sub(broker(), "bench/to-sub");
-    if (!transceiver || !sub.waitReady()) {
-        state.SkipWithError("set-up failed");
+    ArrivalWatch watch;
+    const std::string topic = "bench/cpp-burst";
+    PahoCppClient client(broker().address(), "kwo-bench-cpp-burst",
+                         [&watch](const std::string &payload) { watch.arrived(payload); });
+    if (!client.connect(broker().user(), broker().password(), kKeepAliveSeconds) || !client.subscribe(topic)) {
+        state.SkipWithError("Paho C++ client did not connect");
         return;
     }
-    measureRoundTrips(
-        state, "", [&](const std::string &payload) { transceiver->publish("bench/to-sub", payload.c_str()); },
-        [&](const std::string &payload) { return subscriberSees(sub, payload); });
-    transceiver->release();
+    measureBursts(state, watch, [&](const std::string &payload) { client.publish(topic, payload); });
 }
-BENCHMARK(BM_TransceiverPublishToMosquittoSub)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PahoCppBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

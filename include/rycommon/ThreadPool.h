@@ -40,6 +40,9 @@ public:
     bool accepting() const { return !isStop && !isDone; }
     // True when the calling thread is one of this pool's workers.
     bool isWorkerThread() const;
+    // The index (0 to count - 1) of the calling worker of this pool; -1 on
+    // any other thread.
+    int workerIndex() const;
     const std::string &name() const { return m_name; }
     int threadCount() const;
     int waiting() const { return waitingCount; }

@@ -12,8 +12,22 @@ EasyHandle::~EasyHandle()
 {
     if (m_handle)
         curl_easy_cleanup(m_handle);
+    // After the handle: a share is freed only once no handle uses it.
+    if (m_names)
+        curl_share_cleanup(m_names);
     curl_slist_free_all(m_headers);
     curl_slist_free_all(m_resolve);
+}
+
+bool EasyHandle::useOwnNameCache()
+{
+    if (!m_handle || m_names)
+        return false;
+    m_names = curl_share_init();
+    if (!m_names)
+        return false;
+    return curl_share_setopt(m_names, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK
+        && curl_easy_setopt(m_handle, CURLOPT_SHARE, m_names) == CURLE_OK;
 }
 
 } // namespace ryc

@@ -6,7 +6,8 @@ namespace RYL {
 namespace ryc {
 
 // One libcurl transfer: the easy handle with its header and resolve lists,
-// all freed when the object goes away.
+// and, when it runs on a worker's connection cache, a name-lookup cache of
+// its own; all freed when the object goes away.
 class EasyHandle
 {
 public:
@@ -19,10 +20,16 @@ public:
     curl_slist *&headers() { return m_headers; }
     curl_slist *&resolve() { return m_resolve; }
 
+    // Gives the transfer a cache of looked-up names (and of resolve-list
+    // entries) that ends with it, as a handle run on its own has; false when
+    // libcurl could not make one.
+    bool useOwnNameCache();
+
 private:
     CURL *m_handle = nullptr;
     curl_slist *m_headers = nullptr;
     curl_slist *m_resolve = nullptr;
+    CURLSH *m_names = nullptr;
 };
 
 } // namespace ryc

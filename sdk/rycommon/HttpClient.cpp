@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "ConnectionCache.h"
 #include "EasyHandle.h"
 #include "rycommon/RyCommonConfig.h"
 #include "rycommon/UtilsOs.h"
@@ -69,12 +70,18 @@ HttpClient::HttpClient(int threadCount)
         ++g_clients;
     }
     m_useResolveList = 0;
-    m_pool.start(threadCount < 0 ? 0 : threadCount);
+    const int workers = threadCount < 0 ? 0 : threadCount;
+    for (int i = 0; i < workers; ++i)
+        m_connections.push_back(std::make_unique<ryc::ConnectionCache>());
+    m_pool.start(workers);
 }
 
 HttpClient::~HttpClient()
 {
     m_pool.stop();
+    // The workers have ended and cleaned up their handles: the connections
+    // they kept open are closed before the library's global clean-up.
+    m_connections.clear();
     std::lock_guard<std::mutex> lock(g_clientsMutex);
     if (g_clients > 0 && --g_clients == 0)
         curl_global_cleanup();
@@ -132,7 +139,16 @@ std::string HttpClient::userAgentLine()
          + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
 }
 
-bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer)
+ryc::ConnectionCache *HttpClient::workerConnections() const
+{
+    const int index = m_pool.workerIndex();
+    if (index < 0 || static_cast<size_t>(index) >= m_connections.size())
+        return nullptr;
+    return m_connections[static_cast<size_t>(index)].get();
+}
+
+bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer,
+                       std::string &route)
 {
     CURL *h = easy.handle();
     if (h == nullptr)
@@ -173,8 +189,10 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
 
     if (m_useResolveList == 1) {
         const std::vector<std::string> entries = m_resolveList;
-        for (const auto &entry : entries)
+        for (const auto &entry : entries) {
             easy.resolve() = curl_slist_append(easy.resolve(), entry.c_str());
+            route += entry + "\n";
+        }
         if (!set(h, CURLOPT_RESOLVE, easy.resolve()))
             return false;
     }
@@ -211,7 +229,14 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
     Sinks sinks{&body, &header};
     {
         ryc::EasyHandle easy;
-        bool ready = setUp(easy, request, sinks, errorBuffer);
+        // On a worker, the transfer runs on the worker's connection cache and
+        // may go over a connection that an earlier transfer of the same
+        // worker left open; its looked-up names stay its own.
+        ryc::ConnectionCache *connections = workerConnections();
+        if (connections && (!connections->valid() || !easy.useOwnNameCache()))
+            connections = nullptr;
+        std::string route;
+        bool ready = setUp(easy, request, sinks, errorBuffer, route);
         CURL *h = easy.handle();
         if (ready && type == HTTP_GET) {
             ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -222,7 +247,7 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
             ready = set(h, CURLOPT_POST, 1L) && set(h, CURLOPT_POSTFIELDS, body)
                  && set(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.getRequestDataSize()));
         }
-        if (ready && curl_easy_perform(h) == CURLE_OK) {
+        if (ready && (connections ? connections->perform(h, route) : curl_easy_perform(h)) == CURLE_OK) {
             long code = 0;
             const CURLcode query = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
             if (query == CURLE_OK)

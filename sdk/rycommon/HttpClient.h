@@ -3,6 +3,7 @@
 #include "rycommon/IHttpClient.h"
 #include "rycommon/ThreadPool.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,11 +11,14 @@
 namespace RYL {
 
 namespace ryc {
+class ConnectionCache;
 class EasyHandle;
 }
 struct BoundedSink;
 
-// The pooled libcurl client behind IHttpClient.
+// The pooled libcurl client behind IHttpClient. Every transfer has an easy
+// handle of its own; the transfers of one worker share that worker's open
+// connections, while a synchronous request opens its own.
 class HttpClient final : public IHttpClient
 {
 public:
@@ -46,7 +50,12 @@ private:
         BoundedSink *body;
         BoundedSink *header;
     };
-    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer);
+    // Sets the transfer up; `route` becomes the resolve list it was given
+    // (one entry a line), empty when none.
+    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer,
+               std::string &route);
+    // The connection cache of the calling worker; null on any other thread.
+    ryc::ConnectionCache *workerConnections() const;
     void perform(const HttpRequest &request, HttpResponse *response);
 
     std::mutex m_cookieMutex;
@@ -55,6 +64,8 @@ private:
     std::string m_caFile;
     int m_reserved = 0;
     ThreadPool m_pool;
+    // One per worker, by worker index; freed after the workers have ended.
+    std::vector<std::unique_ptr<ryc::ConnectionCache>> m_connections;
     std::vector<std::string> m_resolveList;
     int m_useResolveList = 0;
 };

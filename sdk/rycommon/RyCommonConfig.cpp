@@ -8,13 +8,23 @@
 
 namespace RYL {
 
-std::string RyCommonConfig::programPath()
+namespace {
+std::string readProgramPath()
 {
     char buffer[PATH_MAX + 1];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
     if (n <= 0)
         return std::string();
     return std::string(buffer, static_cast<size_t>(n));
+}
+} // namespace
+
+std::string RyCommonConfig::programPath()
+{
+    // The running program stays where it was started from: looked up once
+    // (every HTTP transfer reads the settings file beside it).
+    static const std::string path = readProgramPath();
+    return path;
 }
 
 std::string RyCommonConfig::programDir()

@@ -10,6 +10,12 @@
 
 namespace RYL {
 
+namespace {
+// The pool and index of the worker running on this thread, if any.
+thread_local const ThreadPool *t_workerPool = nullptr;
+thread_local int t_workerIndex = -1;
+} // namespace
+
 ThreadPool::ThreadPool(const std::string &name)
     : m_name(name)
 {
@@ -94,6 +100,11 @@ bool ThreadPool::isWorkerThread() const
     return false;
 }
 
+int ThreadPool::workerIndex() const
+{
+    return t_workerPool == this ? t_workerIndex : -1;
+}
+
 int ThreadPool::threadCount() const
 {
     std::lock_guard<std::mutex> lock(m_threadsMutex);
@@ -121,6 +132,8 @@ void ThreadPool::runTask(std::function<void()> &task)
 
 void ThreadPool::workerLoop(int index)
 {
+    t_workerPool = this;
+    t_workerIndex = index;
     std::shared_ptr<std::atomic<bool>> flag;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);

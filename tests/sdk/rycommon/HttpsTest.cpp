@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 using namespace rycommontest;
 using RYL::HTTP_GET;
@@ -110,6 +111,28 @@ TEST_F(RyCommonHttpsTest, FailsClearlyWithAnotherCaOrNone)
     EXPECT_FALSE(systemStore.isSucceed());
     EXPECT_NE(systemStore.gerErrorBuffer().find("certificate"), std::string::npos)
         << systemStore.gerErrorBuffer();
+}
+
+TEST_F(RyCommonHttpsTest, AWorkerConnectionIsNotReusedUnderAnotherCa)
+{
+    // A worker keeps its verified connection open between requests; once the
+    // CA file names a CA that did not sign the server, the next request is
+    // verified afresh and fails.
+    ClientHolder client(1);
+    auto get = [&] {
+        std::promise<HttpResponse> done;
+        client->asyncRequest(request(HTTP_GET, url()), [&done](HttpResponse r) { done.set_value(std::move(r)); });
+        auto future = done.get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+        return future.get();
+    };
+    client->setCaFile(dir.file("test.pem"));
+    const HttpResponse first = get();
+    EXPECT_TRUE(first.isSucceed()) << first.gerErrorBuffer();
+    client->setCaFile(dir.file("other.pem"));
+    const HttpResponse second = get();
+    EXPECT_FALSE(second.isSucceed());
+    EXPECT_NE(second.gerErrorBuffer().find("certificate"), std::string::npos) << second.gerErrorBuffer();
 }
 
 TEST_F(RyCommonHttpsTest, HostNameIsVerified)

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -131,6 +134,36 @@ TEST(RyCommonThreadPool, SecondStartKeepsTheWorkers)
     ASSERT_TRUE(pool.push([&done] { ++done; }));
     pool.stop();
     EXPECT_EQ(done, 1);
+}
+
+TEST(RyCommonThreadPool, WorkersKnowTheirIndexOthersDoNot)
+{
+    ThreadPool pool("ThreadPool");
+    ThreadPool other("ThreadPool");
+    pool.start(3);
+    other.start(1);
+    EXPECT_EQ(pool.workerIndex(), -1);
+    // Three tasks held until all three run, so that each worker takes one.
+    std::mutex mutex;
+    std::condition_variable wake;
+    int arrived = 0;
+    std::set<int> indexes;
+    int indexInOther = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pool.push([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            indexes.insert(pool.workerIndex());
+            if (other.workerIndex() != -1)
+                indexInOther = other.workerIndex();
+            ++arrived;
+            wake.notify_all();
+            wake.wait_for(lock, std::chrono::seconds(10), [&] { return arrived == 3; });
+        }));
+    }
+    pool.stop();
+    EXPECT_EQ(indexes, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(indexInOther, 0); // a worker of one pool is no worker of another
+    other.stop();
 }
 
 } // namespace
