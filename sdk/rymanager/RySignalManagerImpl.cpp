@@ -72,7 +72,8 @@ int64_t readReceiveTime(const Json::Value &envelope)
     const int64_t now = nowMillis();
     if (!envelope.isObject())
         return now;
-    const Json::Value *value = envelope.find("receiveTime", "receiveTime" + std::strlen("receiveTime"));
+    static const char key[] = "receiveTime";
+    const Json::Value *value = envelope.find(key, key + std::strlen(key));
     if (!value || value->isNull())
         return now;
     int64_t time = -1;
