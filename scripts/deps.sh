@@ -14,6 +14,8 @@ PACKAGES=(
   libcurl4-openssl-dev libjsoncpp-dev libgoogle-glog-dev libcpp-httplib-dev
   libpaho-mqtt-dev libpaho-mqttpp-dev libquazip1-qt5-dev freeglut3-dev libxrandr-dev libxcb1-dev libssl-dev
   libpng-dev libjpeg-dev
+  # fuzzing build (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # services and displays used by the tests and the demo run
   mosquitto mosquitto-clients xvfb xauth
   # a font with Chinese glyphs, for the texts the windows show
