@@ -1,6 +1,7 @@
 // The local IPC hub, driven by real local sockets that speak the record
 // format on the wire (three big-endian 32-bit integers, two data-stream
 // strings), as the companion programs do.
+#include <CIPCRecord.h>
 #include <CIPCServer.h>
 #include "LogCapture.h"
 #include <MyEvent.h>
@@ -293,6 +294,30 @@ TEST_F(IPCServerTest, MalformedRecordClosesOnlyThatConnection)
     bad->send(broken);
     ASSERT_TRUE(waitUntil([&]() { return bad->socket.state() == QLocalSocket::UnconnectedState; }));
     good->send(wire(18, 19, 1));
+    ASSERT_TRUE(waitUntil([&]() { return sink.events.size() == 1; }));
+    EXPECT_EQ(sink.events[0].fromModule, 18);
+}
+
+TEST_F(IPCServerTest, RecordAnnouncingATextOverTheLimitClosesTheConnectionBeforeItsBodyArrives)
+{
+    // The first or the second text announces more than a record may carry;
+    // only the start of its body is sent, so waiting for the rest would hang.
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second text" : "first text");
+        auto bad = registered(7);
+        QByteArray header;
+        QDataStream out(&header, QIODevice::WriteOnly);
+        out << qint32(7) << qint32(19) << qint32(1);
+        if (second)
+            out << QStringLiteral("ok");
+        out << quint32(CIPCRecord::kMaxTextBytes + 2);
+        bad->send(header + QByteArray(16, 'a')); // the body's first bytes
+        EXPECT_TRUE(waitUntil([&]() { return bad->socket.state() == QLocalSocket::UnconnectedState; }));
+    }
+    // A text of the largest size still arrives.
+    auto good = registered(18);
+    const QString largest(int(CIPCRecord::kMaxTextBytes / 2), QLatin1Char('a'));
+    good->send(wire(18, 19, 1, QString(), largest));
     ASSERT_TRUE(waitUntil([&]() { return sink.events.size() == 1; }));
     EXPECT_EQ(sink.events[0].fromModule, 18);
 }
