@@ -20,7 +20,8 @@ public:
     // LLVMFuzzerInitialize: the fuzzer is told not to look for leaks after
     // each input. Qt 5.15's parser loses the earlier value of a key that an
     // object names twice, and Debian's Qt cannot be unwound cheaply enough
-    // for a suppression to tell that leak from others. (Leaks are still
-    // reported when the process ends.) Nothing changes in a replay program.
+    // for a suppression to tell that leak from others. (Such a target also
+    // links JsonLeakOptions.cpp: no check at the end either.) Nothing
+    // changes in a replay program.
     static void withoutLeakChecksPerInput(int *argc, char ***argv);
 };
