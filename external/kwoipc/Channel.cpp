@@ -1,5 +1,6 @@
 #include "Channel.h"
 
+#include "FrameReader.h"
 #include "PeerCheck.h"
 
 #include <QDebug>
@@ -106,21 +107,21 @@ void Channel::drop(QTcpSocket *socket)
 
 void Channel::onReadyRead(QTcpSocket *socket)
 {
-    while (socket->bytesAvailable() >= 4) {
-        char head[4];
-        socket->peek(head, 4);
-        const quint32 size = qFromBigEndian<quint32>(head);
-        if (size > static_cast<quint32>(m_maxBytes)) {
+    for (;;) {
+        QByteArray bytes;
+        quint32 size = 0;
+        switch (FrameReader::next(*socket, m_maxBytes, bytes, size)) {
+        case FrameReader::Result::Incomplete:
+            return;
+        case FrameReader::Result::TooLarge:
             qWarning() << "KWOIPC: message of" << size << "bytes refused, connection closed";
             socket->abort();
             drop(socket);
             return;
+        case FrameReader::Result::Message:
+            emit received(QString::fromUtf8(bytes));
+            break;
         }
-        if (socket->bytesAvailable() < 4 + static_cast<qint64>(size))
-            return;
-        socket->read(head, 4);
-        const QByteArray bytes = socket->read(size);
-        emit received(QString::fromUtf8(bytes));
     }
 }
 

@@ -216,17 +216,7 @@ void RyBizHttpServiceInterfaceImpl::setTraceRouteRunner(std::function<void(const
 
 RyBizHttpServiceInterfaceImpl::Envelope RyBizHttpServiceInterfaceImpl::parseEnvelope(const HttpResponse &response)
 {
-    Envelope envelope;
-    const std::string body = response.responseDataAsString();
-    Json::Value root;
-    if (!parseJsonText(body.data(), body.data() + body.size(), root))
-        return envelope;
-    const Json::Value &success = RyJsonRead::member(root, "success");
-    envelope.success = success.isBool() && success.asBool();
-    envelope.code = RyJsonRead::text(root, "code");
-    envelope.message = RyJsonRead::text(root, "message");
-    envelope.data = RyJsonRead::member(root, "data");
-    return envelope;
+    return RyBizEnvelope::read(response.responseDataAsString());
 }
 
 RyBizHttpServiceInterfaceImpl::Envelope RyBizHttpServiceInterfaceImpl::failureEnvelope(const HttpResponse &response)

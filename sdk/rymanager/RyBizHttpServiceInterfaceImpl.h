@@ -2,6 +2,7 @@
 
 #include "CHttpDns.h"
 #include "IRyBizHttpServiceInterface.h"
+#include "RyBizEnvelope.h"
 #include "RyBizCallback.h"
 #include "RyBizSettings.h"
 #include "RyPendingRequest.h"
@@ -100,13 +101,7 @@ public:
 
 private:
     // The envelope of one completed transfer.
-    struct Envelope
-    {
-        Json::Value data;
-        bool success = false;
-        std::string code;
-        std::string message;
-    };
+    using Envelope = RyBizEnvelope;
 
     // Sends path + query with a wrapper that fills ResponseBase<T>.
     template <typename T, typename Fill>

@@ -30,8 +30,13 @@ std::string RyHelper::timeText(const Json::Value &data)
         return std::to_string(time.asInt64());
     if (time.isUInt64())
         return std::to_string(time.asUInt64());
-    if (time.isDouble())
-        return std::to_string(static_cast<long long>(time.asDouble()));
+    if (time.isDouble()) {
+        // A fraction is cut off; a number beyond the 64-bit range has no
+        // time to give (converting it would be undefined).
+        const double value = time.asDouble();
+        if (value > -9.2e18 && value < 9.2e18)
+            return std::to_string(static_cast<long long>(value));
+    }
     return {};
 }
 

@@ -64,32 +64,6 @@ int64_t nextBeat(int64_t now, int32_t interval, int32_t offset)
     return now + interval + (offset > 0 ? std::rand() % offset : 0);
 }
 
-// The envelope's "receiveTime" in milliseconds: a 64-bit integer, an
-// integral number or a decimal text; anything else (missing, fractional,
-// out of range, negative) is the time of arrival.
-int64_t readReceiveTime(const Json::Value &envelope)
-{
-    const int64_t now = nowMillis();
-    if (!envelope.isObject())
-        return now;
-    static const char key[] = "receiveTime";
-    const Json::Value *value = envelope.find(key, key + std::strlen(key));
-    if (!value || value->isNull())
-        return now;
-    int64_t time = -1;
-    if (value->isInt64()) {
-        time = value->asInt64();
-    } else if (value->isString()) {
-        const char *text = value->asCString();
-        char *end = nullptr;
-        errno = 0;
-        const long long parsed = std::strtoll(text, &end, 10);
-        if (end != text && errno != ERANGE)
-            time = parsed;
-    }
-    return time >= 0 ? time : now;
-}
-
 } // namespace
 
 // One received text's task on the dispatch worker. Kept local to this file,
@@ -673,7 +647,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     RySignalMessage message;
     message.type = parts.type;
 
-    const int64_t receiveTime = readReceiveTime(parseJson(parts.envelope));
+    const int64_t receiveTime = readSignalReceiveTime(parseJson(parts.envelope), nowMillis());
     if (decodeSignalText(payload, &message) == SignalEnvelopeRead::Malformed)
         return;
     // Only a text that was read counts for the start of the next offline

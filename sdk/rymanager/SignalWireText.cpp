@@ -1,6 +1,8 @@
 #include "SignalWireText.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace RYL {
@@ -43,6 +45,28 @@ SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *me
     *message = RySignalMessage();
     message->type = parts.type;
     return parseSignalMessage(parts.envelope, message);
+}
+
+int64_t readSignalReceiveTime(const Json::Value &envelope, int64_t now)
+{
+    if (!envelope.isObject())
+        return now;
+    static const char key[] = "receiveTime";
+    const Json::Value *value = envelope.find(key, key + std::strlen(key));
+    if (!value || value->isNull())
+        return now;
+    int64_t time = -1;
+    if (value->isInt64()) {
+        time = value->asInt64();
+    } else if (value->isString()) {
+        const char *text = value->asCString();
+        char *end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(text, &end, 10);
+        if (end != text && errno != ERANGE)
+            time = parsed;
+    }
+    return time >= 0 ? time : now;
 }
 
 } // namespace RYL

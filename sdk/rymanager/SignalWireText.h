@@ -3,6 +3,8 @@
 #include "SignalEnvelope.h"
 #include "rymanager/RySignalMessage.h"
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <string>
 
@@ -29,5 +31,10 @@ SignalWireParts splitSignalText(const std::string &text);
 // first reset to a new record of the text's type. Malformed means the
 // message must be dropped.
 SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *message);
+
+// The envelope's "receiveTime" in milliseconds: a 64-bit integer, an
+// integral number or a decimal text; anything else (missing, fractional,
+// out of range, negative) gives `now`, the time of arrival.
+int64_t readSignalReceiveTime(const Json::Value &envelope, int64_t now);
 
 } // namespace RYL
