@@ -19,8 +19,17 @@ bool ApngHandler::ensureDecoded() const
         m_failed = true;
         return false;
     }
-    // One byte more than allowed tells an oversized file apart.
-    const QByteArray data = dev->read(ApngDecoder::MaxFileBytes + 1);
+    // One byte more than allowed tells an oversized file apart. Read in
+    // pieces: asking the device for the whole bound at once sets aside that
+    // much memory for every picture, however small the file.
+    QByteArray data;
+    constexpr qint64 piece = 64 * 1024;
+    while (data.size() <= ApngDecoder::MaxFileBytes) {
+        const QByteArray more = dev->read(qMin(piece, ApngDecoder::MaxFileBytes + 1 - data.size()));
+        if (more.isEmpty())
+            break;
+        data.append(more);
+    }
     m_failed = !m_decoder.decode(data);
     if (m_failed)
         qWarning("apng: %s", qPrintable(m_decoder.errorString()));

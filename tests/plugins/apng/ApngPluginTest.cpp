@@ -1,5 +1,6 @@
 // The "apng" image format as Qt's readers see it once the plug-in is loaded
 // from the program folder.
+#include "ApngDecoder.h"
 #include "ApngWriter.h"
 
 #include <QBuffer>
@@ -7,6 +8,8 @@
 #include <QImageReader>
 #include <QMovie>
 #include <QSignalSpy>
+
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "QtTestHelpers.h"
@@ -157,4 +160,59 @@ TEST_F(ApngPluginTest, BrokenFileIsAnErrorNotACrash)
     QBuffer movieBuffer(&data); // a movie does not own its device
     QMovie movie(&movieBuffer, "apng");
     EXPECT_EQ(movie.frameCount(), 0);
+}
+
+namespace {
+
+// A device that hands out at most a few bytes per read, as a socket does.
+class TrickleDevice : public QIODevice
+{
+public:
+    explicit TrickleDevice(const QByteArray &data)
+        : m_data(data)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin<qint64>(qMin<qint64>(maxSize, 7), m_data.size() - m_pos);
+        if (n <= 0)
+            return -1;
+        memcpy(data, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+} // namespace
+
+// The file is read piece by piece up to its end, whatever the device hands
+// out per read, and one byte beyond the size bound is refused.
+TEST_F(ApngPluginTest, FileIsReadWholeInPiecesAndRefusedBeyondTheBound)
+{
+    TrickleDevice trickle(threeFrames(1));
+    QImageReader reader(&trickle, "apng");
+    EXPECT_EQ(reader.imageCount(), 3);
+    EXPECT_FALSE(reader.read().isNull());
+
+    QByteArray large = threeFrames(1);
+    large.append(QByteArray(int(apng::ApngDecoder::MaxFileBytes) + 1 - large.size(), '\0'));
+    QBuffer buffer(&large);
+    QImageReader tooLarge(&buffer, "apng");
+    EXPECT_EQ(tooLarge.imageCount(), 0);
+    EXPECT_TRUE(tooLarge.read().isNull());
+    // Exactly at the bound the trailing bytes after IEND are ignored.
+    large.chop(1);
+    QBuffer atBound(&large);
+    QImageReader fits(&atBound, "apng");
+    EXPECT_EQ(fits.imageCount(), 3);
 }
