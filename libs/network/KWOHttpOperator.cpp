@@ -19,6 +19,9 @@ namespace {
 const char kBegin[] = "###########BEGIN##############";
 const char kEnd[] = "###########END##############";
 const char kReplayId[] = "replayId";
+// The largest reply body taken in; a longer one is cut off and reported as
+// a failed request.
+constexpr qint64 kMaxReplyBytes = 16 << 20;
 
 QString maskedUrl(const QUrl &url)
 {
@@ -156,6 +159,13 @@ void KWOHttpOperator::send(Kind kind, const QUrl &url, const QJsonObject &header
 
     reply->setProperty(kReplayId, m_requestId);
     connect(reply, &QNetworkReply::errorOccurred, this, &KWOHttpOperator::slotError);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxReplyBytes || total > kMaxReplyBytes) {
+            qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes << "bytes, cut off:"
+                                 << maskedUrl(reply->url());
+            reply->abort();
+        }
+    });
     // A replaced manager lives on until this reply has ended and reported.
     kwo::RetiredNetworkManager::track(reply);
 
@@ -207,6 +217,10 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
         emit sglHttpRequestError(path, status, urlText);
         if (reply->error() == QNetworkReply::UnknownNetworkError && reply->manager() == m_manager)
             resetAfterError();
+    } else if (reply->bytesAvailable() > kMaxReplyBytes) {
+        qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes << "bytes, dropped:"
+                             << maskedUrl(url);
+        emit sglHttpRequestError(path, status, urlText);
     } else {
         const QByteArray body = reply->readAll();
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId

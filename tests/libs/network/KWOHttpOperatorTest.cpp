@@ -161,6 +161,31 @@ TEST_F(KWOHttpOperatorTest, HttpErrorsCarryTheStatusAndARefusedConnectionZero)
     EXPECT_TRUE(finished.isEmpty());
 }
 
+TEST(KWOHttpOperatorBoundTest, AReplyOverSixteenMegabytesFailsAndOneAtTheBoundArrives)
+{
+    testsupport::TempDir dir;
+    const std::string files = dir.path() + "/files";
+    const std::string atBound = "{\"data\":\"" + std::string((16 << 20) - 11, 'a') + "\"}";
+    dir.write("files/bound.json", atBound);
+    dir.write("files/over.json", atBound + " ");
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options({}, files));
+    ASSERT_TRUE(sim.ok());
+    std::string host = sim.baseUrl();
+    host.pop_back();
+    const std::string ini = dir.write("version.ini", "[Host]\ncloudHost=" + host + "\n");
+    KWOHttpOperator op(nullptr, qstr(ini));
+    QSignalSpy finished(&op, &KWOHttpOperator::sglHttpRequestFinish);
+    QSignalSpy failed(&op, &KWOHttpOperator::sglHttpRequestError);
+
+    op.get({}, {}, "files/over.json", {});
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "/files/over.json");
+    op.get({}, {}, "files/bound.json", {});
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("data").toString().size(), (16 << 20) - 11);
+    EXPECT_EQ(failed.size(), 1);
+}
+
 TEST_F(KWOHttpOperatorTest, UrlIsThePrefixFollowedByThePathAsGiven)
 {
     QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
