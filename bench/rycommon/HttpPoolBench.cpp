@@ -15,10 +15,11 @@
 #include "CurlWorkers.h"
 #include "SchoolSim.h"
 
+#include "ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <sys/resource.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -38,16 +39,7 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-// Processor time of this process (every thread; the server is another
-// process), in microseconds.
-double processCpuMicros()
-{
-    struct rusage usage;
-    if (::getrusage(RUSAGE_SELF, &usage) != 0)
-        return 0.0;
-    auto micros = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
+using benchsupport::processCpuMicros;
 
 // Requests per second, and cpu_us: the client side's processor time per
 // request, measured from `cpuStart`.

@@ -3,6 +3,8 @@
 // What the frame benchmarks measure against: the process's CPU time, and
 // one plain copy of a frame.
 
+#include "ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,9 +17,7 @@ namespace framebench {
 
 inline double cpuSeconds()
 {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    return benchsupport::processCpuSeconds();
 }
 
 // Nanoseconds of one memcpy of an I420 frame of the size.

@@ -25,9 +25,10 @@
 
 #include "MosquittoBroker.h"
 
+#include "ProcessCpu.h"
+
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,15 +88,7 @@ std::unique_ptr<PahoCClient> connectedPahoC(const std::string &topic, ArrivalWat
     return client;
 }
 
-// Processor time of the whole process (every thread), in microseconds.
-double processCpuMicros()
-{
-    struct rusage usage;
-    if (::getrusage(RUSAGE_SELF, &usage) != 0)
-        return 0.0;
-    auto micros = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
+using benchsupport::processCpuMicros;
 
 void reportCpu(benchmark::State &state, double cpuStart, double messages)
 {
