@@ -6,6 +6,8 @@
 # targets to build, one a line; the tests run are those of the listed
 # targets ("<target>.<test>"). Two settings lines may follow the targets:
 #   tests: <regex>    the ctest tests to run instead (a ctest -R regex)
+#   env: NAME=VALUE   set for the test run (env-address: / env-thread: for
+#                     one sanitizer only)
 #   reports: files    every process writes its sanitizer reports to a file of
 #                     its own in <build>/sanitizer-reports/<selection>/, and
 #                     the run fails when one is there: for tests whose
@@ -19,6 +21,8 @@
 #
 # The build folder is build-asan or build-tsan (or $KWO_SANITIZE_BUILD_DIR);
 # the selections share it, so that the libraries are built once.
+# KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
+# selection, e.g. KWO_SANITIZE_TESTS='^e2e\.rtc_huawei$'.
 # KWO_SANITIZE_JOBS sets the build's and the test run's parallel jobs
 # (default: the number of processors).
 # Suppressions for libraries that are not built with the sanitizer are in
@@ -49,10 +53,16 @@ mapfile -t lines < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$
 targets=()
 tests_regex=""
 reports=""
+run_env=()
 for line in "${lines[@]}"; do
   case "$line" in
     tests:*) tests_regex="$(echo "${line#tests:}" | sed 's/^[[:space:]]*//')" ;;
     reports:*) reports="$(echo "${line#reports:}" | tr -d '[:space:]')" ;;
+    env:*|env-"$kind":*)
+      setting="$(echo "${line#*:}" | sed 's/^[[:space:]]*//')"
+      [[ "$setting" =~ ^[A-Za-z_][A-Za-z0-9_]*=[^[:space:]]*$ ]] || { echo "$0: env wants NAME=VALUE in $list: $line" >&2; exit 2; }
+      run_env+=("$setting") ;;
+    env-*:*) ;;
     *:*) echo "$0: unknown setting in $list: $line" >&2; exit 2 ;;
     *[[:space:]]*) echo "$0: one target a line in $list: $line" >&2; exit 2 ;;
     *) targets+=("$line") ;;
@@ -66,6 +76,8 @@ esac
 if [[ -z "$tests_regex" ]]; then
   tests_regex="^($(IFS='|'; echo "${targets[*]}"))\\."
 fi
+
+tests_regex="${KWO_SANITIZE_TESTS:-$tests_regex}"
 
 build="${KWO_SANITIZE_BUILD_DIR:-$root/build-$short}"
 jobs="${KWO_SANITIZE_JOBS:-$(nproc)}"
@@ -98,6 +110,10 @@ if [[ "$reports" == files ]]; then
   export TSAN_OPTIONS="${tsan_options/halt_on_error=1/halt_on_error=0}:log_path=$reports_dir/tsan:log_exe_name=1"
 fi
 
+for setting in "${run_env[@]}"; do
+  export "${setting?}"
+done
+
 run_started=$SECONDS
 status=0
 (cd "$build" && bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 900 \
@@ -105,7 +121,11 @@ status=0
 run_seconds=$((SECONDS - run_started))
 
 if [[ -n "$reports_dir" ]]; then
-  mapfile -t found < <(find "$reports_dir" -type f -size +0 | sort)
+  # A forked child that ends without exec repeats its parent's closing
+  # count ("reported N warnings") in a file of its own: only files that hold
+  # a report count.
+  mapfile -t found < <(find "$reports_dir" -type f -size +0 -print0 | xargs -0 -r grep -l -E \
+    'WARNING: ThreadSanitizer|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:' | sort)
   if [[ ${#found[@]} -gt 0 ]]; then
     echo "==== sanitizer reports of the run's programs (${#found[@]} files in $reports_dir) ===="
     for file in "${found[@]}"; do
