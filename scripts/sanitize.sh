@@ -8,6 +8,11 @@
 #   tests: <regex>    the ctest tests to run instead (a ctest -R regex)
 #   env: NAME=VALUE   set for the test run (env-address: / env-thread: for
 #                     one sanitizer only)
+#   lesson-slowdown: N  (or lesson-slowdown-address: / -thread:) the demo
+#                     teacher plays the demo lesson's steps N times later: a
+#                     copy of the lesson script in the build folder, handed
+#                     to run.sh as KWO_RUN_LESSON (the teacher keeps real
+#                     time, the checked client runs several times slower)
 #   reports: files    every process writes its sanitizer reports to a file of
 #                     its own in <build>/sanitizer-reports/<selection>/, and
 #                     the run fails when one is there: for tests whose
@@ -54,6 +59,7 @@ targets=()
 tests_regex=""
 reports=""
 run_env=()
+lesson_slowdown=1
 for line in "${lines[@]}"; do
   case "$line" in
     tests:*) tests_regex="$(echo "${line#tests:}" | sed 's/^[[:space:]]*//')" ;;
@@ -63,6 +69,10 @@ for line in "${lines[@]}"; do
       [[ "$setting" =~ ^[A-Za-z_][A-Za-z0-9_]*=[^[:space:]]*$ ]] || { echo "$0: env wants NAME=VALUE in $list: $line" >&2; exit 2; }
       run_env+=("$setting") ;;
     env-*:*) ;;
+    lesson-slowdown:*|lesson-slowdown-"$kind":*)
+      lesson_slowdown="$(echo "${line#*:}" | tr -d '[:space:]')"
+      [[ "$lesson_slowdown" =~ ^[1-9]$ ]] || { echo "$0: lesson-slowdown wants 1 to 9 in $list" >&2; exit 2; } ;;
+    lesson-slowdown-*:*) ;;
     *:*) echo "$0: unknown setting in $list: $line" >&2; exit 2 ;;
     *[[:space:]]*) echo "$0: one target a line in $list: $line" >&2; exit 2 ;;
     *) targets+=("$line") ;;
@@ -113,6 +123,13 @@ fi
 for setting in "${run_env[@]}"; do
   export "${setting?}"
 done
+if [[ "$lesson_slowdown" -gt 1 ]]; then
+  # Every step's "at" (milliseconds after the student's entry) times N.
+  slow_lesson="$build/sanitizer-demo-lesson.json"
+  perl -pe 's/("at"\s*:\s*)(\d+)/$1.($2*'"$lesson_slowdown"')/ge' \
+    "$root/tools/school-sim/data/lessons/demo-lesson.json" > "$slow_lesson"
+  export KWO_RUN_LESSON="$slow_lesson"
+fi
 
 run_started=$SECONDS
 status=0
