@@ -13,6 +13,10 @@
 #                     copy of the lesson script in the build folder, handed
 #                     to run.sh as KWO_RUN_LESSON (the teacher keeps real
 #                     time, the checked client runs several times slower)
+#   lesson-video: WxH (or lesson-video-address: / -thread:) the teacher's
+#                     camera in that copy of the script sends pictures of
+#                     that size (the simulated classroom draws every frame in
+#                     the checked client)
 #   reports: files    every process writes its sanitizer reports to a file of
 #                     its own in <build>/sanitizer-reports/<selection>/, and
 #                     the run fails when one is there: for tests whose
@@ -60,6 +64,7 @@ tests_regex=""
 reports=""
 run_env=()
 lesson_slowdown=1
+lesson_video=""
 for line in "${lines[@]}"; do
   case "$line" in
     tests:*) tests_regex="$(echo "${line#tests:}" | sed 's/^[[:space:]]*//')" ;;
@@ -73,6 +78,10 @@ for line in "${lines[@]}"; do
       lesson_slowdown="$(echo "${line#*:}" | tr -d '[:space:]')"
       [[ "$lesson_slowdown" =~ ^[1-9]$ ]] || { echo "$0: lesson-slowdown wants 1 to 9 in $list" >&2; exit 2; } ;;
     lesson-slowdown-*:*) ;;
+    lesson-video:*|lesson-video-"$kind":*)
+      lesson_video="$(echo "${line#*:}" | tr -d '[:space:]')"
+      [[ "$lesson_video" =~ ^[1-9][0-9]{1,3}x[1-9][0-9]{1,3}$ ]] || { echo "$0: lesson-video wants WxH in $list" >&2; exit 2; } ;;
+    lesson-video-*:*) ;;
     *:*) echo "$0: unknown setting in $list: $line" >&2; exit 2 ;;
     *[[:space:]]*) echo "$0: one target a line in $list: $line" >&2; exit 2 ;;
     *) targets+=("$line") ;;
@@ -123,10 +132,14 @@ fi
 for setting in "${run_env[@]}"; do
   export "${setting?}"
 done
-if [[ "$lesson_slowdown" -gt 1 ]]; then
-  # Every step's "at" (milliseconds after the student's entry) times N.
+if [[ "$lesson_slowdown" -gt 1 || -n "$lesson_video" ]]; then
+  # Every step's "at" (milliseconds after the student's entry) times N; the
+  # camera's "width" and "height" as given.
   slow_lesson="$build/sanitizer-demo-lesson.json"
-  perl -pe 's/("at"\s*:\s*)(\d+)/$1.($2*'"$lesson_slowdown"')/ge' \
+  width="${lesson_video%x*}"
+  height="${lesson_video#*x}"
+  perl -0pe 's/("at"\s*:\s*)(\d+)/$1.($2*'"$lesson_slowdown"')/ge;
+    if ("'"$lesson_video"'" ne "") { s/("video"\s*:\s*\{\s*"width"\s*:\s*)\d+(\s*,\s*"height"\s*:\s*)\d+/${1}'"$width"'${2}'"$height"'/ }' \
     "$root/tools/school-sim/data/lessons/demo-lesson.json" > "$slow_lesson"
   export KWO_RUN_LESSON="$slow_lesson"
 fi
