@@ -24,3 +24,17 @@ if(KWO_SANITIZE_FLAGS)
   add_link_options(${KWO_SANITIZE_FLAGS})
   add_compile_definitions(KWO_SANITIZE_${KWO_SANITIZE})
 endif()
+
+if(KWO_SANITIZE STREQUAL "thread")
+  # ThreadSanitizer cannot see the locks inside Debian's Qt: a small library
+  # tells it about their hand-overs (scripts/sanitize/QtLockAnnotations.cpp).
+  # It is linked first into every target made after this point, so that its
+  # definitions come before Qt's.
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
+  add_library(kwo_tsan_qt_locks SHARED ${CMAKE_SOURCE_DIR}/scripts/sanitize/QtLockAnnotations.cpp)
+  set_target_properties(kwo_tsan_qt_locks PROPERTIES
+    AUTOMOC OFF
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_link_libraries(kwo_tsan_qt_locks PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
+  link_libraries(kwo_tsan_qt_locks)
+endif()

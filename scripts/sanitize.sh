@@ -1,11 +1,41 @@
 #!/usr/bin/env bash
-# Builds a selection of test programs with a sanitizer in a folder of its own
-# and runs their tests there.
+# Builds a selection of programs with a sanitizer in a folder of its own and
+# runs their tests there.
 #   scripts/sanitize.sh <address|thread> <selection>
-# A selection is a file scripts/sanitize/<selection>.targets that lists test
-# targets, one a line; the build folder is build-asan or build-tsan (or
-# $KWO_SANITIZE_BUILD_DIR). Suppressions for libraries that are not built
-# with the sanitizer are in scripts/sanitize/*.supp.
+# A selection is a file scripts/sanitize/<selection>.targets that lists the
+# targets to build, one a line; the tests run are those of the listed
+# targets ("<target>.<test>"). Two settings lines may follow the targets:
+#   tests: <regex>    the ctest tests to run instead (a ctest -R regex)
+#   env: NAME=VALUE   set for the test run (env-address: / env-thread: for
+#                     one sanitizer only)
+#   lesson-slowdown: N  (or lesson-slowdown-address: / -thread:) the demo
+#                     teacher plays the demo lesson's steps N times later: a
+#                     copy of the lesson script in the build folder, handed
+#                     to run.sh as KWO_RUN_LESSON (the teacher keeps real
+#                     time, the checked client runs several times slower)
+#   lesson-video: WxH (or lesson-video-address: / -thread:) the teacher's
+#                     camera in that copy of the script sends pictures of
+#                     that size (the simulated classroom draws every frame in
+#                     the checked client)
+#   reports: files    every process writes its sanitizer reports to a file of
+#                     its own in <build>/sanitizer-reports/<selection>/, and
+#                     the run fails when one is there: for tests whose
+#                     programs start others (the whole lesson: the client,
+#                     the school server and the demo teacher are started by
+#                     ./run.sh and their own output is not the test's)
+# Selections: sdk, client, voice (the libraries' test programs) and e2e (the
+# whole lesson: KWOStudent, its libraries and plug-ins, the SDK, the school
+# server, the demo teacher and the end-to-end test, driven through the
+# automation hook under Xvfb).
+#
+# The build folder is build-asan or build-tsan (or $KWO_SANITIZE_BUILD_DIR);
+# the selections share it, so that the libraries are built once.
+# KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
+# selection, e.g. KWO_SANITIZE_TESTS='^e2e\.rtc_huawei$'.
+# KWO_SANITIZE_JOBS sets the build's and the test run's parallel jobs
+# (default: the number of processors).
+# Suppressions for libraries that are not built with the sanitizer are in
+# scripts/sanitize/*.supp.
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 here="$root/scripts/sanitize"
@@ -19,28 +49,123 @@ case "$kind" in
   thread) short=tsan ;;
   *) usage ;;
 esac
+case "$selection" in
+  *[!A-Za-z0-9_-]*|"") usage ;;
+esac
 list="$here/$selection.targets"
 if [[ ! -f "$list" ]]; then
   echo "$0: no selection '$selection' (expected $list)" >&2
   exit 2
 fi
-mapfile -t targets < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
+# The list without comments; settings lines ("name: value") apart.
+mapfile -t lines < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$list" | grep -v '^$' || true)
+targets=()
+tests_regex=""
+reports=""
+run_env=()
+lesson_slowdown=1
+lesson_video=""
+for line in "${lines[@]}"; do
+  case "$line" in
+    tests:*) tests_regex="$(echo "${line#tests:}" | sed 's/^[[:space:]]*//')" ;;
+    reports:*) reports="$(echo "${line#reports:}" | tr -d '[:space:]')" ;;
+    env:*|env-"$kind":*)
+      setting="$(echo "${line#*:}" | sed 's/^[[:space:]]*//')"
+      [[ "$setting" =~ ^[A-Za-z_][A-Za-z0-9_]*=[^[:space:]]*$ ]] || { echo "$0: env wants NAME=VALUE in $list: $line" >&2; exit 2; }
+      run_env+=("$setting") ;;
+    env-*:*) ;;
+    lesson-slowdown:*|lesson-slowdown-"$kind":*)
+      lesson_slowdown="$(echo "${line#*:}" | tr -d '[:space:]')"
+      [[ "$lesson_slowdown" =~ ^[1-9]$ ]] || { echo "$0: lesson-slowdown wants 1 to 9 in $list" >&2; exit 2; } ;;
+    lesson-slowdown-*:*) ;;
+    lesson-video:*|lesson-video-"$kind":*)
+      lesson_video="$(echo "${line#*:}" | tr -d '[:space:]')"
+      [[ "$lesson_video" =~ ^[1-9][0-9]{1,3}x[1-9][0-9]{1,3}$ ]] || { echo "$0: lesson-video wants WxH in $list" >&2; exit 2; } ;;
+    lesson-video-*:*) ;;
+    *:*) echo "$0: unknown setting in $list: $line" >&2; exit 2 ;;
+    *[[:space:]]*) echo "$0: one target a line in $list: $line" >&2; exit 2 ;;
+    *) targets+=("$line") ;;
+  esac
+done
 [[ ${#targets[@]} -gt 0 ]] || { echo "$0: selection '$selection' is empty" >&2; exit 2; }
+case "$reports" in
+  ""|files) ;;
+  *) echo "$0: reports must be 'files' in $list" >&2; exit 2 ;;
+esac
+if [[ -z "$tests_regex" ]]; then
+  tests_regex="^($(IFS='|'; echo "${targets[*]}"))\\."
+fi
+
+tests_regex="${KWO_SANITIZE_TESTS:-$tests_regex}"
 
 build="${KWO_SANITIZE_BUILD_DIR:-$root/build-$short}"
-jobs="$(nproc)"
+jobs="${KWO_SANITIZE_JOBS:-$(nproc)}"
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: KWO_SANITIZE_JOBS must be a positive number" >&2; exit 2; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
 # The options hold for the build too: it runs the test programs to list their
 # tests.
 # A failure stops the test at once with its stack; leaks are faults too.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"
+asan_options="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
+lsan_options="suppressions=$here/lsan.supp:print_suppressions=0"
+ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
+tsan_options="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"
+export ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" UBSAN_OPTIONS="$ubsan_options" TSAN_OPTIONS="$tsan_options"
 
+build_started=$SECONDS
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+build_seconds=$((SECONDS - build_started))
 
-regex="^($(IFS='|'; echo "${targets[*]}"))\\."
-cd "$build"
-bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex"
+reports_dir=""
+if [[ "$reports" == files ]]; then
+  # Each process of the run writes its reports to <dir>/<program>.<pid>.
+  # ThreadSanitizer goes on after a report, so that one run lists all it
+  # finds; the run still fails on any of them.
+  reports_dir="$build/sanitizer-reports/$selection"
+  rm -rf "$reports_dir"
+  mkdir -p "$reports_dir"
+  export ASAN_OPTIONS="$asan_options:log_path=$reports_dir/asan:log_exe_name=1"
+  export UBSAN_OPTIONS="$ubsan_options:log_path=$reports_dir/ubsan:log_exe_name=1"
+  export TSAN_OPTIONS="${tsan_options/halt_on_error=1/halt_on_error=0}:log_path=$reports_dir/tsan:log_exe_name=1"
+fi
+
+for setting in "${run_env[@]}"; do
+  export "${setting?}"
+done
+if [[ "$lesson_slowdown" -gt 1 || -n "$lesson_video" ]]; then
+  # Every step's "at" (milliseconds after the student's entry) times N; the
+  # camera's "width" and "height" as given.
+  slow_lesson="$build/sanitizer-demo-lesson.json"
+  width="${lesson_video%x*}"
+  height="${lesson_video#*x}"
+  perl -0pe 's/("at"\s*:\s*)(\d+)/$1.($2*'"$lesson_slowdown"')/ge;
+    if ("'"$lesson_video"'" ne "") { s/("video"\s*:\s*\{\s*"width"\s*:\s*)\d+(\s*,\s*"height"\s*:\s*)\d+/${1}'"$width"'${2}'"$height"'/ }' \
+    "$root/tools/school-sim/data/lessons/demo-lesson.json" > "$slow_lesson"
+  export KWO_RUN_LESSON="$slow_lesson"
+fi
+
+run_started=$SECONDS
+status=0
+(cd "$build" && bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 900 \
+  -R "$tests_regex") || status=$?
+run_seconds=$((SECONDS - run_started))
+
+if [[ -n "$reports_dir" ]]; then
+  # A forked child that ends without exec repeats its parent's closing
+  # count ("reported N warnings") in a file of its own: only files that hold
+  # a report count.
+  mapfile -t found < <(find "$reports_dir" -type f -size +0 -print0 | xargs -0 -r grep -l -E \
+    'WARNING: ThreadSanitizer|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:' | sort)
+  if [[ ${#found[@]} -gt 0 ]]; then
+    echo "==== sanitizer reports of the run's programs (${#found[@]} files in $reports_dir) ===="
+    for file in "${found[@]}"; do
+      echo "---- $(basename "$file")"
+      head -c 200000 "$file"
+    done
+    [[ $status -ne 0 ]] || status=1
+  else
+    echo "No sanitizer report from any program of the run."
+  fi
+fi
+echo "sanitize.sh $kind $selection: build ${build_seconds} s, run ${run_seconds} s (${jobs} jobs), exit $status"
+exit $status

@@ -23,5 +23,5 @@ bool NetWorkMonitorThreadByTcpSocket::testConnection(const QString &host, quint1
 
 void NetWorkMonitorThreadByTcpSocket::run()
 {
-    emit resultReady(testConnection(m_host, m_port, m_timeoutMs));
+    emit resultReady(testConnection(m_host, m_port, m_timeoutMs.load()));
 }

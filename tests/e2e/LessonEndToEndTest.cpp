@@ -65,10 +65,21 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Polls the condition every stepMs until it holds or timeoutMs has passed.
+// The sanitizers' checking builds (scripts/sanitize.sh e2e) run the client
+// several times slower: what it has to show gets longer to appear.
+#if defined(KWO_SANITIZE_thread)
+constexpr int kSlowdown = 8;
+#elif defined(KWO_SANITIZE_address)
+constexpr int kSlowdown = 2;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+// Polls the condition every stepMs until it holds or timeoutMs (times the
+// checking builds' slowdown) has passed.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 250)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs * kSlowdown);
     for (;;) {
         if (condition())
             return true;
@@ -321,7 +332,7 @@ protected:
                     return false;
                 return readable(m.payload).find(part) != std::string::npos;
             },
-            from, timeoutMs);
+            from, timeoutMs * kSlowdown);
     }
 
     void logIn()

@@ -25,9 +25,20 @@ public:
     bool connected() const { return m_fd >= 0; }
     void close();
 
+    // How long a request waits for its reply by default. A click may run a
+    // long handler (opening the classroom builds its whole window); under
+    // the sanitizers' checking builds the program runs several times slower.
+#if defined(KWO_SANITIZE_thread)
+    static constexpr int kDefaultReplyMs = 120000;
+#elif defined(KWO_SANITIZE_address)
+    static constexpr int kDefaultReplyMs = 45000;
+#else
+    static constexpr int kDefaultReplyMs = 15000;
+#endif
+
     // Sends one request and returns its reply; {"ok": false, "error": ...}
     // when the socket failed or no reply came within timeoutMs.
-    QJsonObject request(const QJsonObject &request, int timeoutMs = 15000);
+    QJsonObject request(const QJsonObject &request, int timeoutMs = kDefaultReplyMs);
 
     // The widget's state ("found", "visible", "enabled", "text", geometry).
     QJsonObject find(const QString &name, int index = -1);
