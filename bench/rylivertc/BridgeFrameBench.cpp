@@ -34,11 +34,11 @@
 
 namespace {
 
-constexpr int kUsers = 16;
-constexpr uint32_t kWidth = 640;
-constexpr uint32_t kHeight = 360;
-constexpr int kFps = 15;
-constexpr int kSeconds = 10;
+using framebench::kFps;
+using framebench::kHeight;
+using framebench::kSeconds;
+using framebench::kUsers;
+using framebench::kWidth;
 
 class Joined : public RYL::IRyLiveEngineEventHandler {
  public:

@@ -15,6 +15,14 @@ namespace framebench {
 constexpr const char *kAppId = "1400";
 constexpr const char *kRoomId = "880001";
 
+// The run every frame benchmark measures: sixteen members at 640x360,
+// 15 frames a second, for 10 seconds.
+constexpr int kUsers = 16;
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 360;
+constexpr int kFps = 15;
+constexpr int kSeconds = 10;
+
 // Names prefix + (first + i) for i below count.
 inline std::vector<std::string> memberNames(const std::string &prefix, int first, int count)
 {
