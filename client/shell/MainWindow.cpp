@@ -249,8 +249,15 @@ void MainWindow::refreshCourseDetail()
 
 IKWOCefManager *MainWindow::cefManager()
 {
-    if (!m_cefManager)
+    if (!m_cefManager) {
+        if (qEnvironmentVariable(kWebPagesSetting) == QLatin1String("off")) {
+            if (!m_webPagesOffReported)
+                qWarning("MainWindow: web pages are off (%s=off)", kWebPagesSetting);
+            m_webPagesOffReported = true;
+            return nullptr;
+        }
         initCefManager();
+    }
     return m_cefManager;
 }
 

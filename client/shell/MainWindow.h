@@ -91,7 +91,10 @@ public:
     KWOResumeWatcher *resumeWatcher() const { return m_resumeWatcher; }
     // The browser plug-in, set up on the first call: the home screens show
     // no web page, so the browser engine starts only with the first window
-    // that does.
+    // that does. Null when KWO_WEB_PAGES is "off": the windows then show no
+    // web page at all (for checking builds in which the browser engine
+    // cannot run).
+    static constexpr const char *kWebPagesSetting = "KWO_WEB_PAGES";
     IKWOCefManager *cefManager();
     bool hasCefManager() const { return m_cefManager != nullptr; }
     const QMap<QString, QJsonObject> &courseMap() const { return m_courseMap; }
@@ -187,6 +190,7 @@ private:
     QJsonObject onlineReport() const;
 
     IKWOCefManager *m_cefManager = nullptr;
+    bool m_webPagesOffReported = false;
     QJsonObject m_privacyGroup;
     KWOWebsocketManager *m_websocketManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;

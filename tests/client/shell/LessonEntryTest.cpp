@@ -294,6 +294,27 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
     settle(300);
     EXPECT_EQ(monitor.records().size(), 2);
     EXPECT_EQ(log.count(QStringLiteral("entet livingRoom === true")), 1);
+    EXPECT_TRUE(window->hasCefManager());
+    leaveClassroom();
+}
+
+TEST_F(LessonEntryTest, WithWebPagesOffTheClassroomOpensWithoutTheBrowserEngine)
+{
+    struct Setting
+    {
+        Setting() { qputenv(MainWindow::kWebPagesSetting, "off"); }
+        ~Setting() { qunsetenv(MainWindow::kWebPagesSetting); }
+    } off;
+    testsupport::LogCapture log;
+    clickLesson();
+    ASSERT_TRUE(waitUntil([&] { return inClassroom(); }, 30000));
+    EXPECT_FALSE(window->hasCefManager());
+    EXPECT_EQ(log.count(QStringLiteral("web pages are off")), 1);
+    // The lesson itself goes on: the teacher's picture comes.
+    LivingRoom *room = window->livingRoom();
+    rtcsim::control::join(calyxtest::kApp, calyxtest::kRoom, calyxtest::kTeacher);
+    rtcsim::control::publish(calyxtest::kApp, calyxtest::kRoom, calyxtest::kTeacher, true, true, 640, 360, 15);
+    ASSERT_TRUE(waitUntil([&] { return room->normalRoom()->standRoom()->liveStatus() == 2; }, 20000));
     leaveClassroom();
 }
 
