@@ -247,6 +247,30 @@ protected:
         m_shots->save(step, picture);
     }
 
+    // As the free waitUntil, but gives up at once when the client is gone:
+    // run.sh has ended (it ends with the client) or the hook's connection
+    // closed; nothing the test waits for can come any more.
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 250)
+    {
+        std::string gone;
+        const bool held = ::waitUntil(
+            [&] {
+                if (!m_run->running())
+                    gone = "run.sh has ended (with the client)";
+                else if (!m_hook.connected())
+                    gone = "the client's automation hook closed: " + m_hook.lastError().toStdString();
+                return !gone.empty() || condition();
+            },
+            timeoutMs, stepMs);
+        if (!gone.empty()) {
+            const std::string output = m_run->output();
+            const std::size_t tail = 4000;
+            ADD_FAILURE() << gone << "\nthe end of its output:\n"
+                          << (output.size() > tail ? output.substr(output.size() - tail) : output);
+        }
+        return held && gone.empty();
+    }
+
     bool visible(const QString &name) { return m_hook.visible(name); }
     bool waitVisible(const QString &name, int timeoutMs)
     {
