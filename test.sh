@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test.
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
-bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+stage="$root/scripts/stage.sh"
+bash "$stage" packages bash "$root/scripts/deps.sh"
+bash "$stage" build bash "$root/scripts/build.sh"
 cd "${KWO_BUILD_DIR:-$root/build}"
-bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$(nproc)" --timeout 600
+bash "$stage" tests bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$(nproc)" --timeout 600
