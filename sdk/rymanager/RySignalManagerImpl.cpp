@@ -26,8 +26,6 @@
 
 namespace RYL {
 
-std::string sessionUserSid;
-
 IRySignalManager::~IRySignalManager() = default;
 
 namespace {
@@ -181,14 +179,24 @@ void RySignalManagerImpl::init()
     context.token = sessionTokenCopy();
     context.groupId = user->groupId;
     const std::string requestId = context.requestId;
-    biz()->getSignalResources(context, [this, requestId](ResponseBase<RySignalGetResourceResponse> &reply) {
-        onResources(reply.success, reply.message, reply.data, requestId);
+    const uint64_t session = currentSession.load();
+    const uint64_t request = ++resourcesRequest;
+    biz()->getSignalResources(context, [this, requestId, session, request](
+                                           ResponseBase<RySignalGetResourceResponse> &reply) {
+        onResources(reply.success, reply.message, reply.data, requestId, session, request);
     });
 }
 
 void RySignalManagerImpl::onResources(bool success, const std::string &message,
-                                      const RySignalGetResourceResponse &data, const std::string &requestId)
+                                      const RySignalGetResourceResponse &data, const std::string &requestId,
+                                      uint64_t session, uint64_t request)
 {
+    // A reply that comes after a release or after a newer init belongs to a
+    // session that is over: it must not take over the transceiver.
+    if (!sessionLive(session) || resourcesRequest.load() != request) {
+        writeLog(record("onResources").add("reason", "stale reply").add("requestId", requestId));
+        return;
+    }
     if (!success) {
         logManagerError(-1000101, message, "signalMgr", requestId.c_str(), "GetRecourse");
         if (IRySignalEventHandler *handler = eventHandler.load())
@@ -216,7 +224,7 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
     config.reservedNumber1 = 20;
     config.keepAliveInterval = data.signalSolution.keepAliveTime;
 
-    sessionUserSid = data.userSid;
+    setSessionUserSid(data.userSid);
     if (data.offlineSignal == 1)
         bOfflineSignal = 1;
 
@@ -618,7 +626,7 @@ void RySignalManagerImpl::checkSession(const RySignalMessage &message)
         else if (!value.isNull() && value.isConvertibleTo(Json::stringValue))
             userSid = value.asString();
     }
-    if (userSid == sessionUserSid)
+    if (userSid == sessionUserSidCopy())
         return;
     if (IRySignalTransceiver *signal = transceiver.load()) {
         signal->setAutoReconnect(false);

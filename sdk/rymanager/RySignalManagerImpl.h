@@ -25,10 +25,6 @@ namespace RYL {
 class RyBizHttpServiceInterfaceImpl;
 struct RySignalGetResourceResponse;
 
-// The "userSid" of the last successful resources reply: the session id that
-// kick-out messages are compared with.
-extern std::string sessionUserSid;
-
 class RySignalManagerImpl : public IRySignalManager,
                             public IRySignalTransceiverMessageHandler,
                             public IRySignalTransceiverEventHandler
@@ -86,7 +82,7 @@ public:
 private:
     RyBizHttpServiceInterfaceImpl *biz();
     void onResources(bool success, const std::string &message, const RySignalGetResourceResponse &data,
-                     const std::string &requestId);
+                     const std::string &requestId, uint64_t session, uint64_t request);
     void InitSignalTransceiver(const RySignalGetResourceResponse &data);
     void startHeartBeat();
     void heartBeatLoop();
@@ -125,6 +121,9 @@ private:
     // Counts releases: what was queued or requested before one never reaches
     // a handler after it.
     std::atomic<uint64_t> currentSession{0};
+    // Counts resources requests: only the reply of the latest one of the
+    // live session configures the transceiver.
+    std::atomic<uint64_t> resourcesRequest{0};
     // The thread that holds handlerLock while it dispatches: a failed send or
     // a release made from inside a handler must not take the lock again.
     std::atomic<std::thread::id> dispatchThread{std::thread::id()};

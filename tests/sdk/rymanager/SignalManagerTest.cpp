@@ -96,7 +96,7 @@ TEST_F(SignalManagerTest, ResourcesReplyConfiguresTopicsAndRequestCarriesTheSess
     // an entry that is neither "send" nor "subscribe" changes nothing.
     EXPECT_EQ(manager->topicOf(2010101), harness.topic("room"));
     EXPECT_EQ(manager->topicOf(2099999), harness.topic("room"));
-    EXPECT_EQ(RYL::sessionUserSid, harness.options().userSid);
+    EXPECT_EQ(RYL::sessionUserSidCopy(), harness.options().userSid);
 
     const Json::Value requests = biztest::requests(harness.sim(), "/channel/getSignalResources");
     ASSERT_EQ(requests.size(), 1u);
@@ -106,6 +106,71 @@ TEST_F(SignalManagerTest, ResourcesReplyConfiguresTopicsAndRequestCarriesTheSess
     EXPECT_EQ(query["token"].asString(), "room-token");
     EXPECT_EQ(query["groupId"].asString(), "g-1");
     EXPECT_FALSE(query["requestId"].asString().empty());
+}
+
+// A resources reply that comes late, after a release or after a newer init,
+// must not take over the session that is connected by then.
+TEST_F(SignalManagerTest, LateResourcesReplyOfAnEndedRequestIsDropped)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    RecordingHandler &room = newHandler();
+    manager->registerMessageHandler(2010201, &room);
+
+    struct Case
+    {
+        const char *name;
+        bool releaseBetween;
+    };
+    const Case cases[] = {{"released", true}, {"superseded", false}};
+    // A release forgets the handlers; the next session registers them again.
+    auto releaseSession = [&] {
+        manager->release();
+        manager->registerSignalEventHandler(&events);
+        manager->registerMessageHandler(2010201, &room);
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (++round > 1)
+            releaseSession();
+        std::string stale = harness.resourcesData();
+        const std::string own = "\"userSid\":\"" + harness.options().userSid + "\"";
+        stale.replace(stale.find(own), own.size(), "\"userSid\":\"sid-stale\"");
+        ASSERT_TRUE(harness.sim().addRoute(
+            "{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"delayMs\":1500,\"times\":1,"
+            "\"json\":{\"success\":true,\"code\":200,\"message\":\"\",\"data\":"
+            + stale + "}}"));
+        ASSERT_TRUE(harness.sim().clearRequests());
+        const int before = events.initialized;
+        manager->init();
+        // The slow request is at the server before the next one starts.
+        ASSERT_TRUE(waitFor([&] {
+            return biztest::requests(harness.sim(), "/channel/getSignalResources").size() == 1;
+        }));
+        if (c.releaseBetween)
+            releaseSession();
+        initAndWait();
+        connect();
+        EXPECT_EQ(events.initialized, before + 1);
+
+        // The late reply has come and gone.
+        ASSERT_TRUE(waitFor([&] {
+            return events.initialized > before + 1
+                   || static_cast<int>(testsupport::sdkLogLines(
+                                           logDir.path(), {"[EV=onResources]", "[reason=stale reply]"})
+                                           .size())
+                          >= round;
+        }, 15000));
+        EXPECT_EQ(events.initialized, before + 1);
+        EXPECT_EQ(RYL::sessionUserSidCopy(), harness.options().userSid);
+        EXPECT_EQ(manager->connectStateValue(), 2);
+        const std::string code = std::string("after-late-") + c.name;
+        EXPECT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, code, "{}"), [&] {
+            const auto list = room.messages();
+            return !list.empty() && list.back().code == code;
+        }));
+    }
 }
 
 TEST_F(SignalManagerTest, TeacherMessagesOnSubscribedTopicsReachTheirHandlers)
