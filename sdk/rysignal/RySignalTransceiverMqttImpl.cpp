@@ -223,6 +223,7 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
             previous = std::move(m_client);
             m_client = client;
         }
+        bool droppedLink = false;
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
             if (m_released) {
@@ -230,6 +231,7 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
                 m_released = false;
                 m_state = RY_SIGNAL_STATE_IDLE;
             }
+            droppedLink = previous && m_state == RY_SIGNAL_STATE_CONNECTED;
         }
         {
             std::lock_guard<std::mutex> lock(m_workerMutex);
@@ -237,6 +239,13 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
         }
         if (previous)
             retireClient(std::move(previous));
+        if (droppedLink) {
+            // The connected client is gone with the old configuration: the
+            // link is lost as far as the owner can tell, so that it (or the
+            // reconnect worker) connects the new client.
+            startReconnectWorker();
+            setConnectState(RY_SIGNAL_STATE_LOST, "init replaced the client");
+        }
         writeLog(record("init").add("keepAliveInterval", config.keepAliveInterval).add("stage", "end"), 3);
     } catch (const std::exception &e) {
         notifyError(RY_SIGNAL_ERR_INIT, std::string("crash:") + e.what());
