@@ -223,6 +223,8 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
     BoundedSink body;
     body.buffer = response->getResponseData();
     body.limit = responseLimit();
+    if (request.getMaxResponseBytes() > 0)
+        body.limit = std::min(body.limit, request.getMaxResponseBytes());
     BoundedSink header;
     header.buffer = response->getResponseHeader();
     header.limit = body.limit;

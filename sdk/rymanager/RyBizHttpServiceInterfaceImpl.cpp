@@ -28,10 +28,28 @@ constexpr int kPinnedWorkers = 2;
 constexpr size_t kMaxPinnedClients = 8;
 constexpr const char *kMod = "http";
 constexpr const char *kNoClient = "no http client";
+// Largest API reply read (after decoding); a larger one is a failed request.
+constexpr size_t kReplyLimit = 4u * 1024u * 1024u;
+// Largest part of a reply body written to the log.
+constexpr size_t kLoggedBodyLimit = 2048;
 
 std::string masked(const std::string &text)
 {
     return LogMask::maskText(text);
+}
+
+// The start of a masked body, marked when cut.
+std::string loggedBody(const std::string &text)
+{
+    std::string body = masked(text);
+    if (body.size() > kLoggedBodyLimit) {
+        size_t cut = kLoggedBodyLimit;
+        while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+        body.resize(cut);
+        body += "...(" + std::to_string(text.size()) + " bytes)";
+    }
+    return body;
 }
 } // namespace
 
@@ -115,6 +133,7 @@ void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBi
         deliver(callback, envelope);
         return;
     }
+    request.setMaxResponseBytes(kReplyLimit);
     std::vector<std::string> addresses;
     const bool have = m_resolver.getIps(addresses);
     if (addresses.size() > kMaxAddresses)
@@ -243,7 +262,7 @@ void RyBizHttpServiceInterfaceImpl::logFirstAttempt(const HttpRequest &request, 
         .add("requestBody", url)
         .add("MOD", kMod);
     if (response.isSucceed()) {
-        std::string body = masked(response.responseDataAsString());
+        std::string body = loggedBody(response.responseDataAsString());
         RyBizUrl::replaceAll(body, "\"", "");
         record.add("EV", "success").add("responseData", body);
     } else {
