@@ -53,6 +53,28 @@ size_t responseLimit()
     return static_cast<size_t>(value);
 }
 
+constexpr const char *kCancelled = "request cancelled";
+
+// What the progress callback of one transfer compares.
+struct CancelWatch
+{
+    const std::atomic<uint64_t> *epoch;
+    uint64_t started;
+};
+
+int abortWhenCancelled(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *watch = static_cast<const CancelWatch *>(data);
+    return watch->epoch->load() != watch->started ? 1 : 0;
+}
+
+void failCancelled(HttpResponse *response)
+{
+    response->setResponseCode(-1);
+    response->setSucceed(false);
+    response->setErrorBuffer(kCancelled);
+}
+
 template <typename T>
 bool set(CURL *handle, CURLoption option, T value)
 {
@@ -211,7 +233,12 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
     return true;
 }
 
-void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
+void HttpClient::cancelRequests()
+{
+    ++m_cancelEpoch;
+}
+
+void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch)
 {
     const HTTP_METHOD_TYPE type = request.getRequestType();
     if (type != HTTP_GET && type != HTTP_POST)
@@ -240,6 +267,9 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
         std::string route;
         bool ready = setUp(easy, request, sinks, errorBuffer, route);
         CURL *h = easy.handle();
+        CancelWatch watch{&m_cancelEpoch, epoch};
+        ready = ready && set(h, CURLOPT_NOPROGRESS, 0L) && set(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled)
+             && set(h, CURLOPT_XFERINFODATA, static_cast<void *>(&watch));
         if (ready && type == HTTP_GET) {
             ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
         } else if (ready) {
@@ -262,6 +292,10 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
         // The handle is cleaned up here, which also writes the cookie file.
     }
     response->setResponseCode(status);
+    if (m_cancelEpoch.load() != epoch && !succeed) {
+        failCancelled(response);
+        return;
+    }
     if (body.exceeded || header.exceeded) {
         // Nothing of an oversized response is kept.
         std::vector<char>().swap(*body.buffer);
@@ -278,19 +312,23 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
 void HttpClient::syncRequest(const HttpRequest &request, HttpResponse *response)
 {
     if (response != nullptr)
-        perform(request, response);
+        perform(request, response, m_cancelEpoch.load());
 }
 
 void HttpClient::asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion)
 {
     HttpRequest copy = request;
     std::function<void(HttpResponse)> done = completion;
-    m_pool.push([this, copy = std::move(copy), done = std::move(done)] {
+    const uint64_t epoch = m_cancelEpoch.load();
+    m_pool.push([this, copy = std::move(copy), done = std::move(done), epoch] {
         const HTTP_METHOD_TYPE type = copy.getRequestType();
         if (type != HTTP_GET && type != HTTP_POST)
             return;
         HttpResponse response;
-        perform(copy, &response);
+        if (m_cancelEpoch.load() != epoch)
+            failCancelled(&response);
+        else
+            perform(copy, &response, epoch);
         if (done)
             done(response);
     });

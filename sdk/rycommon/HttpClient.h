@@ -3,6 +3,8 @@
 #include "rycommon/IHttpClient.h"
 #include "rycommon/ThreadPool.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,7 @@ public:
     void setUseResolveList(int use) override;
     void setResolveList(const std::vector<std::string> &entries) override;
     void syncRequest(const HttpRequest &request, HttpResponse *response) override;
+    void cancelRequests() override;
 
     // True when the calling thread is one of this client's workers.
     bool onWorkerThread() const { return m_pool.isWorkerThread(); }
@@ -56,7 +59,9 @@ private:
                std::string &route);
     // The connection cache of the calling worker; null on any other thread.
     ryc::ConnectionCache *workerConnections() const;
-    void perform(const HttpRequest &request, HttpResponse *response);
+    // `epoch`: the cancel count when the request was made; a cancel since
+    // ends the transfer.
+    void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch);
 
     std::mutex m_cookieMutex;
     std::string m_cookieFile;
@@ -68,6 +73,7 @@ private:
     std::vector<std::unique_ptr<ryc::ConnectionCache>> m_connections;
     std::vector<std::string> m_resolveList;
     int m_useResolveList = 0;
+    std::atomic<uint64_t> m_cancelEpoch{0};
 };
 
 } // namespace RYL

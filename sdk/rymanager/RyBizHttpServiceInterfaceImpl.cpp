@@ -96,8 +96,14 @@ void RyBizHttpServiceInterfaceImpl::releaseHttpClient()
         m_client = nullptr;
         pinned.swap(m_pinned);
     }
-    // Outside the lock: queued completions run now and may retry, which
-    // takes the lock and finds no client.
+    // Transfers under way are aborted and queued ones are not performed, so
+    // that the clients end within about a second instead of after every
+    // request's time-out. Outside the lock: the completions run now and may
+    // retry, which takes the lock and finds no client.
+    for (auto &entry : pinned)
+        entry.second->cancelRequests();
+    if (client)
+        client->cancelRequests();
     for (auto &entry : pinned)
         destroyHttpClient(entry.second);
     destroyHttpClient(client);
@@ -299,7 +305,9 @@ void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response,
     logFirstAttempt(request, response, envelope);
     if (useAddress) {
         const int next = retryRequest(key, 1);
-        startTraceRoute(addresses[0]);
+        // Once the service is released (-100) nothing more is diagnosed.
+        if (next != -100)
+            startTraceRoute(addresses[0]);
         if (next >= 0)
             return;
         removePendingRequest(key);
@@ -320,7 +328,8 @@ void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response,
     Envelope envelope = failureEnvelope(response);
     logFailure(request, envelope);
     const int next = retryRequest(key, index + 1);
-    startTraceRoute(addresses[index]);
+    if (next != -100)
+        startTraceRoute(addresses[index]);
     if (next < 0) {
         removePendingRequest(key);
         deliver(callback, envelope);
