@@ -182,15 +182,6 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
     if (!set(h, CURLOPT_NOSIGNAL, 1L) || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
         return false;
 
-    std::string cookieFile;
-    {
-        std::lock_guard<std::mutex> lock(m_cookieMutex);
-        cookieFile = m_cookieFile;
-    }
-    if (!cookieFile.empty()
-        && (!set(h, CURLOPT_COOKIEFILE, cookieFile.c_str()) || !set(h, CURLOPT_COOKIEJAR, cookieFile.c_str())))
-        return false;
-
     if (!set(h, CURLOPT_TIMEOUT, static_cast<long>(request.getTimeoutForRead()))
         || !set(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.getTimeoutForConnect())))
         return false;
@@ -270,6 +261,14 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
         CancelWatch watch{&m_cancelEpoch, epoch};
         ready = ready && set(h, CURLOPT_NOPROGRESS, 0L) && set(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled)
              && set(h, CURLOPT_XFERINFODATA, static_cast<void *>(&watch));
+        // The client's cookies, shared with its other transfers.
+        std::string cookieFile;
+        {
+            std::lock_guard<std::mutex> lock(m_cookieMutex);
+            cookieFile = m_cookieFile;
+        }
+        std::vector<std::string> givenCookies;
+        ready = ready && (cookieFile.empty() || m_cookies.attach(h, cookieFile, givenCookies));
         if (ready && type == HTTP_GET) {
             ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
         } else if (ready) {
@@ -289,7 +288,8 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
             else
                 std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(query));
         }
-        // The handle is cleaned up here, which also writes the cookie file.
+        if (ready && !cookieFile.empty())
+            m_cookies.collect(h, cookieFile, givenCookies);
     }
     response->setResponseCode(status);
     if (m_cancelEpoch.load() != epoch && !succeed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CookieJar.h"
 #include "rycommon/IHttpClient.h"
 #include "rycommon/ThreadPool.h"
 
@@ -65,6 +66,7 @@ private:
 
     std::mutex m_cookieMutex;
     std::string m_cookieFile;
+    ryc::CookieJar m_cookies;
     std::mutex m_caMutex;
     std::string m_caFile;
     int m_reserved = 0;
