@@ -565,6 +565,20 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
     writeLog(record("onSendMessageFail").add("stage", "end"));
 }
 
+RySignalManagerImpl::recMsg::~recMsg()
+{
+    if (budget) {
+        budget->count -= 1;
+        budget->bytes -= payload.size();
+    }
+}
+
+void RySignalManagerImpl::setQueueLimits(size_t count, size_t bytes)
+{
+    queueBudget->maxCount = count;
+    queueBudget->maxBytes = bytes;
+}
+
 void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
 {
     auto message = std::make_shared<recMsg>();
@@ -573,6 +587,22 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
     message->impl = this;
     message->session = currentSession.load();
     writeLog(record("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
+    QueueBudget &budget = *queueBudget;
+    const size_t bytes = message->payload.size();
+    if (budget.count.load() + 1 > budget.maxCount.load() || budget.bytes.load() + bytes > budget.maxBytes.load()) {
+        // The handlers are far behind: the text is dropped, and one line
+        // tells of the overflow until the queue has room again.
+        if (!budget.overflowing.exchange(true))
+            writeLog(record("onMessage")
+                         .add("reason", "queue full")
+                         .add("queued", static_cast<long long>(budget.count.load()))
+                         .add("queuedBytes", static_cast<long long>(budget.bytes.load())));
+        return;
+    }
+    budget.overflowing = false;
+    budget.count += 1;
+    budget.bytes += bytes;
+    message->budget = queueBudget;
     taskPool.push(DispatchTask{message});
 }
 

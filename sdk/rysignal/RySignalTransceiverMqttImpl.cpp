@@ -20,6 +20,8 @@ constexpr const char *kModule = "signalTransceiver";
 constexpr int kConnectTimeoutSeconds = 10;
 constexpr int kSubscribeQos = 1;
 constexpr int kPublishQos = 0;
+// Largest message text handed on; a classroom message is a few kilobytes.
+constexpr size_t kMaxPayloadBytes = 1024 * 1024;
 // How long a retirement waits for a client still in use by another thread
 // before it parks the client.
 constexpr auto kClientInUseWait = std::chrono::seconds(1);
@@ -609,6 +611,14 @@ void RySignalTransceiverMqttImpl::message_arrived(mqtt::const_message_ptr msg)
     const std::string &topic = msg->get_topic();
     // c_str(): a payload with a NUL byte reaches the handler up to that byte.
     const std::string &payload = msg->get_payload_str();
+    if (payload.size() > kMaxPayloadBytes) {
+        writeLog(record("msg ariv")
+                     .add("topic", topic)
+                     .add("bytes", static_cast<long long>(payload.size()))
+                     .add("reason", "too large"),
+                 4);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> dispatching(m_dispatchMutex);
     IRySignalTransceiverMessageHandler *handler = nullptr;
     {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <list>
 #include <future>
+#include <utility>
 
 using namespace sdktest;
 using testsupport::SdkHarness;
@@ -492,6 +493,49 @@ TEST_F(SignalManagerTest, SendFillsTheSenderAndKeepsAGivenCode)
     EXPECT_NE(first.find("2020201|"), std::string::npos) << first;
     EXPECT_EQ(first, second);
     EXPECT_TRUE(chat.failed().empty());
+}
+
+// A handler that falls behind: the texts waiting for it are bounded, those
+// beyond the bound are dropped with one log line, and dispatch goes on once
+// the handler catches up.
+TEST_F(SignalManagerTest, TextsWaitingForDispatchAreBounded)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    manager->setQueueLimits(4, 1024 * 1024);
+    RecordingHandler &room = newHandler();
+    std::promise<void> goOn;
+    std::shared_future<void> released = goOn.get_future().share();
+    bool goOnGiven = false;
+    auto letGo = [&] {
+        if (!std::exchange(goOnGiven, true))
+            goOn.set_value();
+    };
+    // Also when an assertion ends the test early: release waits for dispatch.
+    std::shared_ptr<void> guard(nullptr, [&](void *) { letGo(); });
+    room.setOnMessage([released](RySignalMessage *) { released.wait(); });
+    manager->registerMessageHandler(2010201, &room);
+    initAndWait();
+    connect();
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, "first", "{}"),
+                                  [&] { return room.messageCount() >= 1; }));
+
+    const int burst = 40;
+    std::vector<std::string> texts;
+    for (int i = 0; i < burst; ++i)
+        texts.push_back(SdkHarness::teacherText(2010201, "burst-" + std::to_string(i), "{}"));
+    ASSERT_TRUE(harness.publishLines(harness.downTopic(), texts));
+    const bool full = waitFor([&] {
+        return !testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", "[reason=queue full]"}).empty();
+    });
+    letGo();
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, "after", "{}"), [&] {
+        const auto list = room.messages();
+        return !list.empty() && list.back().code == "after";
+    }));
+    EXPECT_LE(room.messageCount(), 2u + 4u);
+    EXPECT_EQ(testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", "[reason=queue full]"}).size(), 1u);
 }
 
 TEST_F(SignalManagerTest, ChatTextsStayOutOfTheLog)

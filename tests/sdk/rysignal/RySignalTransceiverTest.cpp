@@ -394,6 +394,17 @@ TEST_F(RySignalTransceiverTest, ReInitWhileConnectedReportsTheLinkLost)
     }
 }
 
+// A text far larger than any classroom message is not handed on.
+TEST_F(RySignalTransceiverTest, OversizedTextsAreDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToRoom());
+    const size_t before = room.size();
+    transceiver.publish(kRoomTopic, std::string(2 * 1024 * 1024, 'z').c_str());
+    transceiver.publish(kRoomTopic, "marker");
+    ASSERT_TRUE(room.waitForPayload("marker"));
+    EXPECT_EQ(room.size(), before + 1);
+}
+
 TEST_F(RySignalTransceiverTest, LogRecordsCarryEventsButNoPassword)
 {
     transceiver.init(config());
