@@ -146,12 +146,15 @@ void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBi
         addresses.resize(kMaxAddresses);
     const std::string url = request.getUrl();
     const bool ownHost = !m_apiHost.empty() && RyBizUrl::parse(url).host == m_apiHost;
-    if (have && !addresses.empty() && ownHost) {
+    // Without a client pinned to the first address (all pinned clients are
+    // taken) the request goes over the host name, as one without addresses.
+    IHttpClient *pinned = have && !addresses.empty() && ownHost ? pinnedClient(addresses[0]) : nullptr;
+    if (pinned && pinned != m_client) {
         std::string newUrl = url;
         RyBizUrl::replaceAll(newUrl, m_apiHost, addresses[0]);
         writeLog(RyLogParams().add("MOD", kMod).add("requestUrl", masked(url)).add("requestnewUrl", masked(newUrl)));
         const int key = addPendingRequest(RyPendingRequest{addresses, request, callback});
-        pinnedClient(addresses[0])->asyncRequest(
+        pinned->asyncRequest(
             request, [this, request, key, addresses, callback](HttpResponse response) {
                 onFirstAttempt(response, request, true, key, addresses, callback);
             });
@@ -186,7 +189,10 @@ int RyBizHttpServiceInterfaceImpl::retryRequest(int key, int index)
         return -100;
     const RyBizCallback callback = entry.callback;
     const HttpRequest request = entry.request;
-    if (index < 0 || index >= static_cast<int>(entry.addresses.size())) {
+    // An address without a pinned client of its own would go over the host
+    // name: the host name is the next and last attempt.
+    if (index < 0 || index >= static_cast<int>(entry.addresses.size())
+        || pinnedClient(entry.addresses[static_cast<size_t>(index)]) == m_client) {
         m_client->asyncRequest(request, [this, request, key, callback](HttpResponse response) {
             onHostNameAttempt(response, request, key, callback);
         });

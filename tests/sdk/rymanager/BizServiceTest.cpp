@@ -396,6 +396,42 @@ TEST_F(RyManagerBizService, ManyAddressesUseABoundedNumberOfClientsAndThreads)
     EXPECT_EQ(service->pendingCount(), 0u);
 }
 
+// Once every pinned client exists, a request for new addresses goes over the
+// host name: a failure is that one attempt, and no address is diagnosed.
+TEST_F(RyManagerBizService, WithoutAPinnedClientOnlyTheHostNameIsTriedAndNothingTraced)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/down","status":503,"body":"busy"})"));
+    auto addresses = [](int first) {
+        std::string list = "[";
+        for (int i = first; i < first + 4; ++i)
+            list += std::string(i > first ? "," : "") + "\"127.0.0." + std::to_string(i) + "\"";
+        return list + "]";
+    };
+    auto service = makeService(addresses(2));
+    auto answerWith = [&](int first) {
+        ASSERT_TRUE(configureDns(sim, R"({"answers":{"localhost":)" + addresses(first) + "}}"));
+        service->resolver().networkChanged();
+        const std::string firstIp = "127.0.0." + std::to_string(first);
+        ASSERT_TRUE(waitFor([&] {
+            std::vector<std::string> ips;
+            return service->resolver().getIps(ips) && ips.front() == firstIp;
+        }));
+    };
+    // Eight refusing addresses tried: eight pinned clients.
+    EXPECT_TRUE(call(*service, "/echo").success);
+    ASSERT_NO_FATAL_FAILURE(answerWith(6));
+    EXPECT_TRUE(call(*service, "/echo").success);
+    ASSERT_EQ(tracedAddresses().size(), 8u);
+
+    ASSERT_NO_FATAL_FAILURE(answerWith(10));
+    const Answer answer = call(*service, "/down");
+    EXPECT_FALSE(answer.success);
+    EXPECT_EQ(answer.code, "503");
+    EXPECT_EQ(biztest::requests(sim, "/down").size(), 1u);
+    EXPECT_EQ(tracedAddresses().size(), 8u);
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
 class RyManagerBizLog : public RyManagerBizService
 {
 protected:
