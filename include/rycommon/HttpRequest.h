@@ -75,6 +75,10 @@ public:
     int getTimeoutForConnect() const;
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const;
+    // Largest body (after decoding) kept of the response; a larger one fails
+    // the request. 0: the client's own bound.
+    void setMaxResponseBytes(size_t bytes);
+    size_t getMaxResponseBytes() const;
 
     // [Profile] Host of "RyCommon.ini" beside the program without one
     // trailing "/", or "" when the file is missing.
@@ -102,6 +106,7 @@ private:
     std::string uploadFilePath;
     int timeoutForConnect;
     int timeoutForRead;
+    size_t maxResponseBytes = 0;
 };
 
 } // namespace RYL

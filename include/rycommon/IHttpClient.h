@@ -40,6 +40,11 @@ public:
     // Performs the request on the calling thread; the body and header bytes
     // are appended to those already in `response`.
     virtual void syncRequest(const HttpRequest &request, HttpResponse *response) = 0;
+    // Ends every request queued or under way at the time of the call: each
+    // transfer under way is aborted (within about a second) and each queued
+    // request is not performed; their completions run as usual, with a failed
+    // response. Requests queued later are not affected.
+    virtual void cancelRequests() = 0;
 
 protected:
     ~IHttpClient() = default;

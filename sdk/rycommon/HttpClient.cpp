@@ -53,6 +53,28 @@ size_t responseLimit()
     return static_cast<size_t>(value);
 }
 
+constexpr const char *kCancelled = "request cancelled";
+
+// What the progress callback of one transfer compares.
+struct CancelWatch
+{
+    const std::atomic<uint64_t> *epoch;
+    uint64_t started;
+};
+
+int abortWhenCancelled(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *watch = static_cast<const CancelWatch *>(data);
+    return watch->epoch->load() != watch->started ? 1 : 0;
+}
+
+void failCancelled(HttpResponse *response)
+{
+    response->setResponseCode(-1);
+    response->setSucceed(false);
+    response->setErrorBuffer(kCancelled);
+}
+
 template <typename T>
 bool set(CURL *handle, CURLoption option, T value)
 {
@@ -160,15 +182,6 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
     if (!set(h, CURLOPT_NOSIGNAL, 1L) || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
         return false;
 
-    std::string cookieFile;
-    {
-        std::lock_guard<std::mutex> lock(m_cookieMutex);
-        cookieFile = m_cookieFile;
-    }
-    if (!cookieFile.empty()
-        && (!set(h, CURLOPT_COOKIEFILE, cookieFile.c_str()) || !set(h, CURLOPT_COOKIEJAR, cookieFile.c_str())))
-        return false;
-
     if (!set(h, CURLOPT_TIMEOUT, static_cast<long>(request.getTimeoutForRead()))
         || !set(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.getTimeoutForConnect())))
         return false;
@@ -211,7 +224,12 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
     return true;
 }
 
-void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
+void HttpClient::cancelRequests()
+{
+    ++m_cancelEpoch;
+}
+
+void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch)
 {
     const HTTP_METHOD_TYPE type = request.getRequestType();
     if (type != HTTP_GET && type != HTTP_POST)
@@ -223,6 +241,8 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
     BoundedSink body;
     body.buffer = response->getResponseData();
     body.limit = responseLimit();
+    if (request.getMaxResponseBytes() > 0)
+        body.limit = std::min(body.limit, request.getMaxResponseBytes());
     BoundedSink header;
     header.buffer = response->getResponseHeader();
     header.limit = body.limit;
@@ -238,6 +258,17 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
         std::string route;
         bool ready = setUp(easy, request, sinks, errorBuffer, route);
         CURL *h = easy.handle();
+        CancelWatch watch{&m_cancelEpoch, epoch};
+        ready = ready && set(h, CURLOPT_NOPROGRESS, 0L) && set(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled)
+             && set(h, CURLOPT_XFERINFODATA, static_cast<void *>(&watch));
+        // The client's cookies, shared with its other transfers.
+        std::string cookieFile;
+        {
+            std::lock_guard<std::mutex> lock(m_cookieMutex);
+            cookieFile = m_cookieFile;
+        }
+        std::vector<std::string> givenCookies;
+        ready = ready && (cookieFile.empty() || m_cookies.attach(h, cookieFile, givenCookies));
         if (ready && type == HTTP_GET) {
             ready = set(h, CURLOPT_FOLLOWLOCATION, 1L);
         } else if (ready) {
@@ -257,9 +288,14 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
             else
                 std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(query));
         }
-        // The handle is cleaned up here, which also writes the cookie file.
+        if (ready && !cookieFile.empty())
+            m_cookies.collect(h, cookieFile, givenCookies);
     }
     response->setResponseCode(status);
+    if (m_cancelEpoch.load() != epoch && !succeed) {
+        failCancelled(response);
+        return;
+    }
     if (body.exceeded || header.exceeded) {
         // Nothing of an oversized response is kept.
         std::vector<char>().swap(*body.buffer);
@@ -276,19 +312,23 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response)
 void HttpClient::syncRequest(const HttpRequest &request, HttpResponse *response)
 {
     if (response != nullptr)
-        perform(request, response);
+        perform(request, response, m_cancelEpoch.load());
 }
 
 void HttpClient::asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion)
 {
     HttpRequest copy = request;
     std::function<void(HttpResponse)> done = completion;
-    m_pool.push([this, copy = std::move(copy), done = std::move(done)] {
+    const uint64_t epoch = m_cancelEpoch.load();
+    m_pool.push([this, copy = std::move(copy), done = std::move(done), epoch] {
         const HTTP_METHOD_TYPE type = copy.getRequestType();
         if (type != HTTP_GET && type != HTTP_POST)
             return;
         HttpResponse response;
-        perform(copy, &response);
+        if (m_cancelEpoch.load() != epoch)
+            failCancelled(&response);
+        else
+            perform(copy, &response, epoch);
         if (done)
             done(response);
     });

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CookieJar.h"
 #include "rycommon/IHttpClient.h"
 #include "rycommon/ThreadPool.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +39,7 @@ public:
     void setUseResolveList(int use) override;
     void setResolveList(const std::vector<std::string> &entries) override;
     void syncRequest(const HttpRequest &request, HttpResponse *response) override;
+    void cancelRequests() override;
 
     // True when the calling thread is one of this client's workers.
     bool onWorkerThread() const { return m_pool.isWorkerThread(); }
@@ -56,10 +60,13 @@ private:
                std::string &route);
     // The connection cache of the calling worker; null on any other thread.
     ryc::ConnectionCache *workerConnections() const;
-    void perform(const HttpRequest &request, HttpResponse *response);
+    // `epoch`: the cancel count when the request was made; a cancel since
+    // ends the transfer.
+    void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch);
 
     std::mutex m_cookieMutex;
     std::string m_cookieFile;
+    ryc::CookieJar m_cookies;
     std::mutex m_caMutex;
     std::string m_caFile;
     int m_reserved = 0;
@@ -68,6 +75,7 @@ private:
     std::vector<std::unique_ptr<ryc::ConnectionCache>> m_connections;
     std::vector<std::string> m_resolveList;
     int m_useResolveList = 0;
+    std::atomic<uint64_t> m_cancelEpoch{0};
 };
 
 } // namespace RYL

@@ -106,6 +106,8 @@ void HttpRequest::setTimeoutForConnect(int seconds) { timeoutForConnect = second
 int HttpRequest::getTimeoutForConnect() const { return timeoutForConnect; }
 void HttpRequest::setTimeoutForRead(int seconds) { timeoutForRead = seconds; }
 int HttpRequest::getTimeoutForRead() const { return timeoutForRead; }
+void HttpRequest::setMaxResponseBytes(size_t bytes) { maxResponseBytes = bytes; }
+size_t HttpRequest::getMaxResponseBytes() const { return maxResponseBytes; }
 
 std::string HttpRequest::getHostFromIni()
 {

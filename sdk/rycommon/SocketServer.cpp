@@ -293,6 +293,14 @@ void SocketServer::acceptLoop()
             std::lock_guard<std::mutex> lock(m_clientsMutex);
             m_clients.push_back(client);
         }
+        // Queued before the receive thread exists, which may report the
+        // client gone at once.
+        if (connectCallback) {
+            SocketMessage event;
+            event.kind = SocketMessage::Connected;
+            event.socket = client;
+            queueEvent(std::move(event));
+        }
         {
             std::lock_guard<std::mutex> lock(m_threadsMutex);
             if (!m_running) {
@@ -302,12 +310,6 @@ void SocketServer::acceptLoop()
             auto done = std::make_shared<std::atomic<bool>>(false);
             m_receivers.push_back(Receiver{std::thread(&SocketServer::receiveLoop, this, client, done), done});
             startKeepAlive();
-        }
-        if (connectCallback) {
-            SocketMessage event;
-            event.kind = SocketMessage::Connected;
-            event.socket = client;
-            queueEvent(std::move(event));
         }
     }
     SocketLoop::say("accept connect end");
@@ -330,17 +332,19 @@ void SocketServer::receiveLoop(SOCKET client, std::shared_ptr<std::atomic<bool>>
             SocketLoop::say("recv " + std::to_string(client) + " error!");
             {
                 // A closed client leaves the list, so that its number, once
-                // reused by the system, is never written to by mistake.
+                // reused by the system, is never written to by mistake. Its
+                // event is queued while the number is still its own: a new
+                // client given the same number is reported after it.
                 std::lock_guard<std::mutex> socketLock(m_socketMutex);
                 std::lock_guard<std::mutex> lock(m_clientsMutex);
                 m_clients.remove(client);
+                if (disconnectCallback) {
+                    SocketMessage event;
+                    event.kind = SocketMessage::Closed;
+                    event.socket = client;
+                    queueEvent(std::move(event));
+                }
                 ::close(client);
-            }
-            if (disconnectCallback) {
-                SocketMessage event;
-                event.kind = SocketMessage::Closed;
-                event.socket = client;
-                queueEvent(std::move(event));
             }
             break;
         }

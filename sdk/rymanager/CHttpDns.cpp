@@ -12,11 +12,13 @@
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,14 @@ CHttpDns::CHttpDns(std::string serverAddress, std::string host, std::string acco
 
 CHttpDns::~CHttpDns()
 {
+    {
+        // A connect under way is not ended by the client's stop, which
+        // would rather wait for it: it is abandoned first.
+        std::lock_guard<std::mutex> lock(m_socketMutex);
+        m_abandoning = true;
+        if (m_querySocket >= 0)
+            ::shutdown(m_querySocket, SHUT_RDWR);
+    }
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_stopping = true;
@@ -197,6 +207,37 @@ bool CHttpDns::pause(int ms)
     return !m_stopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
 }
 
+void CHttpDns::setTimeouts(int connectMs, int readMs, int queryMs)
+{
+    m_connectTimeoutMs = std::max(1, connectMs);
+    m_readTimeoutMs = std::max(1, readMs);
+    m_queryLimitMs = std::max(1, queryMs);
+}
+
+void CHttpDns::watchSocket(int sock)
+{
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    if (m_querySocket >= 0)
+        ::close(m_querySocket);
+    // A duplicate of our own: the client may close its descriptor at any
+    // time, and its number could then name another file.
+    m_querySocket = ::fcntl(sock, F_DUPFD_CLOEXEC, 0);
+    if (m_abandoning && m_querySocket >= 0)
+        ::shutdown(m_querySocket, SHUT_RDWR);
+}
+
+void CHttpDns::unwatchSocket()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_activeClient = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    if (m_querySocket >= 0)
+        ::close(m_querySocket);
+    m_querySocket = -1;
+}
+
 void CHttpDns::query()
 {
     // Without a secret the service cannot be asked; requests use the host name.
@@ -204,6 +245,13 @@ void CHttpDns::query()
         return;
     const std::string t = std::to_string(static_cast<int32_t>(std::time(nullptr)) + 60000);
     httplib::Client client(m_serverAddress);
+    const auto usec = [](int ms) { return static_cast<time_t>(ms % 1000) * 1000; };
+    const int connectMs = m_connectTimeoutMs;
+    const int readMs = m_readTimeoutMs;
+    client.set_connection_timeout(connectMs / 1000, usec(connectMs));
+    client.set_read_timeout(readMs / 1000, usec(readMs));
+    client.set_write_timeout(readMs / 1000, usec(readMs));
+    client.set_socket_options([this](int sock) { watchSocket(sock); });
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         if (m_stopping)
@@ -211,23 +259,30 @@ void CHttpDns::query()
         m_activeClient = &client;
     }
     // The answer is a few addresses: a body (after decoding) beyond the
-    // bound ends the transfer and is not read.
+    // bound, or one still coming when the query's time is up, ends the
+    // transfer and is not read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_queryLimitMs.load());
     std::string body;
-    bool tooLarge = false;
-    const auto result = client.Get(queryPath(t), [&body, &tooLarge](const char *data, size_t length) {
-        if (length > kReplyLimit - body.size()) {
-            tooLarge = true;
+    bool refused = false;
+    const auto result = client.Get(
+        queryPath(t),
+        [&body, &refused, deadline](const char *data, size_t length) {
+            if (length > kReplyLimit - body.size() || std::chrono::steady_clock::now() > deadline) {
+                refused = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        },
+        [&refused, deadline](uint64_t, uint64_t) {
+            if (std::chrono::steady_clock::now() <= deadline)
+                return true;
+            refused = true;
             return false;
-        }
-        body.append(data, length);
-        return true;
-    });
-    {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
-        m_activeClient = nullptr;
-    }
+        });
+    unwatchSocket();
     RyHttpDnsReply reply;
-    if (result && !tooLarge && parseReply(body, reply) == 0)
+    if (result && !refused && parseReply(body, reply) == 0)
         storeIps(reply);
 }
 

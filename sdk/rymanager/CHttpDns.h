@@ -42,6 +42,9 @@ public:
     void storeIps(const RyHttpDnsReply &reply);
     // Marks a refresh as due, as a network change does.
     void networkChanged();
+    // Time-outs of one query: the connect (3 s), each read or write (3 s)
+    // and the whole query (10 s).
+    void setTimeouts(int connectMs, int readMs, int queryMs);
 
     // The query path for the time text t: "/<account>/sign_d?host=..&t=..&s=..&sid=..".
     std::string queryPath(const std::string &t) const;
@@ -60,6 +63,10 @@ private:
     void query();
     // Waits up to ms milliseconds; false once the resolver is stopping.
     bool pause(int ms);
+    // The socket of the query's connect, kept (as a duplicate) so that a stop
+    // can abandon a connect that hangs.
+    void watchSocket(int sock);
+    void unwatchSocket();
 
     std::string m_serverAddress;
     std::string m_host;
@@ -76,6 +83,14 @@ private:
     std::condition_variable m_stopWake;
     bool m_stopping = false;
     httplib::Client *m_activeClient = nullptr; // guarded by m_stopMutex
+    // The client holds a lock of its own through a connect, which its stop
+    // waits for: the socket is shut down first, under a lock of its own.
+    std::mutex m_socketMutex;
+    int m_querySocket = -1;        // guarded by m_socketMutex
+    bool m_abandoning = false;     // guarded by m_socketMutex
+    std::atomic<int> m_connectTimeoutMs{3000};
+    std::atomic<int> m_readTimeoutMs{3000};
+    std::atomic<int> m_queryLimitMs{10000};
     std::thread m_resolver;
     std::thread m_watcher;
 };

@@ -28,10 +28,28 @@ constexpr int kPinnedWorkers = 2;
 constexpr size_t kMaxPinnedClients = 8;
 constexpr const char *kMod = "http";
 constexpr const char *kNoClient = "no http client";
+// Largest API reply read (after decoding); a larger one is a failed request.
+constexpr size_t kReplyLimit = 4u * 1024u * 1024u;
+// Largest part of a reply body written to the log.
+constexpr size_t kLoggedBodyLimit = 2048;
 
 std::string masked(const std::string &text)
 {
     return LogMask::maskText(text);
+}
+
+// The start of a masked body, marked when cut.
+std::string loggedBody(const std::string &text)
+{
+    std::string body = masked(text);
+    if (body.size() > kLoggedBodyLimit) {
+        size_t cut = kLoggedBodyLimit;
+        while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+        body.resize(cut);
+        body += "...(" + std::to_string(text.size()) + " bytes)";
+    }
+    return body;
 }
 } // namespace
 
@@ -78,8 +96,14 @@ void RyBizHttpServiceInterfaceImpl::releaseHttpClient()
         m_client = nullptr;
         pinned.swap(m_pinned);
     }
-    // Outside the lock: queued completions run now and may retry, which
-    // takes the lock and finds no client.
+    // Transfers under way are aborted and queued ones are not performed, so
+    // that the clients end within about a second instead of after every
+    // request's time-out. Outside the lock: the completions run now and may
+    // retry, which takes the lock and finds no client.
+    for (auto &entry : pinned)
+        entry.second->cancelRequests();
+    if (client)
+        client->cancelRequests();
     for (auto &entry : pinned)
         destroyHttpClient(entry.second);
     destroyHttpClient(client);
@@ -115,18 +139,22 @@ void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBi
         deliver(callback, envelope);
         return;
     }
+    request.setMaxResponseBytes(kReplyLimit);
     std::vector<std::string> addresses;
     const bool have = m_resolver.getIps(addresses);
     if (addresses.size() > kMaxAddresses)
         addresses.resize(kMaxAddresses);
     const std::string url = request.getUrl();
     const bool ownHost = !m_apiHost.empty() && RyBizUrl::parse(url).host == m_apiHost;
-    if (have && !addresses.empty() && ownHost) {
+    // Without a client pinned to the first address (all pinned clients are
+    // taken) the request goes over the host name, as one without addresses.
+    IHttpClient *pinned = have && !addresses.empty() && ownHost ? pinnedClient(addresses[0]) : nullptr;
+    if (pinned && pinned != m_client) {
         std::string newUrl = url;
         RyBizUrl::replaceAll(newUrl, m_apiHost, addresses[0]);
         writeLog(RyLogParams().add("MOD", kMod).add("requestUrl", masked(url)).add("requestnewUrl", masked(newUrl)));
         const int key = addPendingRequest(RyPendingRequest{addresses, request, callback});
-        pinnedClient(addresses[0])->asyncRequest(
+        pinned->asyncRequest(
             request, [this, request, key, addresses, callback](HttpResponse response) {
                 onFirstAttempt(response, request, true, key, addresses, callback);
             });
@@ -161,7 +189,10 @@ int RyBizHttpServiceInterfaceImpl::retryRequest(int key, int index)
         return -100;
     const RyBizCallback callback = entry.callback;
     const HttpRequest request = entry.request;
-    if (index < 0 || index >= static_cast<int>(entry.addresses.size())) {
+    // An address without a pinned client of its own would go over the host
+    // name: the host name is the next and last attempt.
+    if (index < 0 || index >= static_cast<int>(entry.addresses.size())
+        || pinnedClient(entry.addresses[static_cast<size_t>(index)]) == m_client) {
         m_client->asyncRequest(request, [this, request, key, callback](HttpResponse response) {
             onHostNameAttempt(response, request, key, callback);
         });
@@ -243,7 +274,7 @@ void RyBizHttpServiceInterfaceImpl::logFirstAttempt(const HttpRequest &request, 
         .add("requestBody", url)
         .add("MOD", kMod);
     if (response.isSucceed()) {
-        std::string body = masked(response.responseDataAsString());
+        std::string body = loggedBody(response.responseDataAsString());
         RyBizUrl::replaceAll(body, "\"", "");
         record.add("EV", "success").add("responseData", body);
     } else {
@@ -280,7 +311,9 @@ void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response,
     logFirstAttempt(request, response, envelope);
     if (useAddress) {
         const int next = retryRequest(key, 1);
-        startTraceRoute(addresses[0]);
+        // Once the service is released (-100) nothing more is diagnosed.
+        if (next != -100)
+            startTraceRoute(addresses[0]);
         if (next >= 0)
             return;
         removePendingRequest(key);
@@ -301,7 +334,8 @@ void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response,
     Envelope envelope = failureEnvelope(response);
     logFailure(request, envelope);
     const int next = retryRequest(key, index + 1);
-    startTraceRoute(addresses[index]);
+    if (next != -100)
+        startTraceRoute(addresses[index]);
     if (next < 0) {
         removePendingRequest(key);
         deliver(callback, envelope);

@@ -44,7 +44,8 @@ public:
     ~RyBizHttpServiceInterfaceImpl() override;
 
     void initHttpClient();
-    // Frees the clients; requests still queued are answered with a failure.
+    // Frees the clients: transfers under way are aborted and requests still
+    // queued are answered with a failure, without being performed.
     // Safe from a reply callback.
     void releaseHttpClient();
 

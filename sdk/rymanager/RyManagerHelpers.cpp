@@ -37,8 +37,36 @@ void logManagerError(int code, const std::string &message, std::string module, c
 }
 
 namespace {
+// An upper estimate of the values of a JSON text: one, plus one for every
+// comma and every opening bracket outside strings. Linear, without parsing.
+size_t valueCount(const char *begin, const char *end)
+{
+    size_t count = 1;
+    bool inString = false;
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == '[' || c == '{') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool readJson(const char *begin, const char *end, Json::Value &root)
 {
+    // A reply of a few megabytes can hold millions of small values, each of
+    // which costs far more memory parsed than as text.
+    if (valueCount(begin, end) > kJsonValueLimit) {
+        root = Json::Value();
+        return false;
+    }
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = kJsonDepthLimit;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -26,9 +26,11 @@ void logManagerError(int code, const std::string &message, std::string module, c
 Json::Value parseJson(std::string text);
 
 // Parses [begin, end) into root: true when the whole text is one JSON value.
-// Text from the network is nested at most kJsonDepthLimit deep; deeper or
-// broken text gives false (never an exception).
+// Text from the network is nested at most kJsonDepthLimit deep and holds at
+// most kJsonValueLimit values (objects, arrays and their members); deeper,
+// larger or broken text gives false (never an exception).
 constexpr int kJsonDepthLimit = 256;
+constexpr size_t kJsonValueLimit = 200000;
 bool parseJsonText(const char *begin, const char *end, Json::Value &root);
 
 } // namespace RYL

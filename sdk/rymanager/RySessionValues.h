@@ -17,6 +17,11 @@ namespace RYL {
 extern std::atomic<int32_t> sessionAppId;
 std::string sessionTokenCopy();
 void setSessionToken(const std::string &token);
+// The "userSid" of the last accepted signalling resources reply: the session
+// id that kick-out messages are compared with. Written on an HTTP worker,
+// read on the dispatch worker.
+std::string sessionUserSidCopy();
+void setSessionUserSid(const std::string &userSid);
 extern RyRoomUser *sessionCurrentUser;
 extern RyRoomRecord *sessionRoom;
 extern RyRoomRecord *sessionParentRoom;

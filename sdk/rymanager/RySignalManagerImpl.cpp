@@ -26,8 +26,6 @@
 
 namespace RYL {
 
-std::string sessionUserSid;
-
 IRySignalManager::~IRySignalManager() = default;
 
 namespace {
@@ -181,14 +179,24 @@ void RySignalManagerImpl::init()
     context.token = sessionTokenCopy();
     context.groupId = user->groupId;
     const std::string requestId = context.requestId;
-    biz()->getSignalResources(context, [this, requestId](ResponseBase<RySignalGetResourceResponse> &reply) {
-        onResources(reply.success, reply.message, reply.data, requestId);
+    const uint64_t session = currentSession.load();
+    const uint64_t request = ++resourcesRequest;
+    biz()->getSignalResources(context, [this, requestId, session, request](
+                                           ResponseBase<RySignalGetResourceResponse> &reply) {
+        onResources(reply.success, reply.message, reply.data, requestId, session, request);
     });
 }
 
 void RySignalManagerImpl::onResources(bool success, const std::string &message,
-                                      const RySignalGetResourceResponse &data, const std::string &requestId)
+                                      const RySignalGetResourceResponse &data, const std::string &requestId,
+                                      uint64_t session, uint64_t request)
 {
+    // A reply that comes after a release or after a newer init belongs to a
+    // session that is over: it must not take over the transceiver.
+    if (!sessionLive(session) || resourcesRequest.load() != request) {
+        writeLog(record("onResources").add("reason", "stale reply").add("requestId", requestId));
+        return;
+    }
     if (!success) {
         logManagerError(-1000101, message, "signalMgr", requestId.c_str(), "GetRecourse");
         if (IRySignalEventHandler *handler = eventHandler.load())
@@ -216,7 +224,7 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
     config.reservedNumber1 = 20;
     config.keepAliveInterval = data.signalSolution.keepAliveTime;
 
-    sessionUserSid = data.userSid;
+    setSessionUserSid(data.userSid);
     if (data.offlineSignal == 1)
         bOfflineSignal = 1;
 
@@ -557,6 +565,20 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
     writeLog(record("onSendMessageFail").add("stage", "end"));
 }
 
+RySignalManagerImpl::recMsg::~recMsg()
+{
+    if (budget) {
+        budget->count -= 1;
+        budget->bytes -= payload.size();
+    }
+}
+
+void RySignalManagerImpl::setQueueLimits(size_t count, size_t bytes)
+{
+    queueBudget->maxCount = count;
+    queueBudget->maxBytes = bytes;
+}
+
 void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
 {
     auto message = std::make_shared<recMsg>();
@@ -565,6 +587,22 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
     message->impl = this;
     message->session = currentSession.load();
     writeLog(record("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
+    QueueBudget &budget = *queueBudget;
+    const size_t bytes = message->payload.size();
+    if (budget.count.load() + 1 > budget.maxCount.load() || budget.bytes.load() + bytes > budget.maxBytes.load()) {
+        // The handlers are far behind: the text is dropped, and one line
+        // tells of the overflow until the queue has room again.
+        if (!budget.overflowing.exchange(true))
+            writeLog(record("onMessage")
+                         .add("reason", "queue full")
+                         .add("queued", static_cast<long long>(budget.count.load()))
+                         .add("queuedBytes", static_cast<long long>(budget.bytes.load())));
+        return;
+    }
+    budget.overflowing = false;
+    budget.count += 1;
+    budget.bytes += bytes;
+    message->budget = queueBudget;
     taskPool.push(DispatchTask{message});
 }
 
@@ -618,7 +656,7 @@ void RySignalManagerImpl::checkSession(const RySignalMessage &message)
         else if (!value.isNull() && value.isConvertibleTo(Json::stringValue))
             userSid = value.asString();
     }
-    if (userSid == sessionUserSid)
+    if (userSid == sessionUserSidCopy())
         return;
     if (IRySignalTransceiver *signal = transceiver.load()) {
         signal->setAutoReconnect(false);

@@ -25,23 +25,37 @@ namespace RYL {
 class RyBizHttpServiceInterfaceImpl;
 struct RySignalGetResourceResponse;
 
-// The "userSid" of the last successful resources reply: the session id that
-// kick-out messages are compared with.
-extern std::string sessionUserSid;
-
 class RySignalManagerImpl : public IRySignalManager,
                             public IRySignalTransceiverMessageHandler,
                             public IRySignalTransceiverEventHandler
 {
 public:
+    // What the texts waiting for the dispatch worker hold in all.
+    struct QueueBudget
+    {
+        std::atomic<size_t> count{0};
+        std::atomic<size_t> bytes{0};
+        std::atomic<size_t> maxCount{1000};
+        std::atomic<size_t> maxBytes{8u * 1024u * 1024u};
+        // Set while texts are dropped, so that one overflow logs one line.
+        std::atomic<bool> overflowing{false};
+    };
+
     // One received text waiting for the dispatch worker.
     struct recMsg
     {
+        recMsg() = default;
+        recMsg(const recMsg &) = delete;
+        recMsg &operator=(const recMsg &) = delete;
+        // Gives its room in the queue back.
+        ~recMsg();
+
         std::string topic;
         std::string payload;
         RySignalManagerImpl *impl = nullptr;
         // The session the text arrived in; a text of an ended session is dropped.
         uint64_t session = 0;
+        std::shared_ptr<QueueBudget> budget;
     };
 
     RySignalManagerImpl();
@@ -77,6 +91,9 @@ public:
     void setHeartBeatCheckPeriodMs(int ms);
     // The pause at the end of releasing the heartbeat (200 ms).
     void setReleasePauseMs(int ms);
+    // Bounds of the texts waiting for dispatch (1000 texts, 8 MiB); texts
+    // beyond them are dropped.
+    void setQueueLimits(size_t count, size_t bytes);
 
     // Topic of a type as configured by the last resources reply; empty when
     // neither the type nor the default topic has one.
@@ -86,7 +103,7 @@ public:
 private:
     RyBizHttpServiceInterfaceImpl *biz();
     void onResources(bool success, const std::string &message, const RySignalGetResourceResponse &data,
-                     const std::string &requestId);
+                     const std::string &requestId, uint64_t session, uint64_t request);
     void InitSignalTransceiver(const RySignalGetResourceResponse &data);
     void startHeartBeat();
     void heartBeatLoop();
@@ -109,6 +126,7 @@ private:
     using HandlerTable = std::map<int32_t, std::vector<IRySignalMessageHandler *>>;
 
     TaskPool taskPool;
+    std::shared_ptr<QueueBudget> queueBudget = std::make_shared<QueueBudget>();
     std::set<std::string> nonImCodes;
     std::set<std::string> imCodes;
     std::queue<std::string> imCodeOrder;
@@ -125,6 +143,9 @@ private:
     // Counts releases: what was queued or requested before one never reaches
     // a handler after it.
     std::atomic<uint64_t> currentSession{0};
+    // Counts resources requests: only the reply of the latest one of the
+    // live session configures the transceiver.
+    std::atomic<uint64_t> resourcesRequest{0};
     // The thread that holds handlerLock while it dispatches: a failed send or
     // a release made from inside a handler must not take the lock again.
     std::atomic<std::thread::id> dispatchThread{std::thread::id()};

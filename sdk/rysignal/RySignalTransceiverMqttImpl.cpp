@@ -20,6 +20,8 @@ constexpr const char *kModule = "signalTransceiver";
 constexpr int kConnectTimeoutSeconds = 10;
 constexpr int kSubscribeQos = 1;
 constexpr int kPublishQos = 0;
+// Largest message text handed on; a classroom message is a few kilobytes.
+constexpr size_t kMaxPayloadBytes = 1024 * 1024;
 // How long a retirement waits for a client still in use by another thread
 // before it parks the client.
 constexpr auto kClientInUseWait = std::chrono::seconds(1);
@@ -223,6 +225,7 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
             previous = std::move(m_client);
             m_client = client;
         }
+        bool droppedLink = false;
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
             if (m_released) {
@@ -230,6 +233,7 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
                 m_released = false;
                 m_state = RY_SIGNAL_STATE_IDLE;
             }
+            droppedLink = previous && m_state == RY_SIGNAL_STATE_CONNECTED;
         }
         {
             std::lock_guard<std::mutex> lock(m_workerMutex);
@@ -237,6 +241,13 @@ void RySignalTransceiverMqttImpl::init(RyTransceiverConfig config)
         }
         if (previous)
             retireClient(std::move(previous));
+        if (droppedLink) {
+            // The connected client is gone with the old configuration: the
+            // link is lost as far as the owner can tell, so that it (or the
+            // reconnect worker) connects the new client.
+            startReconnectWorker();
+            setConnectState(RY_SIGNAL_STATE_LOST, "init replaced the client");
+        }
         writeLog(record("init").add("keepAliveInterval", config.keepAliveInterval).add("stage", "end"), 3);
     } catch (const std::exception &e) {
         notifyError(RY_SIGNAL_ERR_INIT, std::string("crash:") + e.what());
@@ -600,6 +611,14 @@ void RySignalTransceiverMqttImpl::message_arrived(mqtt::const_message_ptr msg)
     const std::string &topic = msg->get_topic();
     // c_str(): a payload with a NUL byte reaches the handler up to that byte.
     const std::string &payload = msg->get_payload_str();
+    if (payload.size() > kMaxPayloadBytes) {
+        writeLog(record("msg ariv")
+                     .add("topic", topic)
+                     .add("bytes", static_cast<long long>(payload.size()))
+                     .add("reason", "too large"),
+                 4);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> dispatching(m_dispatchMutex);
     IRySignalTransceiverMessageHandler *handler = nullptr;
     {

@@ -1,4 +1,5 @@
 #include "RyCommongLog.h"
+#include "LogValueText.h"
 
 #include "rycommon/LogMask.h"
 #include "rycommon/RyCommonConfig.h"
@@ -270,7 +271,8 @@ void RyCommongLog::writeKeyValueLog(const RyLogParams &record, int level)
         return;
     std::string line;
     for (const auto &pair : record.pairs())
-        line += "[" + pair.first + "=" + LogMask::value(pair.first, pair.second) + "]";
+        line += "[" + LogValueText::of(pair.first) + "=" + LogValueText::of(LogMask::value(pair.first, pair.second))
+              + "]";
     writeLine(line, level);
 }
 

@@ -116,6 +116,27 @@ TEST_F(RyCommonCommonLog, SecretsNeverReachTheFile)
     EXPECT_NE(text.find("login with password=*** and {\"jwt\":\"***\"}"), std::string::npos) << text;
 }
 
+// Values chosen by a sender (message codes, topics) cannot start a record
+// of their own, and a long one is cut.
+TEST_F(RyCommonCommonLog, ValuesAreEscapedAndCut)
+{
+    log->setLogPath(dir.path().c_str());
+    ASSERT_TRUE(log->init());
+    log->writeKeyValueLog(RyLogParams()
+                              .add("MOD", "NonImMsg")
+                              .add("code", "c-1]\nI1214 07:00:00.000000 1 x] [MOD=roomMgr][EV=forged]")
+                              .add("topic", std::string("a\tb\r\x01\x7f", 6))
+                              .add("long", std::string(100000, 'y')),
+                          3);
+    const std::string text = logText(dir.file("morvane"));
+    EXPECT_EQ(text.find("\nI1214 07:00:00"), std::string::npos) << text;
+    EXPECT_NE(text.find("[code=c-1]\\nI1214 07:00:00.000000 1 x] [MOD=roomMgr][EV=forged]]"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[topic=a\\tb\\r\\x01\\x7F]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[long=" + std::string(4096, 'y') + "...]"), std::string::npos);
+    EXPECT_LT(text.size(), 8000u);
+}
+
 TEST_F(RyCommonCommonLog, ReleaseThenInitAgainInAnotherFolder)
 {
     testsupport::TempDir second;

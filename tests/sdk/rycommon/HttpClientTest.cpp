@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <sys/stat.h>
+
 using namespace rycommontest;
 using RYL::HTTP_GET;
 using RYL::HTTP_POST;
@@ -277,6 +280,45 @@ TEST_F(RyCommonHttpClientTest, CookieFileWrittenByCurlReadsBack)
 
     client->setCookieFile("");
     EXPECT_EQ(client->getCookieFile(), "cookieFile.txt");
+}
+
+// Replies on different workers that set cookies at the same time: every
+// cookie is kept, sent on the next request and written to a file of the
+// user's own.
+TEST_F(RyCommonHttpClientTest, ConcurrentRepliesKeepEveryCookie)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("cookies.txt");
+    const int count = 8;
+    ClientHolder workers(count);
+    workers->setCookieFile(file);
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/c)" + n + R"(","delayMs":300,)"
+                                  R"("headers":{"Set-Cookie":"k)" + n + "=v" + n + R"(; Path=/"},"body":"ok"})"));
+    }
+    std::atomic<int> done{0};
+    for (int i = 0; i < count; ++i)
+        workers->asyncRequest(request(HTTP_GET, sim->url("/ryc/c" + std::to_string(i))),
+                              [&](HttpResponse response) { done += response.isSucceed() ? 1 : 100; });
+    ASSERT_TRUE(waitFor([&] { return done >= count; }));
+    ASSERT_EQ(done, count);
+
+    HttpResponse next;
+    workers->syncRequest(request(HTTP_GET, sim->url("/ryc/c0")), &next);
+    const Json::Value sent = recorded("/ryc/c0");
+    ASSERT_EQ(sent.size(), 2u);
+    const std::string header = sent[1]["headers"]["cookie"].asString();
+    const std::string written = testsupport::readFile(file);
+    for (int i = 0; i < count; ++i) {
+        const std::string cookie = "k" + std::to_string(i) + "=v" + std::to_string(i);
+        EXPECT_NE(header.find(cookie), std::string::npos) << header;
+        EXPECT_NE(written.find("\tk" + std::to_string(i) + "\tv" + std::to_string(i)), std::string::npos)
+            << written;
+    }
+    struct stat info;
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <future>
+#include <map>
 #include <poll.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -152,6 +153,9 @@ protected:
     std::atomic<unsigned short> startPort{0};
     std::string startIp;
     std::atomic<long long> delivered{0};
+    // Connection events of the server in the order reported: 'C' or 'D'.
+    std::mutex eventsMutex;
+    std::vector<std::pair<char, SOCKET>> events;
     std::promise<void> goOn;
     std::shared_future<void> goOnShared = goOn.get_future().share();
     std::atomic<bool> goOnGiven{false};
@@ -447,6 +451,37 @@ TEST_F(RyCommonSocketTest, ShortConnectionsLeaveNoThreadsBehind)
     }
     ASSERT_TRUE(waitFor([&] { return serverClosed == 61; }));
     EXPECT_LE(processThreads(), before + 2);
+}
+
+// A client that connects and closes at once is reported connected before it
+// is reported gone, every time.
+TEST_F(RyCommonSocketTest, ConnectedComesBeforeDisconnected)
+{
+    SocketServer *server = SocketServer::getInstance();
+    auto record = [this](char kind, SOCKET s) {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events.emplace_back(kind, s);
+    };
+    server->connectCallback = [record](SOCKET s) { record('C', s); };
+    server->disconnectCallback = [record](SOCKET s) { record('D', s); };
+    ASSERT_TRUE(server->startServer(0, true));
+    const int rounds = 60;
+    for (int i = 0; i < rounds; ++i) {
+        const int raw = rawConnect(server->listeningPort());
+        ASSERT_GE(raw, 0);
+        ::close(raw);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        return events.size() >= 2 * rounds;
+    }));
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    std::map<SOCKET, char> last;
+    for (const auto &event : events) {
+        const char before = last.count(event.second) ? last[event.second] : 'D';
+        EXPECT_NE(before, event.first) << "socket " << event.second << " reported '" << event.first << "' twice";
+        last[event.second] = event.first;
+    }
 }
 
 TEST_F(RyCommonSocketTest, AClientThatNeverReadsFreezesNeitherSendsNorTheEnd)

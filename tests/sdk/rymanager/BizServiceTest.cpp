@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <json/writer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -335,6 +336,41 @@ TEST_F(RyManagerBizService, DeeplyNestedRepliesAnswerEveryCallerOnce)
     EXPECT_EQ(service->pendingCount(), 0u);
 }
 
+// An API reply of many megabytes, or one of many small values, is a failed
+// request rather than hundreds of megabytes of parsed values.
+TEST_F(RyManagerBizService, HugeRepliesAreFailedRequests)
+{
+    const auto arrayReply = [](size_t values) {
+        std::string list;
+        list.reserve(values * 2);
+        for (size_t i = 0; i < values; ++i)
+            list += i ? ",0" : "0";
+        return R"({"success":true,"code":200,"message":"","data":{"list":[)" + list + "]}}";
+    };
+    struct Case
+    {
+        const char *path;
+        size_t values;
+        bool success;
+    };
+    const Case cases[] = {
+        {"/small", 1000, true},
+        {"/many", 400000, false},     // under a megabyte of text
+        {"/large", 3500000, false},   // seven megabytes of text
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(sim.addRoute(std::string(R"({"method":"GET","path":")") + c.path
+                                 + R"(","contentType":"application/json","body":)"
+                                 + Json::valueToQuotedString(arrayReply(c.values).c_str()) + "}"));
+    auto service = makeService(R"(["127.0.0.1"])");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = call(*service, c.path);
+        EXPECT_EQ(answer.success, c.success);
+        EXPECT_EQ(answer.data.isMember("list"), c.success);
+    }
+}
+
 TEST_F(RyManagerBizService, ManyAddressesUseABoundedNumberOfClientsAndThreads)
 {
     // A hundred refusing addresses (the server listens on 127.0.0.1 only).
@@ -357,6 +393,42 @@ TEST_F(RyManagerBizService, ManyAddressesUseABoundedNumberOfClientsAndThreads)
     EXPECT_EQ(biztest::requests(sim, "/echo").size(), 1u);
     EXPECT_EQ(tracedAddresses().size(), 4u);
     EXPECT_LE(threads(), before + 8);
+    EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+// Once every pinned client exists, a request for new addresses goes over the
+// host name: a failure is that one attempt, and no address is diagnosed.
+TEST_F(RyManagerBizService, WithoutAPinnedClientOnlyTheHostNameIsTriedAndNothingTraced)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/down","status":503,"body":"busy"})"));
+    auto addresses = [](int first) {
+        std::string list = "[";
+        for (int i = first; i < first + 4; ++i)
+            list += std::string(i > first ? "," : "") + "\"127.0.0." + std::to_string(i) + "\"";
+        return list + "]";
+    };
+    auto service = makeService(addresses(2));
+    auto answerWith = [&](int first) {
+        ASSERT_TRUE(configureDns(sim, R"({"answers":{"localhost":)" + addresses(first) + "}}"));
+        service->resolver().networkChanged();
+        const std::string firstIp = "127.0.0." + std::to_string(first);
+        ASSERT_TRUE(waitFor([&] {
+            std::vector<std::string> ips;
+            return service->resolver().getIps(ips) && ips.front() == firstIp;
+        }));
+    };
+    // Eight refusing addresses tried: eight pinned clients.
+    EXPECT_TRUE(call(*service, "/echo").success);
+    ASSERT_NO_FATAL_FAILURE(answerWith(6));
+    EXPECT_TRUE(call(*service, "/echo").success);
+    ASSERT_EQ(tracedAddresses().size(), 8u);
+
+    ASSERT_NO_FATAL_FAILURE(answerWith(10));
+    const Answer answer = call(*service, "/down");
+    EXPECT_FALSE(answer.success);
+    EXPECT_EQ(answer.code, "503");
+    EXPECT_EQ(biztest::requests(sim, "/down").size(), 1u);
+    EXPECT_EQ(tracedAddresses().size(), 8u);
     EXPECT_EQ(service->pendingCount(), 0u);
 }
 
@@ -387,6 +459,26 @@ protected:
     RYL::IRyCommonLog *log = nullptr;
     testsupport::TempDir logDir;
 };
+
+TEST_F(RyManagerBizLog, LongBodiesAreLoggedAsABoundedPrefix)
+{
+    const std::string filler(200000, 'x');
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/login","json":{"success":true,"code":200,)"
+                             R"("message":")" + filler + R"(","data":{"result":true,"token":"TOKEN-FROM-SERVER"}}})"));
+    auto service = makeService(R"(["127.0.0.1"])");
+    std::promise<bool> done;
+    service->login(RYL::RyRoomLoginParams(),
+                   [&](RYL::ResponseBase<RYL::RyRoomLoginResponse> &reply) { done.set_value(reply.success); });
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(future.get());
+
+    const std::string text = written();
+    EXPECT_NE(text.find("[EV=success][responseData={code:200,data:{result:true,token:***},message:xxxx"),
+              std::string::npos);
+    EXPECT_LT(text.size(), 20000u);
+    EXPECT_EQ(text.find("TOKEN-FROM-SERVER"), std::string::npos);
+}
 
 TEST_F(RyManagerBizLog, UrlsAndBodiesAreLoggedWithSecretsMasked)
 {

@@ -5,12 +5,78 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
 using biztest::configureDns;
 using biztest::waitFor;
+
+// A loopback listener that never accepts, its accept queue filled: a further
+// connect to it hangs in SYN_SENT until the kernel gives up (minutes).
+class FullListener
+{
+public:
+    FullListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // Connections until one hangs: the queue is full from then on.
+        for (int i = 0; i < 8 && hanging() == 0; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            m_fillers.push_back(fd);
+            waitFor([&] { return hanging() > 0; }, 300);
+        }
+    }
+    ~FullListener()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    bool ok() const { return m_port > 0 && hanging() > 0; }
+    int port() const { return m_port; }
+    // Connects to this port waiting for an answer (SYN_SENT in /proc/net/tcp).
+    int hanging() const
+    {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);
+        char remote[16];
+        std::snprintf(remote, sizeof remote, ":%04X", m_port);
+        int count = 0;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state;
+            fields >> slot >> local >> peer >> state;
+            count += peer.size() > 5 && peer.compare(peer.size() - 5, 5, remote) == 0 && state == "02" ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
 
 TEST(RyManagerHttpDns, SessionIdCodesTheLocalTime)
 {
@@ -200,6 +266,24 @@ TEST_F(RyManagerHttpDnsService, DeepOrOversizedAnswersAreRefusedAndTheNextGoodOn
     ASSERT_TRUE(waitFor([&] { return !ipsOf(dns).empty(); }, 15000));
     EXPECT_EQ(ipsOf(dns), std::vector<std::string>{"10.7.0.2"});
     EXPECT_EQ(biztest::requests(sim, path).size(), 3u);
+}
+
+// A query whose connect hangs does not hold up the resolver's end, even
+// with a long connect time-out.
+TEST(RyManagerHttpDnsStop, DestroyingTheResolverAbandonsAHangingConnect)
+{
+    FullListener server;
+    ASSERT_TRUE(server.ok());
+    const int before = server.hanging();
+    auto dns = std::make_unique<RYL::CHttpDns>("127.0.0.1:" + std::to_string(server.port()), "api.kwo.test",
+                                               "172839", "6f1d3c9a2b7e4f8051a6c3d9e2b74a10");
+    dns->setTimeouts(600000, 600000, 600000);
+    dns->startThreads();
+    ASSERT_TRUE(waitFor([&] { return server.hanging() > before; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    dns.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 } // namespace

@@ -500,6 +500,42 @@ TEST_F(RoomManagerTest, ReleaseWhileTheLoginReplyIsUnderWayLeavesTheManagerFreeT
     EXPECT_EQ(events.loginSuccess, 1);
 }
 
+// Release on a silent server: the login and more requests than the client
+// has workers wait for answers that would take a minute each. Release ends
+// them at once; each caller is answered once, with a failure.
+TEST_F(RoomManagerTest, ReleaseAbortsRequestsUnderWayAndQueued)
+{
+    const int silent = 9;
+    for (const char *path : {"/room/login", "/room/getRoomInfo"})
+        ASSERT_TRUE(harness.sim().addRoute(std::string("{\"method\":\"GET\",\"path\":\"") + path
+                                           + "\",\"delayMs\":60000,\"times\":" + std::to_string(silent)
+                                           + ",\"json\":{\"success\":true,\"code\":200,\"message\":\"\"}}"));
+    room->login(param());
+    std::atomic<int> answered{0};
+    std::atomic<int> succeeded{0};
+    for (int i = 1; i < silent; ++i)
+        biz->getRoomInfo(RYL::RyRequestContext(), [&](RYL::ResponseBase<RYL::RyRoomGetInfoResponse> &reply) {
+            succeeded += reply.success ? 1 : 0;
+            ++answered;
+        });
+    // Transfers under way (eight at most, one per worker), the rest queued.
+    const auto atServer = [&] {
+        return biztest::requests(harness.sim(), "/room/login").size()
+               + biztest::requests(harness.sim(), "/room/getRoomInfo").size();
+    };
+    ASSERT_TRUE(waitFor([&] { return atServer() >= 2; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(room->release(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(answered, silent - 1);
+    EXPECT_EQ(succeeded, 0);
+    EXPECT_EQ(events.loginSuccess, 0);
+    EXPECT_EQ(biz->pendingCount(), 0u);
+    // What was still queued never reached the server.
+    EXPECT_LT(atServer(), static_cast<size_t>(silent));
+}
+
 TEST_F(RoomManagerTest, LoginAfterLogoutReportsOnlyItsOwnChain)
 {
     loginAndWait();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <list>
 #include <future>
+#include <utility>
 
 using namespace sdktest;
 using testsupport::SdkHarness;
@@ -96,7 +97,7 @@ TEST_F(SignalManagerTest, ResourcesReplyConfiguresTopicsAndRequestCarriesTheSess
     // an entry that is neither "send" nor "subscribe" changes nothing.
     EXPECT_EQ(manager->topicOf(2010101), harness.topic("room"));
     EXPECT_EQ(manager->topicOf(2099999), harness.topic("room"));
-    EXPECT_EQ(RYL::sessionUserSid, harness.options().userSid);
+    EXPECT_EQ(RYL::sessionUserSidCopy(), harness.options().userSid);
 
     const Json::Value requests = biztest::requests(harness.sim(), "/channel/getSignalResources");
     ASSERT_EQ(requests.size(), 1u);
@@ -106,6 +107,71 @@ TEST_F(SignalManagerTest, ResourcesReplyConfiguresTopicsAndRequestCarriesTheSess
     EXPECT_EQ(query["token"].asString(), "room-token");
     EXPECT_EQ(query["groupId"].asString(), "g-1");
     EXPECT_FALSE(query["requestId"].asString().empty());
+}
+
+// A resources reply that comes late, after a release or after a newer init,
+// must not take over the session that is connected by then.
+TEST_F(SignalManagerTest, LateResourcesReplyOfAnEndedRequestIsDropped)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    RecordingHandler &room = newHandler();
+    manager->registerMessageHandler(2010201, &room);
+
+    struct Case
+    {
+        const char *name;
+        bool releaseBetween;
+    };
+    const Case cases[] = {{"released", true}, {"superseded", false}};
+    // A release forgets the handlers; the next session registers them again.
+    auto releaseSession = [&] {
+        manager->release();
+        manager->registerSignalEventHandler(&events);
+        manager->registerMessageHandler(2010201, &room);
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (++round > 1)
+            releaseSession();
+        std::string stale = harness.resourcesData();
+        const std::string own = "\"userSid\":\"" + harness.options().userSid + "\"";
+        stale.replace(stale.find(own), own.size(), "\"userSid\":\"sid-stale\"");
+        ASSERT_TRUE(harness.sim().addRoute(
+            "{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"delayMs\":1500,\"times\":1,"
+            "\"json\":{\"success\":true,\"code\":200,\"message\":\"\",\"data\":"
+            + stale + "}}"));
+        ASSERT_TRUE(harness.sim().clearRequests());
+        const int before = events.initialized;
+        manager->init();
+        // The slow request is at the server before the next one starts.
+        ASSERT_TRUE(waitFor([&] {
+            return biztest::requests(harness.sim(), "/channel/getSignalResources").size() == 1;
+        }));
+        if (c.releaseBetween)
+            releaseSession();
+        initAndWait();
+        connect();
+        EXPECT_EQ(events.initialized, before + 1);
+
+        // The late reply has come and gone.
+        ASSERT_TRUE(waitFor([&] {
+            return events.initialized > before + 1
+                   || static_cast<int>(testsupport::sdkLogLines(
+                                           logDir.path(), {"[EV=onResources]", "[reason=stale reply]"})
+                                           .size())
+                          >= round;
+        }, 15000));
+        EXPECT_EQ(events.initialized, before + 1);
+        EXPECT_EQ(RYL::sessionUserSidCopy(), harness.options().userSid);
+        EXPECT_EQ(manager->connectStateValue(), 2);
+        const std::string code = std::string("after-late-") + c.name;
+        EXPECT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, code, "{}"), [&] {
+            const auto list = room.messages();
+            return !list.empty() && list.back().code == code;
+        }));
+    }
 }
 
 TEST_F(SignalManagerTest, TeacherMessagesOnSubscribedTopicsReachTheirHandlers)
@@ -427,6 +493,49 @@ TEST_F(SignalManagerTest, SendFillsTheSenderAndKeepsAGivenCode)
     EXPECT_NE(first.find("2020201|"), std::string::npos) << first;
     EXPECT_EQ(first, second);
     EXPECT_TRUE(chat.failed().empty());
+}
+
+// A handler that falls behind: the texts waiting for it are bounded, those
+// beyond the bound are dropped with one log line, and dispatch goes on once
+// the handler catches up.
+TEST_F(SignalManagerTest, TextsWaitingForDispatchAreBounded)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    manager->setQueueLimits(4, 1024 * 1024);
+    RecordingHandler &room = newHandler();
+    std::promise<void> goOn;
+    std::shared_future<void> released = goOn.get_future().share();
+    bool goOnGiven = false;
+    auto letGo = [&] {
+        if (!std::exchange(goOnGiven, true))
+            goOn.set_value();
+    };
+    // Also when an assertion ends the test early: release waits for dispatch.
+    std::shared_ptr<void> guard(nullptr, [&](void *) { letGo(); });
+    room.setOnMessage([released](RySignalMessage *) { released.wait(); });
+    manager->registerMessageHandler(2010201, &room);
+    initAndWait();
+    connect();
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, "first", "{}"),
+                                  [&] { return room.messageCount() >= 1; }));
+
+    const int burst = 40;
+    std::vector<std::string> texts;
+    for (int i = 0; i < burst; ++i)
+        texts.push_back(SdkHarness::teacherText(2010201, "burst-" + std::to_string(i), "{}"));
+    ASSERT_TRUE(harness.publishLines(harness.downTopic(), texts));
+    const bool full = waitFor([&] {
+        return !testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", "[reason=queue full]"}).empty();
+    });
+    letGo();
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, "after", "{}"), [&] {
+        const auto list = room.messages();
+        return !list.empty() && list.back().code == "after";
+    }));
+    EXPECT_LE(room.messageCount(), 2u + 4u);
+    EXPECT_EQ(testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", "[reason=queue full]"}).size(), 1u);
 }
 
 TEST_F(SignalManagerTest, ChatTextsStayOutOfTheLog)

@@ -56,6 +56,17 @@ protected:
         return c;
     }
 
+    // init, `events` and `room` on the room topic, connected and subscribed.
+    void connectToRoom()
+    {
+        transceiver.init(config());
+        transceiver.registerEventHandler(&events);
+        transceiver.subscribe(kRoomTopic, &room);
+        transceiver.connect();
+        ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
+        ASSERT_TRUE(waitSubscribed(kRoomTopic, room));
+    }
+
     // Publishes probes through the transceiver until the handler sees one:
     // then the broker holds the subscription that covers `topic`.
     bool waitSubscribed(const std::string &topic, const MessageRecorder &handler)
@@ -270,12 +281,7 @@ TEST_F(RySignalTransceiverTest, MalformedUriReportsInitErrorAndLeavesNoClient)
 TEST_F(RySignalTransceiverTest, ReleaseCutsTheReconnectPauseShortAndSilencesHandlers)
 {
     transceiver.setAutoReconnect(true); // default pause of 5000 ms
-    transceiver.init(config());
-    transceiver.registerEventHandler(&events);
-    transceiver.subscribe(kRoomTopic, &room);
-    transceiver.connect();
-    ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
-    ASSERT_TRUE(waitSubscribed(kRoomTopic, room));
+    ASSERT_NO_FATAL_FAILURE(connectToRoom());
 
     broker.stop();
     ASSERT_TRUE(events.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_LOST));
@@ -357,6 +363,46 @@ TEST_F(RySignalTransceiverTest, SecondInitClosesTheEarlierClient)
     for (const auto &m : room.messages())
         once += m.second == "once" ? 1 : 0;
     EXPECT_EQ(once, 1);
+}
+
+// A re-init drops the connected client: the owner learns that the link is
+// lost, and the new client gets connected (by the owner, or by the reconnect
+// worker when automatic reconnect is on), so that publishing works again.
+TEST_F(RySignalTransceiverTest, ReInitWhileConnectedReportsTheLinkLost)
+{
+    for (const bool autoReconnect : {false, true}) {
+        SCOPED_TRACE(autoReconnect ? "automatic reconnect" : "owner reconnects");
+        EventRecorder recorder;
+        MessageRecorder heard;
+        transceiver.setReconnectPauseMs(50);
+        transceiver.init(config("kwo-first"));
+        transceiver.registerEventHandler(&recorder);
+        transceiver.subscribe(kRoomTopic, &heard);
+        transceiver.setAutoReconnect(autoReconnect);
+        transceiver.connect();
+        ASSERT_TRUE(recorder.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED));
+        ASSERT_TRUE(waitSubscribed(kRoomTopic, heard));
+
+        transceiver.init(config("kwo-again"));
+        EXPECT_NE(transceiver.getConnectState(), RYL::RY_SIGNAL_STATE_CONNECTED);
+        EXPECT_EQ(recorder.count(Kind::State, RYL::RY_SIGNAL_STATE_LOST), 1);
+        if (!autoReconnect)
+            transceiver.connect();
+        ASSERT_TRUE(recorder.waitFor(Kind::State, RYL::RY_SIGNAL_STATE_CONNECTED, 2));
+        EXPECT_TRUE(waitSubscribed(kRoomTopic, heard));
+        transceiver.release();
+    }
+}
+
+// A text far larger than any classroom message is not handed on.
+TEST_F(RySignalTransceiverTest, OversizedTextsAreDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToRoom());
+    const size_t before = room.size();
+    transceiver.publish(kRoomTopic, std::string(2 * 1024 * 1024, 'z').c_str());
+    transceiver.publish(kRoomTopic, "marker");
+    ASSERT_TRUE(room.waitForPayload("marker"));
+    EXPECT_EQ(room.size(), before + 1);
 }
 
 TEST_F(RySignalTransceiverTest, LogRecordsCarryEventsButNoPassword)
