@@ -236,9 +236,13 @@ QString LearningFilesItem::greyButtonStyle()
 
 QJsonObject LearningFilesItem::downloadTask() const
 {
-    return QJsonObject{{QStringLiteral("url"), m_file.value(QStringLiteral("url")).toString()},
-                       {QStringLiteral("dest"), m_file.value(QStringLiteral("dest")).toString()},
-                       {QStringLiteral("id"), objectName()}};
+    QJsonObject task{{QStringLiteral("url"), m_file.value(QStringLiteral("url")).toString()},
+                     {QStringLiteral("dest"), m_file.value(QStringLiteral("dest")).toString()},
+                     {QStringLiteral("id"), objectName()}};
+    // The stated size is rounded megabytes: the file may be somewhat larger.
+    if (m_sizeBytes > 0)
+        task.insert(QStringLiteral("maxBytes"), double(m_sizeBytes + m_sizeBytes / 4 + (1 << 20)));
+    return task;
 }
 
 bool LearningFilesItem::hasFreeSpace() const

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -335,13 +336,16 @@ void LessonWidget::setCourseData(const QJsonObject &course)
     }
 
     const QJsonArray lessons = course.value(QStringLiteral("list")).toArray();
+    const int rows = qMin(lessons.size(), int(MaxLessonRows));
+    if (rows < lessons.size())
+        qWarning() << "LessonWidget: only the first" << rows << "of" << lessons.size() << "lessons are shown";
     const int status = course.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
     if (m_titleBar && m_listScroll) {
-        const int h = lessons.size() * (m_listLayout->spacing() + RowHeight) + 44;
+        const int h = rows * (m_listLayout->spacing() + RowHeight) + 44;
         m_listContent->setFixedSize(m_listScroll->width() - 48, qMax(h, m_listScroll->height()));
     }
-    for (const QJsonValue &value : lessons) {
-        QJsonObject lesson = value.toObject();
+    for (int i = 0; i < rows; ++i) {
+        QJsonObject lesson = lessons.at(i).toObject();
         lesson.insert(QStringLiteral("teachers"), teachers);
         lesson.insert(QStringLiteral("assistants"), assistants);
         lesson.insert(QStringLiteral("userCourseStatus"), status);

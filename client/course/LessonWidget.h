@@ -31,6 +31,9 @@ class LessonWidget : public QWidget
     Q_OBJECT
 public:
     static constexpr int RowHeight = 90;
+    // A course has at most a few hundred lessons: rows beyond this many are
+    // not built.
+    static constexpr int MaxLessonRows = 500;
     static constexpr int WeChatIntervalMs = 5000;
 
     explicit LessonWidget(QWidget *parent = nullptr);

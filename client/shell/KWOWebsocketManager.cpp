@@ -20,6 +20,9 @@
 namespace {
 const int kHeartbeatMs = 20000;
 const int kReconnectMs = 60000;
+// A notice is far smaller: a longer message or frame ends the connection
+// before it is taken in.
+const quint64 kMaxMessageBytes = 64 * 1024;
 
 // An id the server may send as a number or as text, in decimal.
 QString idText(const QJsonValue &value)
@@ -44,6 +47,8 @@ KWOWebsocketManager::KWOWebsocketManager(QObject *parent)
     // The socket lives with the manager, so that nothing keeps talking to
     // the service once the manager is gone.
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    m_socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     m_heartbeatTimer = new QTimer(this);
     m_heartbeatTimer->setInterval(kHeartbeatMs);
     connect(m_heartbeatTimer, &QTimer::timeout, this, &KWOWebsocketManager::slotTimeOut);
@@ -254,6 +259,8 @@ void KWOWebsocketManager::slotOnWebsocketDisconnected()
 {
     qDebug() << "KWOWebsocketManager::slotOnWebsocketDisconnected"
              << "datatime === " << now();
+    if (m_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        qWarning() << "KWOWebsocketManager: a message over" << kMaxMessageBytes << "bytes was dropped";
 }
 
 void KWOWebsocketManager::slotOnReceiveMsg(QString message)

@@ -20,12 +20,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QStackedWidget>
 
 namespace {
+// Pictures of teachers and assistants fetched for one course list at most;
+// a person who teaches several courses is fetched once.
+constexpr int kMaxAvatarDownloadsPerList = 200;
+
 QString idText(const QJsonValue &value)
 {
     if (value.isDouble())
@@ -247,7 +252,8 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             const QString url = student.value(QStringLiteral("path")).toString();
             const QString dest = resDir + QLatin1Char('/') + StudentSelectListWidget::photoKeyOf(student) + ".png";
             if (!QFileInfo::exists(dest) && !url.isEmpty())
-                m_resOperator->startDownload(QJsonObject{{"url", url}, {"dest", dest}});
+                m_resOperator->startDownload(
+                    QJsonObject{{"url", url}, {"dest", dest}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
         }
     } else if (api == slash(kSwitchPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api << "errorCode"
@@ -281,7 +287,8 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
         const QString dest = firstSearchPath("officialAccountsDir") + QStringLiteral("/officialAccounts.png");
         if (!QFileInfo::exists(dest)) {
             m_resOperator->startDownload(
-                QJsonObject{{"url", data.value(QStringLiteral("url")).toString()}, {"dest", dest}, {"orcode", true}});
+                QJsonObject{{"url", data.value(QStringLiteral("url")).toString()}, {"dest", dest}, {"orcode", true},
+                            {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
         } else {
             for (TitleWidget *title : {m_titleWidget, lessonTitle}) {
                 if (title && title->isVisible())
@@ -309,6 +316,7 @@ void MainWindow::parseCourseList(const QJsonObject &data)
     m_courseMap.clear();
     m_userCourseList = data.value(QStringLiteral("userCourseList")).toArray();
     m_subjectList = data.value(QStringLiteral("subjectDtoList")).toArray();
+    QSet<QString> avatarPaths;
     for (const QJsonValue &value : qAsConst(m_userCourseList)) {
         const QJsonObject course = value.toObject();
         const QString courseId = idText(course, "courseId");
@@ -319,8 +327,12 @@ void MainWindow::parseCourseList(const QJsonObject &data)
                 const QString avatar = person.value(QStringLiteral("avatar")).toString();
                 const QString path = CourseCardItem::photoPath(idText(person, "id"),
                                                                person.value(QStringLiteral("name")).toString());
-                if (!QFileInfo::exists(path) && !avatar.isEmpty())
-                    m_resOperator->startDownload(QJsonObject{{"url", avatar}, {"dest", path}});
+                if (avatar.isEmpty() || avatarPaths.size() >= kMaxAvatarDownloadsPerList
+                    || avatarPaths.contains(path) || QFileInfo::exists(path))
+                    continue;
+                avatarPaths.insert(path);
+                m_resOperator->startDownload(QJsonObject{
+                    {"url", avatar}, {"dest", path}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
             }
         }
         const QJsonObject nextLesson = course.value(QStringLiteral("nextLesson")).toObject();

@@ -142,7 +142,9 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
         const QString fileName = kwo::FileNameSanitizer::component(phone, kwo::FileNameSanitizer::ReplaceDots);
         if (!avatarUrl.isEmpty() && !fileName.isEmpty())
             m_resOperator->startDownload(
-                QJsonObject{{"url", avatarUrl}, {"dest", loginDir + QLatin1Char('/') + fileName + ".png"}});
+                QJsonObject{{"url", avatarUrl},
+                            {"dest", loginDir + QLatin1Char('/') + fileName + ".png"},
+                            {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
     }
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {

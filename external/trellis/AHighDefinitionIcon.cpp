@@ -1,5 +1,7 @@
 #include "AHighDefinitionIcon.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,14 +12,21 @@ AHighDefinitionIcon::AHighDefinitionIcon(QWidget *parent)
 
 bool AHighDefinitionIcon::setIconInfo(const QString &path, const QSize &size, int radius)
 {
-    const QPixmap source(path);
-    if (source.isNull() || size.width() < 1 || size.height() < 1) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size * ratio;
+    // The picture's size is read first, and it is decoded at the size it is
+    // shown at, so that a huge picture never fills the memory.
+    QImageReader reader(path);
+    const QSize sourceSize = reader.size();
+    const bool fits = sourceSize.isValid() && qint64(sourceSize.width()) * sourceSize.height() <= kMaxPixels;
+    if (fits && !pixels.isEmpty())
+        reader.setScaledSize(pixels);
+    const QImage source = fits && !pixels.isEmpty() ? reader.read() : QImage();
+    if (source.isNull()) {
         qWarning("AHighDefinitionIcon: picture %s cannot be shown", qPrintable(path));
         return false;
     }
     m_path = path;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size * ratio;
     QPixmap target(pixels);
     target.fill(Qt::transparent);
     {
@@ -26,7 +35,7 @@ bool AHighDefinitionIcon::setIconInfo(const QString &path, const QSize &size, in
         QPainterPath clip;
         clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius * ratio, radius * ratio);
         painter.setClipPath(clip);
-        painter.drawPixmap(target.rect(), source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(target.rect(), source);
     }
     target.setDevicePixelRatio(ratio);
     setPixmap(target);

@@ -14,6 +14,11 @@
 class IKWOResOperator
 {
 public:
+    // A download task may bound the file it fetches with "maxBytes" (a
+    // number): a larger file ends as a failed download and leaves nothing
+    // behind. Without it the bound is 1 GiB. Pictures need far less.
+    static constexpr double kPictureMaxBytes = 8 * 1024 * 1024;
+
     virtual ~IKWOResOperator() = default;
     virtual QObject *getObject() = 0;
     virtual void setDownloadConfig(QJsonObject config) = 0;

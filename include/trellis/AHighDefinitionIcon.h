@@ -13,7 +13,11 @@ class TRELLIS_EXPORT AHighDefinitionIcon : public QLabel
 public:
     explicit AHighDefinitionIcon(QWidget *parent = nullptr);
 
-    // Returns false (and keeps the current picture) when the file cannot be read.
+    // The largest picture decoded, in pixels (width times height).
+    static constexpr qint64 kMaxPixels = 8 * 1024 * 1024;
+
+    // Returns false (and keeps the current picture) when the file cannot be
+    // read or its picture is larger than kMaxPixels.
     bool setIconInfo(const QString &path, const QSize &size, int radius);
     QString iconPath() const { return m_path; }
 

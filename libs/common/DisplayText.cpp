@@ -17,9 +17,13 @@ QString DisplayText::basicMarkup(const QString &text)
 {
     static const QStringList allowed = {"b", "strong", "i", "em", "u", "br", "p"};
     static const QRegularExpression tag(QStringLiteral(R"(<\s*(/?)\s*([A-Za-z][A-Za-z0-9]*)\b[^<>]*>)"));
+    const auto plain = [&text]() { return Qt::convertFromPlainText(text); };
+    if (text.size() > kMaxMarkupLength)
+        return plain();
     QString out;
     out.reserve(text.size());
     int from = 0;
+    int depth = 0;
     QRegularExpressionMatchIterator it = tag.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
@@ -28,10 +32,14 @@ QString DisplayText::basicMarkup(const QString &text)
         if (allowed.contains(name)) {
             // Rebuilt without attributes: no style, source or link survives.
             const bool closing = !match.captured(1).isEmpty();
-            if (name == QLatin1String("br"))
+            if (name == QLatin1String("br")) {
                 out += QStringLiteral("<br>");
-            else
+            } else {
+                depth = closing ? qMax(0, depth - 1) : depth + 1;
+                if (depth > kMaxMarkupDepth)
+                    return plain();
                 out += QLatin1Char('<') + (closing ? QStringLiteral("/") : QString()) + name + QLatin1Char('>');
+            }
         }
         from = match.capturedEnd();
     }

@@ -15,8 +15,12 @@ public:
     // Rich text that keeps only a few plain formatting tags without
     // attributes (b, strong, i, em, u, br, p); every other tag is dropped
     // with its attributes (its inner text stays) and all other text is
-    // escaped.
+    // escaped. A text longer than kMaxMarkupLength or nested deeper than
+    // kMaxMarkupDepth is given as plain text (every tag shown as it stands),
+    // so that its layout stays cheap.
     static QString basicMarkup(const QString &text);
+    static constexpr int kMaxMarkupLength = 32 * 1024;
+    static constexpr int kMaxMarkupDepth = 16;
     // The first count characters of text, a character outside the basic
     // plane kept whole; cut (when given) tells whether anything was left out.
     static QString firstCharacters(const QString &text, int count, bool *cut = nullptr);

@@ -12,7 +12,7 @@ const QStringList &secretKeys()
     static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
                                      "sign", "userSig", "password", "secretKey", "appKey", "warrantId", "ptoken",
                                      "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
-                                     "phoneNumber", "mobile",
+                                     "phoneNumber", "phone_number", "mobile",
                                      // what the student typed
                                      "evaluationContent", "reportReason"};
     return keys;
@@ -29,7 +29,9 @@ QString keyAlternation()
 
 bool LogMask::isSecretKey(const QString &key)
 {
-    return secretKeys().contains(key, Qt::CaseInsensitive);
+    // Some event names carry a colon of their own ("phone_number:").
+    const QString name = key.endsWith(QLatin1Char(':')) ? key.chopped(1) : key;
+    return secretKeys().contains(name, Qt::CaseInsensitive);
 }
 
 QJsonValue LogMask::mask(const QJsonValue &value)
@@ -61,19 +63,19 @@ QString LogMask::maskText(const QString &text)
 {
     static const QString keys = keyAlternation();
     static const QRegularExpression jsonString(
-        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(keys),
+        QStringLiteral("(\"(?:%1):?\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(keys),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression jsonScalar(
-        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)(?![\\s\"{\\[])[^,}\\]\\s]+").arg(keys),
+        QStringLiteral("(\"(?:%1):?\"\\s*:\\s*)(?![\\s\"{\\[])[^,}\\]\\s]+").arg(keys),
         QRegularExpression::CaseInsensitiveOption);
     // The same members inside a string that the logging facility quoted:
     // every quote of the JSON text is written as \" and every backslash as
     // \\ ({\"token\":\"abc\"}).
     static const QRegularExpression quotedString(
-        QStringLiteral(R"((\\"(?:%1)\\"\s*:\s*)\\"(?:\\\\(?:\\"|\\\\|\\[^\\"]|[^\\"])|\\[^\\"]|[^\\"])*\\")").arg(keys),
+        QStringLiteral(R"((\\"(?:%1):?\\"\s*:\s*)\\"(?:\\\\(?:\\"|\\\\|\\[^\\"]|[^\\"])|\\[^\\"]|[^\\"])*\\")").arg(keys),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression quotedScalar(
-        QStringLiteral(R"((\\"(?:%1)\\"\s*:\s*)(?![\s\\{\[])[^,}\]\s\\]+)").arg(keys),
+        QStringLiteral(R"((\\"(?:%1):?\\"\s*:\s*)(?![\s\\{\[])[^,}\]\s\\]+)").arg(keys),
         QRegularExpression::CaseInsensitiveOption);
     // key=value in queries and forms, key: value in header-like text.
     static const QRegularExpression pair(

@@ -25,9 +25,15 @@ bool isMultiLoginError(int code)
     return code == 1002 || code == 1016 || code == 11040;
 }
 
+// A reply is logged masked and cut to its first characters.
+constexpr int kLoggedChars = 2048;
+
 QString masked(const QByteArray &data)
 {
-    return kwo::LogMask::maskText(QString::fromUtf8(data));
+    const QString text = kwo::LogMask::maskText(QString::fromUtf8(data));
+    if (text.size() <= kLoggedChars)
+        return text;
+    return text.left(kLoggedChars) + QStringLiteral("... (%1 bytes)").arg(data.size());
 }
 } // namespace
 
@@ -108,6 +114,11 @@ void HttpAPI::onAPILogin()
         emit signal_api_login_result(QJsonObject());
         return;
     }
+    if (reply->tooLarge()) {
+        // The cancellation has been reported as the failed login.
+        reply->deleteLater();
+        return;
+    }
     const QByteArray data = reply->networkReply()->readAll();
     const bool alreadyReported = reply->failed();
     const bool timedOut = reply->timedOut();
@@ -168,7 +179,8 @@ void HttpAPI::onAPIVerificationCode()
     auto *reply = qobject_cast<HttpAPIReply *>(sender());
     if (!reply || !reply->networkReply())
         return;
-    const QByteArray data = reply->networkReply()->readAll();
+    // A reply cut off for its size ends like a failed one: nothing read.
+    const QByteArray data = reply->tooLarge() ? QByteArray() : reply->networkReply()->readAll();
     reply->deleteLater();
     qDebug() << "Get Verification Code Reply:" << masked(data);
 
@@ -198,28 +210,25 @@ void HttpAPI::onAPIVerificationCode()
 
 QString HttpAPI::extractRyId(const QByteArray &data)
 {
+    // The first key decides: the first run of digits after it is the id
+    // when something follows it. A later key could only lead to the same
+    // run (a key ends in a letter), so there is nothing more to look at.
     static const QByteArray key("ryId");
-    for (int p = 1; p + key.size() <= data.size(); ++p) {
-        if (data.mid(p, key.size()) != key)
-            continue;
-        QByteArray digits;
-        bool ended = false;
-        for (int i = p + key.size(); i < data.size(); ++i) {
-            const char c = data.at(i);
-            const bool isDigit = c >= '0' && c <= '9';
-            if (isDigit) {
-                digits.append(c);
-            } else if (!digits.isEmpty()) {
-                ended = true;
-                break;
-            }
-        }
-        if (ended) {
-            qDebug() << "ryId:" << digits;
-            return QString::fromLatin1(digits);
-        }
-    }
-    return QString();
+    const int p = data.indexOf(key, 1);
+    if (p < 0)
+        return QString();
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    int begin = p + key.size();
+    while (begin < data.size() && !isDigit(data.at(begin)))
+        ++begin;
+    int end = begin;
+    while (end < data.size() && isDigit(data.at(end)))
+        ++end;
+    if (end == begin || end == data.size())
+        return QString();
+    const QByteArray digits = data.mid(begin, end - begin);
+    qDebug() << "ryId:" << digits;
+    return QString::fromLatin1(digits);
 }
 
 } // namespace kwologin

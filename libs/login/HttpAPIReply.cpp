@@ -18,6 +18,7 @@ void HttpAPIReply::setReply(QNetworkReply *networkReply)
     connect(networkReply, &QNetworkReply::finished, this, &HttpAPIReply::onFinished);
     connect(networkReply, &QNetworkReply::errorOccurred, this,
             &HttpAPIReply::onError);
+    connect(networkReply, &QNetworkReply::downloadProgress, this, &HttpAPIReply::onDownloadProgress);
     reply = networkReply;
     timer.start();
 }
@@ -35,6 +36,15 @@ void HttpAPIReply::onError(QNetworkReply::NetworkError code)
     const QString message = reply ? reply->errorString() : QString();
     qDebug() << message.toUtf8();
     emit signal_error(message, code);
+}
+
+void HttpAPIReply::onDownloadProgress(qint64 received, qint64 total)
+{
+    if (m_tooLarge || (received <= kMaxReplyBytes && total <= kMaxReplyBytes))
+        return;
+    m_tooLarge = true;
+    qWarning() << "passport reply larger than" << kMaxReplyBytes << "bytes, cut off";
+    reply->abort();
 }
 
 void HttpAPIReply::onTimeout()

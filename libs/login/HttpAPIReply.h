@@ -14,6 +14,9 @@ class HttpAPIReply : public QObject
     Q_OBJECT
 public:
     static constexpr int kDefaultTimeoutMs = 15000;
+    // The largest reply body taken in: a passport reply is a few hundred
+    // bytes. A longer one is cut off while it downloads.
+    static constexpr qint64 kMaxReplyBytes = 1 << 20;
 
     explicit HttpAPIReply(QObject *parent = nullptr);
 
@@ -25,6 +28,9 @@ public:
     // True once the reply reported a network error or timed out: its empty
     // end has then been reported already.
     bool failed() const { return m_failed; }
+    // True once the reply was cut off for its size; it then ends with the
+    // cancellation error.
+    bool tooLarge() const { return m_tooLarge; }
 
 signals:
     void finished();
@@ -35,10 +41,12 @@ private slots:
     void onTimeout();
     void onFinished();
     void onError(QNetworkReply::NetworkError code);
+    void onDownloadProgress(qint64 received, qint64 total);
 
 private:
     bool m_timedOut = false;
     bool m_failed = false;
+    bool m_tooLarge = false;
     QTimer timer;
     QNetworkReply *reply = nullptr;
 };

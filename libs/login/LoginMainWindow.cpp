@@ -492,6 +492,10 @@ void LoginMainWindow::onLinkBtnNotesClicked()
 
 void LoginMainWindow::onBtnLoginClicked()
 {
+    if (loginInFlight) {
+        qDebug() << "LoginMainWindow: a login is under way";
+        return;
+    }
     const QString phone = le_phone_umber->text();
     addDot(QStringLiteral("KWOZXJSDZXZB_39"),
            QJsonObject{{QStringLiteral("load_type:"),
@@ -520,6 +524,7 @@ void LoginMainWindow::onBtnLoginClicked()
     }
 
     loginPending = true;
+    loginInFlight = true;
     Param::setLoginParam(loadType, phone, password, code);
     kwologin::HttpAPI::instance()->requestLogin();
     setBtnLoginState(true);
@@ -532,6 +537,7 @@ void LoginMainWindow::onAPILoginResult(QJsonObject result)
     const QString token = result.value(QStringLiteral("token")).toString();
     if (!loginPending)
         return;
+    loginInFlight = false;
     setBtnLoginState(false);
 
     if (ryId.isEmpty() || userId.isEmpty() || token.isEmpty()) {
@@ -557,6 +563,7 @@ void LoginMainWindow::onAPILoginResult(QJsonObject result)
 
 void LoginMainWindow::onAPILoginMultiErrorMsg(QString errorMsg)
 {
+    loginInFlight = false;
     setBtnLoginState(false);
     le_password_or_captcha->setFocus();
     setNumberError(errorMsg);
@@ -564,6 +571,7 @@ void LoginMainWindow::onAPILoginMultiErrorMsg(QString errorMsg)
 
 void LoginMainWindow::onAPILoginResultNetError(int err_code)
 {
+    loginInFlight = false;
     setBtnLoginState(false);
     setNumberError(err_code == 6 ? QStringLiteral("登录失败，请修改本地时间后重试")
                                  : QStringLiteral("抱歉，网络错误，请重试哦"));

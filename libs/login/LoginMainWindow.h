@@ -114,6 +114,8 @@ private:
     QDateTime codeSentTime;
     QTimer *dotTimer = nullptr;
     bool loginPending = false;
+    // A login request is under way: no second one starts until it ends.
+    bool loginInFlight = false;
     bool enterAllowed = true;
     WeakPwdWarningDlg *weakPwdDialog = nullptr;
     std::function<QDateTime()> now;

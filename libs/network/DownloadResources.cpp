@@ -77,13 +77,38 @@ void DownloadResources::setDownloadConfig(const QJsonObject &config)
     startWaitingTasks();
 }
 
-int DownloadResources::indexOf(const QJsonObject &task) const
+quint64 DownloadResources::keyOf(const QJsonObject &task) const
 {
-    for (int i = 0; i < m_tasks.size(); ++i) {
-        if (m_tasks.at(i).task == task)
-            return i;
+    const QString dest = destOf(task);
+    for (auto it = m_keysByDest.constFind(dest); it != m_keysByDest.constEnd() && it.key() == dest; ++it) {
+        if (m_tasks.value(it.value()).task == task)
+            return it.value();
     }
-    return -1;
+    return 0;
+}
+
+void DownloadResources::append(const QJsonObject &task, int state)
+{
+    m_tasks.insert(++m_lastKey, {task, state});
+    m_keysByDest.insert(destOf(task), m_lastKey);
+}
+
+void DownloadResources::remove(quint64 key)
+{
+    const auto it = m_tasks.find(key);
+    if (it == m_tasks.end())
+        return;
+    m_keysByDest.remove(destOf(it->task), key);
+    m_tasks.erase(it);
+}
+
+bool DownloadResources::hasIdleWorker() const
+{
+    for (const DownloadResourcesThread *worker : m_workers) {
+        if (!worker->isBusy())
+            return true;
+    }
+    return false;
 }
 
 DownloadResourcesThread *DownloadResources::workerFor(const QJsonObject &task) const
@@ -103,33 +128,34 @@ DownloadResourcesThread *DownloadResources::workerFor(const QJsonObject &task) c
 
 void DownloadResources::startDownload(const QJsonObject &task)
 {
-    if (indexOf(task) >= 0)
+    if (keyOf(task))
         return;
     DownloadResourcesThread *worker = workerFor(task);
     if (worker && worker->assignTask(task)) {
-        m_tasks.append({task, Running});
+        append(task, Running);
         return;
     }
-    m_tasks.append({task, Waiting});
+    append(task, Waiting);
     emit signalDownloadWait(task);
 }
 
 void DownloadResources::startWaitingTasks()
 {
-    for (Entry &entry : m_tasks) {
-        if (entry.state != Waiting)
+    // At most a few tasks run: the walk ends as soon as no worker is idle.
+    for (auto it = m_tasks.begin(); it != m_tasks.end() && hasIdleWorker(); ++it) {
+        if (it->state != Waiting)
             continue;
-        DownloadResourcesThread *worker = workerFor(entry.task);
-        if (worker && worker->assignTask(entry.task))
-            entry.state = Running;
+        DownloadResourcesThread *worker = workerFor(it->task);
+        if (worker && worker->assignTask(it->task))
+            it->state = Running;
     }
 }
 
 void DownloadResources::stopDownload(const QJsonObject &task)
 {
-    const int index = indexOf(task);
-    if (index >= 0 && m_tasks.at(index).state != Running) {
-        m_tasks.removeAt(index);
+    const quint64 key = keyOf(task);
+    if (key && m_tasks.value(key).state != Running) {
+        remove(key);
         emit signalDownloadPasued(task);
         startWaitingTasks();
         return;
@@ -140,8 +166,7 @@ void DownloadResources::stopDownload(const QJsonObject &task)
         if (worker->isBusy() && idText(worker->currentTask()) == id)
             worker->stopDownloadFile(url);
     }
-    if (index >= 0)
-        m_tasks.removeAt(index);
+    remove(key);
     startWaitingTasks();
 }
 
@@ -149,13 +174,13 @@ void DownloadResources::workerPaused(const QJsonObject &task)
 {
     // A task stopped through another object with the same "id" leaves the
     // table too, unless it was given again in the meantime.
-    const int index = indexOf(task);
-    if (index >= 0 && m_tasks.at(index).state == Running) {
+    const quint64 key = keyOf(task);
+    if (key && m_tasks.value(key).state == Running) {
         bool held = false;
         for (DownloadResourcesThread *worker : qAsConst(m_workers))
             held = held || worker->currentTask() == task;
         if (!held)
-            m_tasks.removeAt(index);
+            remove(key);
     }
     emit signalDownloadPasued(task);
     startWaitingTasks();
@@ -163,9 +188,9 @@ void DownloadResources::workerPaused(const QJsonObject &task)
 
 void DownloadResources::downloadFinished(bool succeed, QJsonObject info)
 {
-    const int index = indexOf(info);
-    if (index >= 0 && m_tasks.at(index).state == Running)
-        m_tasks.removeAt(index);
+    const quint64 key = keyOf(info);
+    if (key && m_tasks.value(key).state == Running)
+        remove(key);
     emit signalDownloadFinished(succeed, info);
     startWaitingTasks();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -48,19 +50,27 @@ private:
     struct Entry
     {
         QJsonObject task;
-        int state;
+        int state = Waiting;
     };
 
     void addWorker(const QString &name);
     void workerPaused(const QJsonObject &task);
-    int indexOf(const QJsonObject &task) const;
+    // The key of a known task equal to task; 0 when there is none.
+    quint64 keyOf(const QJsonObject &task) const;
+    void append(const QJsonObject &task, int state);
+    void remove(quint64 key);
+    bool hasIdleWorker() const;
     // An idle worker, or null. A task whose target another worker is still
     // writing waits, so that two workers never share a temporary file.
     DownloadResourcesThread *workerFor(const QJsonObject &task) const;
     void startWaitingTasks();
 
     QList<DownloadResourcesThread *> m_workers;
-    // Known tasks in the order they came (waiting tasks start first in, first out).
-    QVector<Entry> m_tasks;
+    // Known tasks by a key that grows with their arrival (waiting tasks
+    // start first in, first out), and the same keys by destination, so that
+    // a task is found without going through all of them.
+    QMap<quint64, Entry> m_tasks;
+    QMultiHash<QString, quint64> m_keysByDest;
+    quint64 m_lastKey = 0;
     int m_stallIntervalMs = 0;
 };

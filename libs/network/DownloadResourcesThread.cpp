@@ -201,6 +201,8 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
     m_metaPath = m_tmpPath + QStringLiteral(".meta");
     m_validator.clear();
     m_fileSize = -1;
+    const qint64 taskMax = static_cast<qint64>(task.value(QStringLiteral("maxBytes")).toDouble(0));
+    m_maxBytes = taskMax > 0 ? taskMax : kDefaultMaxBytes;
     m_runningGeneration = generation;
     m_downloading = true;
     {
@@ -273,9 +275,17 @@ bool DownloadResourcesThread::acceptReply()
     m_replyStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 length = qMax<qint64>(0, m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
 
+    const qint64 announcedTotal = m_replyStatus == 206 ? contentRangeTotal(m_reply->rawHeader("Content-Range"))
+                                                       : (m_replyStatus == 200 ? length : 0);
+    if ((m_replyStatus == 206 || m_replyStatus == 200)
+        && exceedsBound(qMax(announcedTotal, (m_replyStatus == 206 ? m_downloadBytes : 0) + length)))
+        return false;
+
     if (m_replyStatus == 206) {
+        // A part must say that it starts where the kept bytes end; one
+        // without Content-Range says nothing and is never appended.
         const qint64 start = contentRangeStart(m_reply->rawHeader("Content-Range"));
-        if (start >= 0 && start != m_downloadBytes) {
+        if (start != m_downloadBytes) {
             qWarning() << objectName() << "asked from" << m_downloadBytes << "but got content from" << start;
             if (m_ranged) {
                 restartFromZero();
@@ -322,6 +332,17 @@ bool DownloadResourcesThread::acceptReply()
         saveMeta();
         return true;
     }
+    return true;
+}
+
+bool DownloadResourcesThread::exceedsBound(qint64 bytes)
+{
+    if (bytes <= m_maxBytes)
+        return false;
+    qWarning() << objectName() << masked(m_url) << "is larger than" << m_maxBytes << "bytes, not downloaded";
+    releaseRequest();
+    temporaryFileOperations(DeleteFile);
+    emit signalDownloadFinished(false, endDownload());
     return true;
 }
 
@@ -480,6 +501,8 @@ void DownloadResourcesThread::readyRead()
         const qint64 got = m_reply->read(m_readBuffer.data(), kReadPiece);
         if (got <= 0)
             break;
+        if (exceedsBound(m_downloadBytes + m_replyBytes + got))
+            return;
         written = file.write(m_readBuffer.constData(), got) == got;
         if (written)
             m_replyBytes += got;

@@ -20,7 +20,8 @@ class QTimer;
 // "<dest>.tmp.meta" keeps what identifies the server's file (its ETag or
 // Last-Modified, and its size): a resume sends it as If-Range and checks the
 // size in Content-Range, so that a file changed on the server is fetched
-// again from 0, never spliced. On success the content after the header is
+// again from 0, never spliced. A file larger than the task's "maxBytes" (or
+// kDefaultMaxBytes) ends as a failure and its temporary file goes. On success the content after the header is
 // written to the target and the temporary files are removed.
 //
 // assignTask, isBusy, currentTask, stopDownloadFile and requestQuit are
@@ -32,6 +33,8 @@ class DownloadResourcesThread : public QObject
 
 public:
     static constexpr int kDefaultStallIntervalMs = 20000;
+    // The largest file of a task that does not name its own ("maxBytes").
+    static constexpr qint64 kDefaultMaxBytes = qint64(1) << 30;
 
     explicit DownloadResourcesThread(QObject *parent = nullptr);
     ~DownloadResourcesThread() override;
@@ -90,6 +93,9 @@ private:
     // The server's file differs from the one the temporary file was begun
     // with: start over, or fail when the request already was a plain one.
     void serverFileChanged(const char *why);
+    // True, after ending the download as a failure, when the file would
+    // grow beyond the task's bound.
+    bool exceedsBound(qint64 bytes);
     QByteArray replyValidator() const;
     void loadMeta();
     void saveMeta();
@@ -129,6 +135,7 @@ private:
     bool m_replyChecked = false;
     int m_replyStatus = 0;
     qint64 m_replyBytes = 0; // body bytes of the current reply written to the file
+    qint64 m_maxBytes = kDefaultMaxBytes; // the task's bound on the file's size
     QByteArray m_readBuffer; // moves the reply's data to the temporary file
     qint64 m_downloadBytes = 0;
     qint64 m_downloadTotalBytes = 0;

@@ -192,9 +192,18 @@ void KWOHttpOperator::handlehttptimeOut()
     timer->stop();
     qDebug().noquote() << "KWOHttpOperator::handlehttptimeOut" << maskedUrl(QUrl(timer->urlPath())) << "   timeout";
     emit sglhttptimeout(timer->urlPath());
-    // The request itself goes on; only a timer whose reply is gone ends here.
-    if (!m_replyTimers.values().contains(timer))
-        timer->deleteLater();
+    // The request goes on for a while, so that a late answer still arrives;
+    // then it is aborted and ends with its error signal, so that a silent
+    // server cannot hold the host's connections for ever.
+    if (QNetworkReply *reply = m_replyTimers.key(timer, nullptr)) {
+        QTimer::singleShot(m_abortAfterTimeOutMs, reply, [reply]() {
+            qDebug().noquote() << "KWOHttpOperator: no answer after its time-out, aborted:" << maskedUrl(reply->url());
+            reply->abort();
+        });
+        return;
+    }
+    // Only a timer whose reply is gone ends here.
+    timer->deleteLater();
 }
 
 void KWOHttpOperator::slotFinished(QNetworkReply *reply)

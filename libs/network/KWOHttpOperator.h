@@ -37,6 +37,9 @@ public:
 
     // Time-out of the following requests (30000 ms unless changed); for tests.
     void setTimeoutMs(int ms);
+    // How long a timed-out request may still run before it is aborted
+    // (30000 ms unless changed); for tests.
+    void setAbortAfterTimeOutMs(int ms) { m_abortAfterTimeOutMs = ms; }
     QString baseHost() const { return m_baseHost; }
 
 signals:
@@ -66,4 +69,5 @@ private:
     QJsonObject m_commonParam;
     int m_requestId = 0;
     int m_timeoutMs = 30000;
+    int m_abortAfterTimeOutMs = 30000;
 };

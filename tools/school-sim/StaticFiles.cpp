@@ -195,7 +195,10 @@ void StaticFiles::serve(const httplib::Request &request, httplib::Response &resp
     response.status = 200;
     // httplib has already checked the syntax of the Range header; only its
     // first range is served.
-    if (!request.ranges.empty() && rangeValid && !flagSet(request, "ignoreRange")) {
+    if (!request.ranges.empty() && flagSet(request, "wholeAs206")) {
+        // A broken server: the whole file as a part, without Content-Range.
+        response.status = 206;
+    } else if (!request.ranges.empty() && rangeValid && !flagSet(request, "ignoreRange")) {
         const auto range = request.ranges.front();
         if (range.first < 0) { // "bytes=-N": the last N bytes
             const auto suffix = static_cast<std::size_t>(range.second);

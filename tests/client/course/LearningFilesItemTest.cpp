@@ -199,7 +199,9 @@ TEST(LearningFilesItem, StartAndPauseSendTheSameTask)
 
     hosted.row->actionButton()->click();
     ASSERT_EQ(start.count(), 1);
-    const QJsonObject task{{"url", "http://127.0.0.1:1/files/a.pdf"}, {"dest", dest}, {"id", "m42"}};
+    // The file may be a quarter and a megabyte larger than the 0.01 MB stated.
+    const QJsonObject task{{"url", "http://127.0.0.1:1/files/a.pdf"}, {"dest", dest}, {"id", "m42"},
+                           {"maxBytes", 10485 + 2621 + 1048576}};
     EXPECT_EQ(start.at(0).at(0).toJsonObject(), task);
     // The state area waits for the notices.
     EXPECT_EQ(hosted.row->actionButton()->text(), QStringLiteral("下载"));

@@ -144,6 +144,24 @@ TEST_F(LessonWidgetTest, OneRowPerLessonWithTheHeaderOfTheCourse)
     EXPECT_TRUE(hasContent(shot));
 }
 
+TEST_F(LessonWidgetTest, RowsStopAtTheBound)
+{
+    QJsonObject course = courseFixture();
+    const QJsonObject model = course.value("list").toArray().first().toObject();
+    QJsonArray lessons;
+    for (int i = 0; i < LessonWidget::MaxLessonRows + 100; ++i) {
+        QJsonObject lesson = model;
+        lesson["diyLessonId"] = QStringLiteral("N%1").arg(i);
+        lessons.append(lesson);
+    }
+    course["list"] = lessons;
+    page.setCourseData(course);
+    const QStringList names = rowNames();
+    ASSERT_EQ(names.size(), LessonWidget::MaxLessonRows);
+    EXPECT_EQ(names.first(), QStringLiteral("9001N0"));
+    EXPECT_EQ(names.last(), QStringLiteral("9001N%1").arg(LessonWidget::MaxLessonRows - 1));
+}
+
 TEST_F(LessonWidgetTest, MarkupInServerNamesIsShownAsText)
 {
     const QString hostile = QStringLiteral("<h1 style=\"color:red\">大课</h1><img src=\"file:///etc/hosts\">");

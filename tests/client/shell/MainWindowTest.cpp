@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
@@ -101,6 +102,39 @@ TEST_F(MainWindowTest, LoginAndPickLeadToTheCourseListWithTheStudentsHeaderAndIn
 
     // The student's photo lands in the login folder under the sanitised phone number.
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(qstr(tmp.file("loginDir/12000000001.png"))); }));
+}
+
+TEST_F(MainWindowTest, ACourseListFetchesEachPictureOnceAndABoundedNumberOfThem)
+{
+    // One course with 250 teachers, and the first of them once more as an
+    // assistant: 250 different pictures.
+    QJsonArray teachers;
+    for (int i = 0; i < 250; ++i)
+        teachers.append(QJsonObject{{"name", QStringLiteral("T%1").arg(i)}, {"id", 5000 + i},
+                                    {"avatar", QStringLiteral("{{SIM_BASE}}/files/avatar-%1.png").arg(i)}});
+    const QJsonObject course{{"courseId", 9100}, {"courseName", "C"}, {"userCourseStatus", 1},
+                             {"teachers", teachers}, {"assistants", QJsonArray{teachers.first()}}};
+    const QJsonObject route{{"method", "POST"}, {"path", kCourses},
+                            {"json", QJsonObject{{"success", true}, {"code", 0},
+                                                 {"data", QJsonObject{{"userCourseList", QJsonArray{course}}}}}}};
+    ASSERT_TRUE(sim->addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    loginAndPick(0);
+    const auto pictureRequests = [&] {
+        QStringList paths;
+        for (const QJsonValue &r : jsonArray(sim->requests())) {
+            const QString path = r.toObject().value("path").toString();
+            if (path.startsWith("/files/avatar-"))
+                paths << path;
+        }
+        return paths;
+    };
+    ASSERT_TRUE(waitUntil([&] { return pictureRequests().size() >= 200; }, 60000)) << pictureRequests().size();
+    // Whatever else was asked for has been asked for by now.
+    ASSERT_TRUE(waitUntil([&] { return window->isRequestIdle(); }));
+    waitUntil([] { return false; }, 1000);
+    const QStringList paths = pictureRequests();
+    EXPECT_EQ(paths.size(), 200);
+    EXPECT_EQ(paths.size(), QSet<QString>(paths.begin(), paths.end()).size());
 }
 
 TEST_F(MainWindowTest, AStudentOfAnotherInstitutionSendsNoInstitution)

@@ -245,6 +245,22 @@ TEST_F(WebsocketManagerTest, InitUserOpensTheSocketLogsInAndNoticesBecomeLessonU
     EXPECT_EQ(manager.reconnectTimer()->interval(), 60000);
 }
 
+TEST_F(WebsocketManagerTest, AMessageOverTheBoundIsDroppedUnread)
+{
+    manager.start(QJsonObject{{"userName", "a"}});
+    openThroughInitUser();
+    QSignalSpy updates(&manager, &KWOWebsocketManager::signalLessonUpdate);
+    QSignalSpy disconnected(manager.socket(), &QWebSocket::disconnected);
+    testsupport::LogCapture log;
+    const QJsonObject body{{"courseId", 42}, {"pad", QString(256 * 1024, QLatin1Char('p'))}};
+    const QJsonObject notice{{"action", "NOTICE_TAV_COURSE_LIST_UPDATE"}, {"body", text(body)}};
+    ASSERT_EQ(sim.pushNotice(text(notice).toStdString()), 1);
+    ASSERT_TRUE(waitUntil([&] { return !disconnected.isEmpty() || !updates.isEmpty(); }, 10000));
+    EXPECT_TRUE(updates.isEmpty());
+    EXPECT_TRUE(log.has("bytes was dropped"));
+    EXPECT_LT(log.text().size(), 4096) << "the message stays out of the log";
+}
+
 TEST_F(WebsocketManagerTest, ReconnectClosesAndOpensAgainWithANewLogin)
 {
     manager.start(QJsonObject{{"userName", "a"}});

@@ -118,6 +118,34 @@ TEST(AHighDefinitionIcon, RoundPictureAndKeepsTheOldOneOnError)
     EXPECT_FALSE(icon.pixmap(Qt::ReturnByValue).isNull());
 }
 
+TEST(AHighDefinitionIcon, PicturesOverTheBoundAreRefusedOthersDecodedToTheShownSize)
+{
+    testsupport::TempDir dir;
+    const struct {
+        QSize size;
+        bool shown;
+    } cases[] = {
+        {QSize(3000, 2500), true},   // 7.5 megapixels
+        {QSize(5000, 5000), false},  // 25 megapixels: a few kilobytes on disk, 100 MB decoded
+        {QSize(60000, 200), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        // One bit per pixel keeps the test's own picture small.
+        QImage image(c.size, QImage::Format_Mono);
+        image.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+        image.fill(1);
+        const QString path = testsupport::qstr(dir.file("big.png"));
+        ASSERT_TRUE(image.save(path));
+        AHighDefinitionIcon icon;
+        EXPECT_EQ(icon.setIconInfo(path, QSize(48, 48), 24), c.shown);
+        EXPECT_EQ(icon.iconPath().isEmpty(), !c.shown);
+        if (c.shown) {
+            EXPECT_EQ(icon.pixmap(Qt::ReturnByValue).toImage().pixelColor(24, 24), QColor(Qt::blue));
+        }
+    }
+}
+
 TEST(ATriangleWidget, TipIsTheBottomCentre)
 {
     ATriangleWidget triangle;

@@ -47,6 +47,29 @@ TEST(DisplayText, BasicMarkupKeepsOnlyPlainFormattingTags)
         EXPECT_EQ(DisplayText::basicMarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+TEST(DisplayText, DeepOrLongMarkupIsShownAsPlainText)
+{
+    const QString deep = QStringLiteral("<b>").repeated(DisplayText::kMaxMarkupDepth + 1) + QStringLiteral("条款")
+                         + QStringLiteral("</b>").repeated(DisplayText::kMaxMarkupDepth + 1);
+    const QString atTheBound = QStringLiteral("<i>").repeated(DisplayText::kMaxMarkupDepth) + QStringLiteral("x")
+                               + QStringLiteral("</i>").repeated(DisplayText::kMaxMarkupDepth);
+    const QString flatAndLong = QStringLiteral("<b>a</b>").repeated(DisplayText::kMaxMarkupLength / 8 + 1);
+    const struct
+    {
+        QString in;
+        bool markup;
+    } cases[] = {{deep, false}, {atTheBound, true}, {flatAndLong, false}};
+    for (const auto &c : cases) {
+        const QString out = DisplayText::basicMarkup(c.in);
+        EXPECT_EQ(out == c.in, c.markup) << c.in.left(40).toStdString();
+        if (!c.markup) {
+            // Every tag is shown as it stands.
+            EXPECT_TRUE(out.contains(QStringLiteral("&lt;b&gt;"))) << c.in.left(40).toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("<b>")));
+        }
+    }
+}
+
 TEST(DisplayText, FirstCharactersKeepPairsWhole)
 {
     const struct

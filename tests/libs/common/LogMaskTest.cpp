@@ -12,7 +12,8 @@ TEST(LogMask, MasksSecretMembersAtAnyDepthAndKeepsTheRest)
     const QJsonObject in{{"token", "abc"},
                          {"userId", "42"},
                          {"data", QJsonObject{{"refreshToken", "r1"}, {"Password", 1234}, {"name", "Li"}}},
-                         {"list", QJsonArray{QJsonObject{{"sessionId", "s"}}}}};
+                         {"list", QJsonArray{QJsonObject{{"sessionId", "s"}}}},
+                         {"phone_number:", "13800000000"}};
     const QJsonObject out = LogMask::mask(in);
     EXPECT_EQ(out["token"].toString(), "***");
     EXPECT_EQ(out["userId"].toString(), "42");
@@ -20,6 +21,7 @@ TEST(LogMask, MasksSecretMembersAtAnyDepthAndKeepsTheRest)
     EXPECT_EQ(out["data"]["Password"].toString(), "***");
     EXPECT_EQ(out["data"]["name"].toString(), "Li");
     EXPECT_EQ(out["list"][0]["sessionId"].toString(), "***");
+    EXPECT_EQ(out["phone_number:"].toString(), "***");
 }
 
 TEST(LogMask, MasksSecretsInsideFreeText)
@@ -39,6 +41,9 @@ TEST(LogMask, MasksSecretsInsideFreeText)
         {"ptkwozxswin = abc;userId=7", "ptkwozxswin = ***;userId=7"},
         {"token: abc\nuserId: 7", "token: ***\nuserId: 7"},
         {"signature=ok&designer=1", "signature=ok&designer=1"},
+        // The login events name the phone number with a colon of its own.
+        {R"({"phone_number:":"13800000000","a":1})", R"({"phone_number:":"***","a":1})"},
+        {R"({"phone_number":13800000000})", R"({"phone_number":"***"})"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LogMask::maskText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -57,6 +62,7 @@ TEST(LogMask, MasksSecretsInsideATextTheLoggingFacilityQuoted)
         {QStringLiteral(R"({"password":"qq\"zz\\yy","name":"Li"})"), QStringLiteral("zz")},
         {QStringLiteral(R"({"sessionId": 998877, "a": 1})"), QStringLiteral("998877")},
         {QStringLiteral(R"(data={"refreshToken":"rt-9"}&x=1)"), QStringLiteral("rt-9")},
+        {QStringLiteral(R"({"phone_number:":"13800000000"})"), QStringLiteral("13800000000")},
     };
     for (const auto &c : cases) {
         QString logged;

@@ -12,6 +12,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 using testsupport::LogCapture;
 
 using kwologin::HttpAPI;
@@ -36,6 +41,27 @@ TEST(HttpAPIExtractRyId, TakesTheDigitsAfterTheKey)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HttpAPI::extractRyId(QByteArray(c.reply)), QString::fromLatin1(c.ryId)) << c.reply;
+}
+
+TEST(HttpAPIExtractRyId, RepeatedKeysWithoutDigitsAreScannedOnce)
+{
+    // 8 MiB of keys and no digit after them, then the same with digits that
+    // run to the end: a scan that starts over at every key takes hours here.
+    const struct {
+        QByteArray reply;
+        const char *ryId;
+    } cases[] = {
+        {"{" + QByteArray("ryId").repeated(2 * 1024 * 1024), ""},
+        {"{" + QByteArray("ryId").repeated(2 * 1024 * 1024) + "123", ""},
+        {"{" + QByteArray("ryId").repeated(2 * 1024 * 1024) + "123}", "123"},
+    };
+    for (const auto &c : cases) {
+        auto result = std::make_shared<std::promise<QString>>();
+        std::future<QString> done = result->get_future();
+        std::thread([result, reply = c.reply] { result->set_value(HttpAPI::extractRyId(reply)); }).detach();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "still scanning";
+        EXPECT_EQ(done.get(), QString::fromLatin1(c.ryId));
+    }
 }
 
 class HttpAPITest : public ::testing::Test
@@ -243,6 +269,51 @@ TEST_F(HttpAPITest, VerificationCodeRequestAndItsOutcomes)
         ASSERT_TRUE(codes.wait(5000));
         EXPECT_FALSE(codes.at(0).at(0).toBool());
         EXPECT_EQ(codes.at(0).at(1).toInt(), f.code);
+    }
+}
+
+TEST_F(HttpAPITest, OversizedRepliesAreCutOffAsFailuresAndLogsStayShort)
+{
+    ASSERT_TRUE(env.sim().ok());
+    Param::setLoginParam(1, "13800000000", "abc12345", QString());
+    const QString block = QString(1024, QLatin1Char('x'));
+    const struct {
+        const char *path;
+        int repeat; // times 1 KiB; the server sends it gzip-compressed
+        bool cutOff;
+    } cases[] = {
+        {kLoginPath, 8 * 1024, true},
+        {kCodePath, 8 * 1024, true},
+        {kLoginPath, 512, false}, // under the bound: read, but only its head is logged
+        {kCodePath, 512, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x%2").arg(c.path).arg(c.repeat).toStdString());
+        results.clear();
+        errors.clear();
+        codes.clear();
+        ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", c.path}, {"body", block}, {"repeat", c.repeat}}));
+        LogCapture log;
+        const bool login = QLatin1String(c.path) == QLatin1String(kLoginPath);
+        if (login) {
+            api->requestLogin();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return results.count() + errors.count() > 0; }, 60000));
+            if (c.cutOff) {
+                ASSERT_EQ(errors.count(), 1);
+                EXPECT_EQ(errors.at(0).at(0).toInt(), int(QNetworkReply::OperationCanceledError));
+            } else {
+                ASSERT_EQ(results.count(), 1);
+                EXPECT_TRUE(results.at(0).at(0).toJsonObject().isEmpty());
+            }
+        } else {
+            api->requestVerificationCode("13800000000");
+            ASSERT_TRUE(codes.wait(60000));
+            EXPECT_FALSE(codes.at(0).at(0).toBool());
+            EXPECT_EQ(codes.at(0).at(1).toInt(), c.cutOff ? 0 : 1);
+        }
+        testsupport::waitUntil([] { return false; }, 200);
+        EXPECT_EQ(results.count() + errors.count() + codes.count(), 1) << "one outcome only";
+        EXPECT_LT(log.text().size(), 16 * 1024);
     }
 }
 

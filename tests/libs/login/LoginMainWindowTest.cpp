@@ -7,6 +7,7 @@
 #include "WeakPwdWarningDlg.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -400,6 +401,28 @@ TEST_F(LoginMainWindowTest, HeldEnterStartsOneAttempt)
     EXPECT_TRUE(waitIdle());
     EXPECT_EQ(sent(kLoginPath), 1);
     EXPECT_TRUE(window->isVisible()); // Escape-like closing does not happen either
+}
+
+TEST_F(LoginMainWindowTest, EnterDuringAPendingLoginStartsNoSecondOne)
+{
+    ASSERT_TRUE(env.sim().ok());
+    ASSERT_TRUE(env.addRoute(QJsonObject{
+        {"method", "POST"}, {"path", kLoginPath}, {"delayMs", 1500},
+        {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"kwoProof", "p"}, {"businessUserId", QJsonArray{"u"}},
+                                                                 {"ryId", 1234567}}}}}}));
+    QSignalSpy logins(window.get(), &LoginMainWindow::signal_login);
+    switchToPassword();
+    QTest::keyClicks(phone(), "13800000000");
+    QTest::keyClicks(second(), "abc12345");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sent(kLoginPath) == 1; }, 5000));
+    // Enter is taken again (its pause is over) while the first login waits.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "onPressKeyEnterDelay"));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(logins.wait(10000));
+    testsupport::waitUntil([] { return false; }, 2000);
+    EXPECT_EQ(sent(kLoginPath), 1);
+    EXPECT_EQ(logins.count(), 1);
 }
 
 TEST_F(LoginMainWindowTest, LoggingInAnimatesTheButton)

@@ -143,6 +143,22 @@ TEST_F(DownloadPoolTest, SameTaskGivenTwiceRunsOnce)
     EXPECT_EQ(ranges("small.bin").size(), 1);
 }
 
+TEST_F(DownloadPoolTest, ManyTasksGoThroughWithoutWalkingTheWholeTableEachTime)
+{
+    // Tasks that fail at once (a scheme that is never fetched), so that the
+    // pool's own bookkeeping is what takes the time: with a walk through
+    // every known task at each arrival and each end, forty thousand take
+    // minutes.
+    constexpr int kTasks = 40000;
+    for (int i = 0; i < kTasks; ++i) {
+        const QString n = QString::number(i);
+        m_pool->startDownload(task(n, "ftp://127.0.0.1/" + n, "many-" + n.toStdString()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return m_finished->count() == kTasks; }, 60000)) << m_finished->count();
+    EXPECT_EQ(taskAt(*m_finished, kTasks - 1, 1).value("id").toString(), QString::number(kTasks - 1))
+        << "first in, first out";
+}
+
 TEST_F(DownloadPoolTest, StopWithoutIdStopsOnlyTasksWithoutId)
 {
     m_pool->setDownloadConfig(QJsonObject{{"download_thread", 2}});

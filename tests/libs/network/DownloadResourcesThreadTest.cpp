@@ -149,6 +149,9 @@ TEST_F(DownloadWorkerTest, LeftoverTemporaryFileEndsWithTheServedFile)
         // A part that does not start at the offset asked for: start over
         // with a plain request.
         {"wrongStart", 608, 1008, false, "rangeStart=100", {"bytes=600-", ""}},
+        // A part without Content-Range says nowhere where it starts: the
+        // kept bytes go and the whole file is asked for.
+        {"noContentRange", 0, 0, true, "wholeAs206=1", {"bytes=600-", ""}},
     };
     const std::string content = makeContent(1000);
     for (const Case &c : cases) {
@@ -324,6 +327,36 @@ TEST_F(DownloadWorkerTest, LargeFileDroppedAndResumedEndsWithTheServedFile)
     EXPECT_TRUE(resumed.ok);
     EXPECT_FALSE(exists(tmp));
     EXPECT_TRUE(readFile(dest("large.bin")) == content);
+}
+
+TEST_F(DownloadWorkerTest, FileOverTheTasksBoundFailsAndLeavesNothing)
+{
+    // 8 MiB sent compressed, so that no length is known before the body.
+    ASSERT_TRUE(m_sim->addRoute(
+        R"({"method":"GET","path":"/files/endless.bin","body":")" + std::string(1024, 'e') + R"(","repeat":8192})"));
+    const struct {
+        const char *name;
+        std::string query;
+        double maxBytes;
+        bool ok;
+    } cases[] = {
+        {"small.bin", "", 999, false},            // the length says so at once
+        {"endless.bin", "", 1 << 20, false},      // cut off while it arrives
+        {"small.bin", "", 1000, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "?" + c.query);
+        const std::string target = std::to_string(++n) + "-" + c.name;
+        QJsonObject t = task("1", url(c.name, c.query), target);
+        t.insert("maxBytes", c.maxBytes);
+        const auto outcome = run(t);
+        EXPECT_EQ(outcome.kind, WorkerProbe::Finished);
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_EQ(exists(dest(target)), c.ok);
+        EXPECT_FALSE(exists(dest(target) + ".tmp"));
+        EXPECT_FALSE(exists(dest(target) + ".tmp.meta"));
+    }
 }
 
 TEST_F(DownloadWorkerTest, NotFoundDeletesTheTemporaryFile)

@@ -223,6 +223,34 @@ TEST_F(KWOHttpOperatorTest, TimeOutIsReportedAndTheLateReplyStillArrives)
     EXPECT_EQ(timedOut.size(), 1) << "the timer fires once";
 }
 
+// Qt opens at most six connections to one host: six silent requests must not
+// hold them for ever.
+TEST_F(KWOHttpOperatorTest, TimedOutRequestsAreAbortedLaterAndFreeTheirConnections)
+{
+    route(R"({"path":"/api/silent","delayMs":120000,"json":{"late":true}})");
+    route(R"({"path":"/api/quick","json":{"ok":true}})");
+    op->setTimeoutMs(200);
+    op->setAbortAfterTimeOutMs(300);
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+    QSignalSpy timedOut(op.get(), &KWOHttpOperator::sglhttptimeout);
+
+    for (int i = 0; i < 6; ++i)
+        op->get({}, QJsonObject{{"i", i}}, "api/silent", {});
+    ASSERT_TRUE(waitUntil([&] { return timedOut.size() == 6; }, 10000));
+    // The next call waits for a connection; it has all the time it needs.
+    op->setTimeoutMs(60000);
+    op->post(kJsonHeader, {}, "api/quick", {});
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 6 && finished.size() == 1; }, 30000))
+        << failed.size() << " " << finished.size();
+    EXPECT_EQ(finished.at(0).at(0).toString(), "/api/quick");
+    for (const QList<QVariant> &signal : failed) {
+        EXPECT_EQ(signal.at(0).toString(), "/api/silent");
+        EXPECT_EQ(signal.at(1).toInt(), 0) << "no HTTP status arrived";
+    }
+    EXPECT_EQ(timedOut.size(), 6);
+}
+
 TEST_F(KWOHttpOperatorTest, FormPostHasNoTimer)
 {
     route(R"({"path":"/api/slowform","delayMs":800,"json":{"ok":true}})");
