@@ -112,7 +112,12 @@ bool PatchInstaller::placeBeside(const QString &source, const QString &target)
     ::unlink(local(beside).constData());
     if (!QFile::copy(source, beside))
         return false;
-    QFile::setPermissions(beside, QFileInfo(source).permissions());
+    // A program stays a program: the file keeps the bits of the one it
+    // replaces; a new file has those it was unpacked with.
+    struct stat st;
+    if ((::lstat(local(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        || ::stat(local(source).constData(), &st) == 0)
+        ::chmod(local(beside).constData(), st.st_mode & 0777);
     if (::rename(local(beside).constData(), local(target).constData()) != 0) {
         ::unlink(local(beside).constData());
         return false;

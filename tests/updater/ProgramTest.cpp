@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using testsupport::qstr;
 using testupdater::ProgramFolder;
@@ -64,6 +65,22 @@ protected:
         return text;
     }
 
+    // Serves the zip as a forced patch to this run's version.
+    void offerPatch(const QByteArray &zip)
+    {
+        files.write("patch.zip", zip.toStdString());
+        const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
+                                {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
+        const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
+                                {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
+        ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
+    }
+    mode_t modeOf(const QString &relative) const
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(folder->file(relative)).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
     testsupport::TempDir files;
     testsupport::SchoolSim sim{testsupport::SchoolSim::Options{{}, files.path()}};
     QString version;
@@ -74,14 +91,8 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
 {
     folder->write("sub/a.so", "old a");
     const QByteArray newIni = ProgramFolder::ini(30, version, qstr(sim.url(kCheckPath)), "sub/a.so");
-    const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")),
-        {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}});
-    files.write("patch.zip", zip.toStdString());
-    const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
-                            {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
-    const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
-                            {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
-    ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
+        {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}}));
 
     EXPECT_EQ(runUpdater(), 0);
     EXPECT_TRUE(clientStarted());
@@ -99,6 +110,32 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
     ASSERT_EQ(checks.size(), 1);
     EXPECT_EQ(checks.at(0).toObject().value("rawQuery").toString(),
               QStringLiteral("appId=30&platformId=2&version=%1").arg(version));
+}
+
+TEST_F(ProgramTest, APatchKeepsTheProgramsRunnable)
+{
+    folder->write("helper", "#!/bin/sh\nexit 3\n", true);
+    // Replacements packed without execute bits keep those of the files
+    // they replace; new files take the archive's bits, less the umask and
+    // never set-user id.
+    const QByteArray newClient = "#!/bin/sh\necho patched \"$@\" > client.marker\n";
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
+        {{"Client", newClient}, {"helper", "#!/bin/sh\nexit 0\n"},
+         {"tool", "#!/bin/sh\nexit 0\n"}, {"notes.txt", "n"}, {"su", "#!/bin/sh\nexit 0\n"}},
+        {{"Client", 0644}, {"helper", 0600}, {"tool", 0775}, {"notes.txt", 0666}, {"su", 04755}}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    EXPECT_EQ(runUpdater(), 0);
+    ASSERT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("Client"), newClient);
+    EXPECT_EQ(folder->read("client.marker"), "patched\n");
+    for (const char *program : {"Client", "helper"})
+        EXPECT_TRUE(modeOf(program) & S_IXUSR) << program;
+    EXPECT_EQ(modeOf("tool"), 0775 & ~mask);
+    EXPECT_EQ(modeOf("notes.txt"), 0666 & ~mask);
+    EXPECT_EQ(modeOf("su"), 0755 & ~mask);
+    EXPECT_EQ(QProcess::execute(folder->file("helper"), {}), 0);
 }
 
 TEST_F(ProgramTest, OneRunPerVersionAndAStaleLockIsTakenOver)
