@@ -40,6 +40,7 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     m_expectedSha256 = expectedSha256.toLower();
     m_received = 0;
     m_writeFailed = false;
+    m_failureDetail.clear();
     m_hash.reset(new QCryptographicHash(QCryptographicHash::Sha256));
     m_file.reset(new QSaveFile(savePath));
 
@@ -56,6 +57,8 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     }
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Unpacked bodies only: a compressed one loses its Content-Length.
+    request.setRawHeader("Accept-Encoding", "identity");
     TlsSettings::apply(request, m_caFile);
     QNetworkReply *reply = m_manager.get(request);
     m_reply = reply;
@@ -131,6 +134,13 @@ void Download::onDownloadFinished(QNetworkReply *reply)
         finish(false);
         return;
     }
+    if (!lengthConfirmed(reply)) {
+        qCritical().noquote() << QStringLiteral("download file '%1' : neither its length nor its digest can be confirmed, %2 bytes refused.")
+                                     .arg(url).arg(m_received);
+        m_failureDetail = QStringLiteral("无法确认下载文件的长度或校验值，文件可能不完整。");
+        finish(false);
+        return;
+    }
     if (m_expectedSize >= 0 && m_received != m_expectedSize) {
         qCritical().noquote() << QStringLiteral("download file '%1' : size %2, expected %3.").arg(url).arg(m_received).arg(m_expectedSize);
         finish(false);
@@ -148,6 +158,12 @@ void Download::onDownloadFinished(QNetworkReply *reply)
     }
     qDebug().noquote() << QStringLiteral("download file '%1' succeed.").arg(url);
     finish(true);
+}
+
+bool Download::lengthConfirmed(const QNetworkReply *reply) const
+{
+    return m_expectedSize >= 0 || !m_expectedSha256.isEmpty()
+        || reply->header(QNetworkRequest::ContentLengthHeader).isValid();
 }
 
 void Download::fail(const QString &why)

@@ -13,8 +13,10 @@ namespace updater {
 
 // Fetches one file with a plain GET, streaming it to a temporary file beside
 // the target that replaces the target only when every byte was written and,
-// when the version check named them, the size and SHA-256 match. Redirects
-// are not followed; TLS errors fail the download. One result per download.
+// when the version check named them, the size and SHA-256 match. A body whose
+// end cannot be told from a dropped connection (no size, no digest and no
+// Content-Length) is refused. Redirects are not followed; TLS errors fail the
+// download. One result per download.
 class Download : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     void start(const QString &url, const QString &savePath, qint64 expectedSize = -1,
                const QString &expectedSha256 = QString());
     void setCaFile(const QString &caFile) { m_caFile = caFile; }
+    // Why the last download failed, for the user, when that is more than a
+    // failed transfer; empty otherwise.
+    QString failureDetail() const { return m_failureDetail; }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
 signals:
@@ -45,6 +50,7 @@ private:
     void consume(QNetworkReply *reply);
     void fail(const QString &why);
     void finish(bool ok);
+    bool lengthConfirmed(const QNetworkReply *reply) const;
 
     QNetworkAccessManager m_manager;
     QString m_url;
@@ -52,6 +58,7 @@ private:
     qint64 m_expectedSize = -1;
     QString m_expectedSha256;
     QString m_caFile;
+    QString m_failureDetail;
     qint64 m_maxBytes = kDefaultMaxBytes;
     qint64 m_received = 0;
     bool m_writeFailed = false;

@@ -35,9 +35,10 @@ const char kCheckPath[] = "/brindlewood/version/public/checkVersion.do";
 class FakeHost : public UpdaterHost
 {
 public:
-    Answer showBox(Box box, const QString &text) override
+    Answer showBox(Box box, const QString &text, const QString &detail) override
     {
         boxes.append({box, text});
+        details.append(detail);
         return answers.isEmpty() ? Answer::Close : answers.takeFirst();
     }
     bool startDetached(const QString &program, const QStringList &arguments, const QString &) override
@@ -54,6 +55,7 @@ public:
     bool isProgramRunning(const QString &name) override { return running.contains(name, Qt::CaseInsensitive); }
 
     QList<QPair<Box, QString>> boxes;
+    QStringList details;
     QList<Answer> answers;
     QList<QStringList> started;
     QStringList replaced;
@@ -240,6 +242,38 @@ TEST_F(ControllerTest, ACutTransferIsRetriedAndAVersionThatIsNoPathIsRefused)
     FakeHost bad;
     run(bad);
     expectOnlyBox(bad, "数据返回错误，请稍后再试~");
+}
+
+TEST_F(ControllerTest, APackageWhoseLengthCannotBeConfirmedIsNeitherRunNorInstalled)
+{
+    const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}});
+    files.write("patch.zip", zip.toStdString());
+    files.write("Client", "#!/bin/sh\ntouch setup.ran\n");
+    struct Case
+    {
+        const char *label;
+        QJsonObject body;
+    };
+    // Neither names a size or a digest, and the server sends no length.
+    const Case cases[] = {
+        {"patch cut short", QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
+             {"version", "1.5.4"}, {"isForceUpdate", 1},
+             {"url", qstr(sim.url("/files/patch.zip?noLength=1&closeAfter=" + std::to_string(zip.size() - 10)))}}}}}},
+        {"whole installer", QJsonObject{{"version", "1.6.0"}, {"isForceUpdate", 1},
+                                        {"url", qstr(sim.url("/files/Client?noLength=1"))}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ProgramFolder folder(ini());
+        offer(c.body);
+        FakeHost host;
+        run(host);
+        expectOnlyBox(host, "下载文件失败，请关闭后重试！");
+        EXPECT_FALSE(host.details.value(0).isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.file("b.dat")));
+        EXPECT_FALSE(QFile::exists(folder.file("temp/setup.ran")));
+        EXPECT_FALSE(QFile::exists(folder.file("temp/Client")));
+    }
 }
 
 TEST_F(ControllerTest, AFileInUseIsDeferredAndAppliedAtTheNextUpdate)

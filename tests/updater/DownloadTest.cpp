@@ -94,4 +94,38 @@ TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
     ASSERT_TRUE(finish(true));
 }
 
+TEST_F(DownloadTest, ABodyWithoutLengthIsTakenOnlyWhenItsSizeOrDigestIsNamed)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    const QString sha = testupdater::sha256Hex(content);
+    struct Case
+    {
+        const char *label;
+        std::string query;
+        qint64 size;
+        QString sha;
+        bool ok;
+    };
+    const Case cases[] = {
+        // The server closes after 1000 bytes: the client cannot tell it from the end.
+        {"cut, nothing named", "?noLength=1&closeAfter=1000", -1, QString(), false},
+        {"whole, nothing named", "?noLength=1", -1, QString(), false},
+        {"cut, size named", "?noLength=1&closeAfter=1000", content.size(), QString(), false},
+        {"cut, digest named", "?noLength=1&closeAfter=1000", -1, sha, false},
+        {"whole, size named", "?noLength=1", content.size(), QString(), true},
+        {"whole, digest named", "?noLength=1", -1, sha, true},
+        {"with its length, nothing named", "", -1, QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        done.clear();
+        QFile::remove(target);
+        download->start(url(c.query), target, c.size, c.sha);
+        ASSERT_TRUE(finish(c.ok));
+        EXPECT_EQ(QFile::exists(target), c.ok);
+        // Only a length that nothing confirms is explained to the user.
+        EXPECT_EQ(download->failureDetail().isEmpty(), c.ok || c.size >= 0 || !c.sha.isEmpty());
+    }
+}
+
 } // namespace
