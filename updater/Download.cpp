@@ -22,6 +22,9 @@ Download *Download::instance()
 Download::Download()
 {
     connect(&m_manager, &QNetworkAccessManager::finished, this, &Download::onDownloadFinished);
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(kDefaultStallTimeoutMs);
+    connect(&m_stall, &QTimer::timeout, this, &Download::onStalled);
 }
 
 void Download::start(const QString &url, const QString &savePath, qint64 expectedSize,
@@ -62,6 +65,7 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     TlsSettings::apply(request, m_caFile);
     QNetworkReply *reply = m_manager.get(request);
     m_reply = reply;
+    m_stall.start();
     connect(reply, &QNetworkReply::downloadProgress, this, &Download::onDownloadPercent);
     connect(reply, &QNetworkReply::readyRead, this, &Download::onReadyRead);
     connect(reply, &QNetworkReply::sslErrors, this, [](const QList<QSslError> &) { qDebug().noquote() << "SSL Errors"; });
@@ -72,7 +76,10 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
 
 void Download::onDownloadPercent(qint64 read, qint64 total)
 {
-    if (sender() != m_reply || total <= 0)
+    if (sender() != m_reply)
+        return;
+    m_stall.start();
+    if (total <= 0)
         return;
     emit signal_download_file_percent(int(read * 100 / total));
 }
@@ -108,6 +115,7 @@ void Download::onDownloadFinished(QNetworkReply *reply)
     if (reply != m_reply)
         return;
     m_reply = nullptr;
+    m_stall.stop();
     const QString url = kwo::LogMask::maskText(m_url);
     if (reply->error() != QNetworkReply::NoError) {
         qCritical().noquote() << QStringLiteral("download file '%1' failed.").arg(url);
@@ -158,6 +166,15 @@ void Download::onDownloadFinished(QNetworkReply *reply)
     }
     qDebug().noquote() << QStringLiteral("download file '%1' succeed.").arg(url);
     finish(true);
+}
+
+void Download::onStalled()
+{
+    if (!m_reply)
+        return;
+    qCritical().noquote() << QStringLiteral("download file '%1' : no data for %2 ms.")
+                                 .arg(kwo::LogMask::maskText(m_url)).arg(m_stall.interval());
+    m_reply->abort(); // finishes with an error: the download fails
 }
 
 bool Download::lengthConfirmed(const QNetworkReply *reply) const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <memory>
 
 class QNetworkReply;
@@ -25,6 +26,8 @@ public:
 
     // Largest file fetched when no size is named.
     static constexpr qint64 kDefaultMaxBytes = qint64(4) * 1024 * 1024 * 1024;
+    // A transfer that brings no byte for this long has failed.
+    static constexpr int kDefaultStallTimeoutMs = 30000;
 
     // expectedSize < 0 and an empty expectedSha256: not named. A plain http
     // URL to another machine is refused unless both are named.
@@ -35,6 +38,7 @@ public:
     // failed transfer; empty otherwise.
     QString failureDetail() const { return m_failureDetail; }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    void setStallTimeout(int ms) { m_stall.setInterval(ms); }
 
 signals:
     void signal_download_file_percent(int percent);
@@ -44,6 +48,7 @@ private slots:
     void onDownloadPercent(qint64 read, qint64 total);
     void onReadyRead();
     void onDownloadFinished(QNetworkReply *reply);
+    void onStalled();
 
 private:
     Download();
@@ -63,6 +68,7 @@ private:
     qint64 m_received = 0;
     bool m_writeFailed = false;
     QPointer<QNetworkReply> m_reply;
+    QTimer m_stall; // restarted by every byte that comes
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QCryptographicHash> m_hash;
 };

@@ -244,6 +244,24 @@ TEST_F(ControllerTest, ACutTransferIsRetriedAndAVersionThatIsNoPathIsRefused)
     expectOnlyBox(bad, "数据返回错误，请稍后再试~");
 }
 
+TEST_F(ControllerTest, AStalledDownloadFailsWithTheRetryBox)
+{
+    ProgramFolder folder(ini());
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}}));
+    // The first transfer stalls half-way for a minute; the retry is served whole.
+    ASSERT_TRUE(sim.addRoute(R"({"method": "GET", "path": "/files/patch.zip", "body": "0123456789012345678901234567890123456789",
+                                 "stallMs": 60000, "times": 1})"));
+    Download::instance()->setStallTimeout(1000);
+    FakeHost host;
+    host.answers = {UpdaterHost::Answer::Retry};
+    run(host);
+    Download::instance()->setStallTimeout(Download::kDefaultStallTimeoutMs);
+    ASSERT_EQ(host.boxes.size(), 1) << qPrintable(boxTexts(host));
+    EXPECT_EQ(host.boxes.at(0).first, UpdaterHost::Box::Download);
+    EXPECT_EQ(folder.read("b.dat"), "new");
+    EXPECT_EQ(host.started.size(), 1);
+}
+
 TEST_F(ControllerTest, APackageWhoseLengthCannotBeConfirmedIsNeitherRunNorInstalled)
 {
     const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}});

@@ -94,6 +94,23 @@ TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
     ASSERT_TRUE(finish(true));
 }
 
+TEST_F(DownloadTest, ATransferThatStopsBringingBytesFails)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    download->setStallTimeout(2000);
+    const QString sha = testupdater::sha256Hex(content);
+    // Slow but steady: every piece comes well within the time-out.
+    download->start(url("?chunk=32768&chunkDelayMs=300"), target, content.size(), sha);
+    EXPECT_TRUE(finish(true));
+    QFile::remove(target);
+    // Stalled for a minute after the first bytes (the server is stopped at the end).
+    done.clear();
+    download->start(url("?stallAfter=1000&stallMs=60000"), target, content.size(), sha);
+    EXPECT_TRUE(finish(false));
+    EXPECT_FALSE(QFile::exists(target));
+    download->setStallTimeout(Download::kDefaultStallTimeoutMs);
+}
+
 TEST_F(DownloadTest, ABodyWithoutLengthIsTakenOnlyWhenItsSizeOrDigestIsNamed)
 {
     QDir().mkpath(qstr(out.file("temp")));
