@@ -146,7 +146,24 @@ void CIPCServer::serverNewConnectionHandler()
         connect(socket, &QLocalSocket::readyRead, this, &CIPCServer::socketReadyReadHandler);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::disconnected, this, &CIPCServer::socketdisconnect);
+        // However the socket goes (also with the server, or after a type 4
+        // record cut its signals), the table never keeps it.
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     }
+}
+
+int CIPCServer::forget(QLocalSocket *socket)
+{
+    int module = -1;
+    for (auto it = m_sockets.begin(); it != m_sockets.end();) {
+        if (it.value() == socket) {
+            module = it.key();
+            it = m_sockets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return module;
 }
 
 int CIPCServer::moduleOf(QLocalSocket *socket) const
@@ -226,9 +243,11 @@ void CIPCServer::handleRecord(QLocalSocket *socket, const CIPCRecord &record)
 
 void CIPCServer::registerModule(QLocalSocket *socket, int module)
 {
-    const int current = moduleOf(socket);
-    if (current >= 0)
-        m_sockets.remove(current);
+    if (module < kFirstModule || module >= kFirstTempId) {
+        qWarning() << "CIPCServer: refused module number" << module;
+        return;
+    }
+    forget(socket);
     m_sockets.insert(module, socket);
 }
 
@@ -285,10 +304,9 @@ void CIPCServer::socketdisconnect()
 {
     QLocalSocket *socket = qobject_cast<QLocalSocket *>(sender());
     qDebug() << "socketdisconnect" << m_sockets;
-    const int module = moduleOf(socket);
+    const int module = forget(socket);
     if (module < 0)
         return;
     qDebug() << "socketdisconnect del";
     emit siganlClientDisconnect(module);
-    m_sockets.remove(module);
 }
