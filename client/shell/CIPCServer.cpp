@@ -1,5 +1,6 @@
 #include "CIPCServer.h"
 
+#include "KWOLocalEndpoint.h"
 #include "MyEvent.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,11 @@ QString CIPCServer::serverName(const QString &name)
     return name.isEmpty() ? QString::fromLatin1(kDefaultServerName) : name;
 }
 
+QString CIPCServer::serverPath(const QString &name)
+{
+    return KWOLocalEndpoint::path(serverName(name));
+}
+
 void CIPCServer::setTarget(QObject *target)
 {
     m_target = target;
@@ -107,21 +113,11 @@ bool CIPCServer::startServer(const QString &name)
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setMaxPendingConnections(kMaxPendingConnections);
-    // Only this user's programs may connect.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CIPCServer::serverNewConnectionHandler);
     qDebug() << "Run Server ok";
-
-    const QString fullName = serverName(name);
-    if (isHasServer(fullName))
-        return false;
-
-    if (!m_server->listen(fullName) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Nobody answered on the name: it was left by a hub that was killed.
-        QLocalServer::removeServer(fullName);
-        m_server->listen(fullName);
-    }
-    if (!m_server->isListening())
+    // Only this user's programs may connect: the name lies in the user's
+    // private folder and the socket is the user's alone.
+    if (KWOLocalEndpoint::claim(*m_server, serverName(name), kProbeWaitMs) != KWOLocalEndpoint::Claim::Listening)
         return false;
     qDebug() << "listen";
     return true;
@@ -130,7 +126,7 @@ bool CIPCServer::startServer(const QString &name)
 bool CIPCServer::isHasServer(const QString &name)
 {
     QLocalSocket probe;
-    probe.connectToServer(serverName(name), QIODevice::ReadWrite);
+    probe.connectToServer(serverPath(name), QIODevice::ReadWrite);
     const bool answered = probe.waitForConnected(kProbeWaitMs);
     if (answered) {
         probe.disconnectFromServer();

@@ -44,6 +44,8 @@ public:
     bool isListening() const;
 
     static QString serverName(const QString &name);
+    // Where companions find the hub of that name (this user's private folder).
+    static QString serverPath(const QString &name);
 
 signals:
     void siganlClientDisconnect(int module);
