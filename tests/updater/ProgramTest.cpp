@@ -40,10 +40,11 @@ protected:
     }
     void TearDown() override { folder.reset(); }
 
-    int runUpdater(const QStringList &args = {}, int timeoutMs = 30000)
+    int runUpdater(const QStringList &args = {}, int timeoutMs = 30000, const QString &workingFolder = QString())
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setWorkingDirectory(workingFolder);
         p.start(folder->file("Updater"), args);
         if (!p.waitForFinished(timeoutMs)) {
             p.kill();
@@ -152,7 +153,7 @@ TEST_F(ProgramTest, OneRunPerVersionAndAStaleLockIsTakenOver)
 {
     // An updater held in its version check by a slow reply.
     ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/brindlewood/version/public/checkVersion.do",
-                                 "delayMs": 2500, "json": {"status": 1, "body": {}}})"));
+                                 "delayMs": 20000, "json": {"status": 1, "body": {}}})"));
     QProcess first;
     first.start(folder->file("Updater"), QStringList());
     ASSERT_TRUE(first.waitForStarted());
@@ -160,6 +161,12 @@ TEST_F(ProgramTest, OneRunPerVersionAndAStaleLockIsTakenOver)
 
     EXPECT_EQ(runUpdater(), 0);
     EXPECT_TRUE(logText().contains(QStringLiteral("process \"Updater_%1\" already runing!").arg(version)));
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+    // Started from another folder (with no Updater.ini) it is the same updater.
+    const QString elsewhere = qstr(files.file("elsewhere"));
+    QDir().mkpath(elsewhere);
+    EXPECT_EQ(runUpdater({}, 30000, elsewhere), 0);
+    EXPECT_EQ(logText().count(QStringLiteral("already runing!")), 2);
     EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
 
     // Killed: its lock is left behind, and the next start runs anyway.
