@@ -30,8 +30,10 @@ Download::Download()
 void Download::start(const QString &url, const QString &savePath, qint64 expectedSize,
                      const QString &expectedSha256)
 {
+    // One download at a time: the earlier one ends without a report, and
+    // whatever it still had queued finds itself outdated.
+    const quint64 generation = ++m_generation;
     if (m_reply) {
-        // One download at a time: the earlier one ends without a report.
         QNetworkReply *old = m_reply;
         m_reply = nullptr;
         old->abort();
@@ -50,12 +52,18 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     const QUrl target(url);
     const bool named = expectedSize >= 0 && !m_expectedSha256.isEmpty();
     if (!target.isValid() || !(HttpAPI::isTrustedTransport(target) || (named && target.scheme() == QLatin1String("http")))) {
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("refused url")); });
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                fail(QStringLiteral("refused url"));
+        });
         return;
     }
     if (!m_file->open(QIODevice::WriteOnly)) {
         qCritical().noquote() << QStringLiteral("open local file: '%1' failed").arg(savePath);
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("save to disk failed")); });
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                fail(QStringLiteral("save to disk failed"));
+        });
         return;
     }
     QNetworkRequest request(target);
@@ -95,7 +103,7 @@ void Download::consume(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray data = reply->readAll();
-    if (status != 200 || m_writeFailed)
+    if (status != 200 || m_writeFailed || !m_file)
         return;
     m_received += data.size();
     const qint64 bound = m_expectedSize >= 0 ? m_expectedSize : m_maxBytes;

@@ -66,6 +66,7 @@ private:
     QString m_failureDetail;
     qint64 m_maxBytes = kDefaultMaxBytes;
     qint64 m_received = 0;
+    quint64 m_generation = 0; // counts starts
     bool m_writeFailed = false;
     QPointer<QNetworkReply> m_reply;
     QTimer m_stall; // restarted by every byte that comes

@@ -94,6 +94,24 @@ TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
     ASSERT_TRUE(finish(true));
 }
 
+TEST_F(DownloadTest, ASecondStartInTheSameTurnReplacesTheFirstCleanly)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    const QString sha = testupdater::sha256Hex(content);
+    // Refused at once (plain http elsewhere), or still under way.
+    for (const QString &first : {QStringLiteral("http://update.example/files/pkg.bin"), url("?chunk=4096&chunkDelayMs=20")}) {
+        SCOPED_TRACE(first.toStdString());
+        done.clear();
+        QFile::remove(target);
+        download->start(first, qstr(out.file("temp/first")), -1, QString());
+        download->start(url(), target, content.size(), sha);
+        ASSERT_TRUE(finish(true));
+        EXPECT_FALSE(done.wait(300));
+        EXPECT_EQ(testsupport::readFile(target.toStdString()), content.toStdString());
+        EXPECT_FALSE(QFile::exists(qstr(out.file("temp/first"))));
+    }
+}
+
 TEST_F(DownloadTest, ATransferThatStopsBringingBytesFails)
 {
     QDir().mkpath(qstr(out.file("temp")));
