@@ -115,7 +115,7 @@ void Controller::onAPICheckVersionFinished(bool is_success, int er_code)
     }
     const UpdaterConfig &config = UpdaterConfig::instance();
     const VersionInfo &info = VersionInfo::instance();
-    switch (decide(config.version, config.versionMajor, info.version, info.patchVersion)) {
+    switch (info.badSize ? Decision::BadData : decide(config.version, config.versionMajor, info.version, info.patchVersion)) {
     case Decision::UpToDate:
         qDebug().noquote() << "don't need update.";
         startClient();

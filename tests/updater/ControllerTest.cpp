@@ -244,6 +244,33 @@ TEST_F(ControllerTest, ACutTransferIsRetriedAndAVersionThatIsNoPathIsRefused)
     expectOnlyBox(bad, "数据返回错误，请稍后再试~");
 }
 
+TEST_F(ControllerTest, ASizeThatIsNoWholeNumberUpTo4GiBIsBadData)
+{
+    const QJsonValue bad[] = {1e300, 9.3e18, 4294967297.0, -1, 1.5, QStringLiteral("12"), QJsonValue::Null};
+    for (const QJsonValue &size : bad) {
+        for (const bool inPatch : {true, false}) {
+            SCOPED_TRACE(QJsonDocument(QJsonArray{size}).toJson(QJsonDocument::Compact).toStdString() + (inPatch ? " patch" : " package"));
+            ProgramFolder folder(ini());
+            QJsonObject offered{{"version", "1.5.4"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/x"))}, {"size", size}};
+            offer(inPatch ? QJsonObject{{"version", ""}, {"patchs", QJsonArray{offered}}} : offered);
+            FakeHost host;
+            run(host);
+            expectOnlyBox(host, "数据返回错误，请稍后再试~");
+            EXPECT_TRUE(testsupport::jsonArray(sim.requests("/files/x")).isEmpty());
+        }
+    }
+    // The bounds themselves are sizes.
+    for (const double size : {0.0, 4294967296.0}) {
+        ProgramFolder folder(ini());
+        offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
+            {"version", "1.5.4"}, {"isForceUpdate", 0}, {"size", size}}}}});
+        FakeHost host;
+        run(host);
+        EXPECT_TRUE(host.boxes.isEmpty()) << qPrintable(boxTexts(host));
+        EXPECT_EQ(VersionInfo::instance().patchSize, qint64(size));
+    }
+}
+
 TEST_F(ControllerTest, AStalledDownloadFailsWithTheRetryBox)
 {
     ProgramFolder folder(ini());
