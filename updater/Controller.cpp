@@ -115,7 +115,7 @@ void Controller::onAPICheckVersionFinished(bool is_success, int er_code)
     }
     const UpdaterConfig &config = UpdaterConfig::instance();
     const VersionInfo &info = VersionInfo::instance();
-    switch (decide(config.version, config.versionMajor, info.version, info.patchVersion)) {
+    switch (info.badSize ? Decision::BadData : decide(config.version, config.versionMajor, info.version, info.patchVersion)) {
     case Decision::UpToDate:
         qDebug().noquote() << "don't need update.";
         startClient();
@@ -241,8 +241,8 @@ void Controller::onDownloadFileFinished(bool is_succeed)
         return;
     }
     qDebug().noquote() << (currentUpdateType == 1 ? "download setup package failed." : "download patchs failed.");
-    const UpdaterHost::Answer answer =
-        m_host.showBox(UpdaterHost::Box::Download, QStringLiteral("下载文件失败，请关闭后重试！"));
+    const UpdaterHost::Answer answer = m_host.showBox(
+        UpdaterHost::Box::Download, QStringLiteral("下载文件失败，请关闭后重试！"), Download::instance()->failureDetail());
     if (answer == UpdaterHost::Answer::Retry)
         startDownload();
     else if (answer == UpdaterHost::Answer::Close)

@@ -22,13 +22,18 @@ Download *Download::instance()
 Download::Download()
 {
     connect(&m_manager, &QNetworkAccessManager::finished, this, &Download::onDownloadFinished);
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(kDefaultStallTimeoutMs);
+    connect(&m_stall, &QTimer::timeout, this, &Download::onStalled);
 }
 
 void Download::start(const QString &url, const QString &savePath, qint64 expectedSize,
                      const QString &expectedSha256)
 {
+    // One download at a time: the earlier one ends without a report, and
+    // whatever it still had queued finds itself outdated.
+    const quint64 generation = ++m_generation;
     if (m_reply) {
-        // One download at a time: the earlier one ends without a report.
         QNetworkReply *old = m_reply;
         m_reply = nullptr;
         old->abort();
@@ -40,25 +45,35 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     m_expectedSha256 = expectedSha256.toLower();
     m_received = 0;
     m_writeFailed = false;
+    m_failureDetail.clear();
     m_hash.reset(new QCryptographicHash(QCryptographicHash::Sha256));
     m_file.reset(new QSaveFile(savePath));
 
     const QUrl target(url);
     const bool named = expectedSize >= 0 && !m_expectedSha256.isEmpty();
     if (!target.isValid() || !(HttpAPI::isTrustedTransport(target) || (named && target.scheme() == QLatin1String("http")))) {
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("refused url")); });
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                fail(QStringLiteral("refused url"));
+        });
         return;
     }
     if (!m_file->open(QIODevice::WriteOnly)) {
         qCritical().noquote() << QStringLiteral("open local file: '%1' failed").arg(savePath);
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("save to disk failed")); });
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                fail(QStringLiteral("save to disk failed"));
+        });
         return;
     }
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Unpacked bodies only: a compressed one loses its Content-Length.
+    request.setRawHeader("Accept-Encoding", "identity");
     TlsSettings::apply(request, m_caFile);
     QNetworkReply *reply = m_manager.get(request);
     m_reply = reply;
+    m_stall.start();
     connect(reply, &QNetworkReply::downloadProgress, this, &Download::onDownloadPercent);
     connect(reply, &QNetworkReply::readyRead, this, &Download::onReadyRead);
     connect(reply, &QNetworkReply::sslErrors, this, [](const QList<QSslError> &) { qDebug().noquote() << "SSL Errors"; });
@@ -69,7 +84,10 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
 
 void Download::onDownloadPercent(qint64 read, qint64 total)
 {
-    if (sender() != m_reply || total <= 0)
+    if (sender() != m_reply)
+        return;
+    m_stall.start();
+    if (total <= 0)
         return;
     emit signal_download_file_percent(int(read * 100 / total));
 }
@@ -85,7 +103,7 @@ void Download::consume(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray data = reply->readAll();
-    if (status != 200 || m_writeFailed)
+    if (status != 200 || m_writeFailed || !m_file)
         return;
     m_received += data.size();
     const qint64 bound = m_expectedSize >= 0 ? m_expectedSize : m_maxBytes;
@@ -105,6 +123,7 @@ void Download::onDownloadFinished(QNetworkReply *reply)
     if (reply != m_reply)
         return;
     m_reply = nullptr;
+    m_stall.stop();
     const QString url = kwo::LogMask::maskText(m_url);
     if (reply->error() != QNetworkReply::NoError) {
         qCritical().noquote() << QStringLiteral("download file '%1' failed.").arg(url);
@@ -131,6 +150,13 @@ void Download::onDownloadFinished(QNetworkReply *reply)
         finish(false);
         return;
     }
+    if (!lengthConfirmed(reply)) {
+        qCritical().noquote() << QStringLiteral("download file '%1' : neither its length nor its digest can be confirmed, %2 bytes refused.")
+                                     .arg(url).arg(m_received);
+        m_failureDetail = QStringLiteral("无法确认下载文件的长度或校验值，文件可能不完整。");
+        finish(false);
+        return;
+    }
     if (m_expectedSize >= 0 && m_received != m_expectedSize) {
         qCritical().noquote() << QStringLiteral("download file '%1' : size %2, expected %3.").arg(url).arg(m_received).arg(m_expectedSize);
         finish(false);
@@ -148,6 +174,21 @@ void Download::onDownloadFinished(QNetworkReply *reply)
     }
     qDebug().noquote() << QStringLiteral("download file '%1' succeed.").arg(url);
     finish(true);
+}
+
+void Download::onStalled()
+{
+    if (!m_reply)
+        return;
+    qCritical().noquote() << QStringLiteral("download file '%1' : no data for %2 ms.")
+                                 .arg(kwo::LogMask::maskText(m_url)).arg(m_stall.interval());
+    m_reply->abort(); // finishes with an error: the download fails
+}
+
+bool Download::lengthConfirmed(const QNetworkReply *reply) const
+{
+    return m_expectedSize >= 0 || !m_expectedSha256.isEmpty()
+        || reply->header(QNetworkRequest::ContentLengthHeader).isValid();
 }
 
 void Download::fail(const QString &why)

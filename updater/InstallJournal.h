@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace updater {
 
 // The record of one patch installation, written before each change to the
@@ -19,10 +21,21 @@ public:
     InstallJournal();
     ~InstallJournal();
 
+    // Where a test may stop the program (a real kill) to see that any
+    // moment leaves something that can be undone.
+    enum class Point {
+        Written, // a line is on disk; its change comes next
+        Commit,  // every change is made; the journal is about to go
+        Undone,  // one change is undone; the journal does not say so yet
+        Recorded // the journal says that change is undone
+    };
+    using PointHook = std::function<void(Point)>;
+    static void setPointHook(PointHook hook);
+
     bool open();
     // Each returns false when the line could not be written; the change
     // must not be made then.
-    bool movedAside(const QString &relative, const QString &asideName);
+    bool keptAside(const QString &relative, const QString &asideName);
     bool madeFolder(const QString &relativeFolder);
     bool added(const QString &relative);
     bool replaced(const QString &relative, const QString &backupName);
@@ -30,13 +43,18 @@ public:
     bool deferred(const QString &relative);
 
     // Puts everything back as this journal's file says and removes it and
-    // the backups. True when there was a journal to undo.
+    // the backups. True when there was a journal to undo. Each step may be
+    // repeated, and the journal is cut back after each one, so an undo that
+    // is itself cut short is finished by the next.
     static bool rollBack();
+    // This installation failed: the journal is closed and undone.
+    void undo();
     // The installation is complete: the journal and its backups go.
     void commit();
 
 private:
     bool write(const QStringList &fields);
+    static void undoStep(const QStringList &fields);
 
     QFile m_file;
 };

@@ -79,7 +79,7 @@ bool PatchInstaller::install(const QString &patchVersion, QStringList files, QSt
     }
     for (const QString &file : qAsConst(files)) {
         if (!installPatchFile(file, patchVersion, failText)) {
-            InstallJournal::rollBack();
+            m_journal.undo();
             return false;
         }
     }
@@ -112,7 +112,12 @@ bool PatchInstaller::placeBeside(const QString &source, const QString &target)
     ::unlink(local(beside).constData());
     if (!QFile::copy(source, beside))
         return false;
-    QFile::setPermissions(beside, QFileInfo(source).permissions());
+    // A program stays a program: the file keeps the bits of the one it
+    // replaces; a new file has those it was unpacked with.
+    struct stat st;
+    if ((::lstat(local(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        || ::stat(local(source).constData(), &st) == 0)
+        ::chmod(local(beside).constData(), st.st_mode & 0777);
     if (::rename(local(beside).constData(), local(target).constData()) != 0) {
         ::unlink(local(beside).constData());
         return false;
@@ -146,14 +151,11 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
         failText = QStringLiteral("补丁内文件路径错误,请关闭后重试！");
         return false;
     }
-    if (relative == QLatin1String(kUpdater) && lexists(target)) {
-        const QString aside = QStringLiteral("%1_%2").arg(QLatin1String(kUpdater),
-                                                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-        if (m_journal.movedAside(relative, aside))
-            ::rename(local(target).constData(), local(m_root + QLatin1Char('/') + aside).constData());
-    }
+    const bool updater = relative == QLatin1String(kUpdater);
     const bool exists = lexists(target);
-    if (exists && (isRealFolder(target) || !m_host.mayReplace(target))) {
+    // The running updater is replaced by a rename like any other file: the
+    // program keeps running from its old copy.
+    if (exists && (isRealFolder(target) || (!updater && !m_host.mayReplace(target)))) {
         if (!isRealFolder(target) && m_shieldFiles.contains(relative)) {
             const QString shieldFolder = QStringLiteral("temp/shield/") + folder;
             const QString shielded = m_root + QStringLiteral("/temp/shield/") + relative;
@@ -182,6 +184,8 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
             const bool saved = ::link(local(target).constData(), local(backup).constData()) == 0
                 || QFile::copy(target, backup);
             journaled = saved && m_journal.replaced(relative, backupName);
+            if (journaled && updater)
+                journaled = keepOldUpdater(target);
         }
     } else {
         journaled = m_journal.added(relative);
@@ -192,6 +196,17 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
         return false;
     }
     return true;
+}
+
+bool PatchInstaller::keepOldUpdater(const QString &target)
+{
+    // The previous updater also stays beside the new one, under a
+    // time-stamped name, until the next update removes it.
+    const QString aside = QStringLiteral("%1_%2").arg(QLatin1String(kUpdater),
+                                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+    const QString asidePath = m_root + QLatin1Char('/') + aside;
+    return m_journal.keptAside(QLatin1String(kUpdater), aside)
+        && (::link(local(target).constData(), local(asidePath).constData()) == 0 || QFile::copy(target, asidePath));
 }
 
 void PatchInstaller::cleanOldUpdaters()

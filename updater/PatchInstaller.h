@@ -11,7 +11,8 @@ class UpdaterHost;
 
 // Installs a downloaded patch over the program folder (the current folder):
 // unpacks "temp/patch.zip", copies each file beside its target and renames
-// it into place, moves the running updater aside, defers listed files that
+// it into place (the running updater too, keeping a copy of the old one
+// beside it), defers listed files that
 // are in use to "temp/shield/", and puts everything back when one file
 // fails. Also the clean-ups around an update.
 class PatchInstaller
@@ -35,6 +36,7 @@ private:
     bool installPatchFile(const QString &source, const QString &patchVersion, QString &failText);
     bool makeFolders(const QString &relativeFolder, bool journaled);
     bool placeBeside(const QString &source, const QString &target);
+    bool keepOldUpdater(const QString &target);
 
     UpdaterHost &m_host;
     QStringList m_shieldFiles;

@@ -12,14 +12,15 @@ namespace updater {
 
 UpdaterHost::~UpdaterHost() = default;
 
-UpdaterHost::Answer UpdaterHost::showBox(Box box, const QString &text)
+UpdaterHost::Answer UpdaterHost::showBox(Box box, const QString &text, const QString &detail)
 {
-    qDebug().noquote() << "box:" << text;
+    qDebug().noquote() << "box:" << text << detail;
     const QString title = QStringLiteral("错误");
     QMessageBox message;
     message.setWindowTitle(title);
     message.setText(text);
     message.setTextFormat(Qt::PlainText);
+    message.setInformativeText(detail); // our own text, never the server's
     switch (box) {
     case Box::Network:
     case Box::Data: {

@@ -24,8 +24,9 @@ public:
 
     virtual ~UpdaterHost();
 
-    // Shows a modal box with the title "错误" and returns the button pressed.
-    virtual Answer showBox(Box box, const QString &text);
+    // Shows a modal box with the title "错误" and returns the button pressed;
+    // detail, when given, is a second, smaller text under the first.
+    virtual Answer showBox(Box box, const QString &text, const QString &detail = QString());
     // Starts a program detached, with an argument list (never a shell).
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingDirectory);

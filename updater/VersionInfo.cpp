@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace updater {
 
 namespace {
@@ -12,10 +14,20 @@ int number(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toInt(0);
 }
 
-qint64 size(const QJsonObject &o, const char *key)
+// -1 when the key is absent; a value that is no whole number in
+// [0, kMaxSize] marks the reply bad.
+qint64 size(const QJsonObject &o, const char *key, bool &bad)
 {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() && v.toDouble() >= 0 ? qint64(v.toDouble()) : -1;
+    if (v.isUndefined())
+        return -1;
+    const double d = v.toDouble(-1);
+    // The range is checked before the conversion, which is only defined there.
+    if (!v.isDouble() || !(d >= 0 && d <= double(VersionInfo::kMaxSize)) || std::floor(d) != d) {
+        bad = true;
+        return -1;
+    }
+    return qint64(d);
 }
 
 QString text(const QJsonObject &o, const char *key)
@@ -38,7 +50,8 @@ void VersionInfo::read(const QJsonObject &body, const QString &exeName)
     version = text(body, "version");
     isForceUpdate = number(body, "isForceUpdate");
     url = text(body, "url");
-    size = updater::size(body, "size");
+    badSize = false;
+    size = updater::size(body, "size", badSize);
     sha256 = text(body, "sha256").toLower();
     const QJsonArray patchs = body.value(QLatin1String("patchs")).toArray();
     if (!patchs.isEmpty()) {
@@ -48,7 +61,7 @@ void VersionInfo::read(const QJsonObject &body, const QString &exeName)
         patchUrl = text(patch, "url");
         patchDescribe = text(patch, "describe");
         patchPlatformType = number(patch, "platformType");
-        patchSize = updater::size(patch, "size");
+        patchSize = updater::size(patch, "size", badSize);
         patchSha256 = text(patch, "sha256").toLower();
     }
     setupPath = QStringLiteral("./temp/") + exeName;

@@ -24,6 +24,10 @@ struct VersionInfo
     qint64 patchSize = -1;
     QString patchSha256;
     QString setupPath;
+    // A size was sent that is no whole number of bytes from 0 to 4 GiB:
+    // the reply is bad data.
+    bool badSize = false;
+    static constexpr qint64 kMaxSize = qint64(4) * 1024 * 1024 * 1024;
 
     static VersionInfo &instance();
     // Fills the record from the reply's "body" object.

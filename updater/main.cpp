@@ -7,13 +7,26 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QNetworkProxyFactory>
 
+#include <climits>
+#include <unistd.h>
+
 using namespace updater;
 
 namespace {
+
+// The program's own folder, known before any application object exists.
+QString programFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? QFileInfo(QFile::decodeName(QByteArray(buffer, int(n)))).path() : QString();
+}
 
 QString instanceKey()
 {
@@ -26,6 +39,11 @@ QString instanceKey()
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The instance key comes from the program's own configuration, whatever
+    // folder it was started from.
+    const QString folder = programFolder();
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
     if (readConfig() != 0) {
         UpdaterConfig &c = UpdaterConfig::instance();
         c.versionMajor = c.versionMinor = c.versionPatch = 0;

@@ -1,5 +1,6 @@
 #include "CIPCServer.h"
 
+#include "KWOLocalEndpoint.h"
 #include "MyEvent.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,11 @@ QString CIPCServer::serverName(const QString &name)
     return name.isEmpty() ? QString::fromLatin1(kDefaultServerName) : name;
 }
 
+QString CIPCServer::serverPath(const QString &name)
+{
+    return KWOLocalEndpoint::path(serverName(name));
+}
+
 void CIPCServer::setTarget(QObject *target)
 {
     m_target = target;
@@ -107,21 +113,11 @@ bool CIPCServer::startServer(const QString &name)
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setMaxPendingConnections(kMaxPendingConnections);
-    // Only this user's programs may connect.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CIPCServer::serverNewConnectionHandler);
     qDebug() << "Run Server ok";
-
-    const QString fullName = serverName(name);
-    if (isHasServer(fullName))
-        return false;
-
-    if (!m_server->listen(fullName) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Nobody answered on the name: it was left by a hub that was killed.
-        QLocalServer::removeServer(fullName);
-        m_server->listen(fullName);
-    }
-    if (!m_server->isListening())
+    // Only this user's programs may connect: the name lies in the user's
+    // private folder and the socket is the user's alone.
+    if (KWOLocalEndpoint::claim(*m_server, serverName(name), kProbeWaitMs) != KWOLocalEndpoint::Claim::Listening)
         return false;
     qDebug() << "listen";
     return true;
@@ -130,7 +126,7 @@ bool CIPCServer::startServer(const QString &name)
 bool CIPCServer::isHasServer(const QString &name)
 {
     QLocalSocket probe;
-    probe.connectToServer(serverName(name), QIODevice::ReadWrite);
+    probe.connectToServer(serverPath(name), QIODevice::ReadWrite);
     const bool answered = probe.waitForConnected(kProbeWaitMs);
     if (answered) {
         probe.disconnectFromServer();
@@ -146,7 +142,24 @@ void CIPCServer::serverNewConnectionHandler()
         connect(socket, &QLocalSocket::readyRead, this, &CIPCServer::socketReadyReadHandler);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::disconnected, this, &CIPCServer::socketdisconnect);
+        // However the socket goes (also with the server, or after a type 4
+        // record cut its signals), the table never keeps it.
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     }
+}
+
+int CIPCServer::forget(QLocalSocket *socket)
+{
+    int module = -1;
+    for (auto it = m_sockets.begin(); it != m_sockets.end();) {
+        if (it.value() == socket) {
+            module = it.key();
+            it = m_sockets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return module;
 }
 
 int CIPCServer::moduleOf(QLocalSocket *socket) const
@@ -226,9 +239,11 @@ void CIPCServer::handleRecord(QLocalSocket *socket, const CIPCRecord &record)
 
 void CIPCServer::registerModule(QLocalSocket *socket, int module)
 {
-    const int current = moduleOf(socket);
-    if (current >= 0)
-        m_sockets.remove(current);
+    if (module < kFirstModule || module >= kFirstTempId) {
+        qWarning() << "CIPCServer: refused module number" << module;
+        return;
+    }
+    forget(socket);
     m_sockets.insert(module, socket);
 }
 
@@ -285,10 +300,9 @@ void CIPCServer::socketdisconnect()
 {
     QLocalSocket *socket = qobject_cast<QLocalSocket *>(sender());
     qDebug() << "socketdisconnect" << m_sockets;
-    const int module = moduleOf(socket);
+    const int module = forget(socket);
     if (module < 0)
         return;
     qDebug() << "socketdisconnect del";
     emit siganlClientDisconnect(module);
-    m_sockets.remove(module);
 }

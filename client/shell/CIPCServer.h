@@ -21,6 +21,9 @@ class CIPCServer : public QObject
     Q_OBJECT
 public:
     static constexpr int kFirstTempId = 5000;
+    // Numbers a module may announce: 0 addresses everyone, 5000 and up are
+    // the hub's temporary numbers.
+    static constexpr int kFirstModule = 1;
     static constexpr int kProbeWaitMs = 1000;
 
     explicit CIPCServer(QObject *parent = nullptr);
@@ -41,6 +44,8 @@ public:
     bool isListening() const;
 
     static QString serverName(const QString &name);
+    // Where companions find the hub of that name (this user's private folder).
+    static QString serverPath(const QString &name);
 
 signals:
     void siganlClientDisconnect(int module);
@@ -58,6 +63,8 @@ private:
     void forward(const CIPCRecord &record);
     bool writeRecord(QLocalSocket *socket, const CIPCRecord &record);
     int moduleOf(QLocalSocket *socket) const;
+    // Takes every entry of the socket out of the table; its number, or -1.
+    int forget(QLocalSocket *socket);
 
     QLocalServer *m_server = nullptr;
     QMap<int, QLocalSocket *> m_sockets;

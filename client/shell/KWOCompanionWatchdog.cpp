@@ -60,6 +60,8 @@ void KWOCompanionWatchdog::sendEyeProtectionInfo(const QString &cmd)
 
 void KWOCompanionWatchdog::handleIpcInfo(const QString &info)
 {
+    if (m_stopped)
+        return; // already on its way when the shutdown began
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(info.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
@@ -85,7 +87,10 @@ void KWOCompanionWatchdog::handleIpcInfo(const QString &info)
 
 void KWOCompanionWatchdog::stopHandling()
 {
-    // Heartbeats that still arrive are not answered any more.
+    // Heartbeats that still arrive, or were already queued, are not
+    // answered any more, and nothing starts the companion again.
+    m_stopped = true;
+    m_watchdog.stop();
     disconnect(m_channel, nullptr, nullptr, nullptr);
 }
 

@@ -58,4 +58,5 @@ private:
     KWOIPC *m_channel = nullptr;
     IPCReceiver *m_receiver = nullptr;
     QTimer m_watchdog;
+    bool m_stopped = false; // shutdown began: no message is handled
 };

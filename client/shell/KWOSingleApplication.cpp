@@ -1,5 +1,7 @@
 #include "KWOSingleApplication.h"
 
+#include "KWOLocalEndpoint.h"
+
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLocalServer>
@@ -49,29 +51,20 @@ bool KWOSingleApplication::isRunning() const
 void KWOSingleApplication::testInstance()
 {
     m_isRunning = false;
-    {
-        QLocalSocket socket;
-        socket.connectToServer(m_key, QIODevice::ReadWrite);
-        if (socket.waitForConnected(kConnectWaitMs)) {
-            std::fprintf(stderr, "%s already running.\n", m_key.toLocal8Bit().constData());
-            std::fflush(stderr);
-            m_isRunning = true;
-            return;
-        }
-    }
-
     m_server = new QLocalServer(this);
-    // Only this user's processes may knock.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &KWOSingleApplication::newLocalConnection);
-    if (!m_server->listen(m_key) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // A name left behind by an instance that did not end cleanly: nobody
-        // answered on it above, so it can go.
-        QLocalServer::removeServer(m_key);
-        m_server->listen(m_key);
+    switch (KWOLocalEndpoint::claim(*m_server, m_key, kConnectWaitMs)) {
+    case KWOLocalEndpoint::Claim::Taken:
+        std::fprintf(stderr, "%s already running.\n", m_key.toLocal8Bit().constData());
+        std::fflush(stderr);
+        m_isRunning = true;
+        break;
+    case KWOLocalEndpoint::Claim::Failed:
+        qWarning() << "KWOSingleApplication: cannot listen on" << m_key;
+        break;
+    case KWOLocalEndpoint::Claim::Listening:
+        break;
     }
-    if (!m_server->isListening())
-        qWarning() << "KWOSingleApplication: cannot listen on" << m_key << m_server->errorString();
 }
 
 void KWOSingleApplication::newLocalConnection()

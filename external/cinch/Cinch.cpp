@@ -25,6 +25,14 @@ bool isLinkEntry(const QuaZipFileInfo64 &info)
     return (mode & S_IFMT) == S_IFLNK;
 }
 
+// The permission bits an archive made on a Unix system gives a file;
+// set-user and set-group id are never taken over.
+unsigned fileMode(const QuaZipFileInfo64 &info)
+{
+    const quint32 mode = info.externalAttr >> 16;
+    return (mode & S_IFMT) == S_IFREG ? (mode & 0777) : 0666;
+}
+
 } // namespace
 
 struct Cinch::Private
@@ -132,7 +140,7 @@ bool Cinch::Private::extract(const QString &zipFile, const QString &destDir, QSt
         declared += qint64(info.uncompressedSize);
         if (declared > sizeLimit || qint64(info.uncompressedSize) < 0)
             return failAndTidy(QStringLiteral("the archive unpacks to more than %1 bytes").arg(sizeLimit));
-        entries.append({relative, qint64(info.uncompressedSize)});
+        entries.append({relative, qint64(info.uncompressedSize), fileMode(info)});
         QString name = relative;
         if (name.endsWith(QLatin1Char('/')))
             name.chop(1);

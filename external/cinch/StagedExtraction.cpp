@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,15 @@ bool lexists(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A file that replaces a regular file takes over its permission bits
+// (never set-user or set-group id).
+void keepMode(const QString &replaced, const QString &replacement)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(replaced).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::chmod(QFile::encodeName(replacement).constData(), st.st_mode & 0777);
 }
 
 } // namespace
@@ -94,8 +104,14 @@ bool StagedExtraction::writeEntry(QuaZip &zip, const Entry &entry, const QString
         error = QStringLiteral("cannot read entry ") + entry.relative;
         return false;
     }
-    QFile out(staged);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Created with the entry's permission bits, so that the umask applies.
+    const QByteArray stagedName = QFile::encodeName(staged);
+    ::unlink(stagedName.constData());
+    const int fd = ::open(stagedName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, entry.mode & 0777);
+    QFile out;
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         error = QStringLiteral("cannot write ") + entry.relative;
         return false;
     }
@@ -158,6 +174,7 @@ bool StagedExtraction::commit(const QVector<Entry> &entries, QString &error)
                 error = QStringLiteral("a folder stands where %1 goes").arg(relative);
                 return false;
             }
+            keepMode(target, files + relative);
             backup = backups + QString::number(m_placed.size());
             if (!renamePath(target, backup)) {
                 error = QStringLiteral("cannot replace ") + relative;

@@ -19,6 +19,9 @@ public:
     {
         QString relative; // "/"-separated; folders end with "/"
         qint64 declaredSize = 0;
+        // Permission bits the file is created with (the umask applies);
+        // a file that replaces another keeps the other's bits instead.
+        unsigned mode = 0666;
     };
 
     // root: canonical target folder. maxBytes bounds what is written.

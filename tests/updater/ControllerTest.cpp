@@ -35,9 +35,10 @@ const char kCheckPath[] = "/brindlewood/version/public/checkVersion.do";
 class FakeHost : public UpdaterHost
 {
 public:
-    Answer showBox(Box box, const QString &text) override
+    Answer showBox(Box box, const QString &text, const QString &detail) override
     {
         boxes.append({box, text});
+        details.append(detail);
         return answers.isEmpty() ? Answer::Close : answers.takeFirst();
     }
     bool startDetached(const QString &program, const QStringList &arguments, const QString &) override
@@ -54,6 +55,7 @@ public:
     bool isProgramRunning(const QString &name) override { return running.contains(name, Qt::CaseInsensitive); }
 
     QList<QPair<Box, QString>> boxes;
+    QStringList details;
     QList<Answer> answers;
     QList<QStringList> started;
     QStringList replaced;
@@ -240,6 +242,83 @@ TEST_F(ControllerTest, ACutTransferIsRetriedAndAVersionThatIsNoPathIsRefused)
     FakeHost bad;
     run(bad);
     expectOnlyBox(bad, "数据返回错误，请稍后再试~");
+}
+
+TEST_F(ControllerTest, ASizeThatIsNoWholeNumberUpTo4GiBIsBadData)
+{
+    const QJsonValue bad[] = {1e300, 9.3e18, 4294967297.0, -1, 1.5, QStringLiteral("12"), QJsonValue::Null};
+    for (const QJsonValue &size : bad) {
+        for (const bool inPatch : {true, false}) {
+            SCOPED_TRACE(QJsonDocument(QJsonArray{size}).toJson(QJsonDocument::Compact).toStdString() + (inPatch ? " patch" : " package"));
+            ProgramFolder folder(ini());
+            QJsonObject offered{{"version", "1.5.4"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/x"))}, {"size", size}};
+            offer(inPatch ? QJsonObject{{"version", ""}, {"patchs", QJsonArray{offered}}} : offered);
+            FakeHost host;
+            run(host);
+            expectOnlyBox(host, "数据返回错误，请稍后再试~");
+            EXPECT_TRUE(testsupport::jsonArray(sim.requests("/files/x")).isEmpty());
+        }
+    }
+    // The bounds themselves are sizes.
+    for (const double size : {0.0, 4294967296.0}) {
+        ProgramFolder folder(ini());
+        offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
+            {"version", "1.5.4"}, {"isForceUpdate", 0}, {"size", size}}}}});
+        FakeHost host;
+        run(host);
+        EXPECT_TRUE(host.boxes.isEmpty()) << qPrintable(boxTexts(host));
+        EXPECT_EQ(VersionInfo::instance().patchSize, qint64(size));
+    }
+}
+
+TEST_F(ControllerTest, AStalledDownloadFailsWithTheRetryBox)
+{
+    ProgramFolder folder(ini());
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}}));
+    // The first transfer stalls half-way for a minute; the retry is served whole.
+    ASSERT_TRUE(sim.addRoute(R"({"method": "GET", "path": "/files/patch.zip", "body": "0123456789012345678901234567890123456789",
+                                 "stallMs": 60000, "times": 1})"));
+    Download::instance()->setStallTimeout(1000);
+    FakeHost host;
+    host.answers = {UpdaterHost::Answer::Retry};
+    run(host);
+    Download::instance()->setStallTimeout(Download::kDefaultStallTimeoutMs);
+    ASSERT_EQ(host.boxes.size(), 1) << qPrintable(boxTexts(host));
+    EXPECT_EQ(host.boxes.at(0).first, UpdaterHost::Box::Download);
+    EXPECT_EQ(folder.read("b.dat"), "new");
+    EXPECT_EQ(host.started.size(), 1);
+}
+
+TEST_F(ControllerTest, APackageWhoseLengthCannotBeConfirmedIsNeitherRunNorInstalled)
+{
+    const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}});
+    files.write("patch.zip", zip.toStdString());
+    files.write("Client", "#!/bin/sh\ntouch setup.ran\n");
+    struct Case
+    {
+        const char *label;
+        QJsonObject body;
+    };
+    // Neither names a size or a digest, and the server sends no length.
+    const Case cases[] = {
+        {"patch cut short", QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
+             {"version", "1.5.4"}, {"isForceUpdate", 1},
+             {"url", qstr(sim.url("/files/patch.zip?noLength=1&closeAfter=" + std::to_string(zip.size() - 10)))}}}}}},
+        {"whole installer", QJsonObject{{"version", "1.6.0"}, {"isForceUpdate", 1},
+                                        {"url", qstr(sim.url("/files/Client?noLength=1"))}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ProgramFolder folder(ini());
+        offer(c.body);
+        FakeHost host;
+        run(host);
+        expectOnlyBox(host, "下载文件失败，请关闭后重试！");
+        EXPECT_FALSE(host.details.value(0).isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.file("b.dat")));
+        EXPECT_FALSE(QFile::exists(folder.file("temp/setup.ran")));
+        EXPECT_FALSE(QFile::exists(folder.file("temp/Client")));
+    }
 }
 
 TEST_F(ControllerTest, AFileInUseIsDeferredAndAppliedAtTheNextUpdate)

@@ -94,4 +94,73 @@ TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
     ASSERT_TRUE(finish(true));
 }
 
+TEST_F(DownloadTest, ASecondStartInTheSameTurnReplacesTheFirstCleanly)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    const QString sha = testupdater::sha256Hex(content);
+    // Refused at once (plain http elsewhere), or still under way.
+    for (const QString &first : {QStringLiteral("http://update.example/files/pkg.bin"), url("?chunk=4096&chunkDelayMs=20")}) {
+        SCOPED_TRACE(first.toStdString());
+        done.clear();
+        QFile::remove(target);
+        download->start(first, qstr(out.file("temp/first")), -1, QString());
+        download->start(url(), target, content.size(), sha);
+        ASSERT_TRUE(finish(true));
+        EXPECT_FALSE(done.wait(300));
+        EXPECT_EQ(testsupport::readFile(target.toStdString()), content.toStdString());
+        EXPECT_FALSE(QFile::exists(qstr(out.file("temp/first"))));
+    }
+}
+
+TEST_F(DownloadTest, ATransferThatStopsBringingBytesFails)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    download->setStallTimeout(2000);
+    const QString sha = testupdater::sha256Hex(content);
+    // Slow but steady: every piece comes well within the time-out.
+    download->start(url("?chunk=32768&chunkDelayMs=300"), target, content.size(), sha);
+    EXPECT_TRUE(finish(true));
+    QFile::remove(target);
+    // Stalled for a minute after the first bytes (the server is stopped at the end).
+    done.clear();
+    download->start(url("?stallAfter=1000&stallMs=60000"), target, content.size(), sha);
+    EXPECT_TRUE(finish(false));
+    EXPECT_FALSE(QFile::exists(target));
+    download->setStallTimeout(Download::kDefaultStallTimeoutMs);
+}
+
+TEST_F(DownloadTest, ABodyWithoutLengthIsTakenOnlyWhenItsSizeOrDigestIsNamed)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    const QString sha = testupdater::sha256Hex(content);
+    struct Case
+    {
+        const char *label;
+        std::string query;
+        qint64 size;
+        QString sha;
+        bool ok;
+    };
+    const Case cases[] = {
+        // The server closes after 1000 bytes: the client cannot tell it from the end.
+        {"cut, nothing named", "?noLength=1&closeAfter=1000", -1, QString(), false},
+        {"whole, nothing named", "?noLength=1", -1, QString(), false},
+        {"cut, size named", "?noLength=1&closeAfter=1000", content.size(), QString(), false},
+        {"cut, digest named", "?noLength=1&closeAfter=1000", -1, sha, false},
+        {"whole, size named", "?noLength=1", content.size(), QString(), true},
+        {"whole, digest named", "?noLength=1", -1, sha, true},
+        {"with its length, nothing named", "", -1, QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        done.clear();
+        QFile::remove(target);
+        download->start(url(c.query), target, c.size, c.sha);
+        ASSERT_TRUE(finish(c.ok));
+        EXPECT_EQ(QFile::exists(target), c.ok);
+        // Only a length that nothing confirms is explained to the user.
+        EXPECT_EQ(download->failureDetail().isEmpty(), c.ok || c.size >= 0 || !c.sha.isEmpty());
+    }
+}
+
 } // namespace

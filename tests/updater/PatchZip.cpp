@@ -11,7 +11,8 @@
 
 namespace testupdater {
 
-QByteArray makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+QByteArray makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries,
+                   const QHash<QString, quint32> &modes)
 {
     {
         QuaZip zip(path);
@@ -20,7 +21,7 @@ QByteArray makeZip(const QString &path, const QList<QPair<QString, QByteArray>> 
         for (const auto &entry : entries) {
             const bool link = entry.second.startsWith("->");
             QuaZipNewInfo info(entry.first);
-            info.externalAttr = quint32(link ? (S_IFLNK | 0777) : (S_IFREG | 0755)) << 16;
+            info.externalAttr = quint32(link ? (S_IFLNK | 0777) : (S_IFREG | modes.value(entry.first, 0755))) << 16;
             QuaZipFile out(&zip);
             if (!out.open(QIODevice::WriteOnly, info))
                 return {};

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace testupdater {
 
 ProgramFolder::ProgramFolder(const QByteArray &ini)
@@ -46,21 +48,28 @@ QByteArray ProgramFolder::read(const QString &relative) const
 
 QMap<QString, QByteArray> ProgramFolder::snapshot(const QString &skipPrefix) const
 {
+    return snapshotOf(m_path, skipPrefix.isEmpty() ? QStringList() : QStringList{skipPrefix});
+}
+
+QMap<QString, QByteArray> ProgramFolder::snapshotOf(const QString &folder, const QStringList &skipPrefixes)
+{
     QMap<QString, QByteArray> out;
-    QDirIterator it(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString relative = QDir(m_path).relativeFilePath(path);
-        if (!skipPrefix.isEmpty() && relative.startsWith(skipPrefix))
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (std::any_of(skipPrefixes.begin(), skipPrefixes.end(),
+                        [&](const QString &prefix) { return relative.startsWith(prefix); }))
             continue;
         const QFileInfo info(path);
+        QFile f(path);
         if (info.isSymLink())
             out.insert(relative, "-> " + info.symLinkTarget().toUtf8());
         else if (info.isDir())
             out.insert(relative + "/", QByteArray());
         else
-            out.insert(relative, read(relative));
+            out.insert(relative, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
     }
     return out;
 }

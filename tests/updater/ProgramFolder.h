@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace testupdater {
 
@@ -24,6 +25,8 @@ public:
     // Every file below the folder (links as "-> target"), relative path to
     // content, for byte-for-byte comparisons.
     QMap<QString, QByteArray> snapshot(const QString &skipPrefix = QString()) const;
+    // The same for any folder; entries starting with one of skipPrefixes are left out.
+    static QMap<QString, QByteArray> snapshotOf(const QString &folder, const QStringList &skipPrefixes);
 
     // An Updater.ini text.
     static QByteArray ini(int appId, const QString &version, const QString &checkUrl,

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using testsupport::qstr;
 using testupdater::ProgramFolder;
@@ -39,10 +40,11 @@ protected:
     }
     void TearDown() override { folder.reset(); }
 
-    int runUpdater(const QStringList &args = {}, int timeoutMs = 30000)
+    int runUpdater(const QStringList &args = {}, int timeoutMs = 30000, const QString &workingFolder = QString())
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setWorkingDirectory(workingFolder);
         p.start(folder->file("Updater"), args);
         if (!p.waitForFinished(timeoutMs)) {
             p.kill();
@@ -64,6 +66,22 @@ protected:
         return text;
     }
 
+    // Serves the zip as a forced patch to this run's version.
+    void offerPatch(const QByteArray &zip)
+    {
+        files.write("patch.zip", zip.toStdString());
+        const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
+                                {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
+        const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
+                                {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
+        ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
+    }
+    mode_t modeOf(const QString &relative) const
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(folder->file(relative)).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
     testsupport::TempDir files;
     testsupport::SchoolSim sim{testsupport::SchoolSim::Options{{}, files.path()}};
     QString version;
@@ -74,14 +92,8 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
 {
     folder->write("sub/a.so", "old a");
     const QByteArray newIni = ProgramFolder::ini(30, version, qstr(sim.url(kCheckPath)), "sub/a.so");
-    const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")),
-        {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}});
-    files.write("patch.zip", zip.toStdString());
-    const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
-                            {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
-    const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
-                            {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
-    ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
+        {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}}));
 
     EXPECT_EQ(runUpdater(), 0);
     EXPECT_TRUE(clientStarted());
@@ -101,11 +113,47 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
               QStringLiteral("appId=30&platformId=2&version=%1").arg(version));
 }
 
+TEST_F(ProgramTest, APatchKeepsTheProgramsRunnable)
+{
+    folder->write("helper", "#!/bin/sh\nexit 3\n", true);
+    QFile real(KWO_UPDATER_PROGRAM);
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QByteArray newUpdater = real.readAll() + "\n#patched\n"; // the same program, other bytes
+    // Replacements packed without execute bits keep those of the files
+    // they replace; new files take the archive's bits, less the umask and
+    // never set-user id.
+    const QByteArray newClient = "#!/bin/sh\necho patched \"$@\" > client.marker\n";
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
+        {{"Client", newClient}, {"helper", "#!/bin/sh\nexit 0\n"}, {"Updater", newUpdater},
+         {"tool", "#!/bin/sh\nexit 0\n"}, {"notes.txt", "n"}, {"su", "#!/bin/sh\nexit 0\n"}},
+        {{"Client", 0644}, {"helper", 0600}, {"Updater", 0644}, {"tool", 0775}, {"notes.txt", 0666}, {"su", 04755}}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    EXPECT_EQ(runUpdater(), 0);
+    ASSERT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("Client"), newClient);
+    EXPECT_EQ(folder->read("client.marker"), "patched\n");
+    EXPECT_EQ(folder->read("Updater"), newUpdater);
+    for (const char *program : {"Client", "helper", "Updater"})
+        EXPECT_TRUE(modeOf(program) & S_IXUSR) << program;
+    EXPECT_EQ(modeOf("tool"), 0775 & ~mask);
+    EXPECT_EQ(modeOf("notes.txt"), 0666 & ~mask);
+    EXPECT_EQ(modeOf("su"), 0755 & ~mask);
+    EXPECT_EQ(QProcess::execute(folder->file("helper"), {}), 0);
+
+    // The patched updater runs: up to date, it starts the patched client.
+    QFile::remove(folder->file("client.marker"));
+    ASSERT_TRUE(sim.resetRoutes());
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(clientStarted());
+}
+
 TEST_F(ProgramTest, OneRunPerVersionAndAStaleLockIsTakenOver)
 {
     // An updater held in its version check by a slow reply.
     ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/brindlewood/version/public/checkVersion.do",
-                                 "delayMs": 2500, "json": {"status": 1, "body": {}}})"));
+                                 "delayMs": 20000, "json": {"status": 1, "body": {}}})"));
     QProcess first;
     first.start(folder->file("Updater"), QStringList());
     ASSERT_TRUE(first.waitForStarted());
@@ -113,6 +161,12 @@ TEST_F(ProgramTest, OneRunPerVersionAndAStaleLockIsTakenOver)
 
     EXPECT_EQ(runUpdater(), 0);
     EXPECT_TRUE(logText().contains(QStringLiteral("process \"Updater_%1\" already runing!").arg(version)));
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+    // Started from another folder (with no Updater.ini) it is the same updater.
+    const QString elsewhere = qstr(files.file("elsewhere"));
+    QDir().mkpath(elsewhere);
+    EXPECT_EQ(runUpdater({}, 30000, elsewhere), 0);
+    EXPECT_EQ(logText().count(QStringLiteral("already runing!")), 2);
     EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
 
     // Killed: its lock is left behind, and the next start runs anyway.

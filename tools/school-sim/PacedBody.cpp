@@ -43,8 +43,7 @@ void PacedBody::apply(httplib::Response &response, std::size_t length, const std
     }
     auto stalled = std::make_shared<bool>(false);
     const ShutdownSignal *signal = &shutdown;
-    response.set_content_provider(
-        length, contentType,
+    auto provider =
         [reader, pacing, stalled, signal](std::size_t offset, std::size_t left, httplib::DataSink &sink) {
             if (pacing.closeAfter && offset >= *pacing.closeAfter)
                 return false; // httplib drops the connection when a provider fails
@@ -67,7 +66,19 @@ void PacedBody::apply(httplib::Response &response, std::size_t length, const std
             if (!reader(offset, piece, bytes))
                 return false;
             return sink.write(bytes.data(), bytes.size());
-        });
+        };
+    if (!pacing.noLength) {
+        response.set_content_provider(length, contentType, provider);
+        return;
+    }
+    response.set_header("Connection", "close");
+    response.set_content_provider(contentType, [provider, length](std::size_t offset, httplib::DataSink &sink) {
+        // Dropping the connection is what ends such a body; httplib would
+        // otherwise hold it open for the next request.
+        if (offset >= length)
+            return false;
+        return provider(offset, length - offset, sink);
+    });
 }
 
 } // namespace schoolsim

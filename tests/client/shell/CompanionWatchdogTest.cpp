@@ -127,4 +127,17 @@ TEST_F(CompanionWatchdogTest, ExitTellsTheEyeProtectionToolWhetherItWasAKickOff)
     EXPECT_EQ(received->size(), 0);
 }
 
+TEST_F(CompanionWatchdogTest, AHeartbeatQueuedWhenTheShutdownBeginsIsNotAnswered)
+{
+    // On its way in (queued to the GUI thread) when the exit message goes.
+    watchdog->watchdog()->start();
+    emit watchdog->channel()->sigRecvInfo(
+        KWOCompanionWatchdog::messageText({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}}));
+    watchdog->sendExit(false);
+    ASSERT_TRUE(waitUntil([&] { return received->size() >= 1; }));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(received->size(), 1);
+    EXPECT_FALSE(watchdog->watchdog()->isActive());
+}
+
 } // namespace

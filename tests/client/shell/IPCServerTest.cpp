@@ -9,7 +9,11 @@
 #include <QtTestHelpers.h>
 #include <TempDir.h>
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -281,6 +285,52 @@ TEST_F(IPCServerTest, DisconnectReportsTheModuleAndDropsIt)
     ASSERT_TRUE(waitUntil([&]() { return spy.count() == 1; }));
     EXPECT_EQ(spy.at(0).at(0).toInt(), 18);
     EXPECT_TRUE(hub.modules().isEmpty());
+}
+
+// In a second process: a companion that announces KWO_IPC_MODULE to the hub
+// KWO_IPC_HUB, sends one record for the hub and stays until its input ends.
+TEST(IPCModuleProcess, Child)
+{
+    const QByteArray hubName = qgetenv("KWO_IPC_HUB");
+    if (hubName.isEmpty())
+        GTEST_SKIP() << "started by IPCServerTest.AModuleNumberOutsideTheRangesIsRefusedAndAGoneModuleLeavesNoEntry";
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromLocal8Bit(hubName));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const int module = qEnvironmentVariableIntValue("KWO_IPC_MODULE");
+    socket.write(wire(module, 0, 0) + wire(module, 19, 1));
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    in.readAll();
+}
+
+TEST_F(IPCServerTest, AModuleNumberOutsideTheRangesIsRefusedAndAGoneModuleLeavesNoEntry)
+{
+    auto other = registered(7);
+    for (const int module : {-7, 0, 5000, 18}) {
+        SCOPED_TRACE(module);
+        sink.events.clear();
+        QProcess companion;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KWO_IPC_HUB", name);
+        env.insert("KWO_IPC_MODULE", QString::number(module));
+        companion.setProcessEnvironment(env);
+        companion.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IPCModuleProcess.Child"});
+        ASSERT_TRUE(companion.waitForStarted());
+        // Its record for the hub has been read, so its announcement too.
+        ASSERT_TRUE(waitUntil([&]() { return sink.events.size() == 1; }, 10000));
+        const bool valid = module == 18;
+        EXPECT_EQ(hub.modules().contains(module), valid);
+        EXPECT_EQ(hub.modules().size(), 2);
+        companion.closeWriteChannel();
+        ASSERT_TRUE(companion.waitForFinished(10000));
+        ASSERT_TRUE(waitUntil([&]() { return hub.modules() == QList<int>{7}; }));
+        // Nothing is written to the connection that went.
+        EXPECT_FALSE(hub.sendToModule(module, 19, module, 20, QStringLiteral("x"), QString()));
+        other->send(wire(7, 0, 20, QStringLiteral("to all")));
+        ASSERT_TRUE(waitUntil([&]() { return sink.events.size() == 2; }));
+    }
 }
 
 TEST_F(IPCServerTest, MalformedRecordClosesOnlyThatConnection)

@@ -205,7 +205,7 @@ protected:
 
 TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
 {
-    Monitor monitor(hubName);
+    Monitor monitor(CIPCServer::serverPath(hubName));
     ASSERT_TRUE(monitor.connected);
     ASSERT_TRUE(waitUntil([&] { return hub->modules().contains(18); }));
     testsupport::LogCapture log;

@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, TheMonitorsAskingIsAnsweredWithTheOnlineRecord)
     qApp->setProperty("studentName", "林小溪");
 
     QLocalSocket monitor;
-    monitor.connectToServer(name);
+    monitor.connectToServer(CIPCServer::serverPath(name));
     ASSERT_TRUE(monitor.waitForConnected(3000));
     CIPCRecord hello;
     hello.fromModule = 18;

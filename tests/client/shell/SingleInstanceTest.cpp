@@ -3,8 +3,10 @@
 // name left by a killed instance does not block the next start.
 #include <TempDir.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 using testsupport::waitUntil;
@@ -31,6 +36,11 @@ protected:
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
 
         env = testsupport::ownFoldersEnvironment(root);
+        // This user's private folder for the local names.
+        run = root + "/run";
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", run);
     }
 
     void TearDown() override
@@ -60,7 +70,7 @@ protected:
         return waitUntil(
             [&]() {
                 QLocalSocket probe;
-                probe.connectToServer(root + "/tmp/KWOStudentApplaction");
+                probe.connectToServer(run + "/KWOStudentApplaction");
                 return probe.waitForConnected(200);
             },
             timeoutMs);
@@ -68,6 +78,7 @@ protected:
 
     testsupport::TempDir tmp;
     QString root;
+    QString run;
     QString program;
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -94,7 +105,7 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
     // The IPC hub listens too.
     EXPECT_TRUE(waitUntil([&]() {
         QLocalSocket hub;
-        hub.connectToServer(root + "/tmp/KWOStudent");
+        hub.connectToServer(run + "/KWOStudent");
         return hub.waitForConnected(200);
     }));
     // No display: the render choice is decided without a version text.
@@ -103,7 +114,7 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
 
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
     ASSERT_TRUE(first->waitForFinished(5000));
-    EXPECT_TRUE(QFile::exists(root + "/tmp/KWOStudentApplaction")); // left behind
+    EXPECT_TRUE(QFile::exists(run + "/KWOStudentApplaction")); // left behind
 
     QProcess *third = start();
     ASSERT_TRUE(instanceAnswers()) << third->readAllStandardError().toStdString();
@@ -113,6 +124,56 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
     ASSERT_TRUE(fourth->waitForFinished(15000));
     EXPECT_EQ(fourth->exitCode(), 0);
     EXPECT_TRUE(fourth->readAllStandardError().contains("already running."));
+}
+
+// In a second process: listens on the full paths of KWO_SQUAT_NAMES (";"
+// between them) until its input ends, as another program would.
+TEST(LocalNameSquatter, Child)
+{
+    const QString names = qEnvironmentVariable("KWO_SQUAT_NAMES");
+    if (names.isEmpty())
+        GTEST_SKIP() << "started by ClientProgramTest.NamesTakenByAnotherUserStopNeitherTheClientNorItsHub";
+    std::vector<std::unique_ptr<QLocalServer>> servers;
+    for (const QString &name : names.split(';')) {
+        servers.push_back(std::make_unique<QLocalServer>());
+        ASSERT_TRUE(servers.back()->listen(name)) << name.toStdString();
+    }
+    std::printf("listening\n");
+    std::fflush(stdout);
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    in.readAll();
+}
+
+TEST_F(ClientProgramTest, NamesTakenByAnotherUserStopNeitherTheClientNorItsHub)
+{
+    // Another program holds the names in the shared temporary folder and, as
+    // if it were another user's, in this user's folder.
+    const QStringList names{root + "/tmp/KWOStudentApplaction", root + "/tmp/KWOStudent", run + "/KWOStudentApplaction",
+                            run + "/KWOStudent"};
+    QProcess squatter;
+    QProcessEnvironment squatterEnv = QProcessEnvironment::systemEnvironment();
+    squatterEnv.insert("KWO_SQUAT_NAMES", names.join(';'));
+    squatter.setProcessEnvironment(squatterEnv);
+    squatter.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LocalNameSquatter.Child"});
+    ASSERT_TRUE(waitUntil([&]() { return squatter.readAllStandardOutput().contains("listening"); }, 10000));
+    for (const QString &own : {names.at(2), names.at(3)})
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+
+    QProcess *first = start();
+    // The client takes both names in its folder over and runs.
+    auto ownedByMe = [&](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid();
+    };
+    EXPECT_TRUE(waitUntil([&]() { return ownedByMe(names.at(2)) && ownedByMe(names.at(3)); }, 20000))
+        << first->readAllStandardError().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    QProcess *second = start();
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_TRUE(second->readAllStandardError().contains("KWOStudentApplaction already running.\n"));
+    squatter.closeWriteChannel();
+    EXPECT_TRUE(squatter.waitForFinished(10000));
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "KWOLocalEndpoint.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool privateFolder(const QString &folder)
+{
+    struct stat st;
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Only a socket of this user is asked whether it is a running instance.
+bool ownSocket(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+        && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+QString KWOLocalEndpoint::path(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name; // a full path names its own place
+    // Qt makes the runtime folder when $XDG_RUNTIME_DIR is not set (0700).
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!privateFolder(folder)) {
+        qWarning() << "KWOLocalEndpoint: no private runtime folder for" << name;
+        return QString();
+    }
+    return folder + QLatin1Char('/') + name;
+}
+
+KWOLocalEndpoint::Claim KWOLocalEndpoint::claim(QLocalServer &server, const QString &name, int probeWaitMs)
+{
+    const QString full = path(name);
+    if (full.isEmpty())
+        return Claim::Failed;
+    QLockFile lock(full + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // only a dead holder makes the lock stale
+    if (!lock.tryLock(kLockWaitMs)) {
+        qWarning() << "KWOLocalEndpoint: cannot lock" << full << lock.error();
+        return Claim::Failed;
+    }
+    if (ownSocket(full)) {
+        QLocalSocket probe;
+        probe.connectToServer(full, QIODevice::ReadWrite);
+        if (probe.waitForConnected(probeWaitMs)) {
+            probe.abort();
+            return Claim::Taken;
+        }
+    }
+    // Nobody answered: what stands there was left by a process that ended.
+    QLocalServer::removeServer(full);
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server.listen(full)) {
+        qWarning() << "KWOLocalEndpoint: cannot listen on" << full << server.errorString();
+        return Claim::Failed;
+    }
+    return Claim::Listening;
+}
