@@ -9,6 +9,7 @@
 #include "CalyxPlaybackRelay.h"
 #include "CalyxMailbox.h"
 #include "CalyxSessionRelay.h"
+#include "CalyxSdkCallQueue.h"
 
 #include <QList>
 #include <QMutex>
@@ -37,6 +38,11 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   void kickedOut(quint64 login) override;
 
   void startLogin(const CRyRoomLoginParam& param, bool playback);
+  // Logs the room in once the SDK calls of the last session have run
+  // (releasing the room manager first when that session needs it).
+  void continueLogin();
+  // Releases the room manager off the bridge's thread.
+  void releaseRoom();
   void afterRoom();
   void afterSignal();
   // Playback login: the lists, the chosen playback, its records.
@@ -80,6 +86,9 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QList<int> registeredCodes;  // the codes handed to the signal manager
   int pendingLogouts = 0;
   bool roomNeedsRelease = false;
+  // The login waits for the last session's SDK calls before it logs in.
+  bool roomLoginWaiting = false;
+  CRyRoomLoginParam roomLoginParam;
   bool roomUsed = false;  // a login reached the room manager since the last UnInit
   int playbackId = -1;
   QList<CPlaybackInfo> playbackInfo;
@@ -94,6 +103,7 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QTimer loginTimer;
   QTimer logoutTimer;
   QTimer connectionPoll;
+  calyx::SdkCallQueue sdkCalls;
   int serverTimeTimeoutMs = 10000;
 
   calyx::Mailbox mailbox;

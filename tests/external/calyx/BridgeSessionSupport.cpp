@@ -35,6 +35,10 @@ std::string okRoute(const std::string& path, const std::string& data, const std:
          data + "}" + (query.empty() ? std::string() : ",\"query\":" + query) + "}";
 }
 
+std::string delayedRoute(std::string route, int ms) {
+  return route.insert(1, "\"delayMs\":" + std::to_string(ms) + ",");
+}
+
 bool serveRecordings(testsupport::SdkHarness& h, const std::vector<Recording>& recordings) {
   const auto compact = [](const QJsonObject& json) {
     return QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
