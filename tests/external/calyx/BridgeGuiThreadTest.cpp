@@ -4,6 +4,8 @@
 
 #include "BridgeSessionSupport.h"
 
+#include "QtTestHelpers.h"
+
 #include <QSignalSpy>
 
 #include <string>
@@ -14,6 +16,7 @@ using namespace calyxtest;
 namespace {
 const std::string kRoomLogin = okRoute("/room/login", "{\"result\":true,\"token\":\"room-token\"}");
 const std::string kLogout = okRoute("/room/logout", "{\"result\":true}");
+const std::string kMediaReport = okRoute("/user/synMediaStatus", "null");
 }  // namespace
 
 // A login right after a logout that the server left unanswered: the room
@@ -33,7 +36,7 @@ TEST_F(BridgeSession, LoginAfterAnUnansweredLogoutNeitherBlocksNorTimesOut) {
   watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
   ASSERT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 30000));
   EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
-  EXPECT_LE(watchdog.longestMs(), 100) << "in " << watchdog.longestWhat().toStdString();
+  expectGuiThreadFree();
   sdk()->setLoginTimeoutMs(30000);
   sdk()->setLogoutTimeoutMs(5000);
 }
@@ -47,7 +50,7 @@ TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent
   constexpr int kLogoutBoundMs = 500;
   constexpr int kSilenceMs = 4000;
   const std::vector<std::string> sessionRequests = {
-      kRoomLogin, kLogout,
+      kRoomLogin, kLogout, kMediaReport,
       okRoute("/live/getResources",
               "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\",\"roomId\":880001,\"status\":1},"
               "\"liveSolution\":{\"resources\":[{\"role\":\"audience\",\"sdkAppId\":\"1400\",\"userSig\":\"sig-s-1\","
@@ -59,7 +62,7 @@ TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent
     bool loginAnswered;
   } cases[] = {
       {"every session request answered late", sessionRequests, 1000, true},
-      {"the logout never answered", {kLogout}, kSilenceMs, true},
+      {"the logout and the media reports never answered", {kLogout, kMediaReport}, kSilenceMs, true},
       {"the room login never answered", {kRoomLogin}, kSilenceMs, false},
   };
   for (const auto& c : cases) {
@@ -86,8 +89,34 @@ TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent
     EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
     watchdog.call("UnInit", [&] { sdk()->UnInit(); });
     watchdog.waitUntil([] { return false; }, 200);
-    EXPECT_LE(watchdog.longestMs(), 100) << "in " << watchdog.longestWhat().toStdString();
+    expectGuiThreadFree();
   }
   sdk()->setLoginTimeoutMs(30000);
   sdk()->setLogoutTimeoutMs(5000);
+}
+
+// A media-status report that the server leaves unanswered: the session's
+// end lets it go, so that neither the logout nor the next login waits.
+TEST_F(BridgeSession, AnUnansweredMediaReportHoldsUpNeitherTheLogoutNorTheNextLogin) {
+  ASSERT_TRUE(harness().sim().addRoute(delayedRoute(kMediaReport, 600000)));
+  ASSERT_TRUE(login());
+  QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
+  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+  watchdog.call("Join", [&] { sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); });
+  ASSERT_TRUE(watchdog.waitUntil([&] { return joined.count() > 0; }));
+  watchdog.call("MuteLocalAudioStream", [&] { sdk()->MuteLocalAudioStream(true, false); });
+  ASSERT_TRUE(watchdog.waitUntil(
+      [&] { return testsupport::jsonArray(harness().sim().requests("/user/synMediaStatus")).size() > 0; }));
+  watchdog.call("Leave", [&] { sdk()->Leave(); });
+  watchdog.call("Logout", [&] { sdk()->Logout(); });
+  EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
+
+  const int before = loginStatus->count();
+  watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
+  EXPECT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 15000));
+  EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
+  expectGuiThreadFree();
+  // The report ends with the server; the process's end waits for nothing.
+  harness().sim().stop();
+  markServerStopped();
 }

@@ -154,6 +154,11 @@ bool BridgeSession::publishUntil(const std::string& text, const std::function<bo
   return false;
 }
 
+void BridgeSession::expectGuiThreadFree() const {
+  EXPECT_LE(watchdog.longestInCallMs(), 100) << "in " << watchdog.longestInCallWhat().toStdString();
+  EXPECT_LE(watchdog.longestQueuedMs(), 1000) << "after " << watchdog.longestQueuedWhat().toStdString();
+}
+
 void BridgeSession::settle(int ms) {
   QElapsedTimer timer;
   timer.start();

@@ -79,6 +79,9 @@ class BridgeSession : public ::testing::Test {
   std::unique_ptr<QSignalSpy> loginStatus;
   // Bridge calls run through it are watched for blocking the GUI thread.
   GuiThreadWatchdog watchdog;
+  // No watched call kept the GUI thread more than 100 ms, and nothing it
+  // left queued more than a second (a network wait takes seconds).
+  void expectGuiThreadFree() const;
 };
 
 }  // namespace calyxtest

@@ -18,13 +18,13 @@ GuiThreadWatchdog::GuiThreadWatchdog() {
 
 void GuiThreadWatchdog::call(const QString& what, const std::function<void()>& run) {
   m_lastCall = what;
-  arm(what);
+  arm(&m_inCall);
   run();
   disarm();
 }
 
 bool GuiThreadWatchdog::waitUntil(const std::function<bool()>& done, int timeoutMs) {
-  arm(m_lastCall.isEmpty() ? QStringLiteral("waiting") : QStringLiteral("after ") + m_lastCall);
+  arm(&m_queued);
   QElapsedTimer timer;
   timer.start();
   bool reached = done();
@@ -38,13 +38,13 @@ bool GuiThreadWatchdog::waitUntil(const std::function<bool()>& done, int timeout
 }
 
 void GuiThreadWatchdog::reset() {
-  m_longestMs = 0;
-  m_longestWhat.clear();
+  m_inCall = Longest();
+  m_queued = Longest();
   m_lastCall.clear();
 }
 
-void GuiThreadWatchdog::arm(const QString& what) {
-  m_what = what;
+void GuiThreadWatchdog::arm(Longest* into) {
+  m_into = into;
   m_armed = true;
   m_lastNs = m_clock.nsecsElapsed();
   m_lastWaitNs = runQueueWaitNs();
@@ -56,9 +56,9 @@ void GuiThreadWatchdog::mark() {
   const qint64 now = m_clock.nsecsElapsed();
   const qint64 wait = runQueueWaitNs();
   const qint64 blockedMs = ((now - m_lastNs) - (wait - m_lastWaitNs)) / 1000000;
-  if (blockedMs > m_longestMs) {
-    m_longestMs = blockedMs;
-    m_longestWhat = m_what;
+  if (blockedMs > m_into->ms) {
+    m_into->ms = blockedMs;
+    m_into->what = m_lastCall;
   }
   m_lastNs = now;
   m_lastWaitNs = wait;

@@ -16,7 +16,10 @@ namespace calyxtest {
 // watches (inside call() and waitUntil()); the longest stretch without a
 // tick is the longest block. The time the thread spent waiting for a
 // processor on a loaded machine is taken off each stretch: only time it ran
-// or was blocked counts.
+// or was blocked counts. Blocks inside a call and blocks in the work a call
+// left queued are kept apart: the second also holds what the thread does
+// while a session starts (log output, first use of code), which takes
+// longer on a loaded machine, though never seconds as a network wait does.
 class GuiThreadWatchdog {
  public:
   GuiThreadWatchdog();
@@ -27,14 +30,21 @@ class GuiThreadWatchdog {
   // stretches count against the last call.
   bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
-  qint64 longestMs() const { return m_longestMs; }
-  // "Login" for a block inside that call, "after Login" for one in the
-  // work it left queued.
-  QString longestWhat() const { return m_longestWhat; }
+  // The longest block inside a call, and the call.
+  qint64 longestInCallMs() const { return m_inCall.ms; }
+  QString longestInCallWhat() const { return m_inCall.what; }
+  // The longest block in the work left queued, and the call before it.
+  qint64 longestQueuedMs() const { return m_queued.ms; }
+  QString longestQueuedWhat() const { return m_queued.what; }
   void reset();
 
  private:
-  void arm(const QString& what);
+  struct Longest {
+    qint64 ms = 0;
+    QString what;
+  };
+
+  void arm(Longest* into);
   void mark();
   void disarm();
   // Nanoseconds this thread has waited for a processor; 0 when unknown.
@@ -45,10 +55,10 @@ class GuiThreadWatchdog {
   bool m_armed = false;
   qint64 m_lastNs = 0;
   qint64 m_lastWaitNs = 0;
-  QString m_what;
+  Longest* m_into = nullptr;
   QString m_lastCall;
-  qint64 m_longestMs = 0;
-  QString m_longestWhat;
+  Longest m_inCall;
+  Longest m_queued;
 };
 
 }  // namespace calyxtest
