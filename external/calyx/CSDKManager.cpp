@@ -63,7 +63,7 @@ const char* sourceName(calyx::SessionEvents::Source source) {
 
 CSDKManager::Private::Private(CSDKManager* owner)
     : q(owner),
-      session(owner, mailbox, this, gate),
+      session(owner, mailbox, this, sessionGate),
       playbackRelay(owner, mailbox, this),
       mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames),
       groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames),
@@ -86,6 +86,7 @@ void CSDKManager::Private::startLogin(const CRyRoomLoginParam& param, bool playb
   playbackInfo.clear();
   playbackMessages.clear();
   frames.clear();
+  sessionGate.open();
   gate.open();
   roomUsed = true;
   roomLoginParam = param;
@@ -225,7 +226,7 @@ void CSDKManager::Private::finishLogin(int status) {
   } else if (status == 2) {
     // The room is logged in: the caller logs out as after any login.
     state = Ready;
-    gate.close();
+    closeGates();
   } else {
     // Nothing of the failed login stays: the next Login starts afresh.
     endSession();
@@ -236,8 +237,13 @@ void CSDKManager::Private::finishLogin(int status) {
   emit q->sigLoginStatus(status);
 }
 
-void CSDKManager::Private::endSession() {
+void CSDKManager::Private::closeGates() {
+  sessionGate.close();
   gate.close();
+}
+
+void CSDKManager::Private::endSession() {
+  closeGates();
   connectionPoll.stop();
   if (RYL::IRyLiveEngine* e = tempEngine()) {
     e->setAudioFrameCallback(nullptr);
@@ -298,7 +304,7 @@ void CSDKManager::Private::kickedOut(quint64 forLogin) {
   if (forLogin != login || state == Idle || state == LoggingOut) return;
   qWarning() << "CSDKManager: the session was taken over elsewhere";
   if (state == LoggingIn) finishLogin(1);
-  gate.close();
+  closeGates();
   emit q->sigKickOff();
 }
 

@@ -54,6 +54,8 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   void finishLogin(int status);
   // Ends the session's media, chat, live and signalling (not the room).
   void endSession();
+  // Nothing of the session reaches the client any more.
+  void closeGates();
   void startLogout();
   void finishLogout();
 
@@ -107,6 +109,10 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   int serverTimeTimeoutMs = 10000;
 
   calyx::Mailbox mailbox;
+  // The session's events (messages, chat, mutes, members) pass from a
+  // login to its end (logout, kick-off, failure); the RTC engines' events
+  // (joins, frames, remote streams) only while the room is joined too.
+  calyx::DeliveryGate sessionGate;
   calyx::DeliveryGate gate;
   calyx::FrameStore frames;
   calyx::SessionRelay session;
