@@ -63,7 +63,7 @@ const char* sourceName(calyx::SessionEvents::Source source) {
 
 CSDKManager::Private::Private(CSDKManager* owner)
     : q(owner),
-      session(owner, mailbox, this, gate),
+      session(owner, mailbox, this, sessionGate),
       playbackRelay(owner, mailbox, this),
       mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames),
       groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames),
@@ -86,16 +86,40 @@ void CSDKManager::Private::startLogin(const CRyRoomLoginParam& param, bool playb
   playbackInfo.clear();
   playbackMessages.clear();
   frames.clear();
+  sessionGate.open();
   gate.open();
-  loginTimer.start();
-  RYL::IRyRoomManager* room = getRoomManager();
   roomUsed = true;
+  roomLoginParam = param;
+  roomLoginWaiting = true;
+  continueLogin();
+}
+
+void CSDKManager::Private::continueLogin() {
+  if (!roomLoginWaiting || state != LoggingIn || !sdkCalls.idle()) return;
   if (roomNeedsRelease) {
-    room->release();
-    roomNeedsRelease = false;
+    releaseRoom();
+    return;
   }
-  room->registerRoomEventHandler(session.room());
-  room->login(calyx::toSdk(param));
+  roomLoginWaiting = false;
+  // The login's time-out runs from here: a release that waited for an
+  // unanswered request is not the login's time.
+  loginTimer.start();
+  // Off this thread too: the first login of the process starts the
+  // business service, which waits for its resolver.
+  RYL::IRyRoomEventHandler* handler = session.room();
+  const RYL::RyRoomLoginParam sdkParam = calyx::toSdk(roomLoginParam);
+  sdkCalls.post([handler, sdkParam] {
+    RYL::IRyRoomManager* room = getRoomManager();
+    room->registerRoomEventHandler(handler);
+    room->login(sdkParam);
+  });
+}
+
+void CSDKManager::Private::releaseRoom() {
+  roomNeedsRelease = false;
+  // The release ends the room manager's requests under way, waiting for
+  // each; a login waiting for it goes on when it has ended.
+  sdkCalls.post([] { getRoomManager()->release(); });
 }
 
 void CSDKManager::Private::ready(quint64 forLogin, Source source) {
@@ -195,13 +219,14 @@ void CSDKManager::Private::failed(quint64 forLogin, Source source, int code, con
 
 void CSDKManager::Private::finishLogin(int status) {
   loginTimer.stop();
+  roomLoginWaiting = false;
   connectionPoll.stop();
   if (status == 0) {
     state = Ready;
   } else if (status == 2) {
     // The room is logged in: the caller logs out as after any login.
     state = Ready;
-    gate.close();
+    closeGates();
   } else {
     // Nothing of the failed login stays: the next Login starts afresh.
     endSession();
@@ -212,8 +237,13 @@ void CSDKManager::Private::finishLogin(int status) {
   emit q->sigLoginStatus(status);
 }
 
-void CSDKManager::Private::endSession() {
+void CSDKManager::Private::closeGates() {
+  sessionGate.close();
   gate.close();
+}
+
+void CSDKManager::Private::endSession() {
+  closeGates();
   connectionPoll.stop();
   if (RYL::IRyLiveEngine* e = tempEngine()) {
     e->setAudioFrameCallback(nullptr);
@@ -227,9 +257,13 @@ void CSDKManager::Private::endSession() {
   if (RYL::IRyLiveEngine* e = groupEngine(); e && groupJoined) e->leave();
   if (RYL::IRyLiveEngine* e = mainEngine(); e && mainJoined) e->leave();
   mainJoined = groupJoined = tempJoined = false;
-  getLiveManager()->release();
-  getIMManager()->release();
-  getSignalManager()->release();
+  // Their releases join threads and end requests: off this thread. The
+  // next login waits until they have run.
+  sdkCalls.post([] {
+    getLiveManager()->release();
+    getIMManager()->release();
+    getSignalManager()->release();
+  });
 }
 
 void CSDKManager::Private::startLogout() {
@@ -243,8 +277,7 @@ void CSDKManager::Private::startLogout() {
   endSession();
   state = LoggingOut;
   // Unless the server confirms the logout, the room manager is released
-  // before the next login (not now: its release waits for the requests
-  // under way).
+  // before the next login.
   roomNeedsRelease = true;
   logoutTimer.start();
   getRoomManager()->logout();
@@ -271,7 +304,7 @@ void CSDKManager::Private::kickedOut(quint64 forLogin) {
   if (forLogin != login || state == Idle || state == LoggingOut) return;
   qWarning() << "CSDKManager: the session was taken over elsewhere";
   if (state == LoggingIn) finishLogin(1);
-  gate.close();
+  closeGates();
   emit q->sigKickOff();
 }
 
@@ -310,6 +343,8 @@ CSDKManager::CSDKManager(QObject* parent) : QObject(parent), d(new Private(this)
   d->loginTimer.setParent(this);
   d->logoutTimer.setParent(this);
   d->connectionPoll.setParent(this);
+  d->sdkCalls.setParent(this);
+  connect(&d->sdkCalls, &calyx::SdkCallQueue::drained, this, [this] { d->continueLogin(); });
   connect(&d->loginTimer, &QTimer::timeout, this, [this] {
     if (d->state != Private::LoggingIn) return;
     qWarning() << "CSDKManager: login timed out";
@@ -363,10 +398,10 @@ void CSDKManager::UnInit() {
     if (d->state == Private::LoggingOut) loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(done);
   }
-  // The room manager's workers end with its release; skipped while a request
-  // the server has not answered would hold it up.
-  if (d->roomUsed && d->state == Private::Idle && !d->roomNeedsRelease) {
-    getRoomManager()->release();
+  // The room manager's workers end with its release, off this thread: it
+  // waits for the requests under way.
+  if (d->roomUsed && d->state == Private::Idle) {
+    d->releaseRoom();
     d->roomUsed = false;
   }
   QMutexLocker lock(&d->mutex);

@@ -9,6 +9,7 @@
 #include "CalyxPlaybackRelay.h"
 #include "CalyxMailbox.h"
 #include "CalyxSessionRelay.h"
+#include "CalyxSdkCallQueue.h"
 
 #include <QList>
 #include <QMutex>
@@ -37,6 +38,11 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   void kickedOut(quint64 login) override;
 
   void startLogin(const CRyRoomLoginParam& param, bool playback);
+  // Logs the room in once the SDK calls of the last session have run
+  // (releasing the room manager first when that session needs it).
+  void continueLogin();
+  // Releases the room manager off the bridge's thread.
+  void releaseRoom();
   void afterRoom();
   void afterSignal();
   // Playback login: the lists, the chosen playback, its records.
@@ -48,6 +54,8 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   void finishLogin(int status);
   // Ends the session's media, chat, live and signalling (not the room).
   void endSession();
+  // Nothing of the session reaches the client any more.
+  void closeGates();
   void startLogout();
   void finishLogout();
 
@@ -80,6 +88,9 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QList<int> registeredCodes;  // the codes handed to the signal manager
   int pendingLogouts = 0;
   bool roomNeedsRelease = false;
+  // The login waits for the last session's SDK calls before it logs in.
+  bool roomLoginWaiting = false;
+  CRyRoomLoginParam roomLoginParam;
   bool roomUsed = false;  // a login reached the room manager since the last UnInit
   int playbackId = -1;
   QList<CPlaybackInfo> playbackInfo;
@@ -94,9 +105,14 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QTimer loginTimer;
   QTimer logoutTimer;
   QTimer connectionPoll;
+  calyx::SdkCallQueue sdkCalls;
   int serverTimeTimeoutMs = 10000;
 
   calyx::Mailbox mailbox;
+  // The session's events (messages, chat, mutes, members) pass from a
+  // login to its end (logout, kick-off, failure); the RTC engines' events
+  // (joins, frames, remote streams) only while the room is joined too.
+  calyx::DeliveryGate sessionGate;
   calyx::DeliveryGate gate;
   calyx::FrameStore frames;
   calyx::SessionRelay session;

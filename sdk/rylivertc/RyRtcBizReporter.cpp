@@ -79,6 +79,19 @@ void onReply(const std::string &url, HttpResponse response)
 
 } // namespace
 
+struct RyRtcBizReporter::Channel
+{
+    explicit Channel(IHttpClient *httpClient)
+        : client(httpClient)
+    {
+    }
+
+    IHttpClient *const client;
+    std::mutex lock;
+    int pending = 0;       // guarded by lock
+    bool released = false; // guarded by lock
+};
+
 RyRtcBizReporter &RyRtcBizReporter::getInstance()
 {
     static RyRtcBizReporter reporter;
@@ -93,22 +106,45 @@ RyRtcBizReporter::~RyRtcBizReporter()
 void RyRtcBizReporter::setContext(RyLiveBizContext context)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_client)
-        m_client = getHttpClient(8);
+    if (!m_channel)
+        m_channel = std::make_shared<Channel>(getHttpClient(8));
     m_context = std::move(context);
 }
 
 void RyRtcBizReporter::release()
 {
-    IHttpClient *client = nullptr;
+    std::shared_ptr<Channel> channel;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        client = m_client;
-        m_client = nullptr;
+        channel.swap(m_channel);
     }
-    // Reports queued before finish on the client's workers; no new report
-    // can reach it, since sends take the lock and find no client.
-    destroyHttpClient(client);
+    // No new report can reach the client: sends take the lock and find no
+    // channel.
+    if (!channel)
+        return;
+    bool idle = false;
+    {
+        std::lock_guard<std::mutex> lock(channel->lock);
+        channel->released = true;
+        idle = channel->pending == 0;
+    }
+    // With nothing under way the workers end at once; otherwise the last
+    // reply ends the client.
+    if (idle)
+        destroyHttpClient(channel->client);
+}
+
+void RyRtcBizReporter::settle(const std::shared_ptr<Channel> &channel)
+{
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(channel->lock);
+        last = --channel->pending == 0 && channel->released;
+    }
+    // From the client's own completion: the library frees it once this
+    // reply has returned.
+    if (last)
+        destroyHttpClient(channel->client);
 }
 
 void RyRtcBizReporter::setApiBase(const std::string &base)
@@ -120,7 +156,7 @@ void RyRtcBizReporter::setApiBase(const std::string &base)
 void RyRtcBizReporter::synMediaStatus(bool muted, int kind)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_client)
+    if (!m_channel)
         return;
     const RyLiveBizContext &c = m_context;
     auto enc = [](const std::string &value) { return UtilsString::UrlEncoder(value); };
@@ -136,7 +172,22 @@ void RyRtcBizReporter::synMediaStatus(bool muted, int kind)
         request.setUrl(m_apiBase + kPath + query, true);
     request.setRequestType(HTTP_GET);
     const std::string url = request.getUrl();
-    m_client->asyncRequest(request, [url](HttpResponse response) { onReply(url, std::move(response)); });
+    std::shared_ptr<Channel> channel = m_channel;
+    {
+        std::lock_guard<std::mutex> pending(channel->lock);
+        ++channel->pending;
+    }
+    channel->client->asyncRequest(request, [channel, url](HttpResponse response) {
+        bool current = false;
+        {
+            std::lock_guard<std::mutex> lock(channel->lock);
+            current = !channel->released;
+        }
+        // A reply after the release belongs to nobody.
+        if (current)
+            onReply(url, std::move(response));
+        settle(channel);
+    });
 }
 
 } // namespace RYL

@@ -2,6 +2,7 @@
 
 #include "rylivertc/RyLiveRecords.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,8 +22,10 @@ public:
 
     // Creates the HTTP client when there is none, then keeps the record.
     void setContext(RyLiveBizContext context);
-    // Ends the HTTP client (reports under way finish first); reports are
-    // dropped until the next setContext. The record stays.
+    // Lets the HTTP client go without waiting for the reports under way: it
+    // ends at once when none is, else with the last one's reply, whose
+    // outcome is no longer logged. Reports are dropped until the next
+    // setContext. The record stays.
     void release();
     // One GET report: status 2 muted, 1 sending.
     void synMediaStatus(bool muted, int kind);
@@ -35,12 +38,17 @@ public:
     RyRtcBizReporter &operator=(const RyRtcBizReporter &) = delete;
 
 private:
+    // One HTTP client and the reports it still has under way.
+    struct Channel;
+
     RyRtcBizReporter() = default;
     ~RyRtcBizReporter();
+    // After a report's reply; ends a released client with its last report.
+    static void settle(const std::shared_ptr<Channel> &channel);
 
     std::mutex m_lock;
     RyLiveBizContext m_context;
-    IHttpClient *m_client = nullptr;
+    std::shared_ptr<Channel> m_channel;
     std::string m_apiBase;
 };
 

@@ -141,17 +141,16 @@ TEST_F(BridgeSession, LiveLessonFromLoginToTheTeachersScreenShare) {
       EXPECT_EQ(f.width, 1280u);
     }
 
-  // Leaving silences the room: no member, message or media event follows.
-  QSignalSpy anyMember(sdk(), &CSDKManager::sigUserLogin);
+  // Leaving ends the room's media; the session's messages go on until the
+  // logout.
   QSignalSpy messages(sdk(), &CSDKManager::sigSignalMessageEx);
   const size_t framesBefore = frames.seen.size();
   sdk()->Leave();
   ASSERT_TRUE(harness().publish(harness().downTopic(), kTeacherJoins));
   ASSERT_TRUE(harness().publish(harness().downTopic(),
                                 testsupport::SdkHarness::teacherText(1000101, "after-leave", "{\"code\":1000101}")));
-  settle(800);
-  EXPECT_EQ(anyMember.count(), 0);
-  EXPECT_EQ(messages.count(), 0);
+  EXPECT_TRUE(waitCount(messages, 1));
+  settle(300);
   EXPECT_EQ(frames.seen.size(), framesBefore);
   // One answer per login call.
   EXPECT_EQ(loginStatus->count(), 2);

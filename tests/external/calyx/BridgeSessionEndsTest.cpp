@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 using calyxtest::BridgeSession;
+using calyxtest::delayedRoute;
 using calyxtest::okRoute;
 using testsupport::SdkHarness;
 using testsupport::waitUntil;
@@ -64,7 +65,7 @@ TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound) {
   SetUp();
   ASSERT_TRUE(login());
   ASSERT_TRUE(harness().sim().addRoute(
-      okRoute("/room/logout", "{\"result\":true}").insert(1, "\"delayMs\":5000,")));
+      delayedRoute(okRoute("/room/logout", "{\"result\":true}"), 5000)));
   sdk()->setLogoutTimeoutMs(500);
   const int answered = logout.count();
   QElapsedTimer timer;
@@ -144,7 +145,7 @@ TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce) {
 
   // Silence past the bound: one "", and the late reply adds nothing.
   ASSERT_TRUE(harness().sim().addRoute(
-      okRoute("/system/time", "{\"time\":1765566000000}").insert(1, "\"delayMs\":1500,")));
+      delayedRoute(okRoute("/system/time", "{\"time\":1765566000000}"), 1500)));
   sdk()->setServerTimeTimeoutMs(300);
   EXPECT_EQ(ask("silent"), "");
   settle(1800);

@@ -35,6 +35,10 @@ std::string okRoute(const std::string& path, const std::string& data, const std:
          data + "}" + (query.empty() ? std::string() : ",\"query\":" + query) + "}";
 }
 
+std::string delayedRoute(std::string route, int ms) {
+  return route.insert(1, "\"delayMs\":" + std::to_string(ms) + ",");
+}
+
 bool serveRecordings(testsupport::SdkHarness& h, const std::vector<Recording>& recordings) {
   const auto compact = [](const QJsonObject& json) {
     return QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
@@ -148,6 +152,11 @@ bool BridgeSession::publishUntil(const std::string& text, const std::function<bo
     if (testsupport::waitUntil(heard, 1000)) return true;
   }
   return false;
+}
+
+void BridgeSession::expectGuiThreadFree() const {
+  EXPECT_LE(watchdog.longestInCallMs(), 100) << "in " << watchdog.longestInCallWhat().toStdString();
+  EXPECT_LE(watchdog.longestQueuedMs(), 1000) << "after " << watchdog.longestQueuedWhat().toStdString();
 }
 
 void BridgeSession::settle(int ms) {

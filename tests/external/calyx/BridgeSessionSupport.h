@@ -7,6 +7,7 @@
 
 #include <CSDKManager.h>
 
+#include "GuiThreadWatchdog.h"
 #include "SdkHarness.h"
 
 #include <QSignalSpy>
@@ -30,6 +31,8 @@ constexpr const char* kTeacher = "tav_t_1";
 // A GET route of the school server answering with `data` inside a success
 // envelope.
 std::string okRoute(const std::string& path, const std::string& data, const std::string& query = std::string());
+// The route answered only after `ms` milliseconds.
+std::string delayedRoute(std::string route, int ms);
 
 // A recording of room 880001 for a playback login: its id and its videos
 // (files of this machine) with their streams ("main" the camera, "aux" the
@@ -74,6 +77,11 @@ class BridgeSession : public ::testing::Test {
   static bool waitCount(QSignalSpy& spy, int count, int timeoutMs = 10000);
 
   std::unique_ptr<QSignalSpy> loginStatus;
+  // Bridge calls run through it are watched for blocking the GUI thread.
+  GuiThreadWatchdog watchdog;
+  // No watched call kept the GUI thread more than 100 ms, and nothing it
+  // left queued more than a second (a network wait takes seconds).
+  void expectGuiThreadFree() const;
 };
 
 }  // namespace calyxtest

@@ -91,3 +91,34 @@ TEST_F(BridgeSession, MissedMessagesArriveAsOneSortedList) {
   EXPECT_EQ(messages.count(), 0);
   EXPECT_EQ(loginStatus->count(), 1);
 }
+
+// The classroom switches rooms with Leave then Join: the session's messages
+// go on meanwhile, those waiting for the GUI thread at that moment and those
+// that arrive between the two calls.
+TEST_F(BridgeSession, ClassroomMessagesPassARoomSwitch) {
+  QSignalSpy messages(sdk(), &CSDKManager::sigSignalMessageEx);
+  QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
+  ASSERT_TRUE(login());
+  sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+  ASSERT_TRUE(waitCount(joined, 1));
+  ASSERT_TRUE(publishUntil(SdkHarness::teacherText(1000101, "before", "{}"), [&] { return messages.count() > 0; }));
+  settle(200);
+
+  std::vector<std::string> burst;
+  for (int i = 0; i < 50; ++i) burst.push_back(SdkHarness::teacherText(1000101, "burst-" + std::to_string(i), "{}"));
+  const int before = messages.count();
+  // Published while the GUI thread handles nothing: they wait for it.
+  ASSERT_TRUE(harness().publishLines(harness().downTopic(), burst));
+  sdk()->Leave();
+  sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+  EXPECT_TRUE(waitCount(messages, before + 50));
+  ASSERT_TRUE(waitCount(joined, 2));
+
+  sdk()->Leave();
+  const int between = messages.count();
+  EXPECT_TRUE(publishUntil(SdkHarness::teacherText(1000101, "between", "{}"),
+                           [&] { return messages.count() > between; }));
+  sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+  settle(200);
+  EXPECT_EQ(messages.count(), before + 51);
+}

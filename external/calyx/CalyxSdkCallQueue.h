@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace calyx {
+
+// Runs the SDK calls that may wait, in the order posted, on a thread of its
+// own, so that the bridge's thread never waits for them: the managers'
+// releases wait for their requests and threads under way (a silent server
+// holds a request up to the HTTP read time-out), and the business service's
+// first use waits for its resolver. The thread runs while calls are queued
+// and is joined once they are done, by the object's end, or at the latest
+// when the application object goes.
+class SdkCallQueue : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SdkCallQueue(QObject* parent = nullptr);
+  ~SdkCallQueue() override;
+
+  void post(std::function<void()> call);
+  // Nothing queued and nothing running.
+  bool idle() const;
+  // Blocks until every call posted has run.
+  void wait();
+
+ signals:
+  // On this object's thread, after the queue ran dry.
+  void drained();
+
+ private:
+  void run();
+  void reap();
+
+  mutable std::mutex m_lock;
+  std::deque<std::function<void()>> m_calls;  // guarded by m_lock
+  bool m_running = false;                     // guarded by m_lock
+  std::thread m_thread;                       // this object's thread only
+};
+
+}  // namespace calyx
