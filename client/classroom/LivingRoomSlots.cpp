@@ -266,6 +266,8 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
     const QString logId =
         classroom::asText(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("logId")));
     qInfo() << "LivingRoom::slotPraiseStatusInfo" << "logId ==" << logId;
+    if (m_leaveStarted)
+        return;
     classroom::setProp("praiseLogId", logId);
     if (logId == QLatin1String("0"))
         return;
