@@ -90,6 +90,14 @@ QString LogMask::maskText(const QString &text)
     return out;
 }
 
+QString LogMask::excerpt(const QString &text, int maxBytes)
+{
+    const QByteArray utf8 = maskText(text).toUtf8();
+    if (utf8.size() <= maxBytes)
+        return QString::fromUtf8(utf8);
+    return QString::fromUtf8(utf8.left(maxBytes)) + QStringLiteral("... (%1 bytes)").arg(utf8.size());
+}
+
 QString LogMask::headerValue(const QString &name, const QString &value)
 {
     return isSecretKey(name) ? QString::fromLatin1(kHidden) : value;

@@ -209,6 +209,32 @@ TEST_F(SignalsSession, CodesStoreIdsAndAskTheServer)
     EXPECT_EQ(qApp->property("handLogId").toString(), "8");
 }
 
+// An id beyond a short plain text drops its message with one line: it
+// reaches no property, no request and no log whole.
+TEST_F(SignalsSession, LongIdsDropTheirMessage)
+{
+    ASSERT_TRUE(enter());
+    // The entry's praise status opens its board first.
+    ASSERT_TRUE(waitUntil([&] { return requests("user/live/praise/getPraiseList") == 1; }));
+    settle(200);
+    qApp->setProperty("praiseLogId", "p-0");
+    qApp->setProperty("handLogId", "h-0");
+    const QString huge(900 * 1024, QLatin1Char('9'));
+    LogCapture log;
+    send(1000013, QJsonObject{{"logId", huge}});
+    send(1000008, QJsonObject{{"logId", "h 1"}});
+    send(1000010, QJsonObject{{"logId", huge}});
+    send(1000019, QJsonObject{{"logId", "1"}, {"qvzStudentId", huge}});
+    settle(300);
+    EXPECT_EQ(log.count("message ignored"), 4) << log.text().left(2000).toStdString();
+    EXPECT_LT(log.text().size(), 64 * 1024);
+    EXPECT_EQ(qApp->property("praiseLogId").toString(), "p-0");
+    EXPECT_EQ(qApp->property("handLogId").toString(), "h-0");
+    EXPECT_EQ(requests("user/live/praise/getPraiseList"), 1);
+    EXPECT_EQ(requests("user/live/group/getSpeakResult"), 0);
+    EXPECT_EQ(controller->getVideoUser("tav_s_" + huge), nullptr);
+}
+
 // Link-mic turns of students the room does not know: one member stands for
 // the current one and goes when its turn ends; known members stay.
 TEST_F(SignalsSession, LinkmicOfUnknownStudentsKeepsOneMember)

@@ -77,3 +77,16 @@ TEST(LogMask, HeaderValues)
     EXPECT_EQ(LogMask::headerValue("ptoken", "t"), "***");
     EXPECT_EQ(LogMask::headerValue("systemType", "windows"), "windows");
 }
+
+// A text for a log cut to its first bytes, masked before the cut.
+TEST(LogMask, ExcerptsAreMaskedThenCut)
+{
+    EXPECT_EQ(LogMask::excerpt("token=abc&x=1", 100), "token=***&x=1");
+    const QString secret = QStringLiteral("token=") + QString(3000, QLatin1Char('s'));
+    EXPECT_EQ(LogMask::excerpt(secret, 20), "token=***");
+    const QString big = QString(5000, QLatin1Char('x')) + QStringLiteral("&token=abc");
+    const QString cut = LogMask::excerpt(big, 2048);
+    EXPECT_TRUE(cut.startsWith(QString(2048, QLatin1Char('x'))));
+    EXPECT_TRUE(cut.endsWith("... (5010 bytes)")) << cut.right(40).toStdString();
+    EXPECT_LT(cut.size(), 2100);
+}
