@@ -237,8 +237,12 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
             wrapped.insert(QStringLiteral("success"), QStringLiteral("true"));
             wrapped.insert(kReplayId, requestId);
             emit sglHttpRequestFinish(path, wrapped, urlText);
-        } else if (!doc.isNull() && !doc.isEmpty() && !(doc.isObject() && doc.object().isEmpty())
-                   && !(doc.isArray() && doc.array().isEmpty())) {
+        } else if (doc.isNull() || doc.isEmpty() || (doc.isObject() && doc.object().isEmpty())
+                   || (doc.isArray() && doc.array().isEmpty())) {
+            // Nothing to hand on: the request failed, and its caller hears so.
+            qWarning().noquote() << "KWOHttpOperator: empty reply:" << maskedUrl(url);
+            emit sglHttpRequestError(path, status, urlText);
+        } else {
             QJsonObject object = QJsonObject::fromVariantMap(doc.toVariant().toMap());
             object.insert(kReplayId, requestId);
             emit sglHttpRequestFinish(path, object, urlText);

@@ -112,6 +112,7 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
          QJsonObject{{"data", ""}, {"message", "no json format"}, {"success", "true"}}},
         {"top-level array", R"({"path":"/api/reply","body":"[1,2]","contentType":"application/json"})", true,
          QJsonObject{}},
+        // Nothing to hand on: reported as a failed request.
         {"empty object", R"({"path":"/api/reply","body":"{}","contentType":"application/json"})", false, {}},
         {"empty array", R"({"path":"/api/reply","body":"[]","contentType":"application/json"})", false, {}},
     };
@@ -128,13 +129,14 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
             QJsonObject expected = c.expected;
             expected.insert("replayId", id);
             EXPECT_EQ(finished.at(0).at(1).toJsonObject(), expected);
+            EXPECT_TRUE(failed.isEmpty());
         } else {
-            recorded("/api/reply");
-            // The answer is on its way once the server has it; give it time
-            // to arrive and be dropped.
-            EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty(); }, 500));
+            ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));
+            EXPECT_EQ(failed.at(0).at(0).toString(), "/api/reply");
+            EXPECT_EQ(failed.at(0).at(1).toInt(), 200);
+            // Once: no finish comes after it.
+            EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty() || failed.size() > 1; }, 300));
         }
-        EXPECT_TRUE(failed.isEmpty());
     }
 }
 
