@@ -111,6 +111,8 @@ TEST_F(InteractQuestionWidgetTest, AnAnsweredQuestionCompletesAndEarnsItsGold)
         {"empty object", {QString("{}")}, {}, 10},
         {"not json", {QString("{\"success\":true,")}, {}, 10},
         {"no argument", {}, {}, 10},
+        {"negative coins", {QString("{\"success\":true,\"data\":{\"coinsCount\":-100000}}")}, {}, 10},
+        {"coins beyond the bound", {QString("{\"success\":true,\"data\":{\"coinsCount\":2000000000}}")}, {}, 10},
     };
     for (const auto &c : cases) {
         qApp->setProperty("lessonGoldNum", 10);
