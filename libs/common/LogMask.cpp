@@ -12,7 +12,7 @@ const QStringList &secretKeys()
     static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
                                      "sign", "userSig", "password", "secretKey", "appKey", "warrantId", "ptoken",
                                      "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
-                                     "phoneNumber", "mobile",
+                                     "phoneNumber", "mobile", "access_token", "sig", "auth",
                                      // what the student typed
                                      "evaluationContent", "reportReason"};
     return keys;

@@ -39,6 +39,9 @@ TEST(LogMask, MasksSecretsInsideFreeText)
         {"ptkwozxswin = abc;userId=7", "ptkwozxswin = ***;userId=7"},
         {"token: abc\nuserId: 7", "token: ***\nuserId: 7"},
         {"signature=ok&designer=1", "signature=ok&designer=1"},
+        {"https://cdn/a.js?access_token=t1&sig=s2&auth=a3&v=1", "https://cdn/a.js?access_token=***&sig=***&auth=***&v=1"},
+        {R"({"access_token":"t1","sig":"s2","auth":"a3","author":"Li"})",
+         R"({"access_token":"***","sig":"***","auth":"***","author":"Li"})"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LogMask::maskText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
