@@ -33,7 +33,34 @@ bool boundedObject(const QByteArray &utf8, QJsonObject *object, QString *error)
     return true;
 }
 
+// The name of the first id member of data whose text is not a short id;
+// empty when all are.
+QString longIdName(const QJsonValue &data)
+{
+    const QJsonObject object = data.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString &name = it.key();
+        if (!name.endsWith(QLatin1String("Id")) && name != QLatin1String("id"))
+            continue;
+        if (it.value().isString() && !ClassroomMessage::isShortId(it.value().toString()))
+            return ClassroomMessage::isShortId(name) ? name : QStringLiteral("?");
+    }
+    return QString();
+}
+
 } // namespace
+
+bool ClassroomMessage::isShortId(const QString &id)
+{
+    if (id.size() > MaxIdChars)
+        return false;
+    for (const QChar c : id) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u >= 0x7f || c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return false;
+    }
+    return true;
+}
 
 int ClassroomMessage::nestingDepth(const QByteArray &json, int limit)
 {
@@ -90,8 +117,14 @@ bool ClassroomMessage::parse(const QString &text, ClassroomMessage *out, QString
         setError(error, QStringLiteral("no \"code\" or no \"data\""));
         return false;
     }
+    const QJsonValue data = object.value(QLatin1String("data"));
+    const QString longId = longIdName(data);
+    if (!longId.isEmpty()) {
+        setError(error, QStringLiteral("the id \"%1\" is not a short plain text").arg(longId));
+        return false;
+    }
     out->code = object.value(QLatin1String("code")).toInt(0);
-    out->data = object.value(QLatin1String("data"));
+    out->data = data;
     return true;
 }
 

@@ -15,12 +15,21 @@ public:
     // nesting.
     static constexpr int MaxBytes = 1024 * 1024;
     static constexpr int MaxDepth = 64;
+    // The longest id a message may carry: the ids (members of "data" whose
+    // name ends in "Id", such as "logId" or "handLogId") go into requests,
+    // properties and the log.
+    static constexpr int MaxIdChars = 128;
 
     // Reads a message text. False, with the reason in error, for a text
-    // beyond the bounds, one that is not a JSON object, or an object
-    // without "code" or "data". "code" reads as an int (0 when it is not a
+    // beyond the bounds, one that is not a JSON object, an object without
+    // "code" or "data", or one whose data holds an id text that is not
+    // short (see isShortId). "code" reads as an int (0 when it is not a
     // number).
     static bool parse(const QString &text, ClassroomMessage *out, QString *error = nullptr);
+
+    // An id text as messages may carry it: at most MaxIdChars printable
+    // ASCII characters, without spaces or quotes (empty is allowed).
+    static bool isShortId(const QString &id);
 
     // Unwraps a recorded-lesson point "code|{..."body":"<message>"...}":
     // the message text of its "body" member. False without a "|" (error

@@ -45,6 +45,9 @@ inline void setProp(const char *name, const QVariant &value)
     qApp->setProperty(name, value);
 }
 
+// An analytics event in a room's log: at most this many bytes of it.
+constexpr int LoggedEventBytes = 2048;
+
 // The local student's member id.
 inline QString localId()
 {

@@ -317,6 +317,11 @@ QRect LivingRoom::enterGeometry(const QRect &screen)
 void LivingRoom::enterLivingRoom()
 {
     qInfo() << "LivingRoom::enterLivingRoom";
+    m_leaveStarted = false;
+    // Nothing of an earlier lesson shows in this one (a kick-off leaves
+    // without closing the cards).
+    closePopupCards(true);
+    m_linkMicWidget->hide();
     resetUi();
     if (m_controller) {
         const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
@@ -402,6 +407,20 @@ void LivingRoom::beforeLeaveRoom(bool isExitApp)
 
 void LivingRoom::closeAllInteractWidgets(bool force)
 {
+    closePopupCards(force);
+    if (m_linkMicWidget) {
+        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
+                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+        onLinkmicFinished();
+    }
+    delete m_voiceTalkWidget;
+    m_voiceTalkWidget = nullptr;
+    if (m_voiceTalkController)
+        m_voiceTalkController->clearData(true);
+}
+
+void LivingRoom::closePopupCards(bool force)
+{
     m_microphoneWidget->hide();
     delete m_voteResultWidget.data();
     if (force && m_signInWidget) {
@@ -418,11 +437,6 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     if (m_evaluationWidget)
         m_evaluationWidget->hide();
     delete m_pkEndWidget.data();
-    if (m_linkMicWidget) {
-        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
-                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
-        onLinkmicFinished();
-    }
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;
@@ -433,10 +447,6 @@ void LivingRoom::closeAllInteractWidgets(bool force)
     if (m_rankingWidget)
         m_rankingWidget->closeWeb();
     m_homeworkWidget->closeWeb();
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(true);
     closeCourseRecommend();
     closeCheckProblemWidget();
     // The closed question page's loading cover goes with it.
@@ -445,10 +455,27 @@ void LivingRoom::closeAllInteractWidgets(bool force)
 
 void LivingRoom::resetRoomState()
 {
+    m_leaveStarted = true;
+    // The waits of the left lesson: none of them may move, ask or show
+    // anything after it.
+    m_switchRoomTimer.stop();
+    m_firstFrameTimer->stop();
+    m_groupInitTimer.stop();
+    m_speakingVideoTimer.stop();
+    m_speakInviteTimer.stop();
+    m_micRefreshTimer.stop();
+    if (m_speakInvitePop)
+        m_speakInvitePop->hide();
+    if (m_transitionAnimation)
+        m_transitionAnimation->hide();
+    if (m_controller)
+        m_controller->stopPraisePolling();
     qApp->setProperty("teacherClassOn", false);
     roomReset();
     m_teacherClassOn = false;
     m_localUser = nullptr;
+    // The controller forgets every member with the lesson.
+    m_linkmicGuestId.clear();
     if (m_controller) {
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);

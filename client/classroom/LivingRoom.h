@@ -90,7 +90,9 @@ public:
     void enterLivingRoom();
     // The network came back or the token was refreshed: visible pages reload.
     void restoreNetworkStatus();
-    // Forgets the lesson's room state (class on, local member, group).
+    // Forgets the lesson's room state (class on, local member, group) and
+    // stops the room's pending waits; until the next entry the window
+    // handles no classroom message and no wait of the left lesson.
     void resetRoomState();
     // Chooses skin, sit/stand layout and group class from the lesson
     // parameters and starts the room view with them.
@@ -118,6 +120,8 @@ public:
     int sitLayout() const { return m_sitLayout; }
     bool isGroupClass() const { return m_groupClass; }
     bool isRoomActive() const { return m_roomActive; }
+    // The lesson was left (or never entered since the last leave).
+    bool isLeaveStarted() const { return m_leaveStarted; }
     bool isImMuted() const { return m_imMuted; }
     // The room JSON last handed to the room view by resetUi.
     QJsonObject roomJson() const { return m_roomJson; }
@@ -222,6 +226,9 @@ private:
     friend class LivingRoomTestAccess;
 
     void setupUi();
+    // Closes the cards, boards and pages over the room (the sign-in card and
+    // the red packet only with force); the link-mic and the voice talk stay.
+    void closePopupCards(bool force);
 
     // The room view of the skin (0 cartoon, 1 normal). Every call on the
     // room view goes through these.
@@ -302,6 +309,8 @@ private:
     void onLinkmicFinished();
     void onStudentLinkmicStarted(QVariantMap data);
     void onStudentLinkmicFinished(QVariantMap data);
+    // Deletes the member made for a link-mic student the room did not know.
+    void releaseLinkmicGuest();
     void endGroupSpeaking(bool forceEnd);
     void onReceiveStudentHandup(QJsonValue data);
     void onReceiveStudentLike(QJsonValue data);
@@ -324,6 +333,8 @@ private:
     KWOPreloadManager *m_preloadManager = nullptr;
     bool m_gameWidgetShown = false;
     bool m_roomActive = false;
+    // Set by the leave (resetRoomState), cleared by the next entry.
+    bool m_leaveStarted = false;
     bool m_dragging = false;
     QPoint m_pressGlobalPos;
     QPoint m_pressWindowPos;
@@ -368,6 +379,9 @@ private:
     QPointer<APraiseWidget> m_praiseWidget;
     QPointer<APkEndWidget> m_pkEndWidget;
     AVideoLinkMicWidget *m_linkMicWidget = nullptr;
+    // The id of the one member made for a link-mic student that the room
+    // did not know; it goes when that link-mic ends.
+    QString m_linkmicGuestId;
     int m_shadowMargin = 5;
     bool m_relocateLinkMic = false;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;

@@ -251,6 +251,16 @@ VideoUser *LivingRoomController::creatVideoUser(QJsonObject member)
     return user;
 }
 
+void LivingRoomController::removeVideoUser(const QString &id)
+{
+    VideoUser *user = m_users.take(id);
+    if (!user)
+        return;
+    qDebug() << "LivingRoomController::removeVideoUser"
+             << "id ===" << id;
+    delete user;
+}
+
 void LivingRoomController::joinGroupRoom()
 {
     qDebug() << "LivingRoomController::joinGroupRoom";
@@ -285,6 +295,8 @@ void LivingRoomController::leaveLivingRoom(bool)
         return;
     }
     m_leaving = true;
+    // No praise request goes out for a lesson that is being left.
+    stopPraisePolling();
     m_speakingUser = nullptr;
     m_linkmicUser = nullptr;
     CSDKManager *bridge = sdk();
@@ -327,6 +339,7 @@ void LivingRoomController::leaveLivingRoom(bool)
     qDeleteAll(m_users);
     m_users.clear();
     m_pushRoomSwitched = false;
+    stopPraisePolling();
     m_leaving = false;
 }
 
@@ -357,6 +370,11 @@ void LivingRoomController::slotOnLogout()
 
 void LivingRoomController::startPraisePolling(int ms)
 {
+    if (m_leaving) {
+        qInfo() << "LivingRoomController::startPraisePolling"
+                << "not while leaving";
+        return;
+    }
     if (ms <= 0) {
         qWarning() << "LivingRoomController::startPraisePolling"
                    << "ignores the interval" << ms;

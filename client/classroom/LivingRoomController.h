@@ -53,6 +53,8 @@ public:
 
     // Members and queries.
     VideoUser *creatVideoUser(QJsonObject member);
+    // Forgets and deletes the member of that id, if any.
+    void removeVideoUser(const QString &id);
     void setSpeakingUser(VideoUser *user) { m_speakingUser = user; }
     void setLinkmicUser(VideoUser *user) { m_linkmicUser = user; }
     bool isNormalLiving() const { return m_isNormalLiving; }

@@ -321,7 +321,8 @@ void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int stream
 void LivingRoom::slotOnFirstFrameTimerOut()
 {
     qInfo() << "LivingRoom::slotOnFirstFrameTimerOut";
-    roomSetLiveStatus(4);
+    if (!m_leaveStarted)
+        roomSetLiveStatus(4);
 }
 
 void LivingRoom::restartFirstFrameTimer()

@@ -43,13 +43,15 @@ void LivingRoom::setupRoomHandlers()
     m_groupInitTimer.setSingleShot(true);
     m_groupInitTimer.setInterval(GroupInitInfoWaitMs);
     connect(&m_groupInitTimer, &QTimer::timeout, this, [this]() {
-        if (m_controller)
+        if (m_controller && !m_leaveStarted)
             m_controller->getGroupInitInfo();
     });
     m_speakingVideoTimer.setSingleShot(true);
     m_speakingVideoTimer.setInterval(SpeakingVideoWaitMs);
-    connect(&m_speakingVideoTimer, &QTimer::timeout, this,
-            [this]() { showSpeakingStudentVideo(m_speakingVideoFlag, m_speakingVideoInfo); });
+    connect(&m_speakingVideoTimer, &QTimer::timeout, this, [this]() {
+        if (!m_leaveStarted)
+            showSpeakingStudentVideo(m_speakingVideoFlag, m_speakingVideoInfo);
+    });
 }
 
 void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
@@ -96,7 +98,7 @@ void LivingRoom::slotSwitchRoom()
 {
     qInfo() << "LivingRoom::slotSwitchRoom";
     m_switchRoomTimer.stop();
-    if (m_transitionAnimation)
+    if (m_transitionAnimation && !m_leaveStarted)
         switchRoom(m_transitionAnimation->property("livingRoomType").toInt());
 }
 
@@ -135,13 +137,16 @@ void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
         onLinkmicStarted();
     const QString id = QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString();
     VideoUser *member = m_controller ? m_controller->getVideoUser(id) : nullptr;
-    if (!member && m_controller)
+    if (!member && m_controller) {
+        releaseLinkmicGuest();
+        m_linkmicGuestId = id;
         member = m_controller->creatVideoUser(QJsonObject{
             {"id", id},
             {"type", "student"},
             {"isLocal", false},
             {"isOnline", true},
             {"info", QJsonObject{{"studentName", data.value(QStringLiteral("studentName")).toString()}}}});
+    }
     if (member)
         member->setLectureLinkmic(true);
     m_linkMicWidget->setStudentInfo(data);
@@ -164,6 +169,17 @@ void LivingRoom::onStudentLinkmicFinished(QVariantMap data)
     m_linkMicWidget->setVideoUser(nullptr);
     if (m_controller)
         m_controller->setLinkmicUser(nullptr);
+    if (m_linkmicGuestId == QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString())
+        releaseLinkmicGuest();
+}
+
+void LivingRoom::releaseLinkmicGuest()
+{
+    if (m_linkmicGuestId.isEmpty())
+        return;
+    if (m_controller)
+        m_controller->removeVideoUser(m_linkmicGuestId);
+    m_linkmicGuestId.clear();
 }
 
 void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)

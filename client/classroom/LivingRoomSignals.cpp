@@ -56,7 +56,11 @@ QString compact(const QJsonValue &data)
 
 void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
 {
-    Q_UNUSED(type)
+    if (m_leaveStarted) {
+        // The lesson was left: its messages change nothing any more.
+        qInfo() << "LivingRoom::slotOnSignalMsg" << "message of a left lesson dropped, type" << type;
+        return;
+    }
     qDebug().noquote() << "LivingRoom::slotOnSignalMsg" << "living:Receive Signal Message:" << forLog(sMsg);
     ClassroomMessage message;
     QString error;

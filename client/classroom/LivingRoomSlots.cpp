@@ -42,7 +42,8 @@ void LivingRoom::slotAddDot_Y(QJsonObject value)
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"), qApp->property("courseTypeFlag").toString() == QLatin1String("1") ? 1 : 3);
     qInfo().noquote() << "LivingRoom::slotAddDot_Y" << "dotJson ==="
-                      << QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+                      << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
+                                               classroom::LoggedEventBytes);
     emit sigAddDot_Y(value);
 }
 
@@ -266,6 +267,8 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
     const QString logId =
         classroom::asText(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("logId")));
     qInfo() << "LivingRoom::slotPraiseStatusInfo" << "logId ==" << logId;
+    if (m_leaveStarted)
+        return;
     classroom::setProp("praiseLogId", logId);
     if (logId == QLatin1String("0"))
         return;

@@ -9,6 +9,7 @@
 #include <AImageButton.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -101,7 +102,9 @@ AImageButton *APraiseWidget::buildCloseButton()
 
 void APraiseWidget::setPraiseData(const QVariantMap &data)
 {
-    const int interval = data.value(QStringLiteral("timeInterval")).toInt();
+    int interval = data.value(QStringLiteral("timeInterval")).toInt();
+    if (interval > 0 && interval < MinIntervalMs)
+        interval = MinIntervalMs;
     m_effect->setPraiseInterval(interval);
     m_encourage->setText(data.value(QStringLiteral("encourage")).toString());
     emit sigPraiseInterval(interval);
@@ -113,17 +116,26 @@ void APraiseWidget::fillNameGrid(const QVariantMap &data, const char *cellClass,
     if (!m_listWidget)
         return;
     const QString ownId = qApp->property("qvzStudentId").toString();
-    const QVariantList entries = data.value(QStringLiteral("praiseStudentDtoList")).toList();
+    QVariantList entries = data.value(QStringLiteral("praiseStudentDtoList")).toList();
+    if (entries.size() > MaxEntries) {
+        qWarning() << "APraiseWidget::fillNameGrid" << "shows the first" << MaxEntries << "of" << entries.size()
+                   << "entries";
+        entries.erase(entries.begin() + MaxEntries, entries.end());
+    }
 
+    // The old cells leave the grid first (from its end), so that deleting
+    // each one no longer searches the grid for it.
     QList<QWidget *> old;
-    for (QWidget *child : m_listWidget->findChildren<QWidget *>())
-        if (child->inherits(cellClass))
-            old.append(child);
-    for (int i = old.size() - 1; i >= 0; --i)
-        delete old.at(i);
+    for (int i = m_nameGrid->count() - 1; i >= 0; --i) {
+        QLayoutItem *item = m_nameGrid->takeAt(i);
+        if (item->widget() && item->widget()->inherits(cellClass))
+            old.append(item->widget());
+        delete item;
+    }
+    qDeleteAll(old);
 
     int index = 0;
-    for (const QVariant &entry : entries) {
+    for (const QVariant &entry : qAsConst(entries)) {
         const QVariantMap student = entry.toMap();
         const QString id = student.value(QStringLiteral("qvzStudentId")).toString();
         // Only a real id marks the student's own entry; names may repeat.

@@ -25,6 +25,11 @@ public:
     enum Page { ListPage = 0, RetryPage = 1, LoadingPage = 2 };
     static constexpr int CloseRevealMs = 20000;
     static constexpr int SlideMs = 200;
+    // The shortest poll and report interval taken from the server's
+    // "timeInterval" (a shorter positive one is raised to it).
+    static constexpr int MinIntervalMs = 1000;
+    // The most entries the list shows (the first ones of the server's list).
+    static constexpr int MaxEntries = 500;
 
     explicit APraiseWidget(QWidget *parent = nullptr);
 

@@ -63,6 +63,12 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
     if (api == QLatin1Char('/') + QLatin1String(AnswerPath)) {
         if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_requestId)
             return;
+        if (!jsonObj.value(QStringLiteral("data")).isObject()) {
+            // An answer that cannot be read ends the packet like a failed request.
+            qWarning("Red packet reply without its data");
+            answerFailed();
+            return;
+        }
         m_answerOutstanding = false;
         const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
         const int gold = data.value(QStringLiteral("coinsCount")).toInt();

@@ -207,7 +207,7 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
         QJsonObject object;
         if (!NativeDataMessage::parseArgument(arguments, &object))
             return;
-        LessonGold::add(NativeDataMessage::integer(object, QStringLiteral("coinsCount")));
+        LessonGold::addFromPage(NativeDataMessage::integer(object, QStringLiteral("coinsCount")));
     } else if (method == QLatin1String("onClose")) {
         if (isHomework())
             emit signalUpdateDiamonds();

@@ -36,8 +36,7 @@ QString encoded(const QString &value)
 // A source address as it may be logged: no query, secrets masked.
 QString loggedUrl(const QString &url)
 {
-    return kwo::LogMask::maskText(QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
-                                      .toString());
+    return kwo::LogMask::maskText(PageErrorEvents::withoutQuery(url));
 }
 
 } // namespace
@@ -89,6 +88,7 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
     m_interactType = interactType;
     m_exerciseId = exciseId;
     m_exerciseLogId = exciseLogId;
+    m_errorEvents.reset();
     m_source = source;
     m_checkAnswer = checkAnswer;
     m_answered = false;
@@ -182,7 +182,7 @@ void InteractQuestionWidget::answerResult(const QVariantList &arguments)
         const QJsonObject data = object.value(QStringLiteral("data")).toObject();
         if (data.contains(QStringLiteral("comboCount")))
             emit signalComboChanged(NativeDataMessage::integer(data, QStringLiteral("comboCount")));
-        LessonGold::add(NativeDataMessage::integer(data, QStringLiteral("coinsCount")));
+        LessonGold::addFromPage(NativeDataMessage::integer(data, QStringLiteral("coinsCount")));
     }
     emit signalCompleteAnswer();
 }
@@ -325,11 +325,13 @@ void InteractQuestionWidget::slotOnConsoleMessage(int level, const QString &mess
 {
     if (level != kConsoleErrorLevel)
         return;
-    // The page's own text goes to the event, not to the log.
+    // The page's own text goes to the event (cut), not to the log; a
+    // repeat goes nowhere.
+    QJsonObject event;
+    if (!m_errorEvents.consoleError(message, source, line, &event))
+        return;
     qInfo() << "InteractQuestionWidget::slotOnConsoleMessage" << level << loggedUrl(source) << line;
-    addPageErrorDot(QJsonObject{{QStringLiteral("message"), message},
-                                {QStringLiteral("source"), source},
-                                {QStringLiteral("line"), line}});
+    addPageErrorDot(event);
 }
 
 void InteractQuestionWidget::slotOnResourceLoadComplete(int requestStatus, QString requestUrl,
@@ -337,10 +339,12 @@ void InteractQuestionWidget::slotOnResourceLoadComplete(int requestStatus, QStri
 {
     if (requestStatus != kResourceFailedStatus)
         return;
+    QJsonObject event;
+    if (!m_errorEvents.resourceError(requestUrl, length, &event))
+        return;
     qInfo() << "InteractQuestionWidget::slotOnResourceLoadComplete" << requestStatus
             << loggedUrl(requestUrl) << length;
-    addPageErrorDot(QJsonObject{{QStringLiteral("requestUrl"), requestUrl},
-                                {QStringLiteral("length"), length}});
+    addPageErrorDot(event);
 }
 
 void InteractQuestionWidget::closeEvent(QCloseEvent *event)

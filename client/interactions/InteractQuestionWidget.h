@@ -2,6 +2,8 @@
 
 #include <ABaseWebWidget.h>
 
+#include "PageErrorEvents.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariantList>
@@ -100,6 +102,7 @@ private:
     int m_interactType = 1;
     QString m_exerciseId;
     QString m_exerciseLogId;
+    PageErrorEvents m_errorEvents;
     int m_source = 0;
     int m_checkAnswer = 1;
     int m_recordState = 0;

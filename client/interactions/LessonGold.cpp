@@ -1,6 +1,7 @@
 #include "LessonGold.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QVariant>
 
 #include <limits>
@@ -12,4 +13,14 @@ int LessonGold::add(int coins)
                                          std::numeric_limits<int>::max()));
     qApp->setProperty("lessonGoldNum", total);
     return total;
+}
+
+bool LessonGold::addFromPage(int coins)
+{
+    if (coins < 0 || coins > MaxPageGain) {
+        qWarning() << "LessonGold: a page's gain of" << coins << "coins left out";
+        return false;
+    }
+    add(coins);
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "AVoiceScoreWidget.h"
 #include "AVoiceTalkWidget.h"
 #include "AWebInteractWidget.h"
+#include "ClassroomValues.h"
 #include "InteractQuestionWidget.h"
 #include "InteractWindowGeometry.h"
 #include "LivingRoom.h"
@@ -505,7 +506,9 @@ void ReplayRoom::slotAddDot_Y(QJsonObject value)
     value.insert(QStringLiteral("userId"), appString("qvzStudentId"));
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"), 2);
-    qInfo() << "ReplayRoom::slotAddDot_Y" << "dotJson ===" << value;
+    qInfo().noquote() << "ReplayRoom::slotAddDot_Y" << "dotJson ==="
+                      << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
+                                               classroom::LoggedEventBytes);
     emit sigAddDot_Y(value);
 }
 

@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTextStream>
 
 namespace {
 QMutex &logMutex()
@@ -20,7 +20,28 @@ QString &logFolder()
     static QString folder;
     return folder;
 }
+
+qint64 &maxFileBytes()
+{
+    static qint64 bytes = KWOLogHandler::MaxFileBytes;
+    return bytes;
+}
 } // namespace
+
+void KWOLogHandler::setMaxFileBytes(qint64 bytes)
+{
+    QMutexLocker lock(&logMutex());
+    maxFileBytes() = bytes;
+}
+
+void KWOLogHandler::rollOver(const QString &path)
+{
+    const auto rolled = [&path](int n) { return path + QLatin1Char('.') + QString::number(n); };
+    QFile::remove(rolled(KeptFiles));
+    for (int n = KeptFiles - 1; n >= 1; --n)
+        QFile::rename(rolled(n), rolled(n + 1));
+    QFile::rename(path, rolled(1));
+}
 
 void KWOLogHandler::install(const QString &logDir)
 {
@@ -70,12 +91,14 @@ void KWOLogHandler::handle(QtMsgType type, const QMessageLogContext &context, co
 {
     QMutexLocker lock(&logMutex());
     const QDateTime now = QDateTime::currentDateTime();
-    const QString line = formatLine(type, context.file, context.line, text, now);
-    QFile file(logFolder() + QLatin1Char('/') + fileName(now));
+    const QByteArray line = formatLine(type, context.file, context.line, text, now).toUtf8() + "\r\n";
+    const QString path = logFolder() + QLatin1Char('/') + fileName(now);
+    const qint64 size = QFileInfo(path).size();
+    if (size > 0 && size + line.size() > maxFileBytes())
+        rollOver(path);
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    QTextStream stream(&file);
-    stream << line << "\r\n";
-    stream.flush();
+    file.write(line);
     file.close();
 }

@@ -9,11 +9,19 @@
 // ("yyyy-MM-dd-hh KWOStudent.log"), as
 // "[yyyy-MM-dd hh:mm:ss ddd]   Debug: File:(file) Line:(n) text".
 // Secret values (tokens, passwords, signatures) are masked before writing.
+// An hour file that reaches the size bound rolls over: it becomes
+// "<name>.1" (the older ones ".2" up to ".<KeptFiles>", the oldest goes)
+// and writing starts a new file of the name.
 class KWOLogHandler
 {
 public:
+    static constexpr qint64 MaxFileBytes = 20 * 1024 * 1024;
+    static constexpr int KeptFiles = 3;
+
     static void install(const QString &logDir);
     static void uninstall();
+    // The size bound keeps its value; tests lower it here.
+    static void setMaxFileBytes(qint64 bytes);
 
     static QString fileName(const QDateTime &time);
     static QString levelWord(QtMsgType type);
@@ -21,5 +29,7 @@ public:
                               const QDateTime &time);
 
 private:
+    // Moves the full file aside as described above.
+    static void rollOver(const QString &path);
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
 };

@@ -12,7 +12,7 @@ const QStringList &secretKeys()
     static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
                                      "sign", "userSig", "password", "secretKey", "appKey", "warrantId", "ptoken",
                                      "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
-                                     "phoneNumber", "phone_number", "mobile",
+                                     "phoneNumber", "phone_number", "mobile", "access_token", "sig", "auth",
                                      // what the student typed
                                      "evaluationContent", "reportReason"};
     return keys;
@@ -90,6 +90,14 @@ QString LogMask::maskText(const QString &text)
     out.replace(quotedScalar, QStringLiteral("\\1\\\"") + hidden + QStringLiteral("\\\""));
     out.replace(pair, QStringLiteral("\\1") + hidden);
     return out;
+}
+
+QString LogMask::excerpt(const QString &text, int maxBytes)
+{
+    const QByteArray utf8 = maskText(text).toUtf8();
+    if (utf8.size() <= maxBytes)
+        return QString::fromUtf8(utf8);
+    return QString::fromUtf8(utf8.left(maxBytes)) + QStringLiteral("... (%1 bytes)").arg(utf8.size());
 }
 
 QString LogMask::headerValue(const QString &name, const QString &value)

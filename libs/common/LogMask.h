@@ -23,6 +23,10 @@ public:
     static QString maskText(const QString &text);
     // A header value as it may be logged.
     static QString headerValue(const QString &name, const QString &value);
+    // Masked text for a log, cut to its first maxBytes UTF-8 bytes; a cut
+    // text ends in "... (N bytes)" with its whole size. The whole text is
+    // masked first, so a cut never leaves part of a secret in clear.
+    static QString excerpt(const QString &text, int maxBytes);
 };
 
 } // namespace kwo

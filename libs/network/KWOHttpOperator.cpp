@@ -22,15 +22,18 @@ const char kReplayId[] = "replayId";
 // The largest reply body taken in; a longer one is cut off and reported as
 // a failed request.
 constexpr qint64 kMaxReplyBytes = 16 << 20;
+// A request or reply body in the log: at most its first 2 KB.
+constexpr int kLoggedBodyBytes = 2048;
 
 QString maskedUrl(const QUrl &url)
 {
-    return kwo::LogMask::maskText(url.toString());
+    return kwo::LogMask::excerpt(url.toString(), kLoggedBodyBytes);
 }
 
 QString maskedJson(const QJsonObject &object)
 {
-    return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+    const QString text = QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
+    return kwo::LogMask::excerpt(text, kLoggedBodyBytes);
 }
 } // namespace
 
@@ -233,7 +236,7 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
     } else {
         const QByteArray body = reply->readAll();
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
-                           << maskedUrl(url) << kwo::LogMask::maskText(QString::fromUtf8(body));
+                           << maskedUrl(url) << kwo::LogMask::excerpt(QString::fromUtf8(body), kLoggedBodyBytes);
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
@@ -243,8 +246,12 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
             wrapped.insert(QStringLiteral("success"), QStringLiteral("true"));
             wrapped.insert(kReplayId, requestId);
             emit sglHttpRequestFinish(path, wrapped, urlText);
-        } else if (!doc.isNull() && !doc.isEmpty() && !(doc.isObject() && doc.object().isEmpty())
-                   && !(doc.isArray() && doc.array().isEmpty())) {
+        } else if (doc.isNull() || doc.isEmpty() || (doc.isObject() && doc.object().isEmpty())
+                   || (doc.isArray() && doc.array().isEmpty())) {
+            // Nothing to hand on: the request failed, and its caller hears so.
+            qWarning().noquote() << "KWOHttpOperator: empty reply:" << maskedUrl(url);
+            emit sglHttpRequestError(path, status, urlText);
+        } else {
             QJsonObject object = QJsonObject::fromVariantMap(doc.toVariant().toMap());
             object.insert(kReplayId, requestId);
             emit sglHttpRequestFinish(path, object, urlText);

@@ -3,6 +3,7 @@
 // a recorded lesson's point.
 #include "ClassroomMessage.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,46 @@ TEST(ClassroomMessage, TakesAnObjectWithCodeAndData)
     ClassroomMessage message;
     ASSERT_TRUE(ClassroomMessage::parse(R"({"code":1000005,"data":{"questionId":"q1"}})", &message));
     EXPECT_EQ(message.data.toObject().value("questionId").toString(), "q1");
+}
+
+// The ids of a message go into requests, properties and the log: only
+// short plain ids are taken, whatever the member ending in "Id".
+TEST(ClassroomMessage, TakesOnlyShortPlainIds)
+{
+    const QString longest(ClassroomMessage::MaxIdChars, QLatin1Char('7'));
+    const auto withId = [](const QString &name, const QJsonValue &id) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 1000013}, {"data", QJsonObject{{name, id}}}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    struct Case
+    {
+        QString name;
+        QJsonValue id;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"logId", longest, true},
+        {"logId", "", true},
+        {"logId", 9007199254740991.0, true},
+        {"handLogId", "a-1_B.2:x", true},
+        {"logId", longest + "7", false},
+        {"logId", QString(900 * 1024, QLatin1Char('1')), false},
+        {"handLogId", "12 34", false},
+        {"exciseLogId", "12\"34", false},
+        {"interactLogId", "12'34", false},
+        {"qvzStudentId", QStringLiteral("12\n34"), false},
+        {"logId", QStringLiteral("编号"), false},
+        {"studentName", QString(500, QLatin1Char('a')), true},  // not an id
+    };
+    for (const Case &c : cases) {
+        ClassroomMessage message;
+        QString error;
+        EXPECT_EQ(ClassroomMessage::parse(withId(c.name, c.id), &message, &error), c.taken)
+            << c.name.toStdString() << " " << c.id.toVariant().toString().left(40).toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(error.contains(c.name)) << error.toStdString();
+        }
+    }
 }
 
 TEST(ClassroomMessage, CountsNestingOutsideStrings)

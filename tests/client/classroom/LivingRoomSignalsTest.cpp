@@ -6,6 +6,7 @@
 #include "LivingRoom.h"
 
 #include "ALoadingPage.h"
+#include "APraiseWidget.h"
 #include "AMaskPopWidget.h"
 #include "ASequenceFramePicturesAnimation.h"
 #include "AToastWidget.h"
@@ -42,6 +43,8 @@ public:
     static QTimer &switchRoomTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
     static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_answerWidget; }
     static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
+    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
+    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
     // The restore of an entry with this live status in the lesson
     // parameters.
     static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
@@ -204,6 +207,58 @@ TEST_F(SignalsSession, CodesStoreIdsAndAskTheServer)
         EXPECT_TRUE(waitUntil([&] { return requests(row.path) == before + 1; })) << row.path;
     }
     EXPECT_EQ(qApp->property("handLogId").toString(), "8");
+}
+
+// An id beyond a short plain text drops its message with one line: it
+// reaches no property, no request and no log whole.
+TEST_F(SignalsSession, LongIdsDropTheirMessage)
+{
+    ASSERT_TRUE(enter());
+    // The entry's praise status opens its board first.
+    ASSERT_TRUE(waitUntil([&] { return requests("user/live/praise/getPraiseList") == 1; }));
+    settle(200);
+    qApp->setProperty("praiseLogId", "p-0");
+    qApp->setProperty("handLogId", "h-0");
+    const QString huge(900 * 1024, QLatin1Char('9'));
+    LogCapture log;
+    send(1000013, QJsonObject{{"logId", huge}});
+    send(1000008, QJsonObject{{"logId", "h 1"}});
+    send(1000010, QJsonObject{{"logId", huge}});
+    send(1000019, QJsonObject{{"logId", "1"}, {"qvzStudentId", huge}});
+    settle(300);
+    EXPECT_EQ(log.count("message ignored"), 4) << log.text().left(2000).toStdString();
+    EXPECT_LT(log.text().size(), 64 * 1024);
+    EXPECT_EQ(qApp->property("praiseLogId").toString(), "p-0");
+    EXPECT_EQ(qApp->property("handLogId").toString(), "h-0");
+    EXPECT_EQ(requests("user/live/praise/getPraiseList"), 1);
+    EXPECT_EQ(requests("user/live/group/getSpeakResult"), 0);
+    EXPECT_EQ(controller->getVideoUser("tav_s_" + huge), nullptr);
+}
+
+// Link-mic turns of students the room does not know: one member stands for
+// the current one and goes when its turn ends; known members stay.
+TEST_F(SignalsSession, LinkmicOfUnknownStudentsKeepsOneMember)
+{
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitUntil([&] { return controller->getVideoUser("tav_s_2") != nullptr; }));
+    const int known = controller->getVideoUsers().size();
+    for (int id = 100; id < 300; ++id)
+        send(1000019, QJsonObject{{"logId", id}, {"qvzStudentId", id}, {"studentName", "访客"}});
+    EXPECT_EQ(controller->getVideoUsers().size(), known + 1);
+    VideoUser *guest = controller->getVideoUser("tav_s_299");
+    ASSERT_NE(guest, nullptr);
+    EXPECT_TRUE(guest->isLectureLinkmic());
+    EXPECT_EQ(controller->getLinkmicUser(), guest);
+    send(1000020, QJsonObject{{"logId", 299}, {"qvzStudentId", 299}});
+    EXPECT_EQ(controller->getVideoUsers().size(), known);
+    EXPECT_EQ(controller->getVideoUser("tav_s_299"), nullptr);
+    EXPECT_EQ(controller->getLinkmicUser(), nullptr);
+
+    // A known classmate's turn keeps the classmate.
+    send(1000019, QJsonObject{{"logId", 7}, {"qvzStudentId", 2}});
+    send(1000020, QJsonObject{{"logId", 7}, {"qvzStudentId", 2}});
+    EXPECT_NE(controller->getVideoUser("tav_s_2"), nullptr);
+    EXPECT_EQ(controller->getVideoUsers().size(), known);
 }
 
 // A combo of the local student goes to the window's own count, any other
@@ -522,6 +577,98 @@ TEST_F(SignalsSession, RestoreOfTheLinkmic)
     Access::restoreWith(*window, linkmic(2, 2));
     EXPECT_TRUE(waitUntil([&] { return popup->isVisible(); }));
     EXPECT_EQ(qApp->property("linkmicStudentId").toString(), "2");
+}
+
+// The teacher goes on while the student leaves: whatever the room's topic
+// carries once the exit was confirmed changes nothing, no wait of the left
+// lesson moves, asks or polls after it, and the next entry shows nothing of
+// it.
+TEST_F(SignalsSession, MessagesDuringTheExitAreDropped)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute(
+        "user/live/praise/getPraiseList",
+        R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
+    ASSERT_TRUE(enter());
+    window->setSwitchRoomWaitMs(300);
+    const auto teacher = [](int code, const std::string &id, const QJsonObject &data) {
+        return SdkHarness::teacherText(code, id, message(code, data).toStdString());
+    };
+    // Once the student hears the room.
+    ASSERT_TRUE(publishUntil(teacher(1050008, "combo", QJsonObject{{"qvzStudentId", "1"}, {"comboCount", 5}}),
+                             [] { return qApp->property("localCombo").toInt() == 5; }));
+    // Before the exit: the lecturer's class, then the assistant's class,
+    // which starts the transition's room move.
+    send(1000001, QJsonObject());
+    send(1000003, QJsonObject());
+    ASSERT_TRUE(Access::switchRoomTimer(*window).isActive());
+    window->firstFrameTimer()->start();
+    Access::groupInitTimer(*window).start();
+
+    QSignalSpy passed(controller.get(), &LivingRoomController::signalOnSignalMsg);
+    LogCapture log;
+    window->beforeLeaveRoom(false);
+    EXPECT_FALSE(Access::switchRoomTimer(*window).isActive());
+    EXPECT_FALSE(window->firstFrameTimer()->isActive());
+    EXPECT_FALSE(Access::groupInitTimer(*window).isActive());
+    // The entry's own praise board went with the leave.
+    settle(300);
+    const int lists = requests("user/live/praise/getPraiseList");
+    const int stars = requests("user/live/praise/getPraiseStar");
+
+    // The controller still hears the room while it waits for its logout.
+    ASSERT_TRUE(harness().publishLines(
+        harness().downTopic(),
+        {teacher(1000005, "vote", kVote), teacher(1000013, "praise", QJsonObject{{"logId", "late"}}),
+         teacher(1000003, "assistant", QJsonObject()), teacher(1000039, "invite", QJsonObject())}));
+    ASSERT_TRUE(waitUntil([&] { return passed.count() >= 4; }));
+    settle(700);
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    EXPECT_EQ(Access::praiseBoard(*window), nullptr);
+    EXPECT_NE(qApp->property("praiseLogId").toString(), "late");
+    EXPECT_EQ(requests("user/live/praise/getPraiseList"), lists);
+    EXPECT_EQ(requests("user/live/praise/getPraiseStar"), stars);
+    EXPECT_FALSE(controller->isPraisePolling());
+    EXPECT_FALSE(Access::switchRoomTimer(*window).isActive());
+    EXPECT_EQ(qApp->property("roomType").toInt(), 1);
+    EXPECT_TRUE(livingsession::bridgeCalls(log, {"Leave", "Join"}).isEmpty());
+    EXPECT_FALSE(Access::speakInvite(*window) && Access::speakInvite(*window)->isVisible());
+
+    // The leave ends; the next entry starts clean.
+    controller->leaveLivingRoom(false);
+    const int enters = requests("user/live/studentEnterRoom");
+    settle(300);
+    EXPECT_EQ(requests("user/live/studentEnterRoom"), enters);
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    EXPECT_EQ(Access::praiseBoard(*window), nullptr);
+    // And its own messages are handled again.
+    send(1000005, kVote);
+    ASSERT_NE(Access::voteCard(*window), nullptr);
+    EXPECT_TRUE(Access::voteCard(*window)->isVisible());
+}
+
+// The praise poll ends with the lesson however it is left: the controller's
+// own leave ends it, and a praise status that comes back after the window's
+// leave opens no board and starts no poll.
+TEST_F(SignalsSession, PraisePollEndsWithTheLeave)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute(
+        "user/live/praise/getPraiseList",
+        R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
+    ASSERT_TRUE(enter());
+    send(1000013, QJsonObject{{"logId", "p-1"}});
+    ASSERT_TRUE(waitUntil([&] { return controller->isPraisePolling(); }));
+    controller->leaveLivingRoom(false);
+    EXPECT_FALSE(controller->isPraisePolling());
+
+    ASSERT_TRUE(enter());
+    window->beforeLeaveRoom(false);
+    const int lists = requests("user/live/praise/getPraiseList");
+    emit controller->sigPraiseStatusInfo(QJsonObject{{"success", true}, {"data", QJsonObject{{"logId", "p-2"}}}});
+    settle(500);
+    EXPECT_EQ(Access::praiseBoard(*window), nullptr);
+    EXPECT_EQ(requests("user/live/praise/getPraiseList"), lists);
+    EXPECT_FALSE(controller->isPraisePolling());
 }
 
 } // namespace

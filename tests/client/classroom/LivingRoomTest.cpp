@@ -413,6 +413,21 @@ TEST_F(LivingRoomTest, ALeaveEndsThePendingRestoreAndADeletedWindowLeavesNothing
     emit local.signalAudioStateChanged(true, false);
 }
 
+// An analytics event goes on whole, and only its first 2 KB to the log.
+TEST_F(LivingRoomTest, AnEventsLogLineIsBounded)
+{
+    QSignalSpy events(window.get(), &LivingRoom::sigAddDot_Y);
+    const QString text(200000, QLatin1Char('e'));
+    testsupport::LogCapture log;
+    window->slotAddDot_Y(QJsonObject{{"eventId", "interactiveFEJSOrResourceError"},
+                                     {"extraValue", QJsonObject{{"message", text}}}});
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.at(0).at(0).toJsonObject().value("extraValue").toObject().value("message").toString(), text);
+    ASSERT_TRUE(log.has("LivingRoom::slotAddDot_Y"));
+    for (const QString &line : log.linesWith("LivingRoom::slotAddDot_Y"))
+        EXPECT_LT(line.toUtf8().size(), 3 * 1024);
+}
+
 TEST_F(LivingRoomTest, TeacherFrameSetsVideoStatusAndItsAbsenceTheNetworkError)
 {
     ASSERT_TRUE(open(Lesson{}));

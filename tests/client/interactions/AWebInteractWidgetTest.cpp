@@ -42,6 +42,11 @@ TEST_F(AWebInteractWidgetTest, GameDiamondsAddToTheLessonGold)
         {"missing", {QString("{}")}, 10},
         {"not json", {QString("coins 5")}, 10},
         {"no argument", {}, 10},
+        {"negative", {QString("{\"coinsCount\":-500}")}, 10},
+        {"beyond the bound", {QString("{\"coinsCount\":10001}")}, 10},
+        {"huge", {QString("{\"coinsCount\":1e20}")}, 10},
+        {"the bound", {QString("{\"coinsCount\":10000}")}, 10010},
+        {"none", {QString("{\"coinsCount\":0}")}, 10},
     };
     for (const auto &c : cases) {
         qApp->setProperty("lessonGoldNum", 10);

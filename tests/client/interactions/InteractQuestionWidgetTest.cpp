@@ -3,12 +3,15 @@
 // analytics events and the calls that only signal the owner.
 #include "InteractQuestionWidget.h"
 
+#include "LogCapture.h"
+
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +114,8 @@ TEST_F(InteractQuestionWidgetTest, AnAnsweredQuestionCompletesAndEarnsItsGold)
         {"empty object", {QString("{}")}, {}, 10},
         {"not json", {QString("{\"success\":true,")}, {}, 10},
         {"no argument", {}, {}, 10},
+        {"negative coins", {QString("{\"success\":true,\"data\":{\"coinsCount\":-100000}}")}, {}, 10},
+        {"coins beyond the bound", {QString("{\"success\":true,\"data\":{\"coinsCount\":2000000000}}")}, {}, 10},
     };
     for (const auto &c : cases) {
         qApp->setProperty("lessonGoldNum", 10);
@@ -147,7 +152,7 @@ TEST_F(InteractQuestionWidgetTest, PageErrorsBecomeEventsOfTheExercise)
                              {"eventType", "interactiveTraceLog"},
                              {"messageId", "log-77"}};
     const QJsonObject extras[] = {
-        {{"message", "x is not defined"}, {"source", "https://exercise.test/a.js?token=t1"}, {"line", 12}},
+        {{"message", "x is not defined"}, {"source", "https://exercise.test/a.js"}, {"line", 12}},
         {{"requestUrl", "https://exercise.test/big.mp3"}, {"length", 5000000000LL}},
     };
     for (int i = 0; i < 2; ++i) {
@@ -157,6 +162,31 @@ TEST_F(InteractQuestionWidgetTest, PageErrorsBecomeEventsOfTheExercise)
     }
     EXPECT_EQ(events.at(1).at(0).toJsonObject().value("extraValue").toObject().value("length").toVariant().toLongLong(),
               5000000000LL);
+
+    // A page that keeps failing: repeats go nowhere, the page's text is cut,
+    // and the page has its share of events until the next question.
+    events.clear();
+    testsupport::LogCapture log;
+    const QString text(100000, QLatin1Char('t'));
+    for (int i = 0; i < 1000; ++i) {
+        window.slotOnConsoleMessage(4, "x is not defined", "https://exercise.test/a.js?token=t1", 12);
+        window.slotOnConsoleMessage(4, text + QString::number(i), "https://exercise.test/a.js?sig=s1&auth=a1#frag", i);
+        window.slotOnResourceLoadComplete(4, "https://exercise.test/c.png?access_token=t" + QString::number(i), 0);
+    }
+    // The two events above had their share of the page already.
+    EXPECT_EQ(events.size(), PageErrorEvents::MaxPerPage - 2);
+    for (const QList<QVariant> &event : events) {
+        const QJsonObject extra = event.at(0).toJsonObject().value("extraValue").toObject();
+        EXPECT_LE(extra.value("message").toString().size(), PageErrorEvents::MaxTextChars);
+        EXPECT_FALSE(extra.value("source").toString().contains('?'));
+        EXPECT_FALSE(extra.value("source").toString().contains('#'));
+        EXPECT_FALSE(extra.value("requestUrl").toString().contains('?'));
+    }
+    EXPECT_LE(log.lines().size(), PageErrorEvents::MaxPerPage + 5);
+    EXPECT_FALSE(log.text().contains("t1"));
+    window.loadExercise(1, "c", "d", "q", "log-78", 0, 2);
+    window.slotOnConsoleMessage(4, "x is not defined", "https://exercise.test/a.js", 12);
+    EXPECT_EQ(events.size(), PageErrorEvents::MaxPerPage - 1);
 }
 
 TEST_F(InteractQuestionWidgetTest, OwnerCallsSignalOnlyUnderTheirExactNames)

@@ -113,6 +113,27 @@ TEST_P(PraiseBoard, FillsFourToARowAndARefillLeavesNoOldCell)
     EXPECT_EQ(cellAt(*board, 1, 0), nullptr);
 }
 
+// A list beyond the bound shows its first entries only; refilling it
+// leaves only the new cells.
+TEST_P(PraiseBoard, AHugeListShowsItsFirstEntries)
+{
+    const Skin &skin = GetParam();
+    std::unique_ptr<APraiseWidget> board(skin.make());
+    ASSERT_EQ(APraiseWidget::MaxEntries, 500);
+    for (int round = 0; round < 2; ++round) {
+        board->setPraiseData(praiseData(20000));
+        EXPECT_EQ(cells(*board, skin.cellClass).size(), APraiseWidget::MaxEntries);
+        EXPECT_EQ(board->nameGrid()->count(), APraiseWidget::MaxEntries);
+        EXPECT_TRUE(skin.marked(cellAt(*board, 0, 1)));
+        const int last = APraiseWidget::MaxEntries - 1;
+        EXPECT_EQ(skin.shownName(cellAt(*board, last / 4, last % 4)), QStringLiteral("学生%1").arg(last));
+        EXPECT_EQ(cellAt(*board, last / 4 + 1, 0), nullptr);
+    }
+    board->setPraiseData(praiseData(2));
+    EXPECT_EQ(cells(*board, skin.cellClass).size(), 4);
+    EXPECT_EQ(board->nameGrid()->count(), 4);
+}
+
 TEST_P(PraiseBoard, MarksTheOwnIdNotTheOwnName)
 {
     const Skin &skin = GetParam();
@@ -152,6 +173,17 @@ TEST_P(PraiseBoard, IntervalAndEncourageLineComeFromTheData)
     board->setPraiseData(praiseData(1, {{"encourage", "<i>加油</i>"}}));
     EXPECT_EQ(board->encourageLabel()->text(), QStringLiteral("<i>加油</i>"));
     EXPECT_EQ(board->encourageLabel()->textFormat(), Qt::PlainText);
+
+    // The server's interval is raised to the floor; none stays none.
+    for (const int given : {10, 1, 999, 1000, 1500, -3}) {
+        interval.clear();
+        board->setPraiseData(praiseData(1, {{"timeInterval", given}}));
+        ASSERT_EQ(interval.size(), 1);
+        const int expected = given > 0 ? qMax(given, APraiseWidget::MinIntervalMs) : given;
+        EXPECT_EQ(interval.at(0).at(0).toInt(), expected) << given;
+        EXPECT_EQ(board->praiseEffect()->reportTimer().interval(), qMax(0, expected)) << given;
+    }
+    EXPECT_EQ(APraiseWidget::MinIntervalMs, 1000);
 
     QSignalSpy added(board.get(), &APraiseWidget::sigPraiseCountAdd);
     board->setThumbUpTotalCount(1000);

@@ -183,6 +183,34 @@ TEST_F(RedPacket, TakenRewardShowsAlreadyTakenWithoutGold)
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
 }
 
+// An answer that is empty or cannot be read ends the packet like a failed
+// request: "already taken", no gold, and the overlay closes.
+TEST_F(RedPacket, EmptyOrUnreadableAnswerEndsThePacket)
+{
+    const std::string replies[] = {
+        R"("body": "{}", "contentType": "application/json")",
+        R"("body": "[]", "contentType": "application/json")",
+        R"("body": "not json")",
+        R"("json": {"success": true, "data": "gold"})",
+    };
+    for (const std::string &reply : replies) {
+        SCOPED_TRACE(reply);
+        ASSERT_TRUE(sim.resetRoutes());
+        ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kAnswerPath) + "\", " + reply + "}"));
+        auto widget = overlay();
+        QSignalSpy finished(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished);
+        QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
+        widget->show();
+        widget->startAnimation(false);
+        ASSERT_TRUE(closed.wait(5000));
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        EXPECT_FALSE(widget->isVisible());
+        EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+    }
+}
+
 TEST_F(RedPacket, ComboWordChangesFromTheTwentySixthClick)
 {
     auto widget = overlay(2000);

@@ -51,4 +51,41 @@ TEST(LogHandlerTest, MessagesLandInTheHourFileWithSecretsMasked)
     EXPECT_TRUE(content.contains("\r\n"));
 }
 
+// A full hour file rolls over: the log folder never holds more than the
+// bound times the kept files, and the newest lines are in the file of the
+// hour's name.
+TEST(LogHandlerTest, AFullFileRollsOverAndFewAreKept)
+{
+    ASSERT_EQ(KWOLogHandler::MaxFileBytes, 20 * 1024 * 1024);
+    testsupport::TempDir tmp;
+    const QString folder = QString::fromStdString(tmp.file("log/appLog"));
+    constexpr qint64 bound = 16 * 1024;
+    KWOLogHandler::setMaxFileBytes(bound);
+    KWOLogHandler::install(folder);
+    const QString filler(200, QLatin1Char('x'));
+    for (int i = 0; i < 1000; ++i)
+        qDebug().noquote() << "line" << i << filler;
+    qDebug().noquote() << "the last line";
+    KWOLogHandler::uninstall();
+    KWOLogHandler::setMaxFileBytes(KWOLogHandler::MaxFileBytes);
+
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    // One hour file (two when the hour turned meanwhile), each with its
+    // kept roll-overs.
+    ASSERT_GE(files.size(), 1 + KWOLogHandler::KeptFiles);
+    EXPECT_LE(files.size(), 2 * (1 + KWOLogHandler::KeptFiles));
+    qint64 total = 0;
+    for (const QFileInfo &f : files) {
+        EXPECT_LE(f.size(), bound) << f.fileName().toStdString();
+        total += f.size();
+    }
+    EXPECT_LE(total, 2 * (1 + KWOLogHandler::KeptFiles) * bound);
+    const QFileInfo current(folder + "/" + KWOLogHandler::fileName(QDateTime::currentDateTime()));
+    ASSERT_TRUE(current.exists());
+    EXPECT_TRUE(QString::fromStdString(testsupport::readFile(current.absoluteFilePath().toStdString()))
+                    .contains("the last line"));
+    EXPECT_TRUE(QFileInfo::exists(current.absoluteFilePath() + ".1"));
+    EXPECT_FALSE(QFileInfo::exists(current.absoluteFilePath() + "." + QString::number(KWOLogHandler::KeptFiles + 1)));
+}
+
 } // namespace

@@ -44,6 +44,9 @@ TEST(LogMask, MasksSecretsInsideFreeText)
         // The login events name the phone number with a colon of its own.
         {R"({"phone_number:":"13800000000","a":1})", R"({"phone_number:":"***","a":1})"},
         {R"({"phone_number":13800000000})", R"({"phone_number":"***"})"},
+        {"https://cdn/a.js?access_token=t1&sig=s2&auth=a3&v=1", "https://cdn/a.js?access_token=***&sig=***&auth=***&v=1"},
+        {R"({"access_token":"t1","sig":"s2","auth":"a3","author":"Li"})",
+         R"({"access_token":"***","sig":"***","auth":"***","author":"Li"})"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LogMask::maskText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -82,4 +85,17 @@ TEST(LogMask, HeaderValues)
     EXPECT_EQ(LogMask::headerValue("ptkwozxswin", "t"), "***");
     EXPECT_EQ(LogMask::headerValue("ptoken", "t"), "***");
     EXPECT_EQ(LogMask::headerValue("systemType", "windows"), "windows");
+}
+
+// A text for a log cut to its first bytes, masked before the cut.
+TEST(LogMask, ExcerptsAreMaskedThenCut)
+{
+    EXPECT_EQ(LogMask::excerpt("token=abc&x=1", 100), "token=***&x=1");
+    const QString secret = QStringLiteral("token=") + QString(3000, QLatin1Char('s'));
+    EXPECT_EQ(LogMask::excerpt(secret, 20), "token=***");
+    const QString big = QString(5000, QLatin1Char('x')) + QStringLiteral("&token=abc");
+    const QString cut = LogMask::excerpt(big, 2048);
+    EXPECT_TRUE(cut.startsWith(QString(2048, QLatin1Char('x'))));
+    EXPECT_TRUE(cut.endsWith("... (5010 bytes)")) << cut.right(40).toStdString();
+    EXPECT_LT(cut.size(), 2100);
 }

@@ -1,5 +1,6 @@
 #include "KWOHttpOperator.h"
 
+#include "LogCapture.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
@@ -111,6 +112,7 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
          QJsonObject{{"data", ""}, {"message", "no json format"}, {"success", "true"}}},
         {"top-level array", R"({"path":"/api/reply","body":"[1,2]","contentType":"application/json"})", true,
          QJsonObject{}},
+        // Nothing to hand on: reported as a failed request.
         {"empty object", R"({"path":"/api/reply","body":"{}","contentType":"application/json"})", false, {}},
         {"empty array", R"({"path":"/api/reply","body":"[]","contentType":"application/json"})", false, {}},
     };
@@ -127,13 +129,14 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
             QJsonObject expected = c.expected;
             expected.insert("replayId", id);
             EXPECT_EQ(finished.at(0).at(1).toJsonObject(), expected);
+            EXPECT_TRUE(failed.isEmpty());
         } else {
-            recorded("/api/reply");
-            // The answer is on its way once the server has it; give it time
-            // to arrive and be dropped.
-            EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty(); }, 500));
+            ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));
+            EXPECT_EQ(failed.at(0).at(0).toString(), "/api/reply");
+            EXPECT_EQ(failed.at(0).at(1).toInt(), 200);
+            // Once: no finish comes after it.
+            EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty() || failed.size() > 1; }, 300));
         }
-        EXPECT_TRUE(failed.isEmpty());
     }
 }
 
@@ -384,6 +387,39 @@ TEST_F(KWOHttpOperatorTest, SecretsStayOutOfTheLog)
         else
             EXPECT_EQ(r.toObject().value("query").toObject().value("token").toString(), "query-SECRET");
     }
+}
+
+// A large request or reply body goes whole to the server and to the caller,
+// and only its first 2 KB (masked) to the log.
+TEST_F(KWOHttpOperatorTest, TheLogHoldsTheFirstTwoKilobytesOfABody)
+{
+    const QString big(200 * 1024, QLatin1Char('x'));
+    route(R"({"method":"*","path":"/api/big","json":{"ok":true,"token":"reply-SECRET","blob":")" + big.toStdString() +
+          R"("}})");
+    QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
+    testsupport::LogCapture log;
+    op->post(kJsonHeader, QJsonObject{{"token", "body-SECRET"}, {"logId", big}}, "api/big", {});
+    // An address stays within what servers take.
+    op->get({}, QJsonObject{{"logId", QString(6 * 1024, QLatin1Char('y'))}}, "api/big", {});
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }));
+    for (const QList<QVariant> &signal : finished)
+        EXPECT_EQ(signal.at(1).toJsonObject().value("blob").toString().size(), big.size());
+    const QJsonArray requests = recorded("/api/big", 2);
+    ASSERT_EQ(requests.size(), 2);
+    int longest = 0;
+    for (const QJsonValue &request : requests)
+        longest = qMax(longest, request.toObject().value("body").toString().size());
+    EXPECT_GT(longest, big.size());
+
+    // A line names the address and the body: each at most 2 KB.
+    int cut = 0;
+    for (const QString &line : log.lines()) {
+        EXPECT_LT(line.toUtf8().size(), 5 * 1024) << line.left(200).toStdString();
+        if (line.contains("bytes)"))
+            ++cut;
+    }
+    EXPECT_GE(cut, 3) << "the post's body, the get's address and the replies";
+    EXPECT_FALSE(log.text().contains("SECRET"));
 }
 
 } // namespace
