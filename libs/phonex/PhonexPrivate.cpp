@@ -183,7 +183,9 @@ bool PhonexPrivate::realTimeMark(const Phonex::Params& p, bool externData) {
     return true;
   }
   if (useExternData) {
-    if (startEngine()) state = Phonex::doMark;
+    // A refusal now is this call's answer, not a later score.
+    if (!startEngine(false)) return false;
+    state = Phonex::doMark;
     return true;
   }
   return start();
@@ -371,7 +373,7 @@ bool PhonexPrivate::saveWAVFile(const QString& path) {
   return true;
 }
 
-bool PhonexPrivate::startEngine() {
+bool PhonexPrivate::startEngine(bool reportFailure) {
   const QByteArray text = EngineTexts::request(params, format, testMode, authInfo.qvzStudentId, warrantId);
   qDebug().noquote() << "Phonex::start_ssound" << masked(text);
   char id[64] = {0};
@@ -385,7 +387,13 @@ bool PhonexPrivate::startEngine() {
     return true;
   }
   ssound_cancel(engine);
-  markResult(false, QStringLiteral("error: ssound start failed. %1").arg(rc), QString());
+  const QString error = QStringLiteral("error: ssound start failed. %1").arg(rc);
+  if (reportFailure) {
+    markResult(false, error, QString());
+  } else {
+    qDebug().noquote() << "Phonex::start_ssound" << error;
+    resultSent = true;
+  }
   return false;
 }
 
