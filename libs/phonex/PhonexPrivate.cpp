@@ -358,6 +358,8 @@ bool PhonexPrivate::saveWAVFile(const QString& path) {
     qDebug().noquote() << "Phonex::saveWAVFile" << "error: open wav file failed.";
     return false;
   }
+  // A student's voice: readable by the user only.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   // The header tells the format the evaluation was recorded in.
   const QAudioFormat f = evaluationFormat.isValid() ? evaluationFormat : format;
   const QByteArray header = WavFile::header(f, fedBytes);

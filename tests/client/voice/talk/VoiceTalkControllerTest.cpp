@@ -13,7 +13,9 @@
 #include <phonex/Phonex.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -102,6 +104,14 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
     ASSERT_TRUE(waitUntil([&] { return frames.count() >= 60; }));
     controller->stopMark(false, sentence(2));
     ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
+    // On its way the recording lies in the user's own folder, for the user only.
+    const QFileInfo wav(controller->wavPath());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_TRUE(wav.exists());
+    EXPECT_EQ(wav.permissions() & others, QFile::Permissions());
+    EXPECT_NE(wav.absolutePath(), QDir::tempPath());
+    EXPECT_EQ(QFileInfo(wav.absolutePath()).permissions() & others, QFile::Permissions());
     controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 4}});
     EXPECT_EQ(controller->currentIndex(), 3);
     ASSERT_TRUE(waitUntil([&] { return lastOf(bodies(kSave)).value("sentenceId").toString() == "vt-s3"; }, 20000));
