@@ -157,7 +157,7 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
   StopPlay();
   const quint64 run = d->run;
   d->lastError.clear();
-  d->timeline->load(param.startTime, points);
+  d->timeline->load(param.startTime, points, param.endTime);
 
   QString error;
   if (param.type == PlayBackParam::TwoStreams) {
