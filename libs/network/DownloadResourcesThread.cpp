@@ -201,6 +201,9 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
     m_metaPath = m_tmpPath + QStringLiteral(".meta");
     m_validator.clear();
     m_fileSize = -1;
+    const double maxBytes = task.value(QStringLiteral("maxBytes")).toDouble(-1);
+    m_maxBytes = maxBytes >= 1 && maxBytes < 9e18 ? static_cast<qint64>(maxBytes) : -1;
+    m_keepPartial = task.value(QStringLiteral("keepPartial")).toBool(true);
     m_runningGeneration = generation;
     m_downloading = true;
     {
@@ -225,6 +228,9 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
 
     m_downloadBytes = 0;
     m_downloadTotalBytes = 0;
+    // Without resumes, a leftover is never continued.
+    if (!m_keepPartial)
+        temporaryFileOperations(DeleteFile);
     if (!QFileInfo::exists(m_tmpPath)) {
         temporaryFileOperations(CreateFile);
     } else if (!temporaryFileOperations(LoadHeader)) {
@@ -297,6 +303,10 @@ bool DownloadResourcesThread::acceptReply()
         }
         if (total >= 0)
             m_fileSize = total;
+        if (exceedsBound(m_fileSize) || exceedsBound(m_downloadBytes + length)) {
+            failOversized(qMax(m_fileSize, m_downloadBytes + length));
+            return false;
+        }
         if (!validator.isEmpty())
             m_validator = validator;
         saveMeta();
@@ -319,6 +329,10 @@ bool DownloadResourcesThread::acceptReply()
         m_validator = replyValidator();
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
         m_fileSize = announced.isValid() ? announced.toLongLong() : -1;
+        if (exceedsBound(m_fileSize)) {
+            failOversized(m_fileSize);
+            return false;
+        }
         saveMeta();
         return true;
     }
@@ -480,6 +494,11 @@ void DownloadResourcesThread::readyRead()
         const qint64 got = m_reply->read(m_readBuffer.data(), kReadPiece);
         if (got <= 0)
             break;
+        if (exceedsBound(m_downloadBytes + m_replyBytes + got)) {
+            file.close();
+            failOversized(m_downloadBytes + m_replyBytes + got);
+            return;
+        }
         written = file.write(m_readBuffer.constData(), got) == got;
         if (written)
             m_replyBytes += got;
@@ -519,7 +538,7 @@ void DownloadResourcesThread::downloadFinished()
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && m_replyBytes < announced.toLongLong()) {
         qWarning() << objectName() << "body ended after" << m_replyBytes << "of" << announced.toLongLong() << "bytes";
-        temporaryFileOperations(WriteHeader);
+        keepOrDiscardPartial();
         emit signalDownloadFinished(false, endDownload());
         return;
     }
@@ -544,7 +563,7 @@ void DownloadResourcesThread::downloadError(QNetworkReply::NetworkError code)
             if (!m_downloading)
                 return;
         }
-        temporaryFileOperations(WriteHeader);
+        keepOrDiscardPartial();
     } else {
         temporaryFileOperations(DeleteFile);
     }
@@ -560,7 +579,7 @@ void DownloadResourcesThread::downloadTimeout()
         qInfo() << objectName() << "downloading";
         return;
     }
-    temporaryFileOperations(WriteHeader);
+    keepOrDiscardPartial();
     const QString dest = m_dest;
     emit signalDownloadFinished(false, endDownload());
     qWarning() << QStringLiteral("%1 download timeout").arg(dest);
@@ -578,8 +597,21 @@ void DownloadResourcesThread::stopIfCurrent(quint64 generation, const QString &u
         if (!m_downloading)
             return;
     }
-    temporaryFileOperations(WriteHeader);
+    keepOrDiscardPartial();
     emit signalDownloadPasued(endDownload());
+}
+
+void DownloadResourcesThread::keepOrDiscardPartial()
+{
+    temporaryFileOperations(m_keepPartial ? WriteHeader : DeleteFile);
+}
+
+void DownloadResourcesThread::failOversized(qint64 bytes)
+{
+    qWarning() << objectName() << "the file passes its bound of" << m_maxBytes << "bytes:" << bytes;
+    releaseRequest();
+    temporaryFileOperations(DeleteFile);
+    emit signalDownloadFinished(false, endDownload());
 }
 
 QJsonObject DownloadResourcesThread::endDownload()

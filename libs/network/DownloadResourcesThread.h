@@ -23,6 +23,12 @@ class QTimer;
 // again from 0, never spliced. On success the content after the header is
 // written to the target and the temporary files are removed.
 //
+// Two task keys bound a download: "maxBytes" (a number above 0) ends it as
+// a failure once the file is announced or received larger than that, and
+// "keepPartial" false removes the temporary files whenever the download
+// ends without the file (stopped, stalled, dropped) instead of keeping them
+// for a resume.
+//
 // assignTask, isBusy, currentTask, stopDownloadFile and requestQuit are
 // called from the owner's thread; everything else runs on the worker's
 // thread. Signals reach the owner queued.
@@ -95,6 +101,13 @@ private:
     void saveMeta();
     bool finaliseTarget();
     void stopIfCurrent(quint64 generation, const QString &url);
+    // The download ends without the file: keeps the temporary file for a
+    // resume, or removes it when the task says so.
+    void keepOrDiscardPartial();
+    // Whether content of that many bytes passes the task's bound.
+    bool exceedsBound(qint64 bytes) const { return m_maxBytes > 0 && bytes > m_maxBytes; }
+    // Ends the download as a failure for passing the bound.
+    void failOversized(qint64 bytes);
     // Ends the running download: copies the task, clears the state,
     // releases the request and ends the local event loop.
     QJsonObject endDownload();
@@ -135,4 +148,6 @@ private:
     QString m_metaPath;
     QByteArray m_validator; // ETag or Last-Modified of the server's file, empty when unknown
     qint64 m_fileSize = -1; // size of the server's file, -1 when unknown
+    qint64 m_maxBytes = -1; // the task's bound, -1 when none
+    bool m_keepPartial = true;
 };
