@@ -103,13 +103,18 @@ protected:
         for (const auto &p : session)
             qApp->setProperty(p.first, QString::fromUtf8(p.second));
         qApp->setProperty("lessonGoldNum", 10);
+        qApp->setProperty("exerciseHost", "https://games.test");
         qApp->setProperty("replayExerciseInfo", QVariant());
         room = std::make_unique<ReplayRoom>(nullptr);
         room->resize(1434, 810);
         room->show();
     }
 
-    void TearDown() override { room.reset(); }
+    void TearDown() override
+    {
+        room.reset();
+        qApp->setProperty("exerciseHost", QVariant());
+    }
 
     void send(int code, const QJsonObject &data) { room->slotOnSignalMsg(code, message(code, data)); }
     static int topicRequests() { return jsonArray(g_sim->requests(kTopicPath)).size(); }
@@ -252,6 +257,41 @@ TEST_F(ReplayExercises, ATakeBackWithTheGamePageOpenClosesOnlyTheGamePage)
     EXPECT_FALSE(score.isNull()) << "the voice score stays";
     send(1000102, exercise(7, 4));
     EXPECT_TRUE(score.isNull()) << "the next take-back ends the voice score";
+}
+
+// The game page of a recorded message opens only on the school's exercise
+// host (any spelling of it); another host, another port or scheme, or an
+// address that only looks like it, is not opened.
+TEST_F(ReplayExercises, AGamePageOpensOnlyOnTheSchoolsOwnHost)
+{
+    KWOPreloadManager preload;
+    room->setPreloadManager(&preload);
+    const struct {
+        const char *url;
+        bool opens;
+    } cases[] = {
+        {"https://games.test/q-7/index.html?a=1", true},
+        {"HTTPS://Games.Test:443/q-7/", true},
+        {"https://evil.test/q-7/index.html", false},
+        {"https://games.test.evil.test/q-7/", false},
+        {"https://games.test@evil.test/q-7/", false},
+        {"http://games.test/q-7/", false},
+        {"https://games.test:8443/q-7/", false},
+        {"file:///etc/hostname", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        QJsonObject data = exercise(1, 0, 4);
+        data.insert("onlineUrl", c.url);
+        send(1000101, data);
+        EXPECT_EQ(room->isGameWidgetShown(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(room->gameWidget()->url(), c.url);
+            send(1000102, exercise(1, 0, 4));
+        }
+        EXPECT_FALSE(room->isGameWidgetShown());
+    }
 }
 
 TEST_F(ReplayExercises, EarnedGoldFliesAtMostFiveDiamondsAndCountsInFull)
