@@ -589,6 +589,14 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
 {
     if (m_playErrorPop)
         m_playErrorPop->hide();
+    // The exercise's loading page and a voice talk end with the replay: the
+    // next one must not open under them.
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    slotVoiceTalkClose(false);
     delete m_voteResultWidget.data();
     delete m_redPacketWidget.data();
     if (m_answerWidget) {

@@ -193,6 +193,29 @@ TEST_F(ReplayExercises, EachTopicOpensItsOwnPage)
     }
 }
 
+// Leaving a replay takes the exercise's loading page and a voice talk along,
+// so that the next replay opens on its own video.
+TEST_F(ReplayExercises, LeavingTakesTheLoadingPageAndTheVoiceTalkAlong)
+{
+    send(1000101, exercise(1, 4));
+    QPointer<ALoadingPage> loading = room->loadingPage();
+    ASSERT_FALSE(loading.isNull());
+    send(1000101, exercise(10, 0));
+    QPointer<AVoiceTalkWidget> talk = room->voiceTalkWidget();
+    ASSERT_FALSE(talk.isNull());
+    ASSERT_TRUE(waitUntil([&] { return !room->voiceTalkController()->topicData().isEmpty(); }));
+
+    room->beforeLeaveRoom(false);
+    EXPECT_TRUE(loading.isNull());
+    EXPECT_EQ(room->loadingPage(), nullptr);
+    EXPECT_EQ(room->voiceTalkWidget(), nullptr);
+    EXPECT_FALSE(!talk.isNull() && talk->isVisible());
+    // It goes once the event loop comes round; outside one that is now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(talk.isNull());
+    EXPECT_TRUE(room->voiceTalkController()->topicData().isEmpty()) << "the talk was ended";
+}
+
 TEST_F(ReplayExercises, AReloadAfterACompleteAnswerLoadsTheAnsweredQuestion)
 {
     QSignalSpy dots(room.get(), &ReplayRoom::sigAddDot_Y);
