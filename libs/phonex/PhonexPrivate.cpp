@@ -499,10 +499,11 @@ void PhonexPrivate::onHttpReply(QNetworkReply* reply) {
                                                                      : QStringLiteral("not an object"));
     } else {
       object = document.object();
-      const QString path = reply->url().toString().remove(getHost());
-      qDebug().noquote() << "Phonex::onHttpReply" << path << compactMasked(object) << stateName(state);
+      // The reply is the warrant request's own (checked above), whatever
+      // spelling of the host its address came back with.
+      qDebug().noquote() << "Phonex::onHttpReply" << kWarrantPath << compactMasked(object) << stateName(state);
       const QJsonObject data = object.value("data").toObject();
-      if (object.value("success").toBool() && path == QLatin1String(kWarrantPath)) {
+      if (object.value("success").toBool()) {
         warrantId = data.value("warrant_id").toString();
         if (state == Phonex::doAuth) {
           if (useExternData) {
@@ -515,7 +516,7 @@ void PhonexPrivate::onHttpReply(QNetworkReply* reply) {
         } else {
           qDebug().noquote() << "Phonex::onHttpReply" << "error: now state is not mark.";
         }
-      } else if (!object.value("success").toBool()) {
+      } else {
         error = QStringLiteral("error: reply code:%1 error:%2")
                     .arg(object.value("code").toVariant().toString(), object.value("message").toVariant().toString());
       }
