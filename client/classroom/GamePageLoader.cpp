@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -40,13 +41,34 @@ QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType
     return QJsonObject{{"userInfo", user}, {"pageData", page}}.toVariantMap();
 }
 
+bool GamePageLoader::isSchoolPage(const QString &url)
+{
+    const QUrl page(url);
+    const QUrl school(prop("exerciseHost"));
+    const QString scheme = page.scheme().toLower();
+    if (!page.isValid() || !school.isValid() || page.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return scheme == school.scheme().toLower() && page.host().compare(school.host(), Qt::CaseInsensitive) == 0
+        && page.port(defaultPort) == school.port(defaultPort);
+}
+
 bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, const QJsonObject &exercise,
-                          int playType, const QSize &area)
+                          int playType, const QSize &area, bool schoolPagesOnly)
 {
     if (!page || !preload)
         return false;
-    page->setParaData(parameters(exercise, playType));
     const QString folder = preload->getPreloadPath(prop("courseId"), prop("diyLessonId"), text(exercise, "exciseId"));
+    if (folder.isEmpty() && schoolPagesOnly && !isSchoolPage(text(exercise, "onlineUrl"))) {
+        const QUrl refused(text(exercise, "onlineUrl"));
+        qWarning() << "GamePageLoader::open: not a page of the school, not opened:"
+                   << refused.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                          .toString()
+                          .left(256);
+        return false;
+    }
+    page->setParaData(parameters(exercise, playType));
     if (folder.isEmpty()) {
         page->setUrl(text(exercise, "onlineUrl"));
     } else {

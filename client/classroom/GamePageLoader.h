@@ -18,7 +18,12 @@ public:
     // The parameters the game page is given.
     static QVariantMap parameters(const QJsonObject &exercise, int playType);
     // Loads the page; false (and nothing done) without a page or a preload
-    // manager.
+    // manager. With schoolPagesOnly, an online page that is not on the
+    // school's exercise host is not opened either (false): only the school's
+    // own pages get the native bridge.
     static bool open(AWebInteractWidget *page, KWOPreloadManager *preload, const QJsonObject &exercise, int playType,
-                     const QSize &area);
+                     const QSize &area, bool schoolPagesOnly = false);
+    // Whether the address is an http(s) page of the exercise host (the
+    // property "exerciseHost"): same scheme, host and port.
+    static bool isSchoolPage(const QString &url);
 };

@@ -64,7 +64,7 @@ QString LivingRoomRequests::classValue(const char *key) const
     return asText(m_livingParams.value("learningClassDto").toObject().value(QLatin1String(key)));
 }
 
-void LivingRoomRequests::post(const char *name, const QString &path, const QJsonObject &body, bool log)
+int LivingRoomRequests::post(const char *name, const QString &path, const QJsonObject &body, bool log)
 {
     if (log)
         qDebug().noquote() << QStringLiteral("%1::%2").arg(QLatin1String(m_owner), QLatin1String(name))
@@ -72,9 +72,9 @@ void LivingRoomRequests::post(const char *name, const QString &path, const QJson
                            << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (!m_operator) {
         qWarning() << m_owner << ": no HTTP operator," << name << "not sent";
-        return;
+        return -1;
     }
-    m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
+    return m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
 }
 
 void LivingRoomRequests::getNormalLivingParams()
@@ -95,7 +95,7 @@ void LivingRoomRequests::getNormalReplayParams()
     post("getNormalReplayParams", kBase + "user/live/init", body);
 }
 
-void LivingRoomRequests::getMarkListInfo()
+int LivingRoomRequests::getMarkListInfo()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "lessonId"});
@@ -103,7 +103,7 @@ void LivingRoomRequests::getMarkListInfo()
     body.insert("startTime", QString::number(qApp->property("replayVideoStartTime").toLongLong()));
     body.insert("endTime", QString::number(qApp->property("replayVideoEndTime").toLongLong()));
     body.insert("parentRoomId", prop("parentRoomId"));
-    post("getMarkListInfo", kBase + "user/live/marker/list", body);
+    return post("getMarkListInfo", kBase + "user/live/marker/list", body);
 }
 
 void LivingRoomRequests::getRecordLivingParams()

@@ -27,7 +27,8 @@ public:
     void getLivingStatusV2();
     // A past lesson's replay: its parameters and the student's marks.
     void getNormalReplayParams();
-    void getMarkListInfo();
+    // The request id that the reply carries as "replayId"; -1 when not sent.
+    int getMarkListInfo();
 
     void getGroupStudent();
     void getGroupInitInfo();
@@ -69,7 +70,8 @@ private:
     // The keys the group requests share: lesson, student, class, both
     // rooms and the group.
     QJsonObject groupBody() const;
-    void post(const char *name, const QString &path, const QJsonObject &body, bool log = true);
+    // The operator's request id; -1 when not sent.
+    int post(const char *name, const QString &path, const QJsonObject &body, bool log = true);
 
     const QJsonObject &m_livingParams;
     const char *const m_owner;

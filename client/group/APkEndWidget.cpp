@@ -133,7 +133,7 @@ void APkEndWidget::setStudentInfo(const QVariantList &members)
             break;
         const QVariantMap member = members.at(i).toMap();
         const QString name = member.value(QStringLiteral("studentName")).toString();
-        const QString key = kwogroup::MemberPicture::groupKey(name, member.value(QStringLiteral("qvzStudentId")));
+        const QString key = kwogroup::MemberPicture::memberKey(member.value(QStringLiteral("qvzStudentId")));
         GroupLabel *slot = m_slots.at(j);
         slot->setName(name);
         slot->setProperty("headIcon", key);

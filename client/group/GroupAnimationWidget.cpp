@@ -157,14 +157,13 @@ void GroupAnimationWidget::setGroupInfo(const QJsonArray &members, const QJsonOb
         m_succeed->setGroupInfo(members);
         for (const QJsonValue &value : members) {
             const QJsonObject member = value.toObject();
-            const QString key = kwogroup::MemberPicture::groupKey(
-                member.value(QStringLiteral("studentName")).toString(),
-                member.value(QStringLiteral("qvzStudentId")).toVariant());
+            const QString key =
+                kwogroup::MemberPicture::memberKey(member.value(QStringLiteral("qvzStudentId")).toVariant());
             const QString avatar = member.value(QStringLiteral("studentAvatar")).toString();
             const QString path = kwogroup::MemberPicture::path(key);
             qDebug() << "[ Function:" << "GroupAnimationWidget::setGroupInfo" << "Line:" << __LINE__ << "] ="
                      << avatar << path;
-            if (!QFile::exists(path) && !avatar.isEmpty())
+            if (!path.isEmpty() && !QFile::exists(path) && !avatar.isEmpty())
                 m_resOperator->startDownload(QJsonObject{{"url", avatar}, {"dest", path}});
         }
     }

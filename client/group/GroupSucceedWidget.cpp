@@ -85,8 +85,7 @@ void GroupSucceedWidget::setGroupInfo(const QJsonArray &members)
         if (!slot)
             break;
         const QString name = member.value(QStringLiteral("studentName")).toString();
-        const QString key = kwogroup::MemberPicture::groupKey(
-            name, member.value(QStringLiteral("qvzStudentId")).toVariant());
+        const QString key = kwogroup::MemberPicture::memberKey(member.value(QStringLiteral("qvzStudentId")).toVariant());
         slot->setName(name);
         slot->setProperty("headIcon", key);
         const QString path = kwogroup::MemberPicture::path(key);
@@ -109,7 +108,7 @@ void GroupSucceedWidget::slotDownloadFinished(bool bSucceed, QJsonObject info)
         const QString path = kwogroup::MemberPicture::path(slot->property("headIcon").toString());
         qDebug() << "[ Function:" << "GroupSucceedWidget::slotDownloadFinished" << "Line:" << __LINE__ << "] ="
                  << path << dest;
-        if (path == dest)
+        if (!path.isEmpty() && path == dest)
             slot->setPhoto(path);
     }
 }

@@ -16,15 +16,21 @@ QString MemberPicture::idText(const QVariant &id)
     return id.toString();
 }
 
-QString MemberPicture::groupKey(const QString &name, const QVariant &id)
+QString MemberPicture::memberKey(const QVariant &id)
 {
-    return kwo::FileNameSanitizer::component(name + idText(id));
+    const QString text = idText(id);
+    if (text.isEmpty())
+        return QString();
+    return kwo::FileNameSanitizer::component(QStringLiteral("member_") + text);
 }
 
 QString MemberPicture::path(const QString &key)
 {
     const QStringList folders = QDir::searchPaths(QStringLiteral("resDir"));
     const QString folder = folders.isEmpty() ? QString() : folders.first();
+    // Without a resource folder (or a key) there is no place for a picture.
+    if (folder.isEmpty() || key.isEmpty())
+        return QString();
     return folder + QLatin1Char('/') + key + QStringLiteral(".png");
 }
 

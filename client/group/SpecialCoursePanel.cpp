@@ -5,6 +5,7 @@
 #include "ClassroomValues.h"
 #include "FileNameSanitizer.h"
 #include "KWOSchoolApiHeader.h"
+#include "MemberPicture.h"
 #include "LogMask.h"
 #include "SpecialCourseCameraTile.h"
 #include "SpecialCourseTeammateTile.h"
@@ -200,17 +201,14 @@ void SpecialCoursePanel::chatBtnClicked()
         m_pages->setCurrentIndex(1);
 }
 
-QString SpecialCoursePanel::avatarPath(const QString &name)
+QString SpecialCoursePanel::avatarPath(const QString &studentId)
 {
-    const QStringList folders = QDir::searchPaths(QStringLiteral("resDir"));
-    if (folders.isEmpty() || folders.first().isEmpty())
-        return QString();
-    return QStringLiteral("%1/%2.png").arg(folders.first(), kwo::FileNameSanitizer::component(name));
+    return kwogroup::MemberPicture::path(kwogroup::MemberPicture::memberKey(studentId));
 }
 
-void SpecialCoursePanel::showAvatar(SpecialCourseTeammateTile *tile, const QString &url, const QString &name)
+void SpecialCoursePanel::showAvatar(SpecialCourseTeammateTile *tile, const QString &url)
 {
-    const QString path = avatarPath(name);
+    const QString path = avatarPath(tile->studentId());
     if (path.isEmpty()) {
         // Without the resource folder the picture would go to the root folder.
         qDebug() << "SpecialCoursePanel::showAvatar no resDir, picture not fetched";
@@ -224,7 +222,7 @@ void SpecialCoursePanel::showAvatar(SpecialCourseTeammateTile *tile, const QStri
         return;
     m_downloads.insert(path);
     m_resOperator->startDownload(
-        QJsonObject{{"url", url}, {"dest", path}, {"specialCourse", true}, {"studentName", name}});
+        QJsonObject{{"url", url}, {"dest", path}, {"specialCourse", true}, {"qvzStudentId", tile->studentId()}});
 }
 
 void SpecialCoursePanel::setTeammateUser(VideoUser *user)
@@ -248,7 +246,7 @@ void SpecialCoursePanel::setTeammateUser(VideoUser *user)
             continue;
         tile->setObjectName(name);
         tile->setVideoUser(user);
-        showAvatar(tile, url, name);
+        showAvatar(tile, url);
         return;
     }
     qDebug() << "SpecialCoursePanel::setTeammateUser no free tile for" << user->getId();
@@ -279,7 +277,7 @@ void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
                 continue;
             tile->setObjectName(name);
             tile->setStudentInfo(entry);
-            showAvatar(tile, url, name);
+            showAvatar(tile, url);
             --freeTiles;
             break;
         }
@@ -327,16 +325,16 @@ void SpecialCoursePanel::slotDownloadFinished(bool bSucceed, QJsonObject info)
 {
     if (!info.value(QStringLiteral("specialCourse")).toBool())
         return;
-    const QString name = info.value(QStringLiteral("studentName")).toString();
-    const QString path = avatarPath(name);
-    // Only a picture that lies where the name says is looked at.
+    const QString id = info.value(QStringLiteral("qvzStudentId")).toString();
+    const QString path = avatarPath(id);
+    // Only a picture that lies where the id says is looked at.
     if (path.isEmpty() || info.value(QStringLiteral("dest")).toString() != path)
         return;
     m_downloads.remove(path);
     if (!bSucceed)
         return;
     for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
-        if ((tile->videoUser() || tile->hasListEntry()) && tile->studentName() == name)
+        if ((tile->videoUser() || tile->hasListEntry()) && tile->studentId() == id)
             tile->setAvatarFile(path);
 }
 

@@ -65,9 +65,9 @@ public:
     // In grid order: row 0 column 0, row 0 column 1, row 1 column 0, row 1 column 1.
     const QList<SpecialCourseTeammateTile *> &teammateTiles() const { return m_teammateTiles; }
     int lastRequestId() const { return m_lastRequestId; }
-    // Where a teammate's picture lies: "<first resDir folder>/<name>.png",
-    // the name made a safe file name; empty without a resource folder.
-    static QString avatarPath(const QString &name);
+    // Where a teammate's picture lies: the member picture of its
+    // "qvzStudentId" (MemberPicture); empty without a resource folder or id.
+    static QString avatarPath(const QString &studentId);
 
 public slots:
     void videoBtnClicked();
@@ -89,8 +89,9 @@ private:
     QWidget *buildTabBar(const SpecialCourseSkin &skin);
     QWidget *buildVideoPage(const SpecialCourseSkin &skin);
     QWidget *buildDiscussionPage(const SpecialCourseSkin &skin);
-    // Shows the picture of the tile's name when it is on disk, else fetches it.
-    void showAvatar(SpecialCourseTeammateTile *tile, const QString &url, const QString &name);
+    // Shows the picture of the tile's student when it is on disk, else
+    // fetches it.
+    void showAvatar(SpecialCourseTeammateTile *tile, const QString &url);
 
     QButtonGroup *m_tabGroup = nullptr;
     QPushButton *m_videoTab = nullptr;

@@ -1,5 +1,7 @@
 #include "SpecialCourseTeammateTile.h"
 
+#include "MemberPicture.h"
+
 #include "AHighDefinitionIcon.h"
 #include "GroupResources.h"
 #include "VideoUser.h"
@@ -111,8 +113,10 @@ void SpecialCourseTeammateTile::setVideoUser(VideoUser *member)
         // A member that goes away frees its tile.
         connect(member, &QObject::destroyed, this, [this] { setVideoUser(nullptr); });
         setName(member->getInfo().value(QStringLiteral("studentName")).toString());
+        m_studentId = kwogroup::MemberPicture::idText(member->getInfo().value(QStringLiteral("qvzStudentId")).toVariant());
         showPage(member->isOnline() ? MemberPage : LeftPage);
     } else {
+        m_studentId.clear();
         setName(kPlaceholderName);
         showPage(FreePage);
     }
@@ -123,6 +127,7 @@ void SpecialCourseTeammateTile::setStudentInfo(const QJsonObject &entry)
 {
     showDefaultAvatar();
     setName(entry.value(QStringLiteral("studentName")).toString());
+    m_studentId = kwogroup::MemberPicture::idText(entry.value(QStringLiteral("qvzStudentId")).toVariant());
     m_listEntry = true;
     showPage(MemberPage);
 }

@@ -39,6 +39,8 @@ public:
     void clearListEntry() { m_listEntry = false; }
     // The whole name shown (before it is cut to fit).
     QString studentName() const;
+    // The member's or list entry's "qvzStudentId" as text; empty when free.
+    QString studentId() const { return m_studentId; }
     // Shows the picture file as the avatar; false, and the avatar unchanged,
     // when it cannot be read or is too large.
     bool setAvatarFile(const QString &path);
@@ -72,5 +74,6 @@ private:
     QPointer<VideoUser> m_member;
     int m_lastVolume = 0;
     bool m_listEntry = false;
+    QString m_studentId;
     bool m_bindResetsVolume = false;
 };

@@ -9,6 +9,7 @@
 #include <AImageButton.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QEvent>
 #include <QFileInfo>
@@ -132,7 +133,10 @@ void ACourseRecommendWidget::setRecommendData(QVariantMap mapData)
     m_recommendation = mapData;
     m_priceLabel->setText(mapData.value(QStringLiteral("price")).toString());
     const QString url = mapData.value(QStringLiteral("posterUrl")).toString();
-    const QString name = QFileInfo(QUrl(url).fileName()).completeBaseName();
+    // Kept under the whole address: two posters of the same file name are
+    // two posters.
+    const QString name = QStringLiteral("poster-")
+        + QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
     m_downloader->downloadImage(url, name, mapData);
     show();
     addDot("KWOZXJSDZXZB_155");

@@ -44,9 +44,7 @@ QString loggedUrl(const QString &url)
 InteractQuestionWidget::InteractQuestionWidget(IKWOCefManager *manager, QWidget *parent)
     : ABaseWebWidget(parent)
     , m_bridge(new WebPageBridge(manager, QLatin1String(kWindowName), this))
-    , m_upload(new RecordingUpload(this))
 {
-    connect(m_upload, &RecordingUpload::sigUploadFinished, this, &InteractQuestionWidget::slotUploadFinished);
     setWindowTitle(QStringLiteral("推题"));
     setStyleSheet(QStringLiteral("border-radius:5px;"));
     m_bridge->prepareView(QStringLiteral("about:blank"), this, [this](IKWOCef *view) {
@@ -74,7 +72,7 @@ InteractQuestionWidget::~InteractQuestionWidget()
 
 void InteractQuestionWidget::setResOperator(IKWOResOperator *resOperator)
 {
-    m_upload->setResOperator(resOperator);
+    m_resOperator = resOperator;
 }
 
 IKWOCef *InteractQuestionWidget::view() const { return m_bridge->view(); }
@@ -259,30 +257,40 @@ void InteractQuestionWidget::sltMarkResult(bool ok, QString errstr, QString mess
 {
     qInfo() << "InteractQuestionWidget::sltMarkResult" << ok << errstr << message;
     if (ok) {
-        m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object();
-        if (m_upload->save(m_recorder)) {
-            uploadWavFile();
+        if (uploadWavFile(QJsonDocument::fromJson(message.toUtf8()).object()))
             return;
-        }
         qInfo() << "InteractQuestionWidget::sltMarkResult" << "error: save wav file filed.";
     }
     // The recorder's own reason stays in the log.
     sendFailure(QStringLiteral("评测失败"));
 }
 
-void InteractQuestionWidget::uploadWavFile()
+bool InteractQuestionWidget::uploadWavFile(const QJsonObject &voiceData)
 {
-    qInfo() << "InteractQuestionWidget::uploadWavFile" << m_upload->wavPath();
+    auto *upload = new RecordingUpload(this);
+    upload->setResOperator(m_resOperator);
+    if (!upload->save(m_recorder)) {
+        delete upload;
+        return false;
+    }
+    qInfo() << "InteractQuestionWidget::uploadWavFile" << upload->wavPath();
+    m_uploads.append(upload);
+    connect(upload, &RecordingUpload::sigUploadFinished, this,
+            [this, upload, voiceData](bool ok, const QString &url) { uploadFinished(upload, ok, url, voiceData); });
     m_recordState = 2;
-    m_upload->upload();
+    upload->upload();
+    return true;
 }
 
-void InteractQuestionWidget::slotUploadFinished(bool bSucceed, QString url)
+void InteractQuestionWidget::uploadFinished(RecordingUpload *upload, bool ok, const QString &url,
+                                            const QJsonObject &voiceData)
 {
-    qInfo() << "InteractQuestionWidget::slotUploadFinished" << bSucceed;
-    if (bSucceed) {
+    qInfo() << "InteractQuestionWidget::slotUploadFinished" << ok;
+    m_uploads.removeOne(upload);
+    upload->deleteLater();
+    if (ok) {
         m_uploadedUrl = url;
-        sendWebMsg(true, QString(), m_uploadedUrl, m_voiceData);
+        sendWebMsg(true, QString(), m_uploadedUrl, voiceData);
     } else {
         sendFailure(QStringLiteral("录音失败"));
     }
@@ -355,7 +363,8 @@ void InteractQuestionWidget::closeEvent(QCloseEvent *event)
         if (m_recordState == 1)
             m_recorder->realTimeStop(false);
         else if (m_recordState == 2)
-            m_upload->stopUpload();
+            for (RecordingUpload *upload : qAsConst(m_uploads))
+                upload->stopUpload();
     }
     m_recordState = 0;
     ABaseWebWidget::closeEvent(event);

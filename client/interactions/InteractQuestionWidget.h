@@ -81,7 +81,6 @@ signals:
 public slots:
     void sltMarkResult(bool ok, QString errstr, QString message);
     void sltRecordError(int type, QString error);
-    void slotUploadFinished(bool bSucceed, QString url);
     void slotInvokeMethodNotify(const QString &method, const QVariantList &arguments);
     void slotOnResourceLoadComplete(int requestStatus, QString requestUrl, qint64 length);
     void slotOnConsoleMessage(int level, const QString &message, const QString &source, int line);
@@ -95,7 +94,10 @@ private:
     void addPageErrorDot(const QJsonObject &extraValue);
     void createRecorder();
     void sendFailure(const QString &errmsg);
-    void uploadWavFile();
+    // Sends the recorder's last recording with its scores; each recording
+    // has its own upload, which ends with its own answer to the page.
+    bool uploadWavFile(const QJsonObject &voiceData);
+    void uploadFinished(RecordingUpload *upload, bool ok, const QString &url, const QJsonObject &voiceData);
 
     WebPageBridge *m_bridge;
     bool m_live = false;
@@ -113,7 +115,8 @@ private:
     QString m_url;
     bool m_answered = false;
     Phonex *m_recorder = nullptr;
-    QJsonObject m_voiceData;
     QString m_uploadedUrl;
-    RecordingUpload *m_upload;
+    IKWOResOperator *m_resOperator = nullptr;
+    // The recordings on their way, oldest first.
+    QList<RecordingUpload *> m_uploads;
 };

@@ -91,7 +91,20 @@ AInteractiveMarkupWidget::AInteractiveMarkupWidget(QWidget *parent)
             SLOT(slotDownloadPasued(QJsonObject)));
 }
 
-AInteractiveMarkupWidget::~AInteractiveMarkupWidget() = default;
+AInteractiveMarkupWidget::~AInteractiveMarkupWidget()
+{
+    stopDownloads();
+}
+
+void AInteractiveMarkupWidget::stopDownloads()
+{
+    const QList<QJsonObject> tasks = m_downloads;
+    m_downloads.clear();
+    for (const QJsonObject &task : tasks) {
+        emit signalDownloadPause(task);
+        m_resOperator->stopDownload(task);
+    }
+}
 
 void AInteractiveMarkupWidget::initUi()
 {
@@ -370,8 +383,16 @@ void AInteractiveMarkupWidget::updateMarkInfo(const QJsonObject &reply)
             if (isUsablePicture(file)) {
                 setPicture(item, file);
             } else if (isWebUrl(url) && !isPending(file)) {
-                const QJsonObject task{
-                    {"url", url}, {"dest", file}, {"mark", true}, {"markId", item->objectName()}};
+                // Bounded like the pictures shown, and never resumed: what
+                // is not a whole picture leaves nothing behind. The id lets
+                // a stop reach this download only.
+                const QJsonObject task{{"id", QStringLiteral("mark:") + file},
+                                       {"url", url},
+                                       {"dest", file},
+                                       {"mark", true},
+                                       {"markId", item->objectName()},
+                                       {"maxBytes", double(kMaxPictureBytes)},
+                                       {"keepPartial", false}};
                 m_downloads.append(task);
                 m_resOperator->startDownload(task);
             }
@@ -417,9 +438,7 @@ void AInteractiveMarkupWidget::clearDownloads()
 {
     m_markList->clear();
     m_interactList->clear();
-    for (const QJsonObject &task : qAsConst(m_downloads))
-        emit signalDownloadPause(task);
-    m_downloads.clear();
+    stopDownloads();
 }
 
 void AInteractiveMarkupWidget::mousePressEvent(QMouseEvent *event)

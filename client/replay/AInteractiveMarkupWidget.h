@@ -43,7 +43,8 @@ public:
     // index 0: the status pages, 1: the tabs; marks picks the mark tab.
     void showMarkupPage(int index, bool marks);
     void setMarkTabVisible(bool visible);
-    // Empties both lists and forgets the pictures still awaited.
+    // Empties both lists and stops the pictures still awaited; what they
+    // had fetched is removed.
     void clearDownloads();
 
     // Where a mark's picture lies: "<first pictureDir folder>/<name>.png",
@@ -91,6 +92,9 @@ private:
     void setPicture(AInteractiveMarkupItem *item, const QString &file) const;
     // Whether a picture is already being fetched to that file.
     bool isPending(const QString &file) const;
+    // Stops every awaited picture (each also reported by
+    // signalDownloadPause) and forgets it.
+    void stopDownloads();
 
     QStackedWidget *m_pages = nullptr;
     ATabWidget *m_tabWidget = nullptr;

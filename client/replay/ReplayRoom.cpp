@@ -48,6 +48,8 @@ namespace {
 
 // The title style sheet is a small installed file; a larger one is not read.
 constexpr qint64 MaxTitleStyleBytes = 1 << 20;
+// A player error text is logged up to this length.
+constexpr int MaxLoggedErrorChars = 512;
 
 QString appString(const char *name)
 {
@@ -259,6 +261,7 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
             Qt::UniqueConnection);
     connect(controller, &C::signalMarkerList, this, &ReplayRoom::slotUpdateMarkInfo);
     connect(controller, &C::signalSpecialCourseInfo, this, &ReplayRoom::slotUpdateSpecialCourseInfo);
+    connect(controller, &C::signalReplayPlayError, this, &ReplayRoom::slotPlayError);
     connectMarkupReload();
     // The controller may go before the window: forget it then.
     connect(controller, &QObject::destroyed, this, [this, controller]() {
@@ -538,6 +541,30 @@ void ReplayRoom::slotBackClicked()
     m_exitConfirmPop->show();
 }
 
+void ReplayRoom::slotPlayError(QString error)
+{
+    qWarning() << "ReplayRoom::slotPlayError" << error.left(MaxLoggedErrorChars);
+    if (!isVisible())
+        return;
+    if (!m_playErrorPop) {
+        m_playErrorPop = new AMaskPopWidget(m_mainbackWidget);
+        m_playErrorPop->setObjectName(QStringLiteral("playErrorPop"));
+        m_playErrorPop->confirmButton()->setObjectName(QStringLiteral("playErrorLeaveButton"));
+        m_playErrorPop->setText(QStringLiteral("回放播放出错了"));
+        m_playErrorPop->setSubText(QStringLiteral("请退出后重新进入"));
+        m_playErrorPop->setButtonText(QStringLiteral("退出"));
+        m_playErrorPop->setPopType(0);
+        connect(m_playErrorPop, &QDialog::accepted, this, &ReplayRoom::slotOnClosed);
+    }
+    if (m_exitConfirmPop && m_exitConfirmPop->isVisible())
+        m_exitConfirmPop->hide();
+    beforeInteractWidgetPopup();
+    m_playErrorPop->move(0, 0);
+    m_playErrorPop->setFixedSize(m_mainbackWidget->size());
+    m_playErrorPop->show();
+    m_playErrorPop->raise();
+}
+
 void ReplayRoom::closeEvent(QCloseEvent *event)
 {
     qInfo() << "ReplayRoom::closeEvent";
@@ -563,6 +590,16 @@ void ReplayRoom::slotOnClosed()
 
 void ReplayRoom::beforeLeaveRoom(bool isExitApp)
 {
+    if (m_playErrorPop)
+        m_playErrorPop->hide();
+    // The exercise's loading page and a voice talk end with the replay: the
+    // next one must not open under them.
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    slotVoiceTalkClose(false);
     delete m_voteResultWidget.data();
     delete m_redPacketWidget.data();
     if (m_answerWidget) {

@@ -113,6 +113,8 @@ public:
     ReplayCartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
     RoomStack *activeRoom() const;
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirmPop; }
+    // The notice of a replay that broke off while playing; null until one did.
+    AMaskPopWidget *playErrorPop() const { return m_playErrorPop; }
     AInteractiveMarkupWidget *markupWidget() const { return m_markupWidget; }
     InteractQuestionWidget *questionWidget() const { return m_questionWidget; }
     AWebInteractWidget *gameWidget() const { return m_gameWidget; }
@@ -178,6 +180,8 @@ public slots:
     void onCourseRecommendStart(QVariantMap mapData);
     void onCourseRecommendEnd();
     void slotLoadingPage();
+    // The replay broke off: a notice over the window whose button leaves it.
+    void slotPlayError(QString error);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -223,6 +227,7 @@ private:
     QPoint m_pressGlobalPos;
     QPoint m_pressWindowPos;
     AMaskPopWidget *m_exitConfirmPop = nullptr;
+    AMaskPopWidget *m_playErrorPop = nullptr;
     QPointer<AVoiceTalkWidget> m_voiceTalkWidget;
     AVoiceTalkController *m_voiceTalkController = nullptr;
     ReplayRoomController *m_controller = nullptr;

@@ -59,6 +59,13 @@ void ReplayRoomController::setHttpOperator(IKWOHttpOperator *op)
 bool ReplayRoomController::startReplay(QJsonObject lesson)
 {
     if (!initSDK(true)) return false;
+    m_startAnswered = false;
+    m_markerRequestId = -1;
+    // Every start begins from empty lesson values: what an earlier lesson's
+    // replies stored must not reach this one's login.
+    m_livingParams = QJsonObject();
+    for (const char *name : {"teacherRoomId", "assistantRoomId", "roomId", "parentRoomId"})
+        setProp(name, QString());
     setProp("lectureId", QStringLiteral("-1"));
     setProp("courseId", asText(lesson.value("courseId")));
     int courseTypeFlag = 1;
@@ -91,6 +98,7 @@ bool ReplayRoomController::initSDK(bool connect)
         QObject::connect(bridge, &CSDKManager::sigLoginStatus, this, &ReplayRoomController::slotSDKLoginResult);
         QObject::connect(bridge, &CSDKManager::sigLogout, this, &ReplayRoomController::slotOnLogout);
         QObject::connect(play, &PlayBack::signal_out_start_play, this, &ReplayRoomController::slot_out_start_play);
+        QObject::connect(play, &PlayBack::signal_play_error, this, &ReplayRoomController::signalReplayPlayError);
         QObject::connect(play, &PlayBack::signal_clean_im, this, &ReplayRoomController::signal_clean_im);
         QObject::connect(play, &PlayBack::signal_update_im, this, &ReplayRoomController::signal_update_im);
         QObject::connect(play, &PlayBack::signal_playback_msg, this, &ReplayRoomController::signal_playback_msg);
@@ -106,6 +114,7 @@ bool ReplayRoomController::initSDK(bool connect)
     }
     m_wired = false;
     m_awaitedPath.clear();
+    m_markerRequestId = -1;
     QObject::disconnect(bridge, nullptr, this, nullptr);
     QObject::disconnect(play, nullptr, this, nullptr);
     if (m_httpOperator) QObject::disconnect(m_httpOperator->getObject(), nullptr, this, nullptr);
@@ -136,6 +145,12 @@ void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
         onStatus(jsonObj, v2);
     } else if (path == kMarkers) {
         qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << kMarkers + "  return " << masked(jsonObj);
+        // A late reply to an earlier replay's request is not this lesson's.
+        if (m_markerRequestId < 0 || jsonObj.value("replayId").toVariant().toInt() != m_markerRequestId) {
+            qWarning() << "ReplayRoomController: a marker list of another request dropped";
+            return;
+        }
+        m_markerRequestId = -1;
         emit signalMarkerList(jsonObj);
     } else if (api.contains(QLatin1Char('/') + kSpecial)) {
         qDebug().noquote() << "/" + kSpecial + " return" << masked(jsonObj);
@@ -161,13 +176,24 @@ void ReplayRoomController::failAwaited(const QString &path)
     qWarning() << "ReplayRoomController: the replay parameters did not come";
     m_awaitedPath.clear();
     // The main window reports the failed request itself.
-    emit signalReplayInitResult(false);
+    answerStart(false);
+}
+
+bool ReplayRoomController::answerStart(bool success)
+{
+    if (m_startAnswered) {
+        qWarning() << "ReplayRoomController: the start was answered already; dropped" << success;
+        return false;
+    }
+    m_startAnswered = true;
+    emit signalReplayInitResult(success);
+    return true;
 }
 
 bool ReplayRoomController::failStart(const QString &errorCode, const QString &boxText)
 {
     QPointer<ReplayRoomController> self(this);
-    emit signalReplayInitResult(false);
+    if (!answerStart(false)) return true;
     if (!self) return false;
     if (isKickOffCode(errorCode)) {
         emit signalUserKickOff(errorCode);
@@ -256,8 +282,7 @@ void ReplayRoomController::slotSDKLoginResult(int state)
         return;
     }
     QPointer<ReplayRoomController> self(this);
-    emit signalReplayInitResult(false);
-    if (!self) return;
+    if (!answerStart(false) || !self) return;
     if (state == 1)
         showInfoBox(this, kInitFailed, QStringLiteral("SDK登录失败"));
     else if (state == 2)
@@ -311,14 +336,14 @@ void ReplayRoomController::initNormalReplay()
 void ReplayRoomController::slot_out_start_play(bool is_success)
 {
     qDebug().noquote() << QStringLiteral("Playback: Start Play:%1").arg(is_success ? 1 : 0);
-    emit signalReplayInitResult(is_success);
+    answerStart(is_success);
 }
 
 void ReplayRoomController::slotRecordReplayStarted(bool isSuccess)
 {
     qDebug() << "ReplayRoomController::slotRecordReplayStarted"
              << "isSuccess ==" << isSuccess;
-    emit signalReplayInitResult(isSuccess);
+    answerStart(isSuccess);
 }
 
 // --- Leaving ---------------------------------------------------------------------

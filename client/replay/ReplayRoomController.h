@@ -38,7 +38,8 @@ public:
     // every case. A call made while an earlier one waits returns at once.
     void stopReplay();
 
-    void getMarkListInfo() { m_requests.getMarkListInfo(); }
+    // Only the reply to the latest request of this replay is passed on.
+    void getMarkListInfo() { m_markerRequestId = m_requests.getMarkListInfo(); }
     void getSpecialCourseStudentList() { m_requests.getSpecialCourseStudentList(); }
 
     // The longest wait for the SDK's logout answer (30000 ms unless set).
@@ -48,7 +49,10 @@ public:
 signals:
     void signalBeforeSDKLogin(int liveMode);
     void signalUserKickOff(QString errorCode);
+    // Once per startReplay: the replay started (true) or could not (false).
     void signalReplayInitResult(bool bSuccess);
+    // The started replay broke off (a stream failed while playing).
+    void signalReplayPlayError(QString error);
     void signalOnSignalMsg(int type, QString sMsg);
     void sigOnRoomMute(bool mute);
     void signalMarkerList(QJsonObject value);
@@ -81,6 +85,9 @@ private:
     bool failStart(const QString &errorCode, const QString &boxText);
     // The awaited parameter path failed at the HTTP level.
     void failAwaited(const QString &path);
+    // Emits signalReplayInitResult unless this start was answered already;
+    // false when it was.
+    bool answerStart(bool success);
 
     QJsonObject m_livingParams;
     IKWOHttpOperator *m_httpOperator = nullptr;
@@ -91,5 +98,8 @@ private:
     QString m_awaitedPath;
     bool m_wired = false;
     bool m_stopping = false;
+    bool m_startAnswered = false;
+    // The marker-list request of the current replay; -1 when none.
+    int m_markerRequestId = -1;
     int m_logoutWaitMs = 30000;
 };

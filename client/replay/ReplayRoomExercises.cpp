@@ -144,7 +144,8 @@ void ReplayRoom::slotLoadingPage()
 void ReplayRoom::showGameWidget(QJsonObject data)
 {
     qInfo().noquote() << "ReplayRoom::showGameWidget" << "json:" << compact(data);
-    if (GamePageLoader::open(m_gameWidget, m_preloadManager, data, kReplayPlayType, m_mainbackWidget->size()))
+    // A recorded message may name any page: only the school's own open.
+    if (GamePageLoader::open(m_gameWidget, m_preloadManager, data, kReplayPlayType, m_mainbackWidget->size(), true))
         m_gameWidgetShown = true;
 }
 

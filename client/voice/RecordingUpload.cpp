@@ -5,10 +5,30 @@
 #include <kwonetwork/KWONetworkCenter.h>
 #include <phonex/Phonex.h>
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <memory>
+
+namespace {
+
+// The user's own folder for recordings on their way to the storage service:
+// made below the temporary folder with a name nobody can guess and mode 0700
+// (again if it went meanwhile), and removed when the program ends. Empty
+// when it cannot be made.
+QString recordingFolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir())
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kwo-recordings-XXXXXX"));
+    return folder->isValid() ? folder->path() : QString();
+}
+
+} // namespace
 
 RecordingUpload::RecordingUpload(QObject *parent)
     : QObject(parent)
@@ -17,10 +37,11 @@ RecordingUpload::RecordingUpload(QObject *parent)
 
 RecordingUpload::~RecordingUpload()
 {
-    if (!m_uploading)
-        return;
-    stopUpload();
-    QFile::remove(m_wavPath);
+    if (m_uploading)
+        stopUpload();
+    // Saved but never handed on, or still on its way: nobody needs it now.
+    if (!m_wavPath.isEmpty())
+        QFile::remove(m_wavPath);
 }
 
 IKWOResOperator *RecordingUpload::resOperator()
@@ -33,10 +54,25 @@ IKWOResOperator *RecordingUpload::resOperator()
 
 bool RecordingUpload::save(Phonex *recorder)
 {
-    m_wavPath = QStringLiteral("%1/%2.wav")
-                    .arg(QDir::tempPath(),
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")));
-    return recorder && recorder->saveWAVFile(m_wavPath);
+    // A file saved before and never sent goes; one on its way stays with
+    // its upload.
+    if (!m_uploading && !m_wavPath.isEmpty())
+        QFile::remove(m_wavPath);
+    m_wavPath.clear();
+    const QString folder = recordingFolder();
+    if (!recorder || folder.isEmpty())
+        return false;
+    // A name of its own, made with mode 0600 before the audio goes in.
+    QTemporaryFile file(folder + QStringLiteral("/recording-XXXXXX.wav"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return false;
+    m_wavPath = file.fileName();
+    file.close();
+    if (recorder->saveWAVFile(m_wavPath))
+        return true;
+    QFile::remove(m_wavPath);
+    return false;
 }
 
 void RecordingUpload::upload()

@@ -9,9 +9,10 @@ class IKWOResOperator;
 class Phonex;
 
 // One recording on its way to the storage service: the recorder's audio of
-// its last evaluation written as a WAV file in the temporary folder (named
-// from the local time), uploaded through the resource operator, and deleted
-// once the upload has ended, whether it worked or not.
+// its last evaluation written as a WAV file of a name of its own in the
+// user's private recording folder (mode 0600), uploaded through the resource
+// operator, and deleted once the upload has ended, whether it worked or not,
+// or when the object goes first.
 class RecordingUpload : public QObject
 {
     Q_OBJECT

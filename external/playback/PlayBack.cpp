@@ -100,16 +100,21 @@ PlayBack::PlayBack(QObject* parent) : QObject(parent), d(new Private) {
       }
     });
     connect(stream, &PlayBackStream::failed, this, [this](const QString& error) {
-      if (d->state == Private::State::Starting || d->state == Private::State::Started) {
-        qWarning() << "PlayBack: stream failed:" << error;
-        d->startTimer.stop();
-        d->cw->close();
-        d->cam->close();
-        d->state = Private::State::Failed;
-        d->lastError = error;
-        if (d->toolBar) d->toolBar->setPlaying(false);
+      if (d->state != Private::State::Starting && d->state != Private::State::Started) return;
+      // The start is answered once: a stream that breaks after it is a
+      // playback error.
+      const bool started = d->state == Private::State::Started;
+      qWarning() << "PlayBack: stream failed:" << error;
+      d->startTimer.stop();
+      d->cw->close();
+      d->cam->close();
+      d->state = Private::State::Failed;
+      d->lastError = error;
+      if (d->toolBar) d->toolBar->setPlaying(false);
+      if (started)
+        emit signal_play_error(error);
+      else
         emit signal_out_start_play(false);
-      }
     });
   }
 
@@ -152,7 +157,7 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
   StopPlay();
   const quint64 run = d->run;
   d->lastError.clear();
-  d->timeline->load(param.startTime, points);
+  d->timeline->load(param.startTime, points, param.endTime);
 
   QString error;
   if (param.type == PlayBackParam::TwoStreams) {

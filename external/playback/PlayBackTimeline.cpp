@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 
 namespace playback {
 
@@ -29,6 +30,23 @@ QString timeText(qint64 seconds) {
   return h > 0 ? QStringLiteral("%1:%2").arg(h, 2, 10, QChar('0')).arg(ms) : ms;
 }
 
+// The point's offset from the start, within [0, span]; no arithmetic on the
+// raw values can overflow.
+qint64 offsetWithin(qint64 time, qint64 start, qint64 span) {
+  if (time <= start) return 0;
+  const quint64 offset = static_cast<quint64>(time) - static_cast<quint64>(start);
+  return offset > static_cast<quint64>(span) ? span : static_cast<qint64>(offset);
+}
+
+// The media's length from its start and end; the largest length when the
+// end is not after the start.
+qint64 mediaSpan(qint64 start, qint64 end) {
+  if (end <= start) return std::numeric_limits<qint64>::max();
+  const quint64 span = static_cast<quint64>(end) - static_cast<quint64>(start);
+  return span > static_cast<quint64>(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                         : static_cast<qint64>(span);
+}
+
 }  // namespace
 
 PlayBackTimeline::PlayBackTimeline(QObject* parent) : QObject(parent) {}
@@ -42,8 +60,9 @@ int PlayBackTimeline::innerCode(const QString& json) {
   return inner.object().value(QStringLiteral("code")).toInt();
 }
 
-void PlayBackTimeline::load(qint64 startTime, const QList<PlayBackPoint>& points) {
+void PlayBackTimeline::load(qint64 startTime, const QList<PlayBackPoint>& points, qint64 endTime) {
   clear();
+  const qint64 span = mediaSpan(startTime, endTime);
   for (const PlayBackPoint& point : points) {
     const int bar = point.content.indexOf(QLatin1Char('|'));
     if (bar < 0) continue;
@@ -52,7 +71,7 @@ void PlayBackTimeline::load(qint64 startTime, const QList<PlayBackPoint>& points
     if (!isNumber) continue;
 
     Entry entry;
-    entry.offsetMs = std::max<qint64>(0, point.time - startTime);
+    entry.offsetMs = offsetWithin(point.time, startTime, span);
     entry.content = point.content;
     if (outer == kChatCode) {
       entry.chat = true;
@@ -81,7 +100,8 @@ QJsonArray PlayBackTimeline::breakpoints() const {
     const qint64 seconds = entry.offsetMs / 1000;
     result.append(QJsonObject{{QStringLiteral("msgType"), entry.code},
                               {QStringLiteral("showTime"), timeText(seconds)},
-                              {QStringLiteral("seekTime"), static_cast<int>(seconds)}});
+                              {QStringLiteral("seekTime"),
+                               static_cast<int>(std::min<qint64>(seconds, std::numeric_limits<int>::max()))}});
   }
   return result;
 }

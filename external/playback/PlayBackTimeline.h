@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
+
+#include <limits>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,8 +30,11 @@ class PlayBackTimeline : public QObject {
   explicit PlayBackTimeline(QObject* parent = nullptr);
 
   // Replaces the points; startTime is the wall-clock time (ms since the
-  // epoch) of the video's position 0. Points before it count as position 0.
-  void load(qint64 startTime, const QList<PlayBackPoint>& points);
+  // epoch) of the video's position 0, endTime that of its end (ignored when
+  // not after startTime). Points before the start count as position 0,
+  // points after the end as the end, whatever their values.
+  void load(qint64 startTime, const QList<PlayBackPoint>& points,
+            qint64 endTime = std::numeric_limits<qint64>::min());
   void clear();
 
   // The classroom interactions of the lesson (votes, red packets, exercises,

@@ -69,8 +69,10 @@ class PHONEX_EXPORT Phonex : public QObject {
   bool init(const Phonex::Config& config);
   // New student: the next evaluation fetches a new warrant.
   void updateAuthInfo(const Phonex::AuthInfo& info);
-  // Starts one evaluation; false only when there is no engine or the
-  // microphone cannot be opened.
+  // Starts one evaluation; false when there is no engine, the microphone
+  // cannot be opened or, with fed audio and a warrant at hand, the engine
+  // refuses to start. No mark result follows a false answer (a microphone
+  // that cannot be opened is also told through sgnlRecordError).
   bool realTimeMark(const Phonex::Params& params, bool useExternData);
   void realTimeStop(bool cancel);
   // Stores and feeds caller PCM (in the audio format) while the engine

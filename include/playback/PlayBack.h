@@ -29,7 +29,9 @@ class PLAYBACK_EXPORT PlayBack : public QObject {
   // signal_out_start_play, always after StartPlay has returned: true once
   // every stream is ready and playing, false when a url is missing or a
   // stream cannot be played. A StopPlay or a newer StartPlay before the
-  // answer drops it: each answer belongs to the latest start.
+  // answer drops it: each answer belongs to the latest start. A stream that
+  // breaks after the answer true stops the replay and is reported through
+  // signal_play_error, never as a second answer.
   void StartPlay(PlayBackParam param, QList<PlayBackPoint> points);
 
   // Widgets owned by the player (deleted with it); callers reparent them.
@@ -70,6 +72,7 @@ class PLAYBACK_EXPORT PlayBack : public QObject {
 
  signals:
   void signal_out_start_play(bool success);
+  void signal_play_error(QString error);
   void signal_clean_im();
   void signal_update_im(QStringList ims);
   void signal_playback_msg(long type, QString body);

@@ -201,8 +201,9 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
     m_metaPath = m_tmpPath + QStringLiteral(".meta");
     m_validator.clear();
     m_fileSize = -1;
-    const qint64 taskMax = static_cast<qint64>(task.value(QStringLiteral("maxBytes")).toDouble(0));
-    m_maxBytes = taskMax > 0 ? taskMax : kDefaultMaxBytes;
+    const double taskMax = task.value(QStringLiteral("maxBytes")).toDouble(-1);
+    m_maxBytes = taskMax >= 1 && taskMax < 9e18 ? static_cast<qint64>(taskMax) : kDefaultMaxBytes;
+    m_keepPartial = task.value(QStringLiteral("keepPartial")).toBool(true);
     m_runningGeneration = generation;
     m_downloading = true;
     {
@@ -227,6 +228,9 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
 
     m_downloadBytes = 0;
     m_downloadTotalBytes = 0;
+    // Without resumes, a leftover is never continued.
+    if (!m_keepPartial)
+        temporaryFileOperations(DeleteFile);
     if (!QFileInfo::exists(m_tmpPath)) {
         temporaryFileOperations(CreateFile);
     } else if (!temporaryFileOperations(LoadHeader)) {
@@ -542,7 +546,7 @@ void DownloadResourcesThread::downloadFinished()
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && m_replyBytes < announced.toLongLong()) {
         qWarning() << objectName() << "body ended after" << m_replyBytes << "of" << announced.toLongLong() << "bytes";
-        temporaryFileOperations(WriteHeader);
+        keepOrDiscardPartial();
         emit signalDownloadFinished(false, endDownload());
         return;
     }
@@ -567,7 +571,7 @@ void DownloadResourcesThread::downloadError(QNetworkReply::NetworkError code)
             if (!m_downloading)
                 return;
         }
-        temporaryFileOperations(WriteHeader);
+        keepOrDiscardPartial();
     } else {
         temporaryFileOperations(DeleteFile);
     }
@@ -583,7 +587,7 @@ void DownloadResourcesThread::downloadTimeout()
         qInfo() << objectName() << "downloading";
         return;
     }
-    temporaryFileOperations(WriteHeader);
+    keepOrDiscardPartial();
     const QString dest = m_dest;
     emit signalDownloadFinished(false, endDownload());
     qWarning() << QStringLiteral("%1 download timeout").arg(dest);
@@ -601,8 +605,13 @@ void DownloadResourcesThread::stopIfCurrent(quint64 generation, const QString &u
         if (!m_downloading)
             return;
     }
-    temporaryFileOperations(WriteHeader);
+    keepOrDiscardPartial();
     emit signalDownloadPasued(endDownload());
+}
+
+void DownloadResourcesThread::keepOrDiscardPartial()
+{
+    temporaryFileOperations(m_keepPartial ? WriteHeader : DeleteFile);
 }
 
 QJsonObject DownloadResourcesThread::endDownload()

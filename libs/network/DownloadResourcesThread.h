@@ -20,9 +20,14 @@ class QTimer;
 // "<dest>.tmp.meta" keeps what identifies the server's file (its ETag or
 // Last-Modified, and its size): a resume sends it as If-Range and checks the
 // size in Content-Range, so that a file changed on the server is fetched
-// again from 0, never spliced. A file larger than the task's "maxBytes" (or
-// kDefaultMaxBytes) ends as a failure and its temporary file goes. On success the content after the header is
+// again from 0, never spliced. On success the content after the header is
 // written to the target and the temporary files are removed.
+//
+// Two task keys bound a download: a file announced or received larger than
+// "maxBytes" (a number above 0; kDefaultMaxBytes when the task names none)
+// ends as a failure and its temporary files go, and "keepPartial" false
+// removes the temporary files whenever the download ends without the file
+// (stopped, stalled, dropped) instead of keeping them for a resume.
 //
 // assignTask, isBusy, currentTask, stopDownloadFile and requestQuit are
 // called from the owner's thread; everything else runs on the worker's
@@ -96,6 +101,9 @@ private:
     // True, after ending the download as a failure, when the file would
     // grow beyond the task's bound.
     bool exceedsBound(qint64 bytes);
+    // The download ends without the file: keeps the temporary file for a
+    // resume, or removes it when the task says so.
+    void keepOrDiscardPartial();
     QByteArray replyValidator() const;
     void loadMeta();
     void saveMeta();
@@ -136,6 +144,7 @@ private:
     int m_replyStatus = 0;
     qint64 m_replyBytes = 0; // body bytes of the current reply written to the file
     qint64 m_maxBytes = kDefaultMaxBytes; // the task's bound on the file's size
+    bool m_keepPartial = true;
     QByteArray m_readBuffer; // moves the reply's data to the temporary file
     qint64 m_downloadBytes = 0;
     qint64 m_downloadTotalBytes = 0;

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
+#include <limits>
 
 #include "PDRParam.h"
 
@@ -44,8 +44,16 @@ int Tool::GetBodyCode(const QString& text) {
 }
 
 int Tool::PointSecond(qint64 time, qint64 start_time) {
-  const float seconds = static_cast<float>(time - start_time) / 1000.0f;
-  return static_cast<int>(std::floor(seconds + 0.5f));
+  // In whole milliseconds, the halves rounded up. The difference is taken in
+  // 128 bits, so that no time overflows it: a point far before the start
+  // stays before it (and never comes out), one far after it stays after.
+  // The second is held to the range of an int.
+  const __int128 offset = static_cast<__int128>(time) - start_time + 500;
+  __int128 second = offset / 1000;
+  if (offset % 1000 < 0) --second;
+  if (second > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (second < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(second);
 }
 
 void Tool::OnFilterOriginalPoints() {

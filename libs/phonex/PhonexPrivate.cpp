@@ -183,7 +183,9 @@ bool PhonexPrivate::realTimeMark(const Phonex::Params& p, bool externData) {
     return true;
   }
   if (useExternData) {
-    if (startEngine()) state = Phonex::doMark;
+    // A refusal now is this call's answer, not a later score.
+    if (!startEngine(false)) return false;
+    state = Phonex::doMark;
     return true;
   }
   return start();
@@ -356,6 +358,8 @@ bool PhonexPrivate::saveWAVFile(const QString& path) {
     qDebug().noquote() << "Phonex::saveWAVFile" << "error: open wav file failed.";
     return false;
   }
+  // A student's voice: readable by the user only.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   // The header tells the format the evaluation was recorded in.
   const QAudioFormat f = evaluationFormat.isValid() ? evaluationFormat : format;
   const QByteArray header = WavFile::header(f, fedBytes);
@@ -371,7 +375,7 @@ bool PhonexPrivate::saveWAVFile(const QString& path) {
   return true;
 }
 
-bool PhonexPrivate::startEngine() {
+bool PhonexPrivate::startEngine(bool reportFailure) {
   const QByteArray text = EngineTexts::request(params, format, testMode, authInfo.qvzStudentId, warrantId);
   qDebug().noquote() << "Phonex::start_ssound" << masked(text);
   char id[64] = {0};
@@ -385,7 +389,13 @@ bool PhonexPrivate::startEngine() {
     return true;
   }
   ssound_cancel(engine);
-  markResult(false, QStringLiteral("error: ssound start failed. %1").arg(rc), QString());
+  const QString error = QStringLiteral("error: ssound start failed. %1").arg(rc);
+  if (reportFailure) {
+    markResult(false, error, QString());
+  } else {
+    qDebug().noquote() << "Phonex::start_ssound" << error;
+    resultSent = true;
+  }
   return false;
 }
 
@@ -489,10 +499,11 @@ void PhonexPrivate::onHttpReply(QNetworkReply* reply) {
                                                                      : QStringLiteral("not an object"));
     } else {
       object = document.object();
-      const QString path = reply->url().toString().remove(getHost());
-      qDebug().noquote() << "Phonex::onHttpReply" << path << compactMasked(object) << stateName(state);
+      // The reply is the warrant request's own (checked above), whatever
+      // spelling of the host its address came back with.
+      qDebug().noquote() << "Phonex::onHttpReply" << kWarrantPath << compactMasked(object) << stateName(state);
       const QJsonObject data = object.value("data").toObject();
-      if (object.value("success").toBool() && path == QLatin1String(kWarrantPath)) {
+      if (object.value("success").toBool()) {
         warrantId = data.value("warrant_id").toString();
         if (state == Phonex::doAuth) {
           if (useExternData) {
@@ -505,7 +516,7 @@ void PhonexPrivate::onHttpReply(QNetworkReply* reply) {
         } else {
           qDebug().noquote() << "Phonex::onHttpReply" << "error: now state is not mark.";
         }
-      } else if (!object.value("success").toBool()) {
+      } else {
         error = QStringLiteral("error: reply code:%1 error:%2")
                     .arg(object.value("code").toVariant().toString(), object.value("message").toVariant().toString());
       }

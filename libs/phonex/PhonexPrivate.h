@@ -59,7 +59,9 @@ class PhonexPrivate {
   bool start();
   void stop(bool cancel);
   void getAuthInfo();
-  bool startEngine();
+  // Starts the engine's evaluation; a refusal is reported as the mark
+  // result when reportFailure, else only returned.
+  bool startEngine(bool reportFailure = true);
   void dropEvaluation();
   void markResult(bool ok, const QString& error, const QString& message);
   void handleEngineMessage(const QByteArray& id, const QByteArray& text);

@@ -24,6 +24,8 @@
 #include <limits>
 
 namespace {
+// The longest reading the recorder takes, in seconds.
+constexpr int kMaxFollowSeconds = 600;
 constexpr int kMarkIdle = 0;
 constexpr int kMarkRunning = 2;
 constexpr int kMarkUploading = 3;
@@ -331,12 +333,19 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
     }
     Phonex::Params params;
     params.coreType = m_topicSubType - 1;
-    params.duration = quint32(qMax(0, item.value(QStringLiteral("followTime")).toVariant().toInt())) * 1000u;
+    // Seconds from the server, bounded before they become milliseconds.
+    const double followTime = item.value(QStringLiteral("followTime")).toVariant().toDouble();
+    params.duration = quint32(qBound(0.0, followTime, double(kMaxFollowSeconds))) * 1000u;
     params.refText = item.value(QStringLiteral("textContent")).toString();
     params.enableCompareAudio = false;
     params.stdAudioUrl.clear();
     params.vadEnable = false;
-    if (!m_recorder->realTimeMark(params, !m_localRecordMode)) {
+    // What the recorder reports while it starts belongs to this start: the
+    // answer below reports it once, for the current line.
+    m_startingMark = true;
+    const bool started = m_recorder->realTimeMark(params, !m_localRecordMode);
+    m_startingMark = false;
+    if (!started) {
         emit sigErrorMsg(QStringLiteral("启动测试失败"));
         emptySave();
         return;
@@ -390,11 +399,16 @@ void AVoiceTalkController::stopMark(bool isTalkEnd, const QJsonObject &item)
 void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString message)
 {
     qDebug() << "AVoiceTalkController::slotMarkResult" << ok << errstr;
+    if (m_startingMark)
+        return;
     m_awaitingScore = false;
     // A score that comes after its talk ended belongs to no turn.
     if (m_exerciseData.isEmpty())
         return;
     if (!ok) {
+        // Also a refusal that came after the warrant: the reading is over.
+        if (m_markState == kMarkRunning)
+            m_markState = kMarkIdle;
         emit sigErrorMsg(QStringLiteral("评测结果异常"));
         emptySave(m_markSentenceId, m_markTalkEnd);
         return;
@@ -444,7 +458,7 @@ void AVoiceTalkController::slotUploadFinished(RecordingUpload *upload, bool bSuc
 void AVoiceTalkController::slotRecordError(int type, QString error)
 {
     qDebug() << "AVoiceTalkController::slotRecordError" << type << error;
-    if (m_exerciseData.isEmpty())
+    if (m_exerciseData.isEmpty() || m_startingMark)
         return;
     emit sigErrorMsg(error);
     // The length limit ends the recording normally: its score still comes.

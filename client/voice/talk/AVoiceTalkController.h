@@ -122,6 +122,8 @@ private:
     QList<int> m_saveRequestIds;
     // A finished reading whose score has not come yet.
     bool m_awaitingScore = false;
+    // Inside the recorder's start: its reports are answered by the start.
+    bool m_startingMark = false;
 
     std::unique_ptr<CardHttpLink> m_http;
     // Presents the first own line a moment after the topic in a replay.

@@ -97,7 +97,7 @@ TEST_F(GroupFormingTest, PicturesLandInTheResourceFolderAndTheSceneEndsByItself)
     // A's picture is there already; B has none to fetch.
     QImage kept(20, 20, QImage::Format_ARGB32);
     kept.fill(Qt::blue);
-    ASSERT_TRUE(kept.save(resDir + QStringLiteral("/阿明1.png")));
+    ASSERT_TRUE(kept.save(resDir + QStringLiteral("/member_1.png")));
     const QJsonArray members = {
         QJsonObject{{"qvzStudentId", 1}, {"studentName", "阿明"}, {"studentAvatar", avatar("a")}},
         QJsonObject{{"qvzStudentId", "2"}, {"studentName", "阿红"}},
@@ -112,10 +112,10 @@ TEST_F(GroupFormingTest, PicturesLandInTheResourceFolderAndTheSceneEndsByItself)
               QStringLiteral("imageDir:/groupRoom/pk/animal/tiger_mid.png"));
     const QList<GroupLabel *> teammates = forming->succeedPage()->teammateSlots();
     ASSERT_EQ(teammates.size(), 4);
-    EXPECT_EQ(teammates.at(0)->photoPath(), resDir + QStringLiteral("/阿明1.png"));
+    EXPECT_EQ(teammates.at(0)->photoPath(), resDir + QStringLiteral("/member_1.png"));
     EXPECT_EQ(teammates.at(1)->nameLabel()->text(), QStringLiteral("阿红"));
-    const QString gang = resDir + QStringLiteral("/..阿刚3.png");
-    const QString li = resDir + QStringLiteral("/b阿丽b4.png");
+    const QString gang = resDir + QStringLiteral("/member_3.png");
+    const QString li = resDir + QStringLiteral("/member_4.png");
     ASSERT_TRUE(waitUntil([&] { return teammates.at(2)->photoPath() == gang && teammates.at(3)->photoPath() == li; }, 10000))
         << teammates.at(2)->photoPath().toStdString() << " " << teammates.at(3)->photoPath().toStdString();
     EXPECT_TRUE(QFile::exists(gang));
@@ -136,6 +136,35 @@ TEST_F(GroupFormingTest, PicturesLandInTheResourceFolderAndTheSceneEndsByItself)
     EXPECT_EQ(KWONetworkCenter::getInstance(), centre);
 }
 
+// Without a resource folder there is no place for the pictures: none is
+// fetched (and none lands in the root folder).
+TEST_F(GroupFormingTest, WithoutAResourceFolderNoPictureIsFetched)
+{
+    QDir::setSearchPaths(QStringLiteral("resDir"), {});
+    startForming({QJsonObject{{"qvzStudentId", 7}, {"studentName", "无夹"}, {"studentAvatar", avatar("c")}}});
+    const bool fetched = waitUntil([&] { return requestsFor("c") > 0; }, 1500);
+    // A stray picture of the unmended client is cleared away.
+    if (fetched)
+        waitUntil([] { return QFile::remove(QStringLiteral("/无夹7.png")) || QFile::remove(QStringLiteral("/member_7.png")); }, 5000);
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(forming->succeedPage()->teammateSlots().at(0)->nameLabel()->text(), QStringLiteral("无夹"));
+}
+
+// Pictures are kept under the member's id: a name that ends in another
+// member's id ("Ann" 12, "Ann1" 2) does not share its picture.
+TEST_F(GroupFormingTest, MembersWhoseNameAndIdRunTogetherAlikeKeepTheirOwnPictures)
+{
+    startForming({QJsonObject{{"qvzStudentId", 12}, {"studentName", "Ann"}, {"studentAvatar", avatar("c")}},
+                  QJsonObject{{"qvzStudentId", 2}, {"studentName", "Ann1"}, {"studentAvatar", avatar("d")}}});
+    const QList<GroupLabel *> teammates = forming->succeedPage()->teammateSlots();
+    ASSERT_TRUE(waitUntil([&] {
+        return teammates.at(0)->photoPath() == resDir + QStringLiteral("/member_12.png")
+            && teammates.at(1)->photoPath() == resDir + QStringLiteral("/member_2.png");
+    }, 10000)) << teammates.at(0)->photoPath().toStdString() << " " << teammates.at(1)->photoPath().toStdString();
+    EXPECT_EQ(requestsFor("c"), 1);
+    EXPECT_EQ(requestsFor("d"), 1);
+}
+
 TEST_F(GroupFormingTest, ADeletedSceneLeavesDownloadsToNobody)
 {
     const QJsonArray members = {
@@ -145,7 +174,7 @@ TEST_F(GroupFormingTest, ADeletedSceneLeavesDownloadsToNobody)
     startForming(members);
     delete forming;
     // The download still ends and lands where it was meant to.
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(resDir + QStringLiteral("/晚到9.png")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(resDir + QStringLiteral("/member_9.png")); }, 10000));
     QCoreApplication::processEvents();
 }
 

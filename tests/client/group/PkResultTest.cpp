@@ -73,7 +73,7 @@ TEST_F(PkResultTest, TheGoldFallsOnlyAfterTheBoxIsOpenedAndThePopupThenCloses)
     // One teammate's picture was downloaded before (under the safe key).
     QImage picture(40, 40, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(testsupport::qstr(tmp.file("小明101.png"))));
+    ASSERT_TRUE(picture.save(testsupport::qstr(tmp.file("member_101.png"))));
     const QVariantList members = {
         QVariantMap{{"qvzStudentId", 101}, {"studentName", "小明"}},
         QVariantMap{{"qvzStudentId", "102"}, {"studentName", "<b>小红</b>"}},
@@ -95,10 +95,10 @@ TEST_F(PkResultTest, TheGoldFallsOnlyAfterTheBoxIsOpenedAndThePopupThenCloses)
             << i;
         EXPECT_FALSE(popup->goldAnimation(i)->isHidden()) << i;
     }
-    EXPECT_EQ(popup->slot(0)->photoPath(), testsupport::qstr(tmp.file("小明101.png")));
+    EXPECT_EQ(popup->slot(0)->photoPath(), testsupport::qstr(tmp.file("member_101.png")));
     EXPECT_EQ(popup->slot(1)->photoPath(), QLatin1String(kDefaultPhoto));
     EXPECT_EQ(popup->slot(2)->photoPath(), QLatin1String(kDefaultPhoto));
-    EXPECT_EQ(popup->slot(3)->property("headIcon").toString(), QStringLiteral("..小刚103"));
+    EXPECT_EQ(popup->slot(3)->property("headIcon").toString(), QStringLiteral("member_103"));
     EXPECT_EQ(popup->slot(4)->nameLabel()->text(), QStringLiteral("小丽"));
     EXPECT_TRUE(testsupport::labelsShowingMarkup(popup).isEmpty());
 

@@ -147,11 +147,11 @@ TEST_P(SpecialCourseServer, TheMicrophoneWithoutPermissionAsksToSpeakAndTellsSoE
     }
 }
 
-TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderSafeNamesAndShownInTheirTiles)
+TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderTheirIdsAndShownInTheirTiles)
 {
     // One picture is there already; one member has none; one name would
-    // climb out of the folder.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_SCHOOL_SIM_FILES "/special/avatar1.png"), resDir + "/甲.png"));
+    // climb out of the folder, were names used.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_SCHOOL_SIM_FILES "/special/avatar1.png"), resDir + "/member_2.png"));
     std::vector<std::unique_ptr<VideoUser>> members;
     members.push_back(makeMember({"2", "甲", avatarUrl("avatar1.png")}));
     members.push_back(makeMember({"3", "乙", avatarUrl("avatar2.png")}));
@@ -160,11 +160,11 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderSafeNamesAndShownInT
     const QList<SpecialCourseTeammateTile *> &tiles = panel->teammateTiles();
     for (auto &m : members)
         panel->setTeammateUser(m.get());
-    EXPECT_EQ(tiles[0]->avatar()->iconPath(), resDir + "/甲.png") << "shown at once";
+    EXPECT_EQ(tiles[0]->avatar()->iconPath(), resDir + "/member_2.png") << "shown at once";
 
-    const QString climbed = resDir + "/..丙.png";
     ASSERT_TRUE(waitUntil([&] {
-        return tiles[1]->avatar()->iconPath() == resDir + "/乙.png" && tiles[2]->avatar()->iconPath() == climbed;
+        return tiles[1]->avatar()->iconPath() == resDir + "/member_3.png"
+            && tiles[2]->avatar()->iconPath() == resDir + "/member_4.png";
     })) << tiles[2]->avatar()->iconPath().toStdString();
     EXPECT_EQ(tiles[3]->avatar()->iconPath(), QStringLiteral(":/images/defaultPhoto.png"));
     EXPECT_EQ(requestsFor("/files/special/avatar1.png"), 0);
@@ -177,19 +177,19 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderSafeNamesAndShownInT
     // elsewhere, changes no tile.
     panel->setTeammateUser(nullptr);
     panel->setTeammateUser(members[1].get());
-    ASSERT_EQ(tiles[0]->avatar()->iconPath(), resDir + "/乙.png");
+    ASSERT_EQ(tiles[0]->avatar()->iconPath(), resDir + "/member_3.png");
     panel->setTeammateUser(nullptr);
     QObject *res = KWONetworkCenter::getInstance()->getIKWOResOperator()->getObject();
     QSignalSpy finished(res, SIGNAL(signalDownloadFinished(bool, QJsonObject)));
     auto fresh = makeMember({"6", "戊", avatarUrl("missing.png")});
     panel->setTeammateUser(fresh.get());
     const QString elsewhere = qstr(dir.file("other.png"));
-    ASSERT_TRUE(QFile::copy(resDir + "/乙.png", elsewhere));
+    ASSERT_TRUE(QFile::copy(resDir + "/member_3.png", elsewhere));
     QMetaObject::invokeMethod(res, "signalDownloadFinished", Q_ARG(bool, true),
                               Q_ARG(QJsonObject, (QJsonObject{{"dest", elsewhere}, {"specialCourse", true},
-                                                              {"studentName", "戊"}})));
+                                                              {"qvzStudentId", "6"}})));
     QMetaObject::invokeMethod(res, "signalDownloadFinished", Q_ARG(bool, true),
-                              Q_ARG(QJsonObject, (QJsonObject{{"dest", resDir + "/戊.png"}, {"studentName", "戊"}})));
+                              Q_ARG(QJsonObject, (QJsonObject{{"dest", resDir + "/member_6.png"}, {"qvzStudentId", "6"}})));
     EXPECT_EQ(tiles[0]->avatar()->iconPath(), QStringLiteral(":/images/defaultPhoto.png"));
 
     // A failed download leaves the default picture and no file.
@@ -202,7 +202,15 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderSafeNamesAndShownInT
     ASSERT_TRUE(waitUntil(failed));
     EXPECT_EQ(requestsFor("/files/special/missing.png"), 1);
     EXPECT_EQ(tiles[0]->avatar()->iconPath(), QStringLiteral(":/images/defaultPhoto.png"));
-    EXPECT_FALSE(QFile::exists(resDir + "/戊.png"));
+    EXPECT_FALSE(QFile::exists(resDir + "/member_6.png"));
+
+    // A classmate of the same name as another has a picture of its own.
+    panel->setTeammateUser(nullptr);
+    auto namesake = makeMember({"9", "甲", avatarUrl("avatar4.png")});
+    panel->setTeammateUser(namesake.get());
+    ASSERT_TRUE(waitUntil([&] { return tiles[0]->avatar()->iconPath() == resDir + "/member_9.png"; }))
+        << tiles[0]->avatar()->iconPath().toStdString();
+    EXPECT_EQ(requestsFor("/files/special/avatar4.png"), 1);
 }
 
 TEST_P(SpecialCourseServer, AReplayListShowsTheOthersPicturesToo)
@@ -212,7 +220,7 @@ TEST_P(SpecialCourseServer, AReplayListShowsTheOthersPicturesToo)
         g_sim->url("/files/special/avatar1.png") + R"("}, {"qvzStudentId": "30002", "studentName": "乙", "path": ")" +
         g_sim->url("/files/special/avatar4.png") + R"("}])"));
     SpecialCourseTeammateTile *tile = panel->teammateTiles()[0];
-    ASSERT_TRUE(waitUntil([&] { return tile->avatar()->iconPath() == resDir + "/乙.png"; }));
+    ASSERT_TRUE(waitUntil([&] { return tile->avatar()->iconPath() == resDir + "/member_30002.png"; }));
     EXPECT_EQ(tile->studentName(), QStringLiteral("乙"));
     EXPECT_EQ(requestsFor("/files/special/avatar1.png"), 0) << "the own entry is skipped";
 }

@@ -37,7 +37,8 @@ std::unique_ptr<VideoUser> member(const QString &id, const QString &name, bool l
 {
     QJsonObject json{{"id", "tav_s_" + id},         {"type", "student"},  {"isLocal", local},
                      {"isOnline", online},           {"enableAudio", true}, {"enableVideo", true},
-                     {"isSpecialCourseStudent", true}, {"info", QJsonObject{{"studentName", name}}}};
+                     {"isSpecialCourseStudent", true},
+                     {"info", QJsonObject{{"studentName", name}, {"qvzStudentId", id}}}};
     auto user = std::make_unique<VideoUser>(json);
     user->setTutorTakeLessons(true);
     return user;
@@ -71,7 +72,8 @@ int main(int argc, char **argv)
     bool ok = true;
     const QStringList names{QStringLiteral("甲同学"), QStringLiteral("乙同学"), QStringLiteral("丙同学")};
     for (int i = 0; i < names.size(); ++i)
-        ok &= QFile::copy(QStringLiteral("%1/avatar%2.png").arg(pictures).arg(i + 1), resDir + "/" + names[i] + ".png");
+        ok &= QFile::copy(QStringLiteral("%1/avatar%2.png").arg(pictures).arg(i + 1),
+                          QStringLiteral("%1/member_%2.png").arg(resDir).arg(i + 2));
 
     QJsonObject geometry;
     for (const bool cartoon : {false, true}) {

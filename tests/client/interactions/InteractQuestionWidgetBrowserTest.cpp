@@ -21,12 +21,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QVariant>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,6 +45,19 @@ void writeVersionIni(const testsupport::SchoolSim &sim, const std::string &wavFi
     ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
     std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << sim.baseUrl() << "\nresHost=" << sim.baseUrl()
                                            << "\n[Header]\ntokenHeader=token\n[Phonex]\nInputWavFile=" << wavFile << "\n";
+}
+
+// The recordings left below the folder (the microphone's own input aside).
+QStringList recordingsBelow(const testsupport::TempDir &tmp)
+{
+    QStringList left;
+    QDirIterator it(QString::fromStdString(tmp.path()), {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith("/input/reading.wav"))
+            left << path;
+    }
+    return left;
 }
 
 class InteractQuestionWidgetBrowserTest : public ::testing::Test
@@ -62,9 +77,45 @@ protected:
         probe.reset();
         window.reset();
         rtcsim::control::reset();
+        if (tmpChanged && hadTmp)
+            qputenv("TMPDIR", savedTmp);
+        else if (tmpChanged)
+            qunsetenv("TMPDIR");
         for (const char *name : {"exerciseHost", "token", "userId", "courseId", "diyLessonId",
                                  "institutionId", "lessonGoldNum"})
             qApp->setProperty(name, QVariant());
+    }
+
+    // The exercise page of a live lesson in a shown window; the microphone
+    // reads a short reading from a file below tmp, and recordings are
+    // written below tmp too (TMPDIR, restored at the end of the test).
+    void openRecordingPage(const testsupport::SchoolSim &sim, const testsupport::TempDir &tmp)
+    {
+        const std::string wav = tmp.write(
+            "input/reading.wav", testsupport::PcmSignal(16000, 1).silence(200).tone(1500, 9000).silence(300).wav());
+        writeVersionIni(sim, wav);
+        hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        savedTmp = qgetenv("TMPDIR");
+        tmpChanged = true;
+        qputenv("TMPDIR", QByteArray::fromStdString(tmp.path()));
+        qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
+        qApp->setProperty("qvzStudentId", "s-55");
+        open();
+        window->setLive(true);
+        window->loadExercise(6, "c", "d", "q", "log-1", 0, 1);
+    }
+
+    // Whether the microphone has read its file to the end count times.
+    static bool microphoneRead(const testsupport::LogCapture &log, int count)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                int ends = 0;
+                for (const QString &line : log.linesWith("Phonex::onAudioInputStateChanged"))
+                    ends += line.contains("IdleState");
+                return ends >= count;
+            },
+            15000);
     }
 
     // The window, shown, with a probe on its view.
@@ -103,6 +154,9 @@ protected:
 
     std::unique_ptr<InteractQuestionWidget> window;
     std::unique_ptr<ViewProbe> probe;
+    QByteArray savedTmp;
+    bool tmpChanged = false;
+    bool hadTmp = false;
 };
 
 } // namespace
@@ -310,40 +364,57 @@ TEST_F(InteractQuestionWidgetBrowserTest, AQuestionReplacedOrAWindowDeletedWhile
     EXPECT_EQ(received("getExercise").at(0).value("questionId").toString(), QString("q-fourth"));
 }
 
+// A second recording the page starts while the first is still uploading
+// keeps both: each upload ends with its own answer to the page, and no WAV
+// file stays behind.
+TEST_F(InteractQuestionWidgetBrowserTest, ASecondRecordingDuringTheFirstsUploadKeepsBothResults)
+{
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
+    ASSERT_TRUE(sim.ok());
+    testsupport::TempDir tmp;
+    testsupport::LogCapture log;
+    openRecordingPage(sim, tmp);
+    ASSERT_TRUE(waitForReceived("getExercise"));
+    // The first upload's signature is slow, and then refused.
+    ASSERT_TRUE(sim.addRoute(R"({"method":"POST","path":"/api/upload/post/signature","delayMs":3000,"times":1,)"
+                             R"("json":{"errorCode":500,"message":"slow"}})"));
+
+    const QString start = "{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}";
+    for (int reading = 1; reading <= 2; ++reading) {
+        SCOPED_TRACE(reading);
+        window->slotInvokeMethodNotify("recordClick", {start});
+        ASSERT_TRUE(microphoneRead(log, reading));
+        window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
+        if (reading == 1) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return window->recordState() == 2; }, 15000));
+        }
+    }
+    ASSERT_TRUE(waitForReceived("getRecord", 2));
+    QList<int> errnos;
+    for (const QJsonObject &record : received("getRecord"))
+        errnos << record.value("errno").toInt();
+    std::sort(errnos.begin(), errnos.end());
+    EXPECT_EQ(errnos.first(), 0) << "the second recording was handed on";
+    EXPECT_NE(errnos.last(), 0) << "the first recording's failure was handed on";
+    EXPECT_EQ(testsupport::jsonArray(sim.uploads()).size(), 1);
+    // Both files went with their uploads.
+    EXPECT_EQ(recordingsBelow(tmp), QStringList());
+}
+
 TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToThePage)
 {
     testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
     ASSERT_TRUE(sim.ok());
     testsupport::TempDir tmp;
-    const std::string wav = tmp.write("input/reading.wav",
-                                      testsupport::PcmSignal(16000, 1).silence(200).tone(1500, 9000).silence(300).wav());
-    writeVersionIni(sim, wav);
-    // Recordings are written to the temporary folder: this test's own.
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString(tmp.path()));
     testsupport::LogCapture log;
-    qApp->setProperty("exerciseHost", QString::fromStdString(sim.url("/files")));
-    qApp->setProperty("qvzStudentId", "s-55");
-    open();
-    window->setLive(true);
-    window->loadExercise(6, "c", "d", "q", "log-1", 0, 1);
+    openRecordingPage(sim, tmp);
     ASSERT_TRUE(waitForReceived("getExercise"));
 
     window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":1,\"topicSubType\":2,\"recordUrl\":\"\","
                                                            "\"textContent\":\"I like\\\\n\\\\\\\"cats\\\\\\\"\","
                                                            "\"evaluateType\":1}")});
     EXPECT_EQ(window->recordState(), 1);
-    // The microphone has been read to the end of its file count times.
-    const auto fileRead = [&](int count) {
-        return testsupport::waitUntil(
-            [&] {
-                int ends = 0;
-                for (const QString &line : log.linesWith("Phonex::onAudioInputStateChanged"))
-                    ends += line.contains("IdleState");
-                return ends >= count;
-            },
-            15000);
-    };
+    const auto fileRead = [&](int count) { return microphoneRead(log, count); };
     // The warrant first, then the engine scores what the microphone reads
     // until the file has been read to its end.
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.has("Phonex::start_ssound"); }, 15000));
@@ -364,7 +435,7 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
     EXPECT_FALSE(result.isEmpty());
     EXPECT_EQ(window->recordState(), 0);
     // The WAV file went with its upload.
-    EXPECT_TRUE(QDir(QString::fromStdString(tmp.path())).entryList({"*.wav"}, QDir::Files).isEmpty());
+    EXPECT_EQ(recordingsBelow(tmp), QStringList());
     // The page's escaped text reached the engine as plain text.
     EXPECT_TRUE(log.text().contains(R"("refText":"I like\n\"cats\"")")) << log.text().toStdString();
 
@@ -385,6 +456,5 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
     probe.reset();
     window.reset();
     EXPECT_FALSE(testsupport::waitUntil([&] { return testsupport::jsonArray(sim.uploads()).size() > 2; }, 800));
-    EXPECT_TRUE(QDir(QString::fromStdString(tmp.path())).entryList({"*.wav"}, QDir::Files).isEmpty());
-    qputenv("TMPDIR", savedTmp);
+    EXPECT_EQ(recordingsBelow(tmp), QStringList());
 }

@@ -303,7 +303,9 @@ TEST_F(MarkupPanel, PicturesComeFromDiskOrAWholeDownloadUnderSafeNames)
     EXPECT_EQ(QDir(qstr(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
-TEST_F(MarkupPanel, ClearingOrDeletingThePanelDuringADownloadEndsCleanly)
+// A panel that is cleared or deleted stops the pictures it still awaits, and
+// nothing of them stays in the picture folder.
+TEST_F(MarkupPanel, ClearingOrDeletingThePanelDuringADownloadStopsItAndLeavesNothing)
 {
     QObject *res = KWONetworkCenter::getInstance()->getIKWOResOperator()->getObject();
     for (bool deletePanel : {false, true}) {
@@ -311,12 +313,16 @@ TEST_F(MarkupPanel, ClearingOrDeletingThePanelDuringADownloadEndsCleanly)
         panel = std::make_unique<AInteractiveMarkupWidget>();
         const QString rtp = deletePanel ? "7000" : "8000";
         QFile::remove(picturePath(rtp));
+        ASSERT_TRUE(g_sim->clearRequests());
         QSignalSpy finished(res, SIGNAL(signalDownloadFinished(bool, QJsonObject)));
+        QSignalSpy stopped(res, SIGNAL(signalDownloadPasued(QJsonObject)));
         QSignalSpy paused(panel.get(), &AInteractiveMarkupWidget::signalDownloadPause);
         panel->setInteractList(jsonArray(R"([{"msgType": 1000005, "showTime": "00:10", "seekTime": 10}])"));
-        panel->updateMarkInfo(markerReply(QJsonArray{marker(rtp, fileUrl("a.png?chunk=64&chunkDelayMs=20"))}));
+        // Slow enough that it is still under way when the panel lets go.
+        panel->updateMarkInfo(markerReply(QJsonArray{marker(rtp, fileUrl("a.png?chunk=16&chunkDelayMs=300"))}));
         ASSERT_EQ(panel->pendingDownloads().size(), 1);
         const QJsonObject task = panel->pendingDownloads().first();
+        ASSERT_TRUE(waitUntil([&] { return requestsFor("a.png") == 1; }));
         if (deletePanel) {
             panel.reset();
         } else {
@@ -327,16 +333,49 @@ TEST_F(MarkupPanel, ClearingOrDeletingThePanelDuringADownloadEndsCleanly)
             ASSERT_EQ(paused.count(), 1);
             EXPECT_EQ(paused.first().at(0).toJsonObject(), task);
         }
-        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-        EXPECT_TRUE(finished.first().at(0).toBool());
+        ASSERT_TRUE(waitUntil([&] { return !stopped.isEmpty() || !finished.isEmpty(); }, 30000));
+        EXPECT_TRUE(finished.isEmpty()) << "the download ran on after the panel let go";
+        ASSERT_EQ(stopped.size(), 1);
+        EXPECT_EQ(stopped.first().at(0).toJsonObject(), task);
+        EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{});
         if (!deletePanel) {
-            // The next reply finds the picture on disk and fetches nothing.
+            // The next reply fetches the picture again, whole this time.
+            ASSERT_TRUE(g_sim->clearRequests());
             panel->updateMarkInfo(markerReply(QJsonArray{marker(rtp, fileUrl("a.png"))}));
             ASSERT_EQ(panel->markList()->count(), 1);
+            ASSERT_TRUE(waitUntil([&] { return panel->pendingDownloads().isEmpty(); }));
             EXPECT_EQ(items(panel->markList())[0]->styleSheet(), itemStyle(rtp));
-            EXPECT_TRUE(panel->pendingDownloads().isEmpty());
+            EXPECT_EQ(requestsFor("a.png"), 1);
+            ASSERT_TRUE(QFile::remove(picturePath(rtp)));
         }
     }
+}
+
+// A picture announced larger than the bound, or one that grows past it
+// without saying so, ends there: neither is fetched whole (both would stall
+// for a minute halfway), and nothing of them is left.
+TEST_F(MarkupPanel, PicturesPastTheBoundEndAtTheBoundAndLeaveNothing)
+{
+    const qint64 bound = AInteractiveMarkupWidget::kMaxPictureBytes;
+    g_files->write("marks/big.png", std::string(std::size_t(bound + bound / 2), 'x'));
+    // 16 MiB of text, sent compressed: only its unpacked size passes the bound.
+    ASSERT_TRUE(g_sim->addRoute(
+        R"({"method":"GET","path":"/marks/endless.png","body":"0123456789abcdef","repeat":1048576,"stallMs":60000})"));
+    QObject *res = KWONetworkCenter::getInstance()->getIKWOResOperator()->getObject();
+    QSignalSpy finished(res, SIGNAL(signalDownloadFinished(bool, QJsonObject)));
+
+    panel->updateMarkInfo(markerReply(QJsonArray{
+        marker("9100", fileUrl("big.png?stallAfter=2097152&stallMs=60000")),
+        marker("9200", qstr(g_sim->url("/marks/endless.png"))),
+    }));
+    ASSERT_EQ(panel->pendingDownloads().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return panel->pendingDownloads().isEmpty(); }, 40000));
+    ASSERT_EQ(finished.size(), 2);
+    for (const QList<QVariant> &answer : finished)
+        EXPECT_FALSE(answer.at(0).toBool());
+    for (AInteractiveMarkupItem *item : items(panel->markList()))
+        EXPECT_TRUE(item->styleSheet().contains("default169.png"));
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 } // namespace

@@ -125,6 +125,68 @@ TEST_F(ReplayControllerSession, NormalLessonAsksLiveInitAndARefusedSecondStartSe
     EXPECT_EQ(bodies("init").size(), 2);
 }
 
+// A marker list that answers an earlier replay's request after the next
+// replay began is dropped; the new lesson's own list is the one passed on.
+TEST_F(ReplayControllerSession, ALateMarkerListOfAnEarlierReplayIsDropped)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("init", lessonParams(false))));
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("marker/list", R"({"code":"SUCCESS","data":{"lesson":"second"}})")));
+    // The first request's answer comes late.
+    ASSERT_TRUE(harness().sim().addRoute(
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/live/marker/list","times":1,"delayMs":1500,)"
+        R"("json":{"code":"SUCCESS","data":{"lesson":"first"}}})"));
+    QSignalSpy markers(controller.get(), &ReplayRoomController::signalMarkerList);
+    QSignalSpy replies(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    const auto markerReplies = [&] {
+        int count = 0;
+        for (const QList<QVariant> &reply : replies)
+            count += reply.at(0).toString().contains("marker/list") ? 1 : 0;
+        return count;
+    };
+    InfoBoxAnswerer boxes;
+    for (int lesson = 1; lesson <= 2; ++lesson) {
+        SCOPED_TRACE(lesson);
+        results->clear();
+        ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9000 + lesson}}));
+        ASSERT_TRUE(waitCount(*results, 1));
+        controller->getMarkListInfo();
+        if (lesson == 1) controller->stopReplay();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return markerReplies() == 2; }, 20000));
+    settle();
+    ASSERT_EQ(markers.size(), 1);
+    EXPECT_EQ(markers.at(0).at(0).toJsonObject().value("data").toObject().value("lesson"), "second");
+}
+
+// Each start begins from empty lesson values: a lesson without an assistant
+// room logs in to its teacher's room, not to the room of the lesson before.
+TEST_F(ReplayControllerSession, ALessonWithoutAnAssistantRoomDoesNotTakeTheLastOnes)
+{
+    InfoBoxAnswerer boxes;
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("init", lessonParams(true, "306"))));
+    ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
+    ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
+    EXPECT_EQ(qApp->property("roomId").toString(), "880001");
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+    controller->stopReplay();
+    EXPECT_EQ(controller->getLivingParams().value("assistantLiveRoomSignInfoDto").toObject().value("sign"),
+              "room-signature");
+
+    ASSERT_TRUE(harness().sim().addRoute(postRoute(
+        "init", R"({"success":true,"code":"SUCCESS","data":{)"
+                R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770002,"sign":"teacher-signature"},)"
+                R"("courseLessonDto":{"classId":32,"lessonId":42,"liveMode":306,)"
+                R"("learningClassDto":{"teacherId":502,"assistantId":602,"name":"二班"}}}})")));
+    results->clear();
+    loginStatus->clear();
+    ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9002}}));
+    ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
+    EXPECT_EQ(qApp->property("roomId").toString(), "770002");
+    EXPECT_EQ(qApp->property("assistantRoomId").toString(), "");
+    EXPECT_FALSE(controller->getLivingParams().contains("assistantLiveRoomSignInfoDto"));
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+}
+
 // Failed parameter replies: what the start reports, which box it shows, and
 // whether the student is sent out.
 TEST_F(ReplayControllerSession, FailedParameterRepliesEndTheStart)
@@ -289,6 +351,32 @@ TEST_F(ReplayControllerMedia, PlaybackLoginOutcomes)
         EXPECT_TRUE(controller->isLoggedOut());
         EXPECT_FALSE(player->isStarted());
     }
+}
+
+// A started replay is answered once: a stream that breaks later is a
+// playback error, and a second answer from the player changes nothing.
+TEST_F(ReplayControllerMedia, ABreakAfterTheStartIsAPlaybackErrorNotASecondAnswer)
+{
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams(true, "306", 802))));
+    QSignalSpy errors(controller.get(), &ReplayRoomController::signalReplayPlayError);
+    ASSERT_TRUE(controller->startReplay(kRecordedLesson));
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+    ASSERT_TRUE(results->at(0).at(0).toBool());
+
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    emit player->signal_play_error(QStringLiteral("the stream cannot be played"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "the stream cannot be played");
+    emit player->signal_out_start_play(false);
+    settle();
+    EXPECT_EQ(results->size(), 1);
+
+    // The next start is answered again.
+    controller->stopReplay();
+    results->clear();
+    ASSERT_TRUE(controller->startReplay(kRecordedLesson));
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+    EXPECT_TRUE(results->at(0).at(0).toBool());
 }
 
 // The SDK's logout answer is awaited for a bounded time only; a late answer

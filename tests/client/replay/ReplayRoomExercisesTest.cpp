@@ -103,13 +103,18 @@ protected:
         for (const auto &p : session)
             qApp->setProperty(p.first, QString::fromUtf8(p.second));
         qApp->setProperty("lessonGoldNum", 10);
+        qApp->setProperty("exerciseHost", "https://games.test");
         qApp->setProperty("replayExerciseInfo", QVariant());
         room = std::make_unique<ReplayRoom>(nullptr);
         room->resize(1434, 810);
         room->show();
     }
 
-    void TearDown() override { room.reset(); }
+    void TearDown() override
+    {
+        room.reset();
+        qApp->setProperty("exerciseHost", QVariant());
+    }
 
     void send(int code, const QJsonObject &data) { room->slotOnSignalMsg(code, message(code, data)); }
     static int topicRequests() { return jsonArray(g_sim->requests(kTopicPath)).size(); }
@@ -188,6 +193,29 @@ TEST_F(ReplayExercises, EachTopicOpensItsOwnPage)
     }
 }
 
+// Leaving a replay takes the exercise's loading page and a voice talk along,
+// so that the next replay opens on its own video.
+TEST_F(ReplayExercises, LeavingTakesTheLoadingPageAndTheVoiceTalkAlong)
+{
+    send(1000101, exercise(1, 4));
+    QPointer<ALoadingPage> loading = room->loadingPage();
+    ASSERT_FALSE(loading.isNull());
+    send(1000101, exercise(10, 0));
+    QPointer<AVoiceTalkWidget> talk = room->voiceTalkWidget();
+    ASSERT_FALSE(talk.isNull());
+    ASSERT_TRUE(waitUntil([&] { return !room->voiceTalkController()->topicData().isEmpty(); }));
+
+    room->beforeLeaveRoom(false);
+    EXPECT_TRUE(loading.isNull());
+    EXPECT_EQ(room->loadingPage(), nullptr);
+    EXPECT_EQ(room->voiceTalkWidget(), nullptr);
+    EXPECT_FALSE(!talk.isNull() && talk->isVisible());
+    // It goes once the event loop comes round; outside one that is now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(talk.isNull());
+    EXPECT_TRUE(room->voiceTalkController()->topicData().isEmpty()) << "the talk was ended";
+}
+
 TEST_F(ReplayExercises, AReloadAfterACompleteAnswerLoadsTheAnsweredQuestion)
 {
     QSignalSpy dots(room.get(), &ReplayRoom::sigAddDot_Y);
@@ -252,6 +280,41 @@ TEST_F(ReplayExercises, ATakeBackWithTheGamePageOpenClosesOnlyTheGamePage)
     EXPECT_FALSE(score.isNull()) << "the voice score stays";
     send(1000102, exercise(7, 4));
     EXPECT_TRUE(score.isNull()) << "the next take-back ends the voice score";
+}
+
+// The game page of a recorded message opens only on the school's exercise
+// host (any spelling of it); another host, another port or scheme, or an
+// address that only looks like it, is not opened.
+TEST_F(ReplayExercises, AGamePageOpensOnlyOnTheSchoolsOwnHost)
+{
+    KWOPreloadManager preload;
+    room->setPreloadManager(&preload);
+    const struct {
+        const char *url;
+        bool opens;
+    } cases[] = {
+        {"https://games.test/q-7/index.html?a=1", true},
+        {"HTTPS://Games.Test:443/q-7/", true},
+        {"https://evil.test/q-7/index.html", false},
+        {"https://games.test.evil.test/q-7/", false},
+        {"https://games.test@evil.test/q-7/", false},
+        {"http://games.test/q-7/", false},
+        {"https://games.test:8443/q-7/", false},
+        {"file:///etc/hostname", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        QJsonObject data = exercise(1, 0, 4);
+        data.insert("onlineUrl", c.url);
+        send(1000101, data);
+        EXPECT_EQ(room->isGameWidgetShown(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(room->gameWidget()->url(), c.url);
+            send(1000102, exercise(1, 0, 4));
+        }
+        EXPECT_FALSE(room->isGameWidgetShown());
+    }
 }
 
 TEST_F(ReplayExercises, EarnedGoldFliesAtMostFiveDiamondsAndCountsInFull)

@@ -12,6 +12,7 @@
 #include "ATabWidget.h"
 #include "AChatItemWidget.h"
 #include "AChatListWidget.h"
+#include "AImageButton.h"
 #include "AMaskPopWidget.h"
 #include "ARedPacketWidget.h"
 #include "HostedHttpOperator.h"
@@ -290,6 +291,36 @@ TEST_F(ReplayRoomTest, ClosingAsksFirstAndConfirmingLeavesWithTheDot)
         EXPECT_EQ(value.value("diyLessonId"), "4141");
     }
     EXPECT_TRUE(found);
+}
+
+// A replay that breaks off while it plays shows a notice whose one button
+// leaves the replay; a later leave takes the notice along.
+TEST_F(ReplayRoomTest, AReplayThatBreaksOffShowsANoticeWhoseButtonLeaves)
+{
+    ReplayRoomController controller;
+    window->connectController(&controller);
+    showLesson(302);
+    QSignalSpy left(window.get(), &ReplayRoom::sigLeaveRoom);
+
+    emit controller.signalReplayPlayError(QStringLiteral("the stream cannot be played"));
+    AMaskPopWidget *pop = window->playErrorPop();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(pop->isVisible());
+    EXPECT_EQ(pop->textLabel()->text(), "回放播放出错了");
+    EXPECT_FALSE(pop->cancelButton()->isVisibleTo(pop));
+    EXPECT_EQ(pop->geometry(), window->mainBackWidget()->rect());
+    EXPECT_TRUE(left.isEmpty());
+
+    pop->accept();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_FALSE(left.at(0).at(0).toBool());
+    EXPECT_FALSE(pop->isVisible());
+
+    // Reported again on a later replay, it shows again.
+    emit controller.signalReplayPlayError(QStringLiteral("again"));
+    EXPECT_TRUE(pop->isVisible());
+    window->beforeLeaveRoom(false);
+    EXPECT_FALSE(pop->isVisible());
 }
 
 TEST_F(ReplayRoomTest, TheLessonChoosesRoomTypeAndSkin)

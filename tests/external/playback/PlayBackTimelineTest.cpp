@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using playback::PlayBackTimeline;
 
 namespace {
@@ -83,6 +85,41 @@ TEST(PlayBackTimeline, OrdersPointsByTimeAndPutsEarlyOnesAtTheStart) {
   EXPECT_EQ(rec.take(), QStringList({"chat:before"}));
   timeline.advanceTo(3000);
   EXPECT_EQ(rec.take(), QStringList({"chat:x,y,late"}));
+}
+
+// Times at the ends of the clock are held to the media: one long before the
+// start comes out at the start, one long after the end is an interaction at
+// the end, and no jump second goes negative.
+TEST(PlayBackTimeline, ExtremeTimesAreHeldToTheMedia) {
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  const struct {
+    const char* name;
+    qint64 start;
+    qint64 end;
+    int lastSeek;
+  } cases[] = {
+      {"ten-second media", kStart, kStart + 10000, 10},
+      {"end unknown", kStart, 0, std::numeric_limits<int>::max()},
+      {"start far back", kMin + 1000, kMin + 21000, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayBackTimeline timeline;
+    Recorder rec(timeline);
+    timeline.load(c.start,
+                  {{kMin, chat(0, "before").content},
+                   {kMax, message(0, 1000005).content},
+                   {kMin, message(0, 1000007).content}},
+                  c.end);
+    timeline.advanceTo(0);
+    EXPECT_EQ(rec.take(), QStringList({"chat:before", "msg:1000007"}));
+    const QJsonArray points = timeline.breakpoints();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points.at(0).toObject().value("seekTime").toInt(), 0);
+    EXPECT_EQ(points.at(1).toObject().value("msgType").toInt(), 1000005);
+    EXPECT_EQ(points.at(1).toObject().value("seekTime").toInt(), c.lastSeek);
+  }
 }
 
 TEST(PlayBackTimeline, DropsPointsItCannotRead) {

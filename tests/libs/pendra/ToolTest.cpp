@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "LogCapture.h"
 #include "PDRParam.h"
 #include "PendraTestSupport.h"
@@ -30,6 +32,23 @@ TEST(ToolTest, PointSecondRoundsHalvesUp) {
   } cases[] = {{12400, 12}, {12600, 13}, {12500, 13}, {2500, 3}, {-2500, -2}, {-2600, -3}, {0, 0}, {499, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(Tool::PointSecond(kStart + c.offset, kStart), c.second) << "offset " << c.offset;
+}
+
+// No time overflows the second: far before the start stays before it (and
+// never comes out), far after it stays after, both within an int.
+TEST(ToolTest, PointSecondOfExtremeTimesKeepsTheirSide) {
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  constexpr int kIntMin = std::numeric_limits<int>::min();
+  constexpr int kIntMax = std::numeric_limits<int>::max();
+  const struct {
+    qint64 time;
+    qint64 start;
+    int second;
+  } cases[] = {{kMin, kStart, kIntMin}, {kMax, kStart, kIntMax}, {kMax, kMin, kIntMax},
+               {kMin, kMax, kIntMin}, {kMin + 2500, kMin, 3}, {kMax, kMax - 2500, 3}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Tool::PointSecond(c.time, c.start), c.second) << c.time << " from " << c.start;
 }
 
 TEST(ToolTest, KeepsChatAndTheListedMessagesOnly) {

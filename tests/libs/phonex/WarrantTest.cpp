@@ -77,6 +77,21 @@ TEST(Warrant, GrantedWarrantGoesToTheEngineAndNeverToTheLog) {
     EXPECT_FALSE(log.text().contains(secret)) << secret;
 }
 
+// The warrant's reply is known by its request: a school host written with
+// capitals (which the reply's address no longer has) changes nothing.
+TEST(Warrant, AGrantIsTakenWhateverTheSpellingOfTheHost) {
+  SchoolFixture school;
+  ASSERT_TRUE(school.grant(kWarrant, 4102444800LL));
+  std::string base = school.base();
+  ASSERT_EQ(base.rfind("http://", 0), 0u);
+  base.replace(0, 4, "HTTP");
+  Recorder recorder(school.dir, base, false);
+  ASSERT_TRUE(recorder->realTimeMark(params(), true));
+  EXPECT_TRUE(recorder.waitMarking());
+  EXPECT_EQ(PhonexTestAccess::warrantId(*recorder), kWarrant);
+  EXPECT_EQ(recorder.results->count(), 0);
+}
+
 TEST(Warrant, FetchedAgainOnlyWhenItMayNoLongerHold) {
   const qint64 past = QDateTime::currentSecsSinceEpoch() - 10;
   const struct {

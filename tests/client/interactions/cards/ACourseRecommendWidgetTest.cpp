@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,13 +74,29 @@ TEST_F(ACourseRecommendWidgetTest, TheRecommendationArrivesWithItsPosterFromTheS
     EXPECT_EQ(dots.at(0).at(1).toString(), indented("qvzStudentId-v"));
     EXPECT_EQ(card->priceLabel()->text(), QString("99"));
 
-    // "course.summer.png" is kept under the name without its last suffix only.
+    // The poster is kept under its whole address, hashed.
     ASSERT_TRUE(waitUntil([this] { return !card->posterLabel()->pixmap(Qt::ReturnByValue).isNull(); }))
         << "the poster was not shown";
-    EXPECT_TRUE(QFileInfo::exists(QDir(testsupport::qstr(resDir.path())).filePath("course.summer.png")));
+    const QStringList kept = QDir(testsupport::qstr(resDir.path())).entryList({"poster-*.png"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^poster-[0-9a-f]{40}\\.png$").match(kept.first()).hasMatch()) << kept.first().toStdString();
     const QPixmap poster = card->posterLabel()->pixmap(Qt::ReturnByValue);
     EXPECT_EQ(poster.width(), 240) << "scaled to the label keeping its shape";
     EXPECT_EQ(poster.height(), 180);
+}
+
+// A poster of another address that ends in the same file name is not the
+// new recommendation's poster.
+TEST_F(ACourseRecommendWidgetTest, AnEarlierPosterOfTheSameFileNameIsNotTaken)
+{
+    QImage stale(10, 10, QImage::Format_ARGB32);
+    stale.fill(Qt::red);
+    for (const char *name : {"course.summer.png", "course.png"})
+        ASSERT_TRUE(stale.save(QDir(testsupport::qstr(resDir.path())).filePath(name)));
+    card->getRecommendList();
+    ASSERT_TRUE(waitUntil([this] { return !card->posterLabel()->pixmap(Qt::ReturnByValue).isNull(); }));
+    const QPixmap poster = card->posterLabel()->pixmap(Qt::ReturnByValue);
+    EXPECT_EQ(poster.size(), QSize(240, 180)) << "the stale square poster was shown";
 }
 
 TEST_F(ACourseRecommendWidgetTest, APosterOfAnEarlierRecommendationIsNotShown)

@@ -13,7 +13,9 @@
 #include <phonex/Phonex.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -102,6 +104,14 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
     ASSERT_TRUE(waitUntil([&] { return frames.count() >= 60; }));
     controller->stopMark(false, sentence(2));
     ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
+    // On its way the recording lies in the user's own folder, for the user only.
+    const QFileInfo wav(controller->wavPath());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_TRUE(wav.exists());
+    EXPECT_EQ(wav.permissions() & others, QFile::Permissions());
+    EXPECT_NE(wav.absolutePath(), QDir::tempPath());
+    EXPECT_EQ(QFileInfo(wav.absolutePath()).permissions() & others, QFile::Permissions());
     controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 4}});
     EXPECT_EQ(controller->currentIndex(), 3);
     ASSERT_TRUE(waitUntil([&] { return lastOf(bodies(kSave)).value("sentenceId").toString() == "vt-s3"; }, 20000));
@@ -263,6 +273,57 @@ TEST_F(VoiceTalkSession, FailuresStillSaveTheTurnAndStrayMessagesChangeNothing)
     controller->getVoiceTalkTopic(exercise("vt-refused"));
     ASSERT_TRUE(waitUntil([&] { return exits.count() == 1; }));
     EXPECT_TRUE(exits.at(0).at(0).toBool());
+}
+
+// A reading the speech engine refuses to start is a failure of its own line,
+// reported once, and settles (the second one with a huge reading time): once when the refusal comes after the warrant,
+// once when it is the start's own answer; the earlier line's save stays.
+TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
+{
+    // A topic whose reading kind the engine does not know.
+    QJsonArray options;
+    for (int i = 0; i < 4; ++i)
+        options.append(sentence(i));
+    const QJsonObject route{
+        {"method", "POST"},
+        {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
+        {"bodyHas", QJsonObject{{"topicId", "vt-topic-1"}}},
+        {"json", QJsonObject{{"success", true},
+                             {"code", 0},
+                             {"data", QJsonObject{{"topicSubType", 7}, {"roleCode", 1}, {"voiceTopicOptions", options}}}}}};
+    ASSERT_TRUE(harness().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    ASSERT_TRUE(startLiveTalk(false));
+    const auto savesOf = [&](const QString &id) {
+        int count = 0;
+        for (const QJsonValue &body : bodies(kSave))
+            count += body.toObject().value("sentenceId").toString() == id ? 1 : 0;
+        return count;
+    };
+
+    // The first reading fetches the warrant first; the engine refuses after it.
+    controller->startMark(sentence(0), false);
+    ASSERT_TRUE(waitUntil([&] { return savesOf("vt-s1") == 1; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return controller->markState() == 0; }, 5000)) << controller->markState();
+    EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
+    ASSERT_EQ(toasts->count(), 1);
+
+    // The next line: the warrant is at hand and the refusal is the start's answer.
+    controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}});
+    ASSERT_EQ(controller->currentIndex(), 2);
+    toasts->clear();
+    // Its reading time is bounded before it becomes milliseconds: a huge one
+    // asks for the longest reading, not for a wrapped one.
+    QJsonObject longLine = sentence(2);
+    longLine.insert("followTime", 4294968);
+    controller->startMark(longLine, false);
+    EXPECT_TRUE(log->has("duration:600000ms")) << "the reading's length wrapped";
+    EXPECT_EQ(controller->markState(), 0);
+    ASSERT_EQ(toasts->count(), 1);
+    EXPECT_EQ(toasts->at(0).at(0).toString(), QStringLiteral("启动测试失败"));
+    ASSERT_TRUE(waitUntil([&] { return savesOf("vt-s3") == 1; }));
+    EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
+    EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 0; }, 500));
+    EXPECT_EQ(toasts->count(), 1);
 }
 
 TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNoLateSave)
