@@ -21,6 +21,19 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   exit 1
 fi
 
+# One run per demo folder: the lock is held for the run's life (the
+# programs it starts do not inherit it), and a second run on the same
+# folder ends before it changes anything there.
+demo="${KWO_DEMO_DIR:-$build/demo}"
+mkdir -p "$demo"
+exec 9>>"$demo/run.lock"
+if ! flock -n 9; then
+  holder="$(cat "$demo/run.pid" 2>/dev/null || true)"
+  echo "run.sh: a run is already going in $demo (pid ${holder:-unknown}); end it first, or set KWO_DEMO_DIR to another folder" >&2
+  exit 3
+fi
+echo "$$" > "$demo/run.pid"
+
 # KWO_RUN_SKIP_BUILD=1 uses the programs of an earlier build as they are.
 if [ "${KWO_RUN_SKIP_BUILD:-0}" != "1" ]; then
   bash "$root/scripts/deps.sh"
@@ -30,7 +43,6 @@ fi
 # A program folder only the demo uses: the client, a version.ini that
 # points it at the local server, the analytics whitelist and the files the
 # client finds beside itself.
-demo="${KWO_DEMO_DIR:-$build/demo}"
 program="$demo/program"
 mkdir -p "$program"
 # KWO_RUN_CLIENT: another program built on the client's start-up (the
@@ -141,7 +153,7 @@ for _ in $(seq 1 20); do
     # Started as root, mosquitto would drop to a user that cannot read the folder.
     if [ "$(id -u)" = "0" ]; then echo "user root"; fi
   } > "$broker_dir/mosquitto.conf"
-  "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 &
+  "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
   broker_pid=$!
   for _ in $(seq 1 100); do
     port_free "$candidate" || { broker_port="$candidate"; break; }
@@ -205,7 +217,7 @@ data_dirs+=(--data "$routes")
 # the server and kept in the run folder (secrets.json, mode 0600).
 "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
-  > "$out" 2> "$demo/school-sim.log" &
+  > "$out" 2> "$demo/school-sim.log" 9>&- &
 server_pid=$!
 echo "$server_pid" > "$run/school-sim.pid"
 
@@ -295,7 +307,7 @@ if [ -x "$teacher" ] && [ -f "$lesson" ]; then
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --rtc-control "$RTCSIM_CONTROL" \
     --platform "$platform" --log "$demo/demo-teacher.log" \
-    > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null &
+    > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null 9>&- &
   teacher_pid=$!
   echo "$teacher_pid" > "$run/demo-teacher.pid"
   ready=""
@@ -320,7 +332,7 @@ echo "School server on $base (log: $demo/school-sim.log), signalling broker on 1
 echo "Log in with phone 13800000000 and password Demo1234, then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-"$program/$(basename "$client")" "$@" &
+"$program/$(basename "$client")" "$@" 9>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0
