@@ -56,7 +56,16 @@ for entry in "$build/bin"/*; do
   name="$(basename "$entry")"
   case "$name" in
     KWOStudent|version.ini|RyCommon.ini|et.json|log|dump|resDir|preloadDir|pictureDir) ;;
-    *) ln -sfn "$entry" "$program/$name" ;;
+    *)
+      # The client writes into folders beside itself (the login pictures
+      # under Environment): the program folder has its own copy of each,
+      # so that no run writes into the build.
+      if [ -d "$entry" ]; then
+        rm -rf "$program/$name"
+        cp -R -H "$entry" "$program/$name"
+      else
+        ln -sfn "$entry" "$program/$name"
+      fi ;;
   esac
 done
 
