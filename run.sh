@@ -220,12 +220,18 @@ if [ "$platform" != "rtc_tencent" ]; then
 fi
 data_dirs+=(--data "$routes")
 
+# The server's control paths (routes, recorded requests) answer only with
+# this run's token, which only this user can read; the school's own paths
+# stay open, as a school server's are.
+(umask 077 && head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$run/school-sim.token")
+
 # The server also opens the on-line probe's port, which the client checks
 # for the network (and a test can close for a while).
 # The demo data's tokens, signatures and passwords are made for this run by
 # the server and kept in the run folder (secrets.json, mode 0600).
 "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
+  --control-token-file "$run/school-sim.token" \
   > "$out" 2> "$demo/school-sim.log" 9>&- &
 server_pid=$!
 echo "$server_pid" > "$run/school-sim.pid"
@@ -314,7 +320,7 @@ lesson="${KWO_RUN_LESSON:-$root/tools/school-sim/data/lessons/demo-lesson.json}"
 if [ -x "$teacher" ] && [ -f "$lesson" ]; then
   env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
-    --broker-password-file "$run/broker.password" --rtc-control "$RTCSIM_CONTROL" \
+    --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
     --platform "$platform" --log "$demo/demo-teacher.log" \
     > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null 9>&- &
   teacher_pid=$!

@@ -202,13 +202,14 @@ protected:
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
         ASSERT_TRUE(m_run->start(90000)) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
-        m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{m_run->runFolder().port("school-sim")});
+        m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{
+            m_run->runFolder().port("school-sim"), m_run->runFolder().text("school-sim.token")});
 
         // The run folder is the user's alone, its password file too.
         struct stat info{};
         ASSERT_EQ(stat(m_run->runFolder().path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        for (const char *secret : {"broker.password", "secrets.json"}) {
+        for (const char *secret : {"broker.password", "secrets.json", "school-sim.token"}) {
             ASSERT_EQ(stat(m_run->runFolder().file(secret).c_str(), &info), 0) << secret;
             EXPECT_EQ(info.st_mode & 0777, 0600u) << secret;
         }

@@ -49,7 +49,7 @@ std::string field(const Json::Value &object, const char *key)
 
 } // namespace
 
-SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
+SimWatcher::SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
                        Entered entered, HandRaised handRaised)
     : m_client(std::make_unique<httplib::Client>(simUrl))
     , m_script(script)
@@ -61,6 +61,8 @@ SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, co
     m_client->set_connection_timeout(1, 0);
     m_client->set_read_timeout(2, 0);
     m_client->set_write_timeout(2, 0);
+    if (!simToken.empty())
+        m_client->set_default_headers({{"X-Sim-Token", simToken}});
 }
 
 SimWatcher::~SimWatcher()

@@ -41,7 +41,8 @@ public:
 
     static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
 
-    SimWatcher(const std::string &simUrl, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
+    // simToken: the control paths' token (sent as "X-Sim-Token"); empty: none.
+    SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
                Entered entered, HandRaised handRaised);
     ~SimWatcher();
     SimWatcher(const SimWatcher &) = delete;
