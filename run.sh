@@ -26,6 +26,10 @@ fi
 # folder ends before it changes anything there.
 demo="${KWO_DEMO_DIR:-$build/demo}"
 mkdir -p "$demo"
+# Absolute from here on: the programs started below are handed paths inside
+# these folders (the room's socket among them) and may run elsewhere.
+demo="$(cd "$demo" && pwd)"
+build="$(realpath -m "$build")"
 exec 9>>"$demo/run.lock"
 if ! flock -n 9; then
   holder="$(cat "$demo/run.pid" 2>/dev/null || true)"
