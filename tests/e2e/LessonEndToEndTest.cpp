@@ -19,6 +19,7 @@
 #include <QString>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -233,6 +234,9 @@ protected:
         const bool clean = m_run->stop();
         m_spareBroker.stop();
         EXPECT_TRUE(clean) << "a program of the run was still running after run.sh had ended";
+        // run.sh ends the client with SIGTERM: it closes its sockets as on any exit.
+        for (const std::string &socket : {m_run->automationSocket(), m_run->runFolder().file("rtcsim.sock")})
+            EXPECT_FALSE(std::filesystem::exists(socket)) << socket << " stayed after the client's end";
         checkLogsHoldNoSecret();
     }
 
