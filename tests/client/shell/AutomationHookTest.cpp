@@ -262,6 +262,9 @@ TEST_F(AutomationHookTest, TypingFillsTheFieldsAndHiddenInputStaysHidden)
     AutomationTestClient client(socketPath);
     auto *phone = loginChild<QLineEdit>("le_phone_umber");
     auto *secret = loginChild<QLineEdit>("le_password_or_captcha");
+    // The key log counts what is typed into the login fields.
+    EXPECT_TRUE(phone->property("keyLogCountOnly").toBool());
+    EXPECT_TRUE(secret->property("keyLogCountOnly").toBool());
 
     EXPECT_TRUE(isOk(client.request({{"op", "type"}, {"name", "le_phone_umber"}, {"text", "10086"}})));
     EXPECT_EQ(phone->text(), QStringLiteral("10086"));
