@@ -322,6 +322,10 @@ fi
 teacher="$build/bin/demo-teacher"
 lesson="${KWO_RUN_LESSON:-$root/tools/school-sim/data/lessons/demo-lesson.json}"
 if [ -x "$teacher" ] && [ -f "$lesson" ]; then
+  # Its log and its standard error (which repeats the log's lines) start
+  # empty for every run and are this user's only.
+  rm -f "$demo/demo-teacher.log" "$demo/demo-teacher.err"
+  (umask 077 && : > "$demo/demo-teacher.log" && : > "$demo/demo-teacher.err")
   env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
