@@ -154,6 +154,18 @@ broker_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
   exit 1
 }
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# listens PID PORT: the process itself holds a listening TCP socket on the
+# port (another program that took the port in between does not count).
+listens() {
+  local hexport inode
+  hexport="$(printf '%04X' "$2")"
+  for inode in $(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | sed 's/^socket:\[\(.*\)\]$/\1/'); do
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v port=":$hexport" -v inode="$inode" \
+      'substr($2, length($2) - 4) == port && $4 == "0A" && $10 == inode { found = 1 } END { exit !found }' &&
+      return 0
+  done
+  return 1
+}
 broker_port=""
 for _ in $(seq 1 20); do
   candidate=$((20000 + RANDOM % 40000))
@@ -169,7 +181,7 @@ for _ in $(seq 1 20); do
   "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
   broker_pid=$!
   for _ in $(seq 1 100); do
-    port_free "$candidate" || { broker_port="$candidate"; break; }
+    listens "$broker_pid" "$candidate" && { broker_port="$candidate"; break; }
     kill -0 "$broker_pid" 2>/dev/null || break
     sleep 0.05
   done
