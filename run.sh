@@ -55,7 +55,9 @@ client="${KWO_RUN_CLIENT:-$build/bin/KWOStudent}"
 # The files written below are this folder's own: an earlier run's link to the
 # build's copy must not be written through.
 rm -f "$program/$(basename "$client")" "$program/version.ini" "$program/RyCommon.ini" "$program/et.json"
-cp -f "$client" "$program/$(basename "$client")"
+# A hard link where the build shares the file system (the build's next link
+# makes a new file, so this one stays as it is), else a copy.
+ln -f "$client" "$program/$(basename "$client")" 2>/dev/null || cp -f "$client" "$program/$(basename "$client")"
 for entry in "$build/bin"/*; do
   name="$(basename "$entry")"
   case "$name" in
