@@ -366,7 +366,7 @@ else
 fi
 
 echo "School server on $base (log: $demo/school-sim.log), signalling broker on 127.0.0.1:$broker_port"
-echo "Click \"密码登录\" in the login window, log in with phone 13800000000 and password Demo1234, then pick a student."
+echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
 "$program/$(basename "$client")" "$@" 9>&- &
