@@ -21,6 +21,23 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   exit 1
 fi
 
+# One run per demo folder: the lock is held for the run's life (the
+# programs it starts do not inherit it), and a second run on the same
+# folder ends before it changes anything there.
+demo="${KWO_DEMO_DIR:-$build/demo}"
+mkdir -p "$demo"
+# Absolute from here on: the programs started below are handed paths inside
+# these folders (the room's socket among them) and may run elsewhere.
+demo="$(cd "$demo" && pwd)"
+build="$(realpath -m "$build")"
+exec 9>>"$demo/run.lock"
+if ! flock -n 9; then
+  holder="$(cat "$demo/run.pid" 2>/dev/null || true)"
+  echo "run.sh: a run is already going in $demo (pid ${holder:-unknown}); end it first, or set KWO_DEMO_DIR to another folder" >&2
+  exit 3
+fi
+echo "$$" > "$demo/run.pid"
+
 # KWO_RUN_SKIP_BUILD=1 uses the programs of an earlier build as they are.
 if [ "${KWO_RUN_SKIP_BUILD:-0}" != "1" ]; then
   bash "$root/scripts/deps.sh"
@@ -30,7 +47,6 @@ fi
 # A program folder only the demo uses: the client, a version.ini that
 # points it at the local server, the analytics whitelist and the files the
 # client finds beside itself.
-demo="${KWO_DEMO_DIR:-$build/demo}"
 program="$demo/program"
 mkdir -p "$program"
 # KWO_RUN_CLIENT: another program built on the client's start-up (the
@@ -39,12 +55,23 @@ client="${KWO_RUN_CLIENT:-$build/bin/KWOStudent}"
 # The files written below are this folder's own: an earlier run's link to the
 # build's copy must not be written through.
 rm -f "$program/$(basename "$client")" "$program/version.ini" "$program/RyCommon.ini" "$program/et.json"
-cp -f "$client" "$program/$(basename "$client")"
+# A hard link where the build shares the file system (the build's next link
+# makes a new file, so this one stays as it is), else a copy.
+ln -f "$client" "$program/$(basename "$client")" 2>/dev/null || cp -f "$client" "$program/$(basename "$client")"
 for entry in "$build/bin"/*; do
   name="$(basename "$entry")"
   case "$name" in
     KWOStudent|version.ini|RyCommon.ini|et.json|log|dump|resDir|preloadDir|pictureDir) ;;
-    *) ln -sfn "$entry" "$program/$name" ;;
+    *)
+      # The client writes into folders beside itself (the login pictures
+      # under Environment): the program folder has its own copy of each,
+      # so that no run writes into the build.
+      if [ -d "$entry" ]; then
+        rm -rf "$program/$name"
+        cp -R -H "$entry" "$program/$name"
+      else
+        ln -sfn "$entry" "$program/$name"
+      fi ;;
   esac
 done
 
@@ -129,6 +156,18 @@ broker_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
   exit 1
 }
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# listens PID PORT: the process itself holds a listening TCP socket on the
+# port (another program that took the port in between does not count).
+listens() {
+  local hexport inode
+  hexport="$(printf '%04X' "$2")"
+  for inode in $(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | sed 's/^socket:\[\(.*\)\]$/\1/'); do
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v port=":$hexport" -v inode="$inode" \
+      'substr($2, length($2) - 4) == port && $4 == "0A" && $10 == inode { found = 1 } END { exit !found }' &&
+      return 0
+  done
+  return 1
+}
 broker_port=""
 for _ in $(seq 1 20); do
   candidate=$((20000 + RANDOM % 40000))
@@ -141,10 +180,10 @@ for _ in $(seq 1 20); do
     # Started as root, mosquitto would drop to a user that cannot read the folder.
     if [ "$(id -u)" = "0" ]; then echo "user root"; fi
   } > "$broker_dir/mosquitto.conf"
-  "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 &
+  "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
   broker_pid=$!
   for _ in $(seq 1 100); do
-    port_free "$candidate" || { broker_port="$candidate"; break; }
+    listens "$broker_pid" "$candidate" && { broker_port="$candidate"; break; }
     kill -0 "$broker_pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -199,13 +238,19 @@ if [ "$platform" != "rtc_tencent" ]; then
 fi
 data_dirs+=(--data "$routes")
 
+# The server's control paths (routes, recorded requests) answer only with
+# this run's token, which only this user can read; the school's own paths
+# stay open, as a school server's are.
+(umask 077 && head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$run/school-sim.token")
+
 # The server also opens the on-line probe's port, which the client checks
 # for the network (and a test can close for a while).
 # The demo data's tokens, signatures and passwords are made for this run by
 # the server and kept in the run folder (secrets.json, mode 0600).
 "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
-  > "$out" 2> "$demo/school-sim.log" &
+  --control-token-file "$run/school-sim.token" \
+  > "$out" 2> "$demo/school-sim.log" 9>&- &
 server_pid=$!
 echo "$server_pid" > "$run/school-sim.pid"
 
@@ -291,11 +336,15 @@ fi
 teacher="$build/bin/demo-teacher"
 lesson="${KWO_RUN_LESSON:-$root/tools/school-sim/data/lessons/demo-lesson.json}"
 if [ -x "$teacher" ] && [ -f "$lesson" ]; then
+  # Its log and its standard error (which repeats the log's lines) start
+  # empty for every run and are this user's only.
+  rm -f "$demo/demo-teacher.log" "$demo/demo-teacher.err"
+  (umask 077 && : > "$demo/demo-teacher.log" && : > "$demo/demo-teacher.err")
   env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
-    --broker-password-file "$run/broker.password" --rtc-control "$RTCSIM_CONTROL" \
+    --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
     --platform "$platform" --log "$demo/demo-teacher.log" \
-    > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null &
+    > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null 9>&- &
   teacher_pid=$!
   echo "$teacher_pid" > "$run/demo-teacher.pid"
   ready=""
@@ -317,10 +366,10 @@ else
 fi
 
 echo "School server on $base (log: $demo/school-sim.log), signalling broker on 127.0.0.1:$broker_port"
-echo "Log in with phone 13800000000 and password Demo1234, then pick a student."
+echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-"$program/$(basename "$client")" "$@" &
+"$program/$(basename "$client")" "$@" 9>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0

@@ -316,8 +316,14 @@ QJsonObject AutomationCommands::property(const QJsonObject &request)
     QWidget *widget = target(request, false, &problem);
     if (!widget)
         return error(problem);
-    // A hidden input is read as it is shown.
-    if (name == QLatin1String("text") && qobject_cast<QLineEdit *>(widget))
-        return {{"ok", true}, {"value", AutomationWidgetReader::text(widget)}};
+    // A hidden input's text-bearing properties are read as it shows them.
+    if (const auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        if (name == QLatin1String("text"))
+            return {{"ok", true}, {"value", AutomationWidgetReader::text(widget)}};
+        if (name == QLatin1String("selectedText") && edit->echoMode() != QLineEdit::Normal) {
+            const QString shown = edit->displayText().mid(edit->selectionStart(), edit->selectedText().size());
+            return {{"ok", true}, {"value", shown}};
+        }
+    }
     return {{"ok", true}, {"value", AutomationWidgetReader::toJson(widget->property(name.toUtf8().constData()))}};
 }

@@ -32,6 +32,13 @@ bool isSensitive(const QObject *object)
     }
     return widget->inputMethodHints() & (Qt::ImhHiddenText | Qt::ImhSensitiveData);
 }
+
+// A field whose keys are counted rather than logged (the login's phone and
+// code fields set the property "keyLogCountOnly").
+bool countsKeysOnly(const QObject *object)
+{
+    return object && object->property("keyLogCountOnly").toBool();
+}
 } // namespace
 
 KWOSingleApplication::KWOSingleApplication(const QString &key, int &argc, char **argv)
@@ -83,8 +90,12 @@ bool KWOSingleApplication::notify(QObject *receiver, QEvent *event)
         // The key and its modifiers only: the event's text is what the user
         // typed.
         const QKeyEvent *key = static_cast<const QKeyEvent *>(event);
-        qDebug() << "KWOSingleApplication::notify" << receiver << "key" << Qt::Key(key->key())
-                 << key->modifiers();
+        static int countedKeys = 0;
+        if (countsKeysOnly(receiver) || countsKeysOnly(focusWidget()))
+            qDebug() << "KWOSingleApplication::notify" << receiver << "keys counted" << ++countedKeys;
+        else
+            qDebug() << "KWOSingleApplication::notify" << receiver << "key" << Qt::Key(key->key())
+                     << key->modifiers();
     }
     return QApplication::notify(receiver, event);
 }

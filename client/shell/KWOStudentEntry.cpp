@@ -16,6 +16,7 @@
 #include "KWOServiceSettings.h"
 #include "KWOShutdownState.h"
 #include "MainWindow.h"
+#include "KWOQuitSignal.h"
 
 #include <KWOCrashHandler.h>
 
@@ -141,6 +142,15 @@ int KWOStudentEntry::run(int &argc, char **argv)
     hub->startServer(QString::fromLatin1(kHubName));
     hub->setTarget(&mainWindow);
     hub->setOwnModule(kOwnModule);
+
+    // SIGTERM and SIGINT end the program as its own close does (without
+    // asking), so that sockets, settings and logs are closed as on any exit.
+    KWOQuitSignal quitSignal;
+    QObject::connect(&quitSignal, &KWOQuitSignal::quitRequested, &mainWindow, [&mainWindow](int number) {
+        qDebug() << "signal" << number << "received: the program ends";
+        mainWindow.slotOnClosed(true);
+    });
+    quitSignal.install();
 
     // Only when KWO_AUTOMATION names a socket; closed when the loop ends.
     QPointer<AutomationHook> automation = AutomationHook::startFromEnvironment(&app);

@@ -6,14 +6,19 @@
 
 namespace rtcsim::control {
 
+namespace {
+// The longest app, room or user name a command takes.
+constexpr std::size_t kMaxName = 64;
+} // namespace
+
 void reset()
 {
     World::instance().reset();
 }
 
-void join(const std::string &app, const std::string &room, const std::string &user, bool anchor)
+bool join(const std::string &app, const std::string &room, const std::string &user, bool anchor)
 {
-    World::instance().scriptJoin(app, room, user, anchor);
+    return World::instance().scriptJoin(app, room, user, anchor);
 }
 
 void publish(const std::string &app, const std::string &room, const std::string &user, bool video, bool audio,
@@ -38,9 +43,9 @@ void leave(const std::string &app, const std::string &room, const std::string &u
     World::instance().scriptLeave(app, room, user);
 }
 
-void setEnterResult(const std::string &user, int result)
+bool setEnterResult(const std::string &user, int result)
 {
-    World::instance().setEnterResult(user, result);
+    return World::instance().setEnterResult(user, result);
 }
 
 void inject(const std::string &user, const Event &event)
@@ -144,18 +149,20 @@ std::string command(const std::string &line)
         int result = 0;
         if (!(in >> user >> result))
             return "error usage: enter-result USER N";
-        setEnterResult(user, result);
-        return "ok";
+        if (user.size() > kMaxName)
+            return "error name too long";
+        return setEnterResult(user, result) ? "ok" : "error too many enter results";
     }
     std::string app, room, user;
     if (!(in >> app >> room >> user))
         return "error usage: " + verb + " APP ROOM USER ...";
-    if (app.size() > 64 || room.size() > 64 || user.size() > 64)
+    if (app.size() > kMaxName || room.size() > kMaxName || user.size() > kMaxName)
         return "error name too long";
     if (verb == "join") {
         std::string role;
         in >> role;
-        join(app, room, user, role != "audience");
+        if (!join(app, room, user, role != "audience"))
+            return "error room full";
     } else if (verb == "publish") {
         uint32_t w = 640, h = 360;
         int fps = 15;

@@ -290,15 +290,22 @@ void World::refreshLocal(EndpointCore &ep, Room *room)
     updatePreview(ep);
 }
 
-void World::scriptJoin(const std::string &app, const std::string &room, const std::string &user, bool anchor)
+bool World::scriptJoin(const std::string &app, const std::string &room, const std::string &user, bool anchor)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    Room &r = m_rooms[RoomKey(app, room)];
+    const RoomKey key(app, room);
+    const auto found = m_rooms.find(key);
+    if (found == m_rooms.end() ? m_rooms.size() >= kMaxRooms
+                               : found->second.members.count(user) == 0
+                                     && found->second.members.size() >= kMaxMembersPerRoom)
+        return false;
+    Room &r = m_rooms[key];
     Member &m = r.members[user];
     if (m.ep)
-        return; // a local endpoint holds that user
+        return true; // a local endpoint holds that user
     m.anchor = anchor;
     refreshRoom(r);
+    return true;
 }
 
 void World::scriptPublish(const std::string &app, const std::string &room, const std::string &user, bool video,
@@ -356,10 +363,13 @@ void World::scriptLeave(const std::string &app, const std::string &room, const s
         m_rooms.erase(RoomKey(app, room));
 }
 
-void World::setEnterResult(const std::string &user, int result)
+bool World::setEnterResult(const std::string &user, int result)
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    if (m_enterResults.count(user) == 0 && m_enterResults.size() >= kMaxEnterResults)
+        return false;
     m_enterResults[user] = result;
+    return true;
 }
 
 void World::inject(const std::string &user, const Event &event)

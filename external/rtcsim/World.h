@@ -42,7 +42,12 @@ public:
     }
 
     // Scripted members.
-    void scriptJoin(const std::string &app, const std::string &room, const std::string &user, bool anchor);
+    // Bounds of what scripts can add (a join or result over them is refused).
+    static constexpr std::size_t kMaxRooms = 256;
+    static constexpr std::size_t kMaxMembersPerRoom = 256;
+    static constexpr std::size_t kMaxEnterResults = 256;
+
+    bool scriptJoin(const std::string &app, const std::string &room, const std::string &user, bool anchor);
     void scriptPublish(const std::string &app, const std::string &room, const std::string &user, bool video,
                        bool audio, uint32_t width, uint32_t height, int fps);
     void scriptMute(const std::string &app, const std::string &room, const std::string &user, bool video,
@@ -51,7 +56,7 @@ public:
                      uint32_t width, uint32_t height, int fps);
     void scriptLeave(const std::string &app, const std::string &room, const std::string &user);
 
-    void setEnterResult(const std::string &user, int result);
+    bool setEnterResult(const std::string &user, int result);
     void inject(const std::string &user, const Event &event);
     void reset();
 

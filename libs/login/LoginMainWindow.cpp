@@ -215,6 +215,8 @@ void LoginMainWindow::buildUi()
     le_phone_umber->setObjectName(QStringLiteral("le_phone_umber"));
     le_phone_umber->setFixedHeight(28);
     le_phone_umber->setMaxLength(120);
+    // The application's key log counts what is typed here, never the keys.
+    le_phone_umber->setProperty("keyLogCountOnly", true);
     horizontalLayout_5->addWidget(le_phone_umber);
     btn_delete = makeButton(wd_number, "btn_delete");
     btn_delete->setFixedSize(16, 16);
@@ -239,6 +241,7 @@ void LoginMainWindow::buildUi()
     le_password_or_captcha->setObjectName(QStringLiteral("le_password_or_captcha"));
     le_password_or_captcha->setFixedHeight(28);
     le_password_or_captcha->setMaxLength(120);
+    le_password_or_captcha->setProperty("keyLogCountOnly", true);
     horizontalLayout_6->addWidget(le_password_or_captcha);
     btn_captcha = makeButton(wd_code, "btn_captcha");
     btn_captcha->setFixedSize(90, 28);

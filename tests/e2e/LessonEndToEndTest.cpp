@@ -19,6 +19,7 @@
 #include <QString>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -202,13 +203,14 @@ protected:
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
         ASSERT_TRUE(m_run->start(90000)) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
-        m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{m_run->runFolder().port("school-sim")});
+        m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{
+            m_run->runFolder().port("school-sim"), m_run->runFolder().text("school-sim.token")});
 
         // The run folder is the user's alone, its password file too.
         struct stat info{};
         ASSERT_EQ(stat(m_run->runFolder().path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        for (const char *secret : {"broker.password", "secrets.json"}) {
+        for (const char *secret : {"broker.password", "secrets.json", "school-sim.token"}) {
             ASSERT_EQ(stat(m_run->runFolder().file(secret).c_str(), &info), 0) << secret;
             EXPECT_EQ(info.st_mode & 0777, 0600u) << secret;
         }
@@ -232,6 +234,9 @@ protected:
         const bool clean = m_run->stop();
         m_spareBroker.stop();
         EXPECT_TRUE(clean) << "a program of the run was still running after run.sh had ended";
+        // run.sh ends the client with SIGTERM: it closes its sockets as on any exit.
+        for (const std::string &socket : {m_run->automationSocket(), m_run->runFolder().file("rtcsim.sock")})
+            EXPECT_FALSE(std::filesystem::exists(socket)) << socket << " stayed after the client's end";
         checkLogsHoldNoSecret();
     }
 

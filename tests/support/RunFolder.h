@@ -9,7 +9,8 @@ namespace testsupport {
 // per started program with its pid or port ("school-sim.pid",
 // "school-sim.port", "probe.port", "broker.pid", "broker.port",
 // "broker.user", "broker.conf", "demo-teacher.pid", "client.pid"), the
-// broker password ("broker.password", mode 0600), the demo data's secrets
+// broker password ("broker.password", mode 0600), the token of the school
+// server's control paths ("school-sim.token", mode 0600), the demo data's secrets
 // made for the run ("secrets.json", mode 0600) and the simulated room's
 // control socket ("rtcsim.sock").
 class RunFolder

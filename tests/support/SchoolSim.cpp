@@ -6,6 +6,23 @@
 
 namespace testsupport {
 
+namespace {
+httplib::Client client(int port, const std::string &token)
+{
+    httplib::Client c("127.0.0.1", port);
+    if (!token.empty())
+        c.set_default_headers({{"X-Sim-Token", token}});
+    c.set_connection_timeout(5);
+    c.set_read_timeout(10);
+    return c;
+}
+
+bool okStatus(const httplib::Result &r)
+{
+    return r && r->status >= 200 && r->status < 300;
+}
+} // namespace
+
 SchoolSim::SchoolSim()
     : SchoolSim(Options{})
 {
@@ -13,6 +30,7 @@ SchoolSim::SchoolSim()
 
 SchoolSim::SchoolSim(Running running)
     : m_port(running.port)
+    , m_token(std::move(running.token))
 {
 }
 
@@ -71,36 +89,22 @@ std::string SchoolSim::url(const std::string &path) const
     return base + path;
 }
 
-namespace {
-httplib::Client client(int port)
-{
-    httplib::Client c("127.0.0.1", port);
-    c.set_connection_timeout(5);
-    c.set_read_timeout(10);
-    return c;
-}
-
-bool okStatus(const httplib::Result &r)
-{
-    return r && r->status >= 200 && r->status < 300;
-}
-} // namespace
 
 bool SchoolSim::addRoute(const std::string &routeJson)
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     return okStatus(c.Post("/__sim/routes", routeJson, "application/json"));
 }
 
 bool SchoolSim::resetRoutes()
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     return okStatus(c.Delete("/__sim/routes"));
 }
 
 std::string SchoolSim::requests(const std::string &path) const
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     httplib::Params params;
     if (!path.empty())
         params.emplace("path", path);
@@ -110,19 +114,19 @@ std::string SchoolSim::requests(const std::string &path) const
 
 bool SchoolSim::clearRequests()
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     return okStatus(c.Delete("/__sim/requests"));
 }
 
 bool SchoolSim::storage(const std::string &configJson)
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     return okStatus(c.Post("/__sim/storage", configJson, "application/json"));
 }
 
 std::string SchoolSim::uploads() const
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     auto r = c.Get("/__sim/storage/uploads");
     return okStatus(r) ? r->body : std::string("[]");
 }
@@ -145,7 +149,7 @@ int intMember(const std::string &text, const std::string &key)
 
 int SchoolSim::websocketPort() const
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     auto r = c.Get("/__sim/ws");
     if (!okStatus(r))
         return -1;
@@ -154,7 +158,7 @@ int SchoolSim::websocketPort() const
 
 int SchoolSim::probePort() const
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     auto r = c.Get("/__sim/probe");
     if (!okStatus(r))
         return -1;
@@ -163,13 +167,13 @@ int SchoolSim::probePort() const
 
 bool SchoolSim::setProbeOpen(bool open)
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     return okStatus(c.Post("/__sim/probe", open ? R"({"open":true})" : R"({"open":false})", "application/json"));
 }
 
 int SchoolSim::pushNotice(const std::string &text)
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     auto r = c.Post("/__sim/ws/push", text, "application/json");
     if (!okStatus(r))
         return -1;
@@ -178,14 +182,14 @@ int SchoolSim::pushNotice(const std::string &text)
 
 std::string SchoolSim::websocketMessages() const
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     auto r = c.Get("/__sim/ws/messages");
     return okStatus(r) ? r->body : std::string("[]");
 }
 
 std::string SchoolSim::websocketState() const
 {
-    auto c = client(m_port);
+    auto c = client(m_port, m_token);
     auto r = c.Get("/__sim/ws");
     return okStatus(r) ? r->body : std::string("{}");
 }

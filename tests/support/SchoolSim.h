@@ -28,10 +28,12 @@ public:
     };
 
     // A server that runs already (one that run.sh started): only its
-    // control paths are used; it is neither started nor stopped here.
+    // control paths are used, with the run's token ("school-sim.token" in
+    // its run folder); it is neither started nor stopped here.
     struct Running
     {
         int port;
+        std::string token;
     };
 
     SchoolSim();
@@ -84,6 +86,7 @@ public:
 private:
     ChildProcess m_process;
     int m_port = -1;
+    std::string m_token;
 };
 
 } // namespace testsupport

@@ -32,7 +32,7 @@ DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &scri
     , m_remote(options.rtcControlPath, script.seat(options.platform), mediaOf(script), log)
     , m_player(script, m_progress, [this](size_t index, const ScriptStep &step) { play(index, step); })
     , m_watcher(
-          options.simUrl, script, stop, log, [this] { m_player.restart(); },
+          options.simUrl, options.simToken, script, stop, log, [this] { m_player.restart(); },
           [this](const RaisedHand &hand) { handRaised(hand); })
 {
     m_chat = std::make_unique<ChatAnswerer>(script.chatAnswer, m_texts, log,

@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto kPollEvery = std::chrono::milliseconds(250);
 constexpr size_t kMaxField = 64;
+// The largest body read of a recorded request; a longer one is left out by
+// the server and its request skipped here.
+constexpr size_t kMaxBody = 64 * 1024;
 
 bool parseBounded(const std::string &text, Json::Value &out, int depth)
 {
@@ -49,7 +52,7 @@ std::string field(const Json::Value &object, const char *key)
 
 } // namespace
 
-SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
+SimWatcher::SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
                        Entered entered, HandRaised handRaised)
     : m_client(std::make_unique<httplib::Client>(simUrl))
     , m_script(script)
@@ -61,6 +64,8 @@ SimWatcher::SimWatcher(const std::string &simUrl, const LessonScript &script, co
     m_client->set_connection_timeout(1, 0);
     m_client->set_read_timeout(2, 0);
     m_client->set_write_timeout(2, 0);
+    if (!simToken.empty())
+        m_client->set_default_headers({{"X-Sim-Token", simToken}});
 }
 
 SimWatcher::~SimWatcher()
@@ -114,6 +119,10 @@ void SimWatcher::poll()
         for (const Recorded &r : hands) {
             if (r.seq != seq)
                 continue;
+            if (r.cut) {
+                m_log.write("a raised hand's record is larger than 64 KiB; skipped");
+                continue;
+            }
             Json::Value body;
             RaisedHand hand;
             if (parseBounded(r.body, body, 16)) {
@@ -130,7 +139,7 @@ bool SimWatcher::requests(const std::string &path, std::vector<Recorded> *out)
 {
     std::string text;
     bool tooLarge = false;
-    const httplib::Params query{{"path", path}};
+    const httplib::Params query{{"path", path}, {"maxBody", std::to_string(kMaxBody)}};
     const auto result = m_client->Get(
         httplib::append_query_params("/__sim/requests", query), httplib::Headers(),
         [](const httplib::Response &) { return true; },
@@ -143,9 +152,12 @@ bool SimWatcher::requests(const std::string &path, std::vector<Recorded> *out)
             return true;
         });
     if (tooLarge) {
-        m_log.write("the school server's record of " + path + " is larger than 4 MiB; not read");
+        // Said once until the record can be read again.
+        if (m_tooLarge.insert(path).second)
+            m_log.write("the school server's record of " + path + " is larger than 4 MiB; not read");
         return false;
     }
+    m_tooLarge.erase(path);
     if (!result || result->status != 200) {
         if (!m_failing)
             m_log.write("the school server does not answer its record of requests yet; trying again");
@@ -163,8 +175,9 @@ bool SimWatcher::requests(const std::string &path, std::vector<Recorded> *out)
             continue;
         Recorded r;
         r.seq = entry["seq"].asInt64();
-        if (entry["body"].isString())
-            r.body = entry["body"].asString().substr(0, 64 * 1024);
+        r.cut = entry["bodyCut"].asBool();
+        if (entry["body"].isString() && !r.cut)
+            r.body = entry["body"].asString().substr(0, kMaxBody);
         out->push_back(std::move(r));
     }
     return true;

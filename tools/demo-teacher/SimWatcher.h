@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,9 @@ struct RaisedHand
 // Reads, four times a second, what the school server recorded through its
 // control path /__sim/requests: the student's entries into the lesson and
 // the raised hands (see EntryTracker). Runs on a thread of its own; the
-// callbacks run on that thread. Every answer is bounded in size.
+// callbacks run on that thread. Every answer is bounded in size: the
+// server leaves out bodies over 64 KiB, and a request whose body it left
+// out is skipped.
 class SimWatcher
 {
 public:
@@ -41,7 +44,8 @@ public:
 
     static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
 
-    SimWatcher(const std::string &simUrl, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
+    // simToken: the control paths' token (sent as "X-Sim-Token"); empty: none.
+    SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
                Entered entered, HandRaised handRaised);
     ~SimWatcher();
     SimWatcher(const SimWatcher &) = delete;
@@ -56,6 +60,7 @@ private:
     {
         int64_t seq = 0;
         std::string body;
+        bool cut = false; // the body was too large to be read
     };
 
     void run();
@@ -70,6 +75,7 @@ private:
     HandRaised m_handRaised;
     EntryTracker m_tracker;
     bool m_failing = false;
+    std::set<std::string> m_tooLarge; // paths whose record was too large at the last read
     std::thread m_thread;
 };
 

@@ -17,13 +17,53 @@ bool startsWith(const std::string &text, const char *prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+// The first line of a small file that holds a secret; `open` tells whether
+// others than its owner may read it. The error never holds the secret.
+bool readFirstLine(const std::string &path, const std::string &what, std::string *line, bool *open, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        *error = "cannot open " + what + ": " + std::string(std::strerror(errno));
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxPasswordFile)) {
+        ::close(fd);
+        *error = what + " is not a regular file of at most 4 KiB";
+        return false;
+    }
+    *open = (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+    std::string text(kMaxPasswordFile, '\0');
+    size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t n = ::read(fd, &text[length], text.size() - length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        length += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(length);
+    const size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos)
+        text.resize(end);
+    if (text.empty()) {
+        *error = what + " is empty";
+        return false;
+    }
+    *line = std::move(text);
+    return true;
+}
+
 } // namespace
 
 const char *TeacherOptions::usage()
 {
     return "usage: demo-teacher --script FILE --sim http://127.0.0.1:PORT --broker tcp://127.0.0.1:PORT\n"
            "                    --broker-user USER --broker-password-file FILE --rtc-control SOCKET_PATH\n"
-           "                    [--platform rtc_tencent|rtc_huawei|svc_xylink|rtc_agora] [--log FILE]\n";
+           "                    [--platform rtc_tencent|rtc_huawei|svc_xylink|rtc_agora] [--log FILE]\n"
+           "                    [--sim-token-file FILE]\n";
 }
 
 bool TeacherOptions::parse(int argc, char **argv, std::string *error)
@@ -40,7 +80,8 @@ bool TeacherOptions::parse(int argc, char **argv, std::string *error)
                               {"--broker-password-file", &passwordFile},
                               {"--rtc-control", &rtcControlPath},
                               {"--platform", &platform},
-                              {"--log", &logPath}};
+                              {"--log", &logPath},
+                              {"--sim-token-file", &simTokenFile}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const Option *found = nullptr;
@@ -80,39 +121,10 @@ bool TeacherOptions::parse(int argc, char **argv, std::string *error)
 
 bool TeacherOptions::readPassword(std::string *error)
 {
-    const int fd = ::open(passwordFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        *error = "cannot open the broker password file: " + std::string(std::strerror(errno));
+    if (!readFirstLine(passwordFile, "the broker password file", &brokerPassword, &passwordFileOpen, error))
         return false;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxPasswordFile)) {
-        ::close(fd);
-        *error = "the broker password file is not a regular file of at most 4 KiB";
-        return false;
-    }
-    passwordFileOpen = (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
-    std::string text(kMaxPasswordFile, '\0');
-    size_t length = 0;
-    while (length < text.size()) {
-        const ssize_t n = ::read(fd, &text[length], text.size() - length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        length += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    text.resize(length);
-    const size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos)
-        text.resize(end);
-    if (text.empty()) {
-        *error = "the broker password file is empty";
-        return false;
-    }
-    brokerPassword = std::move(text);
-    return true;
+    bool tokenFileOpen = false;
+    return simTokenFile.empty() || readFirstLine(simTokenFile, "the school server's token file", &simToken, &tokenFileOpen, error);
 }
 
 } // namespace demoteacher

@@ -8,7 +8,9 @@ namespace demoteacher {
 //   demo-teacher --script FILE --sim http://127.0.0.1:PORT --broker tcp://127.0.0.1:PORT
 //                --broker-user USER --broker-password-file FILE --rtc-control SOCKET_PATH
 //                [--platform rtc_tencent|rtc_huawei|svc_xylink|rtc_agora] [--log FILE]
-// The broker's password is never an argument: it is read from its file.
+//                [--sim-token-file FILE]
+// The broker's password and the school server's control token are never
+// arguments: they are read from their files.
 class TeacherOptions
 {
 public:
@@ -16,8 +18,9 @@ public:
     // then worth showing).
     bool parse(int argc, char **argv, std::string *error);
     // Reads the password file named on the command line (a regular file of
-    // at most 4 KiB; its first line is the password); false with the
-    // reason in `error`, which never holds the password.
+    // at most 4 KiB; its first line is the password) and the token file
+    // when one is named; false with the reason in `error`, which never
+    // holds the password or the token.
     bool readPassword(std::string *error);
 
     static const char *usage();
@@ -31,6 +34,9 @@ public:
     std::string rtcControlPath;
     std::string platform = "rtc_tencent";
     std::string logPath;
+    // The token of the school server's control paths; empty: none asked for.
+    std::string simTokenFile;
+    std::string simToken;
     // True when the password file can be read by others than its owner.
     bool passwordFileOpen = false;
 };

@@ -63,7 +63,14 @@ void ControlApi::serve(const httplib::Request &request, httplib::Response &respo
         std::optional<std::string> only;
         if (request.has_param("path"))
             only = request.get_param_value("path");
-        return replies::json(response, 200, m_recorder.list(only));
+        Json::Int64 maxBody = static_cast<Json::Int64>(RequestRecorder::kMaxBodyBytes);
+        if (request.has_param("maxBody")) {
+            const std::string text = request.get_param_value("maxBody");
+            if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+                return refused(response, 400, "maxBody must be a number of bytes");
+            maxBody = std::stoll(text);
+        }
+        return replies::json(response, 200, m_recorder.list(only, static_cast<std::size_t>(maxBody)));
     }
     if (path == "/__sim/requests" && method == "DELETE") {
         m_recorder.clear();

@@ -15,7 +15,13 @@ void RequestRecorder::record(const httplib::Request &request)
     entry["query"] = requestfacts::queryObject(rawQuery);
     entry["headers"] = requestfacts::headerObject(request);
     // httplib parses a multipart body into its parts and leaves the body empty.
-    entry["body"] = jsontext::validUtf8(request.body);
+    if (request.body.size() > kMaxBodyBytes) {
+        entry["body"] = jsontext::validUtf8(request.body.substr(0, kMaxBodyBytes));
+        entry["bodyBytes"] = static_cast<Json::UInt64>(request.body.size());
+        entry["bodyCut"] = true;
+    } else {
+        entry["body"] = jsontext::validUtf8(request.body);
+    }
     if (request.is_multipart_form_data()) {
         entry["form"] = requestfacts::formObject(request);
         entry["files"] = requestfacts::fileList(request);
@@ -26,13 +32,22 @@ void RequestRecorder::record(const httplib::Request &request)
     m_requests.push_back(std::move(entry));
 }
 
-Json::Value RequestRecorder::list(const std::optional<std::string> &path) const
+Json::Value RequestRecorder::list(const std::optional<std::string> &path, std::size_t maxBody) const
 {
     Json::Value array(Json::arrayValue);
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &entry : m_requests) {
-        if (!path || entry["path"].asString() == *path)
+        if (path && entry["path"].asString() != *path)
+            continue;
+        const Json::Value &body = entry["body"];
+        if (body.isString() && body.asString().size() > maxBody) {
+            Json::Value shortened = entry;
+            shortened["body"] = std::string();
+            shortened["bodyCut"] = true;
+            array.append(std::move(shortened));
+        } else {
             array.append(entry);
+        }
     }
     return array;
 }

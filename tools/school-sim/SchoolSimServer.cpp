@@ -83,6 +83,8 @@ bool SchoolSimServer::start(std::string &error)
         return false;
     if (!m_options.secretsFile.empty() && !m_secrets.prepare(m_options.secretsFile, m_routes.secretNames(), error))
         return false;
+    if (!m_options.controlTokenFile.empty() && !m_controlToken.load(m_options.controlTokenFile, error))
+        return false;
     if (!m_options.filesDir.empty() && !std::filesystem::is_directory(m_options.filesDir)) {
         error = "files folder not found: " + m_options.filesDir;
         return false;
@@ -128,7 +130,11 @@ void SchoolSimServer::stop()
 
 void SchoolSimServer::handle(const httplib::Request &request, httplib::Response &response)
 {
-    if (WebSocketService::claims(request.path)) {
+    const bool control = WebSocketService::claims(request.path) || HttpDnsService::claimsControl(request.path)
+        || ControlApi::claims(request.path);
+    if (control && !m_controlToken.admits(request)) {
+        replies::failure(response, 403, "the control paths need the run's token");
+    } else if (WebSocketService::claims(request.path)) {
         m_websocket.serve(request, response);
     } else if (HttpDnsService::claimsControl(request.path)) {
         m_httpDns.serveControl(request, response);

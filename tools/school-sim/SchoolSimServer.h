@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlApi.h"
+#include "ControlToken.h"
 #include "HttpDnsService.h"
 #include "ProbeListener.h"
 #include "RequestRecorder.h"
@@ -21,8 +22,9 @@
 namespace schoolsim {
 
 // The local school server: canned routes from JSON files, the storage
-// service, static files with ranges, and the control paths for tests.
-// Every request except the control paths is recorded.
+// service, static files with ranges, and the control paths for tests
+// (behind a token when one is given). Every request except the control
+// paths is recorded.
 class SchoolSimServer
 {
 public:
@@ -34,6 +36,7 @@ public:
         std::string filesDir;              // served under "/files/"; empty: none
         std::string secretsFile;           // the run's secrets (RunSecrets); empty: every default
         int probePort = -1;                // the on-line probe's port; 0: any free port; -1: none
+        std::string controlTokenFile;      // the token the control paths ask for (ControlToken); empty: none
     };
 
     explicit SchoolSimServer(Options options);
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<StaticFiles> m_files;
     ProbeListener m_probe;
     ControlApi m_control;
+    ControlToken m_controlToken;
     WebSocketService m_websocket;
     httplib::Server m_server;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -35,12 +36,23 @@ std::string trim(const std::string &text)
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-// Reads the request head up to the empty line; false when it is too long
-// or the connection ends first.
-bool readHead(int fd, std::string &head)
+// Reads the request head up to the empty line; false when it is too long,
+// does not arrive within timeoutMs or the connection ends first.
+bool readHead(int fd, std::string &head, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char c = 0;
     while (head.size() < kMaxHandshake) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0)
+            return false;
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
         const ssize_t n = ::recv(fd, &c, 1, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -97,15 +109,31 @@ void WebSocketService::stop()
     if (m_listenFd >= 0)
         ::close(m_listenFd);
     m_listenFd = -1;
-    std::vector<std::thread> threads;
+    std::vector<Worker> workers;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto &connection : m_connections)
-            ::shutdown(connection->fd, SHUT_RDWR);
-        threads.swap(m_threads);
+        for (const Worker &worker : m_workers)
+            if (worker.connection->fd >= 0)
+                ::shutdown(worker.connection->fd, SHUT_RDWR);
+        workers.swap(m_workers);
     }
-    for (auto &thread : threads)
-        thread.join();
+    for (Worker &worker : workers)
+        worker.thread.join();
+}
+
+std::size_t WebSocketService::threadCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_workers.size();
+}
+
+void WebSocketService::reapEnded()
+{
+    const auto ended = std::stable_partition(m_workers.begin(), m_workers.end(),
+                                             [](const Worker &worker) { return !worker.connection->ended; });
+    for (auto it = ended; it != m_workers.end(); ++it)
+        it->thread.join();
+    m_workers.erase(ended, m_workers.end());
 }
 
 void WebSocketService::acceptLoop()
@@ -117,17 +145,22 @@ void WebSocketService::acceptLoop()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        reapEnded();
+        if (m_workers.size() >= kMaxConnections) {
+            ::close(fd);
+            continue;
+        }
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_threads.emplace_back([this, connection] { serveConnection(connection); });
+        m_workers.push_back(Worker{connection, std::thread([this, connection] { serveConnection(connection); })});
     }
 }
 
 bool WebSocketService::handshake(Connection &connection)
 {
     std::string head;
-    if (!readHead(connection.fd, head))
+    if (!readHead(connection.fd, head, m_handshakeTimeoutMs))
         return false;
     std::istringstream lines(head);
     std::string requestLine;
@@ -201,8 +234,19 @@ void WebSocketService::serveConnection(std::shared_ptr<Connection> connection)
         m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection),
                             m_connections.end());
     }
-    ::shutdown(connection->fd, SHUT_RDWR);
-    ::close(connection->fd);
+    closeConnection(*connection);
+}
+
+void WebSocketService::closeConnection(Connection &connection)
+{
+    // Closed under the locks that push() and stop() hold while they use the
+    // socket, so that neither reaches a number the system has given again.
+    std::lock_guard<std::mutex> writing(connection.writeMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ::shutdown(connection.fd, SHUT_RDWR);
+    ::close(connection.fd);
+    connection.fd = -1;
+    connection.ended = true;
 }
 
 void WebSocketService::record(const char *kind, const std::string &text)
@@ -224,7 +268,7 @@ int WebSocketService::push(const std::string &text)
     int sent = 0;
     for (const auto &connection : targets) {
         std::lock_guard<std::mutex> lock(connection->writeMutex);
-        if (wsframes::writeFrame(connection->fd, wsframes::Text, text))
+        if (connection->fd >= 0 && wsframes::writeFrame(connection->fd, wsframes::Text, text))
             ++sent;
     }
     return sent;
@@ -236,6 +280,7 @@ Json::Value WebSocketService::state() const
     Json::Value out(Json::objectValue);
     out["port"] = m_port;
     out["connections"] = static_cast<Json::UInt>(m_connections.size());
+    out["threads"] = static_cast<Json::UInt>(m_workers.size());
     out["handshakes"] = m_handshakes;
     return out;
 }

@@ -16,10 +16,16 @@ namespace schoolsim {
 // the path "/websocket", answering the sub-protocol "INTERACT" when asked.
 // It keeps what the clients send and, on a test's request, sends a text to
 // every connected client. Steered through the control paths below
-// "/__sim/ws".
+// "/__sim/ws". Each connection has a thread, joined once the connection has
+// ended; at most kMaxConnections are served at once (a further one is
+// closed at once), and a handshake that does not arrive in time ends its
+// connection.
 class WebSocketService
 {
 public:
+    static constexpr std::size_t kMaxConnections = 64;
+    static constexpr int kHandshakeTimeoutMs = 5000;
+
     WebSocketService() = default;
     ~WebSocketService();
     WebSocketService(const WebSocketService &) = delete;
@@ -28,8 +34,13 @@ public:
     // Binds a free port on host; false with a message on failure.
     bool start(const std::string &host, std::string &error);
     int port() const { return m_port; }
-    // Closes the listener and every connection and joins the threads.
+    // Closes the listener and every connection (those still in their
+    // handshake too) and joins the threads.
     void stop();
+    // For tests: a shorter wait for a handshake.
+    void setHandshakeTimeout(int milliseconds) { m_handshakeTimeoutMs = milliseconds; }
+    // The connection threads held now (ended ones not yet joined included).
+    std::size_t threadCount() const;
 
     static bool claims(const std::string &path);
     void serve(const httplib::Request &request, httplib::Response &response);
@@ -37,12 +48,21 @@ public:
 private:
     struct Connection
     {
-        int fd = -1;
+        int fd = -1; // closed and -1 once the connection has ended (under m_mutex)
+        std::atomic<bool> ended{false};
         std::mutex writeMutex;
+    };
+    struct Worker
+    {
+        std::shared_ptr<Connection> connection;
+        std::thread thread;
     };
 
     void acceptLoop();
+    // Joins the threads of ended connections; called with m_mutex held.
+    void reapEnded();
     void serveConnection(std::shared_ptr<Connection> connection);
+    void closeConnection(Connection &connection);
     bool handshake(Connection &connection);
     void record(const char *kind, const std::string &text);
     int push(const std::string &text);
@@ -51,11 +71,12 @@ private:
     int m_listenFd = -1;
     int m_port = -1;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_handshakeTimeoutMs{kHandshakeTimeoutMs};
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Connection>> m_connections;
-    std::vector<std::thread> m_threads;
+    std::vector<Worker> m_workers;
     Json::Value m_messages{Json::arrayValue};
     Json::Value m_handshakes{Json::arrayValue};
 };

@@ -262,6 +262,9 @@ TEST_F(AutomationHookTest, TypingFillsTheFieldsAndHiddenInputStaysHidden)
     AutomationTestClient client(socketPath);
     auto *phone = loginChild<QLineEdit>("le_phone_umber");
     auto *secret = loginChild<QLineEdit>("le_password_or_captcha");
+    // The key log counts what is typed into the login fields.
+    EXPECT_TRUE(phone->property("keyLogCountOnly").toBool());
+    EXPECT_TRUE(secret->property("keyLogCountOnly").toBool());
 
     EXPECT_TRUE(isOk(client.request({{"op", "type"}, {"name", "le_phone_umber"}, {"text", "10086"}})));
     EXPECT_EQ(phone->text(), QStringLiteral("10086"));
@@ -280,6 +283,14 @@ TEST_F(AutomationHookTest, TypingFillsTheFieldsAndHiddenInputStaysHidden)
     const QJsonObject property =
         client.request({{"op", "property"}, {"name", "le_password_or_captcha"}, {"property", "text"}});
     EXPECT_FALSE(property.value(QStringLiteral("value")).toString().contains(QLatin1String("abc12345")));
+    // Every property that bears its text tells what the field shows.
+    secret->selectAll();
+    for (const char *name : {"text", "selectedText", "displayText"}) {
+        const QJsonObject read =
+            client.request({{"op", "property"}, {"name", "le_password_or_captcha"}, {"property", name}});
+        ASSERT_TRUE(isOk(read)) << name;
+        EXPECT_EQ(read.value(QStringLiteral("value")).toString(), secret->displayText()) << name;
+    }
 
     // The code login shows its input: any text arrives as typed.
     ASSERT_TRUE(isOk(client.request({{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}})));

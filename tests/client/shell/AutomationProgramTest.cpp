@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 class AutomationProgramTest : public ::testing::Test
@@ -81,6 +83,33 @@ TEST_F(AutomationProgramTest, TheClientIsDrivenThroughItsHookAndRemovesItAtTheEn
     ASSERT_TRUE(testsupport::waitUntil([&]() { return client.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_FALSE(QFile::exists(socketPath));
+}
+
+// SIGTERM and SIGINT end the client as its own close does: it exits by
+// itself with 0 and removes the hook's socket (the whole lesson checks the
+// simulated room's socket the same way).
+TEST_F(AutomationProgramTest, TermAndIntEndTheClientAsItsOwnCloseDoes)
+{
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        client.start(program, QStringList());
+        ASSERT_TRUE(client.waitForStarted(5000));
+        ASSERT_TRUE(testsupport::waitUntil([&]() { return QFile::exists(socketPath); }, 60000));
+        AutomationTestClient hook(socketPath);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&]() {
+                return hook.request({{"op", "firstExpose"}, {"name", "MainWindowClass"}})
+                    .value(QStringLiteral("exposed"))
+                    .toBool();
+            },
+            30000));
+
+        ASSERT_EQ(::kill(pid_t(client.processId()), number), 0);
+        ASSERT_TRUE(testsupport::waitUntil([&]() { return client.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(socketPath));
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Builds the client's application object under the key given as the first
 // argument, dispatches key presses and other events through it to a plain
-// field, a password field and a field marked sensitive, and prints the debug
-// lines the application object wrote for them, one per line.
+// field, a password field, a field marked sensitive and a field whose keys
+// are only counted (as the login's), and prints the debug lines the
+// application object wrote for them, one per line.
 #include <KWOSingleApplication.h>
 
 #include <QKeyEvent>
@@ -39,6 +40,10 @@ int main(int argc, char **argv)
     phone.setObjectName(QStringLiteral("phoneField"));
     phone.setInputMethodHints(Qt::ImhSensitiveData);
 
+    QLineEdit login;
+    login.setObjectName(QStringLiteral("loginField"));
+    login.setProperty("keyLogCountOnly", true);
+
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -49,6 +54,10 @@ int main(int argc, char **argv)
     for (QLineEdit *secret : {&password, &phone}) {
         QKeyEvent typed(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         QApplication::sendEvent(secret, &typed);
+    }
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+        QApplication::sendEvent(&login, &typed);
     }
     qInstallMessageHandler(nullptr);
     for (const QString &line : g_notifyLines)

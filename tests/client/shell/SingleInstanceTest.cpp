@@ -191,10 +191,17 @@ TEST(SingleApplicationTest, KeyPressesLogKeyAndModifiersOnlyAndNothingForSecretF
     ASSERT_TRUE(probe.waitForFinished(15000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    // Two presses on the plain field; the release, the click and the presses
-    // in the password and the sensitive field write nothing.
-    ASSERT_EQ(lines.size(), 2) << probe.readAllStandardOutput().toStdString();
-    for (const QString &line : lines) {
+    // Two presses on the plain field, then the count of each press in the
+    // login field; the release, the click and the presses in the password
+    // and the sensitive field write nothing.
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QString &line = lines.at(2 + i);
+        EXPECT_TRUE(line.contains("loginField")) << line.toStdString();
+        EXPECT_TRUE(line.endsWith("keys counted " + QString::number(i + 1))) << line.toStdString();
+        EXPECT_FALSE(line.contains("Key_8") || line.contains("\"8\"")) << line.toStdString();
+    }
+    for (const QString &line : lines.mid(0, 2)) {
         EXPECT_TRUE(line.contains("plainField")) << line.toStdString();
         EXPECT_TRUE(line.contains("Key_Q")) << line.toStdString();
         EXPECT_TRUE(line.contains("ShiftModifier")) << line.toStdString();

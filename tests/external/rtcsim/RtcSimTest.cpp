@@ -267,4 +267,42 @@ TEST_F(RtcSim, DevicesArePluggedChosenAndAnnounced)
     EXPECT_EQ(control::deviceVolume(1), 100);
 }
 
+// What scripts add is bounded: members per room, rooms, waiting enter
+// results and the length of every name; a member already in a full room
+// may join again, and a left member makes room.
+TEST_F(RtcSim, ScriptedStateIsBounded)
+{
+    const std::string longName(65, 'n');
+    struct Case
+    {
+        std::string line;
+        std::string answer;
+    };
+    const Case names[] = {{"join 1 7 " + longName, "error name too long"},
+                          {"join 1 " + longName + " u", "error name too long"},
+                          {"enter-result " + longName + " -1", "error name too long"},
+                          {"enter-result " + std::string(64, 'n') + " -1", "ok"}};
+    for (const Case &c : names)
+        EXPECT_EQ(control::command(c.line), c.answer) << c.line.substr(0, 30);
+
+    int joined = 0;
+    for (int i = 0; i < 1000; ++i)
+        joined += control::command("join 1 7 member-" + std::to_string(i) + " audience") == "ok";
+    EXPECT_EQ(joined, 256);
+    EXPECT_EQ(control::command("join 1 7 member-0"), "ok");
+    EXPECT_EQ(control::command("leave 1 7 member-1"), "ok");
+    EXPECT_EQ(control::command("join 1 7 newcomer"), "ok");
+    EXPECT_EQ(control::command("join 1 7 one-too-many"), "error room full");
+
+    int rooms = 1;
+    for (int i = 0; i < 1000; ++i)
+        rooms += control::command("join 1 room-" + std::to_string(i) + " u") == "ok";
+    EXPECT_EQ(rooms, 256);
+
+    int results = 1;
+    for (int i = 0; i < 1000; ++i)
+        results += control::command("enter-result user-" + std::to_string(i) + " -1") == "ok";
+    EXPECT_EQ(results, 256);
+}
+
 } // namespace

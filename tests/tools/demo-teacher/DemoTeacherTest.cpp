@@ -432,6 +432,38 @@ TEST_F(DemoTeacherTest, ANewEntryPlaysAgainButARoomSwitchDoesNot)
     EXPECT_EQ(nextOfType(1000001).type, 1000001);
 }
 
+// Oversized posts to the entry path: the school server keeps a bounded part
+// of each, the teacher reads them without their bodies, starts the lesson
+// at the student's entry and does not log every read.
+TEST_F(DemoTeacherTest, OversizedRecordsDoNotHoldTheLessonBack)
+{
+    ASSERT_TRUE(startTeacher(R"([
+      {"at":0,"name":"class-on","code":1000001},
+      {"at":60000,"name":"class-off","code":1000002}])"));
+    const std::string big(5 * 1024 * 1024, 'x');
+    httplib::Client client("127.0.0.1", sim.port());
+    client.set_write_timeout(60, 0);
+    client.set_read_timeout(60, 0);
+    for (int i = 0; i < 5; ++i) {
+        const auto result = client.Post((std::string(kBase) + "studentEnterRoom").c_str(), big, "text/plain");
+        ASSERT_TRUE(result) << i;
+    }
+    ASSERT_TRUE(enter());
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher lesson start") << teacherOutput();
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 0 class-on");
+
+    const Json::Value recorded = parseJson(sim.requests(std::string(kBase) + "studentEnterRoom"));
+    ASSERT_GE(recorded.size(), 5u);
+    EXPECT_EQ(recorded[0]["bodyBytes"].asUInt64(), big.size());
+    EXPECT_TRUE(recorded[0]["bodyCut"].asBool());
+    EXPECT_LE(recorded[0]["body"].asString().size(), size_t(1024 * 1024));
+
+    // A lesson of a second: the log does not grow with every read.
+    const std::string before = teacherOutput();
+    EXPECT_EQ(teacher.readLine(1000), "");
+    EXPECT_EQ(teacherOutput(), before);
+}
+
 // The broker goes away in the middle of the lesson and comes back on the
 // same port: the teacher reconnects by itself, listens again and goes on
 // with the script.

@@ -1,0 +1,218 @@
+#include "ChildProcess.h"
+#include "WebSocketService.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using schoolsim::WebSocketService;
+
+namespace {
+
+// A connection to 127.0.0.1:port; -1 when it could not be made.
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        timeval wait{20, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// The first line of the answer to a handshake (whose head is read whole);
+// empty when the server closed the connection without one.
+std::string handshake(int fd)
+{
+    const std::string request = "GET /websocket HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        return std::string();
+    std::string answer;
+    char c = 0;
+    while (answer.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+        answer.push_back(c);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+// True when the server ends the connection (within the receive wait),
+// closing or resetting it.
+bool endedByServer(int fd)
+{
+    char c = 0;
+    const ssize_t n = ::recv(fd, &c, 1, 0);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+template<typename Condition>
+bool waitFor(Condition condition)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+} // namespace
+
+// Over the limit a connection is closed at once; one that ends makes room.
+TEST(WebSocketServiceTest, LiveConnectionsAreBounded)
+{
+    WebSocketService service;
+    std::string error;
+    ASSERT_TRUE(service.start("127.0.0.1", error)) << error;
+    std::vector<int> live;
+    for (std::size_t i = 0; i < WebSocketService::kMaxConnections; ++i) {
+        live.push_back(connectTo(service.port()));
+        ASSERT_EQ(handshake(live.back()), "HTTP/1.1 101 Switching Protocols") << i;
+    }
+    const int refused = connectTo(service.port());
+    ASSERT_GE(refused, 0);
+    EXPECT_TRUE(endedByServer(refused));
+    ::close(refused);
+    EXPECT_LE(service.threadCount(), WebSocketService::kMaxConnections);
+
+    ::close(live.back());
+    live.pop_back();
+    bool admitted = false;
+    for (int attempt = 0; attempt < 200 && !admitted; ++attempt) {
+        const int fd = connectTo(service.port());
+        admitted = handshake(fd) == "HTTP/1.1 101 Switching Protocols";
+        if (admitted)
+            live.push_back(fd);
+        else
+            ::close(fd);
+        if (!admitted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(admitted);
+    for (const int fd : live)
+        ::close(fd);
+    service.stop();
+}
+
+// A peer that never sends its handshake is let go after the wait.
+TEST(WebSocketServiceTest, SilentHandshakeTimesOut)
+{
+    WebSocketService service;
+    service.setHandshakeTimeout(200);
+    std::string error;
+    ASSERT_TRUE(service.start("127.0.0.1", error)) << error;
+    const int fd = connectTo(service.port());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(endedByServer(fd));
+    ::close(fd);
+}
+
+// The school server as a program, with its two ports.
+struct RunningSim
+{
+    RunningSim()
+    {
+        if (!process.start(KWO_SCHOOL_SIM_PROGRAM, {"--host", "127.0.0.1", "--port", "0"}))
+            return;
+        for (int i = 0; i < 50 && port < 0; ++i) {
+            const std::string line = process.readLine(200);
+            const int number = line.empty() ? -1 : std::atoi(line.c_str() + line.rfind(':') + 1);
+            if (line.rfind("school-sim websocket on", 0) == 0)
+                port = number;
+            else if (line.rfind("school-sim listening on", 0) == 0)
+                httpPort = number;
+        }
+    }
+    // The notification socket's state (GET /__sim/ws).
+    Json::Value state()
+    {
+        httplib::Client control("127.0.0.1", httpPort);
+        const auto answer = control.Get("/__sim/ws");
+        Json::Value value;
+        std::istringstream in(answer ? answer->body : std::string());
+        Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr);
+        return value;
+    }
+    // The process's address space in KiB.
+    long addressSpaceKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(process.pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::atol(line.c_str() + 7);
+        return -1;
+    }
+
+    testsupport::ChildProcess process;
+    int port = -1;
+    int httpPort = -1;
+};
+
+// Many short connections one after the other: the threads of those that
+// ended are joined, so that their stacks do not pile up until the server
+// can start no thread any more.
+TEST(WebSocketServiceTest, EndedConnectionsAreReclaimed)
+{
+    RunningSim sim;
+    ASSERT_GT(sim.port, 0);
+    const auto shortConnections = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int fd = connectTo(sim.port);
+            ASSERT_EQ(handshake(fd), "HTTP/1.1 101 Switching Protocols");
+            ::close(fd);
+        }
+    };
+    shortConnections(20);
+    const long before = sim.addressSpaceKiB();
+    ASSERT_GT(before, 0);
+    shortConnections(600);
+    // Each thread kept would keep a stack of several MiB.
+    EXPECT_LT(sim.addressSpaceKiB() - before, 1024L * 1024) << "KiB added by 600 ended connections";
+    EXPECT_TRUE(waitFor([&] {
+        ::close(connectTo(sim.port));
+        return sim.state()["threads"].asUInt() <= 2;
+    })) << sim.state()["threads"].asUInt() << " threads held";
+}
+
+// SIGTERM ends the server while peers hold their handshakes and
+// connections open: every connection is closed, the server exits by itself.
+TEST(WebSocketServiceTest, TermEndsTheServerWhilePeersHoldHandshakes)
+{
+    RunningSim sim;
+    ASSERT_GT(sim.port, 0);
+    ASSERT_GT(sim.httpPort, 0);
+    const int open = connectTo(sim.port);
+    ASSERT_EQ(handshake(open), "HTTP/1.1 101 Switching Protocols");
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(connectTo(sim.port));
+    // The server has taken the silent ones before it is told to end.
+    EXPECT_TRUE(waitFor([&] { return sim.state()["threads"].asInt() == 4; }));
+    EXPECT_EQ(sim.process.terminate(20000), 0) << "school-sim did not end by itself";
+    EXPECT_TRUE(endedByServer(open));
+    for (const int fd : silent) {
+        EXPECT_TRUE(endedByServer(fd));
+        ::close(fd);
+    }
+    ::close(open);
+}
