@@ -18,6 +18,7 @@ void ensureClassroomPictures()
         initialised = true;
     }
     kwowidgets::appendImageFolder(QStringLiteral(":/kwoclassroombars/imageDir"));
+    kwowidgets::appendSearchFolder(QStringLiteral("qssDir"), QStringLiteral(":/kwoclassroombars/qssDir"));
 }
 
 } // namespace kwoclassroom

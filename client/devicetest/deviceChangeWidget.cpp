@@ -194,8 +194,9 @@ void deviceChangeWidget::startPlayback()
 void deviceChangeWidget::onStart()
 {
     m_stack->setCurrentIndex(1);
-    enterCheck(Camera);
+    // The tab follows the page before a permission box can come up over it.
     emit switchPage(QStringLiteral("cameraPage"));
+    enterCheck(Camera);
 }
 
 void deviceChangeWidget::onCameraAnswer(bool seen)
@@ -247,8 +248,8 @@ void deviceChangeWidget::onSpeakerAnswer(bool heard)
         return;
     }
     m_stack->setCurrentIndex(3);
-    enterCheck(Microphone);
     emit switchPage(QStringLiteral("microphonePage"));
+    enterCheck(Microphone);
 }
 
 void deviceChangeWidget::onMicrophoneAnswer(bool moved)
@@ -276,8 +277,8 @@ void deviceChangeWidget::onMicrophoneAnswer(bool moved)
 void deviceChangeWidget::onTestAgain()
 {
     const int page = m_result->firstFailedPage();
-    changePage(page);
     emit switchPage(m_pageNames.value(page));
+    changePage(page);
 }
 
 void deviceChangeWidget::slotCameraIndexChanged(QString id)

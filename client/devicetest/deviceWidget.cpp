@@ -55,9 +55,10 @@ deviceWidget::deviceWidget(QWidget *parent)
         mark->hide();
         m_marks[i] = mark;
 
+        // Selected first: the page may ask for a permission in a modal box.
         connect(tab, &QToolButton::clicked, this, [this, i] {
-            emit deviceClicked(i + 1);
             selectTab(QLatin1String(kTabs[i].page));
+            emit deviceClicked(i + 1);
         });
     }
 }

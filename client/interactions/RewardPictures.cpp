@@ -1,6 +1,6 @@
 #include "RewardPictures.h"
 
-#include <QDir>
+#include <KitResources.h>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initRewardResources()
@@ -19,9 +19,7 @@ void ensureRewardPictures()
     }
     for (const char *prefix : {"imageDir", "qssDir"}) {
         const QString name = QString::fromLatin1(prefix);
-        const QString folder = QStringLiteral(":/kworewards/") + name;
-        if (!QDir::searchPaths(name).contains(folder))
-            QDir::addSearchPath(name, folder);
+        kwowidgets::appendSearchFolder(name, QStringLiteral(":/kworewards/") + name);
     }
 }
 

@@ -148,9 +148,12 @@ QWidget *TeacherEvaluationWidget::buildCard()
     m_comment->setAcceptRichText(false);
     m_comment->setFixedSize(556, 43);
     m_comment->setPlaceholderText(placeholder(QStringLiteral("选")));
-    m_comment->setStyleSheet(QStringLiteral("QTextEdit{font-size:16px;color:#333333;background:#FFFFFF;"
+    // The text colour goes through the palette, not the style sheet: a style
+    // sheet colour would paint the placeholder as dark as typed text.
+    m_comment->setStyleSheet(QStringLiteral("QTextEdit{font-size:16px;background:#FFFFFF;"
                                             "border:1px solid #EEEEEE;border-radius:8px;}"));
     QPalette palette = m_comment->palette();
+    palette.setColor(QPalette::Text, QColor("#333333"));
     palette.setColor(QPalette::PlaceholderText, QColor("#CCCCCC"));
     m_comment->setPalette(palette);
     m_submit = new QPushButton(QStringLiteral("完成"));

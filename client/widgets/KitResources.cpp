@@ -22,8 +22,13 @@ void ensureKitPictures()
 
 void appendImageFolder(const QString &folder)
 {
-    if (!QDir::searchPaths(QStringLiteral("imageDir")).contains(folder))
-        QDir::addSearchPath(QStringLiteral("imageDir"), folder);
+    appendSearchFolder(QStringLiteral("imageDir"), folder);
+}
+
+void appendSearchFolder(const QString &prefix, const QString &folder)
+{
+    if (!QDir::searchPaths(prefix).contains(folder))
+        QDir::addSearchPath(prefix, folder);
 }
 
 } // namespace kwowidgets

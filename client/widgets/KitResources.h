@@ -14,4 +14,8 @@ void ensureKitPictures();
 // search path once, behind the folders already there.
 void appendImageFolder(const QString &folder);
 
+// Appends a folder to the search path of a prefix ("imageDir", "qssDir")
+// once, behind the folders already there.
+void appendSearchFolder(const QString &prefix, const QString &folder);
+
 } // namespace kwowidgets

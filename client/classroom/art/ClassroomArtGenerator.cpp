@@ -99,6 +99,19 @@ void restore(QPainter &p, const QColor &c)
     p.drawPolyline(QPolygonF({QPointF(9, 9), QPointF(9, 5), QPointF(19, 5), QPointF(19, 15), QPointF(15, 15)}));
 }
 
+void minimise(QPainter &p, const QColor &c)
+{
+    p.setPen(QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 12), QPointF(18, 12));
+}
+
+void cross(QPainter &p, const QColor &c)
+{
+    p.setPen(QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(7, 7), QPointF(17, 17));
+    p.drawLine(QPointF(17, 7), QPointF(7, 17));
+}
+
 QImage volumeHandle(int side, const QColor &colour)
 {
     QImage image = canvas(side, side);
@@ -138,6 +151,8 @@ int main(int argc, char **argv)
         ok &= underscoreStates(root, "imageDir/roomTitle/eye_enabled", QColor("#1FCA6A"), eye);
         ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleMax", white, maximise);
         ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleNormal", white, restore);
+        ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleMin", white, minimise);
+        ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleClose", white, cross);
         ok &= save(popupBackground(), root, "imageDir/roomTitle/reacquireBackground.png");
         return ok;
     });

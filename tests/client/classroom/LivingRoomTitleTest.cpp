@@ -9,6 +9,9 @@
 #include <PopupBtn.h>
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QImage>
+#include <QPalette>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -240,6 +243,43 @@ TEST(LivingRoomTitle, GoesAwayCleanlyWhileItsTimersRun)
     ASSERT_TRUE(w->title->reacquirePopup()->countdownTimer()->isActive());
     w.reset();
     QCoreApplication::processEvents();
+}
+
+
+TEST(LivingRoomTitle, ItsButtonsAreDrawnAndReadOverALightRoom)
+{
+    // As the rooms do: the title (by its object name) with the style sheet
+    // of its file, over the light grey of a room before class.
+    TitleWindow w;
+    w.title->setObjectName(QStringLiteral("livingRoomTitle"));
+    QFile style(QStringLiteral("qssDir:/roomTitle/livingRoomTitle.qss"));
+    ASSERT_TRUE(style.open(QIODevice::ReadOnly | QIODevice::Text));
+    w.title->setStyleSheet(QString::fromUtf8(style.readAll()));
+    QPalette light = w.window.palette();
+    light.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+    w.window.setPalette(light);
+    w.window.setAutoFillBackground(true);
+    w.title->resize(800, 72);
+    QCoreApplication::processEvents();
+
+    const QImage shot = w.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QPushButton *button : {w.title->eyeButton(), w.title->minButton(), w.title->maxButton(), w.title->closeButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QRect place(button->mapTo(&w.window, QPoint(0, 0)), button->size());
+        ASSERT_TRUE(shot.rect().contains(place));
+        // Thin white strokes on a dark backing: not a filled grey square,
+        // not white on the light grey.
+        int backing = 0, bright = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const int level = qGray(shot.pixel(x, y));
+                backing += level < 130;
+                bright += level > 200;
+            }
+        }
+        EXPECT_GT(backing, place.width() * place.height() / 2);
+        EXPECT_GE(bright, 12);
+    }
 }
 
 #include "LivingRoomTitleTest.moc"

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <deviceChangeWidget.h>
+#include <deviceWidget.h>
 
 void DeviceTestFlow::SetUp()
 {
@@ -31,6 +32,7 @@ void DeviceTestFlow::SetUp()
                 continue;
             boxTexts << box->textLabel()->text() + QLatin1Char('|') + box->leftButton()->text()
                             + QLatin1Char('|') + box->rightButton()->text();
+            underBoxes << window->tabs()->selectedTab() + QLatin1Char('@') + QString::number(page());
             const bool allow = pendingAnswers.takeFirst();
             (allow ? box->rightButton() : box->leftButton())->click();
             if (pendingAnswers.isEmpty())

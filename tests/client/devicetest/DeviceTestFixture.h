@@ -37,6 +37,8 @@ protected:
     QString oldFolder;
     std::unique_ptr<DeviceTestWidget> window;
     QStringList boxTexts;
+    // The selected tab and the page ("cameraPage@1") while each box was up.
+    QStringList underBoxes;
     QList<bool> pendingAnswers;
     QTimer boxWatcher;
 };

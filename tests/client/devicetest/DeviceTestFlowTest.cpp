@@ -167,6 +167,28 @@ TEST_F(DeviceTestFlow, ARefusedBoxLoadsNothingAndAsksAgainNextTime)
     EXPECT_EQ(boxTexts.size(), 2);
 }
 
+TEST_F(DeviceTestFlow, ThePermissionBoxComesUpOverItsOwnTabAndPage)
+{
+    // Reached by the flow: the camera at the start, the microphone after the
+    // speaker; then by a tab, after the first camera box was refused.
+    answerBoxes({true, true});
+    click(QStringLiteral("开始测试"));
+    click(QStringLiteral("看得见"));
+    click(QStringLiteral("播放音频"));
+    click(QStringLiteral("听得见"));
+    EXPECT_EQ(underBoxes, QStringList({QStringLiteral("cameraPage@1"), QStringLiteral("microphonePage@3")}));
+
+    window.reset();
+    window = std::make_unique<DeviceTestWidget>();
+    window->show();
+    underBoxes.clear();
+    answerBoxes({false});
+    click(QStringLiteral("开始测试"));
+    answerBoxes({true});
+    window->tabs()->tab(2)->click();
+    EXPECT_EQ(underBoxes, QStringList({QStringLiteral("cameraPage@1"), QStringLiteral("microphonePage@3")}));
+}
+
 TEST_F(DeviceTestFlow, TestAgainOpensTheFirstFailedCheck)
 {
     deviceWidget *tabs = window->tabs();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -93,6 +94,25 @@ TEST(TeacherEvaluationWidget, SubmitNeedsTheTagsAndCommentOfItsLevel)
                   c.level == 3 ? QStringLiteral("告诉老师，激励我们做的更好（必填）")
                                : QStringLiteral("告诉老师，激励我们做的更好（选填）"));
     }
+}
+
+TEST(TeacherEvaluationWidget, ThePlaceholderIsLightAndTypedTextDark)
+{
+    TeacherEvaluationWidget page;
+    ASSERT_TRUE(page.setTeacherInfo(pageInfo(true)));
+    QTextEdit *comment = page.commentBox();
+    const auto darkest = [comment] {
+        const QImage shot = comment->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int level = 255;
+        // Inside the border, where the text is drawn.
+        for (int y = 4; y < shot.height() - 4; ++y)
+            for (int x = 4; x < shot.width() - 4; ++x)
+                level = qMin(level, qGray(shot.pixel(x, y)));
+        return level;
+    };
+    EXPECT_GE(darkest(), 0xB0) << "the placeholder is drawn as dark as typed text";
+    comment->setPlainText(QStringLiteral("很好"));
+    EXPECT_LT(darkest(), 0x80);
 }
 
 TEST(TeacherEvaluationWidget, OnlyWholeTagsOfALevelBecomeButtons)
