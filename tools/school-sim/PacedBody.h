@@ -22,12 +22,13 @@ struct Pacing
     std::optional<std::size_t> stallAfter; // stall once after this many bytes
     std::int64_t stallMs = 0;
     std::optional<std::size_t> closeAfter; // drop the connection after this many bytes
+    bool unsized = false;                  // chunked transfer, no Content-Length
 
-    bool active() const { return chunk > 0 || stallAfter || closeAfter; }
+    bool active() const { return chunk > 0 || stallAfter || closeAfter || unsized; }
 };
 
-// A content provider for httplib responses of known length that follows a
-// Pacing. The body comes from a reader, so that files are read piece by piece.
+// A content provider for httplib responses that follows a Pacing; the
+// length is announced unless the pacing says the body goes out unsized. The body comes from a reader, so that files are read piece by piece.
 class PacedBody
 {
 public:

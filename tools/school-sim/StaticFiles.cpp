@@ -155,6 +155,7 @@ bool StaticFiles::readPacing(const httplib::Request &request, Pacing &pacing, st
     pacing.chunk = chunk.value_or(0);
     pacing.chunkDelayMs = static_cast<std::int64_t>(chunkDelay.value_or(0));
     pacing.stallMs = static_cast<std::int64_t>(stallMs.value_or(0));
+    pacing.unsized = flagSet(request, "noLength");
     return true;
 }
 
