@@ -84,10 +84,12 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
 
 void Download::onDownloadPercent(qint64 read, qint64 total)
 {
-    if (sender() != m_reply)
+    if (!m_reply || sender() != m_reply)
         return;
     m_stall.start();
-    if (total <= 0)
+    // Without a Content-Length the network layer still ends with the bytes
+    // received as the total; only a size the server announced gives a percent.
+    if (total <= 0 || !m_reply->header(QNetworkRequest::ContentLengthHeader).isValid())
         return;
     emit signal_download_file_percent(int(read * 100 / total));
 }

@@ -8,7 +8,9 @@ namespace updater {
 
 // The updater's application object; at most one process per key runs at a
 // time. The key's lock file lives in the user's runtime folder; a lock left
-// by a process that died is taken over.
+// by a process that died is taken over. There is no message channel between
+// instances (no checkForMessage poll, no messageAvailable): nothing sends or
+// listens for such a message, and the lock alone keeps a second one out.
 class SingleApplication : public QApplication
 {
     Q_OBJECT

@@ -148,17 +148,8 @@ void deviceChangeWidget::loadDevices(Kind kind)
         settings()->setValue(key, chosen);
     }
     box->blockSignals(blocked);
-
-    // The device shown is the one tested: a saved choice that the bridge
-    // does not use yet is set now.
-    if (savedListed && chosen != current.deviceId) {
-        if (kind == Camera)
-            sdk->SetVideoDevice(chosen);
-        else if (kind == Speaker)
-            sdk->SetPlaybackDevice(chosen);
-        else
-            sdk->SetRecordingDevice(chosen);
-    }
+    // Opening a check changes no device in use: the bridge keeps its device
+    // until the student picks one in the drop-down.
 
     switch (kind) {
     case Camera:

@@ -18,6 +18,9 @@ deviceListWidet::deviceListWidet(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The popup's height follows its rows (addItem); the list's minimum size
+    // must not hold a one-row popup taller than that.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("listWidget"));
     layout->addWidget(m_list);

@@ -58,5 +58,5 @@ void AGoldWidget::onTimeOut()
 
 QPoint AGoldWidget::goldIconPos() const
 {
-    return m_icon->mapToGlobal(QPoint(m_icon->width() / 2, m_icon->height() / 2));
+    return m_icon->mapToGlobal(QPoint(0, 0)) - QPoint(m_icon->width() / 2, m_icon->height() / 2);
 }

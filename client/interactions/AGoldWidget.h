@@ -18,8 +18,9 @@ public:
 
     explicit AGoldWidget(QWidget *parent = nullptr);
 
-    // The gold icon's centre in global screen coordinates: where flying gold
-    // lands.
+    // Where flying gold lands, in global screen coordinates: the icon's
+    // top-left corner less half its size, so that a diamond of about twice
+    // the icon's size, placed there by its top-left corner, covers the icon.
     QPoint goldIconPos() const;
 
     QLabel *numberLabel() const { return m_number; }

@@ -23,8 +23,11 @@ ANormalPraiseWidget::ANormalPraiseWidget(QWidget *parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
+    // The banner spans the board's width at the top, so that the title and
+    // the encourage line, placed from the board's left edge, stand on it.
     auto *background = new ABorderLabel(QStringLiteral("imageDir:/interactWidget/praise/praiseBG.png"), false, this);
-    grid->addWidget(background, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+    background->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    grid->addWidget(background, 0, 0, Qt::AlignTop);
 
     auto *content = new QVBoxLayout;
     content->setContentsMargins(24, 34, 24, 24);

@@ -481,10 +481,9 @@ void ReplayRoom::resizeEvent(QResizeEvent *event)
     if (m_questionWidget)
         m_questionWidget->setGeometry(InteractWindowGeometry::forContainer(main));
     setToolsVisible(false);
-    // The red packet covers the main area it lives in, as when it opened.
     if (m_redPacketWidget) {
-        m_redPacketWidget->resize(main);
-        m_redPacketWidget->move(0, 0);
+        m_redPacketWidget->resize(w - 10, h - 10);
+        m_redPacketWidget->move(5, 5);
     }
     if (m_voteResultWidget)
         m_voteResultWidget->setFixedSize(main);

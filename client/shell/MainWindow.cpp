@@ -13,6 +13,7 @@
 #include "MyEvent.h"
 
 #include <AllCourseWidget.h>
+#include <AudioPlayer.h>
 #include <DeviceTestWidget.h>
 #include <LessonWidget.h>
 #include <VideoUser.h>
@@ -32,11 +33,14 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <memory>
 
 static void initMainWindowResources()
 {
@@ -52,6 +56,28 @@ void ensureMainWindowPictures()
         initialised = true;
     }
     kwowidgets::appendImageFolder(QStringLiteral(":/kwomainwindow/imageDir"));
+}
+
+// Plays the count-down sound muted once, so that the first sound of a lesson
+// starts without delay; the player goes when the sound has ended. Without a
+// sound backend or device its error is logged once and nothing else happens.
+void startSoundWarmUp(QWidget *window)
+{
+    QMediaPlayer *player = AudioPlayer::createEffectPlayer(QStringLiteral("from321.wav"), true, window);
+    QObject::connect(player, &QMediaPlayer::positionChanged, player, [player](qint64 position) {
+        if (player->duration() > 0 && position == player->duration()) {
+            player->setParent(nullptr);
+            player->deleteLater();
+        }
+    });
+    auto logged = std::make_shared<bool>(false);
+    QObject::connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), player,
+                     [player, logged](QMediaPlayer::Error) {
+                         if (*logged)
+                             return;
+                         *logged = true;
+                         qWarning().noquote() << "MainWindow: sound warm-up failed:" << player->errorString();
+                     });
 }
 } // namespace
 
@@ -191,6 +217,8 @@ void MainWindow::initUi()
     homeLayout->setSpacing(0);
     homeLayout->addWidget(m_titleWidget);
     homeLayout->addWidget(m_courseStack);
+
+    startSoundWarmUp(this);
 
     connect(KWOProgramObjects::ipcServer(), SIGNAL(siganlClientDisconnect(int)), this,
             SLOT(slotIPCClientDisconnect(int)));

@@ -117,10 +117,20 @@ void AToastWidget::showToast(const QString &text)
     const int textWidth = metrics.horizontalAdvance(text);
     QWidget *host = parentWidget();
     const int available = host ? host->width() - 40 : 0;
-    if (available < textWidth)
-        m_label->setText(metrics.elidedText(text, Qt::ElideRight, qMax(0, available)));
-    else
+    const bool wrap = available > 0 && available < textWidth;
+    m_label->setWordWrap(wrap);
+    if (wrap) {
+        // A text wider than the host goes on over more lines, so that all of
+        // it can be read; the bubble grows with it.
         m_label->setText(text);
+        m_label->setFixedWidth(available);
+        m_inner->setFixedHeight(m_label->heightForWidth(available) + 16);
+    } else {
+        m_label->setMinimumWidth(0);
+        m_label->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_inner->setFixedHeight(38);
+        m_label->setText(available < textWidth ? metrics.elidedText(text, Qt::ElideRight, qMax(0, available)) : text);
+    }
     m_label->setToolTip(kwo::DisplayText::toolTip(text));
     m_hideTimer.start(m_lifeMs);
 }

@@ -7,7 +7,7 @@
 
 class QLabel;
 
-// A dark rounded bubble with one line of white text, centred over its host,
+// A dark rounded bubble of white text, centred over its host,
 // that lets the mouse pass through and closes itself three seconds after the
 // last showToast. Callers: showOver(window, text), or instance(),
 // setParentWidget(window), setGeometry over the window, showToast(text),
@@ -31,8 +31,9 @@ public:
     // toast is detached (not deleted). A new host replaces the old one's
     // watch, so destroying an earlier host leaves the toast where it is.
     void setParentWidget(QWidget *host);
-    // Sets the text (elided to the host's width less 40) and restarts the
-    // hide timer. Does not show the toast.
+    // Sets the text (wrapped to the host's width less 40 when wider; elided
+    // when there is no host) and restarts the hide timer. Does not show the
+    // toast.
     void showToast(const QString &text);
 
     QString displayedText() const;

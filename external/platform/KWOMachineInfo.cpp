@@ -7,6 +7,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <X11/Xlib.h>
@@ -271,13 +272,13 @@ QString KWOMachineInfo::screenInfoFrom(const QList<QSize> &screenSizes)
             ++counts[at];
         }
     }
-    QString text;
+    QStringList entries;
     for (int i = 0; i < distinct.size(); ++i)
-        text += QStringLiteral("(%1像素 x %2像素) x %3个")
-                    .arg(distinct.at(i).width())
-                    .arg(distinct.at(i).height())
-                    .arg(counts.at(i));
-    return text;
+        entries << QStringLiteral("(%1像素 x %2像素) x %3个")
+                       .arg(distinct.at(i).width())
+                       .arg(distinct.at(i).height())
+                       .arg(counts.at(i));
+    return entries.join(QStringLiteral("、 "));
 }
 
 QString KWOMachineInfo::screenInfoText()

@@ -56,7 +56,7 @@ public:
     static QString memoryInfoFrom(const QString &meminfo);
 
     // "(%1像素 x %2像素) x %3个" for each distinct screen size, in the order
-    // the sizes first appear. Needs the application object.
+    // the sizes first appear, joined by "、 ". Needs the application object.
     static QString screenInfoText();
     static QString screenInfoFrom(const QList<QSize> &screenSizes);
 

@@ -6,7 +6,7 @@ RYL::IRySignalTransceiver *getTransceiver(RYL::RY_SIGNAL_TRANSCEIVER_TYPE type)
 {
     if (type != RYL::RY_SIGNAL_TRANSCEIVER_MQTT)
         return nullptr;
-    // One transceiver for the whole process; it lives until the process ends.
+    // One per process, as no user deletes it: one per call would leak with every signal manager destroyed (tests).
     static RYL::RySignalTransceiverMqttImpl *instance = new RYL::RySignalTransceiverMqttImpl();
     return instance;
 }

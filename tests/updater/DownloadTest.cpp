@@ -53,6 +53,16 @@ TEST_F(DownloadTest, AVerifiedDownloadReportsProgressAndWritesTheFile)
         EXPECT_LE(percent.at(i - 1).at(0).toInt(), percent.at(i).at(0).toInt());
 }
 
+TEST_F(DownloadTest, ABodyWithoutALengthGivesNoPercentOnlyTheResult)
+{
+    QDir().mkpath(qstr(out.file("temp")));
+    download->start(url("?noLength=1&chunk=16384&chunkDelayMs=5"), target, content.size(),
+                    testupdater::sha256Hex(content));
+    ASSERT_TRUE(finish(true));
+    EXPECT_EQ(testsupport::readFile(target.toStdString()), content.toStdString());
+    EXPECT_EQ(percent.count(), 0);
+}
+
 TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
 {
     QDir().mkpath(qstr(out.file("temp")));

@@ -1,4 +1,5 @@
-// Writes the team competition's sound effects as short generated tones
+// Writes the client's sound effects (the team competition's and the main
+// window's warm-up sound) as short generated tones
 // (16-bit mono WAV) into "audio/" of the picture folder given on the command
 // line. Run it again after changing a sound:
 //   kwogroup_soundgen client/shell/Environment/images
@@ -90,5 +91,7 @@ int main(int argc, char **argv)
     ok &= write(folder, "correctAddOne.wav", {{880, 60}, {1320, 120}});
     ok &= write(folder, "headImageAppear.wav", {{392, 100}, {523, 100}, {659, 100}, {784, 220}});
     ok &= write(folder, "goldFall.wav", {{1568, 50}, {1319, 50}, {1568, 50}, {1760, 50}, {2093, 160}});
+    // The main window's muted warm-up sound: three count-down beeps and a high one.
+    ok &= write(folder, "from321.wav", {{660, 120}, {0, 230}, {660, 120}, {0, 230}, {660, 120}, {0, 230}, {1320, 250}});
     return ok ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 #include "GoldFlyAnimation.h"
 
 #include <ABorderLabel.h>
+#include <AGoldWidget.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -59,6 +61,37 @@ TEST(GoldFlyAnimation, AtMostFiveDiamondsFlyWithTheirTablesAndLeaveWhenLanded)
         EXPECT_EQ(group->animationCount(), 0);
         delete group;
     }
+}
+
+TEST(GoldFlyAnimation, ALandedDiamondCoversTheGoldCounterIcon)
+{
+    // The diamond's picture, from the team competition's pictures.
+    QDir::addSearchPath(QStringLiteral("imageDir"), QStringLiteral(KWO_GROUP_IMAGES));
+    QWidget area;
+    area.resize(600, 300);
+    auto *gold = new AGoldWidget(&area);
+    gold->move(480, 12);
+    area.show();
+    const QRect icon(gold->goldIcon()->mapTo(&area, QPoint(0, 0)), gold->goldIcon()->size());
+    ASSERT_FALSE(icon.isEmpty());
+
+    QObject owner;
+    const QPoint end = area.mapFromGlobal(gold->goldIconPos());
+    auto *group = GoldFlyAnimation::start(&area, QPoint(60, 240), end, 1, {400}, {QPoint(0, -40)}, &owner);
+    ASSERT_NE(group, nullptr);
+    group->pause();
+    group->setCurrentTime(group->duration() - 1); // the last frame before the diamond goes
+    QList<ABorderLabel *> flying = diamonds(area);
+    ASSERT_EQ(flying.size(), 1);
+    const QRect landed = flying.first()->geometry();
+    EXPECT_EQ(landed.size(), QSize(49, 40)) << "the diamond's picture was not read";
+    EXPECT_LE((landed.topLeft() - end).manhattanLength(), 8);
+    EXPECT_TRUE(icon.contains(landed.center())) << "the diamond's centre lands off the counter's icon";
+
+    const QString folder = QStringLiteral(KWO_CLASSROOM_SCREENSHOTS);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(area.grab().save(folder + QStringLiteral("/goldLanding.png")));
+    delete group;
 }
 
 TEST(GoldFlyAnimation, DeletingARunningFlightTakesItsDiamondsAlong)

@@ -1,9 +1,11 @@
 // Under a real X server: the main window opens the device test from its
 // title bar's settings entry, the student starts the test and allows the
 // camera, the stand-in camera's picture shows in the preview, and the
-// window is pictured into <output folder>/deviceTestCamera.png.
+// window is pictured into <output folder>/deviceTestCamera.png; then the
+// camera drop-down opens at its one-row height (deviceTestDropDown.png).
 //   kwodevicetest_preview_shot <output folder> <test sound>
-// Exit code 0 when the preview showed the camera's picture.
+// Exit code 0 when the preview showed the camera's picture and the drop-down
+// its height.
 #include <AppSettings.h>
 #include <DeviceTestWidget.h>
 #include <KWOProgramObjects.h>
@@ -11,6 +13,8 @@
 #include <SettingListWidget.h>
 #include <TitleWidget.h>
 #include <deviceChangeWidget.h>
+#include <deviceComobox.h>
+#include <deviceListWidet.h>
 #include <messageBox.h>
 
 #include <kwonetwork/IKWONetworkCenter.h>
@@ -136,11 +140,25 @@ int main(int argc, char **argv)
 
     const QRect windowRect(test->mapToGlobal(QPoint(0, 0)), test->size());
     grabScreen(windowRect).save(out + QStringLiteral("/deviceTestCamera.png"));
+
+    // The camera drop-down with its one row opens 40 px high.
+    deviceComobox *cameras = test->pages()->cameraBox();
+    cameras->showPopup();
+    QWidget *popup = cameras->popup();
+    const bool opened = waitFor([&] { return popup->isVisible(); }, 5000);
+    waitFor([] { return false; }, 300);
+    grabScreen(windowRect.united(popup->geometry())).save(out + QStringLiteral("/deviceTestDropDown.png"));
+    const QSize popupSize = popup->size();
+    popup->hide();
     test->close();
     test->pages()->disableDevices();
     if (!shown) {
         std::fprintf(stderr, "the preview shows no camera picture (%.0f%% pale)\n", share * 100);
         return 1;
+    }
+    if (!opened || popupSize != QSize(294, 40)) {
+        std::fprintf(stderr, "the one-row drop-down opened %dx%d\n", popupSize.width(), popupSize.height());
+        return 5;
     }
     return 0;
 }

@@ -31,4 +31,7 @@ TEST(DeviceTestOnAnXServer, TheCameraPageShowsThePreview)
     QDir().mkpath(artefacts);
     QFile::remove(artefacts + QStringLiteral("/deviceTestCamera.png"));
     EXPECT_TRUE(QFile::copy(picture, artefacts + QStringLiteral("/deviceTestCamera.png")));
+    QFile::remove(artefacts + QStringLiteral("/deviceTestDropDown.png"));
+    EXPECT_TRUE(QFile::copy(work + QStringLiteral("/deviceTestDropDown.png"),
+                            artefacts + QStringLiteral("/deviceTestDropDown.png")));
 }

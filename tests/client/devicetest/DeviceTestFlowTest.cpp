@@ -103,7 +103,7 @@ TEST_F(DeviceTestFlow, AllChecksPassWithTheStandInDevices)
     EXPECT_EQ(page(), 4) << "the window opens where it was left";
 }
 
-TEST_F(DeviceTestFlow, SavedChoiceIsShownTestedAndWrittenBack)
+TEST_F(DeviceTestFlow, SavedChoiceIsShownAndWrittenBackWhileTheBridgeKeepsItsDevice)
 {
     struct Case {
         int kind;
@@ -111,15 +111,15 @@ TEST_F(DeviceTestFlow, SavedChoiceIsShownTestedAndWrittenBack)
         const char *saved;
         const char *shown;
         const char *written;
-        const char *setCall; // journal line of a device set on load, or nullptr
+        const char *inUse; // the bridge's device, untouched by opening the check
     };
     const Case cases[] = {
-        {kCamera, "Device/CameraId", "cam-gone", "Built-in Camera", "cam-1", nullptr},
-        {kCamera, "Device/CameraId", "cam-usb", "USB Camera", "cam-usb", "setCurrentCameraDevice id=cam-usb"},
-        {kSpeaker, "Device/PlaybackId", "spk-gone", "Built-in Speaker", "spk-1", nullptr},
-        {kSpeaker, "Device/PlaybackId", "spk-usb", "USB Speaker", "spk-usb", "setCurrentSpeakerDevice id=spk-usb"},
-        {kMic, "Device/MicId", "mic-gone", "Built-in Microphone", "mic-1", nullptr},
-        {kMic, "Device/MicId", "mic-usb", "USB Microphone", "mic-usb", "setCurrentMicDevice id=mic-usb"},
+        {kCamera, "Device/CameraId", "cam-gone", "Built-in Camera", "cam-1", "cam-1"},
+        {kCamera, "Device/CameraId", "cam-usb", "USB Camera", "cam-usb", "cam-1"},
+        {kSpeaker, "Device/PlaybackId", "spk-gone", "Built-in Speaker", "spk-1", "spk-1"},
+        {kSpeaker, "Device/PlaybackId", "spk-usb", "USB Speaker", "spk-usb", "spk-1"},
+        {kMic, "Device/MicId", "mic-gone", "Built-in Microphone", "mic-1", "mic-1"},
+        {kMic, "Device/MicId", "mic-usb", "USB Microphone", "mic-usb", "mic-1"},
     };
     const char *names[] = {"USB Microphone", "USB Speaker", "USB Camera"};
     const char *ids[] = {"mic-usb", "spk-usb", "cam-usb"};
@@ -139,12 +139,8 @@ TEST_F(DeviceTestFlow, SavedChoiceIsShownTestedAndWrittenBack)
                                                   : pages->micBox();
         EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(stored(QLatin1String(c.key)), QString::fromLatin1(c.written));
-        if (c.setCall) {
-            EXPECT_EQ(journalCount(c.setCall), 1);
-            EXPECT_EQ(rtcsim::control::currentDevice(c.kind), std::string(c.saved));
-        } else {
-            EXPECT_EQ(journalCount("setCurrent"), 0) << "the bridge keeps its device";
-        }
+        EXPECT_EQ(journalCount("setCurrent"), 0) << "opening a check changes no device in use";
+        EXPECT_EQ(rtcsim::control::currentDevice(c.kind), std::string(c.inUse));
     }
 }
 

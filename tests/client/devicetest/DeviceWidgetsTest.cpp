@@ -80,6 +80,23 @@ TEST(DeviceDropDown, PopupHeightFollowsTheRowsUpToFive)
     EXPECT_EQ(box.popup()->height(), 40);
 }
 
+TEST(DeviceDropDown, TheOpenPopupKeepsItsHeightForEachRowCount)
+{
+    const int heights[] = {40, 67, 94, 121, 148, 148};
+    QWidget window;
+    window.resize(400, 300);
+    auto *box = new deviceComobox(&window);
+    window.show();
+    for (int n = 1; n <= 6; ++n) {
+        box->addItem(QStringLiteral("device %1").arg(n), QStringLiteral("id-%1").arg(n));
+        box->showPopup();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return box->popup()->isVisible(); })) << n << " rows";
+        QApplication::processEvents();
+        EXPECT_EQ(box->popup()->size(), QSize(294, heights[n - 1])) << n << " rows";
+        box->popup()->hide();
+    }
+}
+
 TEST(DeviceDropDown, ChoiceFromCodeWithBlockedSignalsShowsTheNameOnlyAndClearKeepsIt)
 {
     deviceComobox box;

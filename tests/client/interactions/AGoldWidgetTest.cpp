@@ -36,7 +36,7 @@ TEST(AGoldWidget, FollowsTheLessonGoldWithinOneRefresh)
     qApp->setProperty("lessonGoldNum", QVariant());
 }
 
-TEST(AGoldWidget, GivesTheIconCentreOnTheScreen)
+TEST(AGoldWidget, GivesTheLandingCornerOnTheScreen)
 {
     QWidget window;
     window.move(300, 200);
@@ -47,6 +47,5 @@ TEST(AGoldWidget, GivesTheIconCentreOnTheScreen)
     ABorderLabel *icon = gold->goldIcon();
     const QPoint topLeft = icon->mapToGlobal(QPoint(0, 0));
     EXPECT_GE(topLeft.x(), 340);
-    EXPECT_EQ(gold->goldIconPos(), topLeft + QPoint(icon->width() / 2, icon->height() / 2));
-    EXPECT_TRUE(QRect(topLeft, icon->size()).contains(gold->goldIconPos()));
+    EXPECT_EQ(gold->goldIconPos(), topLeft - QPoint(icon->width() / 2, icon->height() / 2));
 }

@@ -13,6 +13,7 @@
 #include <AImageButton.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -246,6 +247,37 @@ TEST_P(PraiseBoard, CloseButtonWaitsTwentySecondsThenRemovesTheBoard)
 
 INSTANTIATE_TEST_SUITE_P(Skins, PraiseBoard, ::testing::ValuesIn(kSkins),
                          [](const ::testing::TestParamInfo<Skin> &info) { return std::string(info.param.name); });
+
+TEST(ANormalPraiseWidget, TitleAndEncourageLineStandOnTheBannerAtEveryBoardWidth)
+{
+    for (const QSize size : {QSize(1100, 600), QSize(900, 560), QSize(700, 480)}) {
+        SCOPED_TRACE(size.width());
+        ANormalPraiseWidget board;
+        board.resize(size);
+        board.setPraiseData(praiseData(6, {{"encourage", QStringLiteral("继续加油，下次还有你")}}));
+        board.showPraiseList();
+        board.show();
+        QApplication::processEvents();
+        ABorderLabel *banner = nullptr;
+        for (ABorderLabel *label : board.findChildren<ABorderLabel *>())
+            if (label->imagePath().endsWith(QStringLiteral("praiseBG.png")))
+                banner = label;
+        ASSERT_NE(banner, nullptr);
+        QLabel *title = nullptr;
+        for (QLabel *label : board.findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("表扬榜"))
+                title = label;
+        ASSERT_NE(title, nullptr);
+        const auto onBoard = [&](QWidget *w) { return QRect(w->mapTo(&board, QPoint(0, 0)), w->size()); };
+        const QRect bannerRect = onBoard(banner);
+        EXPECT_EQ(bannerRect.width(), board.width()) << "the banner does not span the board";
+        EXPECT_TRUE(bannerRect.contains(onBoard(title))) << "the title runs off the banner";
+        EXPECT_TRUE(bannerRect.contains(onBoard(board.encourageLabel()))) << "the encourage line runs off the banner";
+        const QString folder = QStringLiteral(KWO_REWARDS_SCREENSHOTS);
+        QDir().mkpath(folder);
+        board.grab().save(folder + QStringLiteral("/praiseNormal%1.png").arg(size.width()));
+    }
+}
 
 TEST(ACartoonPraiseWidget, FlowersStartOnceTheListIsOnScreen)
 {

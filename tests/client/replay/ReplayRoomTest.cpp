@@ -554,11 +554,11 @@ TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
 
     ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
     // A window smaller than the screen keeps a margin round its main area;
-    // the card still covers the main area exactly.
+    // on a resize the card takes the window's size less the margin, 5 px in.
     window->setMinimumSize(0, 0);
     window->resize(700, 500);
     EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(5, 5, 690, 490));
-    EXPECT_EQ(card->geometry(), QRect(0, 0, 690, 490));
+    EXPECT_EQ(card->geometry(), QRect(5, 5, 690, 490));
     const QJsonArray asked = testsupport::jsonArray(sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),

@@ -13,6 +13,7 @@
 #include <KWOShutdownState.h>
 #include <MyEvent.h>
 #include <QtTestHelpers.h>
+#include <LogCapture.h>
 
 #include <QApplication>
 #include <QDataStream>
@@ -27,6 +28,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QFile>
+#include <QDir>
+#include <QMediaPlayer>
+#include <QPointer>
 #include <QtTest/QTest>
 
 #include <AListWidget.h>
@@ -304,4 +308,35 @@ TEST_F(MainWindowTest, TheSettingsEntryOpensTheDeviceTestCentredOverTheWindow)
     EXPECT_EQ(deviceTest->pos(), corner + QPoint((window->width() - 436) / 2, (window->height() - 577) / 2));
     ASSERT_GE(dots.count(), 1);
     EXPECT_EQ(dots.last().at(0).toString(), QStringLiteral("KWOZXJSDZXZB_42"));
+}
+
+TEST_F(MainWindowTest, AMutedPlayerWarmsUpTheSoundWithTheCountdownEffect)
+{
+    window.reset();
+    const QStringList images = QDir::searchPaths(QStringLiteral("imageDir"));
+    QDir::setSearchPaths(QStringLiteral("imageDir"), {QStringLiteral(KWO_CLIENT_IMAGES)});
+    testsupport::LogCapture log;
+    window = std::make_unique<MainWindow>(nullptr, center.get());
+    QDir::setSearchPaths(QStringLiteral("imageDir"), images);
+
+    const QString sound = QStringLiteral(KWO_CLIENT_IMAGES) + QStringLiteral("/audio/from321.wav");
+    ASSERT_TRUE(QFile::exists(sound)) << "the generated sound is missing";
+    QMediaPlayer *warmUp = nullptr;
+    for (QMediaPlayer *player : window->findChildren<QMediaPlayer *>())
+        if (player->media().request().url() == QUrl::fromLocalFile(sound))
+            warmUp = player;
+    ASSERT_NE(warmUp, nullptr) << "no player of the countdown sound";
+    EXPECT_TRUE(warmUp->isMuted());
+    // Asked to play: it plays, or, without a sound backend or device, says
+    // why once in the log and stays.
+    const QPointer<QMediaPlayer> alive = warmUp;
+    ASSERT_TRUE(waitUntil([&] { return !alive || alive->state() == QMediaPlayer::PlayingState
+                                       || log.count(QStringLiteral("sound warm-up")) > 0; }, 10000));
+    if (alive && alive->state() != QMediaPlayer::PlayingState) {
+        QTest::qWait(300);
+        EXPECT_EQ(log.count(QStringLiteral("sound warm-up")), 1) << log.text().toStdString();
+    } else {
+        // A player that played removes itself when the sound has ended.
+        EXPECT_TRUE(waitUntil([&] { return !alive; }, 20000));
+    }
 }

@@ -5,6 +5,7 @@
 #include <AColorRadiusButton.h>
 #include <AImageButton.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPointer>
@@ -26,7 +27,7 @@ int textWidth(AToastWidget *toast, const QString &text)
 
 } // namespace
 
-TEST(AToastWidget, TextIsElidedToTheHostWidthLessForty)
+TEST(AToastWidget, TextWiderThanTheHostLessFortyWrapsInsideTheHost)
 {
     const QString text = "网络连接已断开，请检查网络设置后重试";
     AToastWidget detached;
@@ -39,12 +40,43 @@ TEST(AToastWidget, TextIsElidedToTheHostWidthLessForty)
     const int width = textWidth(&toast, text);
     host.resize(width + 40, 200);
     toast.showToast(text);
-    EXPECT_EQ(toast.displayedText(), text);   // exactly as wide: shown whole
+    EXPECT_EQ(toast.displayedText(), text);   // exactly as wide: one line
+    EXPECT_FALSE(toast.textLabel()->wordWrap());
     host.resize(width + 39, 200);
     toast.showToast(text);
-    EXPECT_TRUE(toast.displayedText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(toast.displayedText(), text);
+    EXPECT_TRUE(toast.textLabel()->wordWrap());
     EXPECT_EQ(toast.textLabel()->toolTip(), text);
     EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(AToastWidget, TheChatCooldownHintWrapsWithinTheNarrowSidePanel)
+{
+    const QString hint = QStringLiteral("消息发送过于频繁，请3秒后再发");
+    QWidget panel;
+    panel.resize(233, 400);
+    panel.show();
+    AToastWidget toast;
+    toast.setParentWidget(&panel);
+    toast.setGeometry(panel.rect());
+    toast.showToast(hint);
+    toast.show();
+    QApplication::processEvents();
+    ASSERT_GT(textWidth(&toast, hint), 233 - 40) << "the hint fits: nothing to show";
+    QLabel *label = toast.textLabel();
+    EXPECT_EQ(toast.displayedText(), hint);
+    const QRect bubble(label->parentWidget()->mapTo(&panel, QPoint(0, 0)), label->parentWidget()->size());
+    EXPECT_TRUE(panel.rect().contains(bubble)) << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x"
+                                               << bubble.height();
+    const QRect text(label->mapTo(&panel, QPoint(0, 0)), label->size());
+    EXPECT_TRUE(bubble.contains(text));
+    const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+    EXPECT_GE(label->height(), 2 * lineHeight) << "the hint is not on two lines";
+    // Back to one line for a short text.
+    toast.showToast(QStringLiteral("空消息不能发送哦~"));
+    QApplication::processEvents();
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_EQ(label->parentWidget()->height(), 38);
 }
 
 TEST(AToastWidget, MarkupInMessagesIsShownAsText)

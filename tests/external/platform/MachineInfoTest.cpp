@@ -111,7 +111,8 @@ TEST(MachineInfoTest, ScreenTextCountsEachDistinctSize)
 {
     const QList<QSize> sizes{{1920, 1080}, {2560, 1440}, {1920, 1080}};
     EXPECT_EQ(KWOMachineInfo::screenInfoFrom(sizes),
-              QStringLiteral("(1920像素 x 1080像素) x 2个(2560像素 x 1440像素) x 1个"));
+              QStringLiteral("(1920像素 x 1080像素) x 2个、 (2560像素 x 1440像素) x 1个"));
+    EXPECT_EQ(KWOMachineInfo::screenInfoFrom({{1280, 720}}), QStringLiteral("(1280像素 x 720像素) x 1个"));
     EXPECT_EQ(KWOMachineInfo::screenInfoFrom({}), QString());
     EXPECT_FALSE(KWOMachineInfo::screenInfoText().isEmpty()); // the offscreen screen
 }
