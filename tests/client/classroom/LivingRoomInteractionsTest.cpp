@@ -685,6 +685,10 @@ TEST_F(LivingRoomInteractionsTest, RecordedLessonIsOverOnlyPastItsEnd)
 TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
 {
     open();
+    // The members' pictures have a folder to go to.
+    testsupport::TempDir pictures;
+    const QStringList oldFolders = QDir::searchPaths(QStringLiteral("resDir"));
+    QDir::setSearchPaths(QStringLiteral("resDir"), {QString::fromStdString(pictures.path())});
     qApp->setProperty("groupId", "g-1");
     const QJsonObject members[] = {
         {{"id", "tav_s_7"}, {"type", "student"}, {"groupId", "g-1"}, {"isLocal", true}},
@@ -708,6 +712,7 @@ TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
     EXPECT_TRUE(pk->slot(1)->property("headIcon").toString().isEmpty()) << "no other";
     window->slotFinalPkResult(result);
     EXPECT_TRUE(pk.isNull()) << "the previous result goes";
+    QDir::setSearchPaths(QStringLiteral("resDir"), oldFolders);
 }
 
 TEST_F(LivingRoomInteractionsTest, VoiceScoringDrivesTheCheckNoticeAndItsGold)

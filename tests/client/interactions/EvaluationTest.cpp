@@ -292,7 +292,7 @@ TEST_F(EvaluationDialog, PhotosLandInsideThePictureFolderWhateverTheNames)
     QImage photo(QSize(64, 64), QImage::Format_ARGB32);
     photo.fill(Qt::blue);
     photo.save(qstr(served.file("photo.png")));
-    testsupport::SchoolSim sim({{}, served.path()});
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, served.path()});
     ASSERT_TRUE(sim.ok());
     qApp->setProperty("tutorName", QStringLiteral("/../../x"));
     qApp->setProperty("tutorId", QStringLiteral("../u1"));
@@ -328,7 +328,7 @@ TEST_F(EvaluationDialog, DeletedWhileItsPhotoIsStillComing)
     QImage photo(QSize(64, 64), QImage::Format_ARGB32);
     photo.fill(Qt::green);
     photo.save(qstr(served.file("slow.png")));
-    testsupport::SchoolSim sim({{}, served.path()});
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, served.path()});
     ASSERT_TRUE(sim.ok());
     const QString tutorPath = EvaluationWidget::photoPath("u1", "王老师");
 

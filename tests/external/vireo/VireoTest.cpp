@@ -102,7 +102,7 @@ TEST_F(VireoTest, ResyncSequenceHoldsAtTheTargetUntilResumed) {
 }
 
 TEST_F(VireoTest, PlaysAVideoServedOverHttp) {
-  testsupport::SchoolSim sim({{}, tmp.path()});
+  testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, tmp.path()});
   ASSERT_TRUE(sim.ok());
   player.setFile(testsupport::qstr(sim.url("/files/lesson.avi")));
   player.load();
