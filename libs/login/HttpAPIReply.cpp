@@ -45,6 +45,10 @@ void HttpAPIReply::onDownloadProgress(qint64 received, qint64 total)
     m_tooLarge = true;
     qWarning() << "passport reply larger than" << kMaxReplyBytes << "bytes, cut off";
     reply->abort();
+    // A reply that had already arrived whole is not aborted and reports no
+    // error: the cut is reported here all the same.
+    if (!m_failed)
+        onError(QNetworkReply::OperationCanceledError);
 }
 
 void HttpAPIReply::onTimeout()
