@@ -537,6 +537,40 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !visible(names::classroom) && visible(names::liveLessonButton); }, 30000))
             << "the course list did not come back";
         shot("back-to-courses", names::mainWindow);
+
+        // Once left, the lesson asks nothing more of the school: no praise
+        // poll, no room move, no entry or resources of the lesson.
+        qint64 leftAt = 0;
+        for (const QJsonValue &request : requestsEndingWith(QString()))
+            leftAt = qMax(leftAt, request.toObject().value("seq").toVariant().toLongLong());
+        sleepMs(5000);
+        const QStringList lessonPaths = {"getPraiseStar", "studentEnterRoom", "/room/login", "/live/getResources",
+                                         "/live/getTempResources", "/live/getGroupResources",
+                                         "/channel/getSignalResources"};
+        QStringList late;
+        for (const QJsonValue &value : requestsEndingWith(QString())) {
+            const QJsonObject request = value.toObject();
+            const QString path = request.value("path").toString();
+            if (request.value("seq").toVariant().toLongLong() <= leftAt)
+                continue;
+            for (const QString &lessonPath : lessonPaths)
+                if (path.endsWith(lessonPath))
+                    late << path;
+        }
+        EXPECT_TRUE(late.isEmpty()) << "sent for the lesson after it was left: "
+                                    << late.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // The client's log files of the whole run stay small.
+    void checkClientLogSize()
+    {
+        std::uintmax_t bytes = 0;
+        for (const std::string &file : SecretScan::logFiles(m_run->demoDir())) {
+            if (file.find("KWOStudent.log") != std::string::npos)
+                bytes += std::filesystem::file_size(file);
+        }
+        EXPECT_GT(bytes, 0u) << "no client log in " << m_run->demoDir();
+        EXPECT_LT(bytes, 2u * 1024 * 1024) << "the client logged " << bytes << " bytes";
     }
 
     void watchReplay()
@@ -640,6 +674,7 @@ TEST_P(WholeLesson, Attend)
     }
     ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
     ASSERT_NO_FATAL_FAILURE(watchReplay());
+    checkClientLogSize();
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, WholeLesson,
