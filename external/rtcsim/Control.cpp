@@ -1,5 +1,6 @@
 #include "rtcsim/RtcSimControl.h"
 
+#include "ControlServer.h"
 #include "World.h"
 
 #include <sstream>
@@ -131,6 +132,11 @@ int deviceVolume(int kind)
 void setDeviceVolume(int kind, int volume)
 {
     World::instance().setDeviceVolume(kind, volume);
+}
+
+void setSocketClientIdleMs(int ms)
+{
+    ControlServer::setClientIdleMs(ms);
 }
 
 std::string command(const std::string &line)

@@ -2,6 +2,8 @@
 
 #include "rtcsim/RtcSimControl.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +15,15 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rtcsim {
 
 namespace {
 constexpr size_t kMaxLine = 1024;
 constexpr size_t kMaxScenarioLines = 10000;
+constexpr int kDefaultClientIdleMs = 10000;
+std::atomic<int> g_clientIdleMs{kDefaultClientIdleMs};
 } // namespace
 
 void ControlServer::startFromEnvironment()
@@ -75,55 +80,84 @@ void ControlServer::startSocket(const std::string &path)
     m_socketThread = std::thread([this] { serve(); });
 }
 
+struct ControlServer::Client
+{
+    int fd;
+    std::string pending;
+    std::chrono::steady_clock::time_point lastLine;
+};
+
+void ControlServer::setClientIdleMs(int ms)
+{
+    g_clientIdleMs = ms > 0 ? ms : kDefaultClientIdleMs;
+}
+
 void ControlServer::serve()
 {
     pthread_setname_np(pthread_self(), "rtcsim-control");
+    std::vector<Client> clients;
+    std::vector<pollfd> watched;
     while (!m_stopping) {
-        pollfd p{m_listenFd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
+        watched.assign(1, pollfd{m_listenFd, POLLIN, 0});
+        for (const Client &client : clients)
+            watched.push_back(pollfd{client.fd, POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), 100) < 0)
             continue;
-        const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        const auto now = std::chrono::steady_clock::now();
+        const auto idle = std::chrono::milliseconds(g_clientIdleMs.load());
+        for (size_t i = clients.size(); i-- > 0;) {
+            Client &client = clients[i];
+            const bool open = watched[i + 1].revents == 0 ? now - client.lastLine < idle : serveInput(client);
+            if (!open) {
+                ::close(client.fd);
+                clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (!(watched[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
             continue;
         ucred cred{};
         socklen_t length = sizeof(cred);
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::getuid())
-            serveClient(client);
-        ::close(client);
+        if (clients.size() < kMaxClients && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0
+            && cred.uid == ::getuid())
+            clients.push_back(Client{fd, std::string(), now});
+        else
+            ::close(fd);
     }
+    for (const Client &client : clients)
+        ::close(client.fd);
 }
 
-void ControlServer::serveClient(int fd)
+bool ControlServer::serveInput(Client &client)
 {
-    std::string pending;
     char buffer[512];
-    while (!m_stopping) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 100);
-        if (ready == 0)
-            continue;
-        if (ready < 0)
-            return;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return;
-        pending.append(buffer, static_cast<size_t>(n));
-        size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const std::string answer = control::command(line) + "\n";
-            if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
-                return;
-        }
-        if (pending.size() > kMaxLine) {
-            const std::string answer = "error line too long\n";
-            ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-            return;
-        }
+    const ssize_t n = ::read(client.fd, buffer, sizeof buffer);
+    if (n < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (n == 0)
+        return false;
+    client.pending.append(buffer, static_cast<size_t>(n));
+    size_t end;
+    while ((end = client.pending.find('\n')) != std::string::npos) {
+        std::string line = client.pending.substr(0, end);
+        client.pending.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        client.lastLine = std::chrono::steady_clock::now();
+        // Answers are short; a client that does not read them is dropped.
+        const std::string answer = control::command(line) + "\n";
+        if (::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+            != static_cast<ssize_t>(answer.size()))
+            return false;
     }
+    if (client.pending.size() > kMaxLine) {
+        const std::string answer = "error line too long\n";
+        ::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return false;
+    }
+    return true;
 }
 
 void ControlServer::startScenario(const std::string &path)

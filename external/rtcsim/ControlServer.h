@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -10,7 +11,8 @@ namespace rtcsim {
 // named by RTCSIM_CONTROL that answers one command line per line (see
 // control::command), and a scenario file named by RTCSIM_SCENARIO whose
 // lines run once in order ("sleep MS" waits). Started with the world; its
-// threads end when the process ends.
+// threads end when the process ends. The socket serves its clients side by
+// side (at most kMaxClients); a client silent for the idle limit is closed.
 class ControlServer
 {
 public:
@@ -19,12 +21,18 @@ public:
 
     ~ControlServer();
 
+    static constexpr size_t kMaxClients = 16;
+    static void setClientIdleMs(int ms);
+
 private:
+    struct Client;
     ControlServer() = default;
     void startSocket(const std::string &path);
     void startScenario(const std::string &path);
     void serve();
-    void serveClient(int fd);
+    // Reads what the client sent and answers its whole lines; false when
+    // the client is to be closed.
+    bool serveInput(Client &client);
     void runScenario(const std::string &path);
 
     std::atomic<bool> m_stopping{false};

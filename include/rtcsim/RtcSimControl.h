@@ -72,4 +72,8 @@ RTCSIM_API void setDeviceVolume(int kind, int volume);
 // Answers "ok" or "error <why>".
 RTCSIM_API std::string command(const std::string &line);
 
+// A client of the control socket that sends no whole line for this long is
+// closed (10 s at start); its siblings are served meanwhile.
+RTCSIM_API void setSocketClientIdleMs(int ms);
+
 } // namespace rtcsim::control

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -114,6 +115,48 @@ TEST(RtcSimControl, ScenarioAndSocketScriptMembers)
     ::close(fd);
     EXPECT_TRUE(waitFor([&] { return seen.has(EventKind::SubStreamAvailable, "teacher", 1); }));
     student.exit();
+}
+
+int connectControl()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, g_socket.c_str(), sizeof(address.sun_path) - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // A test that waits for an answer fails instead of hanging.
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+}
+
+TEST(RtcSimControl, ASilentClientHoldsUpNoOtherAndIsClosed)
+{
+    Endpoint student("student");
+    struct stat st;
+    ASSERT_TRUE(waitFor([&] { return ::stat(g_socket.c_str(), &st) == 0; }));
+    control::setSocketClientIdleMs(300);
+    const int silent = connectControl();
+    const int half = connectControl();
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(half, 0);
+    ASSERT_EQ(::send(half, "join 1 7", 8, MSG_NOSIGNAL), 8); // a line never ended
+    for (int i = 0; i < 3; ++i) {
+        const int asking = connectControl();
+        ASSERT_GE(asking, 0);
+        EXPECT_EQ(ask(asking, "dance 1 7 teacher"), "error unknown command dance") << i;
+        ::close(asking);
+    }
+    // Both are closed once idle: their reads end.
+    char c;
+    EXPECT_EQ(::read(silent, &c, 1), 0);
+    EXPECT_EQ(::read(half, &c, 1), 0);
+    ::close(silent);
+    ::close(half);
+    control::setSocketClientIdleMs(0);
 }
 
 } // namespace
