@@ -685,15 +685,13 @@ TEST_F(LivingRoomInteractionsTest, RecordedLessonIsOverOnlyPastItsEnd)
 TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
 {
     open();
-    // The members' pictures have a folder to go to.
-    testsupport::TempDir pictures;
-    const QStringList oldFolders = QDir::searchPaths(QStringLiteral("resDir"));
-    QDir::setSearchPaths(QStringLiteral("resDir"), {QString::fromStdString(pictures.path())});
     qApp->setProperty("groupId", "g-1");
     const QJsonObject members[] = {
         {{"id", "tav_s_7"}, {"type", "student"}, {"groupId", "g-1"}, {"isLocal", true}},
-        {{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"}, {"info", QJsonObject{{"studentName", "小舟"}}}},
-        {{"id", "tav_s_9"}, {"type", "student"}, {"groupId", "g-2"}, {"info", QJsonObject{{"studentName", "小河"}}}},
+        {{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"},
+         {"info", QJsonObject{{"studentName", "小舟"}, {"qvzStudentId", 8}}}},
+        {{"id", "tav_s_9"}, {"type", "student"}, {"groupId", "g-2"},
+         {"info", QJsonObject{{"studentName", "小河"}, {"qvzStudentId", 9}}}},
         {{"id", "tav_t_501"}, {"type", "teacher"}, {"groupId", "g-1"}}};
     for (const QJsonObject &m : members)
         controller->creatVideoUser(m);
@@ -712,7 +710,6 @@ TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
     EXPECT_TRUE(pk->slot(1)->property("headIcon").toString().isEmpty()) << "no other";
     window->slotFinalPkResult(result);
     EXPECT_TRUE(pk.isNull()) << "the previous result goes";
-    QDir::setSearchPaths(QStringLiteral("resDir"), oldFolders);
 }
 
 TEST_F(LivingRoomInteractionsTest, VoiceScoringDrivesTheCheckNoticeAndItsGold)
