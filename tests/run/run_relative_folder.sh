@@ -17,7 +17,14 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ -s "$run/client.pid" ] || { cat "$OUT/run.out"; fail "run.sh did not start its client"; }
-socket="$(tr '\0' '\n' < "/proc/$(cat "$run/client.pid")/environ" | sed -n 's/^RTCSIM_CONTROL=//p')"
+# The pid is known before the client's program has replaced the forked
+# shell, whose environment is still run.sh's first one: wait for the exec.
+socket=""
+for _ in $(seq 1 100); do
+  socket="$(tr '\0' '\n' < "/proc/$(cat "$run/client.pid")/environ" 2>/dev/null | sed -n 's/^RTCSIM_CONTROL=//p')"
+  [ -n "$socket" ] && break
+  sleep 0.1
+done
 [ "$socket" = "$OUT/demo/run/rtcsim.sock" ] || fail "the client was given the room's socket as '$socket'"
 teacher_args="$(tr '\0' ' ' < "/proc/$(cat "$run/demo-teacher.pid")/cmdline")"
 echo "$teacher_args" | grep -q -- "--rtc-control $OUT/demo/run/rtcsim.sock " || fail "the teacher was started as: $teacher_args"

@@ -2,7 +2,7 @@
 # Usage: check_test_logs.sh <log-folder> <secrets-file>
 # Passes when no line that the tests logged holds one of the listed secrets
 # or a mobile phone number (11 digits starting 13..19, not part of a longer
-# number).
+# number or word: a digest's hex digits are no phone number).
 set -u
 dir="$1"
 secrets="$2"
@@ -17,7 +17,7 @@ if [ -n "$found" ]; then
   printf '%s\n' "$found" | head -50
   status=1
 fi
-phones=$(grep -r -n -P '(?<![0-9])1[3-9][0-9]{9}(?![0-9])' "$dir")
+phones=$(grep -r -n -P '(?<![0-9A-Za-z])1[3-9][0-9]{9}(?![0-9A-Za-z])' "$dir")
 if [ -n "$phones" ]; then
   echo "phone numbers in the test logs:"
   printf '%s\n' "$phones" | head -50
