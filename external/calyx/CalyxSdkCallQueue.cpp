@@ -52,7 +52,7 @@ void SdkCallQueue::run() {
     }
     call();
   }
-  QMetaObject::invokeMethod(this, [this] { reap(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "reap", Qt::QueuedConnection);
 }
 
 void SdkCallQueue::reap() {

@@ -33,9 +33,13 @@ class SdkCallQueue : public QObject {
   // On this object's thread, after the queue ran dry.
   void drained();
 
+ private slots:
+  // Invoked by name from the worker (queued): no functor of the worker's
+  // crosses to this thread.
+  void reap();
+
  private:
   void run();
-  void reap();
 
   mutable std::mutex m_lock;
   std::deque<std::function<void()>> m_calls;  // guarded by m_lock
