@@ -1,12 +1,11 @@
 #pragma once
 
-#include "FileStamp.h"
-
 #include <curl/curl.h>
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace RYL {
@@ -33,6 +32,16 @@ public:
     void collect(CURL *handle, const std::string &file, const std::vector<std::string> &given);
 
 private:
+    struct Stamp
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedNs = 0;
+        bool operator==(const Stamp &other) const;
+    };
+    static Stamp stampOf(const std::string &file);
     // The domain (without the HTTP-only marker), path and name of a line;
     // empty for a line that is not a cookie.
     static std::string keyOf(const std::string &line);
@@ -42,7 +51,7 @@ private:
 
     std::mutex m_mutex;
     std::string m_file;                         // the file the store belongs to
-    FileStamp m_stamp;                              // of that file when last read or written
+    Stamp m_stamp;                              // of that file when last read or written
     std::map<std::string, std::string> m_lines; // by keyOf
 };
 

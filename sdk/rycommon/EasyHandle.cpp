@@ -19,20 +19,6 @@ EasyHandle::~EasyHandle()
     curl_slist_free_all(m_resolve);
 }
 
-void EasyHandle::reset()
-{
-    if (m_handle) {
-        curl_easy_reset(m_handle);
-        // A reset keeps the cookies in memory: each transfer is given the
-        // client's cookies anew.
-        curl_easy_setopt(m_handle, CURLOPT_COOKIELIST, "ALL");
-    }
-    curl_slist_free_all(m_headers);
-    m_headers = nullptr;
-    curl_slist_free_all(m_resolve);
-    m_resolve = nullptr;
-}
-
 bool EasyHandle::useOwnNameCache()
 {
     if (!m_handle || m_names)
