@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -383,7 +384,7 @@ TEST_F(LivingRoomRooms, LinkmicPopUpBindsTheLocalStudentAndClearsOnTheEnd)
     Access::studentLinkmicStarted(*window, QVariantMap{{"qvzStudentId", 8}, {"studentName", QStringLiteral("小舟")}});
     EXPECT_TRUE(pop->isVisible());
     EXPECT_EQ(pop->size(), QSize(314, 341));
-    VideoUser *other = controller->getVideoUser("tav_s_8");
+    QPointer<VideoUser> other = controller->getVideoUser("tav_s_8");
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(other->isLectureLinkmic());
     EXPECT_EQ(controller->getLinkmicUser(), other);
@@ -393,7 +394,8 @@ TEST_F(LivingRoomRooms, LinkmicPopUpBindsTheLocalStudentAndClearsOnTheEnd)
     pop->hide();
     Access::studentLinkmicFinished(*window, QVariantMap{{"qvzStudentId", "8"}});
     EXPECT_TRUE(pop->isVisible());
-    EXPECT_FALSE(other->isLectureLinkmic());
+    // A student the room does not know was only a guest of the turn.
+    EXPECT_TRUE(other.isNull());
     EXPECT_EQ(controller->getLinkmicUser(), nullptr);
 
     // The local student's turn is bound to the pop-up's video; the
