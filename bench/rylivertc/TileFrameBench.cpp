@@ -166,7 +166,7 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
 
     const rtcsim::Counters before = rtcsim::control::counters();
     const quint64 droppedBefore = frames.dropped();
-    const quint64 refusedBefore = mailbox.refused();
+    const quint64 mailboxDroppedBefore = mailbox.dropped();
     for (TileTally& t : tallies) t.counting = true;
     const double cpuStart = framebench::cpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -181,7 +181,7 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     for (TileTally& t : tallies) t.counting = false;
     const rtcsim::Counters after = rtcsim::control::counters();
     const quint64 dropped = frames.dropped() - droppedBefore;
-    const quint64 refused = mailbox.refused() - refusedBefore;
+    const quint64 mailboxDropped = mailbox.dropped() - mailboxDroppedBefore;
 
     gate.close();
     engine->stopRemoteView(nullptr);
@@ -215,7 +215,7 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     state.counters["frames_lost"] = double(lost);
     state.counters["frames_bad"] = double(bad);
     state.counters["frames_dropped_bridge"] = double(dropped);
-    state.counters["frames_refused_mailbox"] = double(refused);
+    state.counters["frames_dropped_mailbox"] = double(mailboxDropped);
     state.counters["frames_lost_media"] = double(after.videoLost - before.videoLost);
     // cost_ns and cpu_s: the frames' way from the engine into the tiles,
     // the room's own CPU time taken off; *_with_room: the whole process.

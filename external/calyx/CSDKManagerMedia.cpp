@@ -386,6 +386,6 @@ void CSDKManager::GetServerTime() {
   calyx::Mailbox* mailbox = &d->mailbox;
   getRyHelper()->getServerTime([mailbox, answer](std::string time) {
     const QString plain = plainTime(time);
-    mailbox->post([answer, plain] { answer(plain); });
+    mailbox->postControl([answer, plain] { answer(plain); });
   });
 }

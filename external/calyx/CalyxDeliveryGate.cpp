@@ -23,12 +23,20 @@ bool DeliveryGate::valid(quint64 ticket) const {
   return ticket != 0 && m_open.load() && m_epoch.load() == ticket;
 }
 
-void DeliveryGate::post(Mailbox& mailbox, std::function<void()> emitter) {
+std::function<void()> DeliveryGate::gated(std::function<void()> emitter) const {
   const quint64 t = ticket();
-  if (!t) return;
-  mailbox.post([this, t, emitter = std::move(emitter)] {
+  if (!t) return {};
+  return [this, t, emitter = std::move(emitter)] {
     if (valid(t)) emitter();
-  });
+  };
+}
+
+void DeliveryGate::post(Mailbox& mailbox, std::function<void()> emitter) {
+  if (auto item = gated(std::move(emitter))) mailbox.post(std::move(item));
+}
+
+void DeliveryGate::postControl(Mailbox& mailbox, std::function<void()> emitter) {
+  if (auto item = gated(std::move(emitter))) mailbox.postControl(std::move(item));
 }
 
 }  // namespace calyx

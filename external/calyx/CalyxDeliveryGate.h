@@ -24,10 +24,15 @@ class DeliveryGate {
   quint64 ticket() const;
   bool valid(quint64 ticket) const;
   // From any thread: runs the emitter on the mailbox's thread if the gate
-  // is open now and still in this epoch then.
+  // is open now and still in this epoch then; as a data item of the
+  // mailbox, or as a control item (an answer to a call).
   void post(Mailbox& mailbox, std::function<void()> emitter);
+  void postControl(Mailbox& mailbox, std::function<void()> emitter);
 
  private:
+  // The emitter bound to the current epoch; empty while closed.
+  std::function<void()> gated(std::function<void()> emitter) const;
+
   std::atomic<bool> m_open{false};
   std::atomic<quint64> m_epoch{1};
 };

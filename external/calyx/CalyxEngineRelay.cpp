@@ -39,13 +39,13 @@ void EngineRelay::onJoin(int result) {
   CSDKManager* b = m_bridge;
   switch (m_kind) {
     case Main:
-      post([b, result] { emit b->sigOnJoin(result); });
+      m_gate.postControl(m_mailbox, [b, result] { emit b->sigOnJoin(result); });
       break;
     case Group:
-      post([b, result] { emit b->sigOnJoinGroup(result); });
+      m_gate.postControl(m_mailbox, [b, result] { emit b->sigOnJoinGroup(result); });
       break;
     case Temp:
-      post([b, result] { emit b->sigOnJoinTempGroup(result); });
+      m_gate.postControl(m_mailbox, [b, result] { emit b->sigOnJoinTempGroup(result); });
       break;
   }
 }
@@ -117,13 +117,14 @@ void EngineRelay::onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* 
   CSDKManager* b = m_bridge;
   DeliveryGate* gate = &m_gate;
   FrameStore* frames = &m_frames;
-  const bool queued = m_mailbox.post([b, gate, frames, ticket, copy] {
-    frames->settle(*copy);
-    if (!gate->valid(ticket)) return;
-    frames->keep(copy);
-    emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
-  });
-  if (!queued) m_frames.settle(*copy);
+  m_mailbox.post(
+      [b, gate, frames, ticket, copy] {
+        frames->settle(*copy);
+        if (!gate->valid(ticket)) return;
+        frames->keep(copy);
+        emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
+      },
+      [frames, copy] { frames->settle(*copy); });
 }
 
 void EngineRelay::onAudioFrame(const char* userId, RYL::RyLiveAudioFrame* frame) {

@@ -1,5 +1,6 @@
 #include "CalyxMailbox.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -25,19 +26,48 @@ Mailbox::~Mailbox() {
   if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
-bool Mailbox::post(std::function<void()> item) {
+bool Mailbox::pushLocked(Item item) {
+  if (item.control)
+    ++m_controlCount;
+  else
+    ++m_dataCount;
+  m_items.push_back(std::move(item));
+  if (m_wakePending) return false;
+  m_wakePending = true;
+  return true;
+}
+
+void Mailbox::post(std::function<void()> item, std::function<void()> dropped) {
+  std::function<void()> gone;
   bool wakeNeeded = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_items.size() >= kMaxQueued) {
-      ++m_refused;
+    if (m_dataCount >= kMaxQueued) {
+      // The oldest data item: at most kMaxControl control items lie before it.
+      auto it = m_items.begin();
+      while (it != m_items.end() && it->control) ++it;
+      if (it != m_items.end()) {
+        gone = std::move(it->dropped);
+        m_items.erase(it);
+        --m_dataCount;
+        ++m_dropped;
+      }
+    }
+    wakeNeeded = pushLocked(Item{std::move(item), std::move(dropped), false});
+  }
+  if (gone) gone();
+  if (wakeNeeded) wake();
+}
+
+bool Mailbox::postControl(std::function<void()> item) {
+  bool wakeNeeded = false;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_controlCount >= kMaxControl) {
+      ++m_refusedControl;
       return false;
     }
-    m_items.push_back(std::move(item));
-    if (!m_wakePending) {
-      m_wakePending = true;
-      wakeNeeded = true;
-    }
+    wakeNeeded = pushLocked(Item{std::move(item), {}, true});
   }
   if (wakeNeeded) wake();
   return true;
@@ -57,19 +87,33 @@ void Mailbox::wake() {
   // EAGAIN only when the counter is full, which means a wake-up is pending.
 }
 
+void Mailbox::logLosses() {
+  const quint64 dropped = m_dropped.load();
+  const quint64 refused = m_refusedControl.load();
+  if (dropped == m_droppedLogged && refused == m_refusedLogged) return;
+  qWarning().nospace() << "CSDKManager: the GUI thread fell behind; " << dropped - m_droppedLogged
+                       << " data events dropped (" << dropped << " in all), " << refused - m_refusedLogged
+                       << " control events refused (" << refused << " in all)";
+  m_droppedLogged = dropped;
+  m_refusedLogged = refused;
+}
+
 void Mailbox::drain() {
   if (m_wakeFd >= 0) {
     std::uint64_t count = 0;
     while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
     }
   }
-  std::deque<std::function<void()>> items;
+  std::deque<Item> items;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     items.swap(m_items);
+    m_dataCount = 0;
+    m_controlCount = 0;
     m_wakePending = false;
   }
-  for (auto& item : items) item();
+  logLosses();
+  for (auto& item : items) item.run();
 }
 
 }  // namespace calyx

@@ -14,14 +14,14 @@ PlaybackRelay::PlaybackRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvent
 void PlaybackRelay::ready(SessionEvents::Source source) {
   const quint64 login = m_login.load();
   SessionEvents* events = m_events;
-  m_mailbox.post([events, login, source] { events->ready(login, source); });
+  m_mailbox.postControl([events, login, source] { events->ready(login, source); });
 }
 
 void PlaybackRelay::failed(int code, const std::string& message) {
   const quint64 login = m_login.load();
   SessionEvents* events = m_events;
   const QString text = QString::fromStdString(message);
-  m_mailbox.post([events, login, code, text] { events->failed(login, SessionEvents::Playback, code, text); });
+  m_mailbox.postControl([events, login, code, text] { events->failed(login, SessionEvents::Playback, code, text); });
 }
 
 void PlaybackRelay::ListHandler::onError(int code, std::string message) { relay->failed(code, message); }

@@ -22,7 +22,7 @@ SessionRelay::SessionRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents*
 void SessionRelay::session(std::function<void(SessionEvents*, quint64)> call) {
   const quint64 login = m_login.load();
   SessionEvents* events = m_events;
-  m_mailbox.post([events, login, call = std::move(call)] { call(events, login); });
+  m_mailbox.postControl([events, login, call = std::move(call)] { call(events, login); });
 }
 
 void SessionRelay::post(std::function<void()> emitter) { m_gate.post(m_mailbox, std::move(emitter)); }

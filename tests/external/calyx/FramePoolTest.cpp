@@ -2,8 +2,7 @@
 // the pool's bounds, and a frame that outlives its store still ends cleanly.
 #include "CalyxFramePool.h"
 #include "CalyxFrameStore.h"
-
-#include "rylivertc/RyLiveRecords.h"
+#include "I420Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +11,7 @@
 
 namespace {
 
-RYL::RyLiveVideoFrame i420(std::vector<char> &pixels, uint32_t width, uint32_t height)
-{
-    pixels.assign(size_t(width) * height * 3 / 2, 9);
-    RYL::RyLiveVideoFrame frame;
-    frame.pixelFormat = 1;
-    frame.bufferType = 1;
-    frame.data = pixels.data();
-    frame.length = uint32_t(pixels.size());
-    frame.width = width;
-    frame.height = height;
-    return frame;
-}
+using calyxtest::i420;
 
 TEST(FramePoolTest, GivesBackABufferThatFitsAndNoOther)
 {

@@ -1,0 +1,134 @@
+// The bridge's queue towards the GUI thread when that thread falls behind:
+// ordinary events go oldest-first beyond the bound, counted in one log
+// line; the session's control events and join answers always come through.
+
+#include "CalyxDeliveryGate.h"
+#include "CalyxEngineRelay.h"
+#include "CalyxFrameStore.h"
+#include "CalyxMailbox.h"
+#include "CalyxPlaybackRelay.h"
+#include "CalyxSessionRelay.h"
+#include "I420Frames.h"
+
+#include <CSDKManager.h>
+
+#include "LogCapture.h"
+#include "QtTestHelpers.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using calyx::SessionEvents;
+
+struct Recorder : SessionEvents {
+  std::vector<std::string> calls;
+  void ready(quint64 login, Source source) override { add("ready", login, source); }
+  void failed(quint64 login, Source source, int code, const QString&) override {
+    add("failed " + std::to_string(code), login, source);
+  }
+  void roomLoggedOut(quint64 login) override { add("room logged out", login, Room); }
+  void kickedOut(quint64 login) override { add("kicked out", login, Signal); }
+  void add(const std::string& what, quint64 login, Source source) {
+    calls.push_back(what + " " + std::to_string(source) + " #" + std::to_string(login));
+  }
+};
+
+constexpr size_t kFull = calyx::Mailbox::kMaxQueued;
+constexpr int kExtra = 50;
+
+// The relays of one bridge session over a mailbox of their own; nothing is
+// delivered until the test runs the event loop (the GUI thread "busy").
+struct Session {
+  CSDKManager* bridge = CSDKManager::GetSDKManagerInst();
+  calyx::Mailbox mailbox;
+  calyx::DeliveryGate gate;
+  calyx::FrameStore frames;
+  Recorder events;
+  calyx::SessionRelay session{bridge, mailbox, &events, gate};
+  calyx::PlaybackRelay playback{bridge, mailbox, &events};
+  calyx::EngineRelay engine{calyx::EngineRelay::Main, bridge, mailbox, gate, frames};
+  Session() {
+    gate.open();
+    session.setLogin(7);
+    playback.setLogin(7);
+  }
+  void message(const std::string& code) {
+    RySignalMessage m;
+    m.type = 1000101;
+    m.code = code;
+    session.messages()->onMessage(&m);
+  }
+};
+
+TEST(BridgeMailbox, ControlEventsPassAQueueFullOfMessages) {
+  Session s;
+  QSignalSpy messages(s.bridge, &CSDKManager::sigSignalMessageEx);
+  QSignalSpy joined(s.bridge, &CSDKManager::sigOnJoin);
+  testsupport::LogCapture log;
+
+  const struct {
+    const char* expected;
+    std::function<void(Session&)> post;
+  } controls[] = {
+      {"kicked out 1 #7", [](Session& x) { x.session.signalEvents()->onKickedOut(); }},
+      {"room logged out 0 #7", [](Session& x) { x.session.room()->onLogout(); }},
+      {"failed 3 0 #7", [](Session& x) { x.session.room()->onError(3, "room"); }},
+      {"failed 4 2 #7", [](Session& x) { x.session.imEvents()->onError(4, "chat"); }},
+      {"ready 3 #7", [](Session& x) { x.session.live()->onInitialized(); }},
+      {"failed 5 4 #7", [](Session& x) { x.playback.lists()->onError(5, "lists"); }},
+      {"ready 5 #7", [](Session& x) { x.playback.timer()->onLoaded(); }},
+  };
+  // The SDK's thread: a chatty class fills the queue, then the session's
+  // control events and a join answer follow.
+  std::thread sdk([&] {
+    for (size_t i = 0; i < kFull + kExtra; ++i) s.message("m-" + std::to_string(i));
+    for (const auto& c : controls) c.post(s);
+    s.engine.onJoin(0);
+  });
+  sdk.join();
+
+  std::vector<std::string> expected;
+  for (const auto& c : controls) expected.push_back(c.expected);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return s.events.calls.size() >= expected.size() && joined.count() > 0; },
+                                     30000));
+  EXPECT_EQ(s.events.calls, expected);
+  EXPECT_EQ(joined.count(), 1);
+  // The oldest messages went; the newest all came, in order.
+  ASSERT_EQ(size_t(messages.count()), kFull);
+  EXPECT_EQ(messages.first().at(0).value<CSignalMessageInfo>().code, QStringLiteral("m-%1").arg(kExtra));
+  EXPECT_EQ(messages.last().at(0).value<CSignalMessageInfo>().code, QStringLiteral("m-%1").arg(kFull + kExtra - 1));
+  // One line tells of the drops.
+  EXPECT_EQ(log.count(QStringLiteral("data events dropped")), 1) << log.text().toStdString();
+  EXPECT_TRUE(log.has(QStringLiteral("%1 data events dropped").arg(kExtra))) << log.text().toStdString();
+}
+
+// A frame dropped from the queue gives its member's place back, so the
+// member's next frames are copied and shown again.
+TEST(BridgeMailbox, AFrameDroppedFromAFullQueueFreesItsMembersPlace) {
+  Session s;
+  int shown = 0;
+  const QMetaObject::Connection counting = QObject::connect(
+      s.bridge, &CSDKManager::sigReceiveVideoData, s.bridge, [&](QString uid, int, uchar*, uint, uint) {
+        if (uid == QLatin1String("u1")) ++shown;
+      });
+  std::vector<char> pixels;
+  RYL::RyLiveVideoFrame frame = calyxtest::i420(pixels, 64, 36);
+
+  for (int i = 0; i < calyx::FrameStore::kMaxPending; ++i) s.engine.onRenderVideoFrame("u1", &frame);
+  for (size_t i = 0; i < kFull; ++i) s.engine.onRemoteAudioStateChanged(0, "u2", 0);
+  // The member's frames went to make room: its next one is taken.
+  s.engine.onRenderVideoFrame("u1", &frame);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shown == 1; }, 30000));
+  s.engine.onRenderVideoFrame("u1", &frame);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shown == 2; }));
+  QObject::disconnect(counting);
+}
+
+}  // namespace
