@@ -51,6 +51,7 @@ void CSDKManager::Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom) {
   d->gate.open();
   e->registerEventHandle(&d->mainRelay);
   e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
+  d->mainRelay.expectJoin();
   e->join(context);
   d->mainJoined = true;
 }
@@ -72,6 +73,7 @@ void CSDKManager::JoinGroup() {
   }
   e->registerEventHandle(&d->groupRelay);
   e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
+  d->groupRelay.expectJoin();
   e->join(getLiveManager()->getSubJoinParm());
   d->groupJoined = true;
 }
@@ -313,6 +315,7 @@ void CSDKManager::JoinTempGroup() {
   // The local microphone's PCM comes from the temporary engine, or from the
   // room's engine where that one has no audio frames.
   if (e->setAudioFrameCallback(&d->tempRelay) != 0) d->setRoomPcm(true);
+  d->tempRelay.expectJoin();
   e->join(getLiveManager()->getTempGroupJoinParm());
   d->tempJoined = true;
 }

@@ -2,6 +2,7 @@
 
 #include "CSDKManager.h"
 
+#include <QDebug>
 #include <QMetaObject>
 
 #include <cstring>
@@ -13,6 +14,9 @@ namespace calyx {
 namespace {
 constexpr int kSubStream = 2;
 constexpr int kScreenType = 1;
+// The engine could not apply the video encoder settings: the local picture's
+// settings, not the join.
+constexpr int kEncoderSettingsRefused = -4001;
 QString q(const char* text) { return QString::fromUtf8(text ? text : ""); }
 }  // namespace
 
@@ -36,6 +40,19 @@ int EngineRelay::remoteVideoState(int reason) {
 int EngineRelay::remoteAudioState(int reason) { return reason == 0 || reason == 1 ? reason : -1; }
 
 void EngineRelay::onJoin(int result) {
+  // A failure the engine reported first has answered this join already.
+  if (m_join.exchange(NoJoin) == JoinRefused && result != 0) return;
+  answerJoin(result);
+}
+
+void EngineRelay::onError(int code, const char* message) {
+  qWarning() << "CSDKManager: engine" << m_kind << "error" << code << q(message);
+  if (code == kEncoderSettingsRefused) return;
+  int pending = JoinPending;
+  if (m_join.compare_exchange_strong(pending, JoinRefused)) answerJoin(code == 0 ? -1 : code);
+}
+
+void EngineRelay::answerJoin(int result) {
   CSDKManager* b = m_bridge;
   switch (m_kind) {
     case Main:

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class CSDKManager;
@@ -30,9 +31,15 @@ class EngineRelay : public RYL::IRyLiveEngineEventHandler,
 
   EngineRelay(Kind kind, CSDKManager* bridge, Mailbox& mailbox, DeliveryGate& gate, FrameStore& frames);
 
+  // The bridge asks the engine to join (before the call): an engine error
+  // until the engine's join answer refuses the join and answers it with
+  // the error's code.
+  void expectJoin() { m_join = JoinPending; }
+
   // The join answer of the temporary engine is wanted while the room's gate
   // is open; the others follow the same gate.
   void onJoin(int result) override;
+  void onError(int code, const char* message) override;
   void onUserOffline(const char* userId, int reason) override;
   void onUserVoiceVolume(RYL::RyLiveVolumeInfo* volumes, unsigned count, int totalVolume) override;
   void onRemoteVideoStateChanged(int state, std::string userId, int reason) override;
@@ -49,13 +56,16 @@ class EngineRelay : public RYL::IRyLiveEngineEventHandler,
   static int remoteAudioState(int reason);
 
  private:
+  enum JoinState { NoJoin, JoinPending, JoinRefused };
   void post(std::function<void()> emitter);
+  void answerJoin(int result);
 
   const Kind m_kind;
   CSDKManager* const m_bridge;
   Mailbox& m_mailbox;
   DeliveryGate& m_gate;
   FrameStore& m_frames;
+  std::atomic<int> m_join{NoJoin};
 };
 
 }  // namespace calyx

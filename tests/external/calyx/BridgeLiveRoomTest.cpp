@@ -155,3 +155,38 @@ TEST_F(BridgeSession, LiveLessonFromLoginToTheTeachersScreenShare) {
   // One answer per login call.
   EXPECT_EQ(loginStatus->count(), 2);
 }
+
+// A join record the engine refuses (fields of the wrong types in the
+// server's resources): the login works, and the join is answered once, with
+// the engine's error, instead of silence.
+TEST_F(BridgeSession, AJoinTheEngineRefusesIsAnsweredWithItsError) {
+  const struct {
+    const char* what;
+    std::string route;
+    void (CSDKManager::*answer)(int);
+    std::function<void(CSDKManager*)> join;
+  } cases[] = {
+      {"room", okRoute("/live/getResources",
+                       "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\",\"roomId\":880001,\"status\":1},"
+                       "\"liveSolution\":{\"resources\":[{\"role\":\"audience\",\"sdkAppId\":\"1400\","
+                       "\"userSig\":{\"sig\":1},\"userId\":[\"tav_s_1\"],\"roomId\":880001}]}}"),
+       &CSDKManager::sigOnJoin, [](CSDKManager* m) { m->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); }},
+      {"group", okRoute("/live/getGroupResources",
+                        "{\"liveSolution\":{\"resources\":[{\"sdkAppId\":\"1400\",\"userSig\":[\"sig-g\"],"
+                        "\"userId\":{\"id\":1},\"roomId\":880101}]}}"),
+       &CSDKManager::sigOnJoinGroup, [](CSDKManager* m) { m->JoinGroup(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_TRUE(harness().sim().addRoute(c.route));
+    ASSERT_TRUE(login());
+    QSignalSpy answered(sdk(), c.answer);
+    c.join(sdk());
+    ASSERT_TRUE(waitCount(answered, 1));
+    settle(300);
+    EXPECT_EQ(answered.count(), 1);
+    EXPECT_EQ(answered.at(0).at(0).toInt(), -10202);
+    TearDown();
+  }
+}
