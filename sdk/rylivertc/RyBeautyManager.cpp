@@ -138,9 +138,10 @@ bool RyBeautyManager::startCompanion()
 {
     // A connection left from an earlier start is ended before a new one.
     destroyClient();
-    const std::string path = m_settings.packageFile(m_settings.program);
+    // Started by the very path that was checked, never looked up again.
+    const std::string path = RyPackageFile::trustedPath(m_settings.packageFile(m_settings.program));
     int error = 0;
-    if (!RyPackageFile::trusted(path))
+    if (path.empty())
         error = ENOENT;
     else if (!UtilProgress::openProgress(path))
         error = ::access(path.c_str(), X_OK) == 0 ? EAGAIN : errno;

@@ -19,9 +19,11 @@ std::once_flag g_loaded;
 void RyVerdilLibrary::load(const std::string &path)
 {
     std::call_once(g_loaded, [&path] {
-        if (!RyPackageFile::trusted(path))
+        // Loaded by the very path that was checked, never looked up again.
+        const std::string checked = RyPackageFile::trustedPath(path);
+        if (checked.empty())
             return;
-        void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void *handle = ::dlopen(checked.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             W(RyLogParams().add("MOD", "beautyManager").add("dlopen", "failed").add("path", path), 4);
             return;

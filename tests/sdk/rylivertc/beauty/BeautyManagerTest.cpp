@@ -11,9 +11,12 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sys/stat.h>
+
+namespace fs = std::filesystem;
 
 using beautytest::BeautyPackage;
 using beautytest::waitFor;
@@ -191,11 +194,14 @@ TEST(BeautyManager, StartFailuresReportFalse)
         BeautyPackage::Companion companion;
         mode_t programMode;
         mode_t folderMode;
+        // The program is a link to the companion in a folder open to all.
+        bool linkedIntoOpenFolder = false;
     };
     const Case cases[] = {
         {"missing", BeautyPackage::Missing, 0, 0755},
         {"program writable by the group", BeautyPackage::Answering, 0775, 0755},
         {"folder writable by everyone", BeautyPackage::Answering, 0755, 0777},
+        {"a link into a folder writable by everyone", BeautyPackage::Answering, 0755, 0755, true},
         {"never listens", BeautyPackage::NotListening, 0755, 0755},
     };
     for (const Case &c : cases) {
@@ -204,6 +210,15 @@ TEST(BeautyManager, StartFailuresReportFalse)
         if (c.programMode != 0)
             ::chmod(package.programPath().c_str(), c.programMode);
         ::chmod(package.folder().c_str(), c.folderMode);
+        if (c.linkedIntoOpenFolder) {
+            const std::string open = package.dir().file("open");
+            fs::create_directories(open);
+            ::chmod(open.c_str(), 0777);
+            // With its conf beside it: started, it would answer.
+            fs::rename(package.programPath(), open + "/" + package.program());
+            fs::copy_file(package.programPath() + ".conf", open + "/" + package.program() + ".conf");
+            fs::create_symlink(open + "/" + package.program(), package.programPath());
+        }
         auto manager = managerOf(package);
         manager->setConnectPause(50); // no connection is expected
         EXPECT_FALSE(manager->enableBeautyEffect(true));
