@@ -10,8 +10,16 @@ namespace updater {
 
 namespace {
 
-bool syncPath(const QString &path, int flags)
+FolderSync::Hook &hook()
 {
+    static FolderSync::Hook h;
+    return h;
+}
+
+bool syncPath(FolderSync::Kind kind, const QString &path, int flags)
+{
+    if (hook())
+        hook()(kind, path);
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -22,14 +30,19 @@ bool syncPath(const QString &path, int flags)
 
 } // namespace
 
+void FolderSync::setHook(Hook h)
+{
+    hook() = std::move(h);
+}
+
 bool FolderSync::syncFile(const QString &path)
 {
-    return syncPath(path, O_RDONLY | O_NOFOLLOW);
+    return syncPath(Kind::File, path, O_RDONLY | O_NOFOLLOW);
 }
 
 bool FolderSync::syncFolder(const QString &folder)
 {
-    return syncPath(folder, O_RDONLY | O_DIRECTORY);
+    return syncPath(Kind::Folder, folder, O_RDONLY | O_DIRECTORY);
 }
 
 bool FolderSync::syncFolderOf(const QString &path)

@@ -110,6 +110,9 @@ void InstallJournal::commit()
     reached(Point::Commit);
     m_file.close();
     m_file.remove();
+    // The journal is gone for good before its backups go: one that came
+    // back after a power loss would undo with nothing left to put back.
+    FolderSync::syncFolderOf(QString::fromLatin1(kFile));
     QDir(QString::fromLatin1(kBackup)).removeRecursively();
 }
 

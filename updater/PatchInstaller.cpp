@@ -1,5 +1,6 @@
 #include "PatchInstaller.h"
 
+#include "FolderSync.h"
 #include "UpdaterHost.h"
 
 #include <cinch/Cinch.h>
@@ -83,6 +84,12 @@ bool PatchInstaller::install(const QString &patchVersion, QStringList files, QSt
             return false;
         }
     }
+    // Every rename and new folder is on disk before the journal that could
+    // undo them goes.
+    for (const QString &folder : qAsConst(m_changedFolders)) {
+        if (!FolderSync::syncFolder(folder))
+            qWarning().noquote() << QStringLiteral("sync folder %1 failed.").arg(folder);
+    }
     m_journal.commit();
     return true;
 }
@@ -102,6 +109,7 @@ bool PatchInstaller::makeFolders(const QString &relativeFolder, bool journaled)
             return false;
         if (::mkdir(local(path).constData(), 0755) != 0)
             return false;
+        m_changedFolders.insert(QFileInfo(path).path());
     }
     return true;
 }
@@ -118,10 +126,13 @@ bool PatchInstaller::placeBeside(const QString &source, const QString &target)
     if ((::lstat(local(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
         || ::stat(local(source).constData(), &st) == 0)
         ::chmod(local(beside).constData(), st.st_mode & 0777);
-    if (::rename(local(beside).constData(), local(target).constData()) != 0) {
+    // Its bytes are on disk before it takes the target's name, so that a
+    // power loss never leaves an empty file in its place.
+    if (!FolderSync::syncFile(beside) || ::rename(local(beside).constData(), local(target).constData()) != 0) {
         ::unlink(local(beside).constData());
         return false;
     }
+    m_changedFolders.insert(QFileInfo(target).path());
     return true;
 }
 
@@ -164,6 +175,9 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
                 failText = QStringLiteral("创建可忽略文件的临时文件夹错误,请关闭后重试！");
                 return false;
             }
+            // The shield's folders are new entries too.
+            for (QString made = QFileInfo(shielded).path(); made != m_root; made = QFileInfo(made).path())
+                m_changedFolders.insert(QFileInfo(made).path());
             if (m_journal.deferred(relative) && placeBeside(source, shielded))
                 return true;
         }
@@ -236,7 +250,8 @@ void PatchInstaller::restoreShieldFiles()
         const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2) : QString();
         if (!folder.isEmpty() && !makeFolders(folder, false))
             continue;
-        if (placeBeside(file, target))
+        // The file is in place for good before its deferred copy goes.
+        if (placeBeside(file, target) && FolderSync::syncFolderOf(target))
             QFile::remove(file);
     }
     if (listFiles(shieldFolder).isEmpty())

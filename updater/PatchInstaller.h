@@ -2,6 +2,7 @@
 
 #include "InstallJournal.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,7 @@ private:
     QString m_root;
     InstallJournal m_journal;
     int m_backups = 0;
+    QSet<QString> m_changedFolders; // to sync before the journal goes
 };
 
 } // namespace updater

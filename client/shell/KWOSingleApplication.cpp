@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -74,13 +75,34 @@ void KWOSingleApplication::testInstance()
     }
 }
 
+void KWOSingleApplication::setReadWaitMs(int ms)
+{
+    m_readWaitMs = ms;
+}
+
 void KWOSingleApplication::newLocalConnection()
 {
-    QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr;
-    if (!socket)
-        return;
-    socket->waitForReadyRead(kReadWaitMs);
-    delete socket;
+    // A knock ends with its first data, its end or its silence for the read
+    // wait; nothing waits for it on this thread. The socket owns its timer.
+    while (QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        auto *readWait = new QTimer(socket);
+        readWait->setSingleShot(true);
+        const auto end = [this, socket]() { endKnock(socket); };
+        connect(socket, &QLocalSocket::readyRead, this, end);
+        connect(socket, &QLocalSocket::disconnected, this, end);
+        connect(readWait, &QTimer::timeout, this, end);
+        readWait->start(m_readWaitMs);
+    }
+}
+
+void KWOSingleApplication::endKnock(QLocalSocket *socket)
+{
+    // Whatever arrived is ignored.
+    disconnect(socket, nullptr, this, nullptr);
+    if (QTimer *readWait = socket->findChild<QTimer *>())
+        disconnect(readWait, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
     emit signalRunAgain();
 }
 

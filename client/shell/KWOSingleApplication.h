@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 // The client's application object. Only one client runs per user: the first
 // instance listens on a local server named by the key; a later start finds
@@ -27,6 +28,9 @@ public:
     // Time-outs of the instance test and of a knocking instance's hello.
     static constexpr int kConnectWaitMs = 500;
     static constexpr int kReadWaitMs = 1000;
+    // How long a knocking connection may stay silent before it is dropped
+    // (for connections that come after the call).
+    void setReadWaitMs(int ms);
 
 signals:
     void signalRunAgain();
@@ -38,8 +42,10 @@ public slots:
 private:
     void testInstance();
     void powerBroadcast(quintptr event);
+    void endKnock(QLocalSocket *socket);
 
     QString m_key;
     bool m_isRunning = false;
     QLocalServer *m_server = nullptr;
+    int m_readWaitMs = kReadWaitMs;
 };

@@ -1,5 +1,7 @@
 #include "KWOCrashHandler.h"
 
+#include "KWOSignalStack.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,6 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kPathMax = 4096;
 constexpr size_t kDotMax = 16384;
-constexpr size_t kAltStackSize = 64 * 1024;
 
 // Prepared outside the handler.
 char g_dumpDir[kPathMax];
@@ -233,15 +234,8 @@ void KWOCrashHandler::install(const QString &dumpDir, const QString &appName)
     void *frames[2];
     ::backtrace(frames, 2);
 
-    static char *altStack = nullptr;
-    if (!altStack) {
-        altStack = new char[kAltStackSize];
-        stack_t ss;
-        std::memset(&ss, 0, sizeof(ss));
-        ss.ss_sp = altStack;
-        ss.ss_size = kAltStackSize;
-        ::sigaltstack(&ss, nullptr);
-    }
+    // The other threads get theirs when they start.
+    KWOSignalStack::giveThisThread();
 
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));

@@ -15,8 +15,9 @@
 class KWOCrashHandler
 {
 public:
-    // Installs the handler for the fatal signals (on an alternate stack, so
-    // that a stack overflow is recorded too). dumpDir is made absolute now.
+    // Installs the handler for the fatal signals (on an alternate stack of
+    // each thread, KWOSignalStack, so that a stack overflow on any thread is
+    // recorded too). dumpDir is made absolute now.
     static void install(const QString &dumpDir, const QString &appName);
     static bool isInstalled();
     // The text stored in the pending-dot file on a crash. Callable from the

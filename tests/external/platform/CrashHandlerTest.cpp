@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +35,11 @@ TEST(CrashHandlerTest, FatalSignalsLeaveADumpAndTheDotAndStillEndTheProgram)
     {
         const char *how;
         int signal;
-    } cases[] = {{"segv", SIGSEGV}, {"abort", SIGABRT}, {"fpe", SIGFPE}};
+    } cases[] = {{"segv", SIGSEGV},
+                 {"abort", SIGABRT},
+                 {"fpe", SIGFPE},
+                 {"overflow", SIGSEGV},
+                 {"thread-overflow", SIGSEGV}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         testsupport::TempDir tmp;
@@ -53,7 +58,7 @@ TEST(CrashHandlerTest, FatalSignalsLeaveADumpAndTheDotAndStillEndTheProgram)
         const QRegularExpressionMatch match = name.match(dumps.first());
         ASSERT_TRUE(match.hasMatch()) << dumps.first().toStdString();
         EXPECT_EQ(match.captured(1).toInt(nullptr, 16), c.signal);
-        if (c.signal == SIGSEGV) {
+        if (std::strcmp(c.how, "segv") == 0) {
             EXPECT_EQ(match.captured(2), QStringLiteral("0")); // the null pointer written to
         }
 

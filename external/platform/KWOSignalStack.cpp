@@ -1,0 +1,88 @@
+#include "KWOSignalStack.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
+
+namespace {
+
+// The stack this library gave the thread, given back when the thread ends.
+struct OwnedStack
+{
+    void *stack = nullptr;
+    ~OwnedStack()
+    {
+        if (!stack)
+            return;
+        stack_t current;
+        if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == stack) {
+            stack_t off;
+            std::memset(&off, 0, sizeof(off));
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+        ::munmap(stack, KWOSignalStack::kSize);
+    }
+};
+thread_local OwnedStack t_owned;
+
+struct ThreadEntry
+{
+    void *(*start)(void *);
+    void *arg;
+};
+
+void *startWithSignalStack(void *p)
+{
+    const ThreadEntry entry = *static_cast<ThreadEntry *>(p);
+    delete static_cast<ThreadEntry *>(p);
+    KWOSignalStack::giveThisThread();
+    return entry.start(entry.arg);
+}
+
+} // namespace
+
+bool KWOSignalStack::giveThisThread()
+{
+    stack_t current;
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return true;
+    void *stack = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                         -1, 0);
+    if (stack == MAP_FAILED)
+        return false;
+    stack_t ss;
+    std::memset(&ss, 0, sizeof(ss));
+    ss.ss_sp = stack;
+    ss.ss_size = kSize;
+    if (::sigaltstack(&ss, nullptr) != 0) {
+        ::munmap(stack, kSize);
+        return false;
+    }
+    t_owned.stack = stack;
+    return true;
+}
+
+// Every thread of the process is created here first (the program's own
+// definition comes before the C library's): its entry gets its signal stack
+// before it runs, then the next definition (the C library's, or a
+// sanitizer's) creates the thread.
+extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
+                                                                       void *(*start)(void *), void *arg) noexcept
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Create next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (!next)
+        return EAGAIN;
+    auto *entry = new (std::nothrow) ThreadEntry{start, arg};
+    if (!entry)
+        return EAGAIN;
+    const int result = next(thread, attr, &startWithSignalStack, entry);
+    if (result != 0)
+        delete entry;
+    return result;
+}
