@@ -365,15 +365,25 @@ else
   export RTCSIM_SCENARIO="${RTCSIM_SCENARIO:-$root/tools/school-sim/demo/teacher.rtcsim}"
 fi
 
+# The client's standard error carries the classroom SDK's log (every line,
+# in colour): it goes to a file of the run, made anew for each run and
+# readable by this user only; the terminal gets its end if the client fails.
+client_err="$run/client-stderr.log"
+(umask 077 && : > "$client_err")
 echo "School server on $base (log: $demo/school-sim.log), signalling broker on 127.0.0.1:$broker_port"
+echo "The client's standard error (the classroom SDK's log) goes to $client_err"
 echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-"$program/$(basename "$client")" "$@" 9>&- &
+"$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0
 wait "$client_pid" || status=$?
 client_pid=""
 stop_all
+if [ "$status" -ne 0 ]; then
+  echo "run.sh: the client ended with status $status; the end of its standard error ($client_err):" >&2
+  tail -n 20 "$client_err" >&2
+fi
 exit "$status"
