@@ -278,7 +278,9 @@ echo "$ws_port" > "$run/school-sim.ws-port"
 echo "$probe_port" > "$run/probe.port"
 
 base="http://127.0.0.1:$port"
-# The shipped version.ini (the speech service's settings) comes first.
+# The shipped version.ini (the speech service's settings) comes first. The
+# demo has no companion program: its empty name has the client start and
+# watch none (rather than try again every 20 s).
 if [ -f "$build/bin/version.ini" ]; then
   cp -f "$build/bin/version.ini" "$program/version.ini"
 else
@@ -305,6 +307,9 @@ websocketHost=ws://127.0.0.1:$ws_port
 [Version]
 appVersion=3.1.0
 businessName=KWO
+
+[Program]
+companion=
 INI
 # The classroom SDK beside the client asks the same server.
 printf '[Profile]\nHost=%s\n' "$base" > "$program/RyCommon.ini"
