@@ -278,7 +278,9 @@ echo "$ws_port" > "$run/school-sim.ws-port"
 echo "$probe_port" > "$run/probe.port"
 
 base="http://127.0.0.1:$port"
-# The shipped version.ini (the speech service's settings) comes first.
+# The shipped version.ini (the speech service's settings) comes first. The
+# demo has no companion program: its empty name has the client start and
+# watch none (rather than try again every 20 s).
 if [ -f "$build/bin/version.ini" ]; then
   cp -f "$build/bin/version.ini" "$program/version.ini"
 else
@@ -305,6 +307,9 @@ websocketHost=ws://127.0.0.1:$ws_port
 [Version]
 appVersion=3.1.0
 businessName=KWO
+
+[Program]
+companion=
 INI
 # The classroom SDK beside the client asks the same server.
 printf '[Profile]\nHost=%s\n' "$base" > "$program/RyCommon.ini"
@@ -365,15 +370,25 @@ else
   export RTCSIM_SCENARIO="${RTCSIM_SCENARIO:-$root/tools/school-sim/demo/teacher.rtcsim}"
 fi
 
+# The client's standard error carries the classroom SDK's log (every line,
+# in colour): it goes to a file of the run, made anew for each run and
+# readable by this user only; the terminal gets its end if the client fails.
+client_err="$run/client-stderr.log"
+(umask 077 && : > "$client_err")
 echo "School server on $base (log: $demo/school-sim.log), signalling broker on 127.0.0.1:$broker_port"
+echo "The client's standard error (the classroom SDK's log) goes to $client_err"
 echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-"$program/$(basename "$client")" "$@" 9>&- &
+"$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0
 wait "$client_pid" || status=$?
 client_pid=""
 stop_all
+if [ "$status" -ne 0 ]; then
+  echo "run.sh: the client ended with status $status; the end of its standard error ($client_err):" >&2
+  tail -n 20 "$client_err" >&2
+fi
 exit "$status"

@@ -34,10 +34,14 @@ QString KWOCompanionWatchdog::messageText(const QJsonObject &message)
 
 void KWOCompanionWatchdog::start(EyeProtection *eyeProtection)
 {
-    m_watchdog.start();
     if (eyeProtection)
         connect(eyeProtection, &EyeProtection::sgnlEnableEyeProtection, this,
                 &KWOCompanionWatchdog::sendEyeProtectionInfo);
+    if (m_program.isEmpty()) {
+        qDebug() << "KWOCompanionWatchdog: no companion program is set; none is started or watched";
+        return;
+    }
+    m_watchdog.start();
     const int ended = KWOProcesses::killByName(m_companionName);
     if (ended > 0)
         qDebug() << "KWOCompanionWatchdog" << "ended a running" << m_companionName << ended;
@@ -74,7 +78,7 @@ void KWOCompanionWatchdog::handleIpcInfo(const QString &info)
         return;
     if (from == QLatin1String(kEyeProtectionName)) {
         qDebug() << "IPC sigRecvInfo: " << info;
-    } else if (from == m_companionName) {
+    } else if (!m_companionName.isEmpty() && from == m_companionName) {
         if (id == QLatin1String("heartbeat")) {
             m_watchdog.start();
             const QJsonObject answer{{"from", kOwnName}, {"to", m_companionName}, {"id", "heartbeat"}};

@@ -26,7 +26,9 @@ public:
     static constexpr const char *kLogArgument = "-log";
 
     // companionProgram: the companion's file; its base name is the module
-    // name it uses on the channel and the program name ended at start.
+    // name it uses on the channel and the program name ended at start. An
+    // empty one: no companion is started or watched (the channel still
+    // carries the eye-protection messages).
     KWOCompanionWatchdog(const QString &companionProgram, int port, QObject *parent = nullptr);
 
     // Start-up: connects the eye-protection switch, ends a running copy of

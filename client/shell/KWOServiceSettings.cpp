@@ -14,10 +14,17 @@ const int kCompanionPort = 23333;
 
 QString KWOServiceSettings::value(const QString &key, const QString &defaultValue)
 {
+    const QString text = writtenValue(key);
+    return text.isEmpty() ? defaultValue : text;
+}
+
+QString KWOServiceSettings::writtenValue(const QString &key, bool *present)
+{
     QSettings ini(QCoreApplication::applicationDirPath() + QStringLiteral("/version.ini"), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
-    const QString text = ini.value(key).toString().trimmed();
-    return text.isEmpty() ? defaultValue : text;
+    if (present)
+        *present = ini.contains(key);
+    return ini.value(key).toString().trimmed();
 }
 
 QString KWOServiceSettings::refreshTokenHost()
@@ -44,7 +51,13 @@ QString KWOServiceSettings::monitorProgram()
 
 QString KWOServiceSettings::companionProgram()
 {
-    const QString program = value(QStringLiteral("Program/companion"), QLatin1String(kCompanionProgram));
+    bool present = false;
+    QString program = writtenValue(QStringLiteral("Program/companion"), &present);
+    if (program.isEmpty()) {
+        if (present)
+            return QString(); // set, but to nothing: no companion
+        program = QLatin1String(kCompanionProgram);
+    }
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(program);
 }
 

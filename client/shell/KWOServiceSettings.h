@@ -15,7 +15,8 @@ public:
     // application header; relative names are taken below the program folder.
     static QString monitorProgram();
     // [Program] companion: the companion program kept running beside the
-    // client (default "Harlow"), below the program folder when relative.
+    // client (default "Harlow"), below the program folder when relative;
+    // "" when the key is there with an empty value (no companion).
     static QString companionProgram();
     // [Program] companionPort: the loopback port of the companion message
     // channel (default 23333).
@@ -23,4 +24,6 @@ public:
 
 private:
     static QString value(const QString &key, const QString &defaultValue);
+    // The key's value as written (trimmed); present tells whether the key is there.
+    static QString writtenValue(const QString &key, bool *present = nullptr);
 };

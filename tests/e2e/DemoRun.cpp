@@ -78,8 +78,9 @@ bool DemoRun::start(int timeoutMs)
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("XDG_RUNTIME_DIR");
 
-    // run.sh's output (and the client's, which shares it) goes to a file of
-    // the run, which the log search reads too.
+    // run.sh's output (and the client's standard output) goes to a file of
+    // the run, which the log search reads too, as it reads the client's
+    // standard error in the run folder.
     const std::string script = m_options.sourceDir + "/run.sh";
     if (!m_script.start("/bin/sh", {"-c", "exec /bin/bash \"$0\" > \"$1\" 2>&1 < /dev/null", script,
                                      out + "/run.out"})) {
@@ -137,5 +138,12 @@ std::string DemoRun::teacherOutput() const
 
 std::string DemoRun::output() const
 {
-    return testsupport::readFile(m_options.outputDir + "/run.out");
+    // run.sh's own lines; the client's standard error (the SDK's log) goes
+    // to a file of the run, whose end follows them.
+    std::string text = testsupport::readFile(m_options.outputDir + "/run.out");
+    const std::string clientErr = m_run.file("client-stderr.log");
+    const std::string err = testsupport::readFile(clientErr);
+    if (!err.empty())
+        text += "\n---- the end of the client's standard error (" + clientErr + "):\n" + tail(err);
+    return text;
 }

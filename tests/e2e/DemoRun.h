@@ -38,7 +38,8 @@ public:
     std::string demoDir() const { return m_options.outputDir + "/demo"; }
     std::string automationSocket() const { return m_options.outputDir + "/hook/automation.sock"; }
     const testsupport::RunFolder &runFolder() const { return m_run; }
-    // What run.sh and the client printed so far.
+    // What run.sh and the client printed so far (of the client's standard
+    // error, its end).
     std::string output() const;
     // The lines the demo teacher printed so far.
     std::string teacherOutput() const;

@@ -105,6 +105,16 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         route.echo = object["echo"].asBool();
     }
 
+    if (object.isMember("tally")) {
+        if (route.hasJson || !route.body.empty() || route.echo)
+            return fail("\"tally\" makes the answer: give no \"json\", \"body\" or \"echo\" with it");
+        VoteTally tally;
+        if (!VoteTally::fromJson(object["tally"], tally, message))
+            return fail(message);
+        route.tally = std::move(tally);
+        route.contentType = "application/json";
+    }
+
     if (object.isMember("query")) {
         const Json::Value &query = object["query"];
         if (!query.isObject())

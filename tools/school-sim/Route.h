@@ -1,9 +1,12 @@
 #pragma once
 
+#include "VoteTally.h"
+
 #include <json/value.h>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +15,8 @@ namespace schoolsim {
 
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
-//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "query", "bodyHas"}.
+//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "tally", "query",
+//  "bodyHas"}.
 class Route
 {
 public:
@@ -43,6 +47,7 @@ public:
     std::int64_t closeAfterBytes = -1; // -1: the whole body is sent
     std::int64_t remaining = -1;       // answers left; -1: unlimited
     bool echo = false;
+    std::optional<VoteTally> tally; // statistics counted from recorded answers
     std::vector<std::pair<std::string, std::string>> query; // required query values
     Json::Value bodyHas;                                     // required body members (object or null)
 };

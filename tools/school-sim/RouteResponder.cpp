@@ -8,9 +8,11 @@
 
 namespace schoolsim {
 
-RouteResponder::RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets)
+RouteResponder::RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets,
+                               const RequestRecorder &recorder)
     : m_shutdown(shutdown)
     , m_secrets(secrets)
+    , m_recorder(recorder)
 {
 }
 
@@ -59,10 +61,13 @@ void RouteResponder::respond(const Route &route, const httplib::Request &request
     if (route.echo) {
         body = jsontext::compact(echoOf(request));
         contentType = "application/json";
+    } else if (route.tally) {
+        body = jsontext::compact(
+            route.tally->answer(requestfacts::bodyValue(request.body), m_recorder.list(route.tally->answerPath())));
     } else if (route.hasJson) {
         body = jsontext::compact(route.json);
     }
-    if (!route.echo)
+    if (!route.echo && !route.tally)
         body = m_secrets.apply(withBaseUrl(body, request));
 
     response.status = route.status;

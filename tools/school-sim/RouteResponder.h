@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestRecorder.h"
 #include "Route.h"
 #include "RunSecrets.h"
 #include "ShutdownSignal.h"
@@ -10,12 +11,13 @@
 namespace schoolsim {
 
 // Answers a request with a route of the table: its status, headers and
-// body, or the echo of the request, delayed, stalled or cut off as the
+// body, the echo of the request or the statistics counted from the recorded
+// answers, delayed, stalled or cut off as the
 // route asks.
 class RouteResponder
 {
 public:
-    RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets);
+    RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets, const RequestRecorder &recorder);
 
     void respond(const Route &route, const httplib::Request &request, httplib::Response &response) const;
 
@@ -30,6 +32,7 @@ public:
 private:
     const ShutdownSignal &m_shutdown;
     const RunSecrets &m_secrets;
+    const RequestRecorder &m_recorder;
 };
 
 } // namespace schoolsim

@@ -25,7 +25,7 @@ bool anyAddress(const std::string &host)
 
 SchoolSimServer::SchoolSimServer(Options options)
     : m_options(std::move(options))
-    , m_responder(m_shutdown, m_secrets)
+    , m_responder(m_shutdown, m_secrets, m_recorder)
     , m_files(std::make_unique<StaticFiles>(m_options.filesDir, m_shutdown))
     , m_control(m_routes, m_recorder, m_storage, m_probe)
 {

@@ -95,6 +95,35 @@ TEST_F(CompanionWatchdogTest, HeartbeatsAreAnsweredAndSilenceStartsTheCompanionA
     EXPECT_EQ(starts().at(2), QStringLiteral("-log"));
 }
 
+TEST_F(CompanionWatchdogTest, NoCompanionNamedStartsAndWatchesNothing)
+{
+    // The same channel, but no companion program set.
+    peer.reset();
+    watchdog = std::make_unique<KWOCompanionWatchdog>(QString(), port);
+    peer = std::make_unique<KWOIPC>(port, false);
+    watchdog->channel()->setRetryInterval(50);
+    peer->setRetryInterval(50);
+    received = std::make_unique<QSignalSpy>(peer.get(), &KWOIPC::sigRecvInfo);
+    ASSERT_TRUE(waitUntil([&] { return peer->peerCount() == 1 && watchdog->channel()->peerCount() == 1; }));
+
+    EyeProtection eye;
+    watchdog->start(&eye);
+    EXPECT_FALSE(watchdog->watchdog()->isActive());
+    // Heartbeats of any sender, or of none, are not taken for a companion's.
+    say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
+    say({{"from", ""}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
+    say({{"to", "KWOStudent"}, {"id", "heartbeat"}});
+    // The eye-protection messages still go out.
+    eye.setEyeProtectionMode(true);
+    ASSERT_TRUE(waitUntil([&] { return received->size() >= 1; }));
+    waitUntil([] { return false; }, 300);
+    ASSERT_EQ(received->size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(received->at(0).at(0).toString().toUtf8()).object().value("to").toString(),
+              QStringLiteral("EyeProtection"));
+    EXPECT_FALSE(watchdog->watchdog()->isActive());
+    EXPECT_TRUE(starts().isEmpty());
+}
+
 TEST_F(CompanionWatchdogTest, HeartbeatsKeepTheCompanionFromBeingRestarted)
 {
     watchdog->watchdog()->setInterval(400);

@@ -25,6 +25,18 @@ for picture in "${pictures[@]}"; do
   test -s "$picture"
   echo "screenshot: $picture"
 done
+# The demo names no companion program: the client starts and watches none,
+# so its log holds no failed start of one every 20 s.
+log_dir="$out/demo/program/log/appLog"
+if ! grep -rqF "no companion program is set" "$log_dir"; then
+  echo "the client's log in $log_dir does not say that no companion program is set" >&2
+  exit 1
+fi
+if grep -rqF "timeout to run Harlow" "$log_dir"; then
+  echo "the client tried to start a companion program:" >&2
+  grep -rF "timeout to run Harlow" "$log_dir" | head -3 >&2
+  exit 1
+fi
 # ended WHAT PORT: nothing listens on the port any more.
 ended() {
   test -n "$2"

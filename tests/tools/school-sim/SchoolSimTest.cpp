@@ -483,3 +483,79 @@ TEST(SchoolSimTest, RunSecretsFillTheRoutes)
         EXPECT_FALSE(SchoolSim(refused).ok()) << bad;
     }
 }
+
+// The demo lesson's vote and answer card: the statistics hold the student's
+// own answer of this run among the demo class's votes.
+TEST(SchoolSimTest, DemoStatisticsCountTheAnswersGiven)
+{
+    SchoolSim sim(SchoolSim::Options{{KWO_SCHOOL_SIM_DEMO_ROUTES}});
+    ASSERT_TRUE(sim.ok());
+    auto client = clientOf(sim);
+    const std::string base = "/tav/learning/studentWin/user/live/interact/";
+    const auto post = [&](const std::string &path, const Json::Value &body) {
+        const auto reply = client.Post(base + path, Json::writeString(Json::StreamWriterBuilder(), body),
+                                       "application/json");
+        EXPECT_TRUE(reply && reply->status == 200) << path;
+        return reply ? parse(reply->body) : Json::Value();
+    };
+    const auto answer = [&](const std::string &logId, const std::string &student, const std::string &choice) {
+        Json::Value body;
+        body["logId"] = logId;
+        body["qvzStudentId"] = student;
+        body["answers"].append(choice);
+        post("answer/save", body);
+    };
+    const auto statistics = [&](const std::string &logId) {
+        Json::Value body;
+        body["ryId"] = "tav_s_30001";
+        body["qvzStudentId"] = "30001";
+        body["pushLogId"] = logId;
+        return post("vote/stat", body);
+    };
+    // The votes per option, as "A:7 B:9 ...".
+    const auto votes = [](const Json::Value &data) {
+        std::string all;
+        for (const Json::Value &option : data["options"])
+            all += (all.empty() ? "" : " ") + option["option"].asString() + ":" + option["voteCount"].asString();
+        return all;
+    };
+
+    struct Case
+    {
+        const char *what;
+        const char *logId;
+        const char *student; // who answers before the statistics ("" nobody)
+        const char *choice;
+        const char *mine;
+        const char *correct;
+        const char *counts;
+        int total;
+    } cases[] = {
+        {"vote, not answered", "demo-vote-1", "", "", "", "", "A:7 B:9 C:5 D:3", 24},
+        {"vote, a classmate answered", "demo-vote-1", "30002", "D", "", "", "A:7 B:9 C:5 D:3", 24},
+        {"vote, answered A", "demo-vote-1", "30001", "A", "A", "", "A:8 B:9 C:5 D:3", 25},
+        {"vote, answered again: the last answer counts", "demo-vote-1", "30001", "C", "C", "", "A:7 B:9 C:6 D:3", 25},
+        {"card, answered A", "demo-card-1", "30001", "A", "A", "B", "A:6 B:14 C:4", 24},
+        {"card, answered B", "demo-card-1", "30001", "B", "B", "B", "A:5 B:15 C:4", 24},
+    };
+    for (const Case &c : cases) {
+        if (*c.student)
+            answer(c.logId, c.student, c.choice);
+        const Json::Value reply = statistics(c.logId);
+        EXPECT_TRUE(reply["success"].asBool()) << c.what;
+        const Json::Value &data = reply["data"];
+        EXPECT_EQ(data["myChoice"].asString(), c.mine) << c.what;
+        EXPECT_EQ(data["correctChoice"].asString(), c.correct) << c.what;
+        EXPECT_EQ(votes(data), c.counts) << c.what;
+        EXPECT_EQ(data["totalVoteCount"].asInt(), c.total) << c.what;
+    }
+
+    // A tally needs its answers' path and options, and makes the answer alone.
+    for (const char *bad : {R"({"path": "/s", "tally": {"options": ["A"]}})",
+                            R"({"path": "/s", "tally": {"answerPath": "/a", "options": []}})",
+                            R"({"path": "/s", "tally": {"answerPath": "/a", "options": ["A"], "class": {"B": 1}}})",
+                            R"({"path": "/s", "tally": {"answerPath": "/a", "options": ["A"], "class": {"A": -1}}})",
+                            R"({"path": "/s", "json": {}, "tally": {"answerPath": "/a", "options": ["A"]}})"}) {
+        EXPECT_FALSE(sim.addRoute(bad)) << bad;
+    }
+}
