@@ -9,11 +9,10 @@ namespace ryc {
 
 // The connections that one worker thread keeps open between its transfers,
 // and the loop that runs its transfers over them: a libcurl multi handle of
-// that worker alone (so it takes no locks). Each transfer still has an easy
-// handle of its own, with its own cookies, TLS sessions and name lookups
-// (a request reaches the cache of looked-up names only for its own duration);
-// only open connections carry over, and libcurl reuses one only for the same
-// server with the same TLS settings, after checking that it is still alive.
+// that worker alone (so it takes no locks). The worker's easy handle brings
+// its own name lookups (and TLS sessions), kept only while the route stays
+// the same; libcurl reuses an open connection only for the same server with
+// the same TLS settings, after checking that it is still alive.
 // Connections carry over only between transfers with the same route (the
 // resolve list in use, if any): a transfer with another route closes them.
 // Open connections are closed when the object goes away, which must come

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RYL {
@@ -38,26 +39,6 @@ bool writeAll(int fd, const std::string &text)
 }
 } // namespace
 
-bool CookieJar::Stamp::operator==(const Stamp &other) const
-{
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-        && modifiedNs == other.modifiedNs;
-}
-
-CookieJar::Stamp CookieJar::stampOf(const std::string &file)
-{
-    Stamp stamp;
-    struct stat info;
-    if (::stat(file.c_str(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    return stamp;
-}
-
 std::string CookieJar::keyOf(const std::string &line)
 {
     std::string text = line;
@@ -73,7 +54,7 @@ std::string CookieJar::keyOf(const std::string &line)
 
 void CookieJar::loadIfChanged(const std::string &file)
 {
-    const Stamp now = stampOf(file);
+    const FileStamp now = FileStamp::of(file);
     if (file == m_file && now == m_stamp)
         return;
     // Another file, or this one changed by someone else: it is the truth.
@@ -108,7 +89,7 @@ void CookieJar::save(const std::string &file)
         ::unlink(temporary.c_str());
         return;
     }
-    m_stamp = stampOf(file);
+    m_stamp = FileStamp::of(file);
 }
 
 bool CookieJar::attach(CURL *handle, const std::string &file, std::vector<std::string> &given)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "FileStamp.h"
+
 #include <curl/curl.h>
 
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace RYL {
@@ -32,16 +33,6 @@ public:
     void collect(CURL *handle, const std::string &file, const std::vector<std::string> &given);
 
 private:
-    struct Stamp
-    {
-        bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long modifiedNs = 0;
-        bool operator==(const Stamp &other) const;
-    };
-    static Stamp stampOf(const std::string &file);
     // The domain (without the HTTP-only marker), path and name of a line;
     // empty for a line that is not a cookie.
     static std::string keyOf(const std::string &line);
@@ -51,7 +42,7 @@ private:
 
     std::mutex m_mutex;
     std::string m_file;                         // the file the store belongs to
-    Stamp m_stamp;                              // of that file when last read or written
+    FileStamp m_stamp;                              // of that file when last read or written
     std::map<std::string, std::string> m_lines; // by keyOf
 };
 

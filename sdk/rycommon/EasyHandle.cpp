@@ -19,6 +19,22 @@ EasyHandle::~EasyHandle()
     curl_slist_free_all(m_resolve);
 }
 
+void EasyHandle::reset()
+{
+    if (m_handle) {
+        // A reset keeps the cookies in memory, and forgets (without freeing)
+        // the list of cookie files that CURLOPT_COOKIEFILE appended to:
+        // switching the cookie engine off first frees both, so that each
+        // transfer is given the client's cookies anew and leaves nothing.
+        curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, static_cast<const char *>(nullptr));
+        curl_easy_reset(m_handle);
+    }
+    curl_slist_free_all(m_headers);
+    m_headers = nullptr;
+    curl_slist_free_all(m_resolve);
+    m_resolve = nullptr;
+}
+
 bool EasyHandle::useOwnNameCache()
 {
     if (!m_handle || m_names)

@@ -5,9 +5,10 @@
 namespace RYL {
 namespace ryc {
 
-// One libcurl transfer: the easy handle with its header and resolve lists,
+// A libcurl easy handle with the header and resolve lists of its transfer,
 // and, when it runs on a worker's connection cache, a name-lookup cache of
-// its own; all freed when the object goes away.
+// its own; all freed when the object goes away. A worker runs its
+// transfers one after the other on one handle, reset between them.
 class EasyHandle
 {
 public:
@@ -24,6 +25,10 @@ public:
     // entries) that ends with it, as a handle run on its own has; false when
     // libcurl could not make one.
     bool useOwnNameCache();
+    // Ends what the last transfer set: every option back to its default, the
+    // lists freed and its cookies dropped. Kept for the next transfer: the
+    // name-lookup cache and TLS sessions.
+    void reset();
 
 private:
     CURL *m_handle = nullptr;

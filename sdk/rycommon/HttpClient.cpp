@@ -1,8 +1,5 @@
 #include "HttpClient.h"
 
-#include "ConnectionCache.h"
-#include "EasyHandle.h"
-#include "rycommon/RyCommonConfig.h"
 #include "rycommon/UtilsOs.h"
 
 #include <algorithm>
@@ -27,9 +24,6 @@ namespace {
 std::mutex g_clientsMutex;
 int g_clients = 0;
 
-// Built-in bound of a response's body (after decoding) and of its headers.
-constexpr size_t kDefaultResponseLimit = 64u * 1024u * 1024u;
-
 size_t writeBounded(char *data, size_t size, size_t count, void *target)
 {
     const size_t bytes = size * count;
@@ -40,17 +34,6 @@ size_t writeBounded(char *data, size_t size, size_t count, void *target)
     }
     sink->buffer->insert(sink->buffer->end(), data, data + bytes);
     return bytes;
-}
-
-// [Http] MaxResponseBytes of RyCommon.ini, else the built-in bound.
-size_t responseLimit()
-{
-    const std::string text = RyCommonConfig::value("Http", "MaxResponseBytes");
-    char *end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || end == text.c_str() || *end != '\0' || value == 0)
-        return kDefaultResponseLimit;
-    return static_cast<size_t>(value);
 }
 
 constexpr const char *kCancelled = "request cancelled";
@@ -94,16 +77,16 @@ HttpClient::HttpClient(int threadCount)
     m_useResolveList = 0;
     const int workers = threadCount < 0 ? 0 : threadCount;
     for (int i = 0; i < workers; ++i)
-        m_connections.push_back(std::make_unique<ryc::ConnectionCache>());
+        m_workers.push_back(std::make_unique<Worker>());
     m_pool.start(workers);
 }
 
 HttpClient::~HttpClient()
 {
     m_pool.stop();
-    // The workers have ended and cleaned up their handles: the connections
-    // they kept open are closed before the library's global clean-up.
-    m_connections.clear();
+    // The workers have ended: their handles, then the connections they kept
+    // open, are cleaned up before the library's global clean-up.
+    m_workers.clear();
     std::lock_guard<std::mutex> lock(g_clientsMutex);
     if (g_clients > 0 && --g_clients == 0)
         curl_global_cleanup();
@@ -154,23 +137,45 @@ void HttpClient::setResolveList(const std::vector<std::string> &entries)
     m_resolveList = entries;
 }
 
-std::string HttpClient::userAgentLine()
+const std::string &HttpClient::userAgentLine()
 {
-    return "User-Agent: [osType=" + UtilsOs::getSystem() + "]" + "[osVersion=" + UtilsOs::getSystemVersion()
-         + "]" + "[deviceId=" + UtilsOs::getMachineId() + "]" + "[deviceInfo=CPU:" + UtilsOs::getCPUName()
-         + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
+    static const std::string line = "User-Agent: [osType=" + UtilsOs::getSystem() + "]" + "[osVersion="
+                                  + UtilsOs::getSystemVersion() + "]" + "[deviceId=" + UtilsOs::getMachineId()
+                                  + "]" + "[deviceInfo=CPU:" + UtilsOs::getCPUName()
+                                  + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
+    return line;
 }
 
-ryc::ConnectionCache *HttpClient::workerConnections() const
+HttpClient::Worker *HttpClient::currentWorker() const
 {
     const int index = m_pool.workerIndex();
-    if (index < 0 || static_cast<size_t>(index) >= m_connections.size())
+    if (index < 0 || static_cast<size_t>(index) >= m_workers.size())
         return nullptr;
-    return m_connections[static_cast<size_t>(index)].get();
+    return m_workers[static_cast<size_t>(index)].get();
 }
 
-bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer,
-                       std::string &route)
+ryc::EasyHandle *HttpClient::workerHandle(const std::string &route, ryc::ConnectionCache *&connections)
+{
+    connections = nullptr;
+    Worker *worker = currentWorker();
+    if (!worker || !worker->connections.valid())
+        return nullptr;
+    if (!worker->easy || worker->route != route) {
+        // A new route: nothing the handle looked up or was given (names,
+        // TLS sessions) serves it. Its looked-up names stay its own.
+        worker->easy.reset();
+        auto easy = std::make_unique<ryc::EasyHandle>();
+        if (!easy->useOwnNameCache())
+            return nullptr;
+        worker->easy = std::move(easy);
+        worker->route = route;
+    }
+    connections = &worker->connections;
+    return worker->easy.get();
+}
+
+bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, const std::vector<std::string> &resolve,
+                       const std::string &caFile, Sinks &sinks, char *errorBuffer)
 {
     CURL *h = easy.handle();
     if (h == nullptr)
@@ -186,26 +191,16 @@ bool HttpClient::setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks 
         || !set(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.getTimeoutForConnect())))
         return false;
 
-    // TLS is always verified: the client's CA bundle, else the configured
-    // one, else libcurl's default (the system CA store).
-    std::string caFile;
-    {
-        std::lock_guard<std::mutex> lock(m_caMutex);
-        caFile = m_caFile;
-    }
-    if (caFile.empty())
-        caFile = RyCommonConfig::value("Http", "CaFile");
+    // TLS is always verified: the CA bundle given, else libcurl's default
+    // (the system CA store).
     if (!set(h, CURLOPT_SSL_VERIFYPEER, 1L) || !set(h, CURLOPT_SSL_VERIFYHOST, 2L))
         return false;
     if (!caFile.empty() && !set(h, CURLOPT_CAINFO, caFile.c_str()))
         return false;
 
-    if (m_useResolveList == 1) {
-        const std::vector<std::string> entries = m_resolveList;
-        for (const auto &entry : entries) {
+    if (!resolve.empty()) {
+        for (const auto &entry : resolve)
             easy.resolve() = curl_slist_append(easy.resolve(), entry.c_str());
-            route += entry + "\n";
-        }
         if (!set(h, CURLOPT_RESOLVE, easy.resolve()))
             return false;
     }
@@ -238,25 +233,43 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
     std::memset(errorBuffer, 0, sizeof(errorBuffer));
     bool succeed = false;
     long status = -1;
+    const ryc::HttpSettings::Values settings = m_settings.current();
     BoundedSink body;
     body.buffer = response->getResponseData();
-    body.limit = responseLimit();
+    body.limit = settings.maxResponseBytes;
     if (request.getMaxResponseBytes() > 0)
         body.limit = std::min(body.limit, request.getMaxResponseBytes());
     BoundedSink header;
     header.buffer = response->getResponseHeader();
     header.limit = body.limit;
     Sinks sinks{&body, &header};
+    // The client's CA bundle, else the configured one.
+    std::string caFile;
     {
-        ryc::EasyHandle easy;
-        // On a worker, the transfer runs on the worker's connection cache and
-        // may go over a connection that an earlier transfer of the same
-        // worker left open; its looked-up names stay its own.
-        ryc::ConnectionCache *connections = workerConnections();
-        if (connections && (!connections->valid() || !easy.useOwnNameCache()))
-            connections = nullptr;
-        std::string route;
-        bool ready = setUp(easy, request, sinks, errorBuffer, route);
+        std::lock_guard<std::mutex> lock(m_caMutex);
+        caFile = m_caFile;
+    }
+    if (caFile.empty())
+        caFile = settings.caFile;
+    // The route: the resolve list in use (one entry a line), empty when none.
+    std::vector<std::string> resolve;
+    if (m_useResolveList == 1)
+        resolve = m_resolveList;
+    std::string route;
+    for (const auto &entry : resolve)
+        route += entry + "\n";
+    {
+        // On a worker, the transfer runs on the worker's handle and
+        // connection cache and may go over a connection that an earlier
+        // transfer of the same worker left open; elsewhere on a handle of its
+        // own.
+        ryc::ConnectionCache *connections = nullptr;
+        ryc::EasyHandle *worker = workerHandle(route, connections);
+        std::unique_ptr<ryc::EasyHandle> own;
+        if (!worker)
+            own = std::make_unique<ryc::EasyHandle>();
+        ryc::EasyHandle &easy = worker ? *worker : *own;
+        bool ready = setUp(easy, request, resolve, caFile, sinks, errorBuffer);
         CURL *h = easy.handle();
         CancelWatch watch{&m_cancelEpoch, epoch};
         ready = ready && set(h, CURLOPT_NOPROGRESS, 0L) && set(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled)
@@ -290,6 +303,10 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
         }
         if (ready && !cookieFile.empty())
             m_cookies.collect(h, cookieFile, givenCookies);
+        // The worker's handle keeps nothing of this transfer's options (nor
+        // pointers to its buffers) until the next one.
+        if (worker)
+            worker->reset();
     }
     response->setResponseCode(status);
     if (m_cancelEpoch.load() != epoch && !succeed) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ConnectionCache.h"
 #include "CookieJar.h"
+#include "EasyHandle.h"
+#include "HttpSettings.h"
 #include "rycommon/IHttpClient.h"
 #include "rycommon/ThreadPool.h"
 
@@ -13,15 +16,12 @@
 
 namespace RYL {
 
-namespace ryc {
-class ConnectionCache;
-class EasyHandle;
-}
 struct BoundedSink;
 
-// The pooled libcurl client behind IHttpClient. Every transfer has an easy
-// handle of its own; the transfers of one worker share that worker's open
-// connections, while a synchronous request opens its own.
+// The pooled libcurl client behind IHttpClient. A worker runs its transfers
+// one after the other on one easy handle (reset between them) and shares its
+// open connections between them; a synchronous request has a handle and a
+// connection of its own.
 class HttpClient final : public IHttpClient
 {
 public:
@@ -44,8 +44,9 @@ public:
     // True when the calling thread is one of this client's workers.
     bool onWorkerThread() const { return m_pool.isWorkerThread(); }
 
-    // "User-Agent: [osType=..][osVersion=..][deviceId=..][deviceInfo=CPU:..,Memory:..M]"
-    static std::string userAgentLine();
+    // "User-Agent: [osType=..][osVersion=..][deviceId=..][deviceInfo=CPU:..,Memory:..M]",
+    // asked of the device once.
+    static const std::string &userAgentLine();
 
 private:
     // Where one transfer writes its body and headers.
@@ -54,12 +55,25 @@ private:
         BoundedSink *body;
         BoundedSink *header;
     };
-    // Sets the transfer up; `route` becomes the resolve list it was given
-    // (one entry a line), empty when none.
-    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, Sinks &sinks, char *errorBuffer,
-               std::string &route);
-    // The connection cache of the calling worker; null on any other thread.
-    ryc::ConnectionCache *workerConnections() const;
+    // What one worker keeps between its transfers.
+    struct Worker
+    {
+        ryc::ConnectionCache connections;
+        // Cleaned up before the connections it ran on; made anew when the
+        // route changes.
+        std::unique_ptr<ryc::EasyHandle> easy;
+        std::string route; // the route `easy` was made for
+    };
+    // Sets the transfer up with the resolve-list entries `resolve`.
+    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, const std::vector<std::string> &resolve,
+               const std::string &caFile, Sinks &sinks, char *errorBuffer);
+    // The calling worker's state; null on any other thread.
+    Worker *currentWorker() const;
+    // The calling worker's handle (with every option at its default) for a
+    // transfer over `route`, with that worker's connections in
+    // `connections`; null (and `connections` null) on any other thread or
+    // when the worker cannot keep a handle.
+    ryc::EasyHandle *workerHandle(const std::string &route, ryc::ConnectionCache *&connections);
     // `epoch`: the cancel count when the request was made; a cancel since
     // ends the transfer.
     void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch);
@@ -67,12 +81,13 @@ private:
     std::mutex m_cookieMutex;
     std::string m_cookieFile;
     ryc::CookieJar m_cookies;
+    ryc::HttpSettings m_settings;
     std::mutex m_caMutex;
     std::string m_caFile;
     int m_reserved = 0;
     ThreadPool m_pool;
     // One per worker, by worker index; freed after the workers have ended.
-    std::vector<std::unique_ptr<ryc::ConnectionCache>> m_connections;
+    std::vector<std::unique_ptr<Worker>> m_workers;
     std::vector<std::string> m_resolveList;
     int m_useResolveList = 0;
     std::atomic<uint64_t> m_cancelEpoch{0};

@@ -22,7 +22,7 @@ std::string readProgramPath()
 std::string RyCommonConfig::programPath()
 {
     // The running program stays where it was started from: looked up once
-    // (every HTTP transfer reads the settings file beside it).
+    // (every HTTP transfer looks at the settings file beside it).
     static const std::string path = readProgramPath();
     return path;
 }

@@ -20,6 +20,14 @@ using RYL::HttpResponse;
 
 namespace {
 
+// The User-Agent every transfer sends: the device's facts.
+std::string deviceUserAgent()
+{
+    return "[osType=Linux][osVersion=" + RYL::UtilsOs::getSystemVersion() + "][deviceId="
+         + RYL::UtilsOs::getMachineId() + "][deviceInfo=CPU:" + RYL::UtilsOs::getCPUName()
+         + ",Memory:" + RYL::UtilsOs::getMemoryInfo() + "]";
+}
+
 class RyCommonHttpClientTest : public ::testing::Test
 {
 protected:
@@ -86,12 +94,9 @@ TEST_F(RyCommonHttpClientTest, PostSendsBodyHeadersAndUserAgent)
     EXPECT_EQ(data["headers"]["x-test"].asString(), "yes");
     EXPECT_EQ(data["headers"]["content-type"].asString(), "application/json");
 
-    const std::string expected = "[osType=Linux][osVersion=" + RYL::UtilsOs::getSystemVersion() + "][deviceId="
-                               + RYL::UtilsOs::getMachineId() + "][deviceInfo=CPU:" + RYL::UtilsOs::getCPUName()
-                               + ",Memory:" + RYL::UtilsOs::getMemoryInfo() + "]";
     const Json::Value seen = recorded("/echo");
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0]["headers"]["user-agent"].asString(), expected);
+    EXPECT_EQ(seen[0]["headers"]["user-agent"].asString(), deviceUserAgent());
     EXPECT_EQ(seen[0]["body"].asString(), body);
 }
 
@@ -280,6 +285,91 @@ TEST_F(RyCommonHttpClientTest, CookieFileWrittenByCurlReadsBack)
 
     client->setCookieFile("");
     EXPECT_EQ(client->getCookieFile(), "cookieFile.txt");
+}
+
+// A worker runs its transfers one after the other on one libcurl handle:
+// nothing one transfer was given (method, body, headers, redirects, cookies
+// the file no longer holds) reaches the next one.
+TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNothingOfTheOneBefore)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"*","path":"/ryc/old","status":302,
+                                 "headers":{"Location":"/ryc/new"},"body":"moved"})"));
+    ASSERT_TRUE(sim->addRoute(R"({"method":"*","path":"/ryc/new","json":{"here":true}})"));
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/login",
+                                 "headers":{"Set-Cookie":"sid=abc123; Path=/"},"body":"ok"})"));
+    ClientHolder one(1);
+    auto send = [&](const RYL::HttpRequest &r) {
+        std::atomic<bool> done{false};
+        HttpResponse result;
+        one->asyncRequest(r, [&](HttpResponse response) {
+            result = std::move(response);
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done.load(); }, 20000));
+        return result;
+    };
+    auto withBody = [](RYL::HttpRequest r, const std::string &body, std::vector<std::string> headers) {
+        r.setRequestData(body);
+        r.setHeaders(headers);
+        return r;
+    };
+    const std::string echo = sim->url("/echo");
+    const std::string json = R"({"a":1})";
+    struct Case
+    {
+        const char *name;
+        RYL::HttpRequest first;
+        RYL::HttpRequest second;
+        const char *path;          // where the second one arrives
+        const char *method;        // of the second one
+        long code;                 // its answer
+        const char *contentLength; // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"POST with body and headers, then GET",
+         withBody(request(HTTP_POST, echo), json, {"Content-Type: application/json", "X-Test: yes"}),
+         request(HTTP_GET, echo), "/echo", "GET", 200, ""},
+        {"GET with headers, then GET", withBody(request(HTTP_GET, echo), "", {"X-Test: yes"}),
+         request(HTTP_GET, echo), "/echo", "GET", 200, ""},
+        {"POST with body and headers, then POST without",
+         withBody(request(HTTP_POST, echo), json, {"Content-Type: application/json", "X-Test: yes"}),
+         request(HTTP_POST, echo), "/echo", "POST", 200, "0"},
+        {"GET that follows a redirect, then POST", request(HTTP_GET, sim->url("/ryc/old")),
+         request(HTTP_POST, sim->url("/ryc/old")), "/ryc/old", "POST", 302, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->clearRequests();
+        const HttpResponse first = send(c.first);
+        EXPECT_TRUE(first.isSucceed()) << first.gerErrorBuffer();
+        testing::internal::CaptureStderr();
+        const HttpResponse second = send(c.second);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(second.getResponseCode(), c.code) << second.gerErrorBuffer();
+        const Json::Value seen = recorded(c.path);
+        ASSERT_FALSE(seen.empty());
+        const Json::Value &last = seen[seen.size() - 1];
+        EXPECT_EQ(last["method"].asString(), c.method);
+        EXPECT_EQ(last["body"].asString(), "");
+        EXPECT_EQ(last["headers"]["content-length"].asString(), c.contentLength);
+        EXPECT_FALSE(last["headers"].isMember("x-test"));
+        EXPECT_NE(last["headers"]["content-type"].asString(), "application/json");
+        EXPECT_EQ(last["headers"]["user-agent"].asString(), deviceUserAgent());
+        EXPECT_EQ(recorded("/ryc/new").size(), c.code == 302 ? 1u : 0u); // only the GET went on
+    }
+
+    // A cookie the file no longer holds is not sent again.
+    testsupport::TempDir dir;
+    one->setCookieFile(dir.file("cookies.txt"));
+    sim->clearRequests();
+    ASSERT_TRUE(send(request(HTTP_GET, sim->url("/ryc/login"))).isSucceed());
+    ASSERT_TRUE(send(request(HTTP_GET, echo)).isSucceed());
+    dir.write("cookies.txt", "# Netscape HTTP Cookie File\n");
+    ASSERT_TRUE(send(request(HTTP_GET, echo)).isSucceed());
+    const Json::Value seen = recorded("/echo");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0]["headers"]["cookie"].asString(), "sid=abc123");
+    EXPECT_FALSE(seen[1]["headers"].isMember("cookie")) << seen[1]["headers"]["cookie"].asString();
 }
 
 // Replies on different workers that set cookies at the same time: every

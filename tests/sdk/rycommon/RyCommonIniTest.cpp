@@ -128,4 +128,31 @@ TEST_F(RyCommonIni, ResponsesBeyondTheBodyBoundFailAfterDecoding)
     EXPECT_EQ(runUntil({"get-body", big}, "body "), std::vector<std::string>{"1 2097152 "});
 }
 
+TEST_F(RyCommonIni, AClientSeesTheBodyBoundChangedBetweenItsTransfers)
+{
+    testsupport::SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"path":"/big","body":"aaaaaaaaaaaaaaaa","repeat":131072})"));
+    const std::string big = sim.url("/big");
+    const std::string fits = "1 2097152 ";
+    const std::string cut = "0 0 response larger than 1048576 bytes";
+    struct Case
+    {
+        const char *before; // the file when the client starts
+        const char *after;  // rewritten between its two transfers
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases = {
+        {"[Http]\nMaxResponseBytes=1048576\n", "[Http]\nMaxResponseBytes=4194304\n", {cut, fits}},
+        {"[Http]\nMaxResponseBytes=4194304\n", "[Http]\nMaxResponseBytes=1048576\n", {fits, cut}},
+        {"[Http]\nMaxResponseBytes=1048576\n", "[Http]\n", {cut, fits}},
+        {"[Http]\n", "[Http]\nMaxResponseBytes=1048576\n", {fits, cut}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.after);
+        writeIni(c.before);
+        EXPECT_EQ(runUntil({"get-body-rewrite", big, c.after}, "body "), c.seen);
+    }
+}
+
 } // namespace

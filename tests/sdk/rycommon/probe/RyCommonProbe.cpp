@@ -5,6 +5,9 @@
 //   rycommon_probe url-twice <path>    setUrl, delete the ini, setUrl again: both URLs
 //   rycommon_probe get <url>           a GET: "<succeeded> <status>"
 //   rycommon_probe get-body <url>      a GET: "body <succeeded> <body bytes> <error text>"
+//   rycommon_probe get-body-rewrite <url> <ini text>
+//                                      two such GETs on one client, the ini
+//                                      rewritten with <ini text> between them
 //   rycommon_probe server              the address the socket server reports
 //   rycommon_probe end-in-completion <slow url> <fast url>
 //                                      GETs both on a client that the fast one's
@@ -23,17 +26,30 @@
 #include <thread>
 
 namespace {
-// A GET of the URL over a client of its own.
-RYL::HttpResponse get(const std::string &url)
+// A GET of the URL over `client`.
+RYL::HttpResponse get(RYL::IHttpClient *client, const std::string &url)
 {
-    RYL::IHttpClient *client = getHttpClient(0);
     RYL::HttpRequest request;
     request.setRequestType(RYL::HTTP_GET);
     request.setUrl(url, true);
     RYL::HttpResponse response;
     client->syncRequest(request, &response);
+    return response;
+}
+
+// A GET of the URL over a client of its own.
+RYL::HttpResponse get(const std::string &url)
+{
+    RYL::IHttpClient *client = getHttpClient(0);
+    RYL::HttpResponse response = get(client, url);
     destroyHttpClient(client);
     return response;
+}
+
+void printBody(RYL::HttpResponse &response)
+{
+    std::printf("body %d %zu %s\n", response.isSucceed() ? 1 : 0, response.getResponseData()->size(),
+                response.gerErrorBuffer().c_str());
 }
 } // namespace
 
@@ -65,8 +81,21 @@ int main(int argc, char **argv)
     }
     if (mode == "get-body") {
         RYL::HttpResponse response = get(arg);
-        std::printf("body %d %zu %s\n", response.isSucceed() ? 1 : 0, response.getResponseData()->size(),
-                    response.gerErrorBuffer().c_str());
+        printBody(response);
+        return 0;
+    }
+    if (mode == "get-body-rewrite" && argc > 3) {
+        RYL::IHttpClient *client = getHttpClient(0);
+        RYL::HttpResponse before = get(client, arg);
+        printBody(before);
+        std::FILE *ini = std::fopen(RYL::RyCommonConfig::iniPath().c_str(), "w");
+        if (ini) {
+            std::fputs(argv[3], ini);
+            std::fclose(ini);
+        }
+        RYL::HttpResponse after = get(client, arg);
+        printBody(after);
+        destroyHttpClient(client);
         return 0;
     }
     if (mode == "end-in-completion" && argc > 3) {
