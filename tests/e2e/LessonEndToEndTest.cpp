@@ -442,11 +442,14 @@ protected:
     {
         ASSERT_TRUE(waitVisible(names::voteCard, 45000)) << "no vote card\n" << m_run->teacherOutput();
         ASSERT_TRUE(waitVisible(names::voteOption, 10000)) << "the vote card has no options";
-        // The card came over the broker from the teacher, on the room's down topic.
-        EXPECT_GE(waitBroker("/down", "1000005|", 0, 1000), 0) << "no vote on the broker";
-        shot("vote", names::classroom);
+        // Answered first: the teacher closes the vote 12 s after opening it,
+        // and on a busy machine a picture of the window alone can take
+        // seconds.
         ASSERT_TRUE(clicked(names::voteOption, 0));
         ASSERT_TRUE(clicked(names::voteSubmit));
+        shot("vote", names::classroom);
+        // The card came over the broker from the teacher, on the room's down topic.
+        EXPECT_GE(waitBroker("/down", "1000005|", 0, 1000), 0) << "no vote on the broker";
         const QJsonArray answers = waitRequests("/user/live/interact/answer/save", 15000);
         ASSERT_FALSE(answers.isEmpty()) << "the vote's answer did not reach the school server";
         EXPECT_NE(answers.last().toObject().value("body").toString().indexOf("demo-vote-1"), -1)
