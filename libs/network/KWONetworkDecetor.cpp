@@ -29,9 +29,11 @@ KWONetworkDecetor::~KWONetworkDecetor()
 {
     if (!m_probe)
         return;
-    // A probe that still runs is not waited for: it deletes itself when its
-    // connection attempt ends, and its result reaches nobody.
+    // A probe that still runs is not waited for: it gives up a pending
+    // lookup at once, deletes itself when its connection attempt ends, and
+    // its result reaches nobody.
     disconnect(m_probe, nullptr, this, nullptr);
+    m_probe->requestInterruption();
     connect(m_probe, &QThread::finished, m_probe, &QObject::deleteLater);
     if (!m_probe->isRunning())
         delete m_probe;
@@ -44,7 +46,7 @@ QObject *KWONetworkDecetor::getObject()
 
 bool KWONetworkDecetor::checkNetwork(int timeout)
 {
-    return NetWorkMonitorThreadByTcpSocket::testConnection(m_host, m_port, timeout);
+    return NetWorkMonitorThreadByTcpSocket::testConnection(m_host, m_port, timeout, m_resolver);
 }
 
 void KWONetworkDecetor::setProbeIntervalMs(int ms)
@@ -59,6 +61,11 @@ void KWONetworkDecetor::setProbeTimeoutMs(int ms)
         m_probe->setTimeoutMs(ms);
 }
 
+void KWONetworkDecetor::setResolver(const HostLookup::Resolver &resolver)
+{
+    m_resolver = resolver;
+}
+
 void KWONetworkDecetor::sltTimeOut()
 {
     m_timer->stop();
@@ -70,6 +77,7 @@ void KWONetworkDecetor::sltTimeOut()
     if (m_probe->isRunning())
         m_probe->wait();
     m_probe->setTimeoutMs(m_probeTimeoutMs);
+    m_probe->setResolver(m_resolver);
     m_probe->start();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostLookup.h"
 #include "IKWONetworkDecetor.h"
 #include "NetworkSettings.h"
 
@@ -30,6 +31,9 @@ public:
     // wait (10000 ms).
     void setProbeIntervalMs(int ms);
     void setProbeTimeoutMs(int ms);
+    // For tests: how the probe host's name is resolved by the probes and
+    // checkNetwork (default: the system resolver).
+    void setResolver(const HostLookup::Resolver &resolver);
 
     QString probeHost() const { return m_host; }
     quint16 probePort() const { return m_port; }
@@ -47,6 +51,7 @@ private:
     quint16 m_port = 80;
     bool m_lastState = true;
     int m_probeTimeoutMs = 10000;
+    HostLookup::Resolver m_resolver;
     QTimer *m_timer = nullptr;
     NetWorkMonitorThreadByTcpSocket *m_probe = nullptr;
 };

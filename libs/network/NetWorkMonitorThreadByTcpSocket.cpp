@@ -1,5 +1,6 @@
 #include "NetWorkMonitorThreadByTcpSocket.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 NetWorkMonitorThreadByTcpSocket::NetWorkMonitorThreadByTcpSocket(const QString &host, quint16 port, int timeoutMs,
@@ -11,17 +12,27 @@ NetWorkMonitorThreadByTcpSocket::NetWorkMonitorThreadByTcpSocket(const QString &
 {
 }
 
-bool NetWorkMonitorThreadByTcpSocket::testConnection(const QString &host, quint16 port, int timeoutMs)
+bool NetWorkMonitorThreadByTcpSocket::testConnection(const QString &host, quint16 port, int timeoutMs,
+                                                     const HostLookup::Resolver &resolver)
 {
-    QTcpSocket socket;
-    socket.abort();
-    socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    const bool connected = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return connected;
+    // Looked up here under the time-out: a socket given a name resolves it
+    // in waitForConnected without any bound.
+    const QDeadlineTimer deadline(timeoutMs);
+    const QList<QHostAddress> addresses = HostLookup::resolve(host, deadline, resolver);
+    for (const QHostAddress &address : addresses) {
+        if (deadline.hasExpired() || QThread::currentThread()->isInterruptionRequested())
+            break;
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        const bool connected = socket.waitForConnected(int(deadline.remainingTime()));
+        socket.abort();
+        if (connected)
+            return true;
+    }
+    return false;
 }
 
 void NetWorkMonitorThreadByTcpSocket::run()
 {
-    emit resultReady(testConnection(m_host, m_port, m_timeoutMs.load()));
+    emit resultReady(testConnection(m_host, m_port, m_timeoutMs.load(), m_resolver));
 }

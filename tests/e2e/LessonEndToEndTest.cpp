@@ -276,6 +276,26 @@ protected:
         return held && gone.empty();
     }
 
+    // The named widget's picture has content and changes (by more than
+    // minShare of its pixels) from one second to the next twice in a row
+    // within timeoutMs, so that a layout that settles once, or a first
+    // picture after an empty one, is not taken for a moving picture. The
+    // last picture grabbed lands in *last.
+    bool keepsChanging(const QString &name, double minShare, int timeoutMs, QImage *last)
+    {
+        *last = m_hook.grab(name);
+        int changes = 0;
+        return waitUntil(
+            [&] {
+                sleepMs(1000);
+                const QImage next = m_hook.grab(name);
+                changes = hasContent(next) && changedShare(*last, next) > minShare ? changes + 1 : 0;
+                *last = next;
+                return changes >= 2;
+            },
+            timeoutMs, 0);
+    }
+
     bool visible(const QString &name) { return m_hook.visible(name); }
     bool waitVisible(const QString &name, int timeoutMs)
     {
@@ -408,17 +428,12 @@ protected:
             << "the demo teacher did not notice the student's entry\n"
             << m_run->teacherOutput();
         ASSERT_TRUE(waitVisible(names::teacherTile, 30000)) << "no teacher tile";
-        QImage first;
-        QImage second;
-        const bool moving = waitUntil(
-            [&] {
-                first = m_hook.grab(names::teacherTile);
-                sleepMs(1200);
-                second = m_hook.grab(names::teacherTile);
-                return hasContent(second) && changedShare(first, second) > 0.001;
-            },
-            15000, 100);
-        m_shots->save("teacher-tile", second);
+        // The teacher's camera shows his running clock: every new frame
+        // changes its digits, a few dozen pixels of the small tile (well
+        // under a thousandth of it), so any change counts here.
+        QImage last;
+        const bool moving = keepsChanging(names::teacherTile, 0.0, 20000, &last);
+        m_shots->save("teacher-tile", last);
         EXPECT_TRUE(moving) << "the teacher's tile shows no moving picture";
         shot("teacher", names::classroom);
     }
@@ -427,11 +442,14 @@ protected:
     {
         ASSERT_TRUE(waitVisible(names::voteCard, 45000)) << "no vote card\n" << m_run->teacherOutput();
         ASSERT_TRUE(waitVisible(names::voteOption, 10000)) << "the vote card has no options";
-        // The card came over the broker from the teacher, on the room's down topic.
-        EXPECT_GE(waitBroker("/down", "1000005|", 0, 1000), 0) << "no vote on the broker";
-        shot("vote", names::classroom);
+        // Answered first: the teacher closes the vote 12 s after opening it,
+        // and on a busy machine a picture of the window alone can take
+        // seconds.
         ASSERT_TRUE(clicked(names::voteOption, 0));
         ASSERT_TRUE(clicked(names::voteSubmit));
+        shot("vote", names::classroom);
+        // The card came over the broker from the teacher, on the room's down topic.
+        EXPECT_GE(waitBroker("/down", "1000005|", 0, 1000), 0) << "no vote on the broker";
         const QJsonArray answers = waitRequests("/user/live/interact/answer/save", 15000);
         ASSERT_FALSE(answers.isEmpty()) << "the vote's answer did not reach the school server";
         EXPECT_NE(answers.last().toObject().value("body").toString().indexOf("demo-vote-1"), -1)
@@ -583,20 +601,10 @@ protected:
         ASSERT_TRUE(clicked(names::replayButton, 0));
         ASSERT_TRUE(waitVisible(names::replayRoom, 60000)) << "the replay did not open";
         EXPECT_FALSE(waitRequests("/playback/records", 20000).isEmpty());
-        // It plays: its picture (the recording's own running clock) changes
-        // from one second to the next twice in a row, so that a layout that
-        // settles once is not taken for playing; and the recorded chat shows.
-        QImage last = m_hook.grab(names::replayRoom);
-        int changes = 0;
-        const bool playing = waitUntil(
-            [&] {
-                sleepMs(1000);
-                const QImage next = m_hook.grab(names::replayRoom);
-                changes = hasContent(next) && changedShare(last, next) > 0.0005 ? changes + 1 : 0;
-                last = next;
-                return changes >= 2;
-            },
-            40000, 0);
+        // It plays: its picture (the recording's own running clock) keeps
+        // changing; and the recorded chat shows.
+        QImage last;
+        const bool playing = keepsChanging(names::replayRoom, 0.0005, 40000, &last);
         EXPECT_TRUE(playing) << "the replay's picture does not move";
         QStringList chat;
         const bool chatShown = waitUntil(

@@ -1,17 +1,22 @@
 #include "KWONetworkDecetor.h"
+#include "NetWorkMonitorThreadByTcpSocket.h"
 
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWaitCondition>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
 
 using testsupport::qstr;
@@ -54,6 +59,60 @@ private:
     QTcpSocket m_filler;
 };
 
+// A name server that never answers: each lookup hangs until the test lets
+// it go (at the latest when the resolver goes).
+class HangingResolver
+{
+public:
+    ~HangingResolver() { letGo(); }
+
+    HostLookup::Resolver resolver() const
+    {
+        const std::shared_ptr<State> state = m_state;
+        return [state](const QString &) {
+            ++state->started;
+            QMutexLocker locker(&state->mutex);
+            while (!state->open)
+                state->opened.wait(&state->mutex);
+            return QList<QHostAddress>();
+        };
+    }
+    int started() const { return m_state->started.load(); }
+    void letGo()
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->open = true;
+        m_state->opened.wakeAll();
+    }
+
+private:
+    struct State {
+        QMutex mutex;
+        QWaitCondition opened;
+        bool open = false;
+        std::atomic<int> started{0};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// One probe run with its resolver; the probe is ended before it goes, even
+// when a check failed while it still waited on a hanging lookup.
+struct ProbeRun {
+    ProbeRun(quint16 port, int timeoutMs)
+        : probe(QStringLiteral("probe.test"), port, timeoutMs)
+        , results(&probe, &NetWorkMonitorThreadByTcpSocket::resultReady)
+    {
+    }
+    ~ProbeRun()
+    {
+        hanging.letGo();
+        probe.wait();
+    }
+    HangingResolver hanging;
+    NetWorkMonitorThreadByTcpSocket probe;
+    QSignalSpy results;
+};
+
 // A detector whose probe host is a TCP server of the test.
 class KWONetworkDecetorTest : public ::testing::Test
 {
@@ -76,6 +135,12 @@ protected:
     QString silentIni(const SilentHost &host)
     {
         return qstr(dir.write("silent.ini", "[Host]\nprobeHost=127.0.0.1\nprobePort=" + std::to_string(host.port()) + "\n"));
+    }
+
+    // The test server under a host name, which the probe must look up.
+    QString namedIni(const QString &host)
+    {
+        return qstr(dir.write("named.ini", "[Host]\nprobeHost=" + host.toStdString() + "\nprobePort=" + std::to_string(port) + "\n"));
     }
 
     static QList<bool> values(const QSignalSpy &spy)
@@ -175,6 +240,72 @@ TEST_F(KWONetworkDecetorTest, DestroyedWhileAProbeRunsEndsCleanly)
     delete detector;
     // The probe's wait ends meanwhile; nothing may crash when it does.
     waitUntil([] { return false; }, 600);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KWONetworkDecetorTest, ProbeReportsWithinItsTimeOutWhateverTheLookupDoes)
+{
+    struct Case {
+        const char *name;
+        QString host;
+        HostLookup::Resolver resolver; // empty: the system's, unless it hangs
+        bool hangs;
+        bool online;
+    };
+    const auto loopback = [](const QString &) { return QList<QHostAddress>{QHostAddress::LocalHost}; };
+    const auto nothing = [](const QString &) { return QList<QHostAddress>(); };
+    const QList<Case> cases = {
+        {"answered by the resolver", QStringLiteral("probe.test"), loopback, false, true},
+        {"looked up by the system", QStringLiteral("localhost"), {}, false, true},
+        {"unknown to the resolver", QStringLiteral("probe.test"), nothing, false, false},
+        {"resolver that never answers", QStringLiteral("probe.test"), {}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HangingResolver hanging;
+
+        // The background probe, then checkNetwork on the caller's thread.
+        KWONetworkDecetor detector(nullptr, namedIni(c.host));
+        detector.setProbeIntervalMs(10);
+        detector.setProbeTimeoutMs(300);
+        detector.setResolver(c.hangs ? hanging.resolver() : c.resolver);
+        QSignalSpy state(&detector, &KWONetworkDecetor::sglNetWorkState);
+        ASSERT_TRUE(waitUntil([&] { return state.size() >= 2; }, 30000));
+        EXPECT_EQ(values(state).mid(0, 2), (QList<bool>{c.online, c.online}));
+        EXPECT_EQ(detector.checkNetwork(300), c.online);
+        if (c.hangs) {
+            EXPECT_GE(hanging.started(), 3);
+        }
+    }
+}
+
+TEST_F(KWONetworkDecetorTest, ReleaseWhileTheLookupHangsEndsTheProbe)
+{
+    // A probe allowed ten minutes: only the request to stop can end it in time.
+    ProbeRun run(port, 600000);
+    run.probe.setResolver(run.hanging.resolver());
+    run.probe.start();
+    ASSERT_TRUE(waitUntil([&] { return run.hanging.started() == 1; }));
+    run.probe.requestInterruption();
+    ASSERT_TRUE(run.probe.wait(30000));
+    ASSERT_EQ(run.results.size(), 1);
+    EXPECT_FALSE(run.results.at(0).at(0).toBool());
+
+    // The detector asks its running probe to stop when it goes; the
+    // lookup's late answer then reaches nobody.
+    HangingResolver hanging;
+    auto *detector = new KWONetworkDecetor(nullptr, namedIni(QStringLiteral("probe.test")));
+    detector->setProbeIntervalMs(10);
+    detector->setProbeTimeoutMs(600000);
+    detector->setResolver(hanging.resolver());
+    QSignalSpy state(detector, &KWONetworkDecetor::sglNetWorkState);
+    ASSERT_TRUE(waitUntil([&] { return hanging.started() == 1; }));
+    delete detector;
+    hanging.letGo();
+    EXPECT_TRUE(state.isEmpty());
 }
 
 } // namespace

@@ -314,24 +314,30 @@ TEST_F(LiveManagerTest, ReleaseEndsWhatIsUnderWay)
 {
     withSubGroup();
     login();
-    ASSERT_TRUE(harness.sim().addRoute(route("/live/getResources", kRoomResources, "", "\"delayMs\":1500")));
+    // The replies are held long enough that the release comes while they
+    // are under way, also on a busy machine.
+    const std::string held = "\"delayMs\":5000";
+    ASSERT_TRUE(harness.sim().addRoute(route("/live/getResources", kRoomResources, "", held)));
     ASSERT_TRUE(harness.sim().addRoute(route(
-        "/live/getTempResources", liveReply("rtc_tencent", "[" + rtcResource("1700", "t-s-1", 1) + "]"), "",
-        "\"delayMs\":1500")));
+        "/live/getTempResources", liveReply("rtc_tencent", "[" + rtcResource("1700", "t-s-1", 1) + "]"), "", held)));
     ASSERT_TRUE(harness.sim().addRoute(route("/room/setMixStream", failure("busy"))));
     RYL::RyTempLiveParam param;
     param.scopeRoomId = 880001;
     live->initialize();
     live->initTempLiveEngine(param);
     live->setMixStream();
+    // The mix-stream worker makes its attempt from a thread of its own, which
+    // on a busy machine may start well after the resource requests are out;
+    // the attempt waits behind them for a free HTTP worker.
     ASSERT_TRUE(waitFor([&] {
         return requests("/live/getResources").size() == 1 && requests("/live/getTempResources").size() == 1;
     }));
+    ASSERT_TRUE(waitForLog({"[MOD=http][requestUrl=", "/room/setMixStream?"}));
     live->release();
 
-    ASSERT_TRUE(waitForLog({"[EV=getRoomResource][stage=released]"}));
-    ASSERT_TRUE(waitForLog({"[EV=getTempGroupJoinParm]", "[res=released]"}));
-    ASSERT_TRUE(waitForLog({"[EV=setmixstream callback]"}));
+    ASSERT_TRUE(waitForLog({"[EV=getRoomResource][stage=released]"}, 30000));
+    ASSERT_TRUE(waitForLog({"[EV=getTempGroupJoinParm]", "[res=released]"}, 30000));
+    ASSERT_TRUE(waitForLog({"[EV=setmixstream callback]"}, 30000));
     EXPECT_TRUE(events.events().empty());
     EXPECT_EQ(live->getLiveEngine(), nullptr);
     EXPECT_EQ(live->getTempLiveEngine(), nullptr);
