@@ -422,7 +422,7 @@ void LivingRoom::closeAllInteractWidgets(bool force)
 void LivingRoom::closePopupCards(bool force)
 {
     m_microphoneWidget->hide();
-    delete m_voteResultWidget.data();
+    closeVoteResult();
     if (force && m_signInWidget) {
         m_signInWidget->close();
         delete m_signInWidget.data();

@@ -265,6 +265,9 @@ private:
     void closeCheckProblemWidget();
     void onQuestionPageReload();
     void hideVoiceScoreWidget();
+    // A new card takes the place of the vote statistics, so that one dark
+    // mask covers the room at a time.
+    void closeVoteResult();
     void createPraiseWidget();
     bool isRecordedLessonOver() const;
     bool loadingPageEnd();

@@ -79,6 +79,7 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
         m_loadingPage->close();
         delete m_loadingPage.data();
     }
+    closeVoteResult();
     m_loadingPage = new ALoadingPage(m_mainbackWidget);
     m_loadingPage->setFixedSize(m_mainbackWidget->size());
     m_loadingPage->move(0, 0);
@@ -218,6 +219,7 @@ void LivingRoom::onVoteStart(QJsonValue jsonValue)
         delete m_answerWidget.data();
     }
     beforeInteractWidgetPopup();
+    closeVoteResult();
     m_answerWidget = new NormalAnswerWidget(m_mainbackWidget);
     const QRect video = videoRect();
     m_answerWidget->setFixedSize(video.size());
@@ -246,7 +248,7 @@ void LivingRoom::OnVoteEnd(QJsonValue data)
     if (!submitted && m_controller)
         m_controller->getLocalComboData(interactLogId, prop("qvzStudentId"));
 
-    delete m_voteResultWidget.data();
+    closeVoteResult();
     m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
     m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
     m_voteResultWidget->setMyChoiceVisible(true);
@@ -266,6 +268,7 @@ void LivingRoom::OnRedPacket(QJsonValue data)
     setProp("packetInteractLogId", asText(packet.value(QStringLiteral("interactLogId"))));
     setProp("packetRoomId", asText(packet.value(QStringLiteral("roomId"))));
 
+    closeVoteResult();
     delete m_redPacketWidget.data();
     m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
     connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
@@ -355,6 +358,7 @@ void LivingRoom::onShowSign()
         delete m_signInWidget.data();
     }
     beforeInteractWidgetPopup();
+    closeVoteResult();
     m_signInWidget = new SignInWidget(m_mainbackWidget);
     m_signInWidget->setFixedSize(m_mainbackWidget->size());
     connect(m_signInWidget, &SignInWidget::sigAddDot, this, &LivingRoom::sigAddDot);

@@ -21,6 +21,7 @@
 #include "LivingRoomTitle.h"
 #include "SignInWidget.h"
 #include "VideoUser.h"
+#include "VoteResultWidget.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -74,6 +75,7 @@ void LivingRoom::slotFinalPkResult(QJsonObject data)
         }
     }
     beforeInteractWidgetPopup();
+    closeVoteResult();
     m_pkEndWidget = new APkEndWidget(m_mainbackWidget);
     m_pkEndWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
     m_pkEndWidget->setStudentInfo(teammates);
@@ -89,8 +91,14 @@ void LivingRoom::hideVoiceScoreWidget()
     delete m_voiceScoreWidget.data();
 }
 
+void LivingRoom::closeVoteResult()
+{
+    delete m_voteResultWidget.data();
+}
+
 void LivingRoom::createPraiseWidget()
 {
+    closeVoteResult();
     delete m_praiseWidget.data();
     if (m_roomSkin == 0)
         m_praiseWidget = new ACartoonPraiseWidget(m_mainbackWidget);

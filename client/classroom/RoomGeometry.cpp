@@ -20,10 +20,17 @@ QRect RoomGeometry::fit16by9(const QSize &area)
     return QRect(0, (h - v) / 2, w, v);
 }
 
-RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size)
+RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size, int minRight)
 {
     Sit sit;
     sit.left = fourThirdsOf(size.height());
+    sit.leftHeight = size.height();
+    // A window near its smallest width is too narrow for the 4:3 rule: the
+    // column would be drawn over the courseware, so the courseware gives way.
+    if (size.width() - sit.left < minRight) {
+        sit.left = qMax(0, size.width() - minRight);
+        sit.leftHeight = qMin(size.height(), static_cast<int>(std::lround(sit.left * 0.75)));
+    }
     sit.right = size.width() - sit.left;
     sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
     return sit;
@@ -51,6 +58,7 @@ RoomGeometry::Sit RoomGeometry::replayNormalSit(const QSize &size)
 {
     Sit sit;
     sit.left = fourThirdsOf(size.height()) - 1;
+    sit.leftHeight = size.height();
     sit.right = size.width() - sit.left;
     sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
     return sit;
@@ -67,6 +75,7 @@ RoomGeometry::Sit RoomGeometry::replayCartoonSit(const QSize &size)
 {
     Sit sit;
     sit.left = fourThirdsOf(size.height() - 40);
+    sit.leftHeight = size.height() - 40;
     sit.right = size.width() - (sit.left + 60);
     sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
     return sit;

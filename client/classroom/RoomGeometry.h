@@ -11,12 +11,14 @@ class RoomGeometry
 {
 public:
     // A sit layout: the left (courseware) width, the right column's width and
-    // the size of the videos at the top of the right column (4:3).
+    // the size of the videos at the top of the right column (4:3); the left
+    // part's (courseware's) height.
     struct Sit
     {
         int left = 0;
         int right = 0;
         QSize column;
+        int leftHeight = 0;
     };
     // A stand layout: the video, the bottom bar and the chat list over it.
     struct Stand
@@ -26,8 +28,10 @@ public:
         QRect chat;
     };
 
-    // Live sit: L = H x 4 / 3 rounded, R = W - L.
-    static Sit liveSit(const QSize &size);
+    // Live sit: L = H x 4 / 3 rounded, R = W - L. Where that leaves the right
+    // column less than minRight, the column gets minRight and the left part
+    // what remains, kept 4:3 (leftHeight below H).
+    static Sit liveSit(const QSize &size, int minRight = 0);
     // Live stand with a chat list chatWidth wide: the bar's lower edge and the
     // list 24 px inside the video's lower and right edges.
     static Stand liveStand(const QSize &size, int chatWidth);

@@ -152,6 +152,11 @@ QWidget *ARedPacketWidget::buildOpeningMovie()
     m_packetMovie->setScaledContents(true);
     auto *cell = new QWidget;
     cell->setFixedHeight(m_countdownMovie->height());
+    // The packet is drawn in the cell, its picture scaled to the cell's
+    // height with its own proportions.
+    const QSize packet = m_packetMovie->size();
+    if (packet.height() > cell->height())
+        m_packetMovie->setFixedSize(packet.scaled(QSize(packet.width(), cell->height()), Qt::KeepAspectRatio));
     auto *cellGrid = new QGridLayout(cell);
     cellGrid->setContentsMargins(0, 0, 0, 0);
     cellGrid->addWidget(m_countdownMovie, 0, 0, Qt::AlignCenter);

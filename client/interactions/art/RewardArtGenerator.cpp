@@ -242,13 +242,24 @@ bool redPacketPictures(const QString &root)
         rock.append(redPacket(packet, angle, 0));
     ok &= artkit::saveApng(root, dir + "apng/get.png", packet, frames(rock, 150), 0);
 
-    // The opening: a large card whose lid lifts, once.
+    // The opening, once. The overlay lays its rows over this picture: the
+    // result row 116 to 164 px from the top, the cell of the packet to click
+    // 202 to 402, the prompt below. The packet is drawn where the packet to
+    // click was, at its size; as its lid lifts a light card rises behind it
+    // to carry the result row. The first frame, shown while the packet is
+    // clicked, is empty.
     const QSize open(440, 540);
-    QVector<QImage> opening;
+    const QRect cell((open.width() - 154) / 2, 202, 154, 200);
+    QVector<QImage> opening{canvas(open.width(), open.height())};
     for (int step = 0; step <= 5; ++step) {
         QImage image = canvas(open.width(), open.height());
         QPainter p(&image);
-        p.drawImage(QRect(20, 60, 400, 460), redPacket(QSize(400, 460), 0, step / 5.0));
+        p.setRenderHint(QPainter::Antialiasing);
+        const int cardTop = 250 - (250 - 100) * step / 5;
+        p.setPen(QPen(QColor("#F5C26B"), 3));
+        p.setBrush(QColor("#FFF4D6"));
+        p.drawRoundedRect(QRectF(100, cardTop, 240, 150), 12, 12);
+        p.drawImage(cell, redPacket(packet, 0, step / 5.0));
         opening.append(image);
     }
     ok &= artkit::saveApng(root, dir + "apng/red_packet_open.png", open, frames(opening, 90), 1);

@@ -110,10 +110,10 @@ TEST(NormalSitRoom, PictureStepShowsThePlayersUnlessANewerStatusCame)
     EXPECT_EQ(courseware.parentWidget(), sit.coursewareVideo());
     EXPECT_EQ(camera.size(), QSize(263, 197));
     // The views follow the videos' sizes.
-    room.resize(1000, 600);
+    room.resize(1400, 810);
     QCoreApplication::processEvents();
-    EXPECT_EQ(courseware.size(), QSize(800, 600));
-    EXPECT_EQ(camera.size(), QSize(200, 150));
+    EXPECT_EQ(courseware.size(), QSize(1080, 810));
+    EXPECT_EQ(camera.size(), QSize(320, 240));
 
     sit.setLiveStatus(2);
     EXPECT_FALSE(courseware.isVisible());

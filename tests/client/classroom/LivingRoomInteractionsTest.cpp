@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 class LivingRoomTestAccess
@@ -516,6 +517,69 @@ TEST_F(LivingRoomInteractionsTest, InteractionRankingAndPraiseBoardStartAndEnd)
         Access::praiseEnd(*window);
         EXPECT_TRUE(board.isNull());
         EXPECT_FALSE(controller->isPraisePolling());
+    }
+}
+
+TEST_F(LivingRoomInteractionsTest, ANewCardTakesThePlaceOfTheVoteStatisticsSoThatOneMaskShows)
+{
+    open();
+    const auto masks = [this]() {
+        QStringList shown;
+        for (QWidget *w : back()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible()
+                && (qobject_cast<VoteResultWidget *>(w) || qobject_cast<NormalAnswerWidget *>(w)
+                    || qobject_cast<SignInWidget *>(w) || qobject_cast<ARedPacketWidget *>(w)
+                    || qobject_cast<ALoadingPage *>(w)))
+                shown << w->metaObject()->className();
+        return shown;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(LivingRoom &)> open;
+    } cards[] = {
+        {"voteCard",
+         [](LivingRoom &w) -> QWidget * {
+             w.onVoteStart(QJsonObject{{"interactLogId", "2"}, {"templateCode", "VOTE_TEMPLATE_2"}, {"questionId", 5}});
+             return Access::answer(w);
+         }},
+        {"praiseBoard",
+         [](LivingRoom &w) -> QWidget * {
+             Access::praiseStart(w);
+             return Access::praise(w);
+         }},
+        {"redPacket",
+         [](LivingRoom &w) -> QWidget * {
+             Access::redPacket(w, QJsonObject{{"interactLogId", 4401}, {"roomId", 770001}});
+             return Access::redPacketWidget(w);
+         }},
+        {"signIn",
+         [](LivingRoom &w) -> QWidget * {
+             qApp->setProperty("signCloseTime", QDateTime::currentMSecsSinceEpoch() + 600000);
+             Access::sign(w);
+             return Access::signIn(w);
+         }},
+        {"question",
+         [](LivingRoom &w) -> QWidget * {
+             Access::exerciseSend(w, QJsonObject{{"interactType", 2}, {"exciseId", 301}, {"exciseLogId", 99001}});
+             return Access::loadingPage(w);
+         }},
+    };
+    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    for (const auto &card : cards) {
+        SCOPED_TRACE(card.name);
+        window->closeAllInteractWidgets(true);
+        Access::voteEnd(*window, QJsonObject{{"interactLogId", "880123456789"}});
+        QPointer<VoteResultWidget> stats = Access::voteResult(*window);
+        ASSERT_TRUE(waitUntil([&] { return stats && stats->isVisible(); })) << "shown with the statistics";
+
+        QPointer<QWidget> opened = card.open(*window);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(stats.isNull()) << "the statistics give way to the new card";
+        EXPECT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }));
+        EXPECT_LE(masks().size(), 1) << masks().join(", ").toStdString();
+        EXPECT_TRUE(window->grab().save(artefacts + "/newCardOverVoteStatistics-" + card.name + ".png"));
     }
 }
 

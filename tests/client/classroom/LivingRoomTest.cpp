@@ -18,6 +18,9 @@
 #include "LivingRoomController.h"
 #include "LivingRoomTitle.h"
 #include "NormalRoom.h"
+#include "NormalSitRoom.h"
+#include "KWOOpenGLWidget.h"
+#include "AChatListWidget.h"
 #include "NormalAnswerWidget.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
@@ -71,6 +74,11 @@ public:
 namespace {
 
 using testsupport::waitUntil;
+
+std::string text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 const char *const kProperties[] = {
     "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "groupName", "classCode",
@@ -485,6 +493,47 @@ TEST_F(LivingRoomTest, SitLayoutWaitsForTheScreenStreamAndPlayerStatesMapToLiveS
     for (const auto &c : states) {
         window->slotOnPendraStatusChanged(c.player);
         EXPECT_EQ(layout()->liveStatus(), c.live) << c.player;
+    }
+}
+
+TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSmallestWindow)
+{
+    Lesson sit;
+    sit.liveMode = 302;
+    ASSERT_TRUE(open(sit));
+    window->resetUi();
+    ASSERT_EQ(window->sitLayout(), 1);
+    NormalSitRoom *room = window->normalRoom()->sitRoom();
+    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
+        const QString name = QStringLiteral("livingRoomSit-%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        window->resize(size);
+        window->show();
+        QApplication::processEvents();
+        const auto inRoom = [room](const QWidget *w) { return QRect(w->mapTo(room, QPoint(0, 0)), w->size()); };
+        const QRect courseware = inRoom(room->coursewareVideo());
+        const QRect teacher = inRoom(room->teacherVideo());
+        const QRect chat = inRoom(room->chatContainer());
+        const QRect bar = inRoom(room->bottomBar());
+        const QRect all = room->rect();
+        // Nothing lies over anything else, and everything lies inside the room.
+        EXPECT_FALSE(courseware.intersects(chat)) << text(courseware) << " " << text(chat);
+        EXPECT_FALSE(courseware.intersects(teacher)) << text(courseware) << " " << text(teacher);
+        EXPECT_FALSE(teacher.intersects(chat)) << text(teacher) << " " << text(chat);
+        for (const QRect &r : {courseware, teacher, chat})
+            EXPECT_TRUE(all.contains(r)) << text(r);
+        EXPECT_TRUE(courseware.contains(bar)) << text(bar);
+        // The courseware stays 4:3, the chat gets the room it needs, and
+        // the teacher's tile is as wide as the column and 4:3.
+        EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
+        EXPECT_GE(chat.width(), room->chatList()->parentWidget()->minimumSizeHint().width()) << text(chat);
+        EXPECT_GE(teacher.width(), chat.width()) << text(teacher);
+        EXPECT_EQ(teacher.height(), teacher.width() * 3 / 4) << text(teacher);
+        const QImage shot = window->grab().toImage();
+        EXPECT_EQ(shot.size(), size);
+        EXPECT_TRUE(shot.save(artefacts + "/" + name + ".png"));
     }
 }
 

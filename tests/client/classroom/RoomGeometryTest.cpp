@@ -50,19 +50,32 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
         QSize size;
         int left, right;
         QSize column;
+        int leftHeight;
     };
+    const auto live = [](const QSize &size) { return RoomGeometry::liveSit(size); };
+    // A column that needs 264 px.
+    const auto liveColumn264 = [](const QSize &size) { return RoomGeometry::liveSit(size, 264); };
     const Case cases[] = {
-        {&RoomGeometry::liveSit, {1220, 718}, 957, 263, {263, 197}},
-        {&RoomGeometry::liveSit, {1220, 719}, 959, 261, {261, 195}},  // 958.67 rounds up
-        {&RoomGeometry::liveSit, {1000, 600}, 800, 200, {200, 150}},
-        {&RoomGeometry::replayNormalSit, {1220, 718}, 956, 264, {264, 198}},
-        {&RoomGeometry::replayCartoonSit, {1220, 718}, 904, 256, {256, 192}},
+        {live, {1220, 718}, 957, 263, {263, 197}, 718},
+        {live, {1220, 719}, 959, 261, {261, 195}, 719},  // 958.67 rounds up
+        {live, {1000, 600}, 800, 200, {200, 150}, 600},
+        // The rule leaves the column enough room: it holds.
+        {liveColumn264, {1434, 810}, 1080, 354, {354, 265}, 810},
+        {liveColumn264, {1221, 718}, 957, 264, {264, 198}, 718},
+        // Too narrow for the rule: the column keeps its width and the left
+        // part, 4:3, takes what remains.
+        {liveColumn264, {1220, 718}, 956, 264, {264, 198}, 717},
+        {liveColumn264, {1014, 708}, 750, 264, {264, 198}, 563},
+        {liveColumn264, {200, 708}, 0, 200, {200, 150}, 0},
+        {&RoomGeometry::replayNormalSit, {1220, 718}, 956, 264, {264, 198}, 718},
+        {&RoomGeometry::replayCartoonSit, {1220, 718}, 904, 256, {256, 192}, 678},
     };
     for (const Case &c : cases) {
         const RoomGeometry::Sit s = c.place(c.size);
         EXPECT_EQ(s.left, c.left) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(s.right, c.right) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(s.column, c.column) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(s.leftHeight, c.leftHeight) << c.size.width() << "x" << c.size.height();
     }
 }
 

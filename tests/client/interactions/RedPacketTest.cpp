@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 #include "HostedHttpOperator.h"
@@ -315,4 +316,105 @@ TEST_F(RedPacket, OverlayDeletedWhileItsAnswerIsUnderWay)
     ASSERT_TRUE(waitUntil([&] { return answers().size() == 1; }, 5000));
     QTest::qWait(400);   // the reply has come and found no one
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+}
+
+namespace {
+
+// The packet's own reds, as drawn.
+bool isPacketRed(QRgb c)
+{
+    return qRed(c) > 170 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+int packetRedIn(const QImage &image, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += image.rect().contains(x, y) && isPacketRed(image.pixel(x, y));
+    return n;
+}
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QRect within(const QWidget *w, const QWidget *ancestor)
+{
+    return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+// With the shipped pictures, over a white classroom at its smallest and its
+// usual size: the packet to click fits the cell the layout gives it, the
+// prompt below it and the result row above it stay clear of the packet, and
+// the result's brown figures stand on a light ground.
+TEST(RedPacketPictures, PacketFitsItsCellAndTheRowsStayClearOfIt)
+{
+    QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
+    const QString artefacts = QStringLiteral(KWO_REWARDS_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    for (const QSize area : {QSize(1014, 708), QSize(1424, 800)}) {
+        const QString size = QStringLiteral("%1x%2").arg(area.width()).arg(area.height());
+        SCOPED_TRACE(size.toStdString());
+        QWidget room;
+        room.setObjectName(QStringLiteral("room"));
+        room.setAttribute(Qt::WA_StyledBackground, true);
+        room.setStyleSheet(QStringLiteral("QWidget#room{background:#FFFFFF;}"));
+        room.resize(area);
+        auto *packet = new ARedPacketWidget(&room);
+        packet->resize(area);
+        packet->setResultShowTime(600000);
+        room.show();
+        packet->show();
+        packet->startAnimation(false);
+        ASSERT_TRUE(waitUntil([&] { return packet->packetMovie()->isVisible(); }, 10000));
+        QApplication::processEvents();
+
+        const QRect cell = within(packet->packetMovie()->parentWidget(), &room);
+        const QRect movie = within(packet->packetMovie(), &room);
+        const QRect resultArea = within(packet->resultStack()->parentWidget(), &room);
+        EXPECT_TRUE(cell.contains(movie)) << movie.height() << " in " << cell.height();
+        QImage shot = room.grab().toImage();
+        EXPECT_TRUE(shot.save(artefacts + "/redPacketClick-" + size + ".png"));
+        EXPECT_EQ(packetRedIn(shot, within(packet->promptLabel(), &room)), 0) << "快来点点吧 over the packet";
+        EXPECT_EQ(packetRedIn(shot, resultArea), 0) << "the packet reaches into the result row";
+
+        packet->onGetRedPacketFinished(true, 2);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return packet->resultStack()->isVisible()
+                       && packet->promptLabel()->styleSheet().contains(QStringLiteral("255)"));
+            },
+            10000));
+        QApplication::processEvents();
+        shot = room.grab().toImage();
+        EXPECT_TRUE(shot.save(artefacts + "/redPacketResult-" + size + ".png"));
+        const QRect prompt = within(packet->promptLabel(), &room);
+        const QRect row = within(packet->resultStack(), &room);
+        EXPECT_EQ(packet->promptLabel()->text(), QStringLiteral("恭喜你获得"));
+        EXPECT_EQ(packetRedIn(shot, prompt), 0) << "恭喜你获得 over the packet";
+        EXPECT_EQ(packetRedIn(shot, row), 0) << "the result row over the packet";
+        // The ground just left of the "+" sign, against the figures' brown.
+        const QLabel *plus = nullptr;
+        for (QLabel *label : packet->resultStack()->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("+"))
+                plus = label;
+        ASSERT_NE(plus, nullptr);
+        const QPoint ground = within(plus, &room).topLeft() + QPoint(-3, plus->height() / 2);
+        EXPECT_GE(contrast(shot.pixel(ground), qRgb(0x8E, 0x4C, 0x24)), 4.5)
+            << QColor(shot.pixel(ground)).name().toStdString();
+    }
 }
