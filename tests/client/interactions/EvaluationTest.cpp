@@ -405,6 +405,10 @@ TEST_F(EvaluationDialog, TheLecturerPageKeepsItsPartsApart)
             EXPECT_GE(level.top(), name.bottom() + 1 + 20 + 38 + 20) << tag.toStdString();
             EXPECT_TRUE(page->rect().contains(inPage(page->submitButton())) || !chosen) << tag.toStdString();
             EXPECT_TRUE(dialog.rect().contains(QRect(page->mapTo(&dialog, QPoint()), page->size()))) << tag.toStdString();
+            // The tutor's card peeking out beside the page stays inside the dialog.
+            ASSERT_TRUE(dialog.tweenCard()->isVisible());
+            EXPECT_TRUE(dialog.rect().contains(dialog.tweenCard()->geometry()))
+                << tag.toStdString() << ": the tutor's card runs out of the dialog";
         }
     }
 }
