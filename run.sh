@@ -8,7 +8,8 @@
 # Settings (environment): KWO_BUILD_DIR (build folder), KWO_RUN_SKIP_BUILD=1
 # (use the programs as built), KWO_DEMO_DIR (the run's folder, default
 # <build>/demo), KWO_RUN_PLATFORM (RTC back end of the demo lesson, default
-# rtc_tencent), KWO_RUN_LESSON (lesson script), KWO_RUN_SCENARIO (a script
+# rtc_tencent), KWO_RUN_LAYOUT (room layout of the demo lesson: sit, the
+# default, stand, cartoon_sit or cartoon_stand), KWO_RUN_LESSON (lesson script), KWO_RUN_SCENARIO (a script
 # for the simulated classroom), KWO_AUTOMATION (the client's automation
 # socket, handed on to the client only).
 set -euo pipefail
@@ -220,22 +221,33 @@ rm -rf "$routes"
 JSON
 )
 
-# KWO_RUN_PLATFORM picks the RTC back end of the demo lesson's live
-# resources: rtc_tencent (the demo routes' own) or the name of a route
-# folder under tools/school-sim/demo/platforms/ read after them.
-platform="${KWO_RUN_PLATFORM:-rtc_tencent}"
-case "$platform" in
-  *[!a-z0-9_]*|"") echo "run.sh: KWO_RUN_PLATFORM must be a platform name such as rtc_huawei" >&2; exit 2 ;;
-esac
 data_dirs=(--data "$root/tools/school-sim/data" --data "$root/tools/school-sim/demo/routes")
-if [ "$platform" != "rtc_tencent" ]; then
-  platform_dir="$root/tools/school-sim/demo/platforms/$platform"
-  if [ ! -d "$platform_dir" ]; then
-    echo "run.sh: no demo data for the platform $platform ($platform_dir)" >&2
+# add_demo_folder KIND SETTING VALUE DEFAULT EXAMPLE: the route folder
+# tools/school-sim/demo/KIND/VALUE is read after the demo routes, unless
+# VALUE is DEFAULT (the demo routes' own); a VALUE that is not a plain name,
+# or names no folder, ends the run.
+add_demo_folder() {
+  local kind="$1" setting="$2" value="$3" default="$4" example="$5"
+  case "$value" in
+    *[!a-z0-9_]*|"") echo "run.sh: $setting must be a ${kind%s} name such as $example" >&2; exit 2 ;;
+  esac
+  [ "$value" = "$default" ] && return 0
+  local dir="$root/tools/school-sim/demo/$kind/$value"
+  if [ ! -d "$dir" ]; then
+    echo "run.sh: no demo data for the ${kind%s} $value ($dir)" >&2
     exit 2
   fi
-  data_dirs+=(--data "$platform_dir")
-fi
+  data_dirs+=(--data "$dir")
+}
+# KWO_RUN_PLATFORM picks the RTC back end of the demo lesson's live
+# resources: rtc_tencent (the demo routes' own) or the name of a route
+# folder under tools/school-sim/demo/platforms/.
+platform="${KWO_RUN_PLATFORM:-rtc_tencent}"
+add_demo_folder platforms KWO_RUN_PLATFORM "$platform" rtc_tencent rtc_huawei
+# KWO_RUN_LAYOUT shows the demo lesson in another room layout: sit (the
+# demo routes' own, 4:3), stand (16:9), cartoon_sit or cartoon_stand, the
+# name of a route folder under tools/school-sim/demo/layouts/.
+add_demo_folder layouts KWO_RUN_LAYOUT "${KWO_RUN_LAYOUT:-sit}" sit cartoon_sit
 data_dirs+=(--data "$routes")
 
 # The server's control paths (routes, recorded requests) answer only with

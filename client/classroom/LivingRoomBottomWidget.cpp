@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -108,6 +109,11 @@ void LivingRoomBottomWidget::setupUi(bool isSit)
     m_markBtn->setObjectName(QStringLiteral("bottomMarkBtn"));
     m_markBtn->setFixedSize(40, 40);
     m_markBtn->setFocusPolicy(Qt::NoFocus);
+    // The button's pictures come with the bar's own style file, so that the
+    // bar shows them in whichever window holds it.
+    QFile style(QStringLiteral("qssDir:/bottombar/livingRoomBottom.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        m_markBtn->setStyleSheet(QString::fromUtf8(style.readAll()));
     connect(m_markBtn, &QPushButton::clicked, this, &LivingRoomBottomWidget::slotBtnClicked);
 
     auto *row = new QHBoxLayout(this);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <functional>
 
 namespace {
 
@@ -54,6 +58,57 @@ QFont familyFont(const QString &family, int pixelSize)
         font.setFamily(family);
     font.setPixelSize(pixelSize);
     return font;
+}
+
+// The row's places: the date box sits at the layout's top-left margins; in it
+// the number badge at (0, 0) and the date at (11, 12); the current lesson's
+// corner triangle covers the points x + y < 44 of the row.
+constexpr int kRowLeft = 6;
+constexpr int kRowTop = 9;
+constexpr int kBoxWidth = 66;
+constexpr QSize kBadgeSize(26, 18);
+constexpr int kBadgeRightPadding = 10;
+constexpr QPoint kDatePlace(11, 12);
+constexpr int kDateHeight = 23;
+constexpr int kTriangleSide = 44;
+constexpr QRect kCornerNumber(0, 10, 23, 14);
+constexpr int kSmallestText = 8;
+
+// The largest pixel size from the font's own down at which the metrics
+// satisfy `fits` (the smallest tried when none does): the places stay, the
+// text is sized to them.
+int fittedPixelSize(QFont font, const std::function<bool(const QFontMetrics &)> &fits)
+{
+    int size = font.pixelSize();
+    for (; size > kSmallestText; --size) {
+        font.setPixelSize(size);
+        if (fits(QFontMetrics(font)))
+            break;
+    }
+    return size;
+}
+
+// The date, left-aligned and vertically centred in its label, fits when it
+// stays inside the box, its ink starts below the badge and its top-left
+// corner lies outside the corner triangle.
+bool dateFits(const QFontMetrics &metrics, const QString &text)
+{
+    const QRect ink = metrics.tightBoundingRect(text);
+    const int inkTop = kDatePlace.y() + qFloor((kDateHeight - metrics.height()) / 2.0) + metrics.ascent() + ink.top();
+    const int inkLeft = kDatePlace.x() + ink.left();
+    return kDatePlace.x() + metrics.horizontalAdvance(text) + 2 <= kBoxWidth && inkTop >= kBadgeSize.height() &&
+           (kRowLeft + inkLeft) + (kRowTop + inkTop) >= kTriangleSide;
+}
+
+// The white number, right-aligned and vertically centred in the corner
+// triangle's label, fits when its bottom-right corner stays on the green.
+bool cornerNumberFits(const QFontMetrics &metrics, const QString &text)
+{
+    const QRect ink = metrics.tightBoundingRect(text);
+    const int inkRight = kCornerNumber.right() + 1 - metrics.horizontalAdvance(text) + ink.right();
+    const int inkBottom = kCornerNumber.top() + qCeil((kCornerNumber.height() - metrics.height()) / 2.0) +
+                          metrics.ascent() + ink.bottom();
+    return metrics.horizontalAdvance(text) <= kCornerNumber.width() && inkRight + inkBottom < kTriangleSide;
 }
 
 } // namespace
@@ -98,41 +153,49 @@ void LessonItemWidget::buildRow()
     m_background = new QWidget(this);
     m_background->setStyleSheet(QStringLiteral("QWidget{background-color:#FFFFFF;border-radius:8px;}"));
     auto *layout = new QHBoxLayout(m_background);
-    layout->setContentsMargins(6, 9, 24, 19);
+    layout->setContentsMargins(kRowLeft, kRowTop, 24, 19);
     layout->setSpacing(11);
 
     // Date box: number badge, date and weekday.
     auto *dateBox = new QWidget;
-    dateBox->setFixedSize(66, 54);
+    dateBox->setFixedSize(kBoxWidth, 54);
     auto *number = new QLabel(dateBox);
     number->setTextFormat(Qt::PlainText);
-    number->setFixedSize(26, 18);
+    number->setFixedSize(kBadgeSize);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     number->setFont(familyFont(m_numberFamily, 12));
-    number->setStyleSheet(QStringLiteral(
+    const QString numberStyle = QStringLiteral(
         "QLabel{background:transparent;padding-left:0px;padding-top:0px;padding-right:10px;padding-bottom:3px;"
-        "font-size:12px;font-weight:bold;border-image:url(:/images/lessonNumBackground.png);color:#CCCCCC;}"));
+        "font-size:%1px;font-weight:bold;border-image:url(:/images/lessonNumBackground.png);color:#CCCCCC;}");
+    number->setStyleSheet(numberStyle.arg(12));
     number->setText(textOf(m_lesson, "lessonNum"));
     number->move(0, 0);
+    // A number of several digits is drawn smaller rather than cut.
+    number->ensurePolished();
+    number->setStyleSheet(numberStyle.arg(fittedPixelSize(number->font(), [&](const QFontMetrics &metrics) {
+        return metrics.horizontalAdvance(number->text()) <= kBadgeSize.width() - kBadgeRightPadding;
+    })));
     const bool hasStart = m_lesson.contains(QStringLiteral("lessonStartTime"));
     if (hasStart) {
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(timeOf(m_lesson, "lessonStartTime"));
         auto *date = new QLabel(dateBox);
         date->setTextFormat(Qt::PlainText);
-        date->move(11, 12);
-        date->setFixedHeight(23);
+        date->move(kDatePlace);
+        date->setFixedHeight(kDateHeight);
         date->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         date->setFont(familyFont(m_numberFamily, 20));
-        date->setStyleSheet(QStringLiteral("QLabel{font-size:20px;font-weight:bold;color:#333333;}"));
+        const QString dateStyle = QStringLiteral("QLabel{font-size:%1px;font-weight:bold;color:#333333;}");
+        date->setStyleSheet(dateStyle.arg(20));
         date->setText(start.toString(QStringLiteral("MM.dd")));
-        // The whole date stays inside its box: it keeps its place when it
-        // fits, moves left when the font makes it wider, and only a date
-        // wider than the box makes the box grow.
+        // The date keeps its place; where the font's digits would run past
+        // the box, over the badge above or under the current lesson's corner
+        // triangle, it is drawn at the largest size that clears them.
         date->ensurePolished();
-        const int dateWidth = date->fontMetrics().horizontalAdvance(date->text()) + 2;
-        dateBox->setFixedWidth(qMax(dateBox->width(), dateWidth));
-        date->setFixedWidth(dateWidth);
-        date->move(qMax(0, qMin(11, dateBox->width() - dateWidth)), 12);
+        const int dateSize = fittedPixelSize(
+            date->font(), [&](const QFontMetrics &metrics) { return dateFits(metrics, date->text()); });
+        date->setStyleSheet(dateStyle.arg(dateSize));
+        date->ensurePolished();
+        date->setFixedWidth(qMin(kBoxWidth - kDatePlace.x(), date->fontMetrics().horizontalAdvance(date->text()) + 2));
         auto *weekday = new QLabel(dateBox);
         weekday->setTextFormat(Qt::PlainText);
         weekday->setFixedSize(36, 14);
@@ -308,13 +371,17 @@ void LessonItemWidget::buildAnchorFrame(const QString &lessonNum)
         "QLabel{background:transparent;border-image:url(:/images/lessonAnchoringTriangle.png);border-radius:0px;}"));
     auto *number = new QLabel(badge);
     number->setTextFormat(Qt::PlainText);
-    number->move(0, 10);
-    number->setFixedSize(23, 14);
+    number->setGeometry(kCornerNumber);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     number->setFont(familyFont(m_numberFamily, 12));
-    number->setStyleSheet(
-        QStringLiteral("QLabel{background:transparent;color:#FFFFFF;font-size:12px;font-weight:bold;}"));
+    const QString style = QStringLiteral("QLabel{background:transparent;color:#FFFFFF;font-size:%1px;font-weight:bold;}");
+    number->setStyleSheet(style.arg(12));
     number->setText(lessonNum);
+    // White on the green only: a number whose corner would reach past the
+    // triangle's edge is drawn smaller.
+    number->ensurePolished();
+    number->setStyleSheet(style.arg(fittedPixelSize(
+        number->font(), [&](const QFontMetrics &metrics) { return cornerNumberFits(metrics, lessonNum); })));
     layout->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignTop);
     m_anchorFrame->setFixedSize(size());
 }

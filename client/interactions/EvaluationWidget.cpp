@@ -243,11 +243,16 @@ void EvaluationWidget::resizeEvent(QResizeEvent *event)
         const int pageWidth = m_lecturerPage->width();
         const int pageHeight = m_lecturerPage->height();
         const int pageTop = (m_lecturerLayer->height() - pageHeight) / 2;
-        const int x = (layerWidth - pageWidth) / 2 + pageWidth - m_tween->width() / 2;
+        // The card peeks out at the page's lower right, but never past the
+        // dialog's right edge: in a narrow classroom it would be cut there.
+        const int x = qMin((layerWidth - pageWidth) / 2 + pageWidth - m_tween->width() / 2,
+                           layerWidth - m_tween->width());
         int y = pageTop + pageHeight - m_tween->height();
         if (pageHeight != kPageSize.height())
             y -= 34;
-        if (x >= 0 && y >= 0 && m_tween->isVisible()) {
+        // Placed also while the dialog is not on screen yet: it gets its size
+        // before it is shown, and the card's first place is for a wide one.
+        if (x >= 0 && y >= 0 && !m_tween->isHidden()) {
             const QRect card(x, y, m_tween->width(), m_tween->height());
             m_tween->setGeometry(card);
             m_geometry->setStartValue(card);

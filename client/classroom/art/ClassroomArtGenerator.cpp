@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -112,6 +113,23 @@ void cross(QPainter &p, const QColor &c)
     p.drawLine(QPointF(17, 7), QPointF(7, 17));
 }
 
+// A bookmark ribbon with a star: the mark button's "mark this moment".
+void bookmark(QPainter &p, const QColor &c)
+{
+    p.setPen(QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(QPolygonF({QPointF(7, 5), QPointF(17, 5), QPointF(17, 19), QPointF(12, 15.5), QPointF(7, 19)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 ? 1.4 : 3.2;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(12 + radius * std::cos(angle), 10.5 + radius * std::sin(angle));
+    }
+    p.drawPolygon(star);
+}
+
 QImage volumeHandle(int side, const QColor &colour)
 {
     QImage image = canvas(side, side);
@@ -144,6 +162,7 @@ int main(int argc, char **argv)
         const QColor white(Qt::white);
         bool ok = true;
         ok &= states(root, "imageDir/bottombar/bottomVolume", 40, white, speaker);
+        ok &= states(root, "imageDir/bottombar/bottomMark", 40, white, bookmark);
         ok &= save(volumeHandle(24, white), root, "imageDir/bottombar/volumeNormal.png");
         ok &= save(volumeHandle(32, white), root, "imageDir/bottombar/volumeHover.png");
         ok &= states(root, "imageDir/roomTitle/reacquire", 24, white, refresh);

@@ -18,6 +18,7 @@
 #include <CSDKManager.h>
 #include <PopupBtn.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -334,3 +335,34 @@ TEST_F(MarkingRoom, VolumeFollowsTheSliderAndTheMarkTipShowsOncePerInstallation)
 }
 
 } // namespace
+
+// The mark button beside the volume button shows its picture over the room
+// (a white mark on a round light backing), not a blank default button.
+TEST_F(MarkingRoom, TheMarkButtonShowsItsPicture)
+{
+    QPalette dark = room->palette();
+    dark.setColor(QPalette::Window, QColor("#1E1E1E"));
+    room->setPalette(dark);
+    room->setAutoFillBackground(true);
+    QApplication::processEvents();
+    QPushButton *mark = bar->findChild<QPushButton *>(QStringLiteral("bottomMarkBtn"));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->size(), QSize(40, 40));
+    EXPECT_EQ(QImage(QStringLiteral("imageDir:/bottombar/bottomMark.png")).size(), QSize(40, 40));
+
+    const QDir shots(QStringLiteral(KWO_CLASSROOM_SCREENSHOTS));
+    QDir().mkpath(shots.path());
+    room->grab(bar->geometry()).save(shots.filePath(QStringLiteral("bottomBarMark.png")));
+    const QImage picture = room->grab(QRect(mark->mapTo(room.get(), QPoint()), mark->size())).toImage();
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            light += qGray(picture.pixel(x, y)) > 160 ? 1 : 0;
+    const double share = double(light) / (picture.width() * picture.height());
+    EXPECT_GT(share, 0.03) << "no mark drawn on the button";
+    EXPECT_LT(share, 0.5) << "a blank light square instead of the mark's picture";
+    // Its corners are the room's dark background: the round picture, not a square.
+    EXPECT_LT(qGray(picture.pixel(1, 1)), 80);
+    EXPECT_LT(qGray(picture.pixel(picture.width() - 2, picture.height() - 2)), 80);
+}

@@ -282,3 +282,99 @@ TEST(LessonItemWidget, AnchorFrameFollowsRowSize)
     EXPECT_EQ(row.anchorFrame()->size(), QSize(1000, 90));
     EXPECT_EQ(row.background()->size(), QSize(1000, 90));
 }
+
+namespace {
+
+// The drawn points of a label's text (those near its text colour), in the
+// coordinates of the row.
+QVector<QPoint> inkOf(QLabel *label, QWidget *row, const QColor &textColour)
+{
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto near = [&textColour](QRgb c) {
+        return qAlpha(c) > 96 && qAbs(qRed(c) - textColour.red()) + qAbs(qGreen(c) - textColour.green()) +
+                                         qAbs(qBlue(c) - textColour.blue()) < 150;
+    };
+    QVector<QPoint> ink;
+    const qreal ratio = image.devicePixelRatio();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixel(x, y)))
+                ink.append(label->mapTo(row, QPoint(int(x / ratio), int(y / ratio))));
+    return ink;
+}
+
+QLabel *labelWithPicture(QWidget *row, const char *picture)
+{
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (label->styleSheet().contains(QLatin1String(picture)))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+// The Part's places stay (badge at (0, 0) of the date box, date at (11, 12),
+// the corner triangle over the row's top left); the texts are sized to fit
+// them: the date clears the badge above it and the triangle, the numbers stay
+// inside their badge and inside the green of the triangle.
+TEST(LessonItemWidget, DateBadgeAndCornerNumberNeverOverlap)
+{
+    struct Case { int number; int month; int day; };
+    const Case cases[] = {{3, 3, 4}, {12, 12, 28}, {36, 10, 10}};
+    for (const Case &c : cases) {
+        QJsonObject lesson = fullLesson();
+        lesson["lessonNum"] = c.number;
+        lesson["lessonStartTime"] = localMs(2026, c.month, c.day, 18, 30);
+        LessonItemWidget row;
+        row.setLessonData(lesson);
+        row.setFixedSize(928, 90);
+        row.setAnchorVisible(true);
+        row.show();
+        QApplication::processEvents();
+        const QString number = QString::number(c.number);
+        const QString dateText = QStringLiteral("%1.%2").arg(c.month, 2, 10, QLatin1Char('0')).arg(c.day, 2, 10, QLatin1Char('0'));
+        QLabel *date = nullptr;
+        QLabel *cornerNumber = nullptr;
+        QLabel *badge = labelWithPicture(&row, "lessonNumBackground");
+        QLabel *triangle = labelWithPicture(&row, "lessonAnchoringTriangle");
+        for (QLabel *label : row.findChildren<QLabel *>()) {
+            if (label->text() == dateText)
+                date = label;
+            if (label->text() == number && label->parentWidget() == triangle)
+                cornerNumber = label;
+        }
+        ASSERT_TRUE(date && badge && triangle && cornerNumber) << number.toStdString();
+        EXPECT_EQ(date->pos(), QPoint(11, 12));
+        EXPECT_EQ(date->height(), 23);
+        EXPECT_EQ(badge->geometry(), QRect(0, 0, 26, 18));
+        EXPECT_EQ(triangle->size(), QSize(44, 44));
+        saveScreenshot(&row, QStringLiteral("lessonRowCurrent%1.png").arg(c.number));
+
+        const QRect badgeArea(badge->mapTo(&row, QPoint()), badge->size());
+        const QPoint corner = triangle->mapTo(&row, QPoint());
+        const QRect dateBox(date->parentWidget()->mapTo(&row, QPoint()), date->parentWidget()->size());
+        const QVector<QPoint> dateInk = inkOf(date, &row, QColor("#333333"));
+        ASSERT_FALSE(dateInk.isEmpty());
+        int underBadge = 0, underTriangle = 0, outsideBox = 0;
+        for (const QPoint &p : dateInk) {
+            underBadge += badgeArea.contains(p) ? 1 : 0;
+            underTriangle += (p.x() - corner.x()) + (p.y() - corner.y()) < 44 ? 1 : 0;
+            outsideBox += dateBox.contains(p) ? 0 : 1;
+        }
+        EXPECT_EQ(underBadge, 0) << dateText.toStdString() << " drawn over the number badge";
+        EXPECT_EQ(underTriangle, 0) << dateText.toStdString() << " drawn under the corner triangle";
+        EXPECT_EQ(outsideBox, 0);
+        EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(dateText)) << "the date is cut";
+
+        // The badge's number in the badge's free part (left of its 10 px
+        // right padding), the corner's number on the green of the triangle.
+        badge->ensurePolished();
+        EXPECT_LE(badge->fontMetrics().horizontalAdvance(number), 26 - 10) << number.toStdString() << " cut in its badge";
+        cornerNumber->ensurePolished();
+        EXPECT_LE(cornerNumber->fontMetrics().horizontalAdvance(number), cornerNumber->width());
+        int offGreen = 0;
+        for (const QPoint &p : inkOf(cornerNumber, &row, Qt::white))
+            offGreen += (p.x() - corner.x()) + (p.y() - corner.y()) > 43 ? 1 : 0;
+        EXPECT_EQ(offGreen, 0) << "white number " << number.toStdString() << " drawn off the green triangle";
+    }
+}

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -367,4 +370,85 @@ TEST(TweenedAnimation, FadesASnapshotOfItsTarget)
     EXPECT_FALSE(target.isVisible());
     EXPECT_TRUE(finished.wait(2000));
     EXPECT_DOUBLE_EQ(tween.widgetOpacity(), 0.0);
+}
+
+// The dialog as the classroom shows it, at the classroom's default and its
+// smallest size, before and after a level is chosen: the name stands clear
+// below the photo with the card's spacing, the question below the name, the
+// level buttons below the question, and nothing runs out of the page.
+TEST_F(EvaluationDialog, TheLecturerPageKeepsItsPartsApart)
+{
+    const QDir shots(QStringLiteral(KWO_REWARDS_SCREENSHOTS));
+    QDir().mkpath(shots.path());
+    for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
+        for (const bool chosen : {false, true}) {
+            EvaluationWidget dialog;
+            dialog.resize(size);
+            dialog.show();
+            dialog.setEvaluationInfo(data());
+            TeacherEvaluationWidget *page = dialog.lecturerPage();
+            if (chosen) {
+                click(page->levelButton(1));
+                ASSERT_TRUE(waitUntil([&] { return page->detailsContent()->isVisible(); }, 5000));
+            }
+            QApplication::processEvents();
+            const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(chosen ? "-chosen" : "");
+            dialog.grab().save(shots.filePath(QStringLiteral("evaluation-%1.png").arg(tag)));
+
+            const auto inPage = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
+            const QRect photo = inPage(page->photo());
+            const QRect name = inPage(page->nameLabel());
+            EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("李老师"));
+            EXPECT_GE(name.top() - photo.bottom() - 1, 8) << tag.toStdString() << ": the name touches the photo";
+            EXPECT_GE(name.height(), page->nameLabel()->fontMetrics().height()) << tag.toStdString() << ": the name is cut";
+            const QRect level = inPage(page->levelButton(1));
+            EXPECT_GE(level.top(), name.bottom() + 1 + 20 + 38 + 20) << tag.toStdString();
+            EXPECT_TRUE(page->rect().contains(inPage(page->submitButton())) || !chosen) << tag.toStdString();
+            EXPECT_TRUE(dialog.rect().contains(QRect(page->mapTo(&dialog, QPoint()), page->size()))) << tag.toStdString();
+            // The tutor's card peeking out beside the page stays inside the dialog.
+            ASSERT_TRUE(dialog.tweenCard()->isVisible());
+            EXPECT_TRUE(dialog.rect().contains(dialog.tweenCard()->geometry()))
+                << tag.toStdString() << ": the tutor's card runs out of the dialog";
+        }
+    }
+}
+
+// The demo lesson's school server gives the evaluation what a real lesson
+// gives: it asks for the dialog and offers tags for every level of both
+// teachers, so that the pages show the name, the question and the tags.
+TEST_F(EvaluationDialog, TheDemoLessonOffersTagsForBothTeachers)
+{
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{KWO_DEMO_ROUTES}});
+    ASSERT_TRUE(sim.ok());
+    QNetworkAccessManager network;
+    const auto post = [&](const char *path) {
+        QNetworkRequest request(QUrl(qstr(sim.url(std::string("tav/learning/studentWin/user/course/") + path))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, QByteArray("{}"));
+        waitUntil([reply] { return reply->isFinished(); }, 10000);
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer.value(QStringLiteral("data")).toObject();
+    };
+    EXPECT_TRUE(post("evaluation/pop").value(QStringLiteral("pop")).toBool()) << "the demo never asks for the dialog";
+    const QJsonObject tags = post("evaluationTag/query");
+
+    EvaluationWidget dialog;
+    dialog.resize(1434, 810);
+    dialog.show();
+    dialog.setEvaluationInfo(tags);
+    for (TeacherEvaluationWidget *page : {dialog.lecturerPage(), dialog.tutorPage()}) {
+        EXPECT_FALSE(page->nameLabel()->text().isEmpty());
+        for (int level = 1; level <= 3; ++level)
+            EXPECT_FALSE(page->tagButtons(level).isEmpty()) << "no tags of level " << level;
+    }
+    TeacherEvaluationWidget *lecturer = dialog.lecturerPage();
+    click(lecturer->levelButton(3));
+    ASSERT_TRUE(waitUntil([&] { return lecturer->detailsContent()->isVisible(); }, 5000));
+    const QDir shots(QStringLiteral(KWO_REWARDS_SCREENSHOTS));
+    QDir().mkpath(shots.path());
+    dialog.grab().save(shots.filePath(QStringLiteral("evaluation-demo.png")));
+    for (QAbstractButton *tag : lecturer->tagButtons(3))
+        EXPECT_TRUE(tag->isVisible() && tag->width() >= tag->fontMetrics().horizontalAdvance(tag->text()))
+            << tag->text().toStdString();
 }

@@ -8,7 +8,8 @@
 // classroom) it opens the math course, asks for the first past lesson's
 // replay, waits until the replay has played past the lesson's first vote
 // (whose card must be up), pictures the screen there and leaves the replay
-// the same way. Exit code 0
+// the same way. The classroom must show the room layout that run.sh was
+// asked for (KWO_RUN_LAYOUT). Exit code 0
 // when every picture was saved (and the home window came back).
 #include <CourseCardItem.h>
 #include <KWOOpenGLWidget.h>
@@ -57,6 +58,32 @@ bool teacherShown(LivingRoom *room)
             return true;
     }
     return false;
+}
+
+// The room layout the classroom must show: the one run.sh was asked for
+// (KWO_RUN_LAYOUT), the demo's sit layout by default.
+const char *expectedLayout()
+{
+    const QByteArray layout = qgetenv("KWO_RUN_LAYOUT");
+    if (layout == "stand")
+        return "NormalStandRoom";
+    if (layout == "cartoon_sit")
+        return "CartoonSitRoom";
+    if (layout == "cartoon_stand")
+        return "CartoonStandRoom";
+    return "NormalSitRoom";
+}
+
+// The class name of the room layout on screen; empty when none is.
+QString shownLayout(LivingRoom *room)
+{
+    for (QWidget *w : room->findChildren<QWidget *>()) {
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        if (w->isVisible() && (name == QLatin1String("NormalStandRoom") || name == QLatin1String("NormalSitRoom") ||
+                               name == QLatin1String("CartoonSitRoom") || name == QLatin1String("CartoonStandRoom")))
+            return name;
+    }
+    return {};
 }
 
 // Leaves a room window through its back button and the exit confirmation;
@@ -203,7 +230,14 @@ void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
             }
             std::printf("classroom with the teacher %dx%d saved to %s\n", shot.width(), shot.height(),
                         qPrintable(file));
+            const QString layout = shownLayout(room);
+            std::printf("room layout on screen: %s\n", qPrintable(layout));
             std::fflush(stdout);
+            if (layout != QLatin1String(expectedLayout())) {
+                watch->stop();
+                std::fprintf(stderr, "expected the layout %s\n", expectedLayout());
+                return failWith("the classroom shows another room layout", 15);
+            }
             if (leaveRoom(room))
                 *stage = 1;
             if (*stage != 1) {
