@@ -223,12 +223,15 @@ TEST_F(LoginMainWindowTest, CodeIsCheckedLocallyBeforeAnyRequest)
     second()->clear();
     phone()->clear();
     requestCode("13800000000");
+    // Times are counted from the window's own clock at the request, which
+    // stands still here: a slow machine must not age the code.
+    const QDateTime issued = clock;
     const struct {
         const char *code;
         int secondsLater;
     } refused[] = {{"12345", 0}, {"1234567", 0}, {"123456", 301}, {"123456", -5}};
     for (const auto &r : refused) {
-        clock = QDateTime::currentDateTime().addSecs(r.secondsLater);
+        clock = issued.addSecs(r.secondsLater);
         codeError()->clear();
         second()->clear();
         QTest::keyClicks(second(), QString::fromLatin1(r.code));
