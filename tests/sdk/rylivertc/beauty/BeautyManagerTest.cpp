@@ -25,8 +25,9 @@ namespace {
 
 constexpr int kShortKeepAliveMs = 20;
 // The test companion may take seconds to start on a busy machine (a
-// sanitizer build beside parallel builds).
-constexpr int kPatientConnectPauseMs = 1000;
+// sanitizer build beside the whole suite): six tries this far apart give
+// it well over twenty seconds.
+constexpr int kPatientConnectPauseMs = 4000;
 
 // A manager of the package that waits for a slow companion.
 std::unique_ptr<RYL::RyBeautyManager> managerOf(const BeautyPackage &package)
