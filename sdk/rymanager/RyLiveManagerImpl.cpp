@@ -439,6 +439,7 @@ int RyLiveManagerImpl::release()
     // under way on another thread ends before the handlers are forgotten.
     ++releases;
     handlers.clear();
+    uidAnswers.clear();
     mixStream.stop();
     std::lock_guard<std::recursive_mutex> lock(initLock);
     IRyLiveEngine *main = nullptr;
@@ -509,6 +510,16 @@ void RyLiveManagerImpl::requestLiveIdToUserId(const std::string &uid,
         writeLiveLog(liveRecord("requestLiveIdToUserId").add("stage", "not login"));
         return;
     }
+    // One question per uid: later callers wait for it, and its answer (or
+    // failure, for a while) is kept for the next ones.
+    const RyLiveUidAnswers::Lookup lookup = uidAnswers.lookup(uid, callback);
+    if (lookup.kind == RyLiveUidAnswers::Lookup::Known) {
+        if (callback)
+            callback(lookup.userId);
+        return;
+    }
+    if (lookup.kind == RyLiveUidAnswers::Lookup::Waiting)
+        return;
     RyRoomGetUserParams params;
     params.appId = session.appId;
     params.requestId = makeRequestId();
@@ -517,22 +528,32 @@ void RyLiveManagerImpl::requestLiveIdToUserId(const std::string &uid,
     params.targetUserCode = uid;
     params.pageNo = 1;
     params.pageSize = 400;
-    biz()->getUserInfo(params, gate.pass([this, uid, callback](ResponseBase<RyRoomGetUserResponse> &reply) {
-        std::string result;
+    const uint64_t ticket = lookup.ticket;
+    biz()->getUserInfo(params, gate.pass([this, uid, ticket](ResponseBase<RyRoomGetUserResponse> &reply) {
+        std::string answer;
+        if (reply.success && !reply.data.users.empty())
+            answer = reply.data.users.front().userId;
+        // Nobody waits when a release came first: the answer goes nowhere.
+        const std::vector<RyLiveUidAnswers::Callback> waiting = uidAnswers.finish(uid, ticket, answer);
         if (reply.success) {
             writeLiveLog(liveRecord("getUser").add("stage", "ResponseSuccess"));
-            if (!reply.data.users.empty())
-                result = reply.data.users.front().userId;
+        } else {
+            if (!waiting.empty())
+                handlers.events([&](IRyLiveEventHandler &handler) { handler.onError(-1010401, reply.message); });
+            writeLiveLog(liveRecord("getUser").add("errCode", -1010401).add("errMsg", reply.code + "___" + reply.message));
+        }
+        if (waiting.empty())
+            return;
+        std::string result = answer;
+        if (reply.success) {
             std::lock_guard<std::mutex> lock(cacheLock);
             const auto it = liveUidCache.find(uid);
             if (it != liveUidCache.end())
                 result = it->second;
-        } else {
-            handlers.events([&](IRyLiveEventHandler &handler) { handler.onError(-1010401, reply.message); });
-            writeLiveLog(liveRecord("getUser").add("errCode", -1010401).add("errMsg", reply.code + "___" + reply.message));
         }
-        if (callback)
-            callback(result);
+        for (const RyLiveUidAnswers::Callback &callback : waiting)
+            if (callback)
+                callback(result);
     }));
 }
 

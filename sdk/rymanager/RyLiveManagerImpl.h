@@ -3,6 +3,7 @@
 #include "ResponseBase.h"
 #include "RyBizResponses.h"
 #include "RyLiveHandlers.h"
+#include "RyLiveUidAnswers.h"
 #include "RyMixStreamRunner.h"
 #include "RyReplyGate.h"
 
@@ -69,6 +70,9 @@ public:
     void setSignalManager(IRySignalManager *manager);
     // The pause between two mix-stream attempts (1000 ms).
     void setMixStreamRetryDelayMs(int ms) { mixStream.setRetryDelayMs(ms); }
+    // How long a live uid the server could not name is held before it is
+    // asked again (30 s).
+    void setLiveUidFailureHoldMs(int ms) { uidAnswers.setFailureHoldMs(ms); }
 
 private:
     using LiveReply = ResponseBase<RyLiveGetResourceResponse>;
@@ -131,6 +135,8 @@ private:
     std::mutex coHostLock;
     std::mutex cacheLock;
     std::map<std::string, std::string> liveUidCache;
+    // The server's answers for live uids, kept until the next release.
+    RyLiveUidAnswers uidAnswers;
     // Counts releases: requests remember it, replies compare.
     std::atomic<uint64_t> releases{0};
 

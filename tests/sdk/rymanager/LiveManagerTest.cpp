@@ -7,6 +7,10 @@
 #include "rylivertc/RyLiveRtc.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace livetest;
 
@@ -218,6 +222,139 @@ TEST_F(LiveManagerTest, LiveUidsAreParsedOrAskedAndCached)
     const Json::Value users = requests("/room/getUserInfo");
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0]["query"]["targetUserCode"].asString(), "9_77");
+}
+
+namespace {
+
+// Agora resources make the server the one to ask for live uids; it names
+// 9_11 (after a while, so that the callers meet the request under way),
+// fails for 9_22 and answers 9_33 only after 3 s.
+class LiveUidServerTest : public LiveManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveManagerTest::SetUp();
+        login();
+        ASSERT_TRUE(harness.sim().addRoute(route(
+            "/live/getResources",
+            liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"))));
+        ASSERT_TRUE(harness.sim().addRoute(route(
+            "/room/getUserInfo",
+            "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[{\"userId\":\"tav_s_11\"}]}}",
+            "{\"targetUserCode\":\"9_11\"}", "\"delayMs\":500")));
+        ASSERT_TRUE(harness.sim().addRoute(route("/room/getUserInfo", failure("busy"), "{\"targetUserCode\":\"9_22\"}")));
+        ASSERT_TRUE(harness.sim().addRoute(route(
+            "/room/getUserInfo",
+            "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[{\"userId\":\"tav_s_33\"}]}}",
+            "{\"targetUserCode\":\"9_33\"}", "\"delayMs\":3000")));
+        initializeAndWait();
+        ASSERT_TRUE(harness.sim().clearRequests());
+    }
+
+    // The requests that asked for uid.
+    std::size_t asked(const std::string &uid)
+    {
+        std::size_t count = 0;
+        for (const auto &request : requests("/room/getUserInfo"))
+            count += request["query"]["targetUserCode"].asString() == uid ? 1 : 0;
+        return count;
+    }
+
+    // The answers callers got, in the order they came.
+    struct Answers
+    {
+        std::mutex lock;
+        std::vector<std::string> got;
+        std::size_t size()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            return got.size();
+        }
+        std::vector<std::string> all()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            return got;
+        }
+    };
+    std::function<void(const std::string &)> into(const std::shared_ptr<Answers> &answers)
+    {
+        return [answers](const std::string &userId) {
+            std::lock_guard<std::mutex> guard(answers->lock);
+            answers->got.push_back(userId);
+        };
+    }
+};
+
+} // namespace
+
+// Many callers of one uid make one request; the answer, or a failure for
+// its hold time, is then given at once without asking again.
+TEST_F(LiveUidServerTest, EachUidIsAskedOnceAndItsAnswerOrFailureIsKept)
+{
+    struct Case
+    {
+        std::string uid;
+        std::string answer;
+    };
+    for (const Case &c : {Case{"9_11", "tav_s_11"}, Case{"9_22", ""}}) {
+        SCOPED_TRACE(c.uid);
+        const auto answers = std::make_shared<Answers>();
+        for (int i = 0; i < 20; ++i)
+            live->getUserIdByLiveUid(c.uid, into(answers));
+        ASSERT_TRUE(waitFor([&] { return answers->size() == 20; }, 30000));
+        EXPECT_EQ(answers->all(), std::vector<std::string>(20, c.answer));
+        EXPECT_EQ(asked(c.uid), 1u);
+
+        // Later callers are answered at once from what was kept.
+        const auto later = std::make_shared<Answers>();
+        live->getUserIdByLiveUid(c.uid, into(later));
+        EXPECT_EQ(later->all(), std::vector<std::string>(1, c.answer));
+        EXPECT_EQ(asked(c.uid), 1u);
+    }
+    // The failure was reported once, for its one request.
+    std::size_t errors = 0;
+    for (const auto &event : events.events())
+        errors += event == "onError -1010401 busy" ? 1 : 0;
+    EXPECT_EQ(errors, 1u);
+
+    // Once its hold time is over, the failed uid is asked again; the answer
+    // of 9_11 stays.
+    live->setLiveUidFailureHoldMs(0);
+    const auto again = std::make_shared<Answers>();
+    live->getUserIdByLiveUid("9_22", into(again));
+    live->getUserIdByLiveUid("9_11", into(again));
+    ASSERT_TRUE(waitFor([&] { return again->size() == 2; }, 30000));
+    EXPECT_EQ(asked("9_22"), 2u);
+    EXPECT_EQ(asked("9_11"), 1u);
+}
+
+// A release while a uid is asked: the late answer reaches nobody and is not
+// kept; what was kept before is forgotten, and the uids are asked afresh.
+TEST_F(LiveUidServerTest, ReleaseWhileAUidIsAskedForgetsTheQuestionAndTheAnswers)
+{
+    const auto known = std::make_shared<Answers>();
+    live->getUserIdByLiveUid("9_11", into(known));
+    ASSERT_TRUE(waitFor([&] { return known->size() == 1; }, 30000));
+
+    const auto pending = std::make_shared<Answers>();
+    live->getUserIdByLiveUid("9_33", into(pending));
+    ASSERT_TRUE(waitFor([&] { return asked("9_33") == 1; }));
+    live->release();
+
+    // A new caller does not wait for the question of before the release.
+    const auto fresh = std::make_shared<Answers>();
+    live->getUserIdByLiveUid("9_33", into(fresh));
+    ASSERT_TRUE(waitFor([&] { return asked("9_33") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return fresh->size() == 1; }, 30000));
+    EXPECT_EQ(fresh->all(), std::vector<std::string>(1, "tav_s_33"));
+    // The reply of before the release has come too.
+    ASSERT_TRUE(waitFor([&] { return logLines({"[EV=getUser][stage=ResponseSuccess]"}).size() == 3; }, 30000));
+    EXPECT_EQ(pending->size(), 0u);
+
+    live->getUserIdByLiveUid("9_11", into(known));
+    ASSERT_TRUE(waitFor([&] { return known->size() == 2; }, 30000));
+    EXPECT_EQ(asked("9_11"), 2u);
 }
 
 TEST_F(LiveManagerTest, TemporaryGroup)
