@@ -86,6 +86,11 @@ void KWOWebsocketManager::setMonitorProgram(const QString &program)
     m_monitorProgram = program;
 }
 
+void KWOWebsocketManager::setHubAddress(const QString &address)
+{
+    m_hubAddress = address;
+}
+
 void KWOWebsocketManager::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
     m_operator = httpOperator;
@@ -117,7 +122,7 @@ void KWOWebsocketManager::requestAppHeader()
 QString KWOWebsocketManager::monitorArgument() const
 {
     return QStringLiteral("appid:=%1 itoken:=%2 userkey:=%3 serverName:=%4 role:=%5 userName:=%6")
-        .arg(m_appId, m_itoken, m_userKey, QStringLiteral("KWOStudent"), QString::number(2), m_userName);
+        .arg(m_appId, m_itoken, m_userKey, m_hubAddress, QString::number(2), m_userName);
 }
 
 QString KWOWebsocketManager::loginMessage() const

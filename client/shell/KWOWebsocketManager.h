@@ -40,6 +40,10 @@ public:
     // The monitor program; by default the configured one.
     void setMonitorProgram(const QString &program);
     QString monitorProgram() const { return m_monitorProgram; }
+    // The address of the client's local hub the monitor connects to (the
+    // full path the hub listens on); "KWOStudent" unless changed.
+    void setHubAddress(const QString &address);
+    QString hubAddress() const { return m_hubAddress; }
     // The running monitor, or null.
     QProcess *monitorProcess() const { return m_monitor; }
     QWebSocket *socket() const { return m_socket; }
@@ -97,4 +101,5 @@ private:
     QString m_itoken;
     QUrl m_socketUrl;
     QString m_monitorProgram;
+    QString m_hubAddress = QStringLiteral("KWOStudent");
 };

@@ -8,6 +8,7 @@
 #include "KWOPreloadManager.h"
 #include "KWOProgramObjects.h"
 #include "KWOResumeWatcher.h"
+#include "KWOStudentEntry.h"
 #include "KWOTokenOperater.h"
 #include "KWOWebsocketManager.h"
 #include "MyEvent.h"
@@ -100,6 +101,8 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
 
     m_websocketManager = new KWOWebsocketManager(this);
     m_websocketManager->setHttpOperator(m_httpOperator);
+    // The monitor reaches the program's hub by the full path it listens on.
+    m_websocketManager->setHubAddress(CIPCServer::serverPath(QString::fromLatin1(KWOStudentEntry::kHubName)));
 
     connect(m_websocketManager, SIGNAL(signalLessonUpdate(QJsonObject)), this,
             SLOT(slotReceiveUpdateLesson(QJsonObject)));

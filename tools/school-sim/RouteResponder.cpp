@@ -62,8 +62,10 @@ void RouteResponder::respond(const Route &route, const httplib::Request &request
         body = jsontext::compact(echoOf(request));
         contentType = "application/json";
     } else if (route.tally) {
-        body = jsontext::compact(
-            route.tally->answer(requestfacts::bodyValue(request.body), m_recorder.list(route.tally->answerPath())));
+        const Json::Value requestBody = requestfacts::bodyValue(request.body);
+        body = jsontext::compact(route.tally->answersSave()
+                                     ? route.tally->saveAnswer(requestBody)
+                                     : route.tally->answer(requestBody, m_recorder.list(route.tally->answerPath())));
     } else if (route.hasJson) {
         body = jsontext::compact(route.json);
     }

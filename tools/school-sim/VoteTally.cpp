@@ -25,6 +25,17 @@ std::string firstAnswer(const Json::Value &answers)
         return answers.empty() ? std::string() : text(answers[0]);
     return text(answers);
 }
+
+// A successful reply carrying data.
+Json::Value success(Json::Value data)
+{
+    Json::Value reply;
+    reply["success"] = true;
+    reply["code"] = 0;
+    reply["message"] = "";
+    reply["data"] = std::move(data);
+    return reply;
+}
 } // namespace
 
 bool VoteTally::fromJson(const Json::Value &object, VoteTally &out, std::string &error)
@@ -84,6 +95,14 @@ bool VoteTally::fromJson(const Json::Value &object, VoteTally &out, std::string 
         }
         tally.m_correct = object["correct"].asString();
     }
+    if (object.isMember("reply")) {
+        const Json::Value &reply = object["reply"];
+        if (!reply.isString() || (reply.asString() != "save" && reply.asString() != "stat")) {
+            error = "\"tally\" \"reply\" must be \"stat\" or \"save\"";
+            return false;
+        }
+        tally.m_answersSave = reply.asString() == "save";
+    }
     out = std::move(tally);
     return true;
 }
@@ -118,12 +137,17 @@ Json::Value VoteTally::answer(const Json::Value &statBody, const Json::Value &re
     data["correctChoice"] = m_correct;
     data["totalVoteCount"] = total;
     data["options"] = std::move(options);
-    Json::Value reply;
-    reply["success"] = true;
-    reply["code"] = 0;
-    reply["message"] = "";
-    reply["data"] = std::move(data);
-    return reply;
+    return success(std::move(data));
+}
+
+Json::Value VoteTally::saveAnswer(const Json::Value &saveBody) const
+{
+    Json::Value data;
+    data["answer"] = saveBody.isObject() ? firstAnswer(saveBody["answers"]) : std::string();
+    data["correctAnswer"] = m_correct;
+    data["coinsCount"] = 0;
+    data["comboCount"] = 0;
+    return success(std::move(data));
 }
 
 } // namespace schoolsim

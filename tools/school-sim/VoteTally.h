@@ -14,7 +14,9 @@ namespace schoolsim {
 //   {"answerPath": "/...", "options": ["A", "B"], "class": {"A": 3, "B": 5},
 //    "correct": "B"}
 // "class" gives the classmates' votes per option (missing options have none);
-// "correct" is left out for a vote without a right answer.
+// "correct" is left out for a vote without a right answer. With
+// "reply": "save" the route is the answer's save itself and answers with the
+// answer the request carries and the card's right one (see saveAnswer).
 class VoteTally
 {
 public:
@@ -35,10 +37,18 @@ public:
     // the student's last one for that interaction counts.
     Json::Value answer(const Json::Value &statBody, const Json::Value &recordedAnswers) const;
 
+    // True for a "reply": "save" tally: the route answers the save request.
+    bool answersSave() const { return m_answersSave; }
+    // The save request's answer: {"success": true, "code": 0, "message": "",
+    // "data": {"answer", "correctAnswer", "coinsCount": 0, "comboCount": 0}},
+    // "answer" being the first of the request body's "answers".
+    Json::Value saveAnswer(const Json::Value &saveBody) const;
+
 private:
     std::string m_answerPath;
     std::vector<std::pair<std::string, Json::Int64>> m_options; // option, classmates' votes
     std::string m_correct;
+    bool m_answersSave = false;
 };
 
 } // namespace schoolsim

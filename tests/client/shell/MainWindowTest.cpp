@@ -11,6 +11,8 @@
 #include <CIPCServer.h>
 #include <KWOProgramObjects.h>
 #include <KWOShutdownState.h>
+#include <KWOStudentEntry.h>
+#include <KWOWebsocketManager.h>
 #include <MyEvent.h>
 #include <QtTestHelpers.h>
 #include <LogCapture.h>
@@ -267,6 +269,56 @@ TEST_F(MainWindowTest, TheMonitorsAskingIsAnsweredWithTheOnlineRecord)
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(monitor.bytesAvailable(), 0);
     hub->setTarget(nullptr);
+}
+
+// The main window with the user's runtime folder in a temporary folder of
+// its own, so that the program's hub can listen under its real name.
+class MainWindowHubTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        savedRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+        const QString runtime = qstr(tmp.file("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        if (savedRuntimeDir.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", savedRuntimeDir);
+    }
+    QByteArray savedRuntimeDir;
+};
+
+TEST_F(MainWindowHubTest, TheMonitorIsToldTheAddressTheProgramsHubListensOn)
+{
+    const QString hubName = QString::fromLatin1(KWOStudentEntry::kHubName);
+    CIPCServer hub;
+    ASSERT_TRUE(hub.startServer(hubName));
+
+    const QString argument = window->websocketManager()->monitorArgument();
+    const QRegularExpression addressPattern(QStringLiteral("(?:^| )serverName:=(\\S+)"));
+    const QRegularExpressionMatch match = addressPattern.match(argument);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(argument);
+    const QString address = match.captured(1);
+    EXPECT_EQ(address.toStdString(), CIPCServer::serverPath(hubName).toStdString());
+
+    // A companion that connects by the argument is taken in by the hub.
+    QLocalSocket monitor;
+    monitor.connectToServer(address);
+    ASSERT_TRUE(monitor.waitForConnected(3000)) << qPrintable(address);
+    CIPCRecord hello;
+    hello.fromModule = 18;
+    hello.type = 0;
+    monitor.write(hello.serialize());
+    monitor.flush();
+    EXPECT_TRUE(waitUntil([&] { return hub.modules().contains(18); }));
 }
 
 TEST_F(MainWindowTest, NetworkStateSwitchesTheCoursePageOnlyOnChanges)

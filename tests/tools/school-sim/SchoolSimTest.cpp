@@ -503,7 +503,7 @@ TEST(SchoolSimTest, DemoStatisticsCountTheAnswersGiven)
         body["logId"] = logId;
         body["qvzStudentId"] = student;
         body["answers"].append(choice);
-        post("answer/save", body);
+        return post("answer/save", body);
     };
     const auto statistics = [&](const std::string &logId) {
         Json::Value body;
@@ -539,8 +539,15 @@ TEST(SchoolSimTest, DemoStatisticsCountTheAnswersGiven)
         {"card, answered B", "demo-card-1", "30001", "B", "B", "B", "A:5 B:15 C:4", 24},
     };
     for (const Case &c : cases) {
-        if (*c.student)
-            answer(c.logId, c.student, c.choice);
+        if (*c.student) {
+            const Json::Value saved = answer(c.logId, c.student, c.choice);
+            EXPECT_TRUE(saved["success"].asBool()) << c.what;
+            // The card's save tells the answer given and the right one.
+            if (*c.correct) {
+                EXPECT_EQ(saved["data"]["answer"].asString(), c.choice) << c.what;
+                EXPECT_EQ(saved["data"]["correctAnswer"].asString(), c.correct) << c.what;
+            }
+        }
         const Json::Value reply = statistics(c.logId);
         EXPECT_TRUE(reply["success"].asBool()) << c.what;
         const Json::Value &data = reply["data"];
@@ -555,7 +562,8 @@ TEST(SchoolSimTest, DemoStatisticsCountTheAnswersGiven)
                             R"({"path": "/s", "tally": {"answerPath": "/a", "options": []}})",
                             R"({"path": "/s", "tally": {"answerPath": "/a", "options": ["A"], "class": {"B": 1}}})",
                             R"({"path": "/s", "tally": {"answerPath": "/a", "options": ["A"], "class": {"A": -1}}})",
-                            R"({"path": "/s", "json": {}, "tally": {"answerPath": "/a", "options": ["A"]}})"}) {
+                            R"({"path": "/s", "json": {}, "tally": {"answerPath": "/a", "options": ["A"]}})",
+                            R"({"path": "/s", "tally": {"answerPath": "/a", "options": ["A"], "reply": "all"}})"}) {
         EXPECT_FALSE(sim.addRoute(bad)) << bad;
     }
 }
