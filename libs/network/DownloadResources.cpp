@@ -91,6 +91,8 @@ void DownloadResources::append(const QJsonObject &task, int state)
 {
     m_tasks.insert(++m_lastKey, {task, state});
     m_keysByDest.insert(destOf(task), m_lastKey);
+    if (state == Waiting)
+        ++m_waiting;
 }
 
 void DownloadResources::remove(quint64 key)
@@ -99,6 +101,8 @@ void DownloadResources::remove(quint64 key)
     if (it == m_tasks.end())
         return;
     m_keysByDest.remove(destOf(it->task), key);
+    if (it->state == Waiting)
+        --m_waiting;
     m_tasks.erase(it);
 }
 
@@ -130,13 +134,15 @@ void DownloadResources::startDownload(const QJsonObject &task)
 {
     if (keyOf(task))
         return;
-    DownloadResourcesThread *worker = workerFor(task);
+    DownloadResourcesThread *worker = m_waiting == 0 ? workerFor(task) : nullptr;
     if (worker && worker->assignTask(task)) {
         append(task, Running);
         return;
     }
     append(task, Waiting);
     emit signalDownloadWait(task);
+    // A worker idle while older tasks wait takes the oldest it can.
+    startWaitingTasks();
 }
 
 void DownloadResources::startWaitingTasks()
@@ -146,8 +152,10 @@ void DownloadResources::startWaitingTasks()
         if (it->state != Waiting)
             continue;
         DownloadResourcesThread *worker = workerFor(it->task);
-        if (worker && worker->assignTask(it->task))
+        if (worker && worker->assignTask(it->task)) {
             it->state = Running;
+            --m_waiting;
+        }
     }
 }
 

@@ -72,5 +72,8 @@ private:
     QMap<quint64, Entry> m_tasks;
     QMultiHash<QString, quint64> m_keysByDest;
     quint64 m_lastKey = 0;
+    // How many of them wait: a new task queues behind them even when a
+    // worker has just fallen idle (its end not yet handled here).
+    int m_waiting = 0;
     int m_stallIntervalMs = 0;
 };

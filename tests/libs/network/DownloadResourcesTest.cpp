@@ -157,8 +157,14 @@ TEST_F(DownloadPoolTest, ManyTasksGoThroughWithoutWalkingTheWholeTableEachTime)
     // The bound is for a machine under any load, not a speed goal: what is
     // checked is that every task of a very long queue ends, in order.
     ASSERT_TRUE(waitUntil([&] { return m_finished->count() == kTasks; }, 300000)) << m_finished->count();
-    EXPECT_EQ(taskAt(*m_finished, kTasks - 1, 1).value("id").toString(), QString::number(kTasks - 1))
-        << "first in, first out";
+    // First in, first out, also for a task that comes while the worker has
+    // just fallen idle and older tasks still wait.
+    int outOfTurn = -1;
+    for (int i = 0; i < kTasks && outOfTurn < 0; ++i) {
+        if (taskAt(*m_finished, i, 1).value("id").toString() != QString::number(i))
+            outOfTurn = i;
+    }
+    EXPECT_EQ(outOfTurn, -1) << "task " << outOfTurn << " ended out of its turn";
 }
 
 TEST_F(DownloadPoolTest, StopWithoutIdStopsOnlyTasksWithoutId)
