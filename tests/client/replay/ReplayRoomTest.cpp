@@ -25,6 +25,7 @@
 #include "ReplayCartoonRoom.h"
 #include "ReplayNormalRoom.h"
 #include "ReplayRoomController.h"
+#include "ReplaySitLayout.h"
 #include "RoomLayout.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -190,6 +192,41 @@ TEST_F(ReplayRoomTest, ShownOnASmallScreenTheMainAreaFillsTheWindowFromTheCorner
     EXPECT_EQ(toolBar()->geometry(),
               QRect(0, window->mainBackWidget()->height() - 120, window->mainBackWidget()->width(), 120));
     EXPECT_TRUE(qApp->property("isHideTitle").toBool());
+}
+
+// In the sit layouts the teacher tile heads the side column at the top of
+// the room; the title bar, which lies over the room, stops short of it so
+// that the bar's texts and the tile's picture (with its caption) stay apart.
+TEST_F(ReplayRoomTest, TheTitleBarLiesBesideTheTeacherTileNotOverIt)
+{
+    struct Case {
+        const char *name;
+        int cartoon;
+    };
+    const Case cases[] = {{"normalSit", 0}, {"cartoonSit", 1}};
+    const QString shots = QStringLiteral(KWO_REPLAY_SCREENSHOTS);
+    QDir().mkpath(shots);
+    window->setMinimumSize(0, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showLesson(302, c.cartoon);
+        window->resize(1434, 810);
+        auto *layout = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
+        ASSERT_NE(layout, nullptr);
+        QWidget *tile = layout->cameraHost();
+        QWidget *main = window->mainBackWidget();
+        const auto tileRect = [&] { return QRect(tile->mapTo(main, QPoint(0, 0)), tile->size()); };
+        // The column settles once the layouts have taken the new size.
+        ASSERT_TRUE(waitUntil([&] { return tileRect().right() == main->width() - (c.cartoon ? 21 : 1); }, 5000))
+            << tileRect().right();
+        moveMouse(window.get(), QPoint(300, 300));
+        ASSERT_TRUE(window->title()->isVisible());
+        EXPECT_EQ(window->title()->y(), 0);
+        EXPECT_FALSE(window->title()->geometry().intersects(tileRect()))
+            << "title " << window->title()->geometry().right() << " tile " << tileRect().left();
+        EXPECT_TRUE(window->grab().save(shots + "/replayTitleBesideTile-" + c.name + ".png"));
+        window->hide();
+    }
 }
 
 TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)
