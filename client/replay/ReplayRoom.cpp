@@ -369,8 +369,7 @@ void ReplayRoom::setToolsVisible(bool show)
         m_title->show();
         m_title->setGeometry(0, 0, toolsWidth(), TitleHeight);
         if (toolBar) {
-            toolBar->setGeometry(0, m_mainbackWidget->height() - ToolBarHeight, m_mainbackWidget->width(),
-                                 ToolBarHeight);
+            toolBar->setGeometry(0, m_mainbackWidget->height() - ToolBarHeight, toolsWidth(), ToolBarHeight);
             toolBar->show();
             toolBar->raise();
         }

@@ -187,17 +187,22 @@ TEST_F(ReplayRoomTest, ShownOnASmallScreenTheMainAreaFillsTheWindowFromTheCorner
     EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(QPoint(0, 0), window->size()));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window->objectName(), "ReplayRoom");
-    // The player's toolbar now lives in the main area, along its bottom edge.
-    EXPECT_EQ(toolBar()->parentWidget(), window->mainBackWidget());
-    EXPECT_EQ(toolBar()->geometry(),
-              QRect(0, window->mainBackWidget()->height() - 120, window->mainBackWidget()->width(), 120));
+    // The player's toolbar now lives in the main area, along its bottom edge
+    // up to the sit layout's side column.
+    QWidget *main = window->mainBackWidget();
+    EXPECT_EQ(toolBar()->parentWidget(), main);
+    auto *sit = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
+    ASSERT_NE(sit, nullptr);
+    const int columnLeft = sit->mapTo(main, sit->sideColumnRect().topLeft()).x();
+    EXPECT_EQ(toolBar()->geometry(), QRect(0, main->height() - 120, qMin(columnLeft, main->width()), 120));
     EXPECT_TRUE(qApp->property("isHideTitle").toBool());
 }
 
-// In the sit layouts the teacher tile heads the side column at the top of
-// the room; the title bar, which lies over the room, stops short of it so
-// that the bar's texts and the tile's picture (with its caption) stay apart.
-TEST_F(ReplayRoomTest, TheTitleBarLiesBesideTheTeacherTileNotOverIt)
+// In the sit layouts the side column runs from the top of the room (the
+// teacher tile) to its bottom (the chat's notice line); the title bar and
+// the player's toolbar, which lie over the room, stop short of it so that
+// the bars and the tile's picture (with its caption) or the chat stay apart.
+TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
 {
     struct Case {
         const char *name;
@@ -224,7 +229,14 @@ TEST_F(ReplayRoomTest, TheTitleBarLiesBesideTheTeacherTileNotOverIt)
         EXPECT_EQ(window->title()->y(), 0);
         EXPECT_FALSE(window->title()->geometry().intersects(tileRect()))
             << "title " << window->title()->geometry().right() << " tile " << tileRect().left();
-        EXPECT_TRUE(window->grab().save(shots + "/replayTitleBesideTile-" + c.name + ".png"));
+        ASSERT_TRUE(toolBar()->isVisible());
+        QLabel *notice = layout->replayNotice();
+        const QRect noticeRect(notice->mapTo(main, QPoint(0, 0)), notice->size());
+        EXPECT_EQ(toolBar()->geometry().bottom(), main->height() - 1);
+        EXPECT_FALSE(toolBar()->geometry().intersects(noticeRect))
+            << "toolbar " << toolBar()->geometry().right() << " notice " << noticeRect.left();
+        EXPECT_FALSE(toolBar()->geometry().intersects(tileRect()));
+        EXPECT_TRUE(window->grab().save(shots + "/replayToolsBesideColumn-" + c.name + ".png"));
         window->hide();
     }
 }
