@@ -24,6 +24,7 @@ ReplaySitLayout::ReplaySitLayout(const QString &tag, int theme, bool fixedViews,
 QWidget *ReplaySitLayout::setupChatStack(QWidget *chatColumn, SpecialCoursePanel *panel)
 {
     auto *container = new QWidget(this);
+    m_chatColumn = container;
     m_panel = panel;
     connect(m_panel, &SpecialCoursePanel::signalShowToast, this, &ReplaySitLayout::slotShowToast);
     m_chatStack = new QStackedLayout(container);
@@ -65,6 +66,12 @@ void ReplaySitLayout::resetRoom()
 QRect ReplaySitLayout::getVideoRect() const
 {
     return QRect(m_backWidget->pos(), m_coursewareHost->size());
+}
+
+QRect ReplaySitLayout::sideColumnRect() const
+{
+    const QRect tile(m_cameraHost->mapTo(this, QPoint(0, 0)), m_cameraHost->size());
+    return tile.united(m_chatColumn->geometry());
 }
 
 void ReplaySitLayout::setSpecialCourseStudentList(const QJsonArray &students)

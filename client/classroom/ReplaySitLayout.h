@@ -19,6 +19,9 @@ public:
     void setData(const QJsonObject &lesson) override;
     void resetRoom() override;
     QRect getVideoRect() const override;
+    // The column beside the courseware (teacher tile over the chat), in the
+    // layout's coordinates.
+    QRect sideColumnRect() const;
 
     // A special course's member list: the panel comes to the front, the
     // chat goes to the panel's list, the panel takes the list.
@@ -54,6 +57,7 @@ protected:
     AChatListWidget *m_chatList = nullptr;
     QLabel *m_notice = nullptr;
     QStackedLayout *m_chatStack = nullptr;
+    QWidget *m_chatColumn = nullptr;
     SpecialCoursePanel *m_panel = nullptr;
     QPointer<QWidget> m_coursewareView;
     QPointer<QWidget> m_cameraView;

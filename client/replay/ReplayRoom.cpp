@@ -21,6 +21,7 @@
 #include "ReplayCartoonRoom.h"
 #include "ReplayNormalRoom.h"
 #include "ReplayRoomController.h"
+#include "ReplaySitLayout.h"
 #include "ShadowFrame.h"
 #include "VoteResultWidget.h"
 
@@ -178,6 +179,15 @@ RoomStack *ReplayRoom::activeRoom() const
     if (m_style == 1)
         return m_normalRoom;
     return m_cartoonRoom;
+}
+
+int ReplayRoom::toolsWidth() const
+{
+    auto *sit = qobject_cast<ReplaySitLayout *>(activeRoom()->current());
+    if (!sit)
+        return m_mainbackWidget->width();
+    const QPoint column = sit->mapTo(m_mainbackWidget, sit->sideColumnRect().topLeft());
+    return qMin(column.x(), m_mainbackWidget->width());
 }
 
 QRect ReplayRoom::videoRect() const
@@ -357,10 +367,9 @@ void ReplayRoom::setToolsVisible(bool show)
     if (show) {
         m_title->move(0, 0);
         m_title->show();
-        m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
+        m_title->setGeometry(0, 0, toolsWidth(), TitleHeight);
         if (toolBar) {
-            toolBar->setGeometry(0, m_mainbackWidget->height() - ToolBarHeight, m_mainbackWidget->width(),
-                                 ToolBarHeight);
+            toolBar->setGeometry(0, m_mainbackWidget->height() - ToolBarHeight, toolsWidth(), ToolBarHeight);
             toolBar->show();
             toolBar->raise();
         }

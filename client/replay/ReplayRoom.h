@@ -207,6 +207,10 @@ private:
     void onActivity();
     // The video rectangle of the active layout view.
     QRect videoRect() const;
+    // How wide the tools lie over the main area from its left edge: all of
+    // it, or up to the layout's side column, whose teacher tile and chat
+    // start at the top of the room.
+    int toolsWidth() const;
     // The marker list: every call on it passes here.
     void createMarkupWidget();
     void connectMarkupReload();

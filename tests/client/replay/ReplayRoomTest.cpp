@@ -25,6 +25,7 @@
 #include "ReplayCartoonRoom.h"
 #include "ReplayNormalRoom.h"
 #include "ReplayRoomController.h"
+#include "ReplaySitLayout.h"
 #include "RoomLayout.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -185,11 +187,58 @@ TEST_F(ReplayRoomTest, ShownOnASmallScreenTheMainAreaFillsTheWindowFromTheCorner
     EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(QPoint(0, 0), window->size()));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window->objectName(), "ReplayRoom");
-    // The player's toolbar now lives in the main area, along its bottom edge.
-    EXPECT_EQ(toolBar()->parentWidget(), window->mainBackWidget());
-    EXPECT_EQ(toolBar()->geometry(),
-              QRect(0, window->mainBackWidget()->height() - 120, window->mainBackWidget()->width(), 120));
+    // The player's toolbar now lives in the main area, along its bottom edge
+    // up to the sit layout's side column.
+    QWidget *main = window->mainBackWidget();
+    EXPECT_EQ(toolBar()->parentWidget(), main);
+    auto *sit = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
+    ASSERT_NE(sit, nullptr);
+    const int columnLeft = sit->mapTo(main, sit->sideColumnRect().topLeft()).x();
+    EXPECT_EQ(toolBar()->geometry(), QRect(0, main->height() - 120, qMin(columnLeft, main->width()), 120));
     EXPECT_TRUE(qApp->property("isHideTitle").toBool());
+}
+
+// In the sit layouts the side column runs from the top of the room (the
+// teacher tile) to its bottom (the chat's notice line); the title bar and
+// the player's toolbar, which lie over the room, stop short of it so that
+// the bars and the tile's picture (with its caption) or the chat stay apart.
+TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
+{
+    struct Case {
+        const char *name;
+        int cartoon;
+    };
+    const Case cases[] = {{"normalSit", 0}, {"cartoonSit", 1}};
+    const QString shots = QStringLiteral(KWO_REPLAY_SCREENSHOTS);
+    QDir().mkpath(shots);
+    window->setMinimumSize(0, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showLesson(302, c.cartoon);
+        window->resize(1434, 810);
+        auto *layout = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
+        ASSERT_NE(layout, nullptr);
+        QWidget *tile = layout->cameraHost();
+        QWidget *main = window->mainBackWidget();
+        const auto tileRect = [&] { return QRect(tile->mapTo(main, QPoint(0, 0)), tile->size()); };
+        // The column settles once the layouts have taken the new size.
+        ASSERT_TRUE(waitUntil([&] { return tileRect().right() == main->width() - (c.cartoon ? 21 : 1); }, 5000))
+            << tileRect().right();
+        moveMouse(window.get(), QPoint(300, 300));
+        ASSERT_TRUE(window->title()->isVisible());
+        EXPECT_EQ(window->title()->y(), 0);
+        EXPECT_FALSE(window->title()->geometry().intersects(tileRect()))
+            << "title " << window->title()->geometry().right() << " tile " << tileRect().left();
+        ASSERT_TRUE(toolBar()->isVisible());
+        QLabel *notice = layout->replayNotice();
+        const QRect noticeRect(notice->mapTo(main, QPoint(0, 0)), notice->size());
+        EXPECT_EQ(toolBar()->geometry().bottom(), main->height() - 1);
+        EXPECT_FALSE(toolBar()->geometry().intersects(noticeRect))
+            << "toolbar " << toolBar()->geometry().right() << " notice " << noticeRect.left();
+        EXPECT_FALSE(toolBar()->geometry().intersects(tileRect()));
+        EXPECT_TRUE(window->grab().save(shots + "/replayToolsBesideColumn-" + c.name + ".png"));
+        window->hide();
+    }
 }
 
 TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)
