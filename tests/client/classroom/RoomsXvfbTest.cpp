@@ -31,8 +31,10 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("shots"));
 
+    // A bound for a sanitizer build on a busy machine, not a speed goal.
+    constexpr int kShotBoundMs = 180000;
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_ROOMS_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+        server.display(), QStringLiteral(KWO_ROOMS_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()), kShotBoundMs);
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
