@@ -2,6 +2,8 @@
 
 #include "JsonText.h"
 
+#include <utility>
+
 namespace schoolsim {
 namespace replies {
 
@@ -18,6 +20,16 @@ void failure(httplib::Response &response, int status, const std::string &message
     value["code"] = status;
     value["message"] = message;
     json(response, status, value);
+}
+
+Json::Value success(Json::Value data)
+{
+    Json::Value value;
+    value["success"] = true;
+    value["code"] = 0;
+    value["message"] = "";
+    value["data"] = std::move(data);
+    return value;
 }
 
 } // namespace replies

@@ -14,6 +14,9 @@ namespace replies {
 void json(httplib::Response &response, int status, const Json::Value &value);
 // {"success": false, "code": status, "message": message}
 void failure(httplib::Response &response, int status, const std::string &message);
+// The school API's answer carrying data:
+// {"success": true, "code": 0, "message": "", "data": data}
+Json::Value success(Json::Value data);
 
 } // namespace replies
 } // namespace schoolsim

@@ -2,6 +2,7 @@
 
 #include "JsonText.h"
 #include "PacedBody.h"
+#include "Replies.h"
 #include "RequestFacts.h"
 
 #include <algorithm>
@@ -28,12 +29,7 @@ Json::Value RouteResponder::echoOf(const httplib::Request &request)
         data["form"] = requestfacts::formObject(request);
         data["files"] = requestfacts::fileList(request);
     }
-    Json::Value answer;
-    answer["success"] = true;
-    answer["code"] = 0;
-    answer["message"] = "";
-    answer["data"] = data;
-    return answer;
+    return replies::success(std::move(data));
 }
 
 std::string RouteResponder::withBaseUrl(std::string body, const httplib::Request &request)

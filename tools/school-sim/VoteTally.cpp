@@ -1,5 +1,6 @@
 #include "VoteTally.h"
 
+#include "Replies.h"
 #include "RequestFacts.h"
 
 namespace schoolsim {
@@ -26,16 +27,6 @@ std::string firstAnswer(const Json::Value &answers)
     return text(answers);
 }
 
-// A successful reply carrying data.
-Json::Value success(Json::Value data)
-{
-    Json::Value reply;
-    reply["success"] = true;
-    reply["code"] = 0;
-    reply["message"] = "";
-    reply["data"] = std::move(data);
-    return reply;
-}
 } // namespace
 
 bool VoteTally::fromJson(const Json::Value &object, VoteTally &out, std::string &error)
@@ -137,7 +128,7 @@ Json::Value VoteTally::answer(const Json::Value &statBody, const Json::Value &re
     data["correctChoice"] = m_correct;
     data["totalVoteCount"] = total;
     data["options"] = std::move(options);
-    return success(std::move(data));
+    return replies::success(std::move(data));
 }
 
 Json::Value VoteTally::saveAnswer(const Json::Value &saveBody) const
@@ -147,7 +138,7 @@ Json::Value VoteTally::saveAnswer(const Json::Value &saveBody) const
     data["correctAnswer"] = m_correct;
     data["coinsCount"] = 0;
     data["comboCount"] = 0;
-    return success(std::move(data));
+    return replies::success(std::move(data));
 }
 
 } // namespace schoolsim
