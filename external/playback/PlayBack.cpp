@@ -24,6 +24,8 @@ constexpr qint64 kSeekReachedMs = 1000;
 // How long reports from before a seek are ignored; after that the player's
 // position is taken as it is.
 constexpr qint64 kSeekWaitMs = 5000;
+// How often the playing position is logged.
+constexpr qint64 kClockLogMs = 10000;
 
 // Accepts URLs ("http://...", "file:///...") and plain local paths.
 QUrl streamUrl(const QString& text) {
@@ -54,6 +56,8 @@ class PlayBack::Private {
   // A seek the courseware stream has not reported reaching yet; -1 when none.
   qint64 seekTarget = -1;
   QElapsedTimer seekClock;
+  // The last ten-second mark of the position that was logged.
+  qint64 loggedClock = -1;
 
   bool allReady() const { return cw->isReady() && (!twoStreams || cam->isReady()); }
   // Whether a position report is to be used: false for one from before the
@@ -79,6 +83,8 @@ PlayBack::PlayBack(QObject* parent) : QObject(parent), d(new Private) {
   d->cw = new PlayBackStream(this);
   d->cam = new PlayBackStream(this);
   d->timeline = new PlayBackTimeline(this);
+  d->cw->setObjectName(QStringLiteral("courseware"));
+  d->cam->setObjectName(QStringLiteral("camera"));
   d->startTimer.setSingleShot(true);
   d->startTimer.setInterval(kDefaultStartTimeoutMs);
 
@@ -122,6 +128,11 @@ PlayBack::PlayBack(QObject* parent) : QObject(parent), d(new Private) {
   connect(d->cw, &PlayBackStream::positionChanged, this, [this](qint64 ms) {
     if (d->state != Private::State::Started || !d->takePosition(ms)) return;
     if (d->toolBar) d->toolBar->setPosition(ms);
+    // The clock goes to the log every ten seconds of the recording.
+    if (ms / kClockLogMs != d->loggedClock) {
+      d->loggedClock = ms / kClockLogMs;
+      qInfo() << "PlayBack: at" << ms << "ms";
+    }
     d->timeline->advanceTo(ms);
   });
   connect(d->cw, &PlayBackStream::durationChanged, this, [this](qint64 ms) {
@@ -202,12 +213,14 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points) {
 
 void PlayBack::StopPlay() {
   ++d->run;
+  d->loggedClock = -1;
   d->seekTarget = -1;
   d->startTimer.stop();
+  // Idle first: what the closing streams still report is not played.
+  d->state = Private::State::Idle;
   d->cw->close();
   d->cam->close();
   d->timeline->clear();
-  d->state = Private::State::Idle;
   d->twoStreams = false;
   if (d->toolBar) d->toolBar->reset();
 }

@@ -1,5 +1,6 @@
 #include "PlayBackStream.h"
 
+#include <QDebug>
 #include <QMediaPlayer>
 #include <QVideoWidget>
 
@@ -21,6 +22,13 @@ PlayBackStream::PlayBackStream(QObject* parent)
           });
   connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
           [this](QMediaPlayer::MediaStatus status) { emit mediaStatusChanged(status); });
+  // A stream that stops moving shows in the log by its last status and state.
+  connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    if (m_open) qInfo().noquote() << "PlayBack:" << objectName() << "stream status" << status;
+  });
+  connect(m_player, &QMediaPlayer::stateChanged, this, [this](QMediaPlayer::State state) {
+    if (m_open) qInfo().noquote() << "PlayBack:" << objectName() << "stream state" << state;
+  });
   connect(m_player, &QMediaPlayer::positionChanged, this, &PlayBackStream::positionChanged);
   connect(m_player, &QMediaPlayer::durationChanged, this, &PlayBackStream::durationChanged);
 }

@@ -579,6 +579,24 @@ protected:
                                     << late.join(QLatin1Char(' ')).toStdString();
     }
 
+    // The last lines of the client's log files that hold needle.
+    std::string clientLogLines(const std::string &needle, std::size_t most)
+    {
+        std::vector<std::string> lines;
+        for (const std::string &file : SecretScan::logFiles(m_run->demoDir())) {
+            if (file.find("KWOStudent.log") == std::string::npos)
+                continue;
+            std::istringstream text(testsupport::readFile(file));
+            for (std::string line; std::getline(text, line);)
+                if (line.find(needle) != std::string::npos)
+                    lines.push_back(line);
+        }
+        std::string out;
+        for (std::size_t i = lines.size() > most ? lines.size() - most : 0; i < lines.size(); ++i)
+            out += lines[i] + "\n";
+        return out;
+    }
+
     // The client's log files of the whole run stay small.
     void checkClientLogSize()
     {
@@ -613,7 +631,8 @@ protected:
                 return !chat.isEmpty();
             },
             60000, 500);
-        EXPECT_TRUE(chatShown) << "the replay shows no chat";
+        EXPECT_TRUE(chatShown) << "the replay shows no chat; the player's lines of the client log:\n"
+                               << clientLogLines("PlayBack", 60);
         shot("replay", names::replayRoom);
     }
 

@@ -413,7 +413,15 @@ TEST_F(LivingRoomInteractionsTest, VoiceScoringVoiceTalkAndHomeworkOpenTheirPage
     EXPECT_TRUE(score.isNull());
 
     // A voice talk asks for its topic unless only the answer is checked.
+    // (The replaced scoring's own request may still reach the server now:
+    // only the talk's requests are counted.)
     ASSERT_TRUE(g_sim->clearRequests());
+    const auto talkRequests = [] {
+        int count = 0;
+        for (const QJsonObject &body : bodies("user/live/interact/topic/detail"))
+            count += body.value("logId").toString() == "log-1" ? 1 : 0;
+        return count;
+    };
     Access::voiceTalkStart(*window, QJsonObject{{"exciseId", "talk-1"}, {"exciseLogId", "log-1"}, {"checkAnswer", 1}});
     AVoiceTalkWidget *talk = Access::voiceTalk(*window);
     ASSERT_NE(talk, nullptr);
@@ -421,7 +429,7 @@ TEST_F(LivingRoomInteractionsTest, VoiceScoringVoiceTalkAndHomeworkOpenTheirPage
     EXPECT_EQ(talk->geometry(), QRect(QPoint(0, 0), back()->size()));
     Access::voiceTalkStart(*window, QJsonObject{{"exciseId", "talk-1"}, {"exciseLogId", "log-1"}});
     EXPECT_EQ(Access::voiceTalk(*window), talk) << "made once";
-    ASSERT_TRUE(waitUntil([] { return requestsTo("user/live/interact/topic/detail") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return talkRequests() == 1; }));
 
     QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
     Access::homework(*window, QJsonObject{{"homeworkId", 3}});
