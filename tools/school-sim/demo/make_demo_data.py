@@ -97,12 +97,12 @@ def replay(lessons_ids):
     os.makedirs(REPLAY_FILES, exist_ok=True)
     png(os.path.join(REPLAY_FILES, "mark-1.png"), (255, 176, 32), 96)
     png(os.path.join(REPLAY_FILES, "mark-2.png"), (74, 123, 247), 96)
-    teacher = ("tav_t_501", "王老师", 1)
+    teacher = ("tav_t_501", "王老师", 11)
     exercise = {"topicType": 1, "layoutId": 1, "interactType": 3, "exciseId": "ex-9001-1",
                 "exciseLogId": "exlog-9001-1", "source": 1, "onlineUrl": ""}
     messages = [
         chat_point(2000, "同学们好，今天我们学习分数与小数。", *teacher),
-        chat_point(4000, "老师好！", "tav_s_30002", "周小舟", 2),
+        chat_point(4000, "老师好！", "tav_s_30002", "周小舟", 12),
         classroom_point(8000, 1000005, {"interactLogId": "vote-9001-1", "templateCode": "VOTE_TEMPLATE_2",
                                         "questionId": "q-9001-1", "interactType": 1}),
         chat_point(12000, "选好了吗？", *teacher),
