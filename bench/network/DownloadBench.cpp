@@ -6,11 +6,9 @@
 // resumed part is timed (curl resumes with "-C -"). Every copy is checked
 // byte for byte against the served file, outside the timed part.
 //
-// The work differs at the end: ours keeps the content behind an 8-byte
-// header in its temporary file, so a finished download is copied once more
-// into the target, which is on disk before the temporary file goes; curl
-// writes its target in place and leaves it to the page cache. After a cut,
-// ours copies the whole file, curl only appends the resumed part.
+// The work differs at the end: ours renames its temporary file to the
+// target once the content is on disk (handed to the disk while it arrived);
+// curl writes its target in place and leaves it to the page cache.
 #include "BenchEventWait.h"
 #include "BenchFile.h"
 #include "DownloadReplies.h"
@@ -80,7 +78,7 @@ std::string destination()
 void clearCopy()
 {
     std::error_code error;
-    for (const char *suffix : {"", ".tmp", ".tmp.meta"})
+    for (const char *suffix : {"", ".tmp", ".tmp.header", ".tmp.meta"})
         std::filesystem::remove(destination() + suffix, error);
 }
 
@@ -253,10 +251,10 @@ void BM_KwoResume(benchmark::State &state)
         state,
         [&]() -> std::int64_t {
             // The cut download ends as a failure and keeps its temporary
-            // file: 8 bytes of header, then the content.
+            // file, which holds the content only.
             if (!download.run("bench-cut", cutUrl()) || download.succeeded())
                 return -1;
-            return BenchFile::sizeOf(destination() + ".tmp") - 8;
+            return BenchFile::sizeOf(destination() + ".tmp");
         },
         [&] { return download.run("bench-resume", setup().url()) && download.succeeded(); });
 }

@@ -20,23 +20,39 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
+// The resume header's size; the sizes it holds count it in with the content.
 constexpr qint64 kHeaderSize = 8;
 // Upper bound of an idle worker's wait; a new task or a quit wakes it at once.
 constexpr unsigned long kIdlePollMs = 1000;
-// Bytes of the target written between two write-back starts.
+// Bytes of content written between two write-back starts.
 constexpr qint64 kWriteBehind = 8 << 20;
 // Largest piece of a reply moved to the temporary file in one write.
 constexpr int kReadPiece = 256 * 1024;
 
-// Starts writing what the file holds so far to disk, without waiting for it.
-void startWriteBack(QFileDevice &file)
+// Starts writing the file's last `length` bytes to disk, without waiting.
+void startWriteBack(QFileDevice &file, qint64 length)
 {
     if (!file.flush())
         return;
 #ifdef Q_OS_LINUX
-    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(file.handle(), qMax<qint64>(0, file.size() - length), length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(length)
+#endif
+}
+
+// Waits until the file's content is on disk.
+bool syncToDisk(QFileDevice &file)
+{
+#ifdef Q_OS_UNIX
+    return file.flush() && ::fdatasync(file.handle()) == 0;
+#else
+    return file.flush();
 #endif
 }
 
@@ -198,7 +214,9 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
     m_url = task.value(QStringLiteral("url")).toString();
     m_dest = task.value(QStringLiteral("dest")).toString();
     m_tmpPath = m_dest + QStringLiteral(".tmp");
+    m_headerPath = m_tmpPath + QStringLiteral(".header");
     m_metaPath = m_tmpPath + QStringLiteral(".meta");
+    m_notWrittenBack = 0;
     m_validator.clear();
     m_fileSize = -1;
     const double taskMax = task.value(QStringLiteral("maxBytes")).toDouble(-1);
@@ -234,7 +252,8 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
     if (!QFileInfo::exists(m_tmpPath)) {
         temporaryFileOperations(CreateFile);
     } else if (!temporaryFileOperations(LoadHeader)) {
-        // An unreadable leftover cannot be resumed: start from nothing.
+        // An unreadable leftover, or one without its header file beside
+        // it, cannot be resumed: start from nothing.
         m_downloadBytes = 0;
         m_downloadTotalBytes = 0;
         temporaryFileOperations(DeleteFile);
@@ -422,44 +441,27 @@ bool DownloadResourcesThread::finaliseTarget()
         qWarning() << objectName() << m_dest << "already exists";
         return false;
     }
-    QFile source(m_tmpPath);
-    if (!source.open(QIODevice::ReadOnly) || source.size() < kHeaderSize || !source.seek(kHeaderSize))
+    QFile content(m_tmpPath);
+    if (!content.open(QIODevice::ReadOnly))
         return false;
-    const qint64 size = source.size() - kHeaderSize;
+    const qint64 size = content.size();
     if (m_fileSize >= 0 && size != m_fileSize) {
         qWarning() << objectName() << "holds" << size << "bytes of a file of" << m_fileSize;
         return false;
     }
-    // The temporary file stays as it is until the target is complete, so
-    // that a crash half-way leaves nothing a later resume could misread.
-    QSaveFile target(m_dest);
-    if (!target.open(QIODevice::WriteOnly))
+    // The target appears by a rename of the whole content, once it is on
+    // disk: never as a part, not even after a power loss. Most of it is
+    // there already, handed to the disk while it arrived.
+    if (!syncToDisk(content))
         return false;
-    // Through the worker's one buffer; the target's pages are handed to the
-    // disk as they are written, so that the commit (which waits until the
-    // whole file is on disk) has little left to wait for.
-    if (m_readBuffer.size() != kReadPiece)
-        m_readBuffer.resize(kReadPiece);
-    qint64 copied = 0;
-    qint64 sinceFlush = 0;
-    while (copied < size) {
-        const qint64 got = source.read(m_readBuffer.data(), qMin<qint64>(kReadPiece, size - copied));
-        if (got <= 0 || target.write(m_readBuffer.constData(), got) != got) {
-            target.cancelWriting();
-            return false;
-        }
-        copied += got;
-        sinceFlush += got;
-        if (sinceFlush >= kWriteBehind || copied == size) {
-            sinceFlush = 0;
-            startWriteBack(target);
-        }
-    }
-    source.close();
-    if (!target.commit())
+    content.close();
+    // The rename fails when the target exists; the header file goes last,
+    // so that a temporary file is never left without it.
+    if (!QFile::rename(m_tmpPath, m_dest))
         return false;
     QFile::remove(m_metaPath);
-    return QFile::remove(m_tmpPath);
+    QFile::remove(m_headerPath);
+    return true;
 }
 
 void DownloadResourcesThread::restartFromZero()
@@ -497,6 +499,7 @@ void DownloadResourcesThread::readyRead()
     }
     QFile file(m_tmpPath);
     bool written = file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append);
+    const qint64 before = m_replyBytes;
     // Through one buffer kept for the worker's life: a new array for every
     // piece (readAll) costs an allocation and its page faults per piece.
     if (m_readBuffer.size() != kReadPiece)
@@ -511,12 +514,14 @@ void DownloadResourcesThread::readyRead()
         if (written)
             m_replyBytes += got;
     }
-    if (!written) {
-        qWarning() << objectName() << "cannot write" << m_tmpPath;
-        file.close();
-        temporaryFileOperations(DeleteFile);
-        emit signalDownloadFinished(false, endDownload());
+    if (written) {
+        writeBehind(file, m_replyBytes - before);
+        return;
     }
+    qWarning() << objectName() << "cannot write" << m_tmpPath;
+    file.close();
+    temporaryFileOperations(DeleteFile);
+    emit signalDownloadFinished(false, endDownload());
 }
 
 void DownloadResourcesThread::downloadFinished()
@@ -650,15 +655,34 @@ void DownloadResourcesThread::releaseRequest()
     reply->deleteLater();
 }
 
+void DownloadResourcesThread::writeBehind(QFileDevice &file, qint64 written)
+{
+    m_notWrittenBack += written;
+    if (m_notWrittenBack < kWriteBehind)
+        return;
+    startWriteBack(file, m_notWrittenBack);
+    m_notWrittenBack = 0;
+}
+
 bool DownloadResourcesThread::writeHeaderFields(qint64 first, qint64 second)
 {
-    QFile file(m_tmpPath);
+    QFile file(m_headerPath);
     if (!file.open(QIODevice::ReadWrite))
         return false;
     uchar header[kHeaderSize];
     qToLittleEndian<qint32>(toField(first), header);
     qToLittleEndian<qint32>(toField(second), header + 4);
     return file.seek(0) && file.write(reinterpret_cast<const char *>(header), kHeaderSize) == kHeaderSize;
+}
+
+bool DownloadResourcesThread::removeTemporaryFiles()
+{
+    QFile::remove(m_metaPath);
+    if (QFileInfo::exists(m_tmpPath) && !QFile::remove(m_tmpPath))
+        return false;
+    // Only once the temporary file is gone: it never stays without it.
+    QFile::remove(m_headerPath);
+    return true;
 }
 
 bool DownloadResourcesThread::temporaryFileOperations(int operation)
@@ -668,10 +692,11 @@ bool DownloadResourcesThread::temporaryFileOperations(int operation)
         // A description of an earlier file must not vouch for a new one.
         QFile::remove(m_metaPath);
         QFile file(m_tmpPath);
-        if (file.exists() || !file.open(QIODevice::WriteOnly))
+        if (file.exists())
             return false;
-        file.close();
-        const bool ok = writeHeaderFields(m_downloadBytes, m_downloadTotalBytes);
+        // The header file first: a temporary file always has one beside it.
+        const bool ok = writeHeaderFields(m_downloadBytes, m_downloadTotalBytes)
+            && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         m_downloadTotalBytes = kHeaderSize;
         return ok;
     }
@@ -679,35 +704,32 @@ bool DownloadResourcesThread::temporaryFileOperations(int operation)
         const QFileInfo info(m_tmpPath);
         if (!info.exists())
             return false;
-        // The first field is the file's size, header included.
-        return writeHeaderFields(info.size(), m_downloadTotalBytes);
+        // The first field is the content's size and the header's.
+        return writeHeaderFields(info.size() + kHeaderSize, m_downloadTotalBytes);
     }
     case LoadHeader: {
         QFile file(m_tmpPath);
+        QFile headerFile(m_headerPath);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        const qint64 size = file.size();
-        if (size < kHeaderSize) {
-            // Too short to hold a header: start again with a fresh file.
-            file.close();
-            m_downloadBytes = 0;
-            m_downloadTotalBytes = 0;
-            return temporaryFileOperations(DeleteFile) && temporaryFileOperations(CreateFile);
+        const QByteArray header = headerFile.open(QIODevice::ReadOnly) ? headerFile.read(kHeaderSize) : QByteArray();
+        if (header.size() < kHeaderSize) {
+            qInfo() << objectName() << m_tmpPath << "has no header beside it, starting over from 0";
+            return false;
         }
-        const QByteArray header = file.read(kHeaderSize);
         // The content already there decides where to resume: a file left
         // by a crash still has an outdated header.
-        m_downloadBytes = size - kHeaderSize;
+        const qint64 size = file.size();
+        m_downloadBytes = size;
         m_downloadTotalBytes = qMax<qint64>(0, qFromLittleEndian<qint32>(header.constData() + 4));
         qInfo() << "m_downloadBytes =" << m_downloadBytes << "m_downloadTotalBytes =" << m_downloadTotalBytes
-                << "allbyteArray =" << size;
+                << "allbyteArray =" << size + kHeaderSize;
         return true;
     }
     case Finalise:
         return finaliseTarget();
     case DeleteFile:
-        QFile::remove(m_metaPath);
-        return !QFileInfo::exists(m_tmpPath) || QFile::remove(m_tmpPath);
+        return removeTemporaryFiles();
     default:
         qWarning() << "DownloadResourcesThread::temporaryFileOperations" << "operation is invalid";
         return false;

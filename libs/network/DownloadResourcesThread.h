@@ -9,19 +9,25 @@
 #include <QWaitCondition>
 #include <atomic>
 
+class QFileDevice;
 class QNetworkAccessManager;
 class QTimer;
 
 // Downloads one file at a time on a thread of its own. Content goes into a
-// temporary file beside the target ("<dest>.tmp") that starts with an
-// 8-byte header (two little-endian signed 32-bit fields: the file's size
-// when the header was written, and the expected size), so that a stopped,
-// stalled or dropped download resumes with an HTTP Range request. Beside it,
-// "<dest>.tmp.meta" keeps what identifies the server's file (its ETag or
-// Last-Modified, and its size): a resume sends it as If-Range and checks the
-// size in Content-Range, so that a file changed on the server is fetched
-// again from 0, never spliced. On success the content after the header is
-// written to the target and the temporary files are removed.
+// temporary file beside the target ("<dest>.tmp") that holds nothing but
+// the content received so far; its 8-byte header (two little-endian signed
+// 32-bit fields: the content's size plus 8 when the header was written, and
+// the expected size plus 8) is kept beside it in "<dest>.tmp.header", so
+// that a stopped, stalled or dropped download resumes with an HTTP Range
+// request. The header file is made before the temporary file and removed
+// after it: a temporary file without one is not ours to continue (a part
+// left by a layout that kept the header inside the file) and is fetched
+// again from 0. "<dest>.tmp.meta" keeps what identifies the server's file
+// (its ETag or Last-Modified, and its size): a resume sends it as If-Range
+// and checks the size in Content-Range, so that a file changed on the
+// server is fetched again from 0, never spliced. On success the temporary
+// file, complete and on disk, is renamed to the target, then the files
+// beside it are removed.
 //
 // Two task keys bound a download: a file announced or received larger than
 // "maxBytes" (a number above 0; kDefaultMaxBytes when the task names none)
@@ -116,6 +122,10 @@ private:
     void releaseRequest();
     bool temporaryFileOperations(int operation);
     bool writeHeaderFields(qint64 first, qint64 second);
+    bool removeTemporaryFiles();
+    // Hands the content written since the last call to the disk, without
+    // waiting, once there is enough of it.
+    void writeBehind(QFileDevice &file, qint64 written);
 
     QThread m_thread;
     QNetworkAccessManager *m_manager = nullptr;
@@ -148,7 +158,9 @@ private:
     QByteArray m_readBuffer; // moves the reply's data to the temporary file
     qint64 m_downloadBytes = 0;
     qint64 m_downloadTotalBytes = 0;
+    QString m_headerPath;
     QString m_metaPath;
+    qint64 m_notWrittenBack = 0; // content appended since the last write-back start
     QByteArray m_validator; // ETag or Last-Modified of the server's file, empty when unknown
     qint64 m_fileSize = -1; // size of the server's file, -1 when unknown
 };

@@ -82,6 +82,8 @@ TEST_F(DownloadWorkerTest, FreshDownloadAsksFromZeroAndCountsTheHeaderInTheTotal
     EXPECT_EQ(outcome.task, t);
     EXPECT_EQ(readFile(dest("small.bin")), makeContent(1000));
     EXPECT_FALSE(exists(dest("small.bin.tmp")));
+    EXPECT_FALSE(exists(dest("small.bin.tmp.header")));
+    EXPECT_FALSE(exists(dest("small.bin.tmp.meta")));
     EXPECT_EQ(ranges("small.bin"), QStringList{"bytes=0-"});
     ASSERT_FALSE(m_probe->progress.empty());
     EXPECT_EQ(m_probe->progress.back(), std::make_pair(1000, 1008));
@@ -105,11 +107,11 @@ TEST_F(DownloadWorkerTest, StoppedDownloadResumesWhereItStopped)
     ASSERT_TRUE(exists(tmp));
     EXPECT_FALSE(exists(m_tmp.file("out/big.tmp")));
     const std::string kept = readFile(tmp);
-    const qint64 stoppedAt = static_cast<qint64>(kept.size()) - 8;
+    const qint64 stoppedAt = static_cast<qint64>(kept.size());
     ASSERT_GT(stoppedAt, 0);
     ASSERT_LT(stoppedAt, 200000);
-    EXPECT_EQ(headerOf(tmp), std::make_pair(qint32(kept.size()), qint32(200008)));
-    EXPECT_EQ(kept.substr(8), makeContent(200000).substr(0, stoppedAt));
+    EXPECT_EQ(headerOf(tmp), std::make_pair(qint32(stoppedAt + 8), qint32(200008)));
+    EXPECT_EQ(kept, makeContent(200000).substr(0, stoppedAt));
 
     m_probe->progress.clear();
     const auto outcome = run(t);
@@ -117,6 +119,7 @@ TEST_F(DownloadWorkerTest, StoppedDownloadResumesWhereItStopped)
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(readFile(dest(name)), makeContent(200000));
     EXPECT_FALSE(exists(tmp));
+    EXPECT_FALSE(exists(tmp + ".header"));
     const QStringList sent = ranges("big.bin");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(1), QString("bytes=%1-").arg(stoppedAt));
@@ -265,6 +268,64 @@ TEST_F(DownloadWorkerTest, TemporaryFileHoldingTheWholeFileEndsWithTheTarget)
     }
 }
 
+// What an earlier layout or an interrupted step left beside the target is
+// never joined into it: such a part is fetched again from 0, and a target
+// that is already there stays as it is.
+TEST_F(DownloadWorkerTest, LeftoversWithoutTheirHeaderFileAreNeverContinued)
+{
+    enum Leftover { HeaderInside, HeaderFileOnly, TargetAndSideFiles };
+    struct Case
+    {
+        const char *label;
+        Leftover leftover;
+        qint32 first;
+        qint32 second;
+        bool ok;
+        QStringList expectedRanges;
+    };
+    const std::vector<Case> cases = {
+        // A stopped download of the earlier layout: continued, its header
+        // would have become content.
+        {"headerInside", HeaderInside, 608, 1008, true, {"bytes=0-"}},
+        // The same left by a crash, its header still reading 0.
+        {"headerInsideCrash", HeaderInside, 0, 0, true, {"bytes=0-"}},
+        // Stopped between writing the header file and making the temporary
+        // file, or between removing them.
+        {"headerFileOnly", HeaderFileOnly, 608, 1008, true, {"bytes=0-"}},
+        // Stopped after the target took the content's name, before the
+        // files beside it went: the target is complete and stays.
+        {"afterRename", TargetAndSideFiles, 1008, 1008, false, {"bytes=0-"}},
+    };
+    const std::string content = makeContent(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string(c.label) + ".bin";
+        const std::string tmp = dest(name) + ".tmp";
+        m_tmp.write("files/" + name, content);
+        switch (c.leftover) {
+        case HeaderInside:
+            writeTemporaryWithHeaderInside(tmp, c.first, c.second, content.substr(0, 600));
+            break;
+        case HeaderFileOnly:
+            writeFile(tmp + ".header", headerBytes(c.first, c.second));
+            break;
+        case TargetAndSideFiles:
+            writeFile(dest(name), content);
+            writeFile(tmp + ".header", headerBytes(c.first, c.second));
+            writeFile(tmp + ".meta", R"({"size":1000,"validator":""})");
+            break;
+        }
+        m_probe->progress.clear();
+        const auto outcome = run(task("1", url(name), name));
+        EXPECT_EQ(outcome.kind, WorkerProbe::Finished);
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_EQ(readFile(dest(name)), content);
+        EXPECT_EQ(ranges(name), c.expectedRanges);
+        for (const char *suffix : {".tmp", ".tmp.header", ".tmp.meta"})
+            EXPECT_FALSE(exists(dest(name) + suffix)) << suffix;
+    }
+}
+
 TEST_F(DownloadWorkerTest, StallEndsTheDownloadAndKeepsItForLater)
 {
     m_worker->setStallIntervalMs(200);
@@ -309,8 +370,8 @@ TEST_F(DownloadWorkerTest, DroppedConnectionKeepsTheDataForALaterDownload)
     EXPECT_EQ(sent, (QStringList{"bytes=0-", "bytes=500-"}));
 }
 
-// A file of many read pieces and several write-back intervals of the
-// final copy, dropped part-way and resumed: the target is the served file.
+// A file of many read pieces and several write-back intervals, dropped
+// part-way and resumed: the target is the served file.
 TEST_F(DownloadWorkerTest, LargeFileDroppedAndResumedEndsWithTheServedFile)
 {
     const size_t size = 12 * 1024 * 1024 + 3;
@@ -354,8 +415,8 @@ TEST_F(DownloadWorkerTest, FileOverTheTasksBoundFailsAndLeavesNothing)
         EXPECT_EQ(outcome.kind, WorkerProbe::Finished);
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(exists(dest(target)), c.ok);
-        EXPECT_FALSE(exists(dest(target) + ".tmp"));
-        EXPECT_FALSE(exists(dest(target) + ".tmp.meta"));
+        for (const char *suffix : {".tmp", ".tmp.header", ".tmp.meta"})
+            EXPECT_FALSE(exists(dest(target) + suffix)) << suffix;
     }
 }
 
@@ -367,6 +428,7 @@ TEST_F(DownloadWorkerTest, NotFoundDeletesTheTemporaryFile)
     EXPECT_EQ(outcome.kind, WorkerProbe::Finished);
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(exists(tmp));
+    EXPECT_FALSE(exists(tmp + ".header"));
     EXPECT_FALSE(exists(dest("missing.bin")));
 }
 
@@ -377,6 +439,7 @@ TEST_F(DownloadWorkerTest, ExistingTargetFailsAndStaysAsItWas)
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(readFile(dest("small.bin")), "old");
     EXPECT_FALSE(exists(dest("small.bin.tmp")));
+    EXPECT_FALSE(exists(dest("small.bin.tmp.header")));
 }
 
 TEST_F(DownloadWorkerTest, MissingTargetFolderFails)
@@ -425,7 +488,7 @@ TEST_F(DownloadWorkerTest, DestructionStopsARunningDownloadAndKeepsItsData)
     const QString tmp = QString::fromStdString(dest("big.bin") + ".tmp");
     ASSERT_TRUE(m_worker->assignTask(t));
     // Progress notices are rate-limited by Qt: watch the file instead.
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(tmp).size() == 1008; }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(tmp).size() == 1000; }));
     m_worker.reset();
     ASSERT_TRUE(waitUntil([&] { return !m_probe->outcomes.empty(); }));
     EXPECT_EQ(m_probe->outcomes.back().kind, WorkerProbe::Paused);

@@ -31,25 +31,44 @@ inline QByteArray bytes(const std::string &s)
     return QByteArray(s.data(), static_cast<int>(s.size()));
 }
 
-// The two header fields of a temporary download file.
-inline std::pair<qint32, qint32> headerOf(const std::string &path)
+// The two header fields kept beside a temporary download file.
+inline std::pair<qint32, qint32> headerOf(const std::string &temporaryPath)
 {
-    const std::string data = testsupport::readFile(path);
+    const std::string data = testsupport::readFile(temporaryPath + ".header");
     if (data.size() < 8)
         return {-1, -1};
     return {qFromLittleEndian<qint32>(data.data()), qFromLittleEndian<qint32>(data.data() + 4)};
 }
 
-// A temporary download file with the given header and content.
-inline void writeTemporary(const std::string &path, qint32 first, qint32 second, const std::string &content)
+inline void writeFile(const std::string &path, const std::string &content)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content.data(), static_cast<qint64>(content.size())), qint64(content.size()));
+}
+
+inline std::string headerBytes(qint32 first, qint32 second)
 {
     char header[8];
     qToLittleEndian<qint32>(first, header);
     qToLittleEndian<qint32>(second, header + 4);
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(header, 8);
-    file.write(content.data(), static_cast<qint64>(content.size()));
+    return std::string(header, 8);
+}
+
+// A temporary download file holding the content, with the given header
+// fields beside it.
+inline void writeTemporary(const std::string &path, qint32 first, qint32 second, const std::string &content)
+{
+    writeFile(path + ".header", headerBytes(first, second));
+    writeFile(path, content);
+}
+
+// A temporary download file as an earlier layout left it: the header in
+// front of the content, nothing beside it.
+inline void writeTemporaryWithHeaderInside(const std::string &path, qint32 first, qint32 second,
+                                           const std::string &content)
+{
+    writeFile(path, headerBytes(first, second) + content);
 }
 
 // Files served by a local school server, and a folder for the targets.
