@@ -129,6 +129,21 @@ bool buttonText(const QAbstractButton *button, const QWidget *root, ShownText &o
     return true;
 }
 
+// The widget that paints a ground over the text's widget at that point
+// (root's coordinates), or null: what the mouse finds there, or one of its
+// parents below the text's own ancestors, with a background of its own.
+const QWidget *coverOver(const QWidget *root, const QWidget *text, const QPoint &point)
+{
+    for (const QWidget *w = root->childAt(point); w && w != root && !w->isAncestorOf(text); w = w->parentWidget()) {
+        if (w == text || text->isAncestorOf(w))
+            return nullptr;
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground)
+            || w->testAttribute(Qt::WA_OpaquePaintEvent))
+            return w;
+    }
+    return nullptr;
+}
+
 bool related(const QWidget *a, const QWidget *b)
 {
     return a->isAncestorOf(b) || b->isAncestorOf(a);
@@ -158,17 +173,22 @@ QStringList legibilityFaults(const QWidget *root, const QImage &shot, double min
     const QImage picture = shot.convertToFormat(QImage::Format_RGB32);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const ShownText &t = texts[i];
-        const QString name = QStringLiteral("\"%1\"").arg(t.text.left(40));
+        const QString name = QStringLiteral("\"%1\" at %2,%3").arg(t.text.left(40)).arg(t.area.x()).arg(t.area.y());
         if (t.cut)
             faults << name + QStringLiteral(": cut within its widget");
         else if (!t.visible.contains(t.area))
             faults << name + QStringLiteral(": runs out of the window or a widget around it");
+        // What the mouse would find over the text's middle: the text's
+        // widget (or a part of it), unless a widget built later covers it.
+        if (const QWidget *cover = coverOver(root, t.widget, t.area.center()))
+            faults << name + QStringLiteral(": hidden under %1").arg(QLatin1String(cover->metaObject()->className()));
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
             if (!related(t.widget, texts[j].widget) && t.area.intersects(texts[j].area))
                 faults << name + QStringLiteral(" overlaps \"%1\"").arg(texts[j].text.left(40));
         }
+        // A disabled widget's faint text is meant to look so.
         const QColor colour = t.widget->palette().color(t.widget->foregroundRole());
-        if (colour.alpha() == 0 || t.area.isEmpty())
+        if (!t.widget->isEnabled() || colour.alpha() == 0 || t.area.isEmpty())
             continue;
         // The ground is what lies around the text: its glyphs may fill
         // most of its own rectangle.

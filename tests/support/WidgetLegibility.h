@@ -24,8 +24,9 @@ QRgb blend(const QColor &colour, QRgb ground);
 QRgb groundColour(const QImage &shot, const QRect &area, const QRect &leaveOut = QRect());
 
 // The faults found, one line each ("<text>: cut", "... overlaps ...", "...
-// stands on ..."), on the visible labels and buttons under root; shot is
-// root's picture (root->grab()). An empty list when every text reads.
+// hidden under ...", "... on ... contrast ..."), on the visible labels and
+// buttons under root; shot is root's picture (root->grab()). An empty list
+// when every text reads.
 QStringList legibilityFaults(const QWidget *root, const QImage &shot, double minContrast = 3.0);
 
 } // namespace testsupport
