@@ -14,34 +14,48 @@
 
 namespace {
 
+// The tag colours of the roles: system, own, lecturer, tutor. The bright
+// tones are for a dark ground (theme 0); on a light ground (theme 1) they
+// would hardly stand out from it, so that theme takes darker tones of the
+// same hues.
+struct RoleColours
+{
+    const char *system;
+    const char *own;
+    const char *lecturer;
+    const char *tutor;
+};
+constexpr RoleColours kDarkGround{"#25AFFF", "#1ED278", "#FF8282", "#64F0FF"};
+constexpr RoleColours kLightGround{"#0A4C99", "#055C2C", "#A31515", "#005A6B"};
+
+QString tagSpan(const char *colour, const QString &label)
+{
+    return QStringLiteral("<span style=\"color:%1;vertical-align: bottom;\">%2</span>")
+        .arg(QLatin1String(colour), label);
+}
+
 // The coloured prefix of a role; the name is shown only for other members.
 QString rolePrefix(const QString &name, int role, int listType, int theme)
 {
     const bool bracket = listType == 1 || listType == 3;
-    const char *span = nullptr;
-    QString label;
+    const RoleColours &colours = theme == 0 ? kDarkGround : kLightGround;
     switch (role) {
     case 0:
-        return QStringLiteral("<span style=\"color:#25AFFF;vertical-align: bottom;\">系统：</span>");
+        return tagSpan(colours.system, QStringLiteral("系统："));
     case 1:
-        span = "<span style=\"color:#1ED278;vertical-align: bottom;\">%1</span>";
-        label = bracket ? QStringLiteral("[我] ") : QStringLiteral("我：");
-        break;
+        return tagSpan(colours.own, bracket ? QStringLiteral("[我] ") : QStringLiteral("我："));
     case 2:
-        span = "<span style=\"color:#FF8282;vertical-align: bottom;\">%1</span>";
-        label = bracket ? QStringLiteral("[主讲] ") : QStringLiteral("主讲：");
-        break;
+        return tagSpan(colours.lecturer, bracket ? QStringLiteral("[主讲] ") : QStringLiteral("主讲："));
     case 3:
-        span = "<span style=\"color:#64F0FF;vertical-align: bottom;\">%1</span>";
-        label = bracket ? QStringLiteral("[学习师] ") : QStringLiteral("学习师：");
-        break;
+        return tagSpan(colours.tutor, bracket ? QStringLiteral("[学习师] ") : QStringLiteral("学习师："));
     default:
-        // The sender's name comes from another member: shown as text.
-        span = theme == 0 ? "<span style=\"color:rgba(255, 255, 255, 0.5);vertical-align: bottom;\">%1：</span>"
-                          : "<span style=\"color:rgba(0, 0, 0, 0.5);vertical-align: bottom;\">%1：</span>";
-        return QString::fromUtf8(span).arg(name.toHtmlEscaped());
+        break;
     }
-    return QString::fromUtf8(span).arg(label);
+    // The sender's name comes from another member: shown as text.
+    const char *span = theme == 0
+                           ? "<span style=\"color:rgba(255, 255, 255, 0.5);vertical-align: bottom;\">%1：</span>"
+                           : "<span style=\"color:rgba(0, 0, 0, 0.5);vertical-align: bottom;\">%1：</span>";
+    return QString::fromUtf8(span).arg(name.toHtmlEscaped());
 }
 
 } // namespace

@@ -23,6 +23,9 @@ namespace {
 
 const int kRadius = 10;
 const int kBarHeight = 60;
+// The hints on the light cards over the sky-blue stage (the camera's text,
+// the empty chat's) are a muted dark blue: half-white cannot be read there.
+const char *const kHintColour = "rgba(10, 40, 90, 0.7)";
 const char *const kGradient = "qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 rgba(255, 255, 255, 0.3),"
                               "stop:1 rgba(255, 255, 255, 0.15))";
 
@@ -120,7 +123,7 @@ void CartoonSitRoom::buildCamera()
     m_cameraText->setTextFormat(Qt::PlainText);
     m_cameraText->setFixedSize(180, 28);
     m_cameraText->setAlignment(Qt::AlignCenter);
-    m_cameraText->setStyleSheet(QStringLiteral("QLabel{color:rgba(255, 255, 255, 0.5);font-size:20px}"));
+    m_cameraText->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:20px}").arg(QLatin1String(kHintColour)));
     m_cameraText->setMouseTracking(true);
 
     auto *iconRow = new QHBoxLayout;
@@ -147,6 +150,8 @@ void CartoonSitRoom::buildSidePanel()
     m_sideStack = new QStackedLayout(m_sidePanel);
 
     m_chatList = new AChatListWidget;
+    m_chatList->emptyHint()->setStyleSheet(
+        QStringLiteral("font-weight: 600;font-size: 18px;color:%1").arg(QLatin1String(kHintColour)));
     m_chatInput = new AChatOperateWidget(1);
     m_chatPanel = makeCartoonChatPage(m_sidePanel, m_chatList, m_chatInput);
 
@@ -160,7 +165,10 @@ void CartoonSitRoom::buildSidePanel()
 
 void CartoonSitRoom::setData(const QJsonObject &settings)
 {
-    m_chat->attachRoom(1, 0, ownUserId(settings), ownName(settings));
+    // The chat card and the special course's chat lie light over the sky-blue
+    // stage: the lines take the theme for a light ground (dark text), since
+    // light text on it cannot be read.
+    m_chat->attachRoom(1, 1, ownUserId(settings), ownName(settings));
     applyLessonStart(settings);
     if (settings.value(QStringLiteral("courseType")).toInt() == 8) {
         m_sideStack->setCurrentWidget(m_specialCourseWidget);
@@ -309,9 +317,13 @@ void CartoonSitRoom::hidePlayers()
 void CartoonSitRoom::resizeEvent(QResizeEvent *event)
 {
     // Screen: 4:3 at the layout's height less the margins; camera: 4:3 in
-    // what is left of the width beside it.
-    const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size());
-    const QSize screen(qMax(0, sit.left), qMax(0, event->size().height() - 40));
+    // what is left of the width beside it, never narrower than at the
+    // layout's own size, nor than the side panel needs.
+    static const int designColumn = RoomGeometry::replayCartoonSit(QSize(1220, 718)).right;
+    const int minRight = qMax(designColumn, qMax(m_chatPanel->minimumSizeHint().width(),
+                                                 m_specialCourseWidget->minimumSizeHint().width()));
+    const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size(), minRight);
+    const QSize screen(qMax(0, sit.left), qMax(0, sit.leftHeight));
     const QSize camera(qMax(0, sit.column.width()), qMax(0, sit.column.height()));
     for (QWidget *w : {m_screenBackWidget, m_screenArea, static_cast<QWidget *>(m_screenTile), m_screenStatusFrame,
                        m_coursewarePlayer.data()})

@@ -71,11 +71,17 @@ QRect RoomGeometry::replayCartoonStandFrame(const QSize &size)
                  inner.height());
 }
 
-RoomGeometry::Sit RoomGeometry::replayCartoonSit(const QSize &size)
+RoomGeometry::Sit RoomGeometry::replayCartoonSit(const QSize &size, int minRight)
 {
     Sit sit;
     sit.left = fourThirdsOf(size.height() - 40);
     sit.leftHeight = size.height() - 40;
+    // Near the window's smallest width the 4:3 rule leaves the column too
+    // narrow for the chat to be read: the courseware gives way.
+    if (size.width() - (sit.left + 60) < minRight) {
+        sit.left = qMax(0, size.width() - 60 - minRight);
+        sit.leftHeight = qMin(sit.leftHeight, static_cast<int>(std::lround(sit.left * 0.75)));
+    }
     sit.right = size.width() - (sit.left + 60);
     sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
     return sit;

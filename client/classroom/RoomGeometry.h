@@ -43,8 +43,10 @@ public:
     // sides and 22 px at top and bottom.
     static QRect replayCartoonStandFrame(const QSize &size);
     // Cartoon sit, live and replay: a 20 px margin around and between the columns;
-    // left is the courseware width, the courseware is H - 40 high.
-    static Sit replayCartoonSit(const QSize &size);
+    // left is the courseware width, the courseware is H - 40 high. A column
+    // that would be narrower than minRight keeps that width, and the
+    // courseware, 4:3, takes what remains.
+    static Sit replayCartoonSit(const QSize &size, int minRight = 0);
 
 private:
     // The 16:9 rectangle centred in `area` (as wide as the area when that

@@ -53,6 +53,9 @@ ACartoonPraiseWidget::ACartoonPraiseWidget(QWidget *parent)
     auto *pageBox = new QVBoxLayout;
     pageBox->setContentsMargins(75, 12, 75, 53);
     pageBox->addWidget(pages());
+    // The pages are older than the card: they go over it, or the card hides
+    // the names.
+    pages()->raise();
     content->addLayout(pageBox, 1);
     grid->addLayout(content, 0, 0);
 

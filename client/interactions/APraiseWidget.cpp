@@ -151,7 +151,10 @@ void APraiseWidget::fillNameGrid(const QVariantMap &data, const char *cellClass,
 void APraiseWidget::showPraiseList()
 {
     m_loading->stopLoading();
+    // The praise button lies over the list's card, which the boards build
+    // after it.
     m_effect->show();
+    m_effect->raise();
     m_encourage->show();
 }
 

@@ -5,6 +5,7 @@
 #include "RoomsTestSupport.h"
 
 #include <AChatBusiness.h>
+#include <AChatItemWidget.h>
 #include <AChatListWidget.h>
 #include <AChatOperateWidget.h>
 #include <AToastWidget.h>
@@ -18,8 +19,12 @@
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>
+#include <WidgetLegibility.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -66,11 +71,15 @@ TEST(CartoonSitRoom, PartsFollowTheLayoutSize)
         QSize camera;
     };
     // Screen 4:3 at the height less 40 (rounded); camera 4:3 in the width
-    // left beside it (truncated), 20 px margins around and between.
+    // left beside it (truncated), 20 px margins around and between. Where
+    // that leaves the camera and the chat narrower than at 1220 x 718 (the
+    // window at its smallest), they keep that width and the screen, 4:3 and
+    // centred in its column, takes the rest.
     const Case cases[] = {
         {QSize(1220, 718), QSize(904, 678), QSize(256, 192)},
         {QSize(1434, 810), QSize(1027, 770), QSize(347, 260)},
-        {QSize(1000, 600), QSize(747, 560), QSize(193, 144)},
+        {QSize(1014, 708), QSize(698, 524), QSize(256, 192)},
+        {QSize(1000, 600), QSize(684, 513), QSize(256, 192)},
     };
     QWidget courseware, camera;  // a recorded lesson's views
     CartoonSitRoom sit;
@@ -80,10 +89,11 @@ TEST(CartoonSitRoom, PartsFollowTheLayoutSize)
     for (const Case &c : cases) {
         sit.resize(c.layout);
         QCoreApplication::processEvents();
-        const QRect screen(QPoint(20, 20), c.screen);
+        const QRect screen(QPoint(20, 20 + (c.layout.height() - 40 - c.screen.height() + 1) / 2), c.screen);
         EXPECT_EQ(inLayout(sit.screenTile(), &sit), screen) << c.layout.width();
         EXPECT_EQ(sit.getVideoRect(), screen);
         EXPECT_EQ(inLayout(sit.cameraTile(), &sit), QRect(QPoint(screen.right() + 21, 20), c.camera));
+        EXPECT_LE(sit.sidePanel()->x() + sit.sidePanel()->width(), c.layout.width() - 20) << "within the margin";
         EXPECT_EQ(sit.cameraStatusFrame()->size(), c.camera);
         EXPECT_EQ(sit.sidePanel()->width(), c.camera.width());
         EXPECT_EQ(sit.sidePanel()->x(), screen.right() + 21);
@@ -295,6 +305,62 @@ TEST(CartoonSitRoom, MarkPictureIsTheSharedScreen)
     emit sit.bottomBar()->signalSaveMarkImage(after);
     const QImage image(after);
     EXPECT_EQ(image.size(), QSize(64, 48));
+}
+
+// On the skin's stage, in a window of the usual (1434 x 810) and the
+// smallest (1024 x 718) size, which leave the room 10 px less each way: every
+// part of each chat line (the role tag, a member's name, the text) stands out
+// from the card behind it, and the texts of the room fit where they are.
+TEST(CartoonSitRoom, ChatLinesReadOnTheCard)
+{
+    QDir::setSearchPaths(QStringLiteral("qssDir"), {QStringLiteral(KWO_CLIENT_QSS)});
+    const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    for (const QSize size : {QSize(1424, 800), QSize(1014, 708)}) {
+        CartoonRoom room;
+        room.resize(size);
+        room.initRoom(lesson(1));
+        room.show();
+        QApplication::processEvents();
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const QImage empty = room.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        empty.save(artefacts + QStringLiteral("/cartoonSitEmptyChat-%1.png").arg(tag));
+        ASSERT_TRUE(room.sitRoom()->chatList()->isShowingEmptyHint());
+        const QStringList waiting = testsupport::legibilityFaults(&room, empty);
+        EXPECT_TRUE(waiting.isEmpty()) << tag.toStdString() << ":\n" << waiting.join('\n').toStdString();
+
+        room.receiveIMMsg(roomstest::chatMessage(QStringLiteral("同学们好，今天我们一起复习分数的加减法。"), 11,
+                                                 QStringLiteral("tav_t_501"), QStringLiteral("王老师")));
+        room.receiveIMMsg(roomstest::chatMessage(QStringLiteral("有问题随时举手"), 13, QStringLiteral("tav_a_601"),
+                                                 QStringLiteral("李助教")));
+        room.receiveIMMsg(roomstest::chatMessage(QStringLiteral("老师好")));
+        room.receiveIMMsg(roomstest::chatMessage(QStringLiteral("我懂了"), 12, QStringLiteral("1001")));
+        AChatListWidget *list = room.sitRoom()->chatList();
+        ASSERT_EQ(list->messageCount(), 4);
+        QApplication::processEvents();
+        const QImage shot = room.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(artefacts + QStringLiteral("/cartoonSitChat-%1.png").arg(tag));
+        const QStringList faults = testsupport::legibilityFaults(&room, shot);
+        EXPECT_TRUE(faults.isEmpty()) << tag.toStdString() << ":\n" << faults.join('\n').toStdString();
+        for (int i = 0; i < list->messageCount(); ++i) {
+            const int first = list->displayMode() == AChatListWidget::StackFromTop ? 0 : 1;
+            const auto *line = qobject_cast<AChatItemWidget *>(list->lineAt(first + i));
+            ASSERT_NE(line, nullptr);
+            QTextEdit *view = line->textView();
+            const QRgb ground = testsupport::groundColour(shot, inLayout(view, &room));
+            const QColor text = view->palette().color(QPalette::Text);
+            for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    const QColor colour =
+                        format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : text;
+                    EXPECT_GE(testsupport::contrast(testsupport::blend(colour, ground), ground), 3.0)
+                        << tag.toStdString() << " \"" << it.fragment().text().toStdString() << "\" in "
+                        << colour.name(QColor::HexArgb).toStdString() << " on " << QColor(ground).name().toStdString();
+                }
+            }
+        }
+    }
 }
 
 // The tool bar's switch dims or lights the bar.

@@ -161,7 +161,7 @@ TEST_F(ChatOverBridge, TypedTextReturnsAsOwnLineAndOthersShowByRoleAsText)
     EXPECT_EQ(lastText(sitList), "[主讲] 上课");
     QTextCursor cursor(lastLine(sitList)->textView()->document());
     cursor.setPosition(1);
-    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor("#FF8282"));
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor("#A31515")) << "the tag on a light ground";
 
     // A member whose name and text look like markup: shown as characters,
     // beside the emoji picture.

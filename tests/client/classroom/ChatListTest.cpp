@@ -78,13 +78,18 @@ TEST(ChatList, LinesStartWithTheirRolePrefixAndShowMarkupAsText)
     QWidget host;
     host.resize(400, 300);
     const PrefixCase cases[] = {
-        {1, 1, 1, "小明", "[我] 你好", QColor("#1ED278")},
+        // Bright tags on a dark ground (theme 0), darker ones on a light ground (theme 1).
+        {1, 1, 0, "小明", "[我] 你好", QColor("#1ED278")},
+        {1, 1, 1, "小明", "[我] 你好", QColor("#055C2C")},
         {1, 0, 0, "小明", "我：你好", QColor("#1ED278")},
         {2, 3, 0, "王老师", "[主讲] 你好", QColor("#FF8282")},
+        {2, 1, 1, "王老师", "[主讲] 你好", QColor("#A31515")},
         {2, 0, 0, "王老师", "主讲：你好", QColor("#FF8282")},
-        {3, 1, 1, "李老师", "[学习师] 你好", QColor("#64F0FF")},
+        {3, 1, 0, "李老师", "[学习师] 你好", QColor("#64F0FF")},
+        {3, 1, 1, "李老师", "[学习师] 你好", QColor("#005A6B")},
         {3, 2, 0, "李老师", "学习师：你好", QColor("#64F0FF")},
         {0, 1, 0, "", "系统：你好", QColor("#25AFFF")},
+        {0, 1, 1, "", "系统：你好", QColor("#0A4C99")},
         {4, 1, 0, "<b>x</b>", "<b>x</b>：你好", QColor(255, 255, 255, 127)},
         {4, 1, 1, "小红", "小红：你好", QColor(0, 0, 0, 127)},
     };

@@ -10,12 +10,14 @@
 #include "ALoadingPage.h"
 #include "ANormalPraiseWidget.h"
 #include "APkEndWidget.h"
+#include "APraiseEffectWidget.h"
 #include "ARedPacketWidget.h"
 #include "AToastWidget.h"
 #include "AVoiceScoreWidget.h"
 #include "AVoiceTalkWidget.h"
 #include "AWebInteractWidget.h"
 #include "CheckInteractiveProblemWidget.h"
+#include "EvaluationWidget.h"
 #include "GroupLabel.h"
 #include "InfoBoxAnswerer.h"
 #include "InteractQuestionWidget.h"
@@ -32,6 +34,7 @@
 #include "TempDir.h"
 #include "VideoUser.h"
 #include "VoteResultWidget.h"
+#include "WidgetLegibility.h"
 #include "ZipWriter.h"
 
 #include <ABorderLabel.h>
@@ -588,6 +591,129 @@ TEST_F(LivingRoomInteractionsTest, ANewCardTakesThePlaceOfTheVoteStatisticsSoTha
         EXPECT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }));
         EXPECT_LE(masks().size(), 1) << masks().join(", ").toStdString();
         EXPECT_TRUE(window->grab().save(artefacts + "/newCardOverVoteStatistics-" + card.name + ".png"));
+    }
+}
+
+// The demo lesson's pop-ups in a window of the usual size and of the
+// smallest: each is pictured, lies inside the window, and each of its texts
+// is whole, clear of the others and stands out from the ground behind it.
+TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
+{
+    struct PopUp
+    {
+        const char *name;
+        std::function<QWidget *(LivingRoom &)> open;
+        // Whether what the pop-up asked the school server for is in.
+        std::function<bool(QWidget *)> ready;
+    };
+    const QJsonObject vote{{"interactLogId", "880123456789"}, {"templateCode", "VOTE_TEMPLATE_3"}, {"questionId", 5}};
+    const std::function<bool(QWidget *)> shown = [](QWidget *) { return true; };
+    const std::function<bool(QWidget *)> praiseListed = [](QWidget *w) {
+        auto *board = static_cast<APraiseWidget *>(w);
+        return board->praiseEffect()->isVisible() && board->showAnimation()->state() == QAbstractAnimation::Stopped;
+    };
+    // The board of either skin over this window's video (its lesson is not
+    // a cartoon one: the skin is only lent to choose the board).
+    const auto praise = [](int skin) {
+        return [skin](LivingRoom &w) -> QWidget * {
+            Access::setSkin(w, skin);
+            Access::praiseStart(w);
+            Access::setSkin(w, 1);
+            Access::praise(w)->setGeometry(w.videoRect());
+            return Access::praise(w);
+        };
+    };
+    const PopUp popUps[] = {
+        {"vote",
+         [&](LivingRoom &w) -> QWidget * {
+             w.onVoteStart(vote);
+             return Access::answer(w);
+         },
+         shown},
+        {"voteResult",
+         [&](LivingRoom &w) -> QWidget * {
+             w.onVoteStart(vote);
+             Access::answer(w)->onSubmitBtnClicked("B");
+             Access::voteEnd(w, QJsonObject{{"interactLogId", "880123456789"}});
+             return Access::voteResult(w);
+         },
+         shown},
+        {"praiseBoard", praise(1), praiseListed},
+        {"cartoonPraiseBoard", praise(0), praiseListed},
+        {"redPacket",
+         [](LivingRoom &w) -> QWidget * {
+             Access::redPacket(w, QJsonObject{{"interactLogId", 4401}, {"roomId", 770001}});
+             return Access::redPacketWidget(w);
+         },
+         shown},
+        {"courseRecommendation",
+         [](LivingRoom &w) -> QWidget * {
+             Access::recommend(w);
+             return Access::recommendCard(w);
+         },
+         shown},
+        {"evaluation",
+         [](LivingRoom &w) -> QWidget * {
+             qApp->setProperty("teacherName", QStringLiteral("王老师"));
+             qApp->setProperty("tutorName", QStringLiteral("李学习师"));
+             QJsonArray tags;
+             for (int level = 1; level <= 3; ++level)
+                 for (const char *text : {"讲得清楚", "有耐心"})
+                     tags.append(QJsonObject{{"evaluationType", level}, {"evaluationTagId", level * 10 + tags.size()},
+                                             {"evaluationTag", QString::fromUtf8(text)}});
+             w.slotShowEvaluationWidget(QJsonObject{{"teacherTagList", tags}, {"tutorTagList", tags}});
+             return w.mainBackWidget()->findChild<EvaluationWidget *>();
+         },
+         shown},
+        {"signIn",
+         [](LivingRoom &w) -> QWidget * {
+             qApp->setProperty("signCloseTime", QDateTime::currentMSecsSinceEpoch() + 600000);
+             Access::sign(w);
+             return Access::signIn(w);
+         },
+         shown},
+    };
+    // The praise board lists a class, the student among them.
+    QJsonArray praised;
+    const char *const names[] = {"林小溪", "周小舟", "欧阳思思", "王一", "李明明", "张三丰", "赵子龙龙", "钱多多"};
+    for (int i = 0; i < 8; ++i)
+        praised.append(QJsonObject{{"qvzStudentId", i == 0 ? "7" : QString::number(100 + i)},
+                                   {"studentName", QString::fromUtf8(names[i])}});
+    ASSERT_TRUE(g_sim->addRoute(route("user/live/praise/getPraiseList",
+                                      ok(QJsonObject{{"praiseStudentDtoList", praised},
+                                                     {"encourage", "恭喜入榜，再接再厉哦"},
+                                                     {"timeInterval", 60000}}))));
+    open();
+    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        // A window opened at that size for the lesson.
+        window = std::make_unique<LivingRoom>(nullptr);
+        window->setController(controller.get());
+        window->resize(size);
+        window->resetUi();
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return back()->rect().contains(window->videoRect()); }));
+        for (const PopUp &popUp : popUps) {
+            SCOPED_TRACE(std::string(popUp.name) + " " + tag.toStdString());
+            window->closeAllInteractWidgets(true);
+            QPointer<QWidget> opened = popUp.open(*window);
+            ASSERT_TRUE(opened);
+            ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible() && popUp.ready(opened); }, 20000));
+            QApplication::processEvents();
+            const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            shot.save(artefacts + QStringLiteral("/popUp-%1-%2.png").arg(QLatin1String(popUp.name), tag));
+            const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
+            EXPECT_TRUE(window->rect().contains(place))
+                << "runs out of the window: " << place.x() << "," << place.y() << " " << place.width() << "x"
+                << place.height();
+            // White on white or grey on light grey is lost; the lesson's
+            // green and orange with white text (about 2 to 2.6) are its look.
+            const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        }
+        window->closeAllInteractWidgets(true);
     }
 }
 

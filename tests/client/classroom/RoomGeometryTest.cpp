@@ -55,6 +55,8 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
     const auto live = [](const QSize &size) { return RoomGeometry::liveSit(size); };
     // A column that needs 264 px.
     const auto liveColumn264 = [](const QSize &size) { return RoomGeometry::liveSit(size, 264); };
+    const auto cartoonColumn256 = [](const QSize &size) { return RoomGeometry::replayCartoonSit(size, 256); };
+    const auto cartoon = [](const QSize &size) { return RoomGeometry::replayCartoonSit(size); };
     const Case cases[] = {
         {live, {1220, 718}, 957, 263, {263, 197}, 718},
         {live, {1220, 719}, 959, 261, {261, 195}, 719},  // 958.67 rounds up
@@ -68,7 +70,11 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
         {liveColumn264, {1014, 708}, 750, 264, {264, 198}, 563},
         {liveColumn264, {200, 708}, 0, 200, {200, 150}, 0},
         {&RoomGeometry::replayNormalSit, {1220, 718}, 956, 264, {264, 198}, 718},
-        {&RoomGeometry::replayCartoonSit, {1220, 718}, 904, 256, {256, 192}, 678},
+        {cartoon, {1220, 718}, 904, 256, {256, 192}, 678},
+        {cartoon, {1014, 708}, 891, 63, {63, 47}, 668},  // the bare rule
+        {cartoonColumn256, {1434, 810}, 1027, 347, {347, 260}, 770},
+        {cartoonColumn256, {1220, 718}, 904, 256, {256, 192}, 678},
+        {cartoonColumn256, {1014, 708}, 698, 256, {256, 192}, 524},
     };
     for (const Case &c : cases) {
         const RoomGeometry::Sit s = c.place(c.size);

@@ -21,13 +21,13 @@ void feedFrame(KWOOpenGLWidget *video)
     video->slotReceiveVideoData(frame.data(), w, h);
 }
 
-QVariant chatMessage(const QString &text)
+QVariant chatMessage(const QString &text, int role, const QString &userId, const QString &userName)
 {
     CMessageInfo info;
     info.text = text;
-    info.userId = QStringLiteral("2002");
-    info.userName = QStringLiteral("小红");
-    info.role = 12;
+    info.userId = userId;
+    info.userName = userName;
+    info.role = role;
     return QVariant::fromValue(info);
 }
 

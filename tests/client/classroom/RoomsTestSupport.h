@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QRect>
+#include <QString>
 #include <QVariant>
 
 #include <memory>
@@ -17,8 +18,10 @@ namespace roomstest {
 QJsonObject lesson(int roomType, int courseType = 0);
 // Gives the tile one 64 x 48 grey frame.
 void feedFrame(KWOOpenGLWidget *video);
-// A chat message of another member, as the bridge or a replay delivers it.
-QVariant chatMessage(const QString &text);
+// A chat message of another member, as the bridge or a replay delivers it;
+// the sender's role (11 lecturer, 12 member, 13 tutor), id and name.
+QVariant chatMessage(const QString &text, int role = 12, const QString &userId = QStringLiteral("2002"),
+                     const QString &userName = QStringLiteral("小红"));
 // A room member of that type ("teacher", "teacher_screen", "student").
 std::unique_ptr<VideoUser> member(const char *type, bool specialCourse = false);
 

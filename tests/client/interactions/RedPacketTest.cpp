@@ -18,13 +18,13 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <cmath>
 #include <memory>
 
 #include "HostedHttpOperator.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
+#include "WidgetLegibility.h"
 
 using testsupport::jsonArray;
 using testsupport::jsonObject;
@@ -335,21 +335,6 @@ int packetRedIn(const QImage &image, const QRect &r)
     return n;
 }
 
-double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
 QRect within(const QWidget *w, const QWidget *ancestor)
 {
     return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
@@ -414,7 +399,7 @@ TEST(RedPacketPictures, PacketFitsItsCellAndTheRowsStayClearOfIt)
                 plus = label;
         ASSERT_NE(plus, nullptr);
         const QPoint ground = within(plus, &room).topLeft() + QPoint(-3, plus->height() / 2);
-        EXPECT_GE(contrast(shot.pixel(ground), qRgb(0x8E, 0x4C, 0x24)), 4.5)
+        EXPECT_GE(testsupport::contrast(shot.pixel(ground), qRgb(0x8E, 0x4C, 0x24)), 4.5)
             << QColor(shot.pixel(ground)).name().toStdString();
     }
 }

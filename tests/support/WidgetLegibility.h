@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+
+class QWidget;
+
+// Checks that the texts of a widget tree can be read on its picture: each
+// label's and button's text fits its widget and the widgets around it, no
+// two texts lie on each other, and each text stands out from the ground
+// behind it.
+namespace testsupport {
+
+// Relative luminance of a colour and the contrast ratio of two colours
+// (1 for equal colours, 21 for black on white).
+double luminance(QRgb colour);
+double contrast(QRgb a, QRgb b);
+// The colour seen where a colour, with its alpha, is drawn over a ground.
+QRgb blend(const QColor &colour, QRgb ground);
+// The colour that most pixels of the area (less the part left out) have:
+// the ground behind a text.
+QRgb groundColour(const QImage &shot, const QRect &area, const QRect &leaveOut = QRect());
+
+// The faults found, one line each ("<text>: cut", "... overlaps ...", "...
+// hidden under ...", "... on ... contrast ..."), on the visible labels and
+// buttons under root; shot is root's picture (root->grab()). An empty list
+// when every text reads.
+QStringList legibilityFaults(const QWidget *root, const QImage &shot, double minContrast = 3.0);
+
+} // namespace testsupport
