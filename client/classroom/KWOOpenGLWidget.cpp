@@ -3,6 +3,8 @@
 #include "RoundMask.h"
 #include "VideoUser.h"
 
+#include <CSDKManager.h>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -170,7 +172,7 @@ void KWOOpenGLWidget::paintGL()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint cw = m_width / 2;
     const uint ch = m_height / 2;
-    const auto *y = reinterpret_cast<const uchar *>(m_frame.constData());
+    const uchar *y = m_picture;
     const uchar *u = y + size_t(m_width) * m_height;
     const uchar *v = u + size_t(cw) * ch;
     uploadPlane(0, m_idY, m_width, m_height, y);
@@ -244,12 +246,20 @@ void KWOOpenGLWidget::slotReceiveVideoData(uchar *ptr, uint width, uint height)
     if (ptr && width >= 2 && height >= 2 && width <= MaxFrameSide && height <= MaxFrameSide) {
         if (!m_defaultFrame->isHidden())
             m_defaultFrame->hide();
-        const int chroma = int((width / 2) * (height / 2));
-        const int bytes = int(width * height) + 2 * chroma;
-        // Into the buffer of the frame before: a stream of one size reuses
-        // the same memory rather than getting and filling fresh pages.
-        m_frame.resize(bytes);
-        std::memcpy(m_frame.data(), ptr, size_t(bytes));
+        // The bridge's frame is held as it is until the next one; the one
+        // held before goes back to the bridge now.
+        m_pictureOwner = CSDKManager::VideoFrameOwner(ptr);
+        if (m_pictureOwner) {
+            m_picture = ptr;
+        } else {
+            const int chroma = int((width / 2) * (height / 2));
+            const int bytes = int(width * height) + 2 * chroma;
+            // Into the buffer of the frame before: a stream of one size reuses
+            // the same memory rather than getting and filling fresh pages.
+            m_frame.resize(bytes);
+            std::memcpy(m_frame.data(), ptr, size_t(bytes));
+            m_picture = reinterpret_cast<const uchar *>(m_frame.constData());
+        }
         m_width = width;
         m_height = height;
     }
@@ -263,6 +273,8 @@ void KWOOpenGLWidget::slotUserStateChanged(bool isOnline)
 
 void KWOOpenGLWidget::clearFrame()
 {
+    m_picture = nullptr;
+    m_pictureOwner.reset();
     m_frame.clear();
     m_width = 0;
     m_height = 0;
@@ -274,7 +286,7 @@ void KWOOpenGLWidget::convertFrame(uchar *out) const
     const uint h = m_height;
     const uint cw = w / 2;
     const uint ch = h / 2;
-    const auto *y = reinterpret_cast<const uchar *>(m_frame.constData());
+    const uchar *y = m_picture;
     const uchar *u = y + size_t(w) * h;
     const uchar *v = u + size_t(cw) * ch;
     for (uint i = 0; i < h; ++i) {

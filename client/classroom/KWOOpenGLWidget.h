@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 class QFrame;
@@ -17,10 +18,12 @@ class VideoUser;
 
 // The video tile of one room member: shows the member's I420 frames through a
 // small shader that turns YUV into RGB on the graphics card, or a plain
-// default frame while there is no picture. Each frame's planes are copied
-// when it arrives, so the tile never reads memory that the SDK bridge has
-// handed on. It can round its corners with a mask and save its current frame
-// as a picture file. GUI thread only; it never owns its member.
+// default frame while there is no picture. A frame of the SDK bridge is
+// kept by sharing the bridge's buffer until the next frame; any other
+// frame's planes are copied when it arrives, so the tile never reads memory
+// that its sender has handed on. It can round its corners with a mask and
+// save its current frame as a picture file. GUI thread only; it never owns
+// its member.
 class KWOOpenGLWidget : public QOpenGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -51,12 +54,9 @@ public:
     QFrame *defaultFrame() const { return m_defaultFrame; }
     bool hasFrame() const { return m_width > 0; }
     QSize frameSize() const { return QSize(int(m_width), int(m_height)); }
-    // The tile's own copy of the last frame (Y, U and V planes); null
-    // while there is none.
-    const uchar *frameData() const
-    {
-        return hasFrame() ? reinterpret_cast<const uchar *>(m_frame.constData()) : nullptr;
-    }
+    // The last frame (Y, U and V planes), the bridge's buffer held by the
+    // tile or the tile's own copy; null while there is none.
+    const uchar *frameData() const { return hasFrame() ? m_picture : nullptr; }
     double radius() const { return m_radius; }
     bool allCorners() const { return m_allCorners; }
     // Whether the planes go up as single-channel red textures (false: the
@@ -96,7 +96,9 @@ private:
     uint m_idV = 0;
     uint m_width = 0;
     uint m_height = 0;
-    QByteArray m_frame;  // the copied Y, U and V planes
+    const uchar *m_picture = nullptr;  // the last frame's planes
+    std::shared_ptr<const void> m_pictureOwner;  // holds a bridge's frame
+    QByteArray m_frame;  // the copied Y, U and V planes of another frame
     std::vector<uchar> m_snapshot;
     QOpenGLShader *m_fragmentShader = nullptr;
     QOpenGLShader *m_vertexShader = nullptr;

@@ -363,6 +363,7 @@ void LivingRoomController::slotOnLogout()
 {
     qDebug() << "living:slotOnLogout";
     m_isLogout = true;
+    m_memberKeys.clear();
     if (m_logoutLoop) m_logoutLoop->quit();
 }
 

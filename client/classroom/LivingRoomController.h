@@ -6,6 +6,7 @@
 #include <CSDKManager.h>
 #include <DefinitionType.h>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -228,6 +229,8 @@ private:
     bool failLesson(const QString &errorCode);
     // The member JSON of the local student from a stream state.
     QJsonObject localMemberJson(bool audioMute, bool videoMute) const;
+    // The member key of a live uid: the SDK's answer is asked once per uid
+    // and session, not for every frame.
     QString memberKeyOfUid(const QString &uid) const;
     void waitForLogout();
 
@@ -236,6 +239,8 @@ private:
     IKWOHttpOperator *m_httpOperator = nullptr;
     IKWONetworkDecetor *m_networkDetector = nullptr;
     QMap<QString, VideoUser *> m_users;
+    // Live uid -> member key, for the uids the SDK could name (bounded).
+    mutable QHash<QString, QString> m_memberKeys;
     bool m_isLogout = true;
     bool m_pushRoomSwitched = false;
     bool m_isNormalLiving = false;

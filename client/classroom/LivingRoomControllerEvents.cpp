@@ -237,8 +237,17 @@ void LivingRoomController::slotFirstRemoteVideoFrame(int state, QString userId, 
 QString LivingRoomController::memberKeyOfUid(const QString &uid) const
 {
     if (uid.isEmpty()) return localId();
+    const auto known = m_memberKeys.constFind(uid);
+    if (known != m_memberKeys.constEnd()) return known.value();
     const QString id = sdk()->CastcdeLiveUidToUserId(uid);
-    return id.contains(QLatin1String("tav_s_")) ? id : uid;
+    const QString key = id.contains(QLatin1String("tav_s_")) ? id : uid;
+    // An empty answer may still be filled in by the SDK later: asked again.
+    if (!id.isEmpty()) {
+        constexpr int kMaxKnownUids = 1024;
+        if (m_memberKeys.size() >= kMaxKnownUids) m_memberKeys.clear();
+        m_memberKeys.insert(uid, key);
+    }
+    return key;
 }
 
 void LivingRoomController::slotReceiveVideoData(QString uid, int type, uchar *ptr, uint width, uint height)

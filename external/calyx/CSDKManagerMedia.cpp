@@ -3,6 +3,7 @@
 
 #include "CSDKManagerPrivate.h"
 #include "CalyxCallLog.h"
+#include "CalyxDeliveredFrame.h"
 #include "CalyxRecordCopy.h"
 
 #include "rymanager/IRyHelper.h"
@@ -129,6 +130,10 @@ QString CSDKManager::CastcdeLiveUidToUserId(const QString& uid) {
   });
   std::lock_guard<std::mutex> lock(answer->lock);
   return QString::fromStdString(answer->userId);
+}
+
+std::shared_ptr<const void> CSDKManager::VideoFrameOwner(const uchar* data) {
+  return calyx::DeliveredFrame::owner(data);
 }
 
 // ---------------------------------------------------------------------------

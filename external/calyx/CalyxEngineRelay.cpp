@@ -1,6 +1,7 @@
 #include "CalyxEngineRelay.h"
 
 #include "CSDKManager.h"
+#include "CalyxDeliveredFrame.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -139,6 +140,7 @@ void EngineRelay::onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* 
         frames->settle(*copy);
         if (!gate->valid(ticket)) return;
         frames->keep(copy);
+        const DeliveredFrame delivering(copy);
         emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
       },
       [frames, copy] { frames->settle(*copy); });

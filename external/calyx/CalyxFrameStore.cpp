@@ -9,8 +9,6 @@ namespace {
 constexpr int kI420 = 1;
 }
 
-QString FrameStore::key(const QString& uid, int type) { return uid + QLatin1Char('\n') + QString::number(type); }
-
 std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RYL::RyLiveVideoFrame& frame) {
   const uint w = frame.width;
   const uint h = frame.height;
@@ -26,7 +24,7 @@ std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RY
   const QString user = QString::fromUtf8(uid ? uid : "");
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    int& pending = m_pending[key(user, type)];
+    int& pending = m_pending[Key{user, type}];
     if (pending >= kMaxPending) {
       ++m_dropped;
       return nullptr;
@@ -49,17 +47,17 @@ std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RY
 
 void FrameStore::settle(const VideoFrame& frame) {
   std::lock_guard<std::mutex> lock(m_lock);
-  auto it = m_pending.find(key(frame.uid, frame.type));
+  auto it = m_pending.find(Key{frame.uid, frame.type});
   if (it != m_pending.end() && --it.value() <= 0) m_pending.erase(it);
 }
 
 void FrameStore::keep(const std::shared_ptr<VideoFrame>& frame) {
   std::lock_guard<std::mutex> lock(m_lock);
-  m_current.insert(key(frame->uid, frame->type), frame);
+  m_current.insert(Key{frame->uid, frame->type}, frame);
 }
 
 void FrameStore::clear() {
-  QHash<QString, std::shared_ptr<VideoFrame>> gone;
+  QHash<Key, std::shared_ptr<VideoFrame>> gone;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     gone.swap(m_current);

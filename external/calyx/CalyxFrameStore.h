@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <memory>
@@ -57,10 +58,17 @@ class FrameStore {
   quint64 dropped() const { return m_dropped.load(); }
 
  private:
-  static QString key(const QString& uid, int type);
+  // A member's stream: its uid and the frame type.
+  struct Key {
+    QString uid;
+    int type;
+    bool operator==(const Key& other) const { return type == other.type && uid == other.uid; }
+  };
+  friend uint qHash(const Key& key, uint seed) { return qHash(key.uid, seed) ^ uint(key.type); }
+
   std::mutex m_lock;
-  QHash<QString, int> m_pending;
-  QHash<QString, std::shared_ptr<VideoFrame>> m_current;
+  QHash<Key, int> m_pending;
+  QHash<Key, std::shared_ptr<VideoFrame>> m_current;
   // Frames go on any thread, some after this store: they hold it weakly.
   const std::shared_ptr<FramePool> m_pool = std::make_shared<FramePool>();
   std::atomic<quint64> m_dropped{0};

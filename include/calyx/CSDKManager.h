@@ -73,6 +73,13 @@ class CALYX_EXPORT CSDKManager : public QObject {
   QString CastcdeLiveUidToUserId(const QString& uid);
 
   // --- Media (last flag: the group engine) -------------------------------
+  // While sigReceiveVideoData runs: the owner of its picture when data is
+  // that picture, else null. A receiver that holds the owner may keep
+  // reading the picture after the signal, in place of a copy; the buffer
+  // goes back to the bridge when the last holder lets it go. Bridge's
+  // thread only.
+  static std::shared_ptr<const void> VideoFrameOwner(const uchar* data);
+
   void StartPublish(bool inGroup = false);
   void StopPublish(bool inGroup = false);
   void StartPushInGroup();

@@ -8,6 +8,7 @@
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
 #include "InfoBoxAnswerer.h"
+#include "KWOOpenGLWidget.h"
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
@@ -27,7 +28,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace control = rtcsim::control;
 using calyxtest::kApp;
@@ -189,6 +192,43 @@ TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
     log.clear();
     controller->leaveLivingRoom(false);
     EXPECT_TRUE(bridgeCalls(log, names).isEmpty());
+}
+
+TEST_F(ControllerSession, ATileShowsTheBridgesFrameInPlaceAndKeepsItPastTheMembersNext)
+{
+    ASSERT_TRUE(openLesson());
+    control::join(kApp, kRoom, kTeacher);
+    control::publish(kApp, kRoom, kTeacher, true, false, 64, 48, 30);
+    controller->startRemotePreview(kTeacher, 0, false);
+    VideoUser *teacher = controller->getVideoUser(kTeacher);
+    ASSERT_NE(teacher, nullptr);
+    VideoUser *other = controller->creatVideoUser(QJsonObject{{"id", "tav_s_9"}, {"type", "student"}});
+    KWOOpenGLWidget tile;
+    tile.setVideoUser(teacher);
+    // Connected after the tile's own slot: the tile shows the very buffer
+    // the bridge delivered, not a copy of it.
+    int frames = 0;
+    bool inPlace = true;
+    QObject::connect(teacher, &VideoUser::signalReceiveVideoData, &tile, [&](uchar *data, uint, uint) {
+        ++frames;
+        inPlace = inPlace && tile.frameData() == data;
+    });
+    ASSERT_TRUE(waitUntil([&] { return frames >= 3; }));
+    EXPECT_TRUE(inPlace);
+
+    // Bound to another member, the tile keeps the teacher's last picture,
+    // whole, while the teacher's later frames come and go (their buffers
+    // are reused) and after the session's pictures are dropped at leave.
+    tile.setVideoUser(other);
+    const size_t bytes = 64 * 48 * 3 / 2;
+    const std::vector<uchar> held(tile.frameData(), tile.frameData() + bytes);
+    ASSERT_EQ(rtcsim::FrameHeader::read(held.data(), 64).sender, kTeacher);
+    const int seen = frames;
+    ASSERT_TRUE(waitUntil([&] { return frames >= seen + 12; }));
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), tile.frameData()));
+    controller->leaveLivingRoom(false);
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), tile.frameData()));
+    tile.setVideoUser(nullptr);
 }
 
 TEST_F(ControllerSession, LogoutWaitEndsAtItsBoundOrWithTheController)
