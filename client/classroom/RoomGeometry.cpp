@@ -20,10 +20,10 @@ QRect RoomGeometry::fit16by9(const QSize &area)
     return QRect(0, (h - v) / 2, w, v);
 }
 
-RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size, int minRight)
+RoomGeometry::Sit RoomGeometry::keepColumn(int left, const QSize &size, int minRight)
 {
     Sit sit;
-    sit.left = fourThirdsOf(size.height());
+    sit.left = left;
     sit.leftHeight = size.height();
     // A window near its smallest width is too narrow for the 4:3 rule: the
     // column would be drawn over the courseware, so the courseware gives way.
@@ -34,6 +34,11 @@ RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size, int minRight)
     sit.right = size.width() - sit.left;
     sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
     return sit;
+}
+
+RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size, int minRight)
+{
+    return keepColumn(fourThirdsOf(size.height()), size, minRight);
 }
 
 RoomGeometry::Stand RoomGeometry::liveStand(const QSize &size, int chatWidth)
@@ -54,14 +59,9 @@ QRect RoomGeometry::replayStandVideo(const QSize &size)
     return fit16by9(size);
 }
 
-RoomGeometry::Sit RoomGeometry::replayNormalSit(const QSize &size)
+RoomGeometry::Sit RoomGeometry::replayNormalSit(const QSize &size, int minRight)
 {
-    Sit sit;
-    sit.left = fourThirdsOf(size.height()) - 1;
-    sit.leftHeight = size.height();
-    sit.right = size.width() - sit.left;
-    sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
-    return sit;
+    return keepColumn(fourThirdsOf(size.height()) - 1, size, minRight);
 }
 
 QRect RoomGeometry::replayCartoonStandFrame(const QSize &size)
