@@ -300,6 +300,46 @@ TEST_F(ReplayRoomTest, TheSitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTh
     }
 }
 
+// The way back out of the replay: a picture button at the title's left,
+// white on the title's dark backing, on top where it lies, and a click on it
+// asks whether to leave.
+TEST_F(ReplayRoomTest, TheTitleShowsABackButtonThatAsksToLeave)
+{
+    window->setMinimumSize(0, 0);
+    showLesson(302);
+    window->resize(1434, 810);
+    QWidget *main = window->mainBackWidget();
+    moveMouse(window.get(), QPoint(300, 300));
+    ASSERT_TRUE(window->title()->isVisible());
+    auto *back = window->title()->findChild<QPushButton *>(QStringLiteral("livingRoomTitleBack"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    const QRect rect(back->mapTo(main, QPoint(0, 0)), back->size());
+    EXPECT_EQ(rect.size(), QSize(24, 24));
+    // At the title's left, inside it, and nothing lies over it.
+    EXPECT_TRUE(window->title()->geometry().contains(rect));
+    EXPECT_LT(rect.left(), window->title()->nameLabel()->mapTo(main, QPoint(0, 0)).x());
+    EXPECT_EQ(main->childAt(rect.center()), back);
+    // Its picture: white strokes on the dark backing.
+    const QImage shot = window->grab(QRect(back->mapTo(window.get(), QPoint(0, 0)), back->size())).toImage();
+    int white = 0;
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int lightness = QColor(shot.pixel(x, y)).lightness();
+            white += lightness > 200 ? 1 : 0;
+            dark += lightness < 130 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 10);
+    EXPECT_GT(dark, shot.width() * shot.height() / 2);
+    // It asks first.
+    back->click();
+    auto *confirm = window->findChild<AMaskPopWidget *>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->isVisible());
+}
+
 TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)
 {
     EXPECT_EQ(window->hideToolTimer()->interval(), 3000);
