@@ -87,6 +87,12 @@ void LivingRoomTitle::setupUi()
     m_min = titleButton("livingRoomTitleMin", this);
     m_max = titleButton("livingRoomTitleMax", this);
     m_close = titleButton("livingRoomTitleClose", this);
+    m_back = titleButton("livingRoomTitleBack", this);
+    m_back->setStyleSheet(QStringLiteral(
+        "QPushButton#livingRoomTitleBack{border-image:url(imageDir:/roomTitle/roomTitleBack.png);}"
+        "QPushButton#livingRoomTitleBack:hover{border-image:url(imageDir:/roomTitle/roomTitleBack_hover.png);}"
+        "QPushButton#livingRoomTitleBack:pressed{border-image:url(imageDir:/roomTitle/roomTitleBack_press.png);}"));
+    m_back->hide();
 
     m_reacquire = new PopupBtn(this);
     m_reacquire->setFixedSize(24, 24);
@@ -125,12 +131,13 @@ void LivingRoomTitle::setupUi()
     separator->setStyleSheet(QStringLiteral("border: 1px solid rgba(255, 255, 255, 0.2);"));
     m_max->setStyleSheet(maxStyle(false));
 
-    for (QPushButton *button : {m_eye, m_min, m_max, m_close})
+    for (QPushButton *button : {m_eye, m_min, m_max, m_close, m_back})
         connect(button, &QPushButton::clicked, this, &LivingRoomTitle::slotBtnClicked);
 
     auto *controls = new QHBoxLayout;
-    controls->setContentsMargins(0, 20, 24, 20);
+    controls->setContentsMargins(24, 20, 24, 20);
     controls->setSpacing(24);
+    controls->addWidget(m_back);
     controls->addStretch();
     controls->addWidget(m_definition);
     controls->addWidget(m_reacquire);
@@ -169,6 +176,11 @@ void LivingRoomTitle::setDefinitionButtonVisible(bool visible)
 void LivingRoomTitle::setReacquireButtonVisible(bool visible)
 {
     m_reacquire->setVisible(visible);
+}
+
+void LivingRoomTitle::setBackButtonVisible(bool visible)
+{
+    m_back->setVisible(visible);
 }
 
 void LivingRoomTitle::resetDefinition(bool speedVisible)

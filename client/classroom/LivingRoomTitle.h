@@ -34,6 +34,9 @@ public:
     void uncheckEyeProtection();
     void setDefinitionButtonVisible(bool visible);
     void setReacquireButtonVisible(bool visible);
+    // The back button at the bar's left (hidden at first): a way out of
+    // the room beside the close button.
+    void setBackButtonVisible(bool visible);
     // Back to "高清", with "极速" offered or not; emits nothing.
     void resetDefinition(bool speedVisible);
     int currentDefinition() const;
@@ -47,6 +50,7 @@ public:
     QPushButton *minButton() const { return m_min; }
     QPushButton *maxButton() const { return m_max; }
     QPushButton *closeButton() const { return m_close; }
+    QPushButton *backButton() const { return m_back; }
     PopupBtn *reacquireButton() const { return m_reacquire; }
     QLabel *nameLabel() const { return m_name; }
     AGoldWidget *goldWidget() const { return m_gold; }
@@ -86,6 +90,7 @@ private:
     QPushButton *m_min = nullptr;
     QPushButton *m_max = nullptr;
     QPushButton *m_close = nullptr;
+    QPushButton *m_back = nullptr;
     PopupBtn *m_reacquire = nullptr;
     QLabel *m_name = nullptr;
     bool m_eyeToggleAllowed = true;

@@ -57,8 +57,13 @@ ReplayNormalSitRoom::ReplayNormalSitRoom(QWidget *parent)
 
 void ReplayNormalSitRoom::resizeEvent(QResizeEvent *event)
 {
-    const RoomGeometry::Sit sit = RoomGeometry::replayNormalSit(event->size());
-    const int h = event->size().height();
+    // The column is never narrower than at the layout's own size, nor than
+    // the chat (or the special-course panel) and the 1 px line beside it need.
+    static const int designColumn = RoomGeometry::replayNormalSit(QSize(1220, 718)).right;
+    const int minRight = qMax(designColumn, qMax(m_chatStack->widget(0)->minimumSizeHint().width(),
+                                                 m_panel->minimumSizeHint().width()) + 1);
+    const RoomGeometry::Sit sit = RoomGeometry::replayNormalSit(event->size(), minRight);
+    const int h = sit.leftHeight;
     m_backWidget->setFixedSize(sit.left + 1, h);
     m_coursewareHost->setFixedSize(sit.left, h);
     if (m_coursewareView)
@@ -66,6 +71,9 @@ void ReplayNormalSitRoom::resizeEvent(QResizeEvent *event)
     m_cameraHost->setFixedSize(sit.column);
     if (m_cameraView)
         m_cameraView->setFixedSize(sit.column);
+    // The column's own width too: the chat's list would otherwise keep the
+    // width it had as its smallest.
+    m_chatColumn->setFixedWidth(sit.right);
     m_panel->setFixedWidth(sit.right);
     QWidget::resizeEvent(event);
     emit signalVideoSizeChanged();

@@ -20,20 +20,26 @@ QRect RoomGeometry::fit16by9(const QSize &area)
     return QRect(0, (h - v) / 2, w, v);
 }
 
-RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size, int minRight)
+RoomGeometry::Sit RoomGeometry::keepColumn(int left, int leftHeight, const QSize &size, int minRight, int margins)
 {
     Sit sit;
-    sit.left = fourThirdsOf(size.height());
-    sit.leftHeight = size.height();
+    sit.left = left;
+    sit.leftHeight = leftHeight;
     // A window near its smallest width is too narrow for the 4:3 rule: the
-    // column would be drawn over the courseware, so the courseware gives way.
-    if (size.width() - sit.left < minRight) {
-        sit.left = qMax(0, size.width() - minRight);
-        sit.leftHeight = qMin(size.height(), static_cast<int>(std::lround(sit.left * 0.75)));
+    // column would be drawn over the courseware (or be too narrow for the
+    // chat to be read), so the courseware gives way.
+    if (size.width() - margins - sit.left < minRight) {
+        sit.left = qMax(0, size.width() - margins - minRight);
+        sit.leftHeight = qMin(leftHeight, static_cast<int>(std::lround(sit.left * 0.75)));
     }
-    sit.right = size.width() - sit.left;
+    sit.right = size.width() - margins - sit.left;
     sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
     return sit;
+}
+
+RoomGeometry::Sit RoomGeometry::liveSit(const QSize &size, int minRight)
+{
+    return keepColumn(fourThirdsOf(size.height()), size.height(), size, minRight);
 }
 
 RoomGeometry::Stand RoomGeometry::liveStand(const QSize &size, int chatWidth)
@@ -54,14 +60,9 @@ QRect RoomGeometry::replayStandVideo(const QSize &size)
     return fit16by9(size);
 }
 
-RoomGeometry::Sit RoomGeometry::replayNormalSit(const QSize &size)
+RoomGeometry::Sit RoomGeometry::replayNormalSit(const QSize &size, int minRight)
 {
-    Sit sit;
-    sit.left = fourThirdsOf(size.height()) - 1;
-    sit.leftHeight = size.height();
-    sit.right = size.width() - sit.left;
-    sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
-    return sit;
+    return keepColumn(fourThirdsOf(size.height()) - 1, size.height(), size, minRight);
 }
 
 QRect RoomGeometry::replayCartoonStandFrame(const QSize &size)
@@ -73,16 +74,6 @@ QRect RoomGeometry::replayCartoonStandFrame(const QSize &size)
 
 RoomGeometry::Sit RoomGeometry::replayCartoonSit(const QSize &size, int minRight)
 {
-    Sit sit;
-    sit.left = fourThirdsOf(size.height() - 40);
-    sit.leftHeight = size.height() - 40;
-    // Near the window's smallest width the 4:3 rule leaves the column too
-    // narrow for the chat to be read: the courseware gives way.
-    if (size.width() - (sit.left + 60) < minRight) {
-        sit.left = qMax(0, size.width() - 60 - minRight);
-        sit.leftHeight = qMin(sit.leftHeight, static_cast<int>(std::lround(sit.left * 0.75)));
-    }
-    sit.right = size.width() - (sit.left + 60);
-    sit.column = QSize(sit.right, static_cast<int>(sit.right * 0.75));
-    return sit;
+    // 20 px around and between the columns.
+    return keepColumn(fourThirdsOf(size.height() - 40), size.height() - 40, size, minRight, 60);
 }

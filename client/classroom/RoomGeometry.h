@@ -37,8 +37,9 @@ public:
     static Stand liveStand(const QSize &size, int chatWidth);
     // Normal replay stand: the video host (the chat list is H / 2 high).
     static QRect replayStandVideo(const QSize &size);
-    // Normal replay sit: the courseware is L - 1 wide beside a 1 px line.
-    static Sit replayNormalSit(const QSize &size);
+    // Normal replay sit: the courseware is L - 1 wide beside a 1 px line;
+    // a column short of minRight is kept as in the live sit.
+    static Sit replayNormalSit(const QSize &size, int minRight = 0);
     // Cartoon replay stand: the frame, 16:9 inside an 18 px margin at the
     // sides and 22 px at top and bottom.
     static QRect replayCartoonStandFrame(const QSize &size);
@@ -49,6 +50,11 @@ public:
     static Sit replayCartoonSit(const QSize &size, int minRight = 0);
 
 private:
+    // A sit layout whose courseware is `left` wide and `leftHeight` high,
+    // with `margins` px of the width around and between the parts; where
+    // that leaves the column less than minRight, the column gets minRight
+    // and the left part what remains, kept 4:3.
+    static Sit keepColumn(int left, int leftHeight, const QSize &size, int minRight, int margins = 0);
     // The 16:9 rectangle centred in `area` (as wide as the area when that
     // fits, else as high).
     static QRect fit16by9(const QSize &area);

@@ -150,6 +150,7 @@ void ReplayRoom::initUi()
     m_title->resize(1414, 50);
     m_title->setObjectName(QStringLiteral("livingRoomTitle"));
     m_title->setMouseTracking(true);
+    m_title->setBackButtonVisible(true);
     connect(m_title, SIGNAL(signalBack()), this, SLOT(slotBackClicked()));
     connect(m_title, SIGNAL(signalShowToast(QString)), this, SLOT(slotShowToast(QString)));
 

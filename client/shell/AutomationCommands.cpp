@@ -124,6 +124,8 @@ QJsonObject AutomationCommands::run(const QJsonObject &request)
         return key(request);
     if (op == QLatin1String("grab"))
         return grab(request);
+    if (op == QLatin1String("resize"))
+        return resize(request);
     if (op == QLatin1String("property"))
         return property(request);
     if (op == QLatin1String("firstExpose"))
@@ -305,6 +307,25 @@ QJsonObject AutomationCommands::grab(const QJsonObject &request)
             {"width", picture.width()},
             {"height", picture.height()},
             {"png", QString::fromLatin1(png.toBase64())}};
+}
+
+QJsonObject AutomationCommands::resize(const QJsonObject &request)
+{
+    bool okWidth = false;
+    bool okHeight = false;
+    const int width = intMember(request, QStringLiteral("width"), 0, &okWidth);
+    const int height = intMember(request, QStringLiteral("height"), 0, &okHeight);
+    if (!okWidth || !okHeight || width < 1 || height < 1 || width > kMaxGrabSide || height > kMaxGrabSide)
+        return error(QStringLiteral("width and height must be whole numbers from 1 to 4096"));
+    QString problem;
+    QWidget *widget = target(request, true, &problem);
+    if (!widget)
+        return error(problem);
+    if (!widget->isWindow())
+        return error(QStringLiteral("not a window"));
+    // The window's own bounds (its minimum size) still hold.
+    widget->resize(width, height);
+    return {{"ok", true}, {"width", widget->width()}, {"height", widget->height()}};
 }
 
 QJsonObject AutomationCommands::property(const QJsonObject &request)

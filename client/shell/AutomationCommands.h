@@ -34,6 +34,7 @@ private:
     static QJsonObject type(const QJsonObject &request);
     static QJsonObject key(const QJsonObject &request);
     static QJsonObject grab(const QJsonObject &request);
+    static QJsonObject resize(const QJsonObject &request);
     static QJsonObject property(const QJsonObject &request);
     static QJsonObject firstExpose(const QJsonObject &request);
     // The widget a request names and targets; error set when there is none

@@ -38,8 +38,21 @@ void PlayBackSeekBar::mousePressEvent(QMouseEvent* event) {
     const QStyle::SubControl hit =
         style()->hitTestComplexControl(QStyle::CC_Slider, &option, event->pos(), this);
     // Put the handle under the pointer; the base class then sees a press
-    // on the handle and starts dragging it.
-    if (hit != QStyle::SC_SliderHandle) setSliderPosition(valueAt(event->pos()));
+    // on the handle and starts dragging it. With few steps over a long
+    // groove the handle lands only near the pointer, so the press is given
+    // to the base class at the handle's centre.
+    if (hit != QStyle::SC_SliderHandle) {
+      setSliderPosition(valueAt(event->pos()));
+      initStyleOption(&option);
+      const QPoint centre =
+          style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this).center();
+      QMouseEvent onHandle(event->type(), centre, mapToGlobal(centre), event->button(), event->buttons(),
+                           event->modifiers());
+      QSlider::mousePressEvent(&onHandle);
+      event->setAccepted(onHandle.isAccepted());
+      m_pressing = false;
+      return;
+    }
   }
   QSlider::mousePressEvent(event);
   m_pressing = false;

@@ -2,14 +2,29 @@
 
 #include "PlayBackSeekBar.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initToolBarResources() {
+  Q_INIT_RESOURCE(playback);
+}
 
 namespace playback {
 
 namespace {
+// The bar's look: its shade, picture buttons, seek bar and time text.
+QString toolBarStyle() {
+  initToolBarResources();
+  QFile file(QStringLiteral(":/playback/toolbar/toolbar.qss"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QString clockText(qint64 ms) {
   const qint64 total = ms / 1000;
   const qint64 h = total / 3600;
@@ -23,8 +38,7 @@ QString clockText(qint64 ms) {
 PlayBackToolBar::PlayBackToolBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PlayBackToolBar"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#PlayBackToolBar{background:rgba(0,0,0,153);}"
-                               "QLabel{color:white;}"));
+  setStyleSheet(toolBarStyle());
 
   m_playButton = new QPushButton(this);
   m_playButton->setObjectName(QStringLiteral("playButton"));
@@ -39,13 +53,22 @@ PlayBackToolBar::PlayBackToolBar(QWidget* parent) : QWidget(parent) {
   m_markButton->setObjectName(QStringLiteral("markButton"));
   m_markButton->hide();  // shown only for lessons that take marks
 
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(12, 6, 12, 6);
-  layout->addWidget(m_playButton);
-  layout->addWidget(m_seekBar, 1);
-  layout->addWidget(m_timeLabel);
-  layout->addWidget(m_interactButton);
-  layout->addWidget(m_markButton);
+  // The controls sit along the bottom edge, where the shade is darkest: the
+  // seek bar across the whole width, the buttons and the time below it.
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(12);
+  buttons->addWidget(m_playButton);
+  buttons->addWidget(m_timeLabel);
+  buttons->addStretch(1);
+  buttons->addWidget(m_interactButton);
+  buttons->addWidget(m_markButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 0, 16, 12);
+  layout->setSpacing(6);
+  layout->addStretch(1);
+  layout->addWidget(m_seekBar);
+  layout->addLayout(buttons);
 
   connect(m_playButton, &QPushButton::clicked, this, &PlayBackToolBar::playPauseClicked);
   connect(m_interactButton, &QPushButton::clicked, this, &PlayBackToolBar::interactClicked);
@@ -56,8 +79,12 @@ PlayBackToolBar::PlayBackToolBar(QWidget* parent) : QWidget(parent) {
 }
 
 void PlayBackToolBar::setPlaying(bool playing) {
-  // The button shows what a click does.
-  m_playButton->setText(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+  // The button shows what a click does: the pause picture while playing.
+  m_playButton->setProperty("playing", playing);
+  m_playButton->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+  m_playButton->setAccessibleName(m_playButton->toolTip());
+  m_playButton->style()->unpolish(m_playButton);
+  m_playButton->style()->polish(m_playButton);
 }
 
 void PlayBackToolBar::setDuration(qint64 ms) {

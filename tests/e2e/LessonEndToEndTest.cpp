@@ -54,6 +54,9 @@ const QString exitConfirm = "exitConfirmButton";
 const QString mathCourse = "9001";
 const QString replayButton = "lessonReplay";
 const QString replayRoom = "ReplayRoom";
+const QString replayBack = "livingRoomTitleBack";
+// The card of a dark-masked confirmation.
+const QString maskCard = "widgetCenter";
 const QString messageBoxText = "qt_msgbox_label";
 } // namespace names
 
@@ -634,6 +637,23 @@ protected:
         EXPECT_TRUE(chatShown) << "the replay shows no chat; the player's lines of the client log:\n"
                                << clientLogLines("PlayBack", 60);
         shot("replay", names::replayRoom);
+        // Space pauses and shows the title and the toolbar.
+        ASSERT_TRUE(m_hook.key(names::replayRoom, "Space").value("ok").toBool()) << m_hook.lastError().toStdString();
+        EXPECT_TRUE(waitVisible(names::replayBack, 10000)) << "the replay's title shows no back button";
+        shot("replay-tools", names::replayRoom);
+        // The same at the window's smallest size; space plays on and shows
+        // the tools again.
+        const QJsonObject sized = m_hook.resize(names::replayRoom, 1024, 718);
+        ASSERT_TRUE(sized.value("ok").toBool()) << m_hook.lastError().toStdString();
+        EXPECT_EQ(sized.value("width").toInt(), 1024);
+        EXPECT_EQ(sized.value("height").toInt(), 718);
+        ASSERT_TRUE(m_hook.key(names::replayRoom, "Space").value("ok").toBool()) << m_hook.lastError().toStdString();
+        EXPECT_TRUE(waitVisible(names::replayBack, 10000));
+        shot("replay-1024x718", names::replayRoom);
+        // The back button asks first.
+        ASSERT_TRUE(clicked(names::replayBack));
+        EXPECT_TRUE(waitVisible(names::maskCard, 10000)) << "no exit confirmation in the replay";
+        shot("replay-leave-1024x718", names::replayRoom);
     }
 
     // No log file of the run holds a secret of the demo data in clear.

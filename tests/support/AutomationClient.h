@@ -50,6 +50,9 @@ public:
     QJsonObject type(const QString &name, const QString &text, bool enter = false);
     QJsonObject key(const QString &name, const QString &key);
     QJsonObject property(const QString &name, const QString &property);
+    // Resizes a shown top-level window (within its own minimum and maximum);
+    // the reply holds the size it took.
+    QJsonObject resize(const QString &name, int width, int height);
     QJsonObject windows();
     // The widget's picture (or the active window's when name is empty); a
     // null image when it could not be had.

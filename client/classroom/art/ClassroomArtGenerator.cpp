@@ -113,6 +113,14 @@ void cross(QPainter &p, const QColor &c)
     p.drawLine(QPointF(17, 7), QPointF(7, 17));
 }
 
+// A chevron pointing left: the way back out of the room.
+void back(QPainter &p, const QColor &c)
+{
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(15, 5), QPointF(8, 12), QPointF(15, 19)}));
+}
+
 // A bookmark ribbon with a star: the mark button's "mark this moment".
 void bookmark(QPainter &p, const QColor &c)
 {
@@ -172,6 +180,7 @@ int main(int argc, char **argv)
         ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleNormal", white, restore);
         ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleMin", white, minimise);
         ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleClose", white, cross);
+        ok &= underscoreStates(root, "imageDir/roomTitle/roomTitleBack", white, back);
         ok &= save(popupBackground(), root, "imageDir/roomTitle/reacquireBackground.png");
         return ok;
     });

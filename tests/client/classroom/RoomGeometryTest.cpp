@@ -57,6 +57,9 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
     const auto liveColumn264 = [](const QSize &size) { return RoomGeometry::liveSit(size, 264); };
     const auto cartoonColumn256 = [](const QSize &size) { return RoomGeometry::replayCartoonSit(size, 256); };
     const auto cartoon = [](const QSize &size) { return RoomGeometry::replayCartoonSit(size); };
+    const auto replay = [](const QSize &size) { return RoomGeometry::replayNormalSit(size); };
+    // A replay column that needs 300 px.
+    const auto replayColumn300 = [](const QSize &size) { return RoomGeometry::replayNormalSit(size, 300); };
     const Case cases[] = {
         {live, {1220, 718}, 957, 263, {263, 197}, 718},
         {live, {1220, 719}, 959, 261, {261, 195}, 719},  // 958.67 rounds up
@@ -69,7 +72,11 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
         {liveColumn264, {1220, 718}, 956, 264, {264, 198}, 717},
         {liveColumn264, {1014, 708}, 750, 264, {264, 198}, 563},
         {liveColumn264, {200, 708}, 0, 200, {200, 150}, 0},
-        {&RoomGeometry::replayNormalSit, {1220, 718}, 956, 264, {264, 198}, 718},
+        {replay, {1220, 718}, 956, 264, {264, 198}, 718},
+        // The replay keeps its column as the live sit does.
+        {replayColumn300, {1434, 810}, 1079, 355, {355, 266}, 810},
+        {replayColumn300, {1024, 718}, 724, 300, {300, 225}, 543},
+        {replayColumn300, {1014, 708}, 714, 300, {300, 225}, 536},
         {cartoon, {1220, 718}, 904, 256, {256, 192}, 678},
         {cartoon, {1014, 708}, 891, 63, {63, 47}, 668},  // the bare rule
         {cartoonColumn256, {1434, 810}, 1027, 347, {347, 260}, 770},

@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTextEdit>
 
@@ -239,6 +240,104 @@ TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
         EXPECT_TRUE(window->grab().save(shots + "/replayToolsBesideColumn-" + c.name + ".png"));
         window->hide();
     }
+}
+
+// Down to the smallest window the normal sit layout keeps the courseware,
+// the teacher tile and the chat apart, the tile as wide as the column.
+TEST_F(ReplayRoomTest, TheSitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSmallestWindow)
+{
+    const QString shots = QStringLiteral(KWO_REPLAY_SCREENSHOTS);
+    QDir().mkpath(shots);
+    showLesson(302);
+    auto *layout = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
+    ASSERT_NE(layout, nullptr);
+    QWidget *main = window->mainBackWidget();
+    const auto inMain = [main](const QWidget *w) { return QRect(w->mapTo(main, QPoint(0, 0)), w->size()); };
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
+        const QString name = QStringLiteral("replaySit-%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        window->resize(size);
+        QWidget *chat = layout->chatStack()->currentWidget();
+        // The layouts take the new size.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QRect tile = inMain(layout->cameraHost());
+                return tile.right() == main->width() - 1 && inMain(chat).left() == tile.left();
+            },
+            5000))
+            << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout))
+            << " " << text(inMain(layout->coursewareHost()));
+        moveMouse(window.get(), QPoint(300, 300));
+        const QRect courseware = inMain(layout->coursewareHost());
+        const QRect tile = inMain(layout->cameraHost());
+        const QRect chatRect = inMain(chat);
+        const QRect all(QPoint(0, 0), main->size());
+        EXPECT_FALSE(courseware.intersects(chatRect)) << text(courseware) << " " << text(chatRect);
+        EXPECT_FALSE(courseware.intersects(tile)) << text(courseware) << " " << text(tile);
+        EXPECT_FALSE(tile.intersects(chatRect)) << text(tile) << " " << text(chatRect);
+        for (const QRect &r : {courseware, tile, chatRect})
+            EXPECT_TRUE(all.contains(r)) << text(r);
+        // The courseware stays 4:3; the chat gets the width it needs; the
+        // tile is as wide as the column, 4:3, and no smaller than at the
+        // layout's own size.
+        EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
+        EXPECT_GE(chatRect.width(), layout->chatStack()->widget(0)->minimumSizeHint().width()) << text(chatRect);
+        EXPECT_GE(tile.width(), chatRect.width()) << text(tile);
+        EXPECT_GE(tile.width(), 264) << text(tile);
+        EXPECT_EQ(tile.height(), tile.width() * 3 / 4) << text(tile);
+        // The bars lie beside the column.
+        ASSERT_TRUE(toolBar()->isVisible());
+        for (const QRect &r : {tile, chatRect}) {
+            EXPECT_FALSE(toolBar()->geometry().intersects(r)) << text(toolBar()->geometry()) << " " << text(r);
+            EXPECT_FALSE(window->title()->geometry().intersects(r)) << text(window->title()->geometry());
+        }
+        const QImage shot = window->grab().toImage();
+        EXPECT_EQ(shot.size(), size);
+        EXPECT_TRUE(shot.save(shots + "/" + name + ".png"));
+    }
+}
+
+// The way back out of the replay: a picture button at the title's left,
+// white on the title's dark backing, on top where it lies, and a click on it
+// asks whether to leave.
+TEST_F(ReplayRoomTest, TheTitleShowsABackButtonThatAsksToLeave)
+{
+    window->setMinimumSize(0, 0);
+    showLesson(302);
+    window->resize(1434, 810);
+    QWidget *main = window->mainBackWidget();
+    moveMouse(window.get(), QPoint(300, 300));
+    ASSERT_TRUE(window->title()->isVisible());
+    auto *back = window->title()->findChild<QPushButton *>(QStringLiteral("livingRoomTitleBack"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    const QRect rect(back->mapTo(main, QPoint(0, 0)), back->size());
+    EXPECT_EQ(rect.size(), QSize(24, 24));
+    // At the title's left, inside it, and nothing lies over it.
+    EXPECT_TRUE(window->title()->geometry().contains(rect));
+    EXPECT_LT(rect.left(), window->title()->nameLabel()->mapTo(main, QPoint(0, 0)).x());
+    EXPECT_EQ(main->childAt(rect.center()), back);
+    // Its picture: white strokes on the dark backing.
+    const QImage shot = window->grab(QRect(back->mapTo(window.get(), QPoint(0, 0)), back->size())).toImage();
+    int white = 0;
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int lightness = QColor(shot.pixel(x, y)).lightness();
+            white += lightness > 200 ? 1 : 0;
+            dark += lightness < 130 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 10);
+    EXPECT_GT(dark, shot.width() * shot.height() / 2);
+    // It asks first.
+    back->click();
+    auto *confirm = window->findChild<AMaskPopWidget *>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->isVisible());
 }
 
 TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QPointer>
@@ -372,6 +373,38 @@ TEST_F(AutomationHookTest, GrabsAWidgetOrTheActiveWindowAsPng)
     const QJsonObject tooBig = client.request({{"op", "grab"}, {"name", "big"}});
     EXPECT_FALSE(isOk(tooBig));
     EXPECT_TRUE(str(tooBig, "error").contains(QLatin1String("4096"))) << str(tooBig, "error").toStdString();
+}
+
+TEST_F(AutomationHookTest, ResizesAShownWindowWithinItsBounds)
+{
+    open();
+    AutomationTestClient client(socketPath);
+    QWidget window;
+    window.setObjectName(QStringLiteral("sized"));
+    window.setMinimumSize(300, 200);
+    auto *inner = new QWidget(&window);
+    inner->setObjectName(QStringLiteral("inner"));
+    window.show();
+    const QJsonObject reply = client.request({{"op", "resize"}, {"name", "sized"}, {"width", 640}, {"height", 480}});
+    ASSERT_TRUE(isOk(reply)) << str(reply, "error").toStdString();
+    EXPECT_EQ(window.size(), QSize(640, 480));
+    EXPECT_EQ(reply.value(QStringLiteral("width")).toInt(), 640);
+    // Below its minimum: it takes its minimum and says so.
+    const QJsonObject small = client.request({{"op", "resize"}, {"name", "sized"}, {"width", 10}, {"height", 10}});
+    ASSERT_TRUE(isOk(small));
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    EXPECT_EQ(small.value(QStringLiteral("height")).toInt(), 200);
+    // Refused: a widget inside a window, sizes out of bounds or not whole.
+    const QJsonObject refused[] = {
+        client.request({{"op", "resize"}, {"name", "inner"}, {"width", 50}, {"height", 50}}),
+        client.request({{"op", "resize"}, {"name", "sized"}, {"width", 5000}, {"height", 50}}),
+        client.request({{"op", "resize"}, {"name", "sized"}, {"width", 0}, {"height", 50}}),
+        client.request({{"op", "resize"}, {"name", "sized"}, {"width", 50.5}, {"height", 50}}),
+        client.request({{"op", "resize"}, {"name", "sized"}, {"height", 50}}),
+    };
+    for (const QJsonObject &r : refused)
+        EXPECT_FALSE(isOk(r)) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_EQ(window.size(), QSize(300, 200));
 }
 
 TEST_F(AutomationHookTest, BadRequestsAreAnsweredAndTheConnectionGoesOn)
