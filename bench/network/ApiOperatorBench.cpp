@@ -8,6 +8,7 @@
 // each POST also waits for the server's delayed acknowledgement; the GET
 // forms (a short answer, no body) show the cost of the code itself.
 #include "BenchEventWait.h"
+#include "NetworkBenchMain.h"
 #include "OperatorReplies.h"
 
 #include "SchoolSim.h"
@@ -198,29 +199,9 @@ void BM_PlainNetworkAccessManager(benchmark::State &state)
 BENCHMARK_TEMPLATE(BM_PlainNetworkAccessManager, Post)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PlainNetworkAccessManager, Get)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The library's debug lines would otherwise go to standard error, one per
-// request; the client writes them to its log file. Dropped here, after
-// being formatted as in the client.
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    qInstallMessageHandler(dropMessages);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        // The centre and its operators go with this owner, before the
-        // application object.
-        QObject owner;
-        KWONetworkCenter::getInstance(&owner);
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runNetworkBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 // target once the content is on disk (handed to the disk while it arrived);
 // curl writes its target in place and leaves it to the page cache.
 #include "BenchEventWait.h"
+#include "NetworkBenchMain.h"
 #include "BenchFile.h"
 #include "DownloadReplies.h"
 
@@ -276,29 +277,11 @@ void BM_CurlResume(benchmark::State &state)
 }
 BENCHMARK(BM_CurlResume)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    // The library's log lines go to the client's log file; here they are
-    // formatted and dropped.
-    qInstallMessageHandler(dropMessages);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        // The centre, its workers and their threads end with this owner,
-        // before the application object.
-        QObject owner;
-        KWONetworkCenter::getInstance(&owner)->getIKWOResOperator()->setDownloadConfig(
-            QJsonObject{{"download_thread", 3}});
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runNetworkBenchmarks(argc, argv, [](IKWONetworkCenter *centre) {
+        centre->getIKWOResOperator()->setDownloadConfig(QJsonObject{{"download_thread", 3}});
+    });
 }

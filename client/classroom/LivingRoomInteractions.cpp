@@ -273,6 +273,8 @@ void LivingRoom::OnRedPacket(QJsonValue data)
     m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
     connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
     connect(m_redPacketWidget, SIGNAL(signalUserKickOff(QString)), this, SIGNAL(signalUserKickOff(QString)));
+    // Once closed it goes, and with it the decoded frames of its animations.
+    connect(m_redPacketWidget, &ARedPacketWidget::signalClose, m_redPacketWidget, &QObject::deleteLater);
     // Queued: the ranking count is asked once the packet's own event is over.
     connect(
         m_redPacketWidget, &ARedPacketWidget::afterGoldAppear, this,

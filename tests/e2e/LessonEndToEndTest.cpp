@@ -6,6 +6,7 @@
 #include "AutomationClient.h"
 #include "ChildProcess.h"
 #include "DemoRun.h"
+#include "LessonObjectNames.h"
 #include "MqttTap.h"
 #include "SecretScan.h"
 #include "SchoolSim.h"
@@ -29,36 +30,6 @@
 using testsupport::AutomationClient;
 
 namespace {
-
-// The object names along the way (client/shell/AutomationHook.md).
-namespace names {
-const QString loginWindow = "MainWindowClass";
-const QString loginPhone = "le_phone_umber";
-const QString loginPassword = "le_password_or_captcha";
-const QString loginSwitchToPassword = "btn_switch_password_or_captcha_load";
-const QString loginButton = "btn_login";
-const QString studentRow = "item";
-const QString mainWindow = "mainWindow";
-const QString liveLessonButton = "living";
-const QString classroom = "LivingRoom";
-const QString teacherTile = "m_teacherVideoWidget";
-const QString voteCard = "normalAnswer";
-const QString voteOption = "answerOption";
-const QString voteSubmit = "answerSubmit";
-const QString chatInput = "textEditChat";
-const QString chatSend = "chatSend";
-const QString chatLine = "chatLine";
-const QString toast = "toastText";
-const QString backButton = "livingRoomTitleClose";
-const QString exitConfirm = "exitConfirmButton";
-const QString mathCourse = "9001";
-const QString replayButton = "lessonReplay";
-const QString replayRoom = "ReplayRoom";
-const QString replayBack = "livingRoomTitleBack";
-// The card of a dark-masked confirmation.
-const QString maskCard = "widgetCenter";
-const QString messageBoxText = "qt_msgbox_label";
-} // namespace names
 
 const char kDemoPhone[] = "13800000000";
 const char kDemoPassword[] = "Demo1234";

@@ -495,6 +495,29 @@ TEST_F(LivingRoomInteractionsTest, RedPacketAndItsRanking)
     EXPECT_FALSE(ranking->isVisible());
 }
 
+// A packet that closed after its result goes with its animations' frames;
+// the next packet comes as before.
+TEST_F(LivingRoomInteractionsTest, ClosedRedPacketIsReleased)
+{
+    open();
+    Access::redPacket(*window, QJsonObject{{"interactLogId", 4401}, {"roomId", 770001}});
+    QPointer<ARedPacketWidget> packet = Access::redPacketWidget(*window);
+    ASSERT_FALSE(packet.isNull());
+    // What the packet does once its result was shown.
+    packet->close();
+    emit packet->signalClose();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return packet.isNull();
+    })) << "the closed packet is kept until the next one";
+    EXPECT_EQ(Access::redPacketWidget(*window), nullptr);
+    EXPECT_TRUE(back()->findChildren<ARedPacketWidget *>().isEmpty());
+
+    Access::redPacket(*window, QJsonObject{{"interactLogId", 4402}, {"roomId", 770001}});
+    ASSERT_NE(Access::redPacketWidget(*window), nullptr);
+    EXPECT_TRUE(Access::redPacketWidget(*window)->isVisible());
+}
+
 TEST_F(LivingRoomInteractionsTest, InteractionRankingAndPraiseBoardStartAndEnd)
 {
     open();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The object names of the client's windows along the demo lesson, as its
+// automation hook finds them (client/shell/AutomationHook.md).
+namespace names {
+const QString loginWindow = "MainWindowClass";
+const QString loginPhone = "le_phone_umber";
+const QString loginPassword = "le_password_or_captcha";
+const QString loginSwitchToPassword = "btn_switch_password_or_captcha_load";
+const QString loginButton = "btn_login";
+const QString studentRow = "item";
+const QString mainWindow = "mainWindow";
+const QString liveLessonButton = "living";
+const QString classroom = "LivingRoom";
+const QString teacherTile = "m_teacherVideoWidget";
+const QString voteCard = "normalAnswer";
+const QString voteOption = "answerOption";
+const QString voteSubmit = "answerSubmit";
+const QString chatInput = "textEditChat";
+const QString chatSend = "chatSend";
+const QString chatLine = "chatLine";
+const QString toast = "toastText";
+const QString backButton = "livingRoomTitleClose";
+const QString exitConfirm = "exitConfirmButton";
+const QString mathCourse = "9001";
+const QString replayButton = "lessonReplay";
+const QString replayRoom = "ReplayRoom";
+const QString replayBack = "livingRoomTitleBack";
+// The card of a dark-masked confirmation.
+const QString maskCard = "widgetCenter";
+const QString messageBoxText = "qt_msgbox_label";
+} // namespace names
