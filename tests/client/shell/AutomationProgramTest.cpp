@@ -107,7 +107,8 @@ QStringList mappedFiles(qint64 pid)
 }
 
 // At its login window the client holds only what that window needs: the
-// test library is no part of the program at all.
+// browser plug-in and the engine beneath it come with the first web page,
+// and the test library is no part of the program at all.
 TEST_F(AutomationProgramTest, AtTheLoginWindowOnlyWhatItNeedsIsLoaded)
 {
     client.start(program, QStringList());
@@ -118,7 +119,8 @@ TEST_F(AutomationProgramTest, AtTheLoginWindowOnlyWhatItNeedsIsLoaded)
 
     const QStringList maps = mappedFiles(client.processId());
     ASSERT_FALSE(maps.isEmpty());
-    for (const char *library : {"/libQt5Test.so"}) {
+    for (const char *library : {"/libQt5Test.so", "/libKWOCef.so", "/libQCefView.so", "/libQt5WebEngineCore.so",
+                                "/libQt5WebEngineWidgets.so"}) {
         SCOPED_TRACE(library);
         EXPECT_TRUE(maps.filter(QLatin1String(library)).isEmpty());
     }
