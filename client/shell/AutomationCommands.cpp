@@ -1,6 +1,7 @@
 #include "AutomationCommands.h"
 
 #include "AutomationExposeWatch.h"
+#include "AutomationInput.h"
 #include "AutomationWidgetFinder.h"
 #include "AutomationWidgetReader.h"
 
@@ -13,7 +14,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-#include <QtTest/QTest>
 
 namespace {
 const QString kName = QStringLiteral("name");
@@ -51,9 +51,9 @@ bool typeText(QWidget *widget, const QString &text)
             unit.append(text.at(++i));
         const QChar first = unit.at(0);
         const Qt::Key code = unit.size() == 1 && first.unicode() < 0x80
-            ? QTest::asciiToKey(static_cast<char>(first.unicode()))
+            ? AutomationInput::keyOfAscii(static_cast<char>(first.unicode()))
             : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, guard.data(), code, unit, Qt::NoModifier);
+        AutomationInput::keyClick(guard.data(), code, unit);
         if (!guard)
             return false;
     }
@@ -233,10 +233,10 @@ QJsonObject AutomationCommands::click(const QJsonObject &request)
     }
     // Press and release apart, so that a press that removes the widget ends
     // the click there.
-    QTest::mousePress(widget.data(), Qt::LeftButton, Qt::NoModifier, pos);
+    AutomationInput::mousePress(widget.data(), pos);
     if (!widget)
         return error(QStringLiteral("the widget went away during the click"));
-    QTest::mouseRelease(widget.data(), Qt::LeftButton, Qt::NoModifier, pos);
+    AutomationInput::mouseRelease(widget.data(), pos);
     return {{"ok", true}};
 }
 
@@ -257,7 +257,7 @@ QJsonObject AutomationCommands::type(const QJsonObject &request)
     if (!typeText(widget.data(), text))
         return error(QStringLiteral("the widget went away while typing"));
     if (request.value(QStringLiteral("enter")).toBool() && widget)
-        QTest::sendKeyEvent(QTest::Click, widget.data(), Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+        AutomationInput::keyClick(widget.data(), Qt::Key_Return, QStringLiteral("\r"));
     return {{"ok", true}};
 }
 
@@ -271,7 +271,7 @@ QJsonObject AutomationCommands::key(const QJsonObject &request)
     if (!widget)
         return error(problem);
     widget->setFocus(Qt::OtherFocusReason);
-    QTest::sendKeyEvent(QTest::Click, widget.data(), key, QTest::keyToAscii(key), Qt::NoModifier);
+    AutomationInput::keyClick(widget.data(), key, AutomationInput::textOfKey(key));
     return {{"ok", true}};
 }
 

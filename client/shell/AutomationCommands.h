@@ -8,8 +8,9 @@ class QWidget;
 
 // Runs one request line of the automation hook and gives its reply: finds
 // widgets by object name, reads them, clicks, types and presses keys on them
-// with QTest inside the program, and grabs them as PNG pictures. Holds no
-// state, so that a request whose action deletes the hook ends cleanly.
+// with application events inside the program, and grabs them as PNG
+// pictures. Holds no state, so that a request whose action deletes the hook
+// ends cleanly.
 class AutomationCommands
 {
 public:

@@ -6,6 +6,7 @@
 #include <CSDKManager.h>
 #include <KWOMachineInfo.h>
 #include <KWOOpenGLProbe.h>
+#include <KWOOpenGLProbeCache.h>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -111,7 +112,9 @@ void KWOApplicationConfig::initBeforeApplication(int &argc, char **argv)
 
 void KWOApplicationConfig::checkOpenGL(int &argc, char **argv)
 {
-    const KWOOpenGLProbe::Result probe = KWOOpenGLProbe::run(argc, argv);
+    // The probe's answer is kept for the machine: while the OpenGL set-up
+    // stays the same, a start opens no probe window.
+    const KWOOpenGLProbe::Result probe = KWOOpenGLProbeCache(probeFile()).run(argc, argv);
     m_gpuInfo = probe.renderer;
 
     const KWORenderChoice::Decision decision = KWORenderChoice::decide(readOpenglRender(), probe.version);
@@ -133,6 +136,16 @@ void KWOApplicationConfig::checkOpenGL(int &argc, char **argv)
     format.setStencilBufferSize(8);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
+}
+
+QString KWOApplicationConfig::probeFile() const
+{
+    QString folder = m_renderConfigDir;
+    if (folder.isEmpty()) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        folder = data.isEmpty() ? KWORenderChoice::defaultFolder() : data + QStringLiteral("/kwoStudentConfig");
+    }
+    return folder + QStringLiteral("/openglProbe.ini");
 }
 
 int KWOApplicationConfig::readOpenglRender()

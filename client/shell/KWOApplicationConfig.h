@@ -46,6 +46,9 @@ public:
 
 private:
     void checkOpenGL(int &argc, char **argv);
+    // Where the OpenGL probe's answer is kept: the user's data folder, or
+    // the render choice folder a test gives.
+    QString probeFile() const;
     int readOpenglRender();
     void initDirs();
     void initDeviceInfo();

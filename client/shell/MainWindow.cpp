@@ -5,6 +5,7 @@
 
 #include "CIPCServer.h"
 #include "CoverWidget.h"
+#include "KWOCefLoader.h"
 #include "KWOPreloadManager.h"
 #include "KWOProgramObjects.h"
 #include "KWOResumeWatcher.h"
@@ -24,7 +25,7 @@
 #include <ReplayRoomController.h>
 #include <StudentSelectListWidget.h>
 #include <TitleWidget.h>
-#include <kwocef/KWOCef.h>
+#include <kwocef/IKWOCefManager.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QApplication>
@@ -287,17 +288,26 @@ IKWOCefManager *MainWindow::cefManager()
             m_webPagesOffReported = true;
             return nullptr;
         }
-        initCefManager();
+        if (!initCefManager())
+            return nullptr;
     }
     return m_cefManager;
 }
 
-void MainWindow::initCefManager()
+bool MainWindow::initCefManager()
 {
     qDebug() << "MainWindow::initCefManager";
-    auto *cef = new KWOCef();
-    m_cefManager = cef;
     const QString program = QCoreApplication::applicationDirPath();
+    // The browser engine is loaded here, with the first web page, not with
+    // the program.
+    QString error;
+    m_cefManager = KWOCefLoader::load(program, &error);
+    if (!m_cefManager) {
+        if (!m_webPagesOffReported)
+            qWarning().noquote() << "MainWindow: the browser plug-in did not load:" << error;
+        m_webPagesOffReported = true;
+        return false;
+    }
     m_cefManager->setUserAgent(QStringLiteral(" kwo-win/1.0"));
     m_cefManager->setResourcePath(QDir::toNativeSeparators(program + QStringLiteral("/resources")));
     m_cefManager->setBrowserSubProcessPath(QDir::toNativeSeparators(program + QStringLiteral("/QCefWing")));
@@ -309,6 +319,7 @@ void MainWindow::initCefManager()
     QDir(logDir).removeRecursively();
     QDir().mkpath(logDir);
     m_cefManager->setLogPath(logDir + QStringLiteral("/debug.log"));
+    return true;
 }
 
 void MainWindow::customEvent(QEvent *event)

@@ -93,7 +93,7 @@ public:
     // no web page, so the browser engine starts only with the first window
     // that does. Null when KWO_WEB_PAGES is "off": the windows then show no
     // web page at all (for checking builds in which the browser engine
-    // cannot run).
+    // cannot run), and likewise when the browser plug-in does not load.
     static constexpr const char *kWebPagesSetting = "KWO_WEB_PAGES";
     IKWOCefManager *cefManager();
     bool hasCefManager() const { return m_cefManager != nullptr; }
@@ -174,7 +174,9 @@ protected:
 
 private:
     void initUi();
-    void initCefManager();
+    // Loads the browser plug-in and gives it its settings; false when it
+    // could not be loaded.
+    bool initCefManager();
     void connectTitleBar(TitleWidget *title, bool homeTitle);
     void refreshCourseDetail();
     void postInitUser();

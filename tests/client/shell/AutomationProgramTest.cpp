@@ -16,6 +16,18 @@
 
 namespace {
 
+// Whether the login window came on screen within a generous bound.
+bool waitLoginShown(AutomationTestClient &hook)
+{
+    return testsupport::waitUntil(
+        [&]() {
+            return hook.request({{"op", "firstExpose"}, {"name", "MainWindowClass"}})
+                .value(QStringLiteral("exposed"))
+                .toBool();
+        },
+        30000);
+}
+
 class AutomationProgramTest : public ::testing::Test
 {
 protected:
@@ -85,6 +97,39 @@ TEST_F(AutomationProgramTest, TheClientIsDrivenThroughItsHookAndRemovesItAtTheEn
     EXPECT_FALSE(QFile::exists(socketPath));
 }
 
+// What the process has mapped: one line of /proc/<pid>/maps each.
+QStringList mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(maps.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// At its login window the client holds only what that window needs: the
+// browser plug-in and the engine beneath it come with the first web page,
+// and the test library is no part of the program at all.
+TEST_F(AutomationProgramTest, AtTheLoginWindowOnlyWhatItNeedsIsLoaded)
+{
+    client.start(program, QStringList());
+    ASSERT_TRUE(client.waitForStarted(5000));
+    ASSERT_TRUE(testsupport::waitUntil([&]() { return QFile::exists(socketPath); }, 60000));
+    AutomationTestClient hook(socketPath);
+    ASSERT_TRUE(waitLoginShown(hook));
+
+    const QStringList maps = mappedFiles(client.processId());
+    ASSERT_FALSE(maps.isEmpty());
+    for (const char *library : {"/libQt5Test.so", "/libKWOCef.so", "/libQCefView.so", "/libQt5WebEngineCore.so",
+                                "/libQt5WebEngineWidgets.so"}) {
+        SCOPED_TRACE(library);
+        EXPECT_TRUE(maps.filter(QLatin1String(library)).isEmpty());
+    }
+    EXPECT_FALSE(maps.filter(QStringLiteral("/libQt5Widgets.so")).isEmpty());
+
+    EXPECT_TRUE(hook.request({{"op", "click"}, {"name", "btn_close"}}).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(testsupport::waitUntil([&]() { return client.state() == QProcess::NotRunning; }, 60000));
+}
+
 // SIGTERM and SIGINT end the client as its own close does: it exits by
 // itself with 0 and removes the hook's socket (the whole lesson checks the
 // simulated room's socket the same way).
@@ -96,13 +141,7 @@ TEST_F(AutomationProgramTest, TermAndIntEndTheClientAsItsOwnCloseDoes)
         ASSERT_TRUE(client.waitForStarted(5000));
         ASSERT_TRUE(testsupport::waitUntil([&]() { return QFile::exists(socketPath); }, 60000));
         AutomationTestClient hook(socketPath);
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&]() {
-                return hook.request({{"op", "firstExpose"}, {"name", "MainWindowClass"}})
-                    .value(QStringLiteral("exposed"))
-                    .toBool();
-            },
-            30000));
+        ASSERT_TRUE(waitLoginShown(hook));
 
         ASSERT_EQ(::kill(pid_t(client.processId()), number), 0);
         ASSERT_TRUE(testsupport::waitUntil([&]() { return client.state() == QProcess::NotRunning; }, 60000));

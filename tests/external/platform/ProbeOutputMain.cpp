@@ -2,7 +2,10 @@
 // when the probe's child process leaves the wrong way: buffered output, an
 // exit handler and a static object with a destructor. Each of these must
 // reach the output exactly once, from this process.
+//   kwoplatform_probe_output            the probe itself
+//   kwoplatform_probe_output FILE       the probe through its answer kept in FILE
 #include <KWOOpenGLProbe.h>
+#include <KWOOpenGLProbeCache.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,13 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::atexit(exitHandler);
     std::fputs("before the probe\n", stdout);
+    if (argc > 1) {
+        KWOOpenGLProbeCache cache(QString::fromLocal8Bit(argv[1]));
+        const KWOOpenGLProbe::Result result = cache.run(argc, argv, 60000);
+        std::printf("ran=%d version=%s\n", result.ran ? 1 : 0, result.version.toUtf8().constData());
+        std::printf("kept=%d\n", cache.answeredFromFile() ? 1 : 0);
+        return 0;
+    }
     const KWOOpenGLProbe::Result result = KWOOpenGLProbe::run(argc, argv, 60000);
     std::printf("ran=%d version=%s\n", result.ran ? 1 : 0, result.version.toUtf8().constData());
     return 0;
