@@ -62,7 +62,7 @@ struct StartupWorld
 
     bool setUp()
     {
-        testsupport::SchoolSim::Options options(std::vector<std::string>{KWO_SOURCE_DIR "/tools/school-sim/demo/routes"});
+        testsupport::SchoolSim::Options options(std::vector<std::string>{std::string(KWO_SOURCE_DIR) + "/tools/school-sim/demo/routes"});
         options.probePort = true;
         school = std::make_unique<testsupport::SchoolSim>(options);
         if (!school->ok()) {

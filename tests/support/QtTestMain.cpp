@@ -38,8 +38,7 @@ void writeLine(QtMsgType type, const QMessageLogContext &context, const QString 
 
 void openTestLog(const char *program)
 {
-#ifdef KWO_TEST_LOG_DIR
-    const QString folder = QStringLiteral(KWO_TEST_LOG_DIR);
+    const QString folder = QString::fromUtf8(KWO_TEST_LOG_DIR);
     if (!QDir().mkpath(folder))
         return;
     const QString name = QStringLiteral("%1/%2-%3.log")
@@ -52,9 +51,6 @@ void openTestLog(const char *program)
     }
     g_logFile = file;
     g_defaultHandler = qInstallMessageHandler(writeLine);
-#else
-    Q_UNUSED(program)
-#endif
 }
 
 } // namespace

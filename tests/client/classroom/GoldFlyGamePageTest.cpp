@@ -66,7 +66,7 @@ TEST(GoldFlyAnimation, AtMostFiveDiamondsFlyWithTheirTablesAndLeaveWhenLanded)
 TEST(GoldFlyAnimation, ALandedDiamondCoversTheGoldCounterIcon)
 {
     // The diamond's picture, from the team competition's pictures.
-    QDir::addSearchPath(QStringLiteral("imageDir"), QStringLiteral(KWO_GROUP_IMAGES));
+    QDir::addSearchPath(QStringLiteral("imageDir"), QString::fromUtf8(KWO_GROUP_IMAGES));
     QWidget area;
     area.resize(600, 300);
     auto *gold = new AGoldWidget(&area);
@@ -88,7 +88,7 @@ TEST(GoldFlyAnimation, ALandedDiamondCoversTheGoldCounterIcon)
     EXPECT_LE((landed.topLeft() - end).manhattanLength(), 8);
     EXPECT_TRUE(icon.contains(landed.center())) << "the diamond's centre lands off the counter's icon";
 
-    const QString folder = QStringLiteral(KWO_CLASSROOM_SCREENSHOTS);
+    const QString folder = QString::fromUtf8(KWO_CLASSROOM_SCREENSHOTS);
     QDir().mkpath(folder);
     EXPECT_TRUE(area.grab().save(folder + QStringLiteral("/goldLanding.png")));
     delete group;

@@ -351,7 +351,7 @@ TEST_F(MarkingRoom, TheMarkButtonShowsItsPicture)
     EXPECT_EQ(mark->size(), QSize(40, 40));
     EXPECT_EQ(QImage(QStringLiteral("imageDir:/bottombar/bottomMark.png")).size(), QSize(40, 40));
 
-    const QDir shots(QStringLiteral(KWO_CLASSROOM_SCREENSHOTS));
+    const QDir shots(QString::fromUtf8(KWO_CLASSROOM_SCREENSHOTS));
     QDir().mkpath(shots.path());
     room->grab(bar->geometry()).save(shots.filePath(QStringLiteral("bottomBarMark.png")));
     const QImage picture = room->grab(QRect(mark->mapTo(room.get(), QPoint()), mark->size())).toImage();

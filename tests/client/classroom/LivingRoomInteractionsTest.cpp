@@ -599,7 +599,7 @@ TEST_F(LivingRoomInteractionsTest, ANewCardTakesThePlaceOfTheVoteStatisticsSoTha
              return Access::loadingPage(w);
          }},
     };
-    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const auto &card : cards) {
         SCOPED_TRACE(card.name);

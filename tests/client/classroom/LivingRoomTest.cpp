@@ -504,7 +504,7 @@ TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSm
     window->resetUi();
     ASSERT_EQ(window->sitLayout(), 1);
     NormalSitRoom *room = window->normalRoom()->sitRoom();
-    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
         const QString name = QStringLiteral("livingRoomSit-%1x%2").arg(size.width()).arg(size.height());
@@ -688,7 +688,7 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     const QByteArray saved = qgetenv("KWO_LIVING_ROOM_SHOT");
     qputenv("KWO_LIVING_ROOM_SHOT", work.toLocal8Bit());
     const testsupport::ProgramRun run = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_LIVING_ROOM_SESSION_PROGRAM),
+        server.display(), QString::fromUtf8(KWO_LIVING_ROOM_SESSION_PROGRAM),
         {"--gtest_filter=LivingRoomSession.TeacherFirstFrameShowsTheVideo"}, testsupport::qstr(tmp.path()), 120000);
     if (saved.isNull())
         qunsetenv("KWO_LIVING_ROOM_SHOT");
@@ -704,7 +704,7 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     const QImage image(work + "/livingRoom.png");
     EXPECT_EQ(image.size(), QSize(1434, 810));
 
-    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
     QDir().mkpath(artefacts);
     QFile::remove(artefacts + "/livingRoom.png");
     EXPECT_TRUE(QFile::copy(work + "/livingRoom.png", artefacts + "/livingRoom.png"));

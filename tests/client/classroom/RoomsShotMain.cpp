@@ -52,7 +52,7 @@ QJsonObject lesson(int roomType, int courseType)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QDir::setSearchPaths(QStringLiteral("qssDir"), {QStringLiteral(KWO_CLIENT_QSS)});
+    QDir::setSearchPaths(QStringLiteral("qssDir"), {QString::fromUtf8(KWO_CLIENT_QSS)});
     if (argc < 2)
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);

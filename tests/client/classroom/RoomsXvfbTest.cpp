@@ -34,7 +34,7 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     // A bound for a sanitizer build on a busy machine, not a speed goal.
     constexpr int kShotBoundMs = 180000;
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_ROOMS_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()), kShotBoundMs);
+        server.display(), QString::fromUtf8(KWO_ROOMS_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()), kShotBoundMs);
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
@@ -51,9 +51,9 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
         EXPECT_EQ(rectOf(tiles.at(i)), QRect(10 + i * 244, 16, 224, 168)) << i;
     const QImage stripImage(work + "/groupStrip.png");
     EXPECT_EQ(stripImage.size(), QSize(1220, 200));
-    QDir().mkpath(QStringLiteral(KWO_ROOMS_SCREENSHOTS));
-    QFile::remove(QStringLiteral(KWO_ROOMS_SCREENSHOTS "/groupStrip.png"));
-    EXPECT_TRUE(QFile::copy(work + "/groupStrip.png", QStringLiteral(KWO_ROOMS_SCREENSHOTS "/groupStrip.png")));
+    QDir().mkpath(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS));
+    QFile::remove(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + QStringLiteral("/groupStrip.png"));
+    EXPECT_TRUE(QFile::copy(work + "/groupStrip.png", QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + QStringLiteral("/groupStrip.png")));
 
     const QJsonObject sit = g["sit"].toObject();
     EXPECT_EQ(sit["page"].toInt(), 1);
@@ -95,13 +95,13 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     for (const char *name : {"cartoonStandRoom.png", "cartoonStandGroupRoom.png", "cartoonStandSpeakingRoom.png"}) {
         const QImage image(work + "/" + name);
         EXPECT_EQ(image.size(), QSize(1220, 718)) << name;
-        QFile::remove(QStringLiteral(KWO_ROOMS_SCREENSHOTS) + "/" + name);
-        QDir().mkpath(QStringLiteral(KWO_ROOMS_SCREENSHOTS));
-        EXPECT_TRUE(QFile::copy(work + "/" + name, QStringLiteral(KWO_ROOMS_SCREENSHOTS) + "/" + name)) << name;
+        QFile::remove(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + "/" + name);
+        QDir().mkpath(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS));
+        EXPECT_TRUE(QFile::copy(work + "/" + name, QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + "/" + name)) << name;
     }
 
     // Kept as the test's artefacts.
-    const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_ROOMS_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name :
          {"normalSitRoom.png", "normalStandRoom.png", "cartoonReplayStandRoom.png", "cartoonSitRoom.png"}) {

@@ -68,7 +68,7 @@ protected:
         if (!mode.isEmpty())
             args << mode;
         const testsupport::ProgramRun run = testsupport::runOnDisplay(
-            m_server.display(), QStringLiteral(KWO_TILE_SHOT_PROGRAM), args, testsupport::qstr(m_tmp.path()));
+            m_server.display(), QString::fromUtf8(KWO_TILE_SHOT_PROGRAM), args, testsupport::qstr(m_tmp.path()));
         EXPECT_TRUE(run.finished) << "the pictures were not taken in time";
         EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
         Shot shot;
@@ -78,7 +78,7 @@ protected:
         if (file.open(QIODevice::ReadOnly))
             shot.report = QJsonDocument::fromJson(file.readAll()).object();
 
-        const QString artefacts = QStringLiteral(KWO_TILE_SCREENSHOTS);
+        const QString artefacts = QString::fromUtf8(KWO_TILE_SCREENSHOTS);
         QDir().mkpath(artefacts);
         const QString kept = artefacts + "/videoTile" + (mode.isEmpty() ? "" : "-" + mode) + ".png";
         QFile::remove(kept);

@@ -14,7 +14,7 @@ namespace coursetest {
 
 QJsonObject fixture(const QString &name)
 {
-    QFile file(QStringLiteral(KWO_COURSE_FIXTURES) + QLatin1Char('/') + name);
+    QFile file(QString::fromUtf8(KWO_COURSE_FIXTURES) + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
         return QJsonObject();
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -22,7 +22,7 @@ QJsonObject fixture(const QString &name)
 
 QImage saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString folder = QStringLiteral(KWO_COURSE_SCREENSHOTS);
+    const QString folder = QString::fromUtf8(KWO_COURSE_SCREENSHOTS);
     QDir().mkpath(folder);
     // Widgets added to a shown parent appear with the next event round.
     QCoreApplication::processEvents();

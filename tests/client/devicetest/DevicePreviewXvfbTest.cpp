@@ -17,7 +17,7 @@ TEST(DeviceTestOnAnXServer, TheCameraPageShowsThePreview)
     const QString work = testsupport::qstr(tmp.file("run"));
 
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_PREVIEW_SHOT_PROGRAM), {work, QStringLiteral(KWO_TEST_SOUND)},
+        server.display(), QString::fromUtf8(KWO_PREVIEW_SHOT_PROGRAM), {work, QString::fromUtf8(KWO_TEST_SOUND)},
         testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the picture was not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
@@ -27,7 +27,7 @@ TEST(DeviceTestOnAnXServer, TheCameraPageShowsThePreview)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(436, 577));
     // Kept as the test's artefact.
-    const QString artefacts = QStringLiteral(KWO_DEVICETEST_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_DEVICETEST_SCREENSHOTS);
     QDir().mkpath(artefacts);
     QFile::remove(artefacts + QStringLiteral("/deviceTestCamera.png"));
     EXPECT_TRUE(QFile::copy(picture, artefacts + QStringLiteral("/deviceTestCamera.png")));

@@ -20,7 +20,7 @@ void DeviceTestFlow::SetUp()
     rtcsim::control::reset();
     oldFolder = QDir::currentPath();
     const QString folder = QString::fromStdString(tmp.path());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_TEST_SOUND), folder + QStringLiteral("/Speaker_Test_Audio.mp3")));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_TEST_SOUND), folder + QStringLiteral("/Speaker_Test_Audio.mp3")));
     QDir::setCurrent(folder);
     KWOProgramObjects::appSettings()->init(folder + QStringLiteral("/Config.ini"));
 

@@ -18,7 +18,7 @@ TEST(AudioPlayer, OneInstanceWithoutParentThatPlaysFileUrls)
     EXPECT_EQ(player->parent(), nullptr);
 
     const QString path = AudioPlayer::effectPath(QStringLiteral("matching.wav"));
-    EXPECT_EQ(path, QStringLiteral(KWO_CLIENT_IMAGES) + QStringLiteral("/audio/matching.wav"));
+    EXPECT_EQ(path, QString::fromUtf8(KWO_CLIENT_IMAGES) + QStringLiteral("/audio/matching.wav"));
     EXPECT_TRUE(QFile::exists(path)) << "the generated effect is missing";
     player->playFile(path);
     const QUrl url = player->media().request().url();
@@ -69,7 +69,7 @@ TEST(AudioPlayer, WithoutAPictureFolderNothingIsPlayed)
 TEST(AudioPlayer, GoesOnceWhileTheApplicationObjectEnds)
 {
     QProcess probe;
-    probe.start(QStringLiteral(KWO_AUDIO_EXIT_PROBE), QStringList());
+    probe.start(QString::fromUtf8(KWO_AUDIO_EXIT_PROBE), QStringList());
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitCode(), 0);
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());

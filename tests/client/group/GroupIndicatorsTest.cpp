@@ -24,7 +24,7 @@ namespace {
 class GroupIndicatorsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR)); }
+    void SetUp() override { QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR)); }
 };
 
 // Plays a rounded animation to its end through its own timer slot.

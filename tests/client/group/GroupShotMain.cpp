@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));
     const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
 

@@ -32,11 +32,11 @@ TEST(GroupRoomOnAnXServer, PanelDialogAndSettlementArePictured)
     QDir().mkpath(work);
 
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_GROUP_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+        server.display(), QString::fromUtf8(KWO_GROUP_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
-    const QString artefacts = QStringLiteral(KWO_GROUP_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_GROUP_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name : {"handsUpMode.png", "speakMode.png", "reportDialog.png", "settlement.png"}) {
         const QImage image(work + "/" + name);

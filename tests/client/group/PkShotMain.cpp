@@ -56,8 +56,8 @@ int main(int argc, char **argv)
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));
-    QDir::setSearchPaths(QStringLiteral("imageDir"), {QStringLiteral(KWO_CLIENT_IMAGES)});
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));
+    QDir::setSearchPaths(QStringLiteral("imageDir"), {QString::fromUtf8(KWO_CLIENT_IMAGES)});
     app.setProperty("exciseLogId", QStringLiteral("7"));
     app.setProperty("groupInfo", json(R"({"groupName": "熊猫队", "groupIconName": "panda"})"));
     bool ok = true;

@@ -15,8 +15,8 @@ namespace pktest {
 // shell registers it, and the animated-picture plug-in on the library path.
 inline void useClientPictureFolder()
 {
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));
-    const QString folder = QStringLiteral(KWO_CLIENT_IMAGES);
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));
+    const QString folder = QString::fromUtf8(KWO_CLIENT_IMAGES);
     QStringList paths = QDir::searchPaths(QStringLiteral("imageDir"));
     paths.removeAll(folder);
     paths.prepend(folder);

@@ -33,11 +33,11 @@ TEST(TeamCompetitionOnAnXServer, ScoreboardMatchingAndResultArePictured)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("shots"));
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_PK_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+        server.display(), QString::fromUtf8(KWO_PK_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
-    const QString artefacts = QStringLiteral(KWO_PK_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_PK_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name : {"pkScoreboard.png", "pkMatching.png", "pkResult.png"}) {
         const QImage image(work + '/' + name);

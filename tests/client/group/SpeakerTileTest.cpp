@@ -29,7 +29,7 @@ class SpeakerTileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));
+        QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));
         for (const char *name : {"courseId", "diyLessonId", "qvzStudentId"})
             qApp->setProperty(name, QStringLiteral("%1-v").arg(QLatin1String(name)));
         host.resize(400, 600);

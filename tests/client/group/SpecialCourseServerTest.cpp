@@ -151,7 +151,7 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderTheirIdsAndShownInTh
 {
     // One picture is there already; one member has none; one name would
     // climb out of the folder, were names used.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_SCHOOL_SIM_FILES "/special/avatar1.png"), resDir + "/member_2.png"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special/avatar1.png"), resDir + "/member_2.png"));
     std::vector<std::unique_ptr<VideoUser>> members;
     members.push_back(makeMember({"2", "甲", avatarUrl("avatar1.png")}));
     members.push_back(makeMember({"3", "乙", avatarUrl("avatar2.png")}));

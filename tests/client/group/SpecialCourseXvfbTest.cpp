@@ -31,15 +31,15 @@ TEST(SpecialCourseOnAnXServer, BothSkinsPictured)
     const QString work = testsupport::qstr(tmp.file("shots"));
 
     const testsupport::ProgramRun shot =
-        testsupport::runOnDisplay(server.display(), QStringLiteral(KWO_SPECIAL_SHOT_PROGRAM),
-                                  {work, QStringLiteral(KWO_SCHOOL_SIM_FILES "/special")}, testsupport::qstr(tmp.path()));
+        testsupport::runOnDisplay(server.display(), QString::fromUtf8(KWO_SPECIAL_SHOT_PROGRAM),
+                                  {work, QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special")}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
     QFile file(work + "/geometry.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject g = QJsonDocument::fromJson(file.readAll()).object();
-    const QString artefacts = QStringLiteral(KWO_SPECIAL_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_SPECIAL_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name : {"normalSpecialCourse", "cartoonSpecialCourse"}) {
         const QJsonObject skin = g[name].toObject();

@@ -12,7 +12,7 @@ namespace hometest {
 
 QJsonObject courseListFixture()
 {
-    QFile file(QStringLiteral(KWO_HOME_FIXTURES "/courseList.json"));
+    QFile file(QString::fromUtf8(KWO_HOME_FIXTURES) + QStringLiteral("/courseList.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -43,7 +43,7 @@ bool writePicture(const QString &path, const QColor &colour)
 
 QImage saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString folder = QStringLiteral(KWO_HOME_SCREENSHOTS);
+    const QString folder = QString::fromUtf8(KWO_HOME_SCREENSHOTS);
     QDir().mkpath(folder);
     const QImage image = widget->grab().toImage();
     image.save(folder + QLatin1Char('/') + name, "PNG");

@@ -378,7 +378,7 @@ TEST(TweenedAnimation, FadesASnapshotOfItsTarget)
 // level buttons below the question, and nothing runs out of the page.
 TEST_F(EvaluationDialog, TheLecturerPageKeepsItsPartsApart)
 {
-    const QDir shots(QStringLiteral(KWO_REWARDS_SCREENSHOTS));
+    const QDir shots(QString::fromUtf8(KWO_REWARDS_SCREENSHOTS));
     QDir().mkpath(shots.path());
     for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
         for (const bool chosen : {false, true}) {
@@ -445,7 +445,7 @@ TEST_F(EvaluationDialog, TheDemoLessonOffersTagsForBothTeachers)
     TeacherEvaluationWidget *lecturer = dialog.lecturerPage();
     click(lecturer->levelButton(3));
     ASSERT_TRUE(waitUntil([&] { return lecturer->detailsContent()->isVisible(); }, 5000));
-    const QDir shots(QStringLiteral(KWO_REWARDS_SCREENSHOTS));
+    const QDir shots(QString::fromUtf8(KWO_REWARDS_SCREENSHOTS));
     QDir().mkpath(shots.path());
     dialog.grab().save(shots.filePath(QStringLiteral("evaluation-demo.png")));
     for (QAbstractButton *tag : lecturer->tagButtons(3))

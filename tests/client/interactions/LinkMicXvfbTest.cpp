@@ -32,7 +32,7 @@ TEST(LinkMicOnAnXServer, WaitingPageAndChosenStudentsVideo)
     const QString work = testsupport::qstr(tmp.file("shots"));
 
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_LINKMIC_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+        server.display(), QString::fromUtf8(KWO_LINKMIC_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
@@ -46,7 +46,7 @@ TEST(LinkMicOnAnXServer, WaitingPageAndChosenStudentsVideo)
     EXPECT_GT(greyShare(waiting, video), 0.8);
     EXPECT_LT(greyShare(onStage, video), 0.05);
 
-    const QString artefacts = QStringLiteral(KWO_LINKMIC_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_LINKMIC_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name : {"linkMicWaiting.png", "linkMicOnStage.png"}) {
         QFile::remove(artefacts + '/' + name);

@@ -273,7 +273,7 @@ TEST(ANormalPraiseWidget, TitleAndEncourageLineStandOnTheBannerAtEveryBoardWidth
         EXPECT_EQ(bannerRect.width(), board.width()) << "the banner does not span the board";
         EXPECT_TRUE(bannerRect.contains(onBoard(title))) << "the title runs off the banner";
         EXPECT_TRUE(bannerRect.contains(onBoard(board.encourageLabel()))) << "the encourage line runs off the banner";
-        const QString folder = QStringLiteral(KWO_REWARDS_SCREENSHOTS);
+        const QString folder = QString::fromUtf8(KWO_REWARDS_SCREENSHOTS);
         QDir().mkpath(folder);
         board.grab().save(folder + QStringLiteral("/praiseNormal%1.png").arg(size.width()));
     }

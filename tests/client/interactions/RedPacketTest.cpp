@@ -349,7 +349,7 @@ QRect within(const QWidget *w, const QWidget *ancestor)
 TEST(RedPacketPictures, PacketFitsItsCellAndTheRowsStayClearOfIt)
 {
     QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
-    const QString artefacts = QStringLiteral(KWO_REWARDS_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_REWARDS_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const QSize area : {QSize(1014, 708), QSize(1424, 800)}) {
         const QString size = QStringLiteral("%1x%2").arg(area.width()).arg(area.height());

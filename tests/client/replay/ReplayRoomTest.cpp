@@ -210,7 +210,7 @@ TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
         int cartoon;
     };
     const Case cases[] = {{"normalSit", 0}, {"cartoonSit", 1}};
-    const QString shots = QStringLiteral(KWO_REPLAY_SCREENSHOTS);
+    const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
     window->setMinimumSize(0, 0);
     for (const Case &c : cases) {

@@ -38,7 +38,7 @@ protected:
             ASSERT_TRUE(QDir().mkpath(root + "/" + sub));
         ASSERT_TRUE(QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         program = root + "/install/program/KWOStudent";
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_STUDENT_PROGRAM), program));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_STUDENT_PROGRAM), program));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
 
         QProcessEnvironment env = testsupport::ownFoldersEnvironment(root);

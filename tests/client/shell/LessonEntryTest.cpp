@@ -461,8 +461,8 @@ TEST_F(LessonEntryTest, TeacherOnAFullHdScreen)
         });
     }));
     settle(1000);
-    const QString shot = QStringLiteral(KWO_ENTRY_SCREENSHOTS "/classroom-teacher.png");
-    QDir().mkpath(QStringLiteral(KWO_ENTRY_SCREENSHOTS));
+    const QString shot = QString::fromUtf8(KWO_ENTRY_SCREENSHOTS) + QStringLiteral("/classroom-teacher.png");
+    QDir().mkpath(QString::fromUtf8(KWO_ENTRY_SCREENSHOTS));
     EXPECT_TRUE(room->grab().save(shot)) << shot.toStdString();
     leaveClassroom();
 }

@@ -366,12 +366,12 @@ TEST_F(MainWindowTest, AMutedPlayerWarmsUpTheSoundWithTheCountdownEffect)
 {
     window.reset();
     const QStringList images = QDir::searchPaths(QStringLiteral("imageDir"));
-    QDir::setSearchPaths(QStringLiteral("imageDir"), {QStringLiteral(KWO_CLIENT_IMAGES)});
+    QDir::setSearchPaths(QStringLiteral("imageDir"), {QString::fromUtf8(KWO_CLIENT_IMAGES)});
     testsupport::LogCapture log;
     window = std::make_unique<MainWindow>(nullptr, center.get());
     QDir::setSearchPaths(QStringLiteral("imageDir"), images);
 
-    const QString sound = QStringLiteral(KWO_CLIENT_IMAGES) + QStringLiteral("/audio/from321.wav");
+    const QString sound = QString::fromUtf8(KWO_CLIENT_IMAGES) + QStringLiteral("/audio/from321.wav");
     ASSERT_TRUE(QFile::exists(sound)) << "the generated sound is missing";
     QMediaPlayer *warmUp = nullptr;
     for (QMediaPlayer *player : window->findChildren<QMediaPlayer *>())

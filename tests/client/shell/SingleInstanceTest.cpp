@@ -32,7 +32,7 @@ protected:
         for (const char *sub : {"install/program", "tmp", "home/.config", "home/.cache", "home/Desktop"})
             QDir().mkpath(root + "/" + sub);
         program = root + "/install/program/KWOStudent";
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KWO_STUDENT_PROGRAM), program));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_STUDENT_PROGRAM), program));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
 
         env = testsupport::ownFoldersEnvironment(root);
@@ -187,7 +187,7 @@ TEST(SingleApplicationTest, KeyPressesLogKeyAndModifiersOnlyAndNothingForSecretF
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(KWO_KEYPRESS_PROGRAM), {QString::fromStdString(tmp.file("instance"))});
+    probe.start(QString::fromUtf8(KWO_KEYPRESS_PROGRAM), {QString::fromStdString(tmp.file("instance"))});
     ASSERT_TRUE(probe.waitForFinished(15000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApp::ensure();
     static const bool pluginPath = [] {
-        QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));
+        QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));
         return true;
     }();
     Q_UNUSED(pluginPath)

@@ -22,7 +22,7 @@ TEST(MaskScreenshotTest, TheRetryButtonShowsOverTheBlackPlayer) {
   const QString picture = testsupport::qstr(tmp.file("mask.png"));
 
   const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-      server.display(), QStringLiteral(PENDRA_MASK_SHOT_PROGRAM), {picture}, QString(), 30000);
+      server.display(), QString::fromUtf8(PENDRA_MASK_SHOT_PROGRAM), {picture}, QString(), 30000);
   ASSERT_TRUE(shot.finished) << "the picture was not taken in time";
   ASSERT_EQ(shot.exitCode, 0) << shot.output.toStdString();
 

@@ -95,7 +95,7 @@ TEST(RecorderBuffers, AudioLengthAndWavHeader) {
 }
 
 TEST(ShippedSettings, VersionIniHoldsTheServiceKeysAndNotTestMode) {
-  QSettings ini(QStringLiteral(PHONEX_SHIPPED_INI), QSettings::IniFormat);
+  QSettings ini(QString::fromUtf8(PHONEX_SHIPPED_INI), QSettings::IniFormat);
   ini.setIniCodec("UTF-8");
   const struct {
     const char* key;

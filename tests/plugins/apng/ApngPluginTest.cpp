@@ -120,7 +120,7 @@ TEST_F(ApngPluginTest, ZeroDelaysWaitTheShortestDelay)
 // The login button's spinner is a real animation.
 TEST_F(ApngPluginTest, LoginSpinnerAnimates)
 {
-    QMovie movie(QStringLiteral(KWO_SOURCE_DIR "/libs/login/images/login/loading.apng"), "apng");
+    QMovie movie(QString::fromUtf8(KWO_SOURCE_DIR) + QStringLiteral("/libs/login/images/login/loading.apng"), "apng");
     ASSERT_TRUE(movie.isValid());
     EXPECT_GE(movie.frameCount(), 8);
     EXPECT_EQ(movie.loopCount(), -1);

@@ -130,7 +130,7 @@ TEST(KWOCefManager, DeletingTheManagerLeavesItsViews)
 
 TEST(KWOCefPlugin, LibraryIsAQtPluginWithOneGuardedInstance)
 {
-    QPluginLoader loader(QStringLiteral(KWOCEF_LIBRARY_FILE));
+    QPluginLoader loader(QString::fromUtf8(KWOCEF_LIBRARY_FILE));
     const QJsonObject meta = loader.metaData();
     EXPECT_EQ(meta.value("IID").toString(), QString("com.kwo.cef/1.0"));
     EXPECT_EQ(meta.value("className").toString(), QString("KWOCef"));

@@ -46,7 +46,7 @@ TEST(CardScreenshotTest, EveryCardPageShowsOnTheScreen)
     const QDir folder(testsupport::qstr(tmp.path()));
 
     const testsupport::ProgramRun shots = testsupport::runOnDisplay(
-        display.display(), QStringLiteral(KWOCARDS_SHOTS_PROGRAM),
+        display.display(), QString::fromUtf8(KWOCARDS_SHOTS_PROGRAM),
         {testsupport::qstr(server.sim().url("/")), folder.path()}, QString(), 120000);
     ASSERT_TRUE(shots.finished) << "the pictures were not taken in time";
     ASSERT_EQ(shots.exitCode, 0) << shots.output.toStdString();

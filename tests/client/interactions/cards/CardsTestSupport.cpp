@@ -96,7 +96,7 @@ void CardTest::TearDown()
 
 void loadApngPlugin()
 {
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));
 }
 
 } // namespace cardstest

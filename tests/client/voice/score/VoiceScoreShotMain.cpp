@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_DIR));   // the animated-picture plug-in
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));   // the animated-picture plug-in
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 

@@ -32,7 +32,7 @@ TEST(VoiceScoreOnAnXServer, RecordingAndResultPages)
     const QString work = testsupport::qstr(tmp.file("shots"));
 
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_VOICESCORE_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+        server.display(), QString::fromUtf8(KWO_VOICESCORE_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
@@ -48,7 +48,7 @@ TEST(VoiceScoreOnAnXServer, RecordingAndResultPages)
     EXPECT_GT(paintedShare(recording, strip), 0.5);
     EXPECT_GT(paintedShare(result, QRect(result.width() / 2 - 100, result.height() - 240, 200, 200)), 0.3);
 
-    const QString artefacts = QStringLiteral(KWO_VOICESCORE_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_VOICESCORE_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name : {"voiceScoreRecording.png", "voiceScoreResult.png"}) {
         QFile::remove(artefacts + '/' + name);

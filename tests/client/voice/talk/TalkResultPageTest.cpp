@@ -23,7 +23,7 @@ using testsupport::waitUntil;
 namespace {
 // The program folder holds the image-format plug-in that plays the movies.
 const bool kPluginsFound = [] {
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_FOLDER));
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_FOLDER));
     return true;
 }();
 } // namespace

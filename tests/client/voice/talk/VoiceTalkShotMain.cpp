@@ -51,7 +51,7 @@ QVariantMap topic()
 int main(int argc, char **argv)
 {
     // The program folder holds the image-format plug-in of the movies.
-    QCoreApplication::addLibraryPath(QStringLiteral(KWO_PROGRAM_FOLDER));
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_FOLDER));
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;

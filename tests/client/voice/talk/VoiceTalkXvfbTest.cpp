@@ -29,7 +29,7 @@ TEST(VoiceTalkOnAnXServer, PopupPicturedWhileReadingAndAtTheResult)
     QDir().mkpath(work);
 
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QStringLiteral(KWO_VOICETALK_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
+        server.display(), QString::fromUtf8(KWO_VOICETALK_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
@@ -47,7 +47,7 @@ TEST(VoiceTalkOnAnXServer, PopupPicturedWhileReadingAndAtTheResult)
     EXPECT_EQ(rectOf(g["closeButton"]).topLeft(), QPoint(34, 32));
     EXPECT_TRUE(g["gold"].toObject()["visible"].toBool());
 
-    const QString artefacts = QStringLiteral(KWO_VOICETALK_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_VOICETALK_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const char *name : {"voiceTalkReading.png", "voiceTalkResult.png"}) {
         const QImage image(work + "/" + name);
