@@ -122,7 +122,7 @@ private:
         }
         m_display = std::make_unique<testsupport::ScopedDisplay>(m_xvfb->display());
         const std::string script = m_temp.file("looped-lesson.json");
-        if (!m_lesson.write(KWO_SOURCE_DIR "/tools/school-sim/data/lessons/demo-lesson.json", script,
+        if (!m_lesson.write(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/demo-lesson.json", script,
                             g_lessonSeconds * 1000, why))
             return false;
         setenv("KWO_RUN_LESSON", script.c_str(), 1);

@@ -313,8 +313,8 @@ TEST(CartoonSitRoom, MarkPictureIsTheSharedScreen)
 // from the card behind it, and the texts of the room fit where they are.
 TEST(CartoonSitRoom, ChatLinesReadOnTheCard)
 {
-    QDir::setSearchPaths(QStringLiteral("qssDir"), {QStringLiteral(KWO_CLIENT_QSS)});
-    const QString artefacts = QStringLiteral(KWO_ROOMS_SCREENSHOTS);
+    QDir::setSearchPaths(QStringLiteral("qssDir"), {QString::fromUtf8(KWO_CLIENT_QSS)});
+    const QString artefacts = QString::fromUtf8(KWO_ROOMS_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const QSize size : {QSize(1424, 800), QSize(1014, 708)}) {
         CartoonRoom room;

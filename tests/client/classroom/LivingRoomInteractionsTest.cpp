@@ -707,7 +707,7 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
                                                      {"encourage", "恭喜入榜，再接再厉哦"},
                                                      {"timeInterval", 60000}}))));
     open();
-    const QString artefacts = QStringLiteral(KWO_LIVING_ROOM_SCREENSHOTS);
+    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());

@@ -246,7 +246,7 @@ TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
 // the teacher tile and the chat apart, the tile as wide as the column.
 TEST_F(ReplayRoomTest, TheSitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSmallestWindow)
 {
-    const QString shots = QStringLiteral(KWO_REPLAY_SCREENSHOTS);
+    const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
     showLesson(302);
     auto *layout = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());

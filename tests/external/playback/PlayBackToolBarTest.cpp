@@ -139,7 +139,7 @@ TEST(PlayBackToolBarLook, PictureButtonsAStyledSeekBarAndWhiteTimeOverAShade) {
   ASSERT_TRUE(play && interact && mark && seek && time);
 
   const QImage paused = page.grab().toImage();
-  const QString shots = QStringLiteral(KWO_PLAYBACK_SCREENSHOTS);
+  const QString shots = QString::fromUtf8(KWO_PLAYBACK_SCREENSHOTS);
   QDir().mkpath(shots);
   EXPECT_TRUE(paused.save(shots + "/toolBar.png"));
 
