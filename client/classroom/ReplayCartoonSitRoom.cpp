@@ -54,9 +54,14 @@ ReplayCartoonSitRoom::ReplayCartoonSitRoom(QWidget *parent)
 
 void ReplayCartoonSitRoom::resizeEvent(QResizeEvent *event)
 {
-    const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size());
-    const int h = event->size().height() - 40;
-    const QSize left(sit.left, h);
+    // The column is never narrower than at the layout's own size, nor than
+    // the chat (or the special-course panel) needs: near the window's
+    // smallest size the courseware gives way, as in the live layout.
+    static const int designColumn = RoomGeometry::replayCartoonSit(QSize(1220, 718)).right;
+    const int minRight = qMax(designColumn, qMax(m_chatStack->widget(0)->minimumSizeHint().width(),
+                                                 m_panel->minimumSizeHint().width()));
+    const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size(), minRight);
+    const QSize left(sit.left, sit.leftHeight);
     m_backWidget->setFixedSize(left);
     m_coursewareArea->setFixedSize(left);
     m_coursewareHost->setFixedSize(left);
@@ -68,6 +73,9 @@ void ReplayCartoonSitRoom::resizeEvent(QResizeEvent *event)
     setRoundMask(m_cameraHost, 10, true);
     if (m_cameraView)
         m_cameraView->setFixedSize(sit.column);
+    // The column's own width too: the chat's list would otherwise keep the
+    // width it had as its smallest.
+    m_chatColumn->setFixedWidth(sit.right);
     m_panel->setFixedWidth(sit.right);
     QWidget::resizeEvent(event);
     emit signalVideoSizeChanged();

@@ -242,61 +242,73 @@ TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
     }
 }
 
-// Down to the smallest window the normal sit layout keeps the courseware,
-// the teacher tile and the chat apart, the tile as wide as the column.
+// Down to the smallest window the sit layouts (normal and cartoon) keep the
+// courseware, the teacher tile and the chat apart, the tile as wide as the
+// column.
 TEST_F(ReplayRoomTest, TheSitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSmallestWindow)
 {
     const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
-    showLesson(302);
-    auto *layout = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
-    ASSERT_NE(layout, nullptr);
-    QWidget *main = window->mainBackWidget();
-    const auto inMain = [main](const QWidget *w) { return QRect(w->mapTo(main, QPoint(0, 0)), w->size()); };
-    const auto text = [](const QRect &r) {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-    };
-    for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
-        const QString name = QStringLiteral("replaySit-%1x%2").arg(size.width()).arg(size.height());
-        SCOPED_TRACE(name.toStdString());
-        window->resize(size);
-        QWidget *chat = layout->chatStack()->currentWidget();
-        // The layouts take the new size.
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                const QRect tile = inMain(layout->cameraHost());
-                return tile.right() == main->width() - 1 && inMain(chat).left() == tile.left();
-            },
-            5000))
-            << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout))
-            << " " << text(inMain(layout->coursewareHost()));
-        moveMouse(window.get(), QPoint(300, 300));
-        const QRect courseware = inMain(layout->coursewareHost());
-        const QRect tile = inMain(layout->cameraHost());
-        const QRect chatRect = inMain(chat);
-        const QRect all(QPoint(0, 0), main->size());
-        EXPECT_FALSE(courseware.intersects(chatRect)) << text(courseware) << " " << text(chatRect);
-        EXPECT_FALSE(courseware.intersects(tile)) << text(courseware) << " " << text(tile);
-        EXPECT_FALSE(tile.intersects(chatRect)) << text(tile) << " " << text(chatRect);
-        for (const QRect &r : {courseware, tile, chatRect})
-            EXPECT_TRUE(all.contains(r)) << text(r);
-        // The courseware stays 4:3; the chat gets the width it needs; the
-        // tile is as wide as the column, 4:3, and no smaller than at the
-        // layout's own size.
-        EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
-        EXPECT_GE(chatRect.width(), layout->chatStack()->widget(0)->minimumSizeHint().width()) << text(chatRect);
-        EXPECT_GE(tile.width(), chatRect.width()) << text(tile);
-        EXPECT_GE(tile.width(), 264) << text(tile);
-        EXPECT_EQ(tile.height(), tile.width() * 3 / 4) << text(tile);
-        // The bars lie beside the column.
-        ASSERT_TRUE(toolBar()->isVisible());
-        for (const QRect &r : {tile, chatRect}) {
-            EXPECT_FALSE(toolBar()->geometry().intersects(r)) << text(toolBar()->geometry()) << " " << text(r);
-            EXPECT_FALSE(window->title()->geometry().intersects(r)) << text(window->title()->geometry());
+    const struct
+    {
+        const char *name;
+        int cartoon;
+        int margin; // around the parts
+        int designColumn;
+    } layouts[] = {{"replaySit", 0, 0, 264}, {"replayCartoonSit", 1, 20, 256}};
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.name);
+        window->resize(1220, 718);
+        showLesson(302, l.cartoon);
+        auto *layout = qobject_cast<ReplaySitLayout *>(window->activeRoom()->current());
+        ASSERT_NE(layout, nullptr);
+        QWidget *main = window->mainBackWidget();
+        const auto inMain = [main](const QWidget *w) { return QRect(w->mapTo(main, QPoint(0, 0)), w->size()); };
+        const auto text = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
+            const QString name = QStringLiteral("%1-%2x%3").arg(l.name).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(name.toStdString());
+            window->resize(size);
+            QWidget *chat = layout->chatStack()->currentWidget();
+            // The layouts take the new size.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const QRect tile = inMain(layout->cameraHost());
+                    return tile.right() >= main->width() - 1 - 2 * l.margin && inMain(chat).left() == tile.left();
+                },
+                5000))
+                << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout))
+                << " " << text(inMain(layout->coursewareHost()));
+            moveMouse(window.get(), QPoint(300, 300));
+            const QRect courseware = inMain(layout->coursewareHost());
+            const QRect tile = inMain(layout->cameraHost());
+            const QRect chatRect = inMain(chat);
+            const QRect all(QPoint(0, 0), main->size());
+            EXPECT_FALSE(courseware.intersects(chatRect)) << text(courseware) << " " << text(chatRect);
+            EXPECT_FALSE(courseware.intersects(tile)) << text(courseware) << " " << text(tile);
+            EXPECT_FALSE(tile.intersects(chatRect)) << text(tile) << " " << text(chatRect);
+            for (const QRect &r : {courseware, tile, chatRect})
+                EXPECT_TRUE(all.contains(r)) << text(r);
+            // The courseware stays 4:3; the chat gets the width it needs; the
+            // tile is as wide as the column, 4:3, and no smaller than at the
+            // layout's own size.
+            EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
+            EXPECT_GE(chatRect.width(), layout->chatStack()->widget(0)->minimumSizeHint().width()) << text(chatRect);
+            EXPECT_GE(tile.width(), chatRect.width()) << text(tile);
+            EXPECT_GE(tile.width(), l.designColumn) << text(tile);
+            EXPECT_EQ(tile.height(), tile.width() * 3 / 4) << text(tile);
+            // The bars lie beside the column.
+            ASSERT_TRUE(toolBar()->isVisible());
+            for (const QRect &r : {tile, chatRect}) {
+                EXPECT_FALSE(toolBar()->geometry().intersects(r)) << text(toolBar()->geometry()) << " " << text(r);
+                EXPECT_FALSE(window->title()->geometry().intersects(r)) << text(window->title()->geometry());
+            }
+            const QImage shot = window->grab().toImage();
+            EXPECT_EQ(shot.size(), size);
+            EXPECT_TRUE(shot.save(shots + "/" + name + ".png"));
         }
-        const QImage shot = window->grab().toImage();
-        EXPECT_EQ(shot.size(), size);
-        EXPECT_TRUE(shot.save(shots + "/" + name + ".png"));
     }
 }
 
