@@ -452,7 +452,9 @@ TEST_F(ControllerTest, TheStudentWindowFollowsTheDownloadAndOtherAppsShowNone)
     files.write("patch.zip", zip.toStdString());
     offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
         {"version", "1.5.4"}, {"isForceUpdate", 1},
-        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20"))}}}}});
+        // Half the patch, then a pause: the window shows the download under
+        // way for a while, even when the machine is too busy to look often.
+        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20&stallAfter=102400&stallMs=3000"))}}}}});
     ASSERT_EQ(readConfig(), 0);
     QDir().mkpath("temp");
     FakeHost host;

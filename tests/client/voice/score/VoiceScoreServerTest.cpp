@@ -145,13 +145,15 @@ TEST_F(VoiceScoreServer, TopicRepliesStartARecordingOrSayWhy)
         ASSERT_TRUE(g_sim->addRoute(c.route));
         AVoiceScoreDataController controller;
         QSignalSpy errors(&controller, &AVoiceScoreDataController::sigErrorMsg);
+        // Watched from before the request: on a busy machine the reply can
+        // come back while the server's record of the request is read.
+        QSignalSpy replies(KWONetworkCenter::getInstance()->getIKWOHttpOperator()->getObject(),
+                           SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
         const int before = requests(kTopicPath).size();
         controller.requestInteractDetail(kExercise);
         ASSERT_TRUE(waitUntil([&] { return requests(kTopicPath).size() == before + 1; }));
         if (c.error.isEmpty()) {
             // The reply comes back and changes nothing.
-            QSignalSpy replies(KWONetworkCenter::getInstance()->getIKWOHttpOperator()->getObject(),
-                               SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
             EXPECT_TRUE(waitUntil([&] { return !replies.isEmpty(); }) || !errors.isEmpty());
             EXPECT_TRUE(errors.isEmpty());
         } else {
