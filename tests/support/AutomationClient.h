@@ -26,14 +26,15 @@ public:
     void close();
 
     // How long a request waits for its reply by default. A click may run a
-    // long handler (opening the classroom builds its whole window); under
-    // the sanitizers' checking builds the program runs several times slower.
+    // long handler (opening the classroom builds its whole window and starts
+    // the browser engine: 15 s seen on a busy machine); under the
+    // sanitizers' checking builds the program runs several times slower.
 #if defined(KWO_SANITIZE_thread)
-    static constexpr int kDefaultReplyMs = 120000;
+    static constexpr int kDefaultReplyMs = 180000;
 #elif defined(KWO_SANITIZE_address)
-    static constexpr int kDefaultReplyMs = 45000;
+    static constexpr int kDefaultReplyMs = 90000;
 #else
-    static constexpr int kDefaultReplyMs = 15000;
+    static constexpr int kDefaultReplyMs = 60000;
 #endif
 
     // Sends one request and returns its reply; {"ok": false, "error": ...}

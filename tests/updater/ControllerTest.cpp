@@ -498,9 +498,11 @@ TEST_F(ControllerTest, AControllerDeletedDuringItsDownloadLeavesTheTransferToEnd
     ProgramFolder folder(ini(30));
     const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"big.bin", noise(100 * 1024)}});
     files.write("patch.zip", zip.toStdString());
+    // A pause half-way keeps the transfer under way when the controller goes,
+    // even when a busy machine hands the test its progress late.
     offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
         {"version", "1.5.4"}, {"isForceUpdate", 1},
-        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20"))}}}}});
+        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20&stallAfter=51200&stallMs=3000"))}}}}});
     VersionInfo::instance() = VersionInfo();
     ASSERT_EQ(readConfig(), 0);
     QDir().mkpath("temp");
