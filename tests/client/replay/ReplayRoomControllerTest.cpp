@@ -131,10 +131,12 @@ TEST_F(ReplayControllerSession, ALateMarkerListOfAnEarlierReplayIsDropped)
 {
     ASSERT_TRUE(harness().sim().addRoute(postRoute("init", lessonParams(false))));
     ASSERT_TRUE(harness().sim().addRoute(postRoute("marker/list", R"({"code":"SUCCESS","data":{"lesson":"second"}})")));
-    // The first request's answer comes late.
+    // The first lesson's answer comes late. Told apart by the request's
+    // lesson, not by its arrival: on a busy machine the server may take up
+    // the second request first.
     ASSERT_TRUE(harness().sim().addRoute(
-        R"({"method":"POST","path":"/tav/learning/studentWin/user/live/marker/list","times":1,"delayMs":1500,)"
-        R"("json":{"code":"SUCCESS","data":{"lesson":"first"}}})"));
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/live/marker/list","delayMs":1500,)"
+        R"("bodyHas":{"courseId":"9001"},"json":{"code":"SUCCESS","data":{"lesson":"first"}}})"));
     QSignalSpy markers(controller.get(), &ReplayRoomController::signalMarkerList);
     QSignalSpy replies(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     const auto markerReplies = [&] {
