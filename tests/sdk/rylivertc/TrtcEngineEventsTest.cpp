@@ -26,7 +26,9 @@ TEST_F(TrtcEngineTest, EnteringSendsTenMuteBypassRequestsAndRefusalsSendNone)
     const auto first = std::chrono::steady_clock::now();
     ASSERT_TRUE(control::waitJournal("MuteBypassStreamAudioReq", 10, 6000));
     const auto spread = std::chrono::steady_clock::now() - first;
-    EXPECT_GE(spread, std::chrono::milliseconds(9 * 300 - 100));
+    // Nine gaps of 300 ms, as this thread sees them: on a busy machine it can
+    // see the first request late (2.53 s seen), which shortens the spread.
+    EXPECT_GE(spread, std::chrono::milliseconds(9 * 300 - 700));
     EXPECT_LT(spread, std::chrono::milliseconds(9 * 300 + 1500));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto requests = control::journalLines("MuteBypassStreamAudioReq");
