@@ -106,6 +106,10 @@ void KWOApplicationConfig::initBeforeApplication(int &argc, char **argv)
 {
     checkOpenGL(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // The browser engine is opened only with the first web page, long after
+    // the application object exists; its pages share OpenGL contexts with
+    // the windows only when this is set before.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     m_dScal = KWOMachineInfo::uiScaleFactor();
     qputenv("QT_SCALE_FACTOR", scaleFactorText(m_dScal).toLatin1());
 }

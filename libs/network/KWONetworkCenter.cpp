@@ -4,6 +4,7 @@
 #include "KWONetworkDecetor.h"
 #include "KWOResOperator.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -22,9 +23,10 @@ IKWONetworkCenter *KWONetworkCenter::getInstance(QObject *parent)
     QMutexLocker locker(&mutex);
     // Later callers' parents are ignored. Should the first parent have been
     // destroyed (and the centre with it), a new centre is made rather than
-    // handing out a dangling pointer.
+    // handing out a dangling pointer. Without a parent the centre ends with
+    // the application, and its download threads with it, never after.
     if (!instance)
-        instance = new KWONetworkCenter(parent);
+        instance = new KWONetworkCenter(parent ? parent : QCoreApplication::instance());
     return instance.data();
 }
 

@@ -393,6 +393,9 @@ protected:
         EXPECT_FALSE(waitRequests("/user/live/init", 20000).isEmpty());
         EXPECT_FALSE(waitRequests("/channel/getSignalResources", 20000).isEmpty())
             << "the SDK did not ask for the signalling resources";
+        // The browser engine, opened with the classroom's first page, found
+        // the OpenGL contexts shared as it needs them.
+        EXPECT_EQ(clientLogLines("AA_ShareOpenGLContexts", 5), "");
         shot("classroom", names::classroom);
     }
 

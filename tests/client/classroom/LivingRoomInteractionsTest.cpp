@@ -1039,6 +1039,11 @@ TEST_F(LivingRoomInteractionsTest, ClosingOrDeletingTheWindowWhileRequestsAndPag
         ASSERT_TRUE(waitUntil([&] { return replied("vote/stat") && replied("recommend/list"); }));
         if (deleteWindow) {
             EXPECT_EQ(requestsTo("ranking/count"), 0) << "the packet's queued request went with the window";
+        } else {
+            // The window stays, so the packet's count is asked; awaited here,
+            // so that on a busy machine it does not reach the server only
+            // after the next round has begun counting.
+            EXPECT_TRUE(waitUntil([] { return requestsTo("ranking/count") == 1; }));
         }
     }
 }
