@@ -187,6 +187,7 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     const rtcsim::Counters before = rtcsim::control::counters();
     const quint64 droppedBefore = frames.dropped();
     const quint64 mailboxDroppedBefore = mailbox.dropped();
+    const quint64 turnsBefore = mailbox.turns();
     for (TileTally& t : tallies) t.counting = true;
     const double cpuStart = framebench::cpuSeconds();
     const double guiStart = framebench::threadCpuSeconds();
@@ -196,6 +197,7 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     const double cpu = framebench::cpuSeconds() - cpuStart;
     const double gui = framebench::threadCpuSeconds() - guiStart;
     const double media = framebench::namedThreadsCpuSeconds("rtcsim-md-") - mediaStart;
+    const quint64 turns = mailbox.turns() - turnsBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     uint64_t inWindow = 0;
     for (const TileTally& t : tallies) inWindow += t.frames;
@@ -257,6 +259,9 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     state.counters["cost_ns_gui"] = inWindow ? gui * 1e9 / double(inWindow) : 0.0;
     state.counters["cpu_s_gui"] = gui;
     state.counters["cpu_s_media_threads"] = media;
+    // Turns of the GUI thread that took frames from the bridge's mailbox.
+    state.counters["gui_turns"] = double(turns);
+    state.counters["frames_per_turn"] = turns ? double(inWindow) / double(turns) : 0.0;
     state.counters["memcpy_ns"] = copyNs;
     state.counters["overhead_vs_memcpy"] = copyNs > 0 ? perFrameNs / copyNs : 0.0;
     if (lost || bad)
