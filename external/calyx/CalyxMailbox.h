@@ -43,7 +43,8 @@ class Mailbox : public QObject {
  public:
   static constexpr size_t kMaxQueued = 20000;
   static constexpr size_t kMaxControl = 1000;
-  static constexpr int kFramePaceMs = 10;
+  // About one refresh of a 60 Hz screen: a picture cannot show sooner.
+  static constexpr int kFramePaceMs = 16;
 
   explicit Mailbox(QObject* parent = nullptr);
   ~Mailbox() override;
