@@ -1,15 +1,21 @@
 // Sixteen scripted members at 640 x 360, 15 frames per second, for ten
 // seconds, all the way into the classroom's video tiles: the TRTC engine's
-// render callback hands each frame to the SDK bridge, which copies it and
-// passes it to the GUI thread as sigReceiveVideoData; the live lesson
-// controller routes it to the member's VideoUser, whose tile copies it into
-// its own buffer (on the offscreen platform there is no GL surface: the
-// tiles are not shown and nothing is painted). Reports the frames that
-// reached the tiles' buffers against the frames the members sent, the
-// process CPU time per frame against one memcpy of a frame, and the process
-// CPU time over the run; the simulated room's own CPU time (measured first,
-// for a few seconds with nobody watching) is taken off both, and also given
-// as it was. In one run:
+// render callback hands each frame to the SDK bridge, which copies it into
+// a pooled buffer and passes it to the GUI thread as sigReceiveVideoData;
+// the live lesson controller routes it to the member's VideoUser, whose tile
+// keeps the bridge's buffer until the member's next frame (on the offscreen
+// platform there is no GL surface: the tiles are not shown and nothing is
+// painted). Reports the frames that reached the tiles against the frames
+// the members sent, the CPU time per frame of the frames' way from the
+// engine's render callback into the tiles against one memcpy of a frame,
+// and that CPU time over the run.
+//
+// What is ours is measured as the process's CPU time less the simulated
+// room's: the room is first watched for a few seconds through render
+// callbacks that drop every frame (its media thread makes, paints and hands
+// each frame through the vendor's layer and the engine just as later), and
+// that CPU time per second is taken off the run's. The GUI thread's own
+// share and the room's are given beside it. In one run:
 //   ./bench-bin/bench_rylivertc_tiles
 
 #include "CSDKManager.h"
@@ -57,6 +63,14 @@ constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 3 / 2;
 // Frames the members sent during the tiles run, for the row that sets the
 // frames that reached the tiles against them.
 double g_framesSent = 0;
+
+// The engine's render callback of the room-only phase: counts the frames
+// and drops them, so that only the room's own work is left.
+class DropFrames : public RYL::IRyLiveVideoRenderCallback {
+ public:
+  void onRenderVideoFrame(const char*, RYL::RyLiveVideoFrame*) override { ++frames; }
+  std::atomic<uint64_t> frames{0};
+};
 
 class Joined : public RYL::IRyLiveEngineEventHandler {
  public:
@@ -148,30 +162,42 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     framebench::seatPublishers(members, kWidth, kHeight, kFps);
     engine->join(framebench::studentJoin("1400_tav_s_1_main"));
     while (!handler.joined) runEvents(5);
-    // The simulated room's own work first (its threads make and paint the
-    // members' frames, as the vendor's network and decoder would): joined,
-    // nobody watching. Taken off the run's CPU time for the cost per frame.
-    runEvents(300);
+    // The simulated room's own work first (its media thread makes and
+    // paints the members' frames, as the vendor's network and decoder
+    // would, and hands them through the vendor's layer and the engine):
+    // every member watched through a render callback that drops the frame.
+    // Taken off the run's CPU time for the cost per frame.
+    DropFrames drop;
+    for (const std::string& user : members) {
+      engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &drop);
+      engine->startRemoteView(user.c_str());
+    }
+    runEvents(500);
+    const uint64_t roomFramesStart = drop.frames.load();
     const double roomStart = framebench::cpuSeconds();
     const auto roomWallStart = std::chrono::steady_clock::now();
     runEvents(kRoomSeconds * 1000);
-    const double roomCpuPerSecond =
-        (framebench::cpuSeconds() - roomStart) /
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - roomWallStart).count();
-    for (const std::string& user : members) {
-      engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &relay);
-      engine->startRemoteView(user.c_str());
-    }
+    const double roomCpu = framebench::cpuSeconds() - roomStart;
+    const double roomWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - roomWallStart).count();
+    const uint64_t roomFrames = drop.frames.load() - roomFramesStart;
+    const double roomCpuPerSecond = roomCpu / roomWall;
+    for (const std::string& user : members) engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &relay);
     runEvents(500);
 
     const rtcsim::Counters before = rtcsim::control::counters();
     const quint64 droppedBefore = frames.dropped();
     const quint64 mailboxDroppedBefore = mailbox.dropped();
+    const quint64 turnsBefore = mailbox.turns();
     for (TileTally& t : tallies) t.counting = true;
     const double cpuStart = framebench::cpuSeconds();
+    const double guiStart = framebench::threadCpuSeconds();
+    const double mediaStart = framebench::namedThreadsCpuSeconds("rtcsim-md-");
     const auto wallStart = std::chrono::steady_clock::now();
     runEvents(kSeconds * 1000);
     const double cpu = framebench::cpuSeconds() - cpuStart;
+    const double gui = framebench::threadCpuSeconds() - guiStart;
+    const double media = framebench::namedThreadsCpuSeconds("rtcsim-md-") - mediaStart;
+    const quint64 turns = mailbox.turns() - turnsBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     uint64_t inWindow = 0;
     for (const TileTally& t : tallies) inWindow += t.frames;
@@ -206,8 +232,8 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     g_framesSent = double(sent);
 
     const double copyNs = framebench::memcpyNs(kWidth, kHeight);
-    const double roomCpu = roomCpuPerSecond * wall;
-    const double pathCpu = cpu > roomCpu ? cpu - roomCpu : 0.0;
+    const double roomCpuInRun = roomCpuPerSecond * wall;
+    const double pathCpu = cpu > roomCpuInRun ? cpu - roomCpuInRun : 0.0;
     const double perFrameNs = inWindow ? pathCpu * 1e9 / double(inWindow) : 0.0;
     state.counters["frames_expected"] = kUsers * kFps * kSeconds;
     state.counters["frames_sent"] = double(sent);
@@ -217,13 +243,25 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     state.counters["frames_dropped_bridge"] = double(dropped);
     state.counters["frames_dropped_mailbox"] = double(mailboxDropped);
     state.counters["frames_lost_media"] = double(after.videoLost - before.videoLost);
-    // cost_ns and cpu_s: the frames' way from the engine into the tiles,
-    // the room's own CPU time taken off; *_with_room: the whole process.
+    // cost_ns and cpu_s: the frames' way from the engine's render callback
+    // into the tiles, the room's own CPU time taken off; *_with_room: the
+    // whole process. cost_ns_room: the room's own CPU time per frame it
+    // made while watched by the dropping callback; cost_ns_gui: the GUI
+    // thread's (all of it ours); cpu_s_media_threads: the room's media
+    // threads in the run (the room's work and the bridge's copy).
     state.counters["cost_ns"] = perFrameNs;
     state.counters["cpu_s"] = pathCpu;
     state.counters["cost_ns_with_room"] = inWindow ? cpu * 1e9 / double(inWindow) : 0.0;
     state.counters["cpu_s_with_room"] = cpu;
-    state.counters["cpu_s_room_only"] = roomCpu;
+    state.counters["cpu_s_room_only"] = roomCpuInRun;
+    state.counters["cost_ns_room"] = roomFrames ? roomCpu * 1e9 / double(roomFrames) : 0.0;
+    state.counters["frames_room_only"] = double(roomFrames);
+    state.counters["cost_ns_gui"] = inWindow ? gui * 1e9 / double(inWindow) : 0.0;
+    state.counters["cpu_s_gui"] = gui;
+    state.counters["cpu_s_media_threads"] = media;
+    // Turns of the GUI thread that took frames from the bridge's mailbox.
+    state.counters["gui_turns"] = double(turns);
+    state.counters["frames_per_turn"] = turns ? double(inWindow) / double(turns) : 0.0;
     state.counters["memcpy_ns"] = copyNs;
     state.counters["overhead_vs_memcpy"] = copyNs > 0 ? perFrameNs / copyNs : 0.0;
     if (lost || bad)

@@ -135,7 +135,7 @@ void EngineRelay::onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* 
   CSDKManager* b = m_bridge;
   DeliveryGate* gate = &m_gate;
   FrameStore* frames = &m_frames;
-  m_mailbox.post(
+  m_mailbox.postPaced(
       [b, gate, frames, ticket, copy] {
         frames->settle(*copy);
         if (!gate->valid(ticket)) return;

@@ -16,9 +16,11 @@
 #include "QtTestHelpers.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,3 +134,118 @@ TEST(BridgeMailbox, AFrameDroppedFromAFullQueueFreesItsMembersPlace) {
 }
 
 }  // namespace
+
+// Video frames come from every member at times of their own: once one was
+// handed over, the frames of the next moments wait and come together in one
+// turn of the GUI thread, in order, and any other event takes those that
+// wait along before itself. Frames left waiting when no more come follow
+// after a short quiet spell, which ends the pacing.
+namespace {
+
+struct FrameLog {
+  std::vector<std::string> seen;  // "frame <uid>" and "audio <uid>", as delivered
+  std::vector<QMetaObject::Connection> connections;
+  explicit FrameLog(CSDKManager* bridge) {
+    connections.push_back(QObject::connect(bridge, &CSDKManager::sigReceiveVideoData, bridge,
+                                           [this](QString uid, int, uchar*, uint, uint) {
+                                             seen.push_back("frame " + uid.toStdString());
+                                           }));
+    connections.push_back(QObject::connect(bridge, &CSDKManager::sigRemoteAudioStateChanged, bridge,
+                                           [this](QString uid, int) { seen.push_back("audio " + uid.toStdString()); }));
+  }
+  ~FrameLog() {
+    for (const auto& c : connections) QObject::disconnect(c);
+  }
+};
+
+constexpr int kLongPaceMs = 600000;  // never ends within a test
+
+}  // namespace
+
+TEST(BridgeMailbox, FramesWithinThePaceComeInOneTurnAndOtherEventsTakeThemAlong) {
+  Session s;
+  s.mailbox.setFramePace(kLongPaceMs);
+  FrameLog log(s.bridge);
+  std::vector<char> pixels;
+  RYL::RyLiveVideoFrame frame = calyxtest::i420(pixels, 64, 36);
+
+  // The first frame comes at once and starts the pace.
+  s.engine.onRenderVideoFrame("u1", &frame);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 1; }, 30000));
+  EXPECT_TRUE(s.mailbox.pacing());
+  const quint64 turns = s.mailbox.turns();
+
+  // Frames of the SDK's thread within the pace wait...
+  std::thread sdk([&] {
+    s.engine.onRenderVideoFrame("u2", &frame);
+    s.engine.onRenderVideoFrame("u1", &frame);
+    s.engine.onRenderVideoFrame("u3", &frame);
+  });
+  sdk.join();
+  QTest::qWait(200);
+  EXPECT_EQ(log.seen.size(), 1u);
+  EXPECT_EQ(s.mailbox.turns(), turns);
+
+  // ...until another event comes: all of them before it, in one turn.
+  std::thread other([&] { s.engine.onRemoteAudioStateChanged(0, "u9", 0); });
+  other.join();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 5; }, 30000));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"frame u1", "frame u2", "frame u1", "frame u3", "audio u9"}));
+  EXPECT_EQ(s.mailbox.turns(), turns + 1);
+}
+
+TEST(BridgeMailbox, FramesLeftWaitingFollowAfterAQuietSpellWhichEndsThePacing) {
+  Session s;
+  s.mailbox.setFramePace(30);
+  FrameLog log(s.bridge);
+  std::vector<char> pixels;
+  RYL::RyLiveVideoFrame frame = calyxtest::i420(pixels, 64, 36);
+
+  s.engine.onRenderVideoFrame("u1", &frame);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 1; }, 30000));
+  // A frame within the pace, and no more after it: it comes all the same.
+  std::thread sdk([&] { s.engine.onRenderVideoFrame("u2", &frame); });
+  sdk.join();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 2; }, 30000));
+  // The quiet spell ended the pacing.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !s.mailbox.pacing(); }, 30000));
+
+  // The next frame wakes the GUI thread itself, however long the pace.
+  s.mailbox.setFramePace(kLongPaceMs);
+  std::thread later([&] { s.engine.onRenderVideoFrame("u3", &frame); });
+  later.join();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 3; }, 30000));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"frame u1", "frame u2", "frame u3"}));
+}
+
+// Frames that wait for the pace when the session's gate closes or the
+// mailbox goes are dropped cleanly, their buffers given back.
+TEST(BridgeMailbox, FramesWaitingForThePaceGoWithTheSession) {
+  std::vector<char> pixels;
+  RYL::RyLiveVideoFrame frame = calyxtest::i420(pixels, 64, 36);
+  for (const bool closeFirst : {true, false}) {
+    SCOPED_TRACE(closeFirst ? "gate closed" : "mailbox gone");
+    auto s = std::make_unique<Session>();
+    s->mailbox.setFramePace(kLongPaceMs);
+    FrameLog log(s->bridge);
+    s->engine.onRenderVideoFrame("u1", &frame);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 1; }, 30000));
+    std::thread sdk([&] {
+      for (int i = 0; i < calyx::FrameStore::kMaxPending; ++i) s->engine.onRenderVideoFrame("u1", &frame);
+    });
+    sdk.join();
+    if (closeFirst) {
+      s->gate.close();
+      s->mailbox.postControl([] {});  // wakes the GUI thread
+      ASSERT_TRUE(testsupport::waitUntil([&] { return s->mailbox.turns() >= 2; }, 30000));
+      EXPECT_EQ(log.seen.size(), 1u);
+      // Their places are given back: the member's frames are taken again.
+      s->gate.open();
+      s->engine.onRenderVideoFrame("u1", &frame);
+      s->engine.onRemoteAudioStateChanged(0, "u9", 0);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 3; }, 30000));
+      EXPECT_EQ(log.seen, (std::vector<std::string>{"frame u1", "frame u1", "audio u9"}));
+    }
+    s.reset();
+  }
+}
