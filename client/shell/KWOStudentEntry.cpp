@@ -13,6 +13,7 @@
 #include "EyeProtection.h"
 #include "KWOCompanionWatchdog.h"
 #include "KWOCrashDot.h"
+#include "KWOFirstPaint.h"
 #include "KWOServiceSettings.h"
 #include "KWOShutdownState.h"
 #include "MainWindow.h"
@@ -129,7 +130,14 @@ int KWOStudentEntry::run(int &argc, char **argv)
     login->SetAppType(Login::Student);
     login->SetETPublicParam(qApp->property("appVersion").toString());
     KWOLoginDefaultUser::apply(login, QDir::searchPaths(QStringLiteral("loginDir")).value(0), config.loginImageName());
+    // Only when KWO_AUTOMATION names a socket; closed when the loop ends. It
+    // watches from before the login window is shown, so that it sees that
+    // window's first expose; it serves its clients from the event loop.
+    QPointer<AutomationHook> automation = AutomationHook::startFromEnvironment(&app);
     login->Show();
+    // The login window reaches the screen now; the main window and the rest
+    // of the start-up are made while the user reads it.
+    KWOFirstPaint::waitShown();
 
     KWOLearningFiles::openFolder(*KWOProgramObjects::appSettings(), userConfigDir + QStringLiteral("/Config.ini"),
                                  QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -151,9 +159,6 @@ int KWOStudentEntry::run(int &argc, char **argv)
         mainWindow.slotOnClosed(true);
     });
     quitSignal.install();
-
-    // Only when KWO_AUTOMATION names a socket; closed when the loop ends.
-    QPointer<AutomationHook> automation = AutomationHook::startFromEnvironment(&app);
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [watchdog, &mainWindow]() {
         qDebug() << "QApplication::aboutToQuit::start";

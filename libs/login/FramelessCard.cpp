@@ -7,9 +7,14 @@
 
 namespace kwologin {
 
-void FramelessCard::decorate(QWidget *window, QWidget *card)
+void FramelessCard::setFrameless(QWidget *window)
 {
     window->setWindowFlags(Qt::FramelessWindowHint);
+}
+
+void FramelessCard::decorate(QWidget *window, QWidget *card)
+{
+    setFrameless(window);
     window->setAttribute(Qt::WA_TranslucentBackground);
 
     auto *fade = new QPropertyAnimation(window, "windowOpacity", window);

@@ -97,6 +97,7 @@ LoginMainWindow::LoginMainWindow(QWidget *parent)
     : QDialog(parent)
     , now([]() { return QDateTime::currentDateTime(); })
 {
+    kwologin::FramelessCard::setFrameless(this);
     buildUi();
 
     const QString businessName = qApp ? qApp->property("businessName").toString() : QString();

@@ -83,6 +83,9 @@ TEST_F(LoginMainWindowTest, StartsInCodeModeWithItsTexts)
     EXPECT_EQ(window->loadTypeValue(), 2);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("登录"));
     EXPECT_EQ(window->size(), QSize(370, 540));
+    // A frameless, translucent window, whatever order it was made in.
+    EXPECT_EQ(window->windowFlags(), Qt::WindowFlags(Qt::FramelessWindowHint | Qt::Window));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(button("btn_captcha")->text(), QStringLiteral("获取验证码"));
     EXPECT_FALSE(button("btn_captcha")->isEnabled());
     EXPECT_FALSE(button("btn_login")->isEnabled());
