@@ -23,10 +23,13 @@ namespace {
 
 // Custom schemes must be known to the engine before it starts, and the
 // engine's widgets need OpenGL contexts shared before the application
-// object exists; both are done when the library is loaded.
+// object exists; both are done when the library is loaded. A program that
+// opens the library after making its application object has to share the
+// contexts itself beforehand (setting it then only earns a warning).
 void prepareEngine()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QWebEngineUrlScheme scheme(CefContext::kLocalScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
