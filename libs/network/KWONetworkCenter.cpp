@@ -4,7 +4,6 @@
 #include "KWONetworkDecetor.h"
 #include "KWOResOperator.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -23,10 +22,9 @@ IKWONetworkCenter *KWONetworkCenter::getInstance(QObject *parent)
     QMutexLocker locker(&mutex);
     // Later callers' parents are ignored. Should the first parent have been
     // destroyed (and the centre with it), a new centre is made rather than
-    // handing out a dangling pointer. Without a parent the centre ends with
-    // the application, and its download threads with it, never after.
+    // handing out a dangling pointer.
     if (!instance)
-        instance = new KWONetworkCenter(parent ? parent : QCoreApplication::instance());
+        instance = new KWONetworkCenter(parent);
     return instance.data();
 }
 
