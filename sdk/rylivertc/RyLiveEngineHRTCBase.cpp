@@ -350,6 +350,12 @@ void RyLiveEngineHRTCBase::userOffline(const std::string &vendorId)
     RyLogParams r = record("onuseroffline");
     r.add("UID", uid);
     W(r);
+    {
+        // Forget the user before telling anyone: a handler that reacts to
+        // the news must already find the user gone.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_userIdMap.erase(uid);
+    }
     if (auto *h = handler()) {
         h->onUserOffline(uid.c_str(), 0);
         if (uid == localUserId()) {
@@ -360,8 +366,6 @@ void RyLiveEngineHRTCBase::userOffline(const std::string &vendorId)
             h->onRemoteAudioStateChanged(0, uid, 3);
         }
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_userIdMap.erase(uid);
 }
 
 void RyLiveEngineHRTCBase::remoteAudioState(const std::string &channel, const std::string &vendorId, int state)
