@@ -7,6 +7,8 @@
 
 #include "SchoolSim.h"
 
+#include "../rycommon/WaitFor.h"
+
 #include <httplib.h>
 #include <json/reader.h>
 #include <json/value.h>
@@ -32,13 +34,7 @@ inline Json::Value parse(const std::string &text)
 // Polls until the condition holds or the time is up.
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return rycommontest::waitFor(condition, timeoutMs);
 }
 
 // Settings of a service that talks to the school server as "localhost" and

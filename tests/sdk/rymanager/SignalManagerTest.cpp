@@ -522,11 +522,18 @@ TEST_F(SignalManagerTest, TextsWaitingForDispatchAreBounded)
 
     const int burst = 40;
     std::vector<std::string> texts;
-    for (int i = 0; i < burst; ++i)
+    for (int i = 0; i + 1 < burst; ++i)
         texts.push_back(SdkHarness::teacherText(2010201, "burst-" + std::to_string(i), "{}"));
+    // The last text of the burst has a length of its own, so that its arrival
+    // can be told in the log: the broker keeps the order, so the whole burst
+    // has come when it has (a busy machine delivers it slowly, and texts let
+    // in after the handler goes on would be counted).
+    texts.push_back(SdkHarness::teacherText(2010201, "burst-last", std::string(200, 'x')));
+    const std::string lastBytes = "[bytes=" + std::to_string(texts.back().size()) + "]";
     ASSERT_TRUE(harness.publishLines(harness.downTopic(), texts));
     const bool full = waitFor([&] {
-        return !testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", "[reason=queue full]"}).empty();
+        return !testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", lastBytes}).empty()
+               && !testsupport::sdkLogLines(logDir.path(), {"[EV=onMessage]", "[reason=queue full]"}).empty();
     });
     letGo();
     ASSERT_TRUE(full);

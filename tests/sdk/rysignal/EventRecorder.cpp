@@ -1,5 +1,7 @@
 #include "EventRecorder.h"
 
+#include "../rycommon/WaitFor.h"
+
 namespace rysignaltest {
 
 void EventRecorder::add(Event event)
@@ -50,7 +52,7 @@ size_t EventRecorder::size() const
 bool EventRecorder::waitFor(Event::Kind kind, int code, int atLeast, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&]() {
+    return m_changed.wait_for(lock, rycommontest::waitLimit(timeoutMs), [&]() {
         int n = 0;
         for (const Event &e : m_events)
             n += (e.kind == kind && e.code == code) ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "MessageRecorder.h"
 
+#include "../rycommon/WaitFor.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -29,7 +31,7 @@ size_t MessageRecorder::size() const
 bool MessageRecorder::waitForPayload(const std::string &payload, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&]() {
+    return m_changed.wait_for(lock, rycommontest::waitLimit(timeoutMs), [&]() {
         return std::any_of(m_messages.begin(), m_messages.end(),
                            [&](const Message &m) { return m.second == payload; });
     });
@@ -38,7 +40,7 @@ bool MessageRecorder::waitForPayload(const std::string &payload, int timeoutMs) 
 bool MessageRecorder::waitForCount(size_t n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+    return m_changed.wait_for(lock, rycommontest::waitLimit(timeoutMs),
                               [&]() { return m_messages.size() >= n; });
 }
 

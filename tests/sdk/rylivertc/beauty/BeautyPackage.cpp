@@ -4,6 +4,8 @@
 
 #include "rycommon/UtilProgress.h"
 
+#include "../../rycommon/WaitFor.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -109,13 +111,7 @@ bool BeautyPackage::running(const std::string &program) const
 
 bool waitFor(const std::function<bool()> &cond, int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return cond();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return rycommontest::waitFor(cond, timeoutMs);
 }
 
 } // namespace beautytest
