@@ -20,6 +20,8 @@
 #include <QString>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -174,6 +176,13 @@ protected:
     {
         m_platform = platform;
         m_output = std::string(KWO_E2E_OUTPUT) + "/" + platform;
+        // The media back end's warnings and errors go to a file of the run's
+        // output, shown when a replay stream does not move.
+        m_mediaLog = m_output + "/gstreamer.log";
+        std::remove(m_mediaLog.c_str());
+        setenv("GST_DEBUG", "2", 1);
+        setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
+        setenv("GST_DEBUG_NO_COLOR", "1", 1);
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
         ASSERT_TRUE(m_run->start(90000)) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
@@ -557,21 +566,30 @@ protected:
     }
 
     // The last lines of the client's log files that hold needle.
-    std::string clientLogLines(const std::string &needle, std::size_t most)
+    static std::string lastLines(const std::string &text, std::size_t most)
     {
         std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::string out;
+        for (std::size_t i = lines.size() > most ? lines.size() - most : 0; i < lines.size(); ++i)
+            out += lines[i] + "\n";
+        return out;
+    }
+
+    std::string clientLogLines(const std::string &needle, std::size_t most)
+    {
+        std::string found;
         for (const std::string &file : SecretScan::logFiles(m_run->demoDir())) {
             if (file.find("KWOStudent.log") == std::string::npos)
                 continue;
             std::istringstream text(testsupport::readFile(file));
             for (std::string line; std::getline(text, line);)
                 if (line.find(needle) != std::string::npos)
-                    lines.push_back(line);
+                    found += line + "\n";
         }
-        std::string out;
-        for (std::size_t i = lines.size() > most ? lines.size() - most : 0; i < lines.size(); ++i)
-            out += lines[i] + "\n";
-        return out;
+        return lastLines(found, most);
     }
 
     // The client's log files of the whole run stay small.
@@ -609,7 +627,8 @@ protected:
             },
             60000, 500);
         EXPECT_TRUE(chatShown) << "the replay shows no chat; the player's lines of the client log:\n"
-                               << clientLogLines("PlayBack", 60);
+                               << clientLogLines("PlayBack", 60) << "the media back end's last warnings:\n"
+                               << lastLines(testsupport::readFile(m_mediaLog), 40);
         shot("replay", names::replayRoom);
         // Space pauses and shows the title and the toolbar.
         ASSERT_TRUE(m_hook.key(names::replayRoom, "Space").value("ok").toBool()) << m_hook.lastError().toStdString();
@@ -662,6 +681,7 @@ protected:
     std::unique_ptr<MqttTap> m_tap;
     AutomationClient m_hook;
     testsupport::ChildProcess m_spareBroker;
+    std::string m_mediaLog;
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
