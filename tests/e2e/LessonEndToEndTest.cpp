@@ -180,7 +180,7 @@ protected:
         // output, shown when a replay stream does not move.
         m_mediaLog = m_output + "/gstreamer.log";
         std::remove(m_mediaLog.c_str());
-        setenv("GST_DEBUG", "2", 1);
+        setenv("GST_DEBUG", "2", 0); // a caller's own choice wins
         setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
         setenv("GST_DEBUG_NO_COLOR", "1", 1);
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
@@ -566,6 +566,16 @@ protected:
     }
 
     // The last lines of the client's log files that hold needle.
+    static std::string linesWith(const std::string &text, const std::string &needle)
+    {
+        std::string found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(needle) != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
+
     static std::string lastLines(const std::string &text, std::size_t most)
     {
         std::vector<std::string> lines;
@@ -581,14 +591,9 @@ protected:
     std::string clientLogLines(const std::string &needle, std::size_t most)
     {
         std::string found;
-        for (const std::string &file : SecretScan::logFiles(m_run->demoDir())) {
-            if (file.find("KWOStudent.log") == std::string::npos)
-                continue;
-            std::istringstream text(testsupport::readFile(file));
-            for (std::string line; std::getline(text, line);)
-                if (line.find(needle) != std::string::npos)
-                    found += line + "\n";
-        }
+        for (const std::string &file : SecretScan::logFiles(m_run->demoDir()))
+            if (file.find("KWOStudent.log") != std::string::npos)
+                found += linesWith(testsupport::readFile(file), needle);
         return lastLines(found, most);
     }
 
@@ -629,6 +634,10 @@ protected:
         EXPECT_TRUE(chatShown) << "the replay shows no chat; the player's lines of the client log:\n"
                                << clientLogLines("PlayBack", 60) << "the media back end's last warnings:\n"
                                << lastLines(testsupport::readFile(m_mediaLog), 40);
+        // The players never try JACK's output (its library once held a
+        // player's thread after failing to connect).
+        EXPECT_EQ(lastLines(linesWith(testsupport::readFile(m_mediaLog), "jack"), 5), "")
+            << "the media back end tried JACK's output";
         shot("replay", names::replayRoom);
         // Space pauses and shows the title and the toolbar.
         ASSERT_TRUE(m_hook.key(names::replayRoom, "Space").value("ok").toBool()) << m_hook.lastError().toStdString();
