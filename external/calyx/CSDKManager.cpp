@@ -106,9 +106,13 @@ void CSDKManager::Private::continueLogin() {
   loginTimer.start();
   // Off this thread too: the first login of the process starts the
   // business service, which waits for its resolver.
-  RYL::IRyRoomEventHandler* handler = session.room();
+  calyx::SessionRelay* relay = &session;
+  const quint64 forLogin = login;
   const RYL::RyRoomLoginParam sdkParam = calyx::toSdk(roomLoginParam);
-  sdkCalls.post([handler, sdkParam] {
+  sdkCalls.post([relay, forLogin, sdkParam] {
+    // The room's answers belong to this login, however late the call runs.
+    relay->setRoomLogin(forLogin);
+    RYL::IRyRoomEventHandler* handler = relay->room();
     RYL::IRyRoomManager* room = getRoomManager();
     room->registerRoomEventHandler(handler);
     room->login(sdkParam);

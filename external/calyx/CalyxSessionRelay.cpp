@@ -19,8 +19,12 @@ SessionRelay::SessionRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents*
   m_live.relay = this;
 }
 
-void SessionRelay::session(std::function<void(SessionEvents*, quint64)> call) {
-  const quint64 login = m_login.load();
+quint64 SessionRelay::loginOf(SessionEvents::Source source) const {
+  return source == SessionEvents::Room ? m_roomLogin.load() : m_login.load();
+}
+
+void SessionRelay::session(SessionEvents::Source source, std::function<void(SessionEvents*, quint64)> call) {
+  const quint64 login = loginOf(source);
   SessionEvents* events = m_events;
   m_mailbox.postControl([events, login, call = std::move(call)] { call(events, login); });
 }
@@ -28,12 +32,12 @@ void SessionRelay::session(std::function<void(SessionEvents*, quint64)> call) {
 void SessionRelay::post(std::function<void()> emitter) { m_gate.post(m_mailbox, std::move(emitter)); }
 
 void SessionRelay::ready(SessionEvents::Source source) {
-  session([source](SessionEvents* e, quint64 login) { e->ready(login, source); });
+  session(source, [source](SessionEvents* e, quint64 login) { e->ready(login, source); });
 }
 
 void SessionRelay::failed(SessionEvents::Source source, int code, const std::string& message) {
   const QString text = QString::fromStdString(message);
-  session([source, code, text](SessionEvents* e, quint64 login) { e->failed(login, source, code, text); });
+  session(source, [source, code, text](SessionEvents* e, quint64 login) { e->failed(login, source, code, text); });
 }
 
 // --- room ---------------------------------------------------------------
@@ -45,7 +49,7 @@ void SessionRelay::RoomHandler::onError(int32_t code, std::string message) {
 }
 
 void SessionRelay::RoomHandler::onLogout() {
-  relay->session([](SessionEvents* e, quint64 login) { e->roomLoggedOut(login); });
+  relay->session(SessionEvents::Room, [](SessionEvents* e, quint64 login) { e->roomLoggedOut(login); });
 }
 
 void SessionRelay::RoomHandler::onUserLogin(RYL::RyUserInfo user) {
@@ -74,7 +78,7 @@ void SessionRelay::SignalHandler::onError(int32_t code, std::string message) {
 void SessionRelay::SignalHandler::onInitialized() { relay->ready(SessionEvents::Signal); }
 
 void SessionRelay::SignalHandler::onKickedOut() {
-  relay->session([](SessionEvents* e, quint64 login) { e->kickedOut(login); });
+  relay->session(SessionEvents::Signal, [](SessionEvents* e, quint64 login) { e->kickedOut(login); });
 }
 
 void SessionRelay::MessageHandler::onMessage(RySignalMessage* message) {

@@ -44,6 +44,11 @@ class SessionRelay {
 
   // The login that later events belong to.
   void setLogin(quint64 login) { m_login = login; }
+  // The login the room manager was last asked to log in for: the room's
+  // answers belong to it. The room's login runs off the bridge's thread and
+  // can come after its session has ended and a newer login has begun; its
+  // answers must not count for that newer login.
+  void setRoomLogin(quint64 login) { m_roomLogin = login; }
   // Offline messages pass only for the codes this says yes to (any thread).
   void setWantedCodes(std::function<bool(int)> wanted) { m_wanted = std::move(wanted); }
 
@@ -93,7 +98,8 @@ class SessionRelay {
     void onLiveTempGroupInitialized(int result) override;
   };
 
-  void session(std::function<void(SessionEvents*, quint64)> call);
+  quint64 loginOf(SessionEvents::Source source) const;
+  void session(SessionEvents::Source source, std::function<void(SessionEvents*, quint64)> call);
   void post(std::function<void()> emitter);
   void ready(SessionEvents::Source source);
   void failed(SessionEvents::Source source, int code, const std::string& message);
@@ -103,6 +109,7 @@ class SessionRelay {
   SessionEvents* const m_events;
   DeliveryGate& m_gate;
   std::atomic<quint64> m_login{0};
+  std::atomic<quint64> m_roomLogin{0};
   std::function<bool(int)> m_wanted;
   RoomHandler m_room;
   SignalHandler m_signal;

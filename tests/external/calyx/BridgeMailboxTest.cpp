@@ -59,6 +59,7 @@ struct Session {
   Session() {
     gate.open();
     session.setLogin(7);
+    session.setRoomLogin(7);
     playback.setLogin(7);
   }
   void message(const std::string& code) {
@@ -109,6 +110,25 @@ TEST(BridgeMailbox, ControlEventsPassAQueueFullOfMessages) {
   // One line tells of the drops.
   EXPECT_EQ(log.count(QStringLiteral("data events dropped")), 1) << log.text().toStdString();
   EXPECT_TRUE(log.has(QStringLiteral("%1 data events dropped").arg(kExtra))) << log.text().toStdString();
+}
+
+// The room's login runs on the SDK calls' thread and can run late, after its
+// session ended and a newer login began: its answers carry the login it was
+// made for, and so count for no other; the other managers' answers carry the
+// login under way.
+TEST(BridgeMailbox, TheRoomsAnswersBelongToTheLoginTheRoomWasAskedFor) {
+  Session s;
+  s.session.setLogin(8);
+  std::thread sdk([&] {
+    s.session.room()->onInitialized();
+    s.session.room()->onError(3, "room");
+    s.session.room()->onLogout();
+    s.session.signalEvents()->onInitialized();
+  });
+  sdk.join();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return s.events.calls.size() >= 4; }, 10000));
+  EXPECT_EQ(s.events.calls, (std::vector<std::string>{"ready 0 #7", "failed 3 0 #7", "room logged out 0 #7",
+                                                      "ready 1 #8"}));
 }
 
 // A frame dropped from the queue gives its member's place back, so the
