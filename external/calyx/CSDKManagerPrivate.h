@@ -105,7 +105,6 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   QTimer loginTimer;
   QTimer logoutTimer;
   QTimer connectionPoll;
-  calyx::SdkCallQueue sdkCalls;
   int serverTimeTimeoutMs = 10000;
 
   calyx::Mailbox mailbox;
@@ -120,4 +119,7 @@ class Q_DECL_HIDDEN CSDKManager::Private : public calyx::SessionEvents {
   calyx::EngineRelay mainRelay;
   calyx::EngineRelay groupRelay;
   calyx::EngineRelay tempRelay;
+  // Last, so that it ends first: the calls its thread may still run use the
+  // relays above (the room's login its session relay).
+  calyx::SdkCallQueue sdkCalls;
 };
