@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -63,6 +64,12 @@ UploadResourcesThread::UploadResourcesThread(const QString &iniPath)
     moveToThread(&m_thread);
     connect(&m_thread, &QThread::started, this, &UploadResourcesThread::tmain);
     connect(this, &UploadResourcesThread::sglHttpError, this, &UploadResourcesThread::slotHttpError);
+    // Wake-ups reach the waits through this object, which outlives the
+    // thread: a wait's own loop, connected to the owner's signals, could be
+    // destroyed on this thread while the owner's thread was queueing a
+    // wake-up for it, and Qt then loses the call it was queueing.
+    connect(this, &UploadResourcesThread::sglQuitEventLoop, this, &UploadResourcesThread::endWorkWait);
+    connect(this, &UploadResourcesThread::sglStopEventLoop, this, &UploadResourcesThread::endEveryWait);
     m_tokenHeaders = getHeaderFromSetting();
 }
 
@@ -177,11 +184,23 @@ bool UploadResourcesThread::keepGoing() const
     return m_running && !m_stopping;
 }
 
+void UploadResourcesThread::endWorkWait()
+{
+    if (m_workWait)
+        m_workWait->quit();
+}
+
+void UploadResourcesThread::endEveryWait()
+{
+    endWorkWait();
+    if (m_answerWait)
+        m_answerWait->quit();
+}
+
 void UploadResourcesThread::waitForWork()
 {
     QEventLoop loop;
-    connect(this, &UploadResourcesThread::sglQuitEventLoop, &loop, &QEventLoop::quit);
-    connect(this, &UploadResourcesThread::sglStopEventLoop, &loop, &QEventLoop::quit);
+    const QScopedValueRollback<QEventLoop *> waiting(m_workWait, &loop);
     {
         // A wake-up sent before the connections above is seen here.
         QMutexLocker lock(&m_queueMutex);
@@ -297,8 +316,7 @@ bool UploadResourcesThread::waitBeforeTokenRetry(int ms)
     timer.setSingleShot(true);
     QEventLoop loop;
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &UploadResourcesThread::sglQuitEventLoop, &loop, &QEventLoop::quit);
-    connect(this, &UploadResourcesThread::sglStopEventLoop, &loop, &QEventLoop::quit);
+    const QScopedValueRollback<QEventLoop *> waiting(m_workWait, &loop);
     timer.start(ms);
     // New tasks wake the loop too: wait on until the time is up.
     while (keepGoing() && timer.isActive())
@@ -408,7 +426,7 @@ UploadResourcesThread::Answer UploadResourcesThread::waitForAnswer(QNetworkReply
 {
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(this, &UploadResourcesThread::sglStopEventLoop, &loop, &QEventLoop::quit);
+    const QScopedValueRollback<QEventLoop *> waiting(m_answerWait, &loop);
     if (!reply->isFinished() && !m_stopping)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <atomic>
 
+class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkRequest;
 
@@ -83,6 +84,10 @@ private:
     bool takeNextTask();
     void putBackCurrentTask();
     bool keepGoing() const;
+    // A new task or a stop ends a wait for work or before a retry; only a
+    // stop ends a wait for a reply.
+    void endWorkWait();
+    void endEveryWait();
     void waitForWork();
 
     void processCurrentTask();
@@ -116,6 +121,8 @@ private:
     std::atomic<int> m_retryMaxMs{kDefaultTokenRetryMaxMs};
 
     // Upload thread only.
+    QEventLoop *m_workWait = nullptr;
+    QEventLoop *m_answerWait = nullptr;
     bool m_resetPending = false;
     bool m_tokenValid = false;
     QString m_storageToken;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -44,6 +45,24 @@ void keepGLDriverLoaded()
         nullptr);
 }
 
+namespace {
+
+// Saves the picture; says on the error output why there is none.
+bool savePicture(const QImage &image, const QString &file, const QString &what)
+{
+    if (image.isNull()) {
+        std::fprintf(stderr, "the screen gave no picture of %s for %s\n", qPrintable(what), qPrintable(file));
+        return false;
+    }
+    if (!image.save(file)) {
+        std::fprintf(stderr, "the picture of %s could not be written to %s\n", qPrintable(what), qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool shootScreen(QWidget *widget, const QString &file, int rounds)
 {
     settleExposed(widget, rounds);
@@ -51,13 +70,20 @@ bool shootScreen(QWidget *widget, const QString &file, int rounds)
     const QImage image = QGuiApplication::primaryScreen()
                              ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
                              .toImage();
-    return !image.isNull() && image.save(file);
+    const QString what = QStringLiteral("the %1 x %2 area at (%3, %4) (the window %5 exposed)")
+                             .arg(widget->width())
+                             .arg(widget->height())
+                             .arg(origin.x())
+                             .arg(origin.y())
+                             .arg(widget->windowHandle() && widget->windowHandle()->isExposed()
+                                      ? QStringLiteral("is")
+                                      : QStringLiteral("is not"));
+    return savePicture(image, file, what);
 }
 
 bool shootWindow(QWidget *window, const QString &file)
 {
-    const QPixmap picture = window->screen()->grabWindow(window->winId());
-    return !picture.isNull() && picture.save(file);
+    return savePicture(window->screen()->grabWindow(window->winId()).toImage(), file, QStringLiteral("a window"));
 }
 
 QJsonObject rectJson(const QRect &rect)

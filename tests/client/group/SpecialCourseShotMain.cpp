@@ -71,9 +71,13 @@ int main(int argc, char **argv)
     QDir::setSearchPaths("resDir", {resDir});
     bool ok = true;
     const QStringList names{QStringLiteral("甲同学"), QStringLiteral("乙同学"), QStringLiteral("丙同学")};
-    for (int i = 0; i < names.size(); ++i)
-        ok &= QFile::copy(QStringLiteral("%1/avatar%2.png").arg(pictures).arg(i + 1),
-                          QStringLiteral("%1/member_%2.png").arg(resDir).arg(i + 2));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString avatar = QStringLiteral("%1/avatar%2.png").arg(pictures).arg(i + 1);
+        if (!QFile::copy(avatar, QStringLiteral("%1/member_%2.png").arg(resDir).arg(i + 2))) {
+            std::fprintf(stderr, "%s was not copied\n", qPrintable(avatar));
+            ok = false;
+        }
+    }
 
     QJsonObject geometry;
     for (const bool cartoon : {false, true}) {
@@ -115,7 +119,10 @@ int main(int argc, char **argv)
     }
 
     QFile file(out + "/geometry.json");
-    ok &= file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(geometry).toJson()) > 0;
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(geometry).toJson()) <= 0) {
+        std::fprintf(stderr, "%s was not written\n", qPrintable(file.fileName()));
+        ok = false;
+    }
     std::fprintf(stderr, "%s\n", ok ? "pictures written" : "a picture was not written");
     return ok ? 0 : 1;
 }
