@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build and test tools
-  build-essential cmake ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake ninja-build ccache lld pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5.15
   qtbase5-dev libqt5websockets5-dev qtmultimedia5-dev libqt5opengl5-dev qtwebengine5-dev libqt5svg5-dev
   # media back end of Qt Multimedia (replay player, sound effects)
