@@ -8,20 +8,15 @@ option(KWO_MOC_CACHE "Run AUTOMOC's moc through a cache shared by build folders"
 # would cost more than moc's own run.
 find_program(KWO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(KWO_PYTHON3 python3)
-get_target_property(kwo_moc Qt5::moc IMPORTED_LOCATION)
-if(NOT kwo_moc MATCHES "kwo-moc$")
-  # Qt's own moc, for the cache's test.
-  set(KWO_MOC_EXECUTABLE ${kwo_moc})
-endif()
+# Qt's own moc (the cache's test runs it too).
+get_target_property(KWO_MOC_EXECUTABLE Qt5::moc IMPORTED_LOCATION)
 if(KWO_MOC_CACHE AND KWO_PYTHON3)
-  if(NOT kwo_moc MATCHES "kwo-moc$")
-    set(kwo_moc_wrapper ${CMAKE_BINARY_DIR}/kwo-moc)
-    file(CONFIGURE OUTPUT ${kwo_moc_wrapper} CONTENT
+  set(kwo_moc_wrapper ${CMAKE_BINARY_DIR}/kwo-moc)
+  file(CONFIGURE OUTPUT ${kwo_moc_wrapper} CONTENT
 "#!/bin/sh
-exec \"${KWO_PYTHON3}\" \"${CMAKE_SOURCE_DIR}/scripts/moc-cache.py\" \"${kwo_moc}\" \"${CMAKE_SOURCE_DIR}\" \"${CMAKE_BINARY_DIR}\" -- \"$@\"
+exec \"${KWO_PYTHON3}\" \"${CMAKE_SOURCE_DIR}/scripts/moc-cache.py\" \"${KWO_MOC_EXECUTABLE}\" \"${CMAKE_SOURCE_DIR}\" \"${CMAKE_BINARY_DIR}\" -- \"$@\"
 ")
-    file(CHMOD ${kwo_moc_wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-         WORLD_READ WORLD_EXECUTE)
-    set_target_properties(Qt5::moc PROPERTIES IMPORTED_LOCATION ${kwo_moc_wrapper})
-  endif()
+  file(CHMOD ${kwo_moc_wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+  set_target_properties(Qt5::moc PROPERTIES IMPORTED_LOCATION ${kwo_moc_wrapper})
 endif()

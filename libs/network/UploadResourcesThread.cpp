@@ -202,7 +202,8 @@ void UploadResourcesThread::waitForWork()
     QEventLoop loop;
     const QScopedValueRollback<QEventLoop *> waiting(m_workWait, &loop);
     {
-        // A wake-up sent before the connections above is seen here.
+        // A task queued before this wait began is seen here; one queued
+        // after it ends the wait through endWorkWait.
         QMutexLocker lock(&m_queueMutex);
         if (!m_queue.isEmpty())
             return;
