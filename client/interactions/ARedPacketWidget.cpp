@@ -2,6 +2,7 @@
 
 #include "APngAnimationLabel.h"
 #include "ARedPacketDataController.h"
+#include "FreedMemoryRelease.h"
 #include "RewardPictures.h"
 
 #include <ABorderLabel.h>
@@ -40,6 +41,8 @@ ARedPacketWidget::ARedPacketWidget(QWidget *parent)
     , m_controller(new ARedPacketDataController(this))
 {
     kwointeractions::ensureRewardPictures();
+    // Its animations' decoded frames (some 8 MB) go with it.
+    kwo::FreedMemoryRelease::afterDestroyed(this);
     setObjectName(QStringLiteral("redPacket"));
     setStyleSheet(QStringLiteral(".ARedPacketWidget{background: rgba(0, 0, 0, 0.7);}"));
     m_countdown.setInterval(TickMs);

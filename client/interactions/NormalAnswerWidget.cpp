@@ -4,6 +4,7 @@
 #include "APngAnimationLabel.h"
 #include "AToastWidget.h"
 #include "CardResources.h"
+#include "FreedMemoryRelease.h"
 #include "LessonGold.h"
 #include "NativeDataMessage.h"
 #include "NormalAnswerCheckboxWidget.h"
@@ -45,6 +46,8 @@ NormalAnswerWidget::NormalAnswerWidget(QWidget *parent)
     : QWidget(parent)
     , m_http(this)
 {
+    // Its result animations' decoded frames go with it.
+    kwo::FreedMemoryRelease::afterDestroyed(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground);

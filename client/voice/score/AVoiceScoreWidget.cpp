@@ -6,6 +6,7 @@
 
 #include <AGoldAddWidget.h>
 #include <APngAnimationLabel.h>
+#include <FreedMemoryRelease.h>
 
 #include <QDebug>
 #include <QEvent>
@@ -50,6 +51,8 @@ AVoiceScoreWidget::AVoiceScoreWidget(QWidget *parent)
     , m_pageStack(new QStackedWidget(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its animations' decoded frames go with it.
+    kwo::FreedMemoryRelease::afterDestroyed(this);
     initUI();
     m_controller = new AVoiceScoreDataController(this);
     initConnect();

@@ -5,6 +5,7 @@
 #include "AVoiceTalkResultPage.h"
 
 #include <ALoadingPage.h>
+#include <FreedMemoryRelease.h>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,6 +24,8 @@ QString compact(const QJsonObject &object)
 AVoiceTalkWidget::AVoiceTalkWidget(QWidget *parent)
     : ABaseStyleWidget(parent)
 {
+    // Its result page's decoded animation frames go with it.
+    kwo::FreedMemoryRelease::afterDestroyed(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

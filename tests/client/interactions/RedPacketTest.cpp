@@ -5,6 +5,7 @@
 #include "APngAnimationLabel.h"
 #include "ARedPacketDataController.h"
 #include "ARedPacketWidget.h"
+#include "FreedMemoryRelease.h"
 
 #include <ApngWriter.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMovie>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -316,6 +318,29 @@ TEST_F(RedPacket, OverlayDeletedWhileItsAnswerIsUnderWay)
     ASSERT_TRUE(waitUntil([&] { return answers().size() == 1; }, 5000));
     QTest::qWait(400);   // the reply has come and found no one
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+}
+
+// The packet's decoded frames are handed back to the system once, after the
+// room's deleteLater on its close has deleted it; not while its frames play.
+TEST_F(RedPacket, ClosedPacketHandsItsFreedMemoryBackOnce)
+{
+    answerWith(R"({"coinsCount": 5})");
+    auto widget = overlay();
+    ARedPacketWidget *raw = widget.release();
+    QPointer<ARedPacketWidget> alive(raw);
+    QObject::connect(raw, &ARedPacketWidget::signalClose, raw, &QObject::deleteLater);
+    const int before = kwo::FreedMemoryRelease::releaseCount();
+    QSignalSpy frames(raw->packetMovie()->movie(), &QMovie::frameChanged);
+    raw->show();
+    raw->startAnimation(false);
+    ASSERT_TRUE(waitUntil([&] { return raw->isCountingDown(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 3; }, 5000));
+    EXPECT_EQ(kwo::FreedMemoryRelease::releaseCount(), before);
+
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return kwo::FreedMemoryRelease::releaseCount() > before; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(kwo::FreedMemoryRelease::releaseCount(), before + 1);
 }
 
 namespace {
