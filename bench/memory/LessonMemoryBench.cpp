@@ -43,17 +43,26 @@ int g_lessonSeconds = 600;
 
 // One phase's figures: the peak at its end, the resident size (and its
 // part of no file) one minute into it, after the first play of the lesson
-// script and at its end.
+// script, at its end, and at the last moment that is the first minute's
+// moment of a later play (the same point of the script, so that the same
+// windows are open; at the course list, the end).
 struct Phase
 {
     double peakMb = 0;
     ProcessMemory afterFirstMinute;
+    double firstMinuteSeconds = 0;
     ProcessMemory afterFirstPlay;
+    ProcessMemory sameMoment;
+    double sameMomentSeconds = 0;
     ProcessMemory end;
     double seconds = 0;
 
-    double growthMb() const { return end.residentMb - afterFirstMinute.residentMb; }
-    double growthPerMinute() const { return seconds > 60 ? growthMb() / ((seconds - 60) / 60) : 0; }
+    double growthMb() const { return sameMoment.residentMb - afterFirstMinute.residentMb; }
+    double growthPerMinute() const
+    {
+        const double span = sameMomentSeconds - firstMinuteSeconds;
+        return span > 0 ? growthMb() / (span / 60) : 0;
+    }
 };
 
 struct Figures
@@ -173,6 +182,7 @@ private:
         int chattedPlay = -1;
         bool firstMinuteRead = false;
         bool firstPlayRead = false;
+        int samePlays = 0;
         // A few seconds after the script's last step, when its windows have
         // closed.
         const double firstPlayEnds = m_lesson.periodMs() / 1000.0 + 5;
@@ -186,7 +196,19 @@ private:
             }
             if (!firstMinuteRead && at >= 60) {
                 phase->afterFirstMinute = memory;
+                phase->firstMinuteSeconds = at;
+                phase->sameMoment = memory;
+                phase->sameMomentSeconds = at;
                 firstMinuteRead = true;
+            } else if (firstMinuteRead) {
+                // In the lesson, the first reading at or past a whole number
+                // of plays after the first minute's.
+                const double nextSame = phase->firstMinuteSeconds + (samePlays + 1) * m_lesson.periodMs() / 1000.0;
+                if (!lesson || at >= nextSame) {
+                    samePlays += lesson ? 1 : 0;
+                    phase->sameMoment = memory;
+                    phase->sameMomentSeconds = at;
+                }
             }
             if (lesson && !firstPlayRead && at >= firstPlayEnds) {
                 phase->afterFirstPlay = memory;
@@ -246,7 +268,9 @@ void report(benchmark::State &state, const Phase &phase)
     state.counters["resident_mb"] = phase.end.residentMb;
     state.counters["first_minute_mb"] = phase.afterFirstMinute.residentMb;
     state.counters["growth_mb"] = phase.growthMb();
-    state.counters["growth_anonymous_mb"] = phase.end.anonymousMb - phase.afterFirstMinute.anonymousMb;
+    state.counters["growth_anonymous_mb"] = phase.sameMoment.anonymousMb - phase.afterFirstMinute.anonymousMb;
+    state.counters["growth_minutes"] = (phase.sameMomentSeconds - phase.firstMinuteSeconds) / 60;
+    state.counters["growth_to_end_mb"] = phase.end.residentMb - phase.afterFirstMinute.residentMb;
     if (phase.afterFirstPlay.valid())
         state.counters["growth_after_first_play_mb"] = phase.end.residentMb - phase.afterFirstPlay.residentMb;
     state.counters["growth_mb_per_min"] = phase.growthPerMinute();
