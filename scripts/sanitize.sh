@@ -33,7 +33,8 @@
 # KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
 # selection, e.g. KWO_SANITIZE_TESTS='^e2e\.rtc_huawei$'.
 # KWO_SANITIZE_JOBS sets the build's and the test run's parallel jobs
-# (default: the number of processors).
+# (default: the number of processors for the build, twice that for the tests,
+# which mostly wait on servers, timers and X servers).
 # Suppressions for libraries that are not built with the sanitizer are in
 # scripts/sanitize/*.supp.
 set -euo pipefail
@@ -101,6 +102,7 @@ tests_regex="${KWO_SANITIZE_TESTS:-$tests_regex}"
 build="${KWO_SANITIZE_BUILD_DIR:-$root/build-$short}"
 jobs="${KWO_SANITIZE_JOBS:-$(nproc)}"
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: KWO_SANITIZE_JOBS must be a positive number" >&2; exit 2; }
+test_jobs="${KWO_SANITIZE_JOBS:-$((jobs * 2))}"
 
 # The options hold for the build too: it runs the test programs to list their
 # tests.
@@ -146,7 +148,7 @@ fi
 
 run_started=$SECONDS
 status=0
-(cd "$build" && bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 900 \
+(cd "$build" && bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$test_jobs" --timeout 900 \
   -R "$tests_regex") || status=$?
 run_seconds=$((SECONDS - run_started))
 
@@ -167,5 +169,5 @@ if [[ -n "$reports_dir" ]]; then
     echo "No sanitizer report from any program of the run."
   fi
 fi
-echo "sanitize.sh $kind $selection: build ${build_seconds} s, run ${run_seconds} s (${jobs} jobs), exit $status"
+echo "sanitize.sh $kind $selection: build ${build_seconds} s, run ${run_seconds} s (${test_jobs} at a time), exit $status"
 exit $status
