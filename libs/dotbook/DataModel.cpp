@@ -62,7 +62,7 @@ void DataModel::dropFirstEvent()
 void DataModel::setPublicParam(const ETPublicParam &param)
 {
     m_param = param;
-    m_param.u2 = DeviceId::read(DotbookSettings::deviceIdCommand(), m_deviceIdWaitMs);
+    m_param.u2 = DeviceId::cached(DotbookSettings::deviceIdCommand(), m_deviceIdWaitMs);
 }
 
 void DataModel::setFastParams(const QString &appId, const QString &businessId, const QJsonObject &common)

@@ -1,6 +1,9 @@
 #include "DeviceId.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QStringList>
 
@@ -27,6 +30,25 @@ QString DeviceId::read(const QString &commandLine, int waitMs)
     }
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     return clean(output, commandLine);
+}
+
+QString DeviceId::cached(const QString &commandLine, int waitMs)
+{
+    static QMutex lock;
+    static QHash<QString, QString> answers;
+    {
+        QMutexLocker locked(&lock);
+        const auto found = answers.constFind(commandLine);
+        if (found != answers.constEnd())
+            return found.value();
+    }
+    // Run without the lock: a slow command holds back no other caller.
+    const QString answer = read(commandLine, waitMs);
+    if (!answer.isEmpty()) {
+        QMutexLocker locked(&lock);
+        answers.insert(commandLine, answer);
+    }
+    return answer;
 }
 
 QString DeviceId::clean(const QString &output, const QString &commandLine)

@@ -1,5 +1,7 @@
 #include "DeviceId.h"
 
+#include <TempDir.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -60,6 +62,31 @@ TEST(DeviceIdTest, FailingOrSilentCommandsGiveEmptyId)
     timer.start();
     EXPECT_TRUE(DeviceId::read(QStringLiteral("sleep 20"), 200).isEmpty());
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// A command that answered is run once in the program; one that gave no
+// answer is run again at the next call.
+TEST(DeviceIdTest, AnAnswerIsKeptAndNoAnswerIsAskedAgain)
+{
+    testsupport::TempDir dir;
+    const QString runs = QString::fromStdString(dir.file("runs"));
+    const QString silentRuns = QString::fromStdString(dir.file("silent-runs"));
+    const QString answering = QStringLiteral("sh -c \"echo run >> '%1'; echo ID-7\"").arg(runs);
+    const QString silent = QStringLiteral("sh -c \"echo run >> '%1'\"").arg(silentRuns);
+    const auto runsIn = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+
+    EXPECT_EQ(DeviceId::cached(answering), QStringLiteral("ID-7"));
+    EXPECT_EQ(DeviceId::cached(answering), QStringLiteral("ID-7"));
+    EXPECT_EQ(runsIn(runs), 1);
+    EXPECT_EQ(DeviceId::read(answering), QStringLiteral("ID-7"));
+    EXPECT_EQ(runsIn(runs), 2);
+
+    EXPECT_TRUE(DeviceId::cached(silent).isEmpty());
+    EXPECT_TRUE(DeviceId::cached(silent).isEmpty());
+    EXPECT_EQ(runsIn(silentRuns), 2);
 }
 
 } // namespace
