@@ -14,6 +14,7 @@
 #include "KWOCompanionWatchdog.h"
 #include "KWOCrashDot.h"
 #include "KWOFirstPaint.h"
+#include "KWOLateShareContext.h"
 #include "KWOServiceSettings.h"
 #include "KWOShutdownState.h"
 #include "MainWindow.h"
@@ -90,6 +91,8 @@ int KWOStudentEntry::run(int &argc, char **argv)
     KWOApplicationConfig config;
     config.setRenderConfigDir(m_renderConfigDir);
     config.initBeforeApplication(argc, argv);
+    // Made once the login window is on the screen.
+    KWOLateShareContext shareContext;
 
     KWOSingleApplication app(QString::fromLatin1(kInstanceKey), argc, argv);
     if (app.isRunning())
@@ -138,6 +141,8 @@ int KWOStudentEntry::run(int &argc, char **argv)
     // The login window reaches the screen now; the main window and the rest
     // of the start-up are made while the user reads it.
     KWOFirstPaint::waitShown();
+    // Before the main window, whose tiles and pages share OpenGL with it.
+    shareContext.create();
 
     KWOLearningFiles::openFolder(*KWOProgramObjects::appSettings(), userConfigDir + QStringLiteral("/Config.ini"),
                                  QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
