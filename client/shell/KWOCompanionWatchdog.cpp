@@ -5,12 +5,12 @@
 
 #include <KWOIPC.h>
 #include <KWOProcesses.h>
+#include <KWOSpawn.h>
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QProcess>
 
 KWOCompanionWatchdog::KWOCompanionWatchdog(const QString &companionProgram, int port, QObject *parent)
     : QObject(parent)
@@ -45,12 +45,12 @@ void KWOCompanionWatchdog::start(EyeProtection *eyeProtection)
     const int ended = KWOProcesses::killByName(m_companionName);
     if (ended > 0)
         qDebug() << "KWOCompanionWatchdog" << "ended a running" << m_companionName << ended;
-    QProcess::startDetached(m_program, {QLatin1String(kLogArgument)});
+    KWOSpawn::detached(m_program, {QLatin1String(kLogArgument)});
 }
 
 bool KWOCompanionWatchdog::startHarlow()
 {
-    const bool started = QProcess::startDetached(m_program, {QLatin1String(kLogArgument)});
+    const bool started = KWOSpawn::detached(m_program, {QLatin1String(kLogArgument)});
     qDebug() << "timeout to run Harlow result:" << started << m_program;
     return started;
 }

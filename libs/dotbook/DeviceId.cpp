@@ -1,5 +1,7 @@
 #include "DeviceId.h"
 
+#include <KWOSpawn.h>
+
 #include <QDebug>
 #include <QHash>
 #include <QMutex>
@@ -16,20 +18,15 @@ QString DeviceId::read(const QString &commandLine, int waitMs)
         return QString();
     const QString program = args.takeFirst();
 
-    QProcess process;
-    process.start(program, args, QIODevice::ReadWrite);
-    if (!process.waitForStarted(waitMs)) {
+    // Started without a copy of this (large) process.
+    const KWOSpawn::Output result = KWOSpawn::run(program, args, waitMs);
+    if (!result.started) {
         qDebug() << "DeviceId: command could not start:" << program;
         return QString();
     }
-    process.closeWriteChannel();
-    if (!process.waitForFinished(waitMs)) {
+    if (!result.ran)
         qDebug() << "DeviceId: command did not finish in time:" << program;
-        process.kill();
-        process.waitForFinished(1000);
-    }
-    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return clean(output, commandLine);
+    return clean(QString::fromLocal8Bit(result.standardOutput), commandLine);
 }
 
 QString DeviceId::cached(const QString &commandLine, int waitMs)
