@@ -32,9 +32,10 @@ public:
                       qint64 maxBytes = qint64(1) << 20);
 
     // Starts program with args as a process this one neither waits for nor
-    // keeps as its child (it is handed to the system as an orphan at once);
-    // its standard input is /dev/null, its output goes where this process's
-    // goes. False when the program is not an executable file or could not be
-    // started.
+    // keeps as its child (a shell starts it in the background and ends, which
+    // hands it to the system); its standard input is /dev/null, its output
+    // goes where this process's goes, and it ignores SIGINT and SIGQUIT, as
+    // any program started in the background by a shell does. False when the
+    // program is not an executable file or could not be started.
     static bool detached(const QString &program, const QStringList &args);
 };
