@@ -112,10 +112,9 @@ KWOSpawn::Output KWOSpawn::run(const QString &program, const QStringList &args, 
 
     QElapsedTimer timer;
     timer.start();
-    bool open = true;
     bool late = false;
     char buffer[4096];
-    while (open) {
+    for (;;) {
         const qint64 left = waitMs - timer.elapsed();
         if (left <= 0) {
             late = true;
@@ -132,10 +131,8 @@ KWOSpawn::Output KWOSpawn::run(const QString &program, const QStringList &args, 
         const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            open = false;
-            break;
-        }
+        if (got <= 0)
+            break; // its output closed (or failed)
         const qint64 room = maxBytes - out.standardOutput.size();
         if (room > 0)
             out.standardOutput.append(buffer, int(qMin<qint64>(room, got)));

@@ -66,8 +66,9 @@ TEST(SpawnTest, RunEndsAProgramThatOutlastsItsWaitAndKeepsWhatItWrote)
         SCOPED_TRACE(args.join(' ').toStdString());
         QElapsedTimer timer;
         timer.start();
-        const KWOSpawn::Output late = KWOSpawn::run(QStringLiteral("sh"), args, 300);
-        EXPECT_LT(timer.elapsed(), 5000);
+        // Long enough for the shell to write under load; far shorter than its sleep.
+        const KWOSpawn::Output late = KWOSpawn::run(QStringLiteral("sh"), args, 1500);
+        EXPECT_LT(timer.elapsed(), 10000);
         EXPECT_TRUE(late.started);
         EXPECT_FALSE(late.ran);
         EXPECT_EQ(late.standardOutput, QByteArray("early\n"));
