@@ -7,6 +7,7 @@
 #include <mqtt/ssl_options.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -46,6 +47,24 @@ bool isFolder(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Paho sets up its process-wide state with the first client and ends it with
+// the last. Setting it up again starts its allocation records afresh, and a
+// few allocations still recorded when the last client went are never freed:
+// each lesson after the first would leave them behind. A client that is never
+// connected (it starts no thread and opens nothing) keeps that state for the
+// life of the process; it is never destroyed, so that no client of ours can
+// outlive it at exit.
+std::atomic<const mqtt::async_client *> libraryStateHolder{nullptr};
+
+void holdLibraryState()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        libraryStateHolder = new mqtt::async_client("tcp://127.0.0.1:1", "kwo-library-state",
+                                                    static_cast<mqtt::iclient_persistence *>(nullptr));
+    });
 }
 } // namespace
 
@@ -131,6 +150,7 @@ void RySignalTransceiverMqttImpl::retireClient(ClientPtr client)
 
 RySignalTransceiverMqttImpl::ClientPtr RySignalTransceiverMqttImpl::makeClient(const RyTransceiverConfig &config)
 {
+    holdLibraryState();
     auto client = std::make_shared<mqtt::async_client>(config.serverUri, config.clientId,
                                                        static_cast<mqtt::iclient_persistence *>(nullptr));
     client->set_callback(*this);
