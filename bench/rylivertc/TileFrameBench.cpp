@@ -7,8 +7,9 @@
 // platform there is no GL surface: the tiles are not shown and nothing is
 // painted). Reports the frames that reached the tiles against the frames
 // the members sent, the CPU time per frame of the frames' way from the
-// engine's render callback into the tiles against one memcpy of a frame,
-// and that CPU time over the run.
+// engine's render callback into the tiles against one memcpy of a frame
+// (in a loop, and as a plain client's render callback makes it for each
+// frame), and that CPU time over the run.
 //
 // What is ours is measured as the process's CPU time less the simulated
 // room's: the room is first watched for a few seconds through render
@@ -84,6 +85,67 @@ void runEvents(int ms) {
   loop.exec();
 }
 
+// The members' live uids as the SDK hands them ("<app>_<user id>_main").
+std::string liveUid(int i) { return std::string(framebench::kAppId) + "_tav_s_" + std::to_string(100 + i) + "_main"; }
+
+// The room both runs of this program watch, joined through the TRTC engine,
+// and its own work: before a run, every member is watched for a few seconds
+// through a render callback that drops the frame (the room's media thread
+// makes, paints and hands each frame through the vendor's layer and the
+// engine just as later), and that CPU time per second is what a run takes
+// off its own.
+class WatchedRoom {
+ public:
+  void open() {
+    engine = getEngine(RYL::RY_LIVE_ENGINE_TRTC);
+    RYL::RyLiveInitContext init;
+    init.appId = framebench::kAppId;
+    init.eventHandler = &m_handler;
+    engine->init(init);
+    engine->registerEventHandle(&m_handler);
+    for (int i = 0; i < kUsers; ++i) members.push_back(liveUid(i));
+    framebench::seatPublishers(members, kWidth, kHeight, kFps);
+    engine->join(framebench::studentJoin("1400_tav_s_1_main"));
+    while (!m_handler.joined) runEvents(5);
+    for (const std::string& user : members) {
+      engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &m_drop);
+      engine->startRemoteView(user.c_str());
+    }
+    runEvents(500);
+    const uint64_t framesStart = m_drop.frames.load();
+    const double cpuStart = framebench::cpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    runEvents(kRoomSeconds * 1000);
+    roomCpu = framebench::cpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    roomFrames = m_drop.frames.load() - framesStart;
+    roomCpuPerSecond = roomCpu / wall;
+  }
+
+  // Member i's frames go to render from now on; a little later the first
+  // of them have come.
+  void watchWith(int i, RYL::IRyLiveVideoRenderCallback* render) {
+    engine->setRemoteVideoRenderCallback(members[size_t(i)].c_str(), 1, 1, render);
+  }
+
+  void close() {
+    engine->stopRemoteView(nullptr);
+    engine->leave();
+    runEvents(300);
+    engine->release();
+  }
+
+  RYL::IRyLiveEngine* engine = nullptr;
+  std::vector<std::string> members;
+  double roomCpu = 0;           // in the room-only phase
+  double roomCpuPerSecond = 0;  // the same, per second
+  uint64_t roomFrames = 0;      // made in the room-only phase
+
+ private:
+  Joined m_handler;
+  DropFrames m_drop;
+};
+
 // What reached one tile: read back from the tile's own buffer after its
 // slot has run, so a frame counts only once it is there, whole and in turn.
 struct TileTally {
@@ -96,9 +158,7 @@ struct TileTally {
   uint32_t last = 0;
 };
 
-// The member's live uid as the SDK hands it ("<app>_<user id>_main") and
-// the member id the classroom keys it by.
-std::string liveUid(int i) { return std::string(framebench::kAppId) + "_tav_s_" + std::to_string(100 + i) + "_main"; }
+// The member id the classroom keys member i by.
 QString memberId(int i) { return QStringLiteral("tav_s_%1").arg(100 + i); }
 
 void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
@@ -150,38 +210,10 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     // hidden one takes its frames in just the same.
     room.resize(4 * 160, 4 * 90);
 
-    RYL::IRyLiveEngine* engine = getEngine(RYL::RY_LIVE_ENGINE_TRTC);
-    Joined handler;
-    RYL::RyLiveInitContext init;
-    init.appId = framebench::kAppId;
-    init.eventHandler = &handler;
-    engine->init(init);
-    engine->registerEventHandle(&handler);
-    std::vector<std::string> members;
-    for (int i = 0; i < kUsers; ++i) members.push_back(liveUid(i));
-    framebench::seatPublishers(members, kWidth, kHeight, kFps);
-    engine->join(framebench::studentJoin("1400_tav_s_1_main"));
-    while (!handler.joined) runEvents(5);
-    // The simulated room's own work first (its media thread makes and
-    // paints the members' frames, as the vendor's network and decoder
-    // would, and hands them through the vendor's layer and the engine):
-    // every member watched through a render callback that drops the frame.
-    // Taken off the run's CPU time for the cost per frame.
-    DropFrames drop;
-    for (const std::string& user : members) {
-      engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &drop);
-      engine->startRemoteView(user.c_str());
-    }
-    runEvents(500);
-    const uint64_t roomFramesStart = drop.frames.load();
-    const double roomStart = framebench::cpuSeconds();
-    const auto roomWallStart = std::chrono::steady_clock::now();
-    runEvents(kRoomSeconds * 1000);
-    const double roomCpu = framebench::cpuSeconds() - roomStart;
-    const double roomWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - roomWallStart).count();
-    const uint64_t roomFrames = drop.frames.load() - roomFramesStart;
-    const double roomCpuPerSecond = roomCpu / roomWall;
-    for (const std::string& user : members) engine->setRemoteVideoRenderCallback(user.c_str(), 1, 1, &relay);
+    WatchedRoom watched;
+    watched.open();
+    const double roomCpuPerSecond = watched.roomCpuPerSecond;
+    for (int i = 0; i < kUsers; ++i) watched.watchWith(i, &relay);
     runEvents(500);
 
     const rtcsim::Counters before = rtcsim::control::counters();
@@ -210,10 +242,7 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     const quint64 mailboxDropped = mailbox.dropped() - mailboxDroppedBefore;
 
     gate.close();
-    engine->stopRemoteView(nullptr);
-    engine->leave();
-    runEvents(300);
-    engine->release();
+    watched.close();
     for (KWOOpenGLWidget* tile : tiles) tile->setVideoUser(nullptr);
     controller->initSDK(false);
     controller.reset();
@@ -254,8 +283,8 @@ void BM_SixteenUsersIntoTheTiles(benchmark::State& state) {
     state.counters["cost_ns_with_room"] = inWindow ? cpu * 1e9 / double(inWindow) : 0.0;
     state.counters["cpu_s_with_room"] = cpu;
     state.counters["cpu_s_room_only"] = roomCpuInRun;
-    state.counters["cost_ns_room"] = roomFrames ? roomCpu * 1e9 / double(roomFrames) : 0.0;
-    state.counters["frames_room_only"] = double(roomFrames);
+    state.counters["cost_ns_room"] = watched.roomFrames ? watched.roomCpu * 1e9 / double(watched.roomFrames) : 0.0;
+    state.counters["frames_room_only"] = double(watched.roomFrames);
     state.counters["cost_ns_gui"] = inWindow ? gui * 1e9 / double(inWindow) : 0.0;
     state.counters["cpu_s_gui"] = gui;
     state.counters["cpu_s_media_threads"] = media;
@@ -307,6 +336,57 @@ void BM_MemcpyOfAFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
 BENCHMARK(BM_MemcpyOfAFrame);
+
+// A plain client's one copy: each member's frames copied by the engine's
+// render callback into a buffer of that member's, nothing more. Measured as
+// the tiles run is (the process's CPU time in the run less the room's own),
+// so that the copy is made where and when ours is: as the frames come, on
+// the room's media thread, each into a buffer last written a frame ago.
+class CopyFrames : public RYL::IRyLiveVideoRenderCallback {
+ public:
+  void onRenderVideoFrame(const char*, RYL::RyLiveVideoFrame* frame) override {
+    if (!frame || !frame->data) return;
+    if (m_picture.size() != frame->length) m_picture.resize(frame->length);
+    std::memcpy(m_picture.data(), frame->data, frame->length);
+    benchmark::DoNotOptimize(m_picture.data());
+    ++frames;
+  }
+  std::atomic<uint64_t> frames{0};
+
+ private:
+  std::vector<uint8_t> m_picture;
+};
+
+void BM_MemcpyInTheRenderCallback(benchmark::State& state) {
+  rtcsim::control::reset();
+  for (auto _ : state) {
+    WatchedRoom watched;
+    watched.open();
+    // Not freed before the room has stopped calling them.
+    static std::vector<CopyFrames> copies(kUsers);
+    for (int i = 0; i < kUsers; ++i) watched.watchWith(i, &copies[size_t(i)]);
+    runEvents(500);
+    uint64_t framesStart = 0;
+    for (const CopyFrames& c : copies) framesStart += c.frames.load();
+    const double cpuStart = framebench::cpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    runEvents(kSeconds * 1000);
+    const double cpu = framebench::cpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    uint64_t framesEnd = 0;
+    for (const CopyFrames& c : copies) framesEnd += c.frames.load();
+    watched.close();
+    const double n = double(framesEnd - framesStart);
+    const double roomCpuInRun = watched.roomCpuPerSecond * wall;
+    const double copyCpu = cpu > roomCpuInRun ? cpu - roomCpuInRun : 0.0;
+    state.counters["cost_ns"] = n > 0 ? copyCpu * 1e9 / n : 0.0;
+    state.counters["cpu_s"] = copyCpu;
+    state.counters["frames"] = n;
+    state.counters["cost_ns_with_room"] = n > 0 ? cpu * 1e9 / n : 0.0;
+  }
+  rtcsim::control::reset();
+}
+BENCHMARK(BM_MemcpyInTheRenderCallback)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
