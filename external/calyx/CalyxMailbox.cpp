@@ -3,57 +3,92 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 namespace calyx {
 
+namespace {
+// Reads a descriptor's counter, so that it is no longer readable.
+void clearCounter(int fd) {
+  std::uint64_t count = 0;
+  while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+}  // namespace
+
 Mailbox::Mailbox(QObject* parent) : QObject(parent) {
   m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wakeFd >= 0) {
     m_notifier = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &Mailbox::drain);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Mailbox::wakeRead);
   }
-  m_paceTimer = new QTimer(this);
-  m_paceTimer->setSingleShot(true);
-  m_paceTimer->setInterval(2 * kFramePaceMs);
-  connect(m_paceTimer, &QTimer::timeout, this, &Mailbox::paceEnded);
+  // The steady clock is the monotonic one here.
+  m_gatherFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (m_gatherFd >= 0) {
+    m_gatherNotifier = new QSocketNotifier(m_gatherFd, QSocketNotifier::Read, this);
+    connect(m_gatherNotifier, &QSocketNotifier::activated, this, &Mailbox::gatherRead);
+  }
 }
 
 Mailbox::~Mailbox() {
   delete m_notifier;
   m_notifier = nullptr;
+  delete m_gatherNotifier;
+  m_gatherNotifier = nullptr;
   if (m_wakeFd >= 0) ::close(m_wakeFd);
+  if (m_gatherFd >= 0) ::close(m_gatherFd);
 }
 
-bool Mailbox::pushLocked(Item item, const Clock::time_point* paced) {
+void Mailbox::armGatherLocked(Clock::time_point at) {
+  // A zero setting disarms; a time on the steady clock is never zero.
+  itimerspec when{};
+  const bool arm = at != Clock::time_point();
+  if (arm) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+  }
+  const bool set = ::timerfd_settime(m_gatherFd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+  m_gatherArmed = arm && set;
+}
+
+bool Mailbox::pushLocked(Item item) {
+  const bool paced = item.paced;
   if (item.control)
     ++m_controlCount;
   else
     ++m_dataCount;
   m_items.push_back(std::move(item));
-  if (m_wakePending || (paced && m_pacing && *paced - m_paceStart < m_pace)) return false;
+  if (m_wakePending) return false;
+  if (paced && m_pace.count() > 0 && m_gatherFd >= 0) {
+    if (m_gatherArmed) return false;
+    Clock::time_point at = Clock::now() + m_gather;
+    if (m_pacing) at = std::max(at, m_paceStart + m_pace);
+    armGatherLocked(at);
+    if (m_gatherArmed) return false;
+  }
   m_wakePending = true;
   return true;
 }
 
 void Mailbox::post(std::function<void()> item, std::function<void()> dropped) {
-  postData(Item{std::move(item), std::move(dropped), false, false}, false);
+  postData(Item{std::move(item), std::move(dropped), false, false});
 }
 
 void Mailbox::postPaced(std::function<void()> item, std::function<void()> dropped) {
-  postData(Item{std::move(item), std::move(dropped), false, true}, true);
+  postData(Item{std::move(item), std::move(dropped), false, true});
 }
 
-void Mailbox::postData(Item item, bool paced) {
+void Mailbox::postData(Item item) {
   std::function<void()> gone;
   bool wakeNeeded = false;
-  const Clock::time_point now = paced ? Clock::now() : Clock::time_point();
   {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_dataCount >= kMaxQueued) {
@@ -67,7 +102,7 @@ void Mailbox::postData(Item item, bool paced) {
         ++m_dropped;
       }
     }
-    wakeNeeded = pushLocked(std::move(item), paced ? &now : nullptr);
+    wakeNeeded = pushLocked(std::move(item));
   }
   if (gone) gone();
   if (wakeNeeded) wake();
@@ -90,7 +125,7 @@ bool Mailbox::postControl(std::function<void()> item) {
 void Mailbox::wake() {
   if (m_wakeFd < 0) {
     // No event descriptor to be had: Qt's queued call carries the wake-up.
-    QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
     return;
   }
   const std::uint64_t one = 1;
@@ -113,64 +148,50 @@ void Mailbox::logLosses() {
 }
 
 void Mailbox::setFramePace(int ms) {
-  const int pace = ms > 0 ? ms : 0;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_pace = std::chrono::milliseconds(pace);
-  }
-  m_paceTimer->setInterval(2 * pace);
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_pace = std::chrono::milliseconds(ms > 0 ? ms : 0);
+  m_pacing = false;
+}
+
+void Mailbox::setFrameGather(int ms) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_gather = std::chrono::milliseconds(ms > 0 ? ms : 0);
 }
 
 bool Mailbox::pacing() const {
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_pacing;
+  return m_pacing && Clock::now() - m_paceStart < m_pace;
+}
+
+void Mailbox::wakeRead() {
+  clearCounter(m_wakeFd);
+  drain();
+}
+
+void Mailbox::gatherRead() {
+  clearCounter(m_gatherFd);
+  drain();
 }
 
 void Mailbox::drain() {
-  if (m_wakeFd >= 0) {
-    std::uint64_t count = 0;
-    while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
-  }
   std::deque<Item> items;
-  bool paced = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     items.swap(m_items);
     m_dataCount = 0;
     m_controlCount = 0;
     m_wakePending = false;
-    for (const Item& item : items) {
-      if (item.paced) {
-        paced = true;
-        break;
-      }
-    }
-    // The paced items of the next pace wait for the first one after it.
+    // Whatever the gathering timer waited for goes now.
+    if (m_gatherArmed) armGatherLocked(Clock::time_point());
+    const bool paced = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.paced; });
     if (paced && m_pace.count() > 0) {
       m_pacing = true;
       m_paceStart = Clock::now();
-    } else {
-      paced = false;
     }
   }
-  // Restarted while paced items keep coming: it fires only after a quiet
-  // spell, for those left waiting.
-  if (paced) m_paceTimer->start();
   if (!items.empty()) ++m_turns;
   logLosses();
   for (auto& item : items) item.run();
-}
-
-void Mailbox::paceEnded() {
-  bool waiting = false;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    waiting = !m_items.empty();
-    // The next paced item wakes the bridge's thread itself.
-    m_pacing = false;
-  }
-  if (waiting) drain();
 }
 
 }  // namespace calyx

@@ -9,7 +9,6 @@
 #include <mutex>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace calyx {
 
@@ -29,14 +28,14 @@ namespace calyx {
 // only stops an SDK gone wrong.
 //
 // Paced items (video frames, which come many times a second from every
-// member at times of their own) are handed over in batches: once the
-// bridge's thread has run a paced item, the paced items of the next
-// kFramePaceMs wait, and the first one after that wakes the thread, which
-// runs all of them in one turn of its event loop, rather than waking for
-// each. Any other item wakes it at once and takes the paced ones waiting
-// before it along. When no more come, those waiting follow within twice
-// the pace (a timer that only fires in a quiet spell, which ends the
-// pacing: the next paced item wakes the thread at once).
+// member, often several in a burst from one decoding thread) are handed over
+// in batches: the first one that waits arms a timer of the kernel's for a
+// short gathering time (kFrameGatherMs), and the bridge's thread wakes once
+// for all that came by then. After a turn that ran paced items, the next
+// batch is not handed over before kFramePaceMs have passed since that turn,
+// so that the bridge's thread wakes at most once a pace for frames however
+// they come. Any other item wakes it at once and takes the paced ones waiting
+// before it along.
 class Mailbox : public QObject {
   Q_OBJECT
 
@@ -45,6 +44,8 @@ class Mailbox : public QObject {
   static constexpr size_t kMaxControl = 1000;
   // About one refresh of a 60 Hz screen: a picture cannot show sooner.
   static constexpr int kFramePaceMs = 16;
+  // Frames of one burst come within a fraction of this.
+  static constexpr int kFrameGatherMs = 2;
 
   explicit Mailbox(QObject* parent = nullptr);
   ~Mailbox() override;
@@ -59,18 +60,20 @@ class Mailbox : public QObject {
   // Data items dropped and control items refused so far.
   quint64 dropped() const { return m_dropped.load(); }
   quint64 refusedControl() const { return m_refusedControl.load(); }
-  // The batching span of paced items; 0 hands each over at once. The
-  // bridge's thread, while nothing waits.
+  // The least time between two batches of paced items, and the time a batch
+  // gathers; a pace of 0 hands each paced item over at once. Setting the
+  // pace ends the current one. The bridge's thread, while nothing waits.
   void setFramePace(int ms);
+  void setFrameGather(int ms);
   // Turns of the bridge's thread that ran items so far (bridge's thread).
   quint64 turns() const { return m_turns; }
-  // True while paced items wait for the pace timer rather than waking the
-  // bridge's thread. Any thread.
+  // True from a turn that ran paced items until the pace after it has
+  // passed. Any thread.
   bool pacing() const;
 
  private slots:
-  void drain();
-  void paceEnded();
+  void wakeRead();
+  void gatherRead();
 
  private:
   struct Item {
@@ -80,11 +83,15 @@ class Mailbox : public QObject {
     bool paced = false;
   };
   using Clock = std::chrono::steady_clock;
-  // Under m_lock: true when the caller must wake the bridge's thread. A
-  // paced item gives the time it came.
-  bool pushLocked(Item item, const Clock::time_point* paced = nullptr);
-  void postData(Item item, bool paced);
+  // Under m_lock: true when the caller must wake the bridge's thread; a
+  // paced item that waits arms the gathering timer when it is not armed.
+  bool pushLocked(Item item);
+  // Under m_lock: the gathering timer fires at the time (never when the
+  // time is zero), or not at all.
+  void armGatherLocked(Clock::time_point at);
+  void postData(Item item);
   void wake();
+  void drain();
   void logLosses();
 
   mutable std::mutex m_lock;
@@ -92,11 +99,13 @@ class Mailbox : public QObject {
   size_t m_dataCount = 0;
   size_t m_controlCount = 0;
   bool m_wakePending = false;
-  // Paced items ran at m_paceStart: those of the pace after it wait
-  // instead of waking the bridge's thread.
+  bool m_gatherArmed = false;
+  // Paced items ran at m_paceStart: the next batch waits until the pace
+  // after it has passed.
   bool m_pacing = false;
   Clock::time_point m_paceStart;
   Clock::duration m_pace = std::chrono::milliseconds(kFramePaceMs);
+  Clock::duration m_gather = std::chrono::milliseconds(kFrameGatherMs);
   std::atomic<quint64> m_dropped{0};
   std::atomic<quint64> m_refusedControl{0};
   // What the last log line reported (bridge's thread only).
@@ -104,7 +113,9 @@ class Mailbox : public QObject {
   quint64 m_refusedLogged = 0;
   int m_wakeFd = -1;
   QSocketNotifier* m_notifier = nullptr;
-  QTimer* m_paceTimer = nullptr;  // the quiet spell
+  // The gathering timer (a timer descriptor on the steady clock).
+  int m_gatherFd = -1;
+  QSocketNotifier* m_gatherNotifier = nullptr;
   quint64 m_turns = 0;
 };
 

@@ -155,11 +155,11 @@ TEST(BridgeMailbox, AFrameDroppedFromAFullQueueFreesItsMembersPlace) {
 
 }  // namespace
 
-// Video frames come from every member at times of their own: once one was
-// handed over, the frames of the next moments wait and come together in one
-// turn of the GUI thread, in order, and any other event takes those that
-// wait along before itself. Frames left waiting when no more come follow
-// after a short quiet spell, which ends the pacing.
+// Video frames come from every member at times of their own, often several
+// in a burst: those of a short gathering time come together in one turn of
+// the GUI thread, in order; after that turn, the frames of the next pace wait
+// and come together when it has passed; any other event takes those that
+// wait along before itself.
 namespace {
 
 struct FrameLog {
@@ -189,7 +189,7 @@ TEST(BridgeMailbox, FramesWithinThePaceComeInOneTurnAndOtherEventsTakeThemAlong)
   std::vector<char> pixels;
   RYL::RyLiveVideoFrame frame = calyxtest::i420(pixels, 64, 36);
 
-  // The first frame comes at once and starts the pace.
+  // The first frame comes after the gathering time and starts the pace.
   s.engine.onRenderVideoFrame("u1", &frame);
   ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 1; }, 30000));
   EXPECT_TRUE(s.mailbox.pacing());
@@ -214,7 +214,7 @@ TEST(BridgeMailbox, FramesWithinThePaceComeInOneTurnAndOtherEventsTakeThemAlong)
   EXPECT_EQ(s.mailbox.turns(), turns + 1);
 }
 
-TEST(BridgeMailbox, FramesLeftWaitingFollowAfterAQuietSpellWhichEndsThePacing) {
+TEST(BridgeMailbox, FramesLeftWaitingFollowOnceThePaceHasPassed) {
   Session s;
   s.mailbox.setFramePace(30);
   FrameLog log(s.bridge);
@@ -227,15 +227,36 @@ TEST(BridgeMailbox, FramesLeftWaitingFollowAfterAQuietSpellWhichEndsThePacing) {
   std::thread sdk([&] { s.engine.onRenderVideoFrame("u2", &frame); });
   sdk.join();
   ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 2; }, 30000));
-  // The quiet spell ended the pacing.
   ASSERT_TRUE(testsupport::waitUntil([&] { return !s.mailbox.pacing(); }, 30000));
 
-  // The next frame wakes the GUI thread itself, however long the pace.
+  // A new pace starts afresh: the next frame comes after the gathering time
+  // alone, however long the pace.
   s.mailbox.setFramePace(kLongPaceMs);
   std::thread later([&] { s.engine.onRenderVideoFrame("u3", &frame); });
   later.join();
   ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 3; }, 30000));
   EXPECT_EQ(log.seen, (std::vector<std::string>{"frame u1", "frame u2", "frame u3"}));
+}
+
+// The members' frames of one burst (one decoding thread handing them over
+// one after the other) wake the GUI thread once, when the gathering time is
+// over, not one frame early and the rest a pace later.
+TEST(BridgeMailbox, AFramesBurstComesInOneTurn) {
+  Session s;
+  s.mailbox.setFramePace(kLongPaceMs);
+  s.mailbox.setFrameGather(300);
+  FrameLog log(s.bridge);
+  std::vector<char> pixels;
+  RYL::RyLiveVideoFrame frame = calyxtest::i420(pixels, 64, 36);
+  const quint64 turns = s.mailbox.turns();
+  std::thread sdk([&] {
+    for (const char* user : {"u1", "u2", "u3", "u4"}) s.engine.onRenderVideoFrame(user, &frame);
+  });
+  sdk.join();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.seen.size() == 4; }, 30000));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"frame u1", "frame u2", "frame u3", "frame u4"}));
+  EXPECT_EQ(s.mailbox.turns(), turns + 1);
+  EXPECT_TRUE(s.mailbox.pacing());
 }
 
 // Frames that wait for the pace when the session's gate closes or the
