@@ -86,8 +86,8 @@ class Mailbox : public QObject {
   // Under m_lock: true when the caller must wake the bridge's thread; a
   // paced item that waits arms the gathering timer when it is not armed.
   bool pushLocked(Item item);
-  // Under m_lock: the gathering timer fires at the time (never when the
-  // time is zero), or not at all.
+  // Under m_lock: arms the gathering timer for the time, or disarms it when
+  // the time is zero.
   void armGatherLocked(Clock::time_point at);
   void postData(Item item);
   void wake();
