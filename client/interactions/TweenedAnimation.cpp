@@ -25,6 +25,13 @@ TweenedAnimation::TweenedAnimation(QWidget *parent)
     connect(m_animation, &QPropertyAnimation::valueChanged, this, &TweenedAnimation::valueChanged);
 }
 
+// The animation is a child, stopped as QWidget deletes its children: by then
+// this is no longer a TweenedAnimation, so its signals must not be relayed.
+TweenedAnimation::~TweenedAnimation()
+{
+    m_animation->disconnect(this);
+}
+
 void TweenedAnimation::setTargetWidget(QWidget *target)
 {
     if (!target)

@@ -17,6 +17,7 @@ class TweenedAnimation : public QWidget
     Q_PROPERTY(double widgetOpacity READ widgetOpacity WRITE setWidgetOpacity)
 public:
     explicit TweenedAnimation(QWidget *parent = nullptr);
+    ~TweenedAnimation() override;
 
     void setTargetWidget(QWidget *target);
     QWidget *targetWidget() const { return m_target; }

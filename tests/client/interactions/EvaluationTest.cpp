@@ -372,6 +372,24 @@ TEST(TweenedAnimation, FadesASnapshotOfItsTarget)
     EXPECT_DOUBLE_EQ(tween.widgetOpacity(), 0.0);
 }
 
+// A fade deleted half-way (a page closed while it fades) stops quietly: its
+// animation goes with it and relays nothing from the half-destroyed widget.
+TEST(TweenedAnimation, DeletedWhileFadingRelaysNothingOnItsWayOut)
+{
+    QWidget target;
+    target.resize(100, 60);
+    target.show();
+    auto *tween = new TweenedAnimation;
+    tween->setTargetWidget(&target);
+    tween->setDuration(10000);
+    QSignalSpy states(tween, &TweenedAnimation::stateChanged);
+    tween->start();
+    ASSERT_EQ(tween->opacityAnimation()->state(), QAbstractAnimation::Running);
+    ASSERT_EQ(states.count(), 1);
+    delete tween;
+    EXPECT_EQ(states.count(), 1);
+}
+
 // The dialog as the classroom shows it, at the classroom's default and its
 // smallest size, before and after a level is chosen: the name stands clear
 // below the photo with the card's spacing, the question below the name, the
