@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <string>
 
 class QWidget;
@@ -15,17 +16,28 @@ class QWidget;
 namespace testsupport {
 
 // Runs the event loop until pred() holds or timeoutMs passed; returns pred().
+// Between events the loop sleeps: a tick wakes it every 2 ms to look again,
+// for conditions that change on another thread without an event here.
 template <typename Pred>
 bool waitUntil(Pred pred, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(2);
     while (!pred()) {
         if (timer.elapsed() > timeoutMs)
             return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Runs the event loop for about ms milliseconds.
+inline void processEventsFor(int ms)
+{
+    waitUntil([] { return false; }, ms);
 }
 
 QJsonObject jsonObject(const std::string &text);

@@ -1,7 +1,6 @@
 #include "ScreenShot.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -15,20 +14,9 @@
 
 namespace testsupport {
 
-void processEventsFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 void settleExposed(QWidget *widget, int rounds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && !(widget->windowHandle() && widget->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
     for (int i = 0; i < rounds; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     keepGLDriverLoaded();

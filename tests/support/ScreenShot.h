@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include "QtTestHelpers.h"
+
 class QWidget;
 
 // What the programs that picture widgets under an X server share: letting
@@ -11,8 +13,6 @@ class QWidget;
 // what the screen shows of a widget to a file.
 namespace testsupport {
 
-// Runs the event loop for about ms milliseconds.
-void processEventsFor(int ms);
 // Waits (at most 10 s) until the widget's window is exposed, then lets the
 // layouts and the first paint run for a few more rounds; an OpenGL driver
 // loaded by then stays loaded (see keepGLDriverLoaded).

@@ -1,5 +1,7 @@
 #include "AutomationTestClient.h"
 
+#include "QtTestHelpers.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -21,15 +23,14 @@ AutomationTestClient::AutomationTestClient(const QString &path)
 template <typename Pred>
 bool AutomationTestClient::waitFor(Pred pred)
 {
-    const bool guiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        return testsupport::waitUntil(pred, kWaitMs);
     QElapsedTimer clock;
     clock.start();
     while (!pred()) {
         if (clock.elapsed() > kWaitMs)
             return pred();
-        if (guiThread)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        else if (m_socket.state() == QLocalSocket::ConnectedState)
+        if (m_socket.state() == QLocalSocket::ConnectedState)
             m_socket.waitForReadyRead(50);
         else
             QThread::msleep(5);

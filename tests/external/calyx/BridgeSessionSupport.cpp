@@ -6,7 +6,6 @@
 #include "rtcsim/RtcSimControl.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,9 +159,7 @@ void BridgeSession::expectGuiThreadFree() const {
 }
 
 void BridgeSession::settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  testsupport::processEventsFor(ms);
 }
 
 bool BridgeSession::waitCount(QSignalSpy& spy, int count, int timeoutMs) {

@@ -28,8 +28,9 @@ bool GuiThreadWatchdog::waitUntil(const std::function<bool()>& done, int timeout
   QElapsedTimer timer;
   timer.start();
   bool reached = done();
+  // The armed ticks wake the loop every 2 ms; between events it sleeps.
   while (!reached && timer.elapsed() <= timeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     mark();
     reached = done();
   }
