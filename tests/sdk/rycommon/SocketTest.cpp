@@ -450,7 +450,9 @@ TEST_F(RyCommonSocketTest, ShortConnectionsLeaveNoThreadsBehind)
         ::close(raw);
     }
     ASSERT_TRUE(waitFor([&] { return serverClosed == 61; }));
-    EXPECT_LE(processThreads(), before + 2);
+    // A connection's thread reports the close and then ends: the last few
+    // may still be on their way out; a thread left behind never goes.
+    EXPECT_TRUE(waitFor([&] { return processThreads() <= before + 2; })) << processThreads() << " vs " << before;
 }
 
 // A client that connects and closes at once is reported connected before it
