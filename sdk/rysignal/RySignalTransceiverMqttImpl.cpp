@@ -192,7 +192,7 @@ void RySignalTransceiverMqttImpl::setupTrace()
     const std::string base = getRyCommonLogInstance()->getLogPath();
     if (base.empty())
         return;
-    const std::string folder = base + "mqtt";
+    const std::string folder = base + (base.back() == '/' ? "mqtt" : "/mqtt");
     if (!isFolder(folder))
         ::mkdir(folder.c_str(), 0700);
     if (!isFolder(folder))

@@ -424,6 +424,20 @@ TEST_F(RySignalTransceiverTest, LogRecordsCarryEventsButNoPassword)
     EXPECT_EQ(log.find(broker.password()), std::string::npos);
 }
 
+// A log folder given without its closing separator still holds the
+// library's trace folder, rather than a sibling named after it.
+TEST_F(RySignalTransceiverTest, TraceFolderIsInsideALogFolderWrittenWithoutSeparator)
+{
+    testsupport::TempDir logs;
+    getRyCommonLogInstance()->setLogPath(logs.path().c_str());
+    transceiver.init(config());
+    transceiver.release();
+
+    struct stat st;
+    EXPECT_EQ(::stat((logs.path() + "/mqtt").c_str(), &st), 0);
+    EXPECT_NE(::stat((logs.path() + "mqtt").c_str(), &st), 0);
+}
+
 TEST_F(RySignalTransceiverTest, DisconnectDuringAnOutageEndsReconnecting)
 {
     // A kick-out handled while the link is down: reconnecting is switched
