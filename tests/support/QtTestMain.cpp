@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +22,19 @@ namespace {
 QFile *g_logFile = nullptr;
 QtMessageHandler g_defaultHandler = nullptr;
 QMutex g_logMutex;
+
+// The offscreen platform never deletes its screens: once the application
+// object is gone, nothing points at them any more. Pointers kept here keep
+// them reachable, so that a leak-checking build has no leak to match
+// against its suppressions (matching symbolises, at each program's exit).
+QScreen *g_screens[8] = {};
+
+void keepScreens()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size() && i < 8; ++i)
+        g_screens[i] = screens.at(i);
+}
 
 void writeLine(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -66,6 +80,7 @@ int main(int argc, char **argv)
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
+    keepScreens();
     openTestLog(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
