@@ -139,6 +139,8 @@ protected:
 
 TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
 {
+    // The server is the suite's: what earlier cases stored stays there.
+    const int uploadsBefore = uploads();
     feedFrame();
     QSignalSpy dots(bar, &LivingRoomBottomWidget::sigAddDot);
     EXPECT_EQ(bar->clickTimer()->interval(), 5000);
@@ -151,8 +153,9 @@ TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
 
     EXPECT_TRUE(QFile::exists(picture("1700000000123")));
     const QJsonArray stored = jsonArray(g_sim->uploads());
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.at(0).toObject().value("filename").toString(), "1700000000123mark.png");
+    ASSERT_EQ(stored.size(), uploadsBefore + 1);
+    const QJsonObject upload = stored.at(uploadsBefore).toObject();
+    EXPECT_EQ(upload.value("filename").toString(), "1700000000123mark.png");
     const QJsonObject request = markerRequests().at(0).toObject();
     EXPECT_EQ(request.value("headers").toObject().value("token").toString(), "tok-1");
     const QJsonObject body = jsonObject(request.value("body").toString().toStdString());
@@ -160,7 +163,7 @@ TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
         {"courseId", "c-1"}, {"diyLessonId", "d-1"}, {"studentId", "s-1"}, {"classId", "k-1"},
         {"lessonId", "l-1"}, {"roomId", "880001"}, {"parentRoomId", "770001"}, {"teacherId", "t-1"},
         {"courseType", "1"}, {"subjectId", "2"}, {"gradeId", "7"},
-        {"imageUrl", stored.at(0).toObject().value("url").toString()}, {"markerTimePoint", "1700000000123"}};
+        {"imageUrl", upload.value("url").toString()}, {"markerTimePoint", "1700000000123"}};
     EXPECT_EQ(body.size(), int(std::size(fields)));
     for (const auto &f : fields)
         EXPECT_EQ(body.value(f.first).toString(), f.second) << f.first;
@@ -194,6 +197,8 @@ TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
 
 TEST_F(MarkingRoom, RefusedMarkingsSendNothingAndSayWhy)
 {
+    // The server is the suite's: what earlier cases stored stays there.
+    const int uploadsBefore = uploads();
     struct Case
     {
         const char *name;
@@ -241,7 +246,7 @@ TEST_F(MarkingRoom, RefusedMarkingsSendNothingAndSayWhy)
         EXPECT_TRUE(markerRequests().isEmpty());
         TearDown();
     }
-    EXPECT_EQ(uploads(), 0);
+    EXPECT_EQ(uploads(), uploadsBefore);
 }
 
 TEST_F(MarkingRoom, ARoomClosedDuringAMarkingEndsItQuietly)

@@ -73,7 +73,8 @@ TEST_F(TokenOperaterTest, SendsBothTokensAsAnEncodedFormAndStoresTheNewOnes)
     EXPECT_EQ(headers.value("content-type").toString(), "application/x-www-form-urlencoded");
     EXPECT_EQ(headers.value("content-length").toString(), QString::number(body.toUtf8().size()));
 
-    ASSERT_TRUE(finished.wait(5000));
+    // The answer may have come while the server's list was read.
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 5000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(qApp->property("token").toString(), "P-new");
     EXPECT_EQ(qApp->property("ptkwozxswin").toString(), "P-new");

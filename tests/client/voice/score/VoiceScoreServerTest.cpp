@@ -309,6 +309,8 @@ TEST_F(VoiceScoreServer, WholeExerciseThroughTheWavMicrophone)
     QSignalSpy completes(&popup, &AVoiceScoreWidget::signalCompleteAnswer);
     popup.show();
     ASSERT_TRUE(waitUntil([&] { return !popup.isVisible(); }));
+    // The server is the suite's: what earlier cases stored stays there.
+    const int uploadsBefore = jsonArray(g_sim->uploads()).size();
     popup.requestInteractDetail(kExercise);
 
     ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); })) << texts(toasts).join(' ').toStdString();
@@ -317,9 +319,10 @@ TEST_F(VoiceScoreServer, WholeExerciseThroughTheWavMicrophone)
     EXPECT_FALSE(activity.isEmpty());
 
     const QJsonArray uploads = jsonArray(g_sim->uploads());
-    ASSERT_EQ(uploads.size(), 1);
-    const QString url = uploads.at(0).toObject().value("url").toString();
-    EXPECT_TRUE(uploads.at(0).toObject().value("filename").toString().endsWith(".wav"));
+    ASSERT_EQ(uploads.size(), uploadsBefore + 1);
+    const QJsonObject upload = uploads.at(uploadsBefore).toObject();
+    const QString url = upload.value("url").toString();
+    EXPECT_TRUE(upload.value("filename").toString().endsWith(".wav"));
     const QJsonArray answers = requests(kAnswerPath);
     ASSERT_EQ(answers.size(), 1);
     const QJsonObject sent = body(answers.at(0));
@@ -357,6 +360,8 @@ TEST_F(VoiceScoreServer, PopupDeletedWhileRecordingCancelsTheRecording)
 {
     readingWav(6000, 0);
     ASSERT_TRUE(g_sim->addRoute(topicWith(R"({"followTime": 20, "textContent": "I like cats."})")));
+    // The server is the suite's: what earlier cases stored stays there.
+    const int uploadsBefore = jsonArray(g_sim->uploads()).size();
     auto *popup = new AVoiceScoreWidget;
     QPointer<AVoiceScoreDataController> controller = popup->controller();
     QSignalSpy started(controller.data(), &AVoiceScoreDataController::sigStartRecord);
@@ -368,7 +373,7 @@ TEST_F(VoiceScoreServer, PopupDeletedWhileRecordingCancelsTheRecording)
     delete popup;
     EXPECT_TRUE(controller.isNull());
     // Nothing of the abandoned reading reaches the server.
-    EXPECT_FALSE(waitUntil([&] { return jsonArray(g_sim->uploads()).size() > 0; }, 800));
+    EXPECT_FALSE(waitUntil([&] { return jsonArray(g_sim->uploads()).size() > uploadsBefore; }, 800));
     EXPECT_TRUE(requests(kAnswerPath).isEmpty());
     EXPECT_TRUE(recordingsLeft().isEmpty());
 }
