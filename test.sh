@@ -7,5 +7,8 @@ bash "$stage" packages bash "$root/scripts/deps.sh"
 bash "$stage" build bash "$root/scripts/build.sh"
 cd "${KWO_BUILD_DIR:-$root/build}"
 # Most tests spend their time waiting (on servers, timers, X servers): twice
-# as many as there are processors run side by side.
-bash "$stage" tests bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$(($(nproc) * 2))" --timeout 600
+# as many as there are processors run side by side, and at least eight (on
+# two processors, four at a time left them idle half of the time).
+jobs=$(($(nproc) * 2))
+[ "$jobs" -ge 8 ] || jobs=8
+bash "$stage" tests bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 600
