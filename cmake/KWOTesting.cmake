@@ -1,14 +1,36 @@
 # kwo_add_test(<target>)
-# Registers every GoogleTest case of <target> with CTest, named
-# "<target>.<Suite>.<Case>" so that `ctest -R <target>` selects one program.
+# Registers the GoogleTest cases of <target> with CTest, the cases of one
+# suite in groups of up to KWO_TEST_GROUP_SIZE that run in one process,
+# named "<target>.<Suite>.<Case>" after the group's first case (with "+n"
+# when n more follow it), so that `ctest -R <target>` selects one program
+# (cmake/KWOTestGroups.cmake, run after each link, lists and groups them).
 # Each case runs on Qt's offscreen platform, and requires the test-log
 # fixture (the log folder emptied before, checked for secrets after).
+set(KWO_TEST_GROUP_SIZE 4 CACHE STRING "GoogleTest cases of one suite run in one test process")
+set(KWO_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KWOTestGroups.cmake")
+
 function(kwo_add_test target)
-  gtest_discover_tests(${target}
-    TEST_PREFIX "${target}."
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      FIXTURES_REQUIRED kwo_test_logs
-      TIMEOUT 300)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS "${ctest_file}"
+    COMMAND "${CMAKE_COMMAND}"
+      -D "EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+      -D "PREFIX=${target}."
+      -D "CTEST_FILE=${ctest_file}"
+      -D "GROUP_SIZE=${KWO_TEST_GROUP_SIZE}"
+      -D "CASE_TIMEOUT=300"
+      -D "DISCOVERY_TIMEOUT=60"
+      -D "ENVIRONMENT=QT_QPA_PLATFORM=offscreen"
+      -D "FIXTURES=kwo_test_logs"
+      -P "${KWO_TEST_GROUPS_SCRIPT}"
+    VERBATIM)
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${ctest_file}\")\n"
+    "  include(\"${ctest_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
