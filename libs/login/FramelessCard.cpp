@@ -9,7 +9,15 @@ namespace kwologin {
 
 void FramelessCard::setFrameless(QWidget *window)
 {
-    window->setWindowFlags(Qt::FramelessWindowHint);
+    // Qt makes a widget without a parent a window of its own: the flags it
+    // keeps are then Qt::Window with the hint. Asked for the hint alone
+    // again, it would see other flags and re-parent the window onto itself,
+    // polishing every child anew; a window that has the flags already is
+    // left as it is.
+    const Qt::WindowFlags kept = window->parentWidget() ? Qt::WindowFlags(Qt::FramelessWindowHint)
+                                                        : (Qt::Window | Qt::FramelessWindowHint);
+    if (window->windowFlags() != kept)
+        window->setWindowFlags(Qt::FramelessWindowHint);
 }
 
 void FramelessCard::decorate(QWidget *window, QWidget *card)
