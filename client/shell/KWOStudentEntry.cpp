@@ -19,6 +19,7 @@
 #include "KWOShutdownState.h"
 #include "MainWindow.h"
 #include "KWOQuitSignal.h"
+#include "KWORasterWindowScope.h"
 
 #include <KWOCrashHandler.h>
 
@@ -137,7 +138,12 @@ int KWOStudentEntry::run(int &argc, char **argv)
     // watches from before the login window is shown, so that it sees that
     // window's first expose; it serves its clients from the event loop.
     QPointer<AutomationHook> automation = AutomationHook::startFromEnvironment(&app);
-    login->Show();
+    {
+        // Shown as a plain raster window: the OpenGL driver is loaded by
+        // the shared context below, once the login window is on the screen.
+        KWORasterWindowScope rasterWindows;
+        login->Show();
+    }
     // The login window reaches the screen now; the main window and the rest
     // of the start-up are made while the user reads it.
     KWOFirstPaint::waitShown();

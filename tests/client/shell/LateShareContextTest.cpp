@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-bool driverLoaded()
+bool openGLDriverLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
@@ -22,6 +20,8 @@ bool driverLoaded()
     const QByteArray text = maps.readAll();
     return text.contains("_dri.so") || text.contains("libLLVM");
 }
+
+namespace {
 
 // The application object made no context of its own: the OpenGL driver is
 // not loaded until the shared context is made, which every later context
@@ -31,7 +31,7 @@ TEST(LateShareContext, TheSharedContextIsMadeWhenAskedAndSharedByLaterOnes)
     QOpenGLContext *shared = QOpenGLContext::globalShareContext();
     ASSERT_NE(shared, nullptr);
     EXPECT_FALSE(shared->isValid());
-    EXPECT_FALSE(driverLoaded());
+    EXPECT_FALSE(openGLDriverLoaded());
 
     ASSERT_TRUE(g_shareContext->create());
     EXPECT_EQ(QOpenGLContext::globalShareContext(), shared);
