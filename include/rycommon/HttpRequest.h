@@ -26,7 +26,9 @@ class RYCOMMON_API HttpRequest
 public:
     HttpRequest();
     HttpRequest(const HttpRequest &other);
+    HttpRequest(HttpRequest &&other) noexcept;
     HttpRequest &operator=(const HttpRequest &other);
+    HttpRequest &operator=(HttpRequest &&other) noexcept;
     ~HttpRequest();
 
     void setRequestType(HTTP_METHOD_TYPE type);
@@ -49,7 +51,7 @@ public:
     // Extra header lines, each "Name: value".
     void setHeaders(const std::vector<std::string> &headers);
     void setHeaders(std::vector<std::string> &&headers);
-    std::vector<std::string> getHeaders() const;
+    const std::vector<std::string> &getHeaders() const;
 
     void setTag(const std::string &tag);
     void setTag(std::string &&tag);

@@ -14,7 +14,9 @@ class RYCOMMON_API HttpResponse
 public:
     HttpResponse();
     HttpResponse(const HttpResponse &other);
+    HttpResponse(HttpResponse &&other) noexcept;
     HttpResponse &operator=(const HttpResponse &other);
+    HttpResponse &operator=(HttpResponse &&other) noexcept;
     ~HttpResponse();
 
     void setSucceed(bool succeed);

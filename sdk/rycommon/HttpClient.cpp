@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace RYL {
 
@@ -37,6 +38,9 @@ size_t writeBounded(char *data, size_t size, size_t count, void *target)
 }
 
 constexpr const char *kCancelled = "request cancelled";
+// Room made for the header lines before a transfer: libcurl hands them over
+// one at a time, and a usual set of them then fits without regrowing.
+constexpr size_t kHeaderRoom = 1024;
 
 // What the progress callback of one transfer compares.
 struct CancelWatch
@@ -242,6 +246,7 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
     BoundedSink header;
     header.buffer = response->getResponseHeader();
     header.limit = body.limit;
+    header.buffer->reserve(std::min(header.limit, header.buffer->size() + kHeaderRoom));
     Sinks sinks{&body, &header};
     // The client's CA bundle, else the configured one.
     std::string caFile;
@@ -334,10 +339,10 @@ void HttpClient::syncRequest(const HttpRequest &request, HttpResponse *response)
 
 void HttpClient::asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion)
 {
-    HttpRequest copy = request;
-    std::function<void(HttpResponse)> done = completion;
     const uint64_t epoch = m_cancelEpoch.load();
-    m_pool.push([this, copy = std::move(copy), done = std::move(done), epoch] {
+    // The request and the completion are copied once, into the task; the
+    // response is handed on, not copied.
+    m_pool.push([this, copy = request, done = completion, epoch] {
         const HTTP_METHOD_TYPE type = copy.getRequestType();
         if (type != HTTP_GET && type != HTTP_POST)
             return;
@@ -347,7 +352,7 @@ void HttpClient::asyncRequest(const HttpRequest &request, const std::function<vo
         else
             perform(copy, &response, epoch);
         if (done)
-            done(response);
+            done(std::move(response));
     });
 }
 

@@ -28,7 +28,9 @@ HttpRequest::HttpRequest()
 }
 
 HttpRequest::HttpRequest(const HttpRequest &other) = default;
+HttpRequest::HttpRequest(HttpRequest &&other) noexcept = default;
 HttpRequest &HttpRequest::operator=(const HttpRequest &other) = default;
+HttpRequest &HttpRequest::operator=(HttpRequest &&other) noexcept = default;
 HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::setRequestType(HTTP_METHOD_TYPE type) { requestType = type; }
@@ -80,7 +82,7 @@ size_t HttpRequest::getRequestDataSize() const { return requestData.size(); }
 
 void HttpRequest::setHeaders(const std::vector<std::string> &list) { headers = list; }
 void HttpRequest::setHeaders(std::vector<std::string> &&list) { headers = list; }
-std::vector<std::string> HttpRequest::getHeaders() const { return headers; }
+const std::vector<std::string> &HttpRequest::getHeaders() const { return headers; }
 
 void HttpRequest::setTag(const std::string &value) { tag = value; }
 void HttpRequest::setTag(std::string &&value) { tag = std::move(value); }

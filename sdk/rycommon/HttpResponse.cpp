@@ -9,7 +9,9 @@ HttpResponse::HttpResponse()
 }
 
 HttpResponse::HttpResponse(const HttpResponse &other) = default;
+HttpResponse::HttpResponse(HttpResponse &&other) noexcept = default;
 HttpResponse &HttpResponse::operator=(const HttpResponse &other) = default;
+HttpResponse &HttpResponse::operator=(HttpResponse &&other) noexcept = default;
 HttpResponse::~HttpResponse() = default;
 
 void HttpResponse::setSucceed(bool value) { succeed = value; }
