@@ -228,7 +228,8 @@ void HttpClient::cancelRequests()
     ++m_cancelEpoch;
 }
 
-void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch)
+void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch,
+                         uint64_t settingsMark)
 {
     const HTTP_METHOD_TYPE type = request.getRequestType();
     if (type != HTTP_GET && type != HTTP_POST)
@@ -237,7 +238,7 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
     std::memset(errorBuffer, 0, sizeof(errorBuffer));
     bool succeed = false;
     long status = -1;
-    const ryc::HttpSettings::Values settings = m_settings.current();
+    const ryc::HttpSettings::Values settings = m_settings.current(settingsMark);
     BoundedSink body;
     body.buffer = response->getResponseData();
     body.limit = settings.maxResponseBytes;
@@ -334,15 +335,16 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
 void HttpClient::syncRequest(const HttpRequest &request, HttpResponse *response)
 {
     if (response != nullptr)
-        perform(request, response, m_cancelEpoch.load());
+        perform(request, response, m_cancelEpoch.load(), m_settings.mark());
 }
 
 void HttpClient::asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion)
 {
     const uint64_t epoch = m_cancelEpoch.load();
+    const uint64_t settingsMark = m_settings.mark();
     // The request and the completion are copied once, into the task; the
     // response is handed on, not copied.
-    m_pool.push([this, copy = request, done = completion, epoch] {
+    m_pool.push([this, copy = request, done = completion, epoch, settingsMark] {
         const HTTP_METHOD_TYPE type = copy.getRequestType();
         if (type != HTTP_GET && type != HTTP_POST)
             return;
@@ -350,7 +352,7 @@ void HttpClient::asyncRequest(const HttpRequest &request, const std::function<vo
         if (m_cancelEpoch.load() != epoch)
             failCancelled(&response);
         else
-            perform(copy, &response, epoch);
+            perform(copy, &response, epoch, settingsMark);
         if (done)
             done(std::move(response));
     });

@@ -75,8 +75,9 @@ private:
     // when the worker cannot keep a handle.
     ryc::EasyHandle *workerHandle(const std::string &route, ryc::ConnectionCache *&connections);
     // `epoch`: the cancel count when the request was made; a cancel since
-    // ends the transfer.
-    void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch);
+    // ends the transfer. `settingsMark`: m_settings.mark() when the request
+    // was made.
+    void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch, uint64_t settingsMark);
 
     std::mutex m_cookieMutex;
     std::string m_cookieFile;

@@ -3,6 +3,7 @@
 #include "rycommon/IniFile.h"
 #include "rycommon/RyCommonConfig.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -46,10 +47,19 @@ HttpSettings::Values HttpSettings::read(const std::string &file)
     return values;
 }
 
-HttpSettings::Values HttpSettings::current()
+HttpSettings::Values HttpSettings::current(uint64_t since)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_read && m_lastLook > since)
+            return m_values; // a look begun after the transfer was asked for
+    }
+    // Numbered before the file is looked at, so that it serves only the
+    // transfers asked for before it began.
+    const uint64_t look = ++m_looksBegun;
     const FileStamp stamp = FileStamp::of(m_file);
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastLook = std::max(m_lastLook, look);
     if (!m_read || !m_settled || stamp != m_stamp) {
         const long long readAt = nowNs();
         m_values = read(m_file);

@@ -148,10 +148,14 @@ TEST_F(RyCommonIni, AClientSeesTheBodyBoundChangedBetweenItsTransfers)
         {"[Http]\nMaxResponseBytes=1048576\n", "[Http]\n", {cut, fits}},
         {"[Http]\n", "[Http]\nMaxResponseBytes=1048576\n", {fits, cut}},
     };
+    // On the calling thread, and through a pool's workers (which share their
+    // looks at the file among the requests made before each look).
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.after);
-        writeIni(c.before);
-        EXPECT_EQ(runUntil({"get-body-rewrite", big, c.after}, "body "), c.seen);
+        for (const char *mode : {"get-body-rewrite", "get-body-rewrite-pool"}) {
+            SCOPED_TRACE(std::string(mode) + ": " + c.after);
+            writeIni(c.before);
+            EXPECT_EQ(runUntil({mode, big, c.after}, "body "), c.seen);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 //   rycommon_probe get-body-rewrite <url> <ini text>
 //                                      two such GETs on one client, the ini
 //                                      rewritten with <ini text> between them
+//   rycommon_probe get-body-rewrite-pool <url> <ini text>
+//                                      the same through a pool's workers
 //   rycommon_probe server              the address the socket server reports
 //   rycommon_probe end-in-completion <slow url> <fast url>
 //                                      GETs both on a client that the fast one's
@@ -22,19 +24,33 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 
 namespace {
-// A GET of the URL over `client`.
-RYL::HttpResponse get(RYL::IHttpClient *client, const std::string &url)
+RYL::HttpRequest getRequest(const std::string &url)
 {
     RYL::HttpRequest request;
     request.setRequestType(RYL::HTTP_GET);
     request.setUrl(url, true);
+    return request;
+}
+
+// A GET of the URL over `client`.
+RYL::HttpResponse get(RYL::IHttpClient *client, const std::string &url)
+{
     RYL::HttpResponse response;
-    client->syncRequest(request, &response);
+    client->syncRequest(getRequest(url), &response);
     return response;
+}
+
+// A GET of the URL through the workers of `client`, waited for.
+RYL::HttpResponse getQueued(RYL::IHttpClient *client, const std::string &url)
+{
+    std::promise<RYL::HttpResponse> done;
+    client->asyncRequest(getRequest(url), [&done](RYL::HttpResponse response) { done.set_value(std::move(response)); });
+    return done.get_future().get();
 }
 
 // A GET of the URL over a client of its own.
@@ -84,16 +100,17 @@ int main(int argc, char **argv)
         printBody(response);
         return 0;
     }
-    if (mode == "get-body-rewrite" && argc > 3) {
-        RYL::IHttpClient *client = getHttpClient(0);
-        RYL::HttpResponse before = get(client, arg);
+    if ((mode == "get-body-rewrite" || mode == "get-body-rewrite-pool") && argc > 3) {
+        const bool pool = mode == "get-body-rewrite-pool";
+        RYL::IHttpClient *client = getHttpClient(pool ? 2 : 0);
+        RYL::HttpResponse before = pool ? getQueued(client, arg) : get(client, arg);
         printBody(before);
         std::FILE *ini = std::fopen(RYL::RyCommonConfig::iniPath().c_str(), "w");
         if (ini) {
             std::fputs(argv[3], ini);
             std::fclose(ini);
         }
-        RYL::HttpResponse after = get(client, arg);
+        RYL::HttpResponse after = pool ? getQueued(client, arg) : get(client, arg);
         printBody(after);
         destroyHttpClient(client);
         return 0;
