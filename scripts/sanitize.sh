@@ -113,17 +113,8 @@ ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 tsan_options="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"
 export ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" UBSAN_OPTIONS="$ubsan_options" TSAN_OPTIONS="$tsan_options"
 
-# ThreadSanitizer's runs keep one test case to a process for now: the SDK's
-# shared TRTC instance, once the device manager holds it, keeps its event
-# thread until the process ends, and that thread's last log lines race the
-# logging library's teardown at exit (reported when an earlier case of the
-# same process had made it log).
-group_size=4
-[[ "$kind" == thread ]] && group_size=1
-
 build_started=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" \
-  -DKWO_TEST_GROUP_SIZE="$group_size" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 build_seconds=$((SECONDS - build_started))
 

@@ -59,7 +59,7 @@ RyLiveDeviceManagerTRTCImpl::RyLiveDeviceManagerTRTCImpl()
 }
 
 RyLiveDeviceManagerTRTCImpl::RyLiveDeviceManagerTRTCImpl(const std::string &sdkConfigPath)
-    : m_cloud(RyTrtcInstance::get())
+    : m_cloud(RyTrtcInstance::hold())
 {
     m_useTrtcDeviceChange = RyTrtcSdkConfig::useTrtcDeviceChange(sdkConfigPath) != 0;
     W(record("init").add("UseTrtcDeviceChange", m_useTrtcDeviceChange ? 1 : 0));
@@ -100,6 +100,7 @@ RyLiveDeviceManagerTRTCImpl::~RyLiveDeviceManagerTRTCImpl()
         m_handler = nullptr;
     }
     m_collection.release();
+    RyTrtcInstance::release();
     W(record("release").add("stage", "end"));
 }
 

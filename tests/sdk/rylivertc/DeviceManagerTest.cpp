@@ -201,6 +201,21 @@ TEST_F(DeviceManagerTest, PluggedMicrophoneIsFollowedOnlyWhenConfigured)
     }
 }
 
+// The shared TRTC instance is the manager's too: a lesson's engine that ends
+// leaves it in place, and the manager still follows the devices.
+TEST_F(DeviceManagerTest, AnEndedEngineLeavesTheManagersInstanceInPlace)
+{
+    rtcsim::control::unplugDevice(0, "mic-1");
+    makeManager(1);
+    listen();
+    auto engine = std::make_unique<RYL::RyLiveEngineTRTCImpl>();
+    engine.reset();
+
+    rtcsim::control::plugDevice(0, {"mic-9", "Headset Microphone"});
+    EXPECT_TRUE(rycommontest::waitFor([&] { return listener.has("device 1 Headset Microphone"); }));
+    EXPECT_FALSE(manager->getCurrentRecordingDevice().deviceId.empty());
+}
+
 TEST_F(DeviceManagerTest, RemovedSpeakerGivesWayToTheFirstListed)
 {
     rtcsim::control::plugDevice(1, {"spk-2", "HDMI Speaker"});
