@@ -1,15 +1,22 @@
-# kwo_add_test(<target>)
+# kwo_add_test(<target> [GROUP_SIZE <n>])
 # Registers the GoogleTest cases of <target> with CTest, the cases of one
 # suite in groups of up to KWO_TEST_GROUP_SIZE that run in one process,
 # named "<target>.<Suite>.<Case>" after the group's first case (with "+n"
 # when n more follow it), so that `ctest -R <target>` selects one program
 # (cmake/KWOTestGroups.cmake, run after each link, lists and groups them).
-# Each case runs on Qt's offscreen platform, and requires the test-log
-# fixture (the log folder emptied before, checked for secrets after).
+# GROUP_SIZE 1 keeps one case a process for a program whose cases do not yet
+# hold apart in one process. Each case runs on Qt's offscreen platform, and
+# requires the test-log fixture (the log folder emptied before, checked for
+# secrets after).
 set(KWO_TEST_GROUP_SIZE 4 CACHE STRING "GoogleTest cases of one suite run in one test process")
 set(KWO_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KWOTestGroups.cmake")
 
 function(kwo_add_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE" "")
+  set(group_size ${KWO_TEST_GROUP_SIZE})
+  if(arg_GROUP_SIZE)
+    set(group_size ${arg_GROUP_SIZE})
+  endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
@@ -19,7 +26,7 @@ function(kwo_add_test target)
       -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
       -D "PREFIX=${target}."
       -D "CTEST_FILE=${ctest_file}"
-      -D "GROUP_SIZE=${KWO_TEST_GROUP_SIZE}"
+      -D "GROUP_SIZE=${group_size}"
       -D "CASE_TIMEOUT=300"
       -D "DISCOVERY_TIMEOUT=60"
       -D "ENVIRONMENT=QT_QPA_PLATFORM=offscreen"
