@@ -21,17 +21,23 @@ using rycommontest::waitFor;
 
 namespace {
 
-// Records the events of one endpoint as "kind user a" texts.
+// Records the events of one endpoint as "kind user a" texts. It goes before
+// its endpoint (declared after it): its sink is removed first, so that the
+// endpoint's event thread never reaches a recorder that is gone.
 class Recorder
 {
 public:
     explicit Recorder(Endpoint &ep)
+        : m_endpoint(ep)
     {
         ep.setEventSink([this](const Event &e) {
             std::lock_guard<std::mutex> lock(m_lock);
             m_events.push_back(e);
         });
     }
+    ~Recorder() { m_endpoint.setEventSink(nullptr); }
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
     std::vector<Event> events()
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -50,6 +56,7 @@ public:
     }
 
 private:
+    Endpoint &m_endpoint;
     std::mutex m_lock;
     std::vector<Event> m_events;
 };
