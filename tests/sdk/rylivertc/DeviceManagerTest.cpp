@@ -5,6 +5,7 @@
 
 #include "RyLiveDeviceListenerRegistry.h"
 #include "RyLiveDeviceManagerTRTCImpl.h"
+#include "RyTrtcInstance.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rycommon/IRyCommonLog.h"
@@ -214,6 +215,25 @@ TEST_F(DeviceManagerTest, AnEndedEngineLeavesTheManagersInstanceInPlace)
     rtcsim::control::plugDevice(0, {"mic-9", "Headset Microphone"});
     EXPECT_TRUE(rycommontest::waitFor([&] { return listener.has("device 1 Headset Microphone"); }));
     EXPECT_FALSE(manager->getCurrentRecordingDevice().deviceId.empty());
+}
+
+// The end an engine asked for comes when the manager lets go, unless a new
+// lesson took the instance in between.
+TEST_F(DeviceManagerTest, AnAskedEndComesWithTheLastHolderUnlessTakenAgain)
+{
+    makeManager(1);
+    std::make_unique<RYL::RyLiveEngineTRTCImpl>().reset();
+    ASSERT_NE(RYL::RyTrtcInstance::peek(), nullptr);
+    manager.reset();
+    EXPECT_EQ(RYL::RyTrtcInstance::peek(), nullptr);
+
+    makeManager(1);
+    RYL::RyTrtcInstance::destroy();
+    trtc::ITRTCCloud *const taken = RYL::RyTrtcInstance::get();
+    manager.reset();
+    EXPECT_EQ(RYL::RyTrtcInstance::peek(), taken);
+    RYL::RyTrtcInstance::destroy();
+    EXPECT_EQ(RYL::RyTrtcInstance::peek(), nullptr);
 }
 
 TEST_F(DeviceManagerTest, RemovedSpeakerGivesWayToTheFirstListed)
