@@ -1,7 +1,9 @@
 #include "SdkHarness.h"
 
+#include <cerrno>
 #include <chrono>
-#include <thread>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace testsupport {
@@ -109,15 +111,32 @@ std::string SdkHarness::teacherText(int type, const std::string &code, const std
            + ",\"user\":{\"id\":\"t-1\",\"name\":\"Teacher\",\"role\":1}}";
 }
 
+namespace {
+
+// A publication counts once mosquitto_pub has ended well; anything else is
+// said, so that a test that waits for the message in vain tells why.
+bool pubEnded(ChildProcess &pub, int timeoutMs)
+{
+    const int code = pub.waitExit(timeoutMs);
+    if (code == 0)
+        return true;
+    if (code < 0)
+        std::fprintf(stderr, "mosquitto_pub did not end within %d ms\n", timeoutMs);
+    else
+        std::fprintf(stderr, "mosquitto_pub ended with %d\n", code);
+    return false;
+}
+
+} // namespace
+
 bool SdkHarness::runPub(const std::vector<std::string> &args)
 {
     ChildProcess pub;
-    if (!pub.start(kPub, args))
+    if (!pub.start(kPub, args)) {
+        std::fprintf(stderr, "mosquitto_pub did not start: %s\n", std::strerror(errno));
         return false;
-    // The child's output closes when it ends.
-    for (int i = 0; i < 200 && pub.running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return !pub.running();
+    }
+    return pubEnded(pub, 5000);
 }
 
 bool SdkHarness::publish(const std::string &topicName, const std::string &payload)
@@ -140,9 +159,7 @@ bool SdkHarness::publishLines(const std::string &topicName, const std::vector<st
                                kPub, std::to_string(m_broker.port()), m_broker.user(), m_broker.password(),
                                topicName, file}))
         return false;
-    for (int i = 0; i < 400 && pub.running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return !pub.running();
+    return pubEnded(pub, 10000);
 }
 
 bool SdkHarness::listen(const std::string &topicFilter)
