@@ -228,6 +228,38 @@ TEST_F(MainWindowTest, TheNotificationSocketLogsInWithTheUserOfInitUser)
               seqOf(requests("/interactweb/api/user/initUser")));
 }
 
+TEST_F(MainWindowTest, AWindowEndedWhileItsUserIsBeingInitialisedLeavesTheNextWindowsLoginItsOwn)
+{
+    // The first window's initUser is answered late; the window and its
+    // requests end before the answer comes.
+    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/interactweb/api/user/initUser","delayMs":800,"times":1)"
+                              R"(,"json":{"success":true,"body":{"userId":"880009"}}})"));
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return !requests("/interactweb/api/user/initUser").isEmpty(); }));
+    closeWindow();
+    ASSERT_TRUE(sim->clearRequests());
+
+    // The next window's header comes well after that answer would have: an
+    // answer of the first window that reached it would open its socket
+    // without the header's application and user key.
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/tav/learning/studentWin/ws/getAppHeaderForStudent")"
+                              R"(,"delayMs":2500,"times":1,"json":{"success":true,"data":{"appId":1001,)"
+                              R"("itoken":"demo-itoken","userKey":"demo-user-key"}}})"));
+    openWindow();
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return sim->websocketMessages().find("action/base/login") != std::string::npos; },
+                          10000));
+    const QJsonArray messages = jsonArray(sim->websocketMessages());
+    const QJsonObject body = QJsonDocument::fromJson(messages.first().toObject().value("text").toString().toUtf8())
+                                 .object()
+                                 .value("body")
+                                 .toObject();
+    EXPECT_EQ(body.value("appId").toString(), QStringLiteral("1001"));
+    EXPECT_EQ(body.value("userKey").toString(), QStringLiteral("demo-user-key"));
+    EXPECT_EQ(body.value("userId").toString(), QStringLiteral("880001"));
+    EXPECT_EQ(requests("/interactweb/api/user/initUser").size(), 1);
+}
+
 TEST_F(MainWindowTest, TheMonitorsAskingIsAnsweredWithTheOnlineRecord)
 {
     CIPCServer *hub = KWOProgramObjects::ipcServer();
