@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QTimer>
@@ -53,6 +54,10 @@ void MainWindowTest::SetUp()
 void MainWindowTest::TearDown()
 {
     closeWindow();
+    // The case left no exit in force: an event loop still runs.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 1) << "the program was ended outside its main loop (see runMainLoop)";
     for (const char *name : {"passportHost", "appVersion", "OSInfo", "token", "userId", "qvzStudentId", "ryId",
                              "deviceId", "institutionId", "studentName", "gradeId", "subjectId"})
         qApp->setProperty(name, QVariant());
@@ -128,4 +133,14 @@ void MainWindowTest::answerNextBox(QString *text, QString *title)
         box->button(QMessageBox::Ok)->click();
     });
     poll->start();
+}
+
+int MainWindowTest::runMainLoop(const std::function<void()> &start)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    QTimer::singleShot(0, &guard, start);
+    return QApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // The on-line detector as the main window sees it, with the state the test
@@ -78,6 +79,12 @@ protected:
     void loginAndPick(int index);
     // Answers the message box the window shows next with OK (from the event loop).
     void answerNextBox(QString *text, QString *title = nullptr);
+    // Runs the application's main loop, calls start from it and returns the
+    // code the loop ended with (99 when nothing ended it within 20 s). A case
+    // whose window ends the program does so in here: an exit asked for while
+    // no main loop runs would stay in force and end every dialog of the
+    // following cases at once.
+    int runMainLoop(const std::function<void()> &start);
 
     testsupport::TempDir tmp;
     std::unique_ptr<testsupport::SchoolSim> sim;

@@ -179,16 +179,12 @@ TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
     QString shown;
     QString title;
     answerNextBox(&shown, &title);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(20000);
-    QTimer::singleShot(0, [this] {
-        login();
-        waitUntil([&] { return window->studentListWidget()->isVisible(); });
-        QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
-    });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(runMainLoop([this] {
+                  login();
+                  waitUntil([&] { return window->studentListWidget()->isVisible(); });
+                  QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+              }),
+              0);
     EXPECT_EQ(title, QStringLiteral("接口错误"));
     EXPECT_EQ(shown, qstr(sim->url("tav/learning/studentWin/user/course/v2/all")) + QStringLiteral(":errcode ==404"));
 }
@@ -207,8 +203,8 @@ TEST_F(MainWindowTest, AKickOffCodeEndsTheLoginWithItsText)
     ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","json":{"success":false,"errorCode":"1003"}})"));
     QString shown;
     answerNextBox(&shown);
-    loginAndPick(0);
-    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    // OK ends the program.
+    EXPECT_EQ(runMainLoop([this] { loginAndPick(0); }), 0);
     EXPECT_EQ(shown, QStringLiteral("当前账号在其他设备上登录,请重新登录"));
 }
 
@@ -370,7 +366,7 @@ TEST_F(MainWindowTest, NetworkStateSwitchesTheCoursePageOnlyOnChanges)
 TEST_F(MainWindowTest, AnSdkKickOffMarksTheExitAsKickedOff)
 {
     KWOShutdownState::setKickOffExit(false);
-    window->slotSDKKickoff();
+    EXPECT_EQ(runMainLoop([this] { window->slotSDKKickoff(); }), 0);
     EXPECT_TRUE(KWOShutdownState::kickOffExit());
     KWOShutdownState::setKickOffExit(false);
 }
