@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QTimer>
@@ -18,8 +19,8 @@
 using testsupport::qstr;
 using testsupport::waitUntil;
 
-SimNetworkCenter::SimNetworkCenter(const QString &host)
-    : http(KWONetworkCenter::getInstance()->getIKWOHttpOperator(), host)
+SimNetworkCenter::SimNetworkCenter(const QString &host, IKWOHttpOperator *operatorOfRequests)
+    : http(operatorOfRequests ? operatorOfRequests : KWONetworkCenter::getInstance()->getIKWOHttpOperator(), host)
 {
 }
 
@@ -47,21 +48,37 @@ void MainWindowTest::SetUp()
     qApp->setProperty("passportHost", qstr(sim->baseUrl()));
     qApp->setProperty("appVersion", QStringLiteral("3.1.0"));
     qApp->setProperty("OSInfo", QStringLiteral("Debian GNU/Linux 12 (bookworm) Linux 6.1.0 64bit"));
-    center = std::make_unique<SimNetworkCenter>(qstr(sim->baseUrl()));
-    KWONetworkCenter::getInstance()->getIKWOHttpOperator()->setCommonHeader(QJsonObject());
-    KWONetworkCenter::getInstance()->getIKWOHttpOperator()->setCommonParam(QJsonObject());
+    openWindow();
+}
+
+void MainWindowTest::TearDown()
+{
+    closeWindow();
+    // The case left no exit in force: an event loop still runs.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 1) << "the program was ended outside its main loop (see runMainLoop)";
+    for (const char *name : {"passportHost", "appVersion", "OSInfo", "token", "userId", "qvzStudentId", "ryId",
+                             "deviceId", "institutionId", "studentName", "gradeId", "subjectId"})
+        qApp->setProperty(name, QVariant());
+}
+
+void MainWindowTest::openWindow()
+{
+    network = std::make_unique<KWONetworkCenter>();
+    center = std::make_unique<SimNetworkCenter>(qstr(sim->baseUrl()), network->getIKWOHttpOperator());
     window = std::make_unique<MainWindow>(nullptr, center.get());
     window->websocketManager()->setSocketUrl(
         QUrl(QStringLiteral("ws://127.0.0.1:%1/websocket").arg(sim->websocketPort())));
     window->websocketManager()->setMonitorProgram(qstr(tmp.file("no-monitor")));
 }
 
-void MainWindowTest::TearDown()
+void MainWindowTest::closeWindow()
 {
     window.reset();
-    for (const char *name : {"passportHost", "appVersion", "OSInfo", "token", "userId", "qvzStudentId", "ryId",
-                             "deviceId", "institutionId", "studentName", "gradeId", "subjectId"})
-        qApp->setProperty(name, QVariant());
+    center.reset();
+    // Pending replies go with the operator's network manager, unreported.
+    network.reset();
 }
 
 QJsonArray MainWindowTest::requests(const char *path) const
@@ -116,4 +133,14 @@ void MainWindowTest::answerNextBox(QString *text, QString *title)
         box->button(QMessageBox::Ok)->click();
     });
     poll->start();
+}
+
+int MainWindowTest::runMainLoop(const std::function<void()> &start)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    QTimer::singleShot(0, &guard, start);
+    return QApplication::exec();
 }

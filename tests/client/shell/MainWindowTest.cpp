@@ -179,16 +179,12 @@ TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
     QString shown;
     QString title;
     answerNextBox(&shown, &title);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(20000);
-    QTimer::singleShot(0, [this] {
-        login();
-        waitUntil([&] { return window->studentListWidget()->isVisible(); });
-        QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
-    });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(runMainLoop([this] {
+                  login();
+                  waitUntil([&] { return window->studentListWidget()->isVisible(); });
+                  QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+              }),
+              0);
     EXPECT_EQ(title, QStringLiteral("接口错误"));
     EXPECT_EQ(shown, qstr(sim->url("tav/learning/studentWin/user/course/v2/all")) + QStringLiteral(":errcode ==404"));
 }
@@ -207,8 +203,8 @@ TEST_F(MainWindowTest, AKickOffCodeEndsTheLoginWithItsText)
     ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","json":{"success":false,"errorCode":"1003"}})"));
     QString shown;
     answerNextBox(&shown);
-    loginAndPick(0);
-    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    // OK ends the program.
+    EXPECT_EQ(runMainLoop([this] { loginAndPick(0); }), 0);
     EXPECT_EQ(shown, QStringLiteral("当前账号在其他设备上登录,请重新登录"));
 }
 
@@ -226,6 +222,38 @@ TEST_F(MainWindowTest, TheNotificationSocketLogsInWithTheUserOfInitUser)
     // initUser goes only after the header was answered.
     EXPECT_LT(seqOf(requests("/tav/learning/studentWin/ws/getAppHeaderForStudent")),
               seqOf(requests("/interactweb/api/user/initUser")));
+}
+
+TEST_F(MainWindowTest, AWindowEndedWhileItsUserIsBeingInitialisedLeavesTheNextWindowsLoginItsOwn)
+{
+    // The first window's initUser is answered late; the window and its
+    // requests end before the answer comes.
+    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/interactweb/api/user/initUser","delayMs":800,"times":1)"
+                              R"(,"json":{"success":true,"body":{"userId":"880009"}}})"));
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return !requests("/interactweb/api/user/initUser").isEmpty(); }));
+    closeWindow();
+    ASSERT_TRUE(sim->clearRequests());
+
+    // The next window's header comes well after that answer would have: an
+    // answer of the first window that reached it would open its socket
+    // without the header's application and user key.
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/tav/learning/studentWin/ws/getAppHeaderForStudent")"
+                              R"(,"delayMs":2500,"times":1,"json":{"success":true,"data":{"appId":1001,)"
+                              R"("itoken":"demo-itoken","userKey":"demo-user-key"}}})"));
+    openWindow();
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return sim->websocketMessages().find("action/base/login") != std::string::npos; },
+                          10000));
+    const QJsonArray messages = jsonArray(sim->websocketMessages());
+    const QJsonObject body = QJsonDocument::fromJson(messages.first().toObject().value("text").toString().toUtf8())
+                                 .object()
+                                 .value("body")
+                                 .toObject();
+    EXPECT_EQ(body.value("appId").toString(), QStringLiteral("1001"));
+    EXPECT_EQ(body.value("userKey").toString(), QStringLiteral("demo-user-key"));
+    EXPECT_EQ(body.value("userId").toString(), QStringLiteral("880001"));
+    EXPECT_EQ(requests("/interactweb/api/user/initUser").size(), 1);
 }
 
 TEST_F(MainWindowTest, TheMonitorsAskingIsAnsweredWithTheOnlineRecord)
@@ -338,7 +366,7 @@ TEST_F(MainWindowTest, NetworkStateSwitchesTheCoursePageOnlyOnChanges)
 TEST_F(MainWindowTest, AnSdkKickOffMarksTheExitAsKickedOff)
 {
     KWOShutdownState::setKickOffExit(false);
-    window->slotSDKKickoff();
+    EXPECT_EQ(runMainLoop([this] { window->slotSDKKickoff(); }), 0);
     EXPECT_TRUE(KWOShutdownState::kickOffExit());
     KWOShutdownState::setKickOffExit(false);
 }
