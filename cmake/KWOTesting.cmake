@@ -41,3 +41,13 @@ function(kwo_add_test target)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
+
+# kwo_order_by_cost(<test>...)
+# Puts long tests that are not GoogleTest programs into the test-log fixture
+# (they write no test log). ctest orders the tests a fixture's cleanup waits
+# for, longest first (COST, or the timings of an earlier run), before every
+# test outside it; so outside it a long test started only once the last
+# short test had, and ran in a tail of its own.
+function(kwo_order_by_cost)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED kwo_test_logs)
+endfunction()
