@@ -592,6 +592,9 @@ void RySignalTransceiverMqttImpl::on_success(const mqtt::token &token)
 
 void RySignalTransceiverMqttImpl::markDisconnected()
 {
+    // Recursive: a state handler that disconnects again from inside its
+    // call passes.
+    std::lock_guard<std::recursive_mutex> lock(m_disconnectMarkMutex);
     if (m_disconnectOpen.exchange(false))
         setConnectState(RY_SIGNAL_STATE_CLOSED, "use disconnect");
 }

@@ -146,6 +146,10 @@ private:
     std::atomic<bool> m_attemptOpen{false};
     // True from a requested disconnect until its state 5 is reported.
     std::atomic<bool> m_disconnectOpen{false};
+    // Held while state 5 of a requested disconnect is set and reported: the
+    // second of the two that mark it (the caller of disconnect, the
+    // library's listener) returns only once the first has.
+    std::recursive_mutex m_disconnectMarkMutex;
     rysignal::RyElapsedTimer m_attemptTimer;
     // True from a disconnect asked while the link was down until the next
     // connect: no connection is reported in between.
