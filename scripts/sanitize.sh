@@ -34,7 +34,7 @@
 # selection, e.g. KWO_SANITIZE_TESTS='^e2e\.rtc_huawei$'.
 # KWO_SANITIZE_JOBS sets the build's and the test run's parallel jobs
 # (default: the number of processors for the build, twice that for the tests,
-# which mostly wait on servers, timers and X servers).
+# at least eight, as they mostly wait on servers, timers and X servers).
 # Suppressions for libraries that are not built with the sanitizer are in
 # scripts/sanitize/*.supp.
 set -euo pipefail
@@ -102,7 +102,12 @@ tests_regex="${KWO_SANITIZE_TESTS:-$tests_regex}"
 build="${KWO_SANITIZE_BUILD_DIR:-$root/build-$short}"
 jobs="${KWO_SANITIZE_JOBS:-$(nproc)}"
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: KWO_SANITIZE_JOBS must be a positive number" >&2; exit 2; }
-test_jobs="${KWO_SANITIZE_JOBS:-$((jobs * 2))}"
+# The tests: twice the processors, and at least eight (on two processors the
+# SDK selection kept 1.1 of them busy four at a time, and took 97 s instead
+# of 135 s eight at a time; the other selections took as long either way).
+test_jobs=$((jobs * 2))
+[[ "$test_jobs" -ge 8 ]] || test_jobs=8
+test_jobs="${KWO_SANITIZE_JOBS:-$test_jobs}"
 
 # The options hold for the build too: it runs the test programs to list their
 # tests.
