@@ -28,6 +28,20 @@ std::string quoted(const std::string &text)
     return out + "\"";
 }
 
+// A publication counts once mosquitto_pub has ended well; anything else is
+// said, so that a test that waits for the message in vain tells why.
+bool pubEnded(ChildProcess &pub, int timeoutMs)
+{
+    const int code = pub.waitExit(timeoutMs);
+    if (code == 0)
+        return true;
+    if (code < 0)
+        std::fprintf(stderr, "mosquitto_pub did not end within %d ms\n", timeoutMs);
+    else
+        std::fprintf(stderr, "mosquitto_pub ended with %d\n", code);
+    return false;
+}
+
 } // namespace
 
 SdkHarness::SdkHarness()
@@ -110,24 +124,6 @@ std::string SdkHarness::teacherText(int type, const std::string &code, const std
            + (extraMembers.empty() ? std::string() : "," + extraMembers)
            + ",\"user\":{\"id\":\"t-1\",\"name\":\"Teacher\",\"role\":1}}";
 }
-
-namespace {
-
-// A publication counts once mosquitto_pub has ended well; anything else is
-// said, so that a test that waits for the message in vain tells why.
-bool pubEnded(ChildProcess &pub, int timeoutMs)
-{
-    const int code = pub.waitExit(timeoutMs);
-    if (code == 0)
-        return true;
-    if (code < 0)
-        std::fprintf(stderr, "mosquitto_pub did not end within %d ms\n", timeoutMs);
-    else
-        std::fprintf(stderr, "mosquitto_pub ended with %d\n", code);
-    return false;
-}
-
-} // namespace
 
 bool SdkHarness::runPub(const std::vector<std::string> &args)
 {
