@@ -14,7 +14,8 @@ PACKAGES=(
   libcurl4-openssl-dev libjsoncpp-dev libgoogle-glog-dev libcpp-httplib-dev
   libpaho-mqtt-dev libpaho-mqttpp-dev libquazip1-qt5-dev freeglut3-dev libxrandr-dev libxcb1-dev libssl-dev
   libpng-dev libjpeg-dev
-  # fuzzing build (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes
+  # clang: the ordinary build's compiler (scripts/build.sh), and with its
+  # libFuzzer and sanitizer runtimes the fuzzing build's (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # services and displays used by the tests and the demo run
   mosquitto mosquitto-clients xvfb xauth

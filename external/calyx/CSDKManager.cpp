@@ -64,7 +64,7 @@ const char* sourceName(calyx::SessionEvents::Source source) {
 CSDKManager::Private::Private(CSDKManager* owner)
     : q(owner),
       session(owner, mailbox, this, sessionGate),
-      playbackRelay(owner, mailbox, this),
+      playbackRelay(mailbox, this),
       mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames),
       groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames),
       tempRelay(calyx::EngineRelay::Temp, owner, mailbox, gate, frames) {

@@ -1,12 +1,9 @@
 #include "CalyxPlaybackRelay.h"
 
-#include "CSDKManager.h"
-
-
 namespace calyx {
 
-PlaybackRelay::PlaybackRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents* events)
-    : m_bridge(bridge), m_mailbox(mailbox), m_events(events) {
+PlaybackRelay::PlaybackRelay(Mailbox& mailbox, SessionEvents* events)
+    : m_mailbox(mailbox), m_events(events) {
   m_lists.relay = this;
   m_timer.relay = this;
 }

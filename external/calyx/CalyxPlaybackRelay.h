@@ -6,8 +6,6 @@
 #include "rymanager/IRyPlaybackEventHandler.h"
 #include "rymanager/IRyPlaybackTimerEventHandler.h"
 
-class CSDKManager;
-
 namespace calyx {
 
 // Hears the playback manager and its timer while a playback login loads
@@ -15,7 +13,7 @@ namespace calyx {
 // Lives as long as the bridge.
 class PlaybackRelay {
  public:
-  PlaybackRelay(CSDKManager* bridge, Mailbox& mailbox, SessionEvents* events);
+  PlaybackRelay(Mailbox& mailbox, SessionEvents* events);
   void setLogin(quint64 login) { m_login = login; }
 
   RYL::IRyPlaybackEventHandler* lists() { return &m_lists; }
@@ -35,7 +33,6 @@ class PlaybackRelay {
   void ready(SessionEvents::Source source);
   void failed(int code, const std::string& message);
 
-  CSDKManager* const m_bridge;
   Mailbox& m_mailbox;
   SessionEvents* const m_events;
   std::atomic<quint64> m_login{0};

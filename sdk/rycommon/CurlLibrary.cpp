@@ -25,6 +25,13 @@
 #include <cstdarg>
 #include <cstdio>
 
+// The variadic entry points keep curl.h's declarations, whose last named
+// parameter is an enumeration; libcurl's own definitions read their
+// arguments after it in the same way.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 namespace {
 
 const char kLibraryName[] = "libcurl.so.4";

@@ -277,6 +277,10 @@ bool linkMic(const QString &root)
 int main(int argc, char **argv)
 {
     return artkit::run(argc, argv, [](const QString &root) {
-        return praise(root) & evaluation(root) & redPacketPictures(root) & linkMic(root);
+        bool ok = praise(root);
+        ok &= evaluation(root);
+        ok &= redPacketPictures(root);
+        ok &= linkMic(root);
+        return ok;
     });
 }

@@ -54,7 +54,7 @@ struct Session {
   calyx::FrameStore frames;
   Recorder events;
   calyx::SessionRelay session{bridge, mailbox, &events, gate};
-  calyx::PlaybackRelay playback{bridge, mailbox, &events};
+  calyx::PlaybackRelay playback{mailbox, &events};
   calyx::EngineRelay engine{calyx::EngineRelay::Main, bridge, mailbox, gate, frames};
   Session() {
     gate.open();

@@ -211,7 +211,7 @@ TEST(RyManagerTaskPool, HundredThousandPushesFromFourThreadsRunOnceInOrder)
     std::vector<std::vector<int>> seen(producers);
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p) {
-        threads.emplace_back([&pool, &seen, p, perProducer] {
+        threads.emplace_back([&pool, &seen, p] {
             for (int i = 0; i < perProducer; ++i)
                 pool.push([&seen](int, int producer, int value) { seen[static_cast<size_t>(producer)].push_back(value); },
                           p, i);
