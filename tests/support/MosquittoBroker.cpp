@@ -51,8 +51,14 @@ bool MosquittoBroker::launch()
     if (!m_process.start(kBroker, {"-c", config}))
         return false;
     for (int i = 0; i < 100; ++i) {
-        if (portAccepts(m_port))
-            return true;
+        if (portAccepts(m_port)) {
+            // Another program that took the port since it was chosen also
+            // accepts there, and mosquitto then ends at once ("Address already
+            // in use"): the broker is up only if it is still running a moment
+            // later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return m_process.running();
+        }
         if (!m_process.running())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
