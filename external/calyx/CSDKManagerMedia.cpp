@@ -392,8 +392,13 @@ void CSDKManager::GetServerTime() {
   };
   QTimer::singleShot(d->serverTimeTimeoutMs, this, [answer] { answer(QString()); });
   calyx::Mailbox* mailbox = &d->mailbox;
-  getRyHelper()->getServerTime([mailbox, answer](std::string time) {
-    const QString plain = plainTime(time);
-    mailbox->postControl([answer, plain] { answer(plain); });
+  // Asked in turn with the SDK calls before it: the end of a room session
+  // that UnInit started cancels the business requests under way, and would
+  // cancel this one too.
+  d->sdkCalls.post([mailbox, answer] {
+    getRyHelper()->getServerTime([mailbox, answer](std::string time) {
+      const QString plain = plainTime(time);
+      mailbox->postControl([answer, plain] { answer(plain); });
+    });
   });
 }

@@ -124,6 +124,22 @@ TEST_F(BridgeSession, TemporaryGroupInitialisesJoinsAndHandsOverLocalPcm) {
   EXPECT_EQ(pcm.count(), after);
 }
 
+// UnInit ends the room's session off the GUI thread, and that ending cancels
+// the business requests under way: a server time asked right after UnInit
+// is the server's all the same.
+TEST_F(BridgeSession, AServerTimeAskedRightAfterUnInitIsTheServers) {
+  ASSERT_TRUE(login());
+  // The answer takes a while, so that the request is still under way when
+  // the ending of the room's session runs.
+  ASSERT_TRUE(harness().sim().addRoute(
+      delayedRoute(okRoute("/system/time", "{\"time\":1765566000000}"), 1000)));
+  QSignalSpy time(sdk(), &CSDKManager::sigServerTime);
+  sdk()->UnInit();
+  sdk()->GetServerTime();
+  ASSERT_TRUE(waitCount(time, 1));
+  EXPECT_EQ(time.at(0).at(0).toString(), "1765566000000");
+}
+
 TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce) {
   QSignalSpy time(sdk(), &CSDKManager::sigServerTime);
   const auto ask = [&](const char* what) -> QString {
