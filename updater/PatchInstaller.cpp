@@ -22,21 +22,21 @@ const char kUpdater[] = "Updater";
 const char kUpdaterIni[] = "Updater.ini";
 const QString kFailed = QStringLiteral("更新补丁失败,请关闭后重试！");
 
-QByteArray local(const QString &path)
+QByteArray localBytes(const QString &path)
 {
     return QFile::encodeName(path);
 }
 
-bool lexists(const QString &path)
+bool pathExists(const QString &path)
 {
     struct stat st;
-    return ::lstat(local(path).constData(), &st) == 0;
+    return ::lstat(localBytes(path).constData(), &st) == 0;
 }
 
 bool isRealFolder(const QString &path)
 {
     struct stat st;
-    return ::lstat(local(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(localBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void moveToEnd(QStringList &files, const char *name)
@@ -103,11 +103,11 @@ bool PatchInstaller::makeFolders(const QString &relativeFolder, bool journaled)
         relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + part;
         if (isRealFolder(path))
             continue;
-        if (lexists(path))
+        if (pathExists(path))
             return false; // a file or a link stands where a folder goes
         if (journaled && !m_journal.madeFolder(relative))
             return false;
-        if (::mkdir(local(path).constData(), 0755) != 0)
+        if (::mkdir(localBytes(path).constData(), 0755) != 0)
             return false;
         m_changedFolders.insert(QFileInfo(path).path());
     }
@@ -117,19 +117,19 @@ bool PatchInstaller::makeFolders(const QString &relativeFolder, bool journaled)
 bool PatchInstaller::placeBeside(const QString &source, const QString &target)
 {
     const QString beside = target + QStringLiteral(".kwo-new");
-    ::unlink(local(beside).constData());
+    ::unlink(localBytes(beside).constData());
     if (!QFile::copy(source, beside))
         return false;
     // A program stays a program: the file keeps the bits of the one it
     // replaces; a new file has those it was unpacked with.
     struct stat st;
-    if ((::lstat(local(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        || ::stat(local(source).constData(), &st) == 0)
-        ::chmod(local(beside).constData(), st.st_mode & 0777);
+    if ((::lstat(localBytes(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        || ::stat(localBytes(source).constData(), &st) == 0)
+        ::chmod(localBytes(beside).constData(), st.st_mode & 0777);
     // Its bytes are on disk before it takes the target's name, so that a
     // power loss never leaves an empty file in its place.
-    if (!FolderSync::syncFile(beside) || ::rename(local(beside).constData(), local(target).constData()) != 0) {
-        ::unlink(local(beside).constData());
+    if (!FolderSync::syncFile(beside) || ::rename(localBytes(beside).constData(), localBytes(target).constData()) != 0) {
+        ::unlink(localBytes(beside).constData());
         return false;
     }
     m_changedFolders.insert(QFileInfo(target).path());
@@ -139,7 +139,7 @@ bool PatchInstaller::placeBeside(const QString &source, const QString &target)
 bool PatchInstaller::installPatchFile(const QString &source, const QString &patchVersion, QString &failText)
 {
     struct stat st;
-    if (::lstat(local(source).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(localBytes(source).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
     const QStringList parts = source.split(QStringLiteral("/temp/patch_%1/").arg(patchVersion));
     if (parts.size() != 2 || parts.at(1).isEmpty()) {
@@ -163,7 +163,7 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
         return false;
     }
     const bool updater = relative == QLatin1String(kUpdater);
-    const bool exists = lexists(target);
+    const bool exists = pathExists(target);
     // The running updater is replaced by a rename like any other file: the
     // program keeps running from its old copy.
     if (exists && (isRealFolder(target) || (!updater && !m_host.mayReplace(target)))) {
@@ -190,12 +190,12 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
         if (QFileInfo(target).isSymLink()) {
             // The link itself is replaced, never what it points at.
             char text[4096];
-            const ssize_t n = ::readlink(local(target).constData(), text, sizeof text);
+            const ssize_t n = ::readlink(localBytes(target).constData(), text, sizeof text);
             journaled = n > 0 && m_journal.replacedLink(relative, QFile::decodeName(QByteArray(text, int(n))));
         } else {
             const QString backupName = QString::number(++m_backups);
             const QString backup = QString::fromLatin1(InstallJournal::kBackup) + QLatin1Char('/') + backupName;
-            const bool saved = ::link(local(target).constData(), local(backup).constData()) == 0
+            const bool saved = ::link(localBytes(target).constData(), localBytes(backup).constData()) == 0
                 || QFile::copy(target, backup);
             journaled = saved && m_journal.replaced(relative, backupName);
             if (journaled && updater)
@@ -220,7 +220,7 @@ bool PatchInstaller::keepOldUpdater(const QString &target)
                                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     const QString asidePath = m_root + QLatin1Char('/') + aside;
     return m_journal.keptAside(QLatin1String(kUpdater), aside)
-        && (::link(local(target).constData(), local(asidePath).constData()) == 0 || QFile::copy(target, asidePath));
+        && (::link(localBytes(target).constData(), localBytes(asidePath).constData()) == 0 || QFile::copy(target, asidePath));
 }
 
 void PatchInstaller::cleanOldUpdaters()
@@ -245,7 +245,7 @@ void PatchInstaller::restoreShieldFiles()
         const QString relative = file.mid(shieldFolder.size() + 1);
         const QString target = m_root + QLatin1Char('/') + relative;
         // A file that is absent or still in use stays deferred.
-        if (!lexists(target) || isRealFolder(target) || !m_host.mayReplace(target))
+        if (!pathExists(target) || isRealFolder(target) || !m_host.mayReplace(target))
             continue;
         const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2) : QString();
         if (!folder.isEmpty() && !makeFolders(folder, false))

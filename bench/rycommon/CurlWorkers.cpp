@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 namespace {
-size_t discard(char *, size_t size, size_t count, void *)
+size_t discardBody(char *, size_t size, size_t count, void *)
 {
     return size * count;
 }

@@ -21,12 +21,12 @@
 
 namespace {
 
-const int kRadius = 10;
+const int kSitRadius = 10;
 const int kBarHeight = 60;
 // The hints on the light cards over the sky-blue stage (the camera's text,
 // the empty chat's) are a muted dark blue: half-white cannot be read there.
 const char *const kHintColour = "rgba(10, 40, 90, 0.7)";
-const char *const kGradient = "qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 rgba(255, 255, 255, 0.3),"
+const char *const kSitGradient = "qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 rgba(255, 255, 255, 0.3),"
                               "stop:1 rgba(255, 255, 255, 0.15))";
 
 QWidget *styledWidget(QWidget *parent, const char *name, const QString &style)
@@ -43,7 +43,7 @@ KWOOpenGLWidget *makeTile(QWidget *parent, const QSize &size)
 {
     auto *tile = new KWOOpenGLWidget(parent);
     tile->setMouseTracking(true);
-    tile->setRadius(kRadius, true);
+    tile->setRadius(kSitRadius, true);
     tile->setFixedSize(size);
     return tile;
 }
@@ -109,7 +109,7 @@ void CartoonSitRoom::buildCamera()
     m_cameraMask->setFixedSize(337, 250);
     m_cameraStatusFrame = styledWidget(
         m_cameraMask, "videoCameraFrame",
-        QStringLiteral("QWidget#videoCameraFrame{background:%1;border-radius:16px;}").arg(QLatin1String(kGradient)));
+        QStringLiteral("QWidget#videoCameraFrame{background:%1;border-radius:16px;}").arg(QLatin1String(kSitGradient)));
     m_cameraStatusFrame->setFixedSize(337, 250);
     m_cameraStatusFrame->hide();
 
@@ -223,7 +223,7 @@ void CartoonSitRoom::setPlayer(QWidget *courseware, QWidget *camera)
         if (!lay.player)
             continue;
         layPlayer(lay.slot, lay.player, lay.tile);
-        setRoundMask(lay.player, kRadius, true);
+        setRoundMask(lay.player, kSitRadius, true);
     }
 }
 
@@ -260,8 +260,8 @@ void CartoonSitRoom::showStatusFrames(const QString &screenPicture, const QStrin
     m_screenStatusFrame->setStyleSheet(
         QStringLiteral("QWidget#m_videoScreenFrame{background-image: url(%1);background-repeat:no-repeat;"
                        "border-radius:%3;background-position:center center;background-color: %2;}")
-            .arg(screenPicture, QLatin1String(kGradient))
-            .arg(kRadius));
+            .arg(screenPicture, QLatin1String(kSitGradient))
+            .arg(kSitRadius));
     if (!cameraText.isNull())
         m_cameraText->setText(cameraText);
     m_cameraStatusFrame->show();
@@ -338,11 +338,11 @@ void CartoonSitRoom::resizeEvent(QResizeEvent *event)
     // The bar is a child of the screen's back widget: its lower edge is the
     // screen's.
     m_bottomBar->setGeometry(0, screen.height() - kBarHeight, m_screenTile->width(), kBarHeight);
-    setRoundMask(m_cameraStatusFrame, kRadius, true);
+    setRoundMask(m_cameraStatusFrame, kSitRadius, true);
     // Masks follow the players' new sizes, or they would cut them off.
     for (QWidget *player : {m_coursewarePlayer.data(), m_cameraPlayer.data()})
         if (player)
-            setRoundMask(player, kRadius, true);
+            setRoundMask(player, kSitRadius, true);
     QWidget::resizeEvent(event);
     emit signalVideoSizeChanged();
 }

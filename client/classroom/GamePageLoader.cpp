@@ -11,12 +11,12 @@
 
 namespace {
 
-QString prop(const char *name)
+QString loaderProperty(const char *name)
 {
     return qApp->property(name).toString();
 }
 
-QString text(const QJsonObject &exercise, const char *key)
+QString exerciseText(const QJsonObject &exercise, const char *key)
 {
     return exercise.value(QLatin1String(key)).toVariant().toString();
 }
@@ -25,18 +25,18 @@ QString text(const QJsonObject &exercise, const char *key)
 
 QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType)
 {
-    QJsonObject user{{"studentId", prop("ryId")},
-                     {"qvzStudentId", prop("qvzStudentId")},
-                     {"studentName", prop("studentShowName")}};
+    QJsonObject user{{"studentId", loaderProperty("ryId")},
+                     {"qvzStudentId", loaderProperty("qvzStudentId")},
+                     {"studentName", loaderProperty("studentShowName")}};
     QJsonObject page;
     for (const char *name : {"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
                              "roomId", "userLectureId"})
-        page.insert(QLatin1String(name), prop(name));
-    page.insert(QStringLiteral("questionId"), text(exercise, "exciseId"));
-    page.insert(QStringLiteral("source"), text(exercise, "source"));
-    page.insert(QStringLiteral("logId"), text(exercise, "exciseLogId"));
+        page.insert(QLatin1String(name), loaderProperty(name));
+    page.insert(QStringLiteral("questionId"), exerciseText(exercise, "exciseId"));
+    page.insert(QStringLiteral("source"), exerciseText(exercise, "source"));
+    page.insert(QStringLiteral("logId"), exerciseText(exercise, "exciseLogId"));
     page.insert(QStringLiteral("playType"), playType);
-    page.insert(QStringLiteral("courseType"), prop("courseTypeFlag"));
+    page.insert(QStringLiteral("courseType"), loaderProperty("courseTypeFlag"));
     page.insert(QStringLiteral("diamondCount"), qApp->property("lessonGoldNum").toInt());
     return QJsonObject{{"userInfo", user}, {"pageData", page}}.toVariantMap();
 }
@@ -44,7 +44,7 @@ QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType
 bool GamePageLoader::isSchoolPage(const QString &url)
 {
     const QUrl page(url);
-    const QUrl school(prop("exerciseHost"));
+    const QUrl school(loaderProperty("exerciseHost"));
     const QString scheme = page.scheme().toLower();
     if (!page.isValid() || !school.isValid() || page.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -59,9 +59,9 @@ bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, 
 {
     if (!page || !preload)
         return false;
-    const QString folder = preload->getPreloadPath(prop("courseId"), prop("diyLessonId"), text(exercise, "exciseId"));
-    if (folder.isEmpty() && schoolPagesOnly && !isSchoolPage(text(exercise, "onlineUrl"))) {
-        const QUrl refused(text(exercise, "onlineUrl"));
+    const QString folder = preload->getPreloadPath(loaderProperty("courseId"), loaderProperty("diyLessonId"), exerciseText(exercise, "exciseId"));
+    if (folder.isEmpty() && schoolPagesOnly && !isSchoolPage(exerciseText(exercise, "onlineUrl"))) {
+        const QUrl refused(exerciseText(exercise, "onlineUrl"));
         qWarning() << "GamePageLoader::open: not a page of the school, not opened:"
                    << refused.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
                           .toString()
@@ -70,7 +70,7 @@ bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, 
     }
     page->setParaData(parameters(exercise, playType));
     if (folder.isEmpty()) {
-        page->setUrl(text(exercise, "onlineUrl"));
+        page->setUrl(exerciseText(exercise, "onlineUrl"));
     } else {
         page->setUrl(folder + QStringLiteral("/index.html"));
         page->setPreloadDir(QStringLiteral("http"), folder, QStringLiteral("gamePreload"));

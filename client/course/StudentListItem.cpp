@@ -15,7 +15,7 @@
 
 namespace {
 
-QString customFontFamily()
+QString itemFontFamily()
 {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral("./kwostudentCustom.TTF"));
     if (id < 0)
@@ -39,7 +39,7 @@ StudentListItem::StudentListItem(QWidget *parent)
     m_photo->setStyleSheet(QStringLiteral("AHighDefinitionIcon{background:transparent;}"));
     m_photo->setIconInfo(QStringLiteral(":/images/defaultPhoto.png"), m_photo->size(), 8);
 
-    const QString family = customFontFamily();
+    const QString family = itemFontFamily();
     m_studentNameLabel = new QLabel(this);
     m_studentNameLabel->setTextFormat(Qt::PlainText);
     m_studentNameLabel->setFixedSize(200, 22);

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString text(const QJsonObject &object, const char *key)
+QString jsonText(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toVariant().toString();
 }
@@ -112,7 +112,7 @@ StudentSelectListWidget::StudentSelectListWidget(QWidget *parent)
 
 QString StudentSelectListWidget::photoKeyOf(const QJsonObject &student)
 {
-    return kwo::FileNameSanitizer::component(text(student, "id") + text(student, "studentName"),
+    return kwo::FileNameSanitizer::component(jsonText(student, "id") + jsonText(student, "studentName"),
                                              kwo::FileNameSanitizer::ReplaceDots);
 }
 
@@ -129,8 +129,8 @@ void StudentSelectListWidget::setStudents(const QJsonArray &students)
             emit selectedStuData(student);
             close();
         });
-        item->setStudentName(text(student, "truthName"));
-        item->setStudentProfile(text(student, "institutionName"));
+        item->setStudentName(jsonText(student, "truthName"));
+        item->setStudentProfile(jsonText(student, "institutionName"));
         item->setPhotoKey(photoKeyOf(student));
         m_list->addWidget(item);
     }

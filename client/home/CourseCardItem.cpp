@@ -30,7 +30,7 @@ QString customFontFamily()
     return AUIHelper::loadFontFamilyFromFiles(QStringLiteral("./kwostudentCustom.TTF"));
 }
 
-QString compactJson(const QJsonObject &object)
+QString compactCardJson(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -331,7 +331,7 @@ void CourseCardItem::updateLessonInfo(const QJsonObject &lesson)
         qDebug() << QStringLiteral("userCourseStatus = %1 nextLesson empty:%2 courseId = %3 nextLesson = %4")
                         .arg(m_status)
                         .arg(lesson.isEmpty())
-                        .arg(m_courseId, compactJson(lesson));
+                        .arg(m_courseId, compactCardJson(lesson));
         m_lessonArea->setCurrentIndex(BlankPage);
         return;
     }
@@ -379,7 +379,7 @@ void CourseCardItem::updateLessonLiveStatus(int live)
         updateLessonInfo(m_nextLesson);
         return;
     }
-    qDebug() << QStringLiteral("nextLesson = %1 lessonLiveStatus = %2").arg(compactJson(m_nextLesson)).arg(live);
+    qDebug() << QStringLiteral("nextLesson = %1 lessonLiveStatus = %2").arg(compactCardJson(m_nextLesson)).arg(live);
 }
 
 bool CourseCardItem::isNextLesson(const QString &diyLessonId) const
@@ -394,7 +394,7 @@ void CourseCardItem::slotCardClicked()
     value.insert(QStringLiteral("ryid"), qApp->property("ryId").toString());
     value.insert(QStringLiteral("courseId"), m_courseId);
     qApp->setProperty("courseId", m_courseId);
-    emit sglAddDot(QStringLiteral("KWOZXJSDZXZB_56"), compactJson(value));
+    emit sglAddDot(QStringLiteral("KWOZXJSDZXZB_56"), compactCardJson(value));
     emit sglCourseID(m_courseId);
 }
 
@@ -419,5 +419,5 @@ void CourseCardItem::onLiveBtnClicked()
         emit requestForLiving(m_nextLesson);
         return;
     }
-    qDebug() << QStringLiteral("nextLesson = %1 signCloseTime = %2").arg(compactJson(m_nextLesson)).arg(m_signCloseTime);
+    qDebug() << QStringLiteral("nextLesson = %1 signCloseTime = %2").arg(compactCardJson(m_nextLesson)).arg(m_signCloseTime);
 }

@@ -11,7 +11,7 @@ const char *const ARedPacketDataController::GoldStatusPath = "tav/learning/stude
 
 namespace {
 
-QString appText(const char *name)
+QString packetText(const char *name)
 {
     return qApp->property(name).toString();
 }
@@ -33,14 +33,14 @@ void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
     if (!m_link.httpOperator())
         return;
     QJsonObject body = InteractParameters::lessonFields();
-    const QJsonObject own{{"studentId", appText("ryId")},
-                          {"roomId", appText("packetRoomId")},
+    const QJsonObject own{{"studentId", packetText("ryId")},
+                          {"roomId", packetText("packetRoomId")},
                           {"interactType", 3},
                           {"playType", playType},
                           {"redEnvelopeClickCount", clickCount},
-                          {"qvzStudentId", appText("qvzStudentId")},
-                          {"logId", appText("packetInteractLogId")},
-                          {"userLectureId", appText("userLectureId")}};
+                          {"qvzStudentId", packetText("qvzStudentId")},
+                          {"logId", packetText("packetInteractLogId")},
+                          {"userLectureId", packetText("userLectureId")}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     m_answerOutstanding = true;
@@ -51,9 +51,9 @@ void ARedPacketDataController::interactGoldStatus()
 {
     if (!m_link.httpOperator())
         return;
-    const QJsonObject body{{"qvzStudentId", appText("qvzStudentId")},
-                           {"logId", appText("packetInteractLogId")},
-                           {"ryId", appText("ryId")}};
+    const QJsonObject body{{"qvzStudentId", packetText("qvzStudentId")},
+                           {"logId", packetText("packetInteractLogId")},
+                           {"ryId", packetText("ryId")}};
     m_link.post(body, QString::fromLatin1(GoldStatusPath));
 }
 

@@ -49,7 +49,7 @@ QLabel *statusLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QString prop(const char *name)
+QString markupProperty(const char *name)
 {
     return qApp->property(name).toString();
 }
@@ -323,8 +323,8 @@ QString AInteractiveMarkupWidget::markPicturePath(const QString &relativeTimePoi
     const QStringList folders = QDir::searchPaths(QStringLiteral("pictureDir"));
     if (folders.isEmpty() || folders.first().isEmpty())
         return QString();
-    const QString name = kwo::FileNameSanitizer::component(prop("courseId") + prop("lessonId") +
-                                                           prop("qvzStudentId") + relativeTimePoint);
+    const QString name = kwo::FileNameSanitizer::component(markupProperty("courseId") + markupProperty("lessonId") +
+                                                           markupProperty("qvzStudentId") + relativeTimePoint);
     return folders.first() + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 

@@ -39,7 +39,7 @@ constexpr int MaxChatEntries = 200;
 // The marker list's page that lists the entries.
 constexpr int MarkupListPage = 1;
 
-QString appString(const char *name)
+QString messageProperty(const char *name)
 {
     return qApp->property(name).toString();
 }
@@ -188,9 +188,9 @@ void ReplayRoom::onVoteStart(QJsonValue data)
     qInfo() << "OnVoteStart:" << data;
     const QJsonObject vote = data.toObject();
     const QString interactLogId = vote.value(QStringLiteral("interactLogId")).toVariant().toString();
-    const QJsonObject dot{{"courseId", appString("courseId")},
-                          {"diyLessonId", appString("diyLessonId")},
-                          {"ryid", appString("ryId")},
+    const QJsonObject dot{{"courseId", messageProperty("courseId")},
+                          {"diyLessonId", messageProperty("diyLessonId")},
+                          {"ryid", messageProperty("ryId")},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_82"), dotText(dot, QJsonDocument::Compact));
     if (vote.value(QStringLiteral("templateCode")).toVariant().toString().isEmpty()) {
@@ -279,9 +279,9 @@ void ReplayRoom::OnRedPacket(QJsonValue data)
     card->move(0, 0);
     card->queryGoldStatus();
 
-    const QJsonObject dot{{"courseId", appString("courseId")},
-                          {"diyLessonId", appString("diyLessonId")},
-                          {"ryId", appString("ryId")},
+    const QJsonObject dot{{"courseId", messageProperty("courseId")},
+                          {"diyLessonId", messageProperty("diyLessonId")},
+                          {"ryId", messageProperty("ryId")},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_84"), dotText(dot, QJsonDocument::Indented));
 }
@@ -327,18 +327,18 @@ void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)
 
 void ReplayRoom::slotShowInteractWidget()
 {
-    const QJsonObject dot{{"courseId", appString("courseId")},
-                          {"diyLessonId", appString("diyLessonId")},
-                          {"qvzStudentId", appString("qvzStudentId")}};
+    const QJsonObject dot{{"courseId", messageProperty("courseId")},
+                          {"diyLessonId", messageProperty("diyLessonId")},
+                          {"qvzStudentId", messageProperty("qvzStudentId")}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_114"), dotText(dot, QJsonDocument::Compact));
     showMarkupList(false);
 }
 
 void ReplayRoom::slotShowMarkWidget()
 {
-    const QJsonObject dot{{"courseId", appString("courseId")},
-                          {"diyLessonId", appString("diyLessonId")},
-                          {"qvzStudentId", appString("qvzStudentId")}};
+    const QJsonObject dot{{"courseId", messageProperty("courseId")},
+                          {"diyLessonId", messageProperty("diyLessonId")},
+                          {"qvzStudentId", messageProperty("qvzStudentId")}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_115"), dotText(dot, QJsonDocument::Compact));
     showMarkupList(true);
 }

@@ -35,7 +35,7 @@ QString text(const QJsonObject &object, const char *key)
 }
 
 // A value the server may send as a number or as text, in decimal.
-QString idText(const QJsonObject &object, const char *key)
+QString sessionIdText(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isDouble())
@@ -111,9 +111,9 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
     qApp->setProperty("institutionId", institution24 ? 24 : -1);
 
     const QString truthName = text(studentInfo, "truthName");
-    const QString userId = idText(studentInfo, "userId");
-    const QString studentId = idText(studentInfo, "id");
-    const QString institutionName = idText(studentInfo, "institutionName");
+    const QString userId = sessionIdText(studentInfo, "userId");
+    const QString studentId = sessionIdText(studentInfo, "id");
+    const QString institutionName = sessionIdText(studentInfo, "institutionName");
     const QString photoKey = StudentSelectListWidget::photoKeyOf(studentInfo);
 
     m_titleWidget->setUserName(truthName);

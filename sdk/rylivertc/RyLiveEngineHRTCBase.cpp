@@ -14,11 +14,6 @@ namespace RYL {
 
 namespace {
 
-RyLiveSdkHolderHRTC &holder()
-{
-    return RyLiveSdkHolderHRTC::getInstance();
-}
-
 int reportedState(int state)
 {
     return state == 1 ? 1 : state == 0 ? 0 : 2;
@@ -62,10 +57,10 @@ void RyLiveEngineHRTCBase::setupRemoteVideoView(const char *userId, HWND window)
     r.add("remoteUserId", user);
     W(r);
     setRemoteView(user, window);
-    if (holder().remoteSelefRender) {
-        holder().remoteSelefRender = false;
-        holder().remoteSubSelefRender = false;
-        holder().setVideoSelfRender();
+    if (hrtcHolder().remoteSelefRender) {
+        hrtcHolder().remoteSelefRender = false;
+        hrtcHolder().remoteSubSelefRender = false;
+        hrtcHolder().setVideoSelfRender();
     }
 }
 
@@ -76,9 +71,9 @@ void RyLiveEngineHRTCBase::setupRemoteSubStreamView(const char *userId, HWND win
     r.add("remoteUserId", user).add("windowId", window != nullptr);
     W(r);
     setSubStreamView(user, window);
-    if (holder().remoteSubSelefRender) {
-        holder().remoteSubSelefRender = false;
-        holder().setVideoSelfRender();
+    if (hrtcHolder().remoteSubSelefRender) {
+        hrtcHolder().remoteSubSelefRender = false;
+        hrtcHolder().setVideoSelfRender();
     }
 }
 
@@ -95,10 +90,10 @@ int RyLiveEngineHRTCBase::setRemoteVideoRenderCallback(const char *userId, int p
     }
     if (!acceptRender(r, pixelFormat, bufferType, callback))
         return 0;
-    if (!holder().remoteSelefRender) {
-        holder().remoteSelefRender = true;
-        holder().remoteSubSelefRender = true;
-        holder().setVideoSelfRender();
+    if (!hrtcHolder().remoteSelefRender) {
+        hrtcHolder().remoteSelefRender = true;
+        hrtcHolder().remoteSubSelefRender = true;
+        hrtcHolder().setVideoSelfRender();
     }
     callbacks().setRender(user, callback);
     return 0;
@@ -127,7 +122,7 @@ void RyLiveEngineHRTCBase::doStartView(const std::string &userId)
     const uintptr_t window = reinterpret_cast<uintptr_t>(view);
     // A sub-engine draws through the render events only while remote views
     // are set to be drawn by the caller.
-    const bool drawn = hasRender(userId) && (!m_sub || holder().remoteSelefRender);
+    const bool drawn = hasRender(userId) && (!m_sub || hrtcHolder().remoteSelefRender);
     const std::string id = vendorId(userId);
     int result = -1;
     if (haveWindow) {
@@ -156,7 +151,7 @@ void RyLiveEngineHRTCBase::doStartSubView(const std::string &userId)
     if (state == m_remoteViewState.end() || !state->second.sub || !target)
         return;
     const uintptr_t window = reinterpret_cast<uintptr_t>(subStreamView(userId));
-    const bool drawn = hasRender(userId) && (!m_sub || holder().remoteSelefRender);
+    const bool drawn = hasRender(userId) && (!m_sub || hrtcHolder().remoteSelefRender);
     const std::string id = vendorId(userId);
     int result = -1;
     if (window != 0) {

@@ -13,15 +13,6 @@
 
 namespace RYL {
 
-namespace {
-
-RyLiveSdkHolderHRTC &holder()
-{
-    return RyLiveSdkHolderHRTC::getInstance();
-}
-
-} // namespace
-
 void RyLiveEngineHRTCImpl::onWarning(int code, const char *message)
 {
     RyLogParams r = record("error");
@@ -100,15 +91,15 @@ void RyLiveEngineHRTCImpl::onRemoteUserOnline(const char *, const char *userId)
     if (uid == localUserId()) {
         if (!h)
             return;
-        if (auto *engine = holder().engine())
-            engine->enableSystemAudioLoopback(holder().loopbackOn);
+        if (auto *engine = hrtcHolder().engine())
+            engine->enableSystemAudioLoopback(hrtcHolder().loopbackOn);
         h->onLocalVideoStateChanged(1, 0);
         h->onLocalAudioStateChanged(1);
         return;
     }
     if (h)
         h->onUserJoined(uid.c_str(), 0);
-    if (auto *engine = holder().engine())
+    if (auto *engine = hrtcHolder().engine())
         engine->muteRemoteAudio(vendor.c_str(), false);
 }
 
@@ -153,7 +144,7 @@ void RyLiveEngineHRTCImpl::onDeviceStateChanged(const char *deviceId, int type, 
         return;
     if (state == 0) {
         if (m_deviceChange.countNamedDevices(2) == 1)
-            if (auto *engine = holder().engine())
+            if (auto *engine = hrtcHolder().engine())
                 if (auto *video = engine->getVideoDeviceManager())
                     video->selectVideoDevice(deviceId);
     } else if (state == 1 || state == 2) {
@@ -179,12 +170,12 @@ void RyLiveEngineHRTCImpl::onUserRoleChanged(const char *, int oldRole, int newR
         if (newRole == 0 && vendor) {
             vendor->muteLocalAudio(m_localAudioMuted);
             vendor->muteLocalVideo(m_localVideoMuted);
-            if (auto *engine = holder().engine())
-                engine->enableSystemAudioLoopback(holder().loopbackOn);
+            if (auto *engine = hrtcHolder().engine())
+                engine->enableSystemAudioLoopback(hrtcHolder().loopbackOn);
         }
-        if (auto *engine = holder().engine())
-            if (holder().previewOn)
-                engine->startLocalView(holder().localIsSelfRender ? 1 : holder().localWindow.load(), 1);
+        if (auto *engine = hrtcHolder().engine())
+            if (hrtcHolder().previewOn)
+                engine->startLocalView(hrtcHolder().localIsSelfRender ? 1 : hrtcHolder().localWindow.load(), 1);
         h->onRoleChanged(oldRole != 0 ? 2 : 1, newRole != 0 ? 2 : 1);
     }
     confirm();
@@ -257,8 +248,8 @@ void RyLiveEngineHRTCImpl::onRenderFrame(const char *roomId, int isRemote, const
     const std::string room = text(roomId);
     const std::string vendor = text(userId);
     if (isRemote && room != channelId()) {
-        std::lock_guard<std::mutex> lock(holder().roomObserversMutex());
-        if (auto *observer = holder().roomObserver(room)) {
+        std::lock_guard<std::mutex> lock(hrtcHolder().roomObserversMutex());
+        if (auto *observer = hrtcHolder().roomObserver(room)) {
             RyLiveVideoFrame out;
             toLiveVideoFrame(*frame, &out, aux);
             observer->onRenderFrame(vendor.c_str(), &out);

@@ -7,15 +7,6 @@
 
 namespace RYL {
 
-namespace {
-
-RyLiveSdkHolderHRTC &holder()
-{
-    return RyLiveSdkHolderHRTC::getInstance();
-}
-
-} // namespace
-
 RyLiveEngineHRTCImpl::RyLiveEngineHRTCImpl()
     : RyLiveEngineHRTCBase(false)
     , m_sourceList(std::make_unique<RyScreenCaptureSourceListHRTC>())
@@ -40,7 +31,7 @@ int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
     if (context.eventHandler)
         setHandler(context.eventHandler);
     setInitRecord(context);
-    auto *vendor = holder().getVendorEngine();
+    auto *vendor = hrtcHolder().getVendorEngine();
     m_hwEngine = vendor;
     int result = -1;
     if (vendor) {
@@ -94,7 +85,7 @@ void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
     param.signature = context.userSig.c_str();
     param.ctime = ctime;
     int result = -1;
-    if (auto *vendor = holder().getVendorEngine()) {
+    if (auto *vendor = hrtcHolder().getVendorEngine()) {
         vendor->prepareJoinA();
         vendor->prepareJoinB();
         vendor->setJoinOption(1);
@@ -118,7 +109,7 @@ void RyLiveEngineHRTCImpl::leave()
     RyLogParams r = record("leave");
     W(r);
     endPreview();
-    auto *vendor = holder().getVendorEngine();
+    auto *vendor = hrtcHolder().getVendorEngine();
     r.add("ret", vendor ? vendor->leaveRoom() : -1);
     W(r);
 }
@@ -129,7 +120,7 @@ void RyLiveEngineHRTCImpl::setRole(int role)
     if (!askRole(role, v))
         return;
     const uint64_t seen = confirmations();
-    auto *vendor = holder().getVendorEngine();
+    auto *vendor = hrtcHolder().getVendorEngine();
     if (role == 1) {
         m_localAudioMuted = false;
         m_localVideoMuted = false;
@@ -138,7 +129,7 @@ void RyLiveEngineHRTCImpl::setRole(int role)
             vendor->muteLocalAudio(false);
         }
     }
-    if (vendor && holder().previewOn)
+    if (vendor && hrtcHolder().previewOn)
         vendor->startLocalView(0, 1);
     if (vendor)
         vendor->setUserRole(v);
@@ -204,7 +195,7 @@ int RyLiveEngineHRTCImpl::release()
     }
     // The vendor's release ends its events and frames; the callbacks are
     // forgotten after it, so none is called once release has returned.
-    holder().releaseVendor();
+    hrtcHolder().releaseVendor();
     // No confirmation follows a release: a role change or a share waiting
     // for one ends now.
     confirm();

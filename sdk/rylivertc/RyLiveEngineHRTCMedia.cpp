@@ -17,11 +17,6 @@ namespace RYL {
 
 namespace {
 
-RyLiveSdkHolderHRTC &holder()
-{
-    return RyLiveSdkHolderHRTC::getInstance();
-}
-
 // The small stream one level down, for a small stream as large as the main one.
 void stepDown(huawei::rtc::HRTCVideoEncoderConfig &c)
 {
@@ -70,7 +65,7 @@ void RyLiveEngineHRTCImpl::applyVideoEncoderParam(int key, bool enable, const Ry
         for (const auto &entry : m_videoEncoderParams)
             entries.push_back(entry.second);
     }
-    auto *vendor = holder().getVendorEngine();
+    auto *vendor = hrtcHolder().getVendorEngine();
     if (!vendor)
         return;
     const int r = vendor->setVideoEncoderConfigs(4096, entries.data(), static_cast<int>(entries.size()));
@@ -96,7 +91,7 @@ void RyLiveEngineHRTCImpl::setAudioEncoderConfiguration(const RyLiveAudioEncoder
     RyLogParams r = record("setAudioEncoderConfiguration");
     r.add("bitrate", config.bitrate).add("volume", config.volume);
     W(r);
-    if (auto *vendor = holder().getVendorEngine())
+    if (auto *vendor = hrtcHolder().getVendorEngine())
         if (auto *audio = vendor->getAudioDeviceManager())
             audio->setRecordingVolume(config.volume);
 }
@@ -106,9 +101,9 @@ void RyLiveEngineHRTCImpl::setupLocalVideoHwnd(HWND window)
     RyLogParams r = record("HsetupLocalVideoHwnd");
     r.add("windowId", window != nullptr);
     W(r);
-    holder().localWindow = reinterpret_cast<uintptr_t>(window);
-    holder().localIsSelfRender = false;
-    holder().localSubIsSelfRender = false;
+    hrtcHolder().localWindow = reinterpret_cast<uintptr_t>(window);
+    hrtcHolder().localIsSelfRender = false;
+    hrtcHolder().localSubIsSelfRender = false;
 }
 
 int RyLiveEngineHRTCImpl::setLocalVideoRenderCallback(int pixelFormat, int bufferType,
@@ -120,10 +115,10 @@ int RyLiveEngineHRTCImpl::setLocalVideoRenderCallback(int pixelFormat, int buffe
         callbacks().setRender("", nullptr);
         return 0;
     }
-    if (!holder().localIsSelfRender) {
-        holder().localIsSelfRender = true;
-        holder().localSubIsSelfRender = true;
-        holder().setVideoSelfRender();
+    if (!hrtcHolder().localIsSelfRender) {
+        hrtcHolder().localIsSelfRender = true;
+        hrtcHolder().localSubIsSelfRender = true;
+        hrtcHolder().setVideoSelfRender();
     }
     if (acceptRender(r, pixelFormat, bufferType, callback))
         callbacks().setRender("", callback);
@@ -141,27 +136,27 @@ void RyLiveEngineHRTCImpl::startPreview()
         m_deviceChange.setAudioCaptureVolume(static_cast<int>(manager->getRecordingDeviceVolume()));
         m_deviceChange.SetPlaybackDeviceVolume(static_cast<int>(manager->getPlaybackDeviceVolume()));
     }
-    holder().previewOn = true;
-    auto *vendor = holder().engine();
+    hrtcHolder().previewOn = true;
+    auto *vendor = hrtcHolder().engine();
     if (vendor) {
         vendor->enableLocalVideo(true);
-        if (holder().previewOn)
-            vendor->startLocalView(holder().localIsSelfRender ? 1 : holder().localWindow.load(), 1);
+        if (hrtcHolder().previewOn)
+            vendor->startLocalView(hrtcHolder().localIsSelfRender ? 1 : hrtcHolder().localWindow.load(), 1);
     }
-    if (auto *created = holder().getVendorEngine())
+    if (auto *created = hrtcHolder().getVendorEngine())
         created->previewStep();
     if (auto *h = handler())
         h->onLocalVideoStateChanged(1, 0);
-    r.add("renderE", holder().localIsSelfRender.load());
+    r.add("renderE", hrtcHolder().localIsSelfRender.load());
     W(r);
 }
 
 void RyLiveEngineHRTCImpl::endPreview()
 {
-    auto *vendor = holder().engine();
-    if (vendor && holder().previewOn)
+    auto *vendor = hrtcHolder().engine();
+    if (vendor && hrtcHolder().previewOn)
         vendor->startLocalView(0, 1);
-    holder().previewOn = false;
+    hrtcHolder().previewOn = false;
     if (vendor)
         vendor->enableLocalVideo(false);
 }
@@ -223,16 +218,16 @@ void RyLiveEngineHRTCImpl::setSubVideoMixVolume(int volume)
 void RyLiveEngineHRTCImpl::startSystemAudioLoopback(const char *)
 {
     W(record("startSystemAudioLoopback"));
-    holder().loopbackOn = true;
-    if (auto *vendor = holder().engine())
+    hrtcHolder().loopbackOn = true;
+    if (auto *vendor = hrtcHolder().engine())
         vendor->enableSystemAudioLoopback(true);
 }
 
 void RyLiveEngineHRTCImpl::stopSystemAudioLoopback()
 {
     W(record("stopSystemAudioLoopback"));
-    holder().loopbackOn = false;
-    if (auto *vendor = holder().engine())
+    hrtcHolder().loopbackOn = false;
+    if (auto *vendor = hrtcHolder().engine())
         vendor->enableSystemAudioLoopback(false);
 }
 
@@ -245,7 +240,7 @@ void RyLiveEngineHRTCImpl::setSystemAudioLoopbackVolume(int volume)
 
 void RyLiveEngineHRTCImpl::setWaterMark(const RyLiveWaterMark &mark)
 {
-    auto *vendor = holder().getVendorEngine();
+    auto *vendor = hrtcHolder().getVendorEngine();
     if (!vendor)
         return;
     if (!hasRender(""))
@@ -270,14 +265,14 @@ void RyLiveEngineHRTCImpl::setWaterMark(const RyLiveWaterMark &mark)
 void RyLiveEngineHRTCImpl::muteRemoteAllAudioStream(bool mute)
 {
     W(record("muteRemoteAllAudioStream"));
-    if (auto *vendor = holder().getVendorEngine())
+    if (auto *vendor = hrtcHolder().getVendorEngine())
         vendor->muteAllRemoteAudio(mute);
 }
 
 void RyLiveEngineHRTCImpl::muteRemoteAllVideoStream(bool mute)
 {
     W(record("muteRemoteAllVideoStream"));
-    if (auto *vendor = holder().getVendorEngine())
+    if (auto *vendor = hrtcHolder().getVendorEngine())
         vendor->muteAllRemoteVideo(mute);
 }
 
@@ -297,7 +292,7 @@ void RyLiveEngineHRTCImpl::applyMirror(const char *event, bool mirror, int (huaw
     RyLogParams r = record(event);
     r.add("mirror", mirror).add("mirrorType", type);
     W(r);
-    if (auto *vendor = holder().getVendorEngine())
+    if (auto *vendor = hrtcHolder().getVendorEngine())
         (vendor->*set)(type);
 }
 
@@ -313,7 +308,7 @@ void RyLiveEngineHRTCImpl::setAudioCaptureVolume(int volume)
 
 int RyLiveEngineHRTCImpl::setAudioFrameCallback(IRyLiveAudioFrameCallback *callback)
 {
-    if (!holder().getVendorEngine())
+    if (!hrtcHolder().getVendorEngine())
         return -1;
     callbacks().setAudio(callback);
     return 0;

@@ -80,4 +80,10 @@ private:
     std::map<std::string, RyLiveVideoStreamObserver *> m_roomObservers;
 };
 
+// The holder as the HRTC engines' sources reach it.
+inline RyLiveSdkHolderHRTC &hrtcHolder()
+{
+    return RyLiveSdkHolderHRTC::getInstance();
+}
+
 } // namespace RYL

@@ -11,15 +11,6 @@
 
 namespace RYL {
 
-namespace {
-
-RyLiveSdkHolderHRTC &holder()
-{
-    return RyLiveSdkHolderHRTC::getInstance();
-}
-
-} // namespace
-
 using huawei::rtc::IHRTCConnection;
 
 void RyLiveSubEngineHRTCImpl::onConnectionError(IHRTCConnection *, int code, const char *message)
@@ -47,7 +38,7 @@ void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *)
     W(r);
     if (auto *h = handler())
         h->onJoin(0);
-    holder().addRoomObserver(channelId(), this);
+    hrtcHolder().addRoomObserver(channelId(), this);
 }
 
 void RyLiveSubEngineHRTCImpl::onJoinRoomFailure(IHRTCConnection *, int code)
@@ -69,7 +60,7 @@ void RyLiveSubEngineHRTCImpl::onLeaveRoom(IHRTCConnection *)
     W(record("onLeave"));
     const std::string left = channelId();
     // The room left stops reaching this engine before the next join starts.
-    holder().removeRoomObserver(left, this);
+    hrtcHolder().removeRoomObserver(left, this);
     int refused = 0;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -101,11 +92,11 @@ void RyLiveSubEngineHRTCImpl::onUserRoleChanged(IHRTCConnection *, int oldRole, 
     if (auto *h = handler()) {
         m_role = newRole;
         if (newRole == 0) {
-            if (auto *vendor = holder().engine()) {
+            if (auto *vendor = hrtcHolder().engine()) {
                 vendor->muteLocalAudio(m_localAudioMuted);
                 vendor->muteLocalVideo(m_localVideoMuted);
-                if (holder().previewOn)
-                    vendor->startLocalView(holder().localIsSelfRender ? 1 : holder().localWindow.load(), 1);
+                if (hrtcHolder().previewOn)
+                    vendor->startLocalView(hrtcHolder().localIsSelfRender ? 1 : hrtcHolder().localWindow.load(), 1);
             }
         }
         h->onRoleChanged(oldRole != 0 ? 2 : 1, newRole != 0 ? 2 : 1);

@@ -8,15 +8,6 @@
 
 namespace RYL {
 
-namespace {
-
-RyLiveSdkHolderHRTC &holder()
-{
-    return RyLiveSdkHolderHRTC::getInstance();
-}
-
-} // namespace
-
 RyLiveSubEngineHRTCImpl::RyLiveSubEngineHRTCImpl()
     : RyLiveEngineHRTCBase(true)
 {
@@ -31,13 +22,13 @@ RyLiveSubEngineHRTCImpl::~RyLiveSubEngineHRTCImpl()
     }
     for (const auto &relay : relays)
         relay->detach();
-    holder().forgetObserver(this);
+    hrtcHolder().forgetObserver(this);
 }
 
 huawei::rtc::IHRTCConnection *RyLiveSubEngineHRTCImpl::connection() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_connection && m_connectionGeneration == holder().generation() && holder().engine())
+    if (m_connection && m_connectionGeneration == hrtcHolder().generation() && hrtcHolder().engine())
         return m_connection;
     return nullptr;
 }
@@ -112,14 +103,14 @@ void RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
     param.userName = context.userId.c_str();
     param.signature = context.userSig.c_str();
     param.ctime = ctime;
-    auto *vendor = holder().getVendorEngine();
+    auto *vendor = hrtcHolder().getVendorEngine();
     huawei::rtc::IHRTCConnection *conn = nullptr;
     {
         // Connections of an SDK engine since released are gone.
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_connectionGeneration != holder().generation()) {
+        if (m_connectionGeneration != hrtcHolder().generation()) {
             m_connections.clear();
-            m_connectionGeneration = holder().generation();
+            m_connectionGeneration = hrtcHolder().generation();
         }
         auto it = m_connections.find(context.roomId);
         if (it != m_connections.end())
@@ -130,7 +121,7 @@ void RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
         auto relay = std::make_shared<RyHrtcConnectionRelay>(this);
         conn = vendor->createConnection(context.roomId.c_str(), relay.get());
         if (conn) {
-            holder().keepConnectionHandler(relay);
+            hrtcHolder().keepConnectionHandler(relay);
             std::lock_guard<std::mutex> lock(m_lock);
             m_connections[context.roomId] = conn;
             m_connection = conn;
@@ -169,8 +160,8 @@ void RyLiveSubEngineHRTCImpl::setRole(int role)
     auto *conn = connection();
     if (!conn)
         return;
-    if (auto *vendor = holder().engine())
-        if (holder().previewOn)
+    if (auto *vendor = hrtcHolder().engine())
+        if (hrtcHolder().previewOn)
             vendor->startLocalView(0, 1);
     const uint64_t seen = confirmations();
     conn->setUserRole(v);
@@ -229,11 +220,11 @@ void RyLiveSubEngineHRTCImpl::unpublish()
 
 void RyLiveSubEngineHRTCImpl::muteLocalVideoStream(bool mute)
 {
-    muteLocal(true, mute, holder().getVendorEngine());
+    muteLocal(true, mute, hrtcHolder().getVendorEngine());
 }
 void RyLiveSubEngineHRTCImpl::muteLocalAudioStream(bool mute)
 {
-    muteLocal(false, mute, holder().getVendorEngine());
+    muteLocal(false, mute, hrtcHolder().getVendorEngine());
 }
 void RyLiveSubEngineHRTCImpl::muteRemoteAllAudioStream(bool)
 {

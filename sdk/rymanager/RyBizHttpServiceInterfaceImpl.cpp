@@ -29,7 +29,7 @@ constexpr size_t kMaxPinnedClients = 8;
 constexpr const char *kMod = "http";
 constexpr const char *kNoClient = "no http client";
 // Largest API reply read (after decoding); a larger one is a failed request.
-constexpr size_t kReplyLimit = 4u * 1024u * 1024u;
+constexpr size_t kBizReplyLimit = 4u * 1024u * 1024u;
 // Largest part of a reply body written to the log.
 constexpr size_t kLoggedBodyLimit = 2048;
 
@@ -139,7 +139,7 @@ void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBi
         deliver(callback, envelope);
         return;
     }
-    request.setMaxResponseBytes(kReplyLimit);
+    request.setMaxResponseBytes(kBizReplyLimit);
     std::vector<std::string> addresses;
     const bool have = m_resolver.getIps(addresses);
     if (addresses.size() > kMaxAddresses)

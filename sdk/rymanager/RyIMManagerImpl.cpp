@@ -31,7 +31,7 @@ constexpr int32_t kUserMuteType = 2020102;
 constexpr int32_t kTextType = 2020201;
 const std::vector<int32_t> kIMTypes = {kRoomMuteType, kUserMuteType, kTextType, 2020202};
 
-RyLogParams record(const char *ev)
+RyLogParams imRecord(const char *ev)
 {
     RyLogParams params;
     params.add("MOD", "imMgr").add("EV", ev);
@@ -58,7 +58,7 @@ std::string buildTextBody(const RyIMMessage &record)
 
 RyLogParams muteRecord(bool mute, const RyIMMuteState &state)
 {
-    return record("onMute")
+    return imRecord("onMute")
         .add("mute", mute)
         .add("selfMute", state.selfMute)
         .add("roomMute", state.roomMute)
@@ -69,12 +69,12 @@ RyLogParams muteRecord(bool mute, const RyIMMuteState &state)
 
 RyIMManagerImpl::RyIMManagerImpl()
 {
-    writeLog(record("create"));
+    writeLog(imRecord("create"));
 }
 
 RyIMManagerImpl::~RyIMManagerImpl()
 {
-    writeLog(record("destroy"));
+    writeLog(imRecord("destroy"));
     if (IRySignalManager *manager = signal())
         for (int32_t type : kIMTypes)
             manager->unregisterMessageHandler(type, this);
@@ -105,22 +105,22 @@ IRySignalManager *RyIMManagerImpl::signal()
 
 int32_t RyIMManagerImpl::init()
 {
-    writeLog(record("init"));
+    writeLog(imRecord("init"));
     registerMessageTypes(signal(), this, kIMTypes);
     walkHandlers(eventLock, eventHandlers, [](IRyIMEventHandler *handler) { handler->onInitialized(); });
-    writeLog(record("init").add("stage", "end"));
+    writeLog(imRecord("init").add("stage", "end"));
     return 0;
 }
 
 void RyIMManagerImpl::muteRoom(bool mute)
 {
-    writeLog(record("muteRoom"));
+    writeLog(imRecord("muteRoom"));
     requestMute("muteRoom", -1020101, std::string(), mute);
 }
 
 void RyIMManagerImpl::muteUser(std::string userId, bool mute)
 {
-    writeLog(record("muteUser"));
+    writeLog(imRecord("muteUser"));
     requestMute("muteUser", -1020102, userId, mute);
 }
 
@@ -128,7 +128,7 @@ void RyIMManagerImpl::requestMute(const char *ev, int32_t errorCode, const std::
 {
     RyRoomUser user;
     if (!sessionMember(user)) {
-        writeLog(record(ev).add("stage", "userInfo is null"));
+        writeLog(imRecord(ev).add("stage", "userInfo is null"));
         return;
     }
     RyMuteUserParams params;
@@ -139,7 +139,7 @@ void RyIMManagerImpl::requestMute(const char *ev, int32_t errorCode, const std::
     params.userIds = targetUserId;
     params.mute = mute ? 1 : 0;
 
-    RyLogParams request = record(ev);
+    RyLogParams request = imRecord(ev);
     if (errorCode == -1020102)
         request.add("targetUserId", targetUserId);
     request.add("mute", static_cast<int>(params.mute));
@@ -149,7 +149,7 @@ void RyIMManagerImpl::requestMute(const char *ev, int32_t errorCode, const std::
     const std::string requestId = params.requestId;
     biz()->userMute(params, [this, ev, errorCode, requestId](ResponseBase<RyMuteUserResponse> &reply) {
         if (reply.success) {
-            writeLog(record(ev).add("stage", "responseSuccess"));
+            writeLog(imRecord(ev).add("stage", "responseSuccess"));
             return;
         }
         logManagerError(errorCode, reply.message, "imMgr", requestId.c_str(), ev);
@@ -165,7 +165,7 @@ void RyIMManagerImpl::notifyError(int32_t code, const std::string &message)
 void RyIMManagerImpl::sendTextMessage(RyIMMessage *message)
 {
     if (!message || !message->message) {
-        writeLog(record("sendTextMessage").add("reason", "message null"));
+        writeLog(imRecord("sendTextMessage").add("reason", "message null"));
         return;
     }
     message->message->body = buildTextBody(*message);
@@ -183,7 +183,7 @@ void RyIMManagerImpl::onSendMessageFail(RySignalMessage *message)
 
 void RyIMManagerImpl::registerEventHandler(IRyIMEventHandler *handler)
 {
-    writeLog(record("registerEventHandler"));
+    writeLog(imRecord("registerEventHandler"));
     std::lock_guard<std::recursive_mutex> lock(eventLock);
     eventHandlers.push_back(handler);
 }
@@ -191,13 +191,13 @@ void RyIMManagerImpl::registerEventHandler(IRyIMEventHandler *handler)
 void RyIMManagerImpl::unregisterEventHandler(IRyIMEventHandler *handler)
 {
     std::lock_guard<std::recursive_mutex> lock(eventLock);
-    writeLog(record("unregisterEventHandler"));
+    writeLog(imRecord("unregisterEventHandler"));
     eventHandlers.remove(handler);
 }
 
 void RyIMManagerImpl::registerMessageHandler(IRyIMMessageHandler *handler)
 {
-    writeLog(record("registerMessageHandler"));
+    writeLog(imRecord("registerMessageHandler"));
     std::lock_guard<std::recursive_mutex> lock(messageLock);
     messageHandlers.push_back(handler);
 }
@@ -205,7 +205,7 @@ void RyIMManagerImpl::registerMessageHandler(IRyIMMessageHandler *handler)
 void RyIMManagerImpl::unregisterMessageHandler(IRyIMMessageHandler *handler)
 {
     std::lock_guard<std::recursive_mutex> lock(messageLock);
-    writeLog(record("unregisterMessageHandler"));
+    writeLog(imRecord("unregisterMessageHandler"));
     messageHandlers.remove(handler);
 }
 
@@ -223,19 +223,19 @@ bool RyIMManagerImpl::isMute()
 {
     const RyIMMuteState state = getMuteState();
     const bool mute = state.selfMute || state.roomMute || state.parentRoomMute;
-    writeLog(record("isMute").add("isMute", mute));
+    writeLog(imRecord("isMute").add("isMute", mute));
     return mute;
 }
 
 void RyIMManagerImpl::enableSubGroupMessageFilter(bool enable)
 {
-    writeLog(record("enableSubGroupMessageFilter"));
+    writeLog(imRecord("enableSubGroupMessageFilter"));
     subGroupFilter = enable;
 }
 
 void RyIMManagerImpl::release()
 {
-    writeLog(record("release"));
+    writeLog(imRecord("release"));
     {
         // Both at once: a text handler may be waiting for the event lock
         // (a failed send inside its call) while holding the message lock.
@@ -243,7 +243,7 @@ void RyIMManagerImpl::release()
         eventHandlers.clear();
         messageHandlers.clear();
     }
-    writeLog(record("release").add("stage", "end"));
+    writeLog(imRecord("release").add("stage", "end"));
 }
 
 bool RyIMManagerImpl::addressedToUs(const RySignalMessage &message)
@@ -277,7 +277,7 @@ void RyIMManagerImpl::onMessage(RySignalMessage *message)
 
 void RyIMManagerImpl::onMuteMessage(const RySignalMessage &message)
 {
-    writeLog(record("onMuteMessage").add("data", message.body));
+    writeLog(imRecord("onMuteMessage").add("data", message.body));
     const Json::Value body = parseJson(message.body);
     int32_t muteValue = 0;
     int32_t roomId = 0;
@@ -305,11 +305,11 @@ void RyIMManagerImpl::onUserMuteMessage(const RySignalMessage &message)
         std::shared_lock<std::shared_mutex> lock(sessionUserLock());
         if (!sessionUserList) {
             lock.unlock();
-            writeLog(record("onUserMuteMessage").add("reason", "usrlist null"));
+            writeLog(imRecord("onUserMuteMessage").add("reason", "usrlist null"));
             return;
         }
     }
-    RyLogParams last = record("onUserMuteMessage").add("data", message.body);
+    RyLogParams last = imRecord("onUserMuteMessage").add("data", message.body);
     writeLog(last);
     const Json::Value body = parseJson(message.body);
     int32_t muteValue = 0;
@@ -347,7 +347,7 @@ void RyIMManagerImpl::onTextMessage(RySignalMessage &message)
     readBodyText(body, "text", line.text);
     walkHandlers(messageLock, messageHandlers, [&](IRyIMMessageHandler *handler) { handler->onTextMessage(&line); });
     // The text is what a member typed: only its length is logged.
-    writeLog(record("onTextMessage")
+    writeLog(imRecord("onTextMessage")
                  .add("textLength", static_cast<int>(line.text.size()))
                  .add("code", std::to_string(message.type)));
 }

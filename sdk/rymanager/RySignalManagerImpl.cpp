@@ -37,7 +37,7 @@ constexpr int32_t kStateConnected = 2;
 constexpr int32_t kStateLost = 3;
 constexpr int32_t kStateReleased = 5;
 
-RyLogParams record(const char *ev)
+RyLogParams signalRecord(const char *ev)
 {
     RyLogParams params;
     params.add("MOD", "signalMgr").add("EV", ev);
@@ -83,7 +83,7 @@ void RySignalManagerImpl::runDispatchTask(int index, recMsg *message)
 RySignalManagerImpl::RySignalManagerImpl()
 {
     imCodeLimit = 100;
-    writeLog(record("create"));
+    writeLog(signalRecord("create"));
 }
 
 RySignalManagerImpl::~RySignalManagerImpl()
@@ -138,7 +138,7 @@ void RySignalManagerImpl::unregisterSignalEventHandler(IRySignalEventHandler *)
 
 void RySignalManagerImpl::enableSubGroupMessageFilter(bool enable)
 {
-    writeLog(record("enableSubGroupMessageFilter"));
+    writeLog(signalRecord("enableSubGroupMessageFilter"));
     subGroupFilter = enable;
 }
 
@@ -152,7 +152,7 @@ void RySignalManagerImpl::init()
 {
     RyRoomUser current;
     if (!copyCurrentUser(current)) {
-        writeLog(record("init").add("UserInfo", "null"));
+        writeLog(signalRecord("init").add("UserInfo", "null"));
         return;
     }
     const RyRoomUser *user = &current;
@@ -170,7 +170,7 @@ void RySignalManagerImpl::init()
     // so that its connection starts the heartbeat anew.
     if (connectState == kStateReleased)
         connectState = 0;
-    writeLog(record("init"));
+    writeLog(signalRecord("init"));
 
     RySignalGetResourceParams context;
     context.appId = sessionAppId;
@@ -194,7 +194,7 @@ void RySignalManagerImpl::onResources(bool success, const std::string &message,
     // A reply that comes after a release or after a newer init belongs to a
     // session that is over: it must not take over the transceiver.
     if (!sessionLive(session) || resourcesRequest.load() != request) {
-        writeLog(record("onResources").add("reason", "stale reply").add("requestId", requestId));
+        writeLog(signalRecord("onResources").add("reason", "stale reply").add("requestId", requestId));
         return;
     }
     if (!success) {
@@ -208,7 +208,7 @@ void RySignalManagerImpl::onResources(bool success, const std::string &message,
 
 void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceResponse &data)
 {
-    writeLog(record("InitSignalTransceiver"));
+    writeLog(signalRecord("InitSignalTransceiver"));
     if (!transceiver.load())
         transceiver = getTransceiver(RY_SIGNAL_TRANSCEIVER_MQTT);
     IRySignalTransceiver *signal = transceiver.load();
@@ -233,7 +233,7 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
         signal->registerEventHandler(this);
         signal->subscribe("", this);
     }
-    writeLog(record("InitSignalTransceiver").add("module", "subscride"));
+    writeLog(signalRecord("InitSignalTransceiver").add("module", "subscride"));
 
     for (const RyMqttTopic &topic : mqtt.topics) {
         if (topic.catlog == "send") {
@@ -255,7 +255,7 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
                 signal->subscribe(topic.name.c_str(), this);
         }
     }
-    writeLog(record("InitSignalTransceiver").add("stage", "end"));
+    writeLog(signalRecord("InitSignalTransceiver").add("stage", "end"));
 
     taskPool.resize(1);
     lastMessageTime = data.systemTime;
@@ -263,12 +263,12 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
     heartBeatOffset = data.heartBeatOffset < 1 ? 30 : data.heartBeatOffset;
     if (IRySignalEventHandler *handler = eventHandler.load())
         handler->onInitialized();
-    writeLog(record("InitSignalTransceiver").add("stage", "end"));
+    writeLog(signalRecord("InitSignalTransceiver").add("stage", "end"));
 }
 
 void RySignalManagerImpl::onConnectStateChanged(int32_t state)
 {
-    RyLogParams params = record("onConnectStateChanged");
+    RyLogParams params = signalRecord("onConnectStateChanged");
     params.add("nState", static_cast<int>(state));
     int32_t current = connectState.load();
     while (current != kStateReleased && !connectState.compare_exchange_weak(current, state)) {
@@ -312,14 +312,14 @@ void RySignalManagerImpl::startHeartBeat()
             heartBeatThread->detach();
         heartBeatThread.reset();
     }
-    writeLog(record("startHeartBeat"));
+    writeLog(signalRecord("startHeartBeat"));
     auto ended = std::make_shared<std::atomic<bool>>(false);
     heartBeatEnded = ended;
     heartBeatThread = std::make_shared<std::thread>([this, ended] {
         heartBeatLoop();
         *ended = true;
     });
-    writeLog(record("startHeartBeat")
+    writeLog(signalRecord("startHeartBeat")
                  .add("heartBeatInterval", static_cast<int>(heartBeatInterval.load()))
                  .add("heartBeatOffset", static_cast<int>(heartBeatOffset.load()))
                  .add("stage", "end"));
@@ -334,7 +334,7 @@ void RySignalManagerImpl::heartBeatLoop()
     while (true) {
         const int32_t state = connectState.load();
         if (state == kStateReleased) {
-            writeLog(record("HeartBeat_break"));
+            writeLog(signalRecord("HeartBeat_break"));
             return;
         }
         if (state == kStateConnected) {
@@ -344,12 +344,12 @@ void RySignalManagerImpl::heartBeatLoop()
                 next = nextBeat(now, heartBeatInterval, heartBeatOffset);
             }
         } else if (state == kStateLost) {
-            writeLog(record("HeartBeat").add("state", "lost"));
+            writeLog(signalRecord("HeartBeat").add("state", "lost"));
             {
                 std::unique_lock<std::mutex> lock(heartBeatLock);
                 heartBeatWake.wait(lock, [this] { return connectState.load() != kStateLost; });
             }
-            writeLog(record("HeartBeat").add("state", "notify"));
+            writeLog(signalRecord("HeartBeat").add("state", "notify"));
             next = nextBeat(nowSeconds(), heartBeatInterval, heartBeatOffset);
         }
         // The check period; a release wakes the thread at once.
@@ -379,13 +379,13 @@ void RySignalManagerImpl::release()
 {
     // First of all: nothing queued or under way reaches a handler after this.
     ++currentSession;
-    writeLog(record("release"));
+    writeLog(signalRecord("release"));
     releaseHeartBeat();
     if (IRySignalTransceiver *signal = transceiver.exchange(nullptr)) {
         signal->release();
         connectState = kStateReleased;
     }
-    writeLog(record("release").add("module", "releaseSignalTransceiver"));
+    writeLog(signalRecord("release").add("module", "releaseSignalTransceiver"));
     {
         std::lock_guard<std::mutex> lock(topicLock);
         topicTable.clear();
@@ -401,19 +401,19 @@ void RySignalManagerImpl::release()
         handlers.clear();
     }
     taskPool.stop();
-    writeLog(record("release").add("stage", "end"));
+    writeLog(signalRecord("release").add("stage", "end"));
 }
 
 void RySignalManagerImpl::releaseHeartBeat()
 {
-    writeLog(record("releaseHeartBeat"));
+    writeLog(signalRecord("releaseHeartBeat"));
     std::lock_guard<std::mutex> offlineLock(offlineHandlerLock);
     offlineHandlers.clear();
     offlineHandlerCount = 0;
     connectCount = 0;
     bReConnectOperation = false;
     lastMessageTime = 0;
-    writeLog(record("releaseHeartBeat")
+    writeLog(signalRecord("releaseHeartBeat")
                  .add("prestate", static_cast<int>(connectState.load()))
                  .add("curstate", kStateReleased));
     connectState = kStateReleased;
@@ -434,24 +434,24 @@ void RySignalManagerImpl::releaseHeartBeat()
             thread->join();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(releasePauseMs.load()));
-    writeLog(record("releaseHeartBeat").add("stage", "end"));
+    writeLog(signalRecord("releaseHeartBeat").add("stage", "end"));
 }
 
 void RySignalManagerImpl::registerMessageHandler(int32_t type, IRySignalMessageHandler *handler)
 {
-    writeLog(record("registerMessageHandler").add("msgType", static_cast<int>(type)));
+    writeLog(signalRecord("registerMessageHandler").add("msgType", static_cast<int>(type)));
     if (!handler)
         return;
     {
         std::lock_guard<std::mutex> lock(handlerLock);
         handlers[type].push_back(handler);
     }
-    writeLog(record("registerMessageHandler").add("msgType", static_cast<int>(type)).add("stage", "end"));
+    writeLog(signalRecord("registerMessageHandler").add("msgType", static_cast<int>(type)).add("stage", "end"));
 }
 
 void RySignalManagerImpl::unregisterMessageHandler(int32_t type, IRySignalMessageHandler *handler)
 {
-    writeLog(record("unregisterMessageHandler").add("msgType", static_cast<int>(type)));
+    writeLog(signalRecord("unregisterMessageHandler").add("msgType", static_cast<int>(type)));
     if (!handler)
         return;
     {
@@ -464,14 +464,14 @@ void RySignalManagerImpl::unregisterMessageHandler(int32_t type, IRySignalMessag
                 handlers.erase(it);
         }
     }
-    writeLog(record("unregisterMessageHandler").add("msgType", static_cast<int>(type)).add("stage", "end"));
+    writeLog(signalRecord("unregisterMessageHandler").add("msgType", static_cast<int>(type)).add("stage", "end"));
 }
 
 void RySignalManagerImpl::registerOfflineMessageHandler(IRySignalMessageHandler *handler)
 {
     if (!handler)
         return;
-    writeLog(record("registerOfflineMessageHandler").add("handler", 1));
+    writeLog(signalRecord("registerOfflineMessageHandler").add("handler", 1));
     std::lock_guard<std::mutex> lock(offlineHandlerLock);
     if (std::find(offlineHandlers.begin(), offlineHandlers.end(), handler) == offlineHandlers.end()) {
         offlineHandlers.push_back(handler);
@@ -529,7 +529,7 @@ void RySignalManagerImpl::sendSignalMessage(RySignalMessage *message)
     else
         signal->publish(topic.c_str(), text.c_str());
     // The body may be what the student typed: the log keeps its kind and size.
-    writeLog(record("sendSignalMessage")
+    writeLog(signalRecord("sendSignalMessage")
                  .add("stage", "end")
                  .add("msgType", static_cast<int>(message->type))
                  .add("code", message->code)
@@ -539,10 +539,10 @@ void RySignalManagerImpl::sendSignalMessage(RySignalMessage *message)
 void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
 {
     if (!message) {
-        writeLog(record("onSendMessageFail").add("reason", "signalMsg =null"));
+        writeLog(signalRecord("onSendMessageFail").add("reason", "signalMsg =null"));
         return;
     }
-    writeLog(record("onSendMessageFail"));
+    writeLog(signalRecord("onSendMessageFail"));
     std::vector<IRySignalMessageHandler *> list;
     if (onDispatchThread()) {
         // A handler answering from inside dispatch: this thread holds the
@@ -562,7 +562,7 @@ void RySignalManagerImpl::onSendMessageFail(RySignalMessage *message)
             if (handler)
                 handler->onSendMessageFail(message);
     }
-    writeLog(record("onSendMessageFail").add("stage", "end"));
+    writeLog(signalRecord("onSendMessageFail").add("stage", "end"));
 }
 
 RySignalManagerImpl::recMsg::~recMsg()
@@ -586,14 +586,14 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
     message->payload = payload ? payload : "";
     message->impl = this;
     message->session = currentSession.load();
-    writeLog(record("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
+    writeLog(signalRecord("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
     QueueBudget &budget = *queueBudget;
     const size_t bytes = message->payload.size();
     if (budget.count.load() + 1 > budget.maxCount.load() || budget.bytes.load() + bytes > budget.maxBytes.load()) {
         // The handlers are far behind: the text is dropped, and one line
         // tells of the overflow until the queue has room again.
         if (!budget.overflowing.exchange(true))
-            writeLog(record("onMessage")
+            writeLog(signalRecord("onMessage")
                          .add("reason", "queue full")
                          .add("queued", static_cast<long long>(budget.count.load()))
                          .add("queuedBytes", static_cast<long long>(budget.bytes.load())));
@@ -617,7 +617,7 @@ void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
     if (owned->impl)
         owned->impl->doMessage(owned->topic, owned->payload, false, owned->session);
     else
-        writeLog(record("removalSameMsg").add("pImpl", "null"));
+        writeLog(signalRecord("removalSameMsg").add("pImpl", "null"));
 }
 
 bool RySignalManagerImpl::isDuplicate(int32_t type, const std::string &code)
@@ -709,7 +709,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     if (!passesSubGroupFilter(message))
         return;
 
-    writeLog(record("doMessage"));
+    writeLog(signalRecord("doMessage"));
     {
         // A release from a handler holds this lock while it ends the
         // workers; the texts queued behind it give up instead of waiting.
@@ -730,7 +730,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
             if (!handler)
                 continue;
             if (message.type != kChatType)
-                reportLog(record("onMessage")
+                reportLog(signalRecord("onMessage")
                               .add("type", std::to_string(message.type))
                               .add("signalCode", message.code)
                               .add("isOffline", offline ? "true" : "false")
@@ -756,7 +756,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
         }
         dispatchThread = std::thread::id();
     }
-    writeLog(record("doMessage").add("stage", "end"));
+    writeLog(signalRecord("doMessage").add("stage", "end"));
 }
 
 void RySignalManagerImpl::doOfflineMessage()
@@ -773,7 +773,7 @@ void RySignalManagerImpl::doOfflineMessage()
     params.groupId = haveUser ? user.groupId : std::string();
     params.startTime = lastMessageTime;
     params.token = sessionTokenCopy();
-    writeLog(record("doOfflineMessage"));
+    writeLog(signalRecord("doOfflineMessage"));
     const uint64_t session = currentSession.load();
     biz()->getOfflineMessage(params, [this, session](const std::vector<std::string> &texts) {
         ProcessOfflineMessage(texts, session);
@@ -782,7 +782,7 @@ void RySignalManagerImpl::doOfflineMessage()
 
 void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &texts, uint64_t session)
 {
-    writeLog(record("ProcessOfflineMessage").add("msgSize", static_cast<int>(texts.size())));
+    writeLog(signalRecord("ProcessOfflineMessage").add("msgSize", static_cast<int>(texts.size())));
     if (!sessionLive(session))
         return;
     for (const std::string &text : texts)

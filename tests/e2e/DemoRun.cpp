@@ -13,7 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-void sleepMs(int ms)
+void pauseMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -95,7 +95,7 @@ bool DemoRun::start(int timeoutMs)
         }
         if (testsupport::processRuns(m_run.pid("client")))
             return true;
-        sleepMs(100);
+        pauseMs(100);
     }
     m_error = "run.sh did not start the client in time:\n" + tail(testsupport::readFile(out + "/run.out"));
     return false;
@@ -113,7 +113,7 @@ bool DemoRun::stop()
         // run.sh ends the client, the teacher, the server and the broker,
         // each with a bounded wait of its own.
         for (int i = 0; i < 400 && m_script.running(); ++i)
-            sleepMs(50);
+            pauseMs(50);
     }
     m_script.stop();
     // Whatever of the run still runs now is a fault of the run's ending; it

@@ -26,7 +26,7 @@ using testupdater::ProgramFolder;
 namespace {
 
 const char kPatchVersion[] = "9.9.9";
-const char kCheckPath[] = "/brindlewood/version/public/checkVersion.do";
+const char kKillCheckPath[] = "/brindlewood/version/public/checkVersion.do";
 
 QByteArray readAll(const QString &path)
 {
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
 {
-    const QByteArray ini = ProgramFolder::ini(30, QStringLiteral("6.%1.1").arg(::getpid()), qstr(sim.url(kCheckPath)));
+    const QByteArray ini = ProgramFolder::ini(30, QStringLiteral("6.%1.1").arg(::getpid()), qstr(sim.url(kKillCheckPath)));
     const QByteArray updater = readAll(KWO_UPDATER_PROGRAM);
     ASSERT_FALSE(updater.isEmpty());
     ProgramFolder base(ini);

@@ -23,7 +23,7 @@ using testupdater::ProgramFolder;
 
 namespace {
 
-const char kCheckPath[] = "/brindlewood/version/public/checkVersion.do";
+const char kProgramCheckPath[] = "/brindlewood/version/public/checkVersion.do";
 
 class ProgramTest : public ::testing::Test
 {
@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(sim.ok());
         // A version of its own per test run, so that parallel runs never share a lock.
         version = QStringLiteral("7.%1.3").arg(::getpid());
-        folder.reset(new ProgramFolder(ProgramFolder::ini(30, version, qstr(sim.url(kCheckPath)))));
+        folder.reset(new ProgramFolder(ProgramFolder::ini(30, version, qstr(sim.url(kProgramCheckPath)))));
         ASSERT_TRUE(QFile::copy(KWO_UPDATER_PROGRAM, folder->file("Updater")));
         // The stub client leaves a marker with its arguments.
         folder->write("Client", "#!/bin/sh\necho started \"$@\" > client.marker\n", true);
@@ -72,7 +72,7 @@ protected:
         files.write("patch.zip", zip.toStdString());
         const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
                                 {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
-        const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
+        const QJsonObject route{{"method", "POST"}, {"path", kProgramCheckPath},
                                 {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
         ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
     }
@@ -91,7 +91,7 @@ protected:
 TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
 {
     folder->write("sub/a.so", "old a");
-    const QByteArray newIni = ProgramFolder::ini(30, version, qstr(sim.url(kCheckPath)), "sub/a.so");
+    const QByteArray newIni = ProgramFolder::ini(30, version, qstr(sim.url(kProgramCheckPath)), "sub/a.so");
     offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
         {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}}));
 
@@ -107,7 +107,7 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
     EXPECT_TRUE(log.contains("[Debug File: Line:0 Func: Time:")) << qPrintable(log.left(500));
     EXPECT_TRUE(log.contains("patch uncompress success."));
     EXPECT_TRUE(log.contains("\r\n"));
-    const QJsonArray checks = testsupport::jsonArray(sim.requests(kCheckPath));
+    const QJsonArray checks = testsupport::jsonArray(sim.requests(kProgramCheckPath));
     ASSERT_EQ(checks.size(), 1);
     EXPECT_EQ(checks.at(0).toObject().value("rawQuery").toString(),
               QStringLiteral("appId=30&platformId=2&version=%1").arg(version));

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char *const kProperties[] = {"qvzStudentId", "roomType", "groupId", "isSpecialCourse", "localCombo",
+const char *const kEventProperties[] = {"qvzStudentId", "roomType", "groupId", "isSpecialCourse", "localCombo",
                                    "studentShowName", "courseId", "lectureId"};
 
 CSDKManager *sdk()
@@ -76,7 +76,7 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kEventProperties) qApp->setProperty(name, QVariant());
     }
 
     RecordingHttpOperator op;

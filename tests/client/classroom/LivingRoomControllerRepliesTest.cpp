@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("/tav/learning/studentWin/");
+const QString kReplyBase = QStringLiteral("/tav/learning/studentWin/");
 
-const char *const kProperties[] = {"ryId",           "courseId",       "diyLessonId", "qvzStudentId",
+const char *const kReplyProperties[] = {"ryId",           "courseId",       "diyLessonId", "qvzStudentId",
                                    "lessonGoldNum",  "localCombo",     "pkGroupCode", "InteractiveLogId",
                                    "InteractiveEnd", "isSpecialCourse", "lectureId",  "roomType"};
 
@@ -48,12 +48,12 @@ protected:
     {
         toasts.reset();
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kReplyProperties) qApp->setProperty(name, QVariant());
     }
 
     void reply(const QString &path, const QJsonObject &json)
     {
-        emit op.sglHttpRequestFinish(kBase + path, json, QString());
+        emit op.sglHttpRequestFinish(kReplyBase + path, json, QString());
     }
     QStringList toastTexts() const
     {
@@ -224,7 +224,7 @@ TEST_F(LivingRoomControllerRepliesTest, RequestErrorsAndTimeOutsTellTheStudent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        const QString url = "https://school.example" + kBase + c.path;
+        const QString url = "https://school.example" + kReplyBase + c.path;
         const bool approval = QString(c.path).contains("approvalAudio");
         // The approval's exception comes before its toast.
         QStringList order;
@@ -232,7 +232,7 @@ TEST_F(LivingRoomControllerRepliesTest, RequestErrorsAndTimeOutsTellTheStudent)
                          [&order] { order << "exception"; });
         auto b = QObject::connect(controller.get(), &LivingRoomController::signalShowToast,
                          [&order](const QString &text) { order << text; });
-        emit op.sglHttpRequestError(kBase + c.path, 500, url);
+        emit op.sglHttpRequestError(kReplyBase + c.path, 500, url);
         emit op.sglhttptimeout(url);
         QObject::disconnect(a);
         QObject::disconnect(b);
@@ -247,7 +247,7 @@ TEST_F(LivingRoomControllerRepliesTest, RequestErrorsAndTimeOutsTellTheStudent)
     }
     // The error slot reads the full request URL, not the reported path.
     toasts->clear();
-    emit op.sglHttpRequestError(kBase + "user/course/evaluation/save", 404, "https://school.example/other");
+    emit op.sglHttpRequestError(kReplyBase + "user/course/evaluation/save", 404, "https://school.example/other");
     EXPECT_TRUE(toasts->isEmpty());
     // A late reply after a time-out is handled like any reply.
     reply("user/course/evaluation/save", ok(QJsonValue()));

@@ -48,14 +48,14 @@ const char *const kProperties[] = {
 
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
 
-std::string postRoute(const QString &path, const QJsonObject &json, int delayMs = 0)
+std::string roomsRoute(const QString &path, const QJsonObject &json, int delayMs = 0)
 {
     QJsonObject route{{"method", "POST"}, {"path", kBase + path}, {"json", json}};
     if (delayMs > 0) route.insert("delayMs", delayMs);
     return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
 }
 
-QString toastText()
+QString roomsToast()
 {
     return AToastWidget::instance()->textLabel()->text();
 }
@@ -97,7 +97,7 @@ protected:
         for (const char *path : {"user/live/group/getGroupStudent", "user/live/special/studentList",
                                  "user/status/collect/status", "user/live/studentEnterRoom",
                                  "user/live/praise/praiseStatus", "user/live/group/groupInit"})
-            ASSERT_TRUE(sim.addRoute(postRoute(path, ok)));
+            ASSERT_TRUE(sim.addRoute(roomsRoute(path, ok)));
         http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
                                                     QString::fromStdString(sim.baseUrl()));
         controller = std::make_unique<LivingRoomController>();
@@ -116,8 +116,8 @@ protected:
     // The controller fetches the lesson; the window lays itself out for it.
     bool open(int cartoon = 0)
     {
-        if (!sim.addRoute(postRoute("user/live/init", paramsReply(cartoon)))) return false;
-        if (!sim.addRoute(postRoute("user/live/v2/status", kStatusReply))) return false;
+        if (!sim.addRoute(roomsRoute("user/live/init", paramsReply(cartoon)))) return false;
+        if (!sim.addRoute(roomsRoute("user/live/v2/status", kStatusReply))) return false;
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
         if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}})) return false;
         if (!(before.wait(10000) || before.count() > 0)) return false;
@@ -169,7 +169,7 @@ TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = c.raise ? "user/live/linkmic/lecturerRaiseHand" : "user/live/linkmic/lecturerCancelRaiseHand";
-        ASSERT_TRUE(sim.addRoute(postRoute(path, QJsonObject{{"code", c.code}, {"data", QJsonObject()}})));
+        ASSERT_TRUE(sim.addRoute(roomsRoute(path, QJsonObject{{"code", c.code}, {"data", QJsonObject()}})));
         pop->setHandsUpState(c.startPage == 0);
         ASSERT_EQ(pop->currentPage(), c.startPage);
         window->slotShowToast("-");
@@ -179,7 +179,7 @@ TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
         else
             controller->studentCancelHandsUp();
         ASSERT_TRUE(replied.wait(10000));
-        EXPECT_EQ(toastText(), c.toast.isEmpty() ? QStringLiteral("-") : c.toast);
+        EXPECT_EQ(roomsToast(), c.toast.isEmpty() ? QStringLiteral("-") : c.toast);
         EXPECT_EQ(pop->currentPage(), c.endPage);
     }
 }
@@ -205,14 +205,14 @@ TEST_F(LivingRoomRooms, LastPushedQuestionRepliesShowTheirToastAndDot)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(sim.addRoute(postRoute("user/live/getLastPushLogStatus", c.reply)));
+        ASSERT_TRUE(sim.addRoute(roomsRoute("user/live/getLastPushLogStatus", c.reply)));
         window->slotShowToast("-");
         dots.clear();
         QSignalSpy replies(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
         // The title's button asks the controller.
         emit window->title()->signalReacquireInteractiveProblem();
         ASSERT_TRUE(replied(replies, "getLastPushLogStatus"));
-        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(roomsToast(), c.toast);
         ASSERT_EQ(dots.count(), c.dot ? 1 : 0);
         if (c.dot) {
             EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_143");
@@ -223,7 +223,7 @@ TEST_F(LivingRoomRooms, LastPushedQuestionRepliesShowTheirToastAndDot)
 TEST_F(LivingRoomRooms, EvaluationSaveFailuresAskTheStudentToSubmitAgain)
 {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(sim.addRoute(postRoute("user/course/evaluation/save", QJsonObject{{"success", false}})));
+    ASSERT_TRUE(sim.addRoute(roomsRoute("user/course/evaluation/save", QJsonObject{{"success", false}})));
     QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
     window->slotShowEvaluationWidget(QJsonObject{{"teacherName", "王老师"}});
     EvaluationWidget *evaluation = Access::evaluation(*window);
@@ -243,13 +243,13 @@ TEST_F(LivingRoomRooms, EvaluationSaveFailuresAskTheStudentToSubmitAgain)
     QSignalSpy toasts(controller.get(), &LivingRoomController::signalShowToast);
     emit evaluation->signalSaveEvaluation(QJsonArray{QJsonObject{{"score", 5}}});
     ASSERT_TRUE(toasts.wait(10000));
-    EXPECT_EQ(toastText(), QStringLiteral("系统开小差，请重复提交"));
+    EXPECT_EQ(roomsToast(), QStringLiteral("系统开小差，请重复提交"));
     EXPECT_EQ(requestsTo("user/course/evaluation/save"), 1);
 
     // A time-out, as the operator tells it.
     ASSERT_TRUE(QMetaObject::invokeMethod(http->getObject(), "sglhttptimeout",
                                           Q_ARG(QString, kBase + "user/course/evaluation/save")));
-    EXPECT_EQ(toastText(), QStringLiteral("网络异常，请重新提交"));
+    EXPECT_EQ(roomsToast(), QStringLiteral("网络异常，请重新提交"));
 }
 
 TEST_F(LivingRoomRooms, HomeworkDiamondsReplaceTheLessonsGold)
@@ -262,7 +262,7 @@ TEST_F(LivingRoomRooms, HomeworkDiamondsReplaceTheLessonsGold)
     } cases[] = {{"SUCCESS", 25}, {"FAIL", 10}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        ASSERT_TRUE(sim.addRoute(postRoute("live/homework/getDiamonds", QJsonObject{{"code", c.code}, {"data", 25}})));
+        ASSERT_TRUE(sim.addRoute(roomsRoute("live/homework/getDiamonds", QJsonObject{{"code", c.code}, {"data", 25}})));
         ASSERT_TRUE(sim.clearRequests());
         qApp->setProperty("lessonGoldNum", 10);
         QSignalSpy replies(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));

@@ -15,7 +15,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-QByteArray wire(qint32 from, qint32 to, qint32 type, const QString &text1, const QString &text2)
+QByteArray clientWire(qint32 from, qint32 to, qint32 type, const QString &text1, const QString &text2)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -66,16 +66,16 @@ TEST(IPCClientTest, RecordsBecomeEventsByTypeAndDisconnectIsReported)
     const QString a = QStringLiteral("a");
     const QString b = QStringLiteral("b");
     QByteArray records;
-    records += wire(19, 18, 4, a, b);  // 10005, text1 only
-    records += wire(19, 18, 25, a, b); // ignored
-    records += wire(19, 18, 3, a, b);  // 10004, module and text1
-    records += wire(19, 18, 7, a, b);  // 10011, both texts
-    records += wire(19, 18, 27, a, b); // 10301, all three
+    records += clientWire(19, 18, 4, a, b);  // 10005, text1 only
+    records += clientWire(19, 18, 25, a, b); // ignored
+    records += clientWire(19, 18, 3, a, b);  // 10004, module and text1
+    records += clientWire(19, 18, 7, a, b);  // 10011, both texts
+    records += clientWire(19, 18, 27, a, b); // 10301, all three
     // The last record arrives in two pieces.
-    hubSide->write(records + wire(19, 18, 22, a, b).left(23));
+    hubSide->write(records + clientWire(19, 18, 22, a, b).left(23));
     hubSide->flush();
     ASSERT_TRUE(waitUntil([&]() { return sink.seen.size() == 4; }));
-    hubSide->write(wire(19, 18, 22, a, b).mid(23));
+    hubSide->write(clientWire(19, 18, 22, a, b).mid(23));
     hubSide->flush();
     ASSERT_TRUE(waitUntil([&]() { return sink.seen.size() == 5; }));
 

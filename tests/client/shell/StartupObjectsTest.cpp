@@ -17,7 +17,7 @@
 
 namespace {
 
-QString q(const std::string &s)
+QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
 }
@@ -51,7 +51,7 @@ TEST(AppSettingsTest, NothingHappensBeforeInit)
 TEST(AppSettingsTest, ValuesRoundTripAndUnknownKeysAreEmpty)
 {
     testsupport::TempDir tmp;
-    const QString file = q(tmp.file("config/Config.ini"));
+    const QString file = qs(tmp.file("config/Config.ini"));
     {
         AppSettings settings;
         settings.init(file);
@@ -64,15 +64,15 @@ TEST(AppSettingsTest, ValuesRoundTripAndUnknownKeysAreEmpty)
     EXPECT_EQ(again.value("Device/CameraId"), QStringLiteral("video0"));
     EXPECT_EQ(again.value("Device/MicId"), QStringLiteral("7"));
     // Re-opening another file drops the first one.
-    again.init(q(tmp.file("other.ini")));
+    again.init(qs(tmp.file("other.ini")));
     EXPECT_EQ(again.value("Device/CameraId"), QString());
 }
 
 TEST(LearningFilesTest, FirstStartWritesTheDesktopFolder)
 {
     testsupport::TempDir tmp;
-    const QString file = q(tmp.file("config/Config.ini"));
-    const QString desktop = q(tmp.file("home/Desktop"));
+    const QString file = qs(tmp.file("config/Config.ini"));
+    const QString desktop = qs(tmp.file("home/Desktop"));
     AppSettings settings;
     EXPECT_EQ(KWOLearningFiles::openFolder(settings, file, desktop), desktop);
     EXPECT_EQ(qApp->property("learningFilesPath").toString(), desktop);
@@ -83,7 +83,7 @@ TEST(LearningFilesTest, FirstStartWritesTheDesktopFolder)
 TEST(LearningFilesTest, NonAsciiFolderRoundTrips)
 {
     testsupport::TempDir tmp;
-    const QString file = q(tmp.file("Config.ini"));
+    const QString file = qs(tmp.file("Config.ini"));
     const QString chosen = QStringLiteral("/home/学生/学习资料 2026");
     {
         AppSettings settings;

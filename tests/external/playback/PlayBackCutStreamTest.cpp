@@ -16,7 +16,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr qint64 kStart = 1700000000000;
+constexpr qint64 kCutStart = 1700000000000;
 
 TEST(PlayBackCutStreamTest, AStreamCutWhilePlayingIsAPlaybackErrorNotASecondAnswer) {
   QMediaPlayer probe;
@@ -35,7 +35,7 @@ TEST(PlayBackCutStreamTest, AStreamCutWhilePlayingIsAPlaybackErrorNotASecondAnsw
   player.setStartTimeoutMs(20000);
   QSignalSpy answers(&player, &PlayBack::signal_out_start_play);
   QSignalSpy errors(&player, &PlayBack::signal_play_error);
-  player.StartPlay({4, kStart, url, QString(), kStart + 10000, 0}, {});
+  player.StartPlay({4, kCutStart, url, QString(), kCutStart + 10000, 0}, {});
   ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, 30000));
   ASSERT_TRUE(answers.at(0).at(0).toBool()) << player.lastError().toStdString();
   sim.stop();

@@ -21,7 +21,7 @@ using testsupport::qstr;
 
 namespace {
 
-constexpr qint64 kStart = 1700000000000;
+constexpr qint64 kPlayStart = 1700000000000;
 
 // Writes a mono 16-bit PCM WAV file holding a quiet tone.
 QString writeWav(const testsupport::TempDir& dir, const char* name, int seconds) {
@@ -62,12 +62,12 @@ bool mediaBackEndAvailable() {
 }
 
 PlayBackPoint chatPoint(qint64 offsetMs, const char* text) {
-  return {kStart + offsetMs,
+  return {kPlayStart + offsetMs,
           QStringLiteral(R"(2020201|{"body":"{\"text\":\"%1\"}"})").arg(QString::fromUtf8(text))};
 }
 
 PlayBackPoint votePoint(qint64 offsetMs) {
-  return {kStart + offsetMs,
+  return {kPlayStart + offsetMs,
           QStringLiteral(R"(1000100|{"body":"{\"code\":1000005,\"data\":{}}"})")};
 }
 
@@ -82,10 +82,10 @@ TEST_F(PlayBackTest, RefusesParametersItCannotPlayFromTheEventLoop) {
     const char* what;
     PlayBackParam param;
   } cases[] = {
-      {"one stream without url", {4, kStart, QString(), QString(), kStart + 1000, 0}},
-      {"two streams without camera", {3, kStart, QStringLiteral("/tmp/cw.mp4"), QString(), kStart, 0}},
-      {"two streams without courseware", {3, kStart, QStringLiteral(" "), QStringLiteral("/tmp/c.mp4"), kStart, 0}},
-      {"unknown type", {7, kStart, QStringLiteral("/tmp/a.mp4"), QString(), kStart, 0}},
+      {"one stream without url", {4, kPlayStart, QString(), QString(), kPlayStart + 1000, 0}},
+      {"two streams without camera", {3, kPlayStart, QStringLiteral("/tmp/cw.mp4"), QString(), kPlayStart, 0}},
+      {"two streams without courseware", {3, kPlayStart, QStringLiteral(" "), QStringLiteral("/tmp/c.mp4"), kPlayStart, 0}},
+      {"unknown type", {7, kPlayStart, QStringLiteral("/tmp/a.mp4"), QString(), kPlayStart, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +102,7 @@ TEST_F(PlayBackTest, RefusesParametersItCannotPlayFromTheEventLoop) {
 }
 
 TEST_F(PlayBackTest, MissingFileFails) {
-  PlayBackParam param{4, kStart, qstr(tmp.file("missing.wav")), QString(), kStart + 3000, 0};
+  PlayBackParam param{4, kPlayStart, qstr(tmp.file("missing.wav")), QString(), kPlayStart + 3000, 0};
   QSignalSpy started(&player, &PlayBack::signal_out_start_play);
   player.StartPlay(param, {chatPoint(0, "x")});
   ASSERT_TRUE(started.wait(20000));
@@ -114,7 +114,7 @@ TEST_F(PlayBackTest, MissingFileFails) {
 TEST_F(PlayBackTest, OneBadStreamOfTwoFailsTheStart) {
   const QString wav = writeWav(tmp, "cw.wav", 2);
   ASSERT_FALSE(wav.isEmpty());
-  PlayBackParam param{3, kStart, wav, qstr(tmp.file("no-camera.wav")), kStart + 2000, 0};
+  PlayBackParam param{3, kPlayStart, wav, qstr(tmp.file("no-camera.wav")), kPlayStart + 2000, 0};
   QSignalSpy started(&player, &PlayBack::signal_out_start_play);
   player.StartPlay(param, {});
   ASSERT_TRUE(started.wait(20000));
@@ -139,7 +139,7 @@ TEST_F(PlayBackTest, PlaysAGeneratedFileOrReportsWhyItCannot) {
   QSignalSpy chat(&player, &PlayBack::signal_update_im);
   QSignalSpy messages(&player, &PlayBack::signal_playback_msg);
   QSignalSpy cleared(&player, &PlayBack::signal_clean_im);
-  player.StartPlay({4, kStart, wav, QString(), kStart + 3000, 0},
+  player.StartPlay({4, kPlayStart, wav, QString(), kPlayStart + 3000, 0},
                    {chatPoint(300, "hello"), votePoint(800), chatPoint(2500, "late")});
   ASSERT_TRUE(started.wait(20000));
   const bool played = started.at(0).at(0).toBool();
@@ -199,7 +199,7 @@ TEST_F(PlayBackTest, TwoStreamsStartTogetherOrReportWhyNot) {
   const QString cam = writeWav(tmp, "cam.wav", 3);
   ASSERT_FALSE(cw.isEmpty() || cam.isEmpty());
   QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-  player.StartPlay({3, kStart, cw, cam, kStart + 3000, 0}, {});
+  player.StartPlay({3, kPlayStart, cw, cam, kPlayStart + 3000, 0}, {});
   ASSERT_TRUE(started.wait(20000));
   if (!mediaBackEndAvailable()) {
     EXPECT_FALSE(started.at(0).at(0).toBool());
@@ -225,7 +225,7 @@ TEST_F(PlayBackTest, StartTimesOutWhenTheStreamsAreNotReadyInTime) {
   player.setStartTimeoutMs(1);
   EXPECT_EQ(player.startTimeoutMs(), 1);
   QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-  player.StartPlay({4, kStart, wav, QString(), kStart + 2000, 0}, {});
+  player.StartPlay({4, kPlayStart, wav, QString(), kPlayStart + 2000, 0}, {});
   ASSERT_TRUE(started.wait(20000));
   EXPECT_FALSE(started.at(0).at(0).toBool());
   EXPECT_FALSE(player.isStarted());
@@ -242,7 +242,7 @@ TEST_F(PlayBackTest, StartTimesOutWhenTheStreamsAreNotReadyInTime) {
 TEST_F(PlayBackTest, StopPlayAfterAStartIsQuietAndAnswersNothingLater) {
   const QString wav = writeWav(tmp, "lesson.wav", 2);
   QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-  player.StartPlay({4, kStart, wav, QString(), kStart + 2000, 0}, {chatPoint(0, "a")});
+  player.StartPlay({4, kPlayStart, wav, QString(), kPlayStart + 2000, 0}, {chatPoint(0, "a")});
   player.StopPlay();
   QTest::qWait(300);
   EXPECT_EQ(started.count(), 0);

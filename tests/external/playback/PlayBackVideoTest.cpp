@@ -21,14 +21,14 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr qint64 kStart = 1700000000000;
+constexpr qint64 kVideoStart = 1700000000000;
 
-PlayBackPoint votePoint(qint64 offsetMs) {
-  return {kStart + offsetMs, QStringLiteral(R"(1000100|{"body":"{\"code\":1000005,\"data\":{}}"})")};
+PlayBackPoint videoVotePoint(qint64 offsetMs) {
+  return {kVideoStart + offsetMs, QStringLiteral(R"(1000100|{"body":"{\"code\":1000005,\"data\":{}}"})")};
 }
 
 PlayBackPoint chatPoint(qint64 offsetMs) {
-  return {kStart + offsetMs, QStringLiteral(R"(2020201|{"body":"{\"text\":\"hi\"}"})")};
+  return {kVideoStart + offsetMs, QStringLiteral(R"(2020201|{"body":"{\"text\":\"hi\"}"})")};
 }
 
 // Runs what the event loop has queued so far: everything posted before this
@@ -49,9 +49,9 @@ class PlayBackVideoTest : public ::testing::Test {
     ASSERT_TRUE(testsupport::writeMjpegAvi(video, {6, 10, 160, 120}));
   }
 
-  PlayBackParam videoParam() const { return {4, kStart, video, QString(), kStart + 6000, 0}; }
+  PlayBackParam videoParam() const { return {4, kVideoStart, video, QString(), kVideoStart + 6000, 0}; }
   PlayBackParam missingFileParam() const {
-    return {4, kStart, qstr(tmp.file("missing.avi")), QString(), kStart + 6000, 0};
+    return {4, kVideoStart, qstr(tmp.file("missing.avi")), QString(), kVideoStart + 6000, 0};
   }
 
   // The player's courseware stream, as the player's own code sees it.
@@ -71,7 +71,7 @@ TEST_F(PlayBackVideoTest, StopBeforeTheStartAnswerLeavesNoAnswer) {
     const char* what;
     PlayBackParam param;
   } cases[] = {
-      {"refused parameters", {4, kStart, QString(), QString(), kStart, 0}},
+      {"refused parameters", {4, kVideoStart, QString(), QString(), kVideoStart, 0}},
       {"missing file", missingFileParam()},
       {"the video", videoParam()},
   };
@@ -98,8 +98,8 @@ TEST_F(PlayBackVideoTest, ABadStartFollowedAtOnceByAGoodOneAnswersOnlyTheGoodOne
     const char* what;
     PlayBackParam param;
   } cases[] = {
-      {"no url", {4, kStart, QString(), QString(), kStart, 0}},
-      {"unknown type", {9, kStart, video, QString(), kStart, 0}},
+      {"no url", {4, kVideoStart, QString(), QString(), kVideoStart, 0}},
+      {"unknown type", {9, kVideoStart, video, QString(), kVideoStart, 0}},
       {"missing file", missingFileParam()},
   };
   for (const auto& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(PlayBackVideoTest, SeekBackReplaysTheMessagesInStep) {
   QSignalSpy messages(&player, &PlayBack::signal_playback_msg);
   QSignalSpy cleared(&player, &PlayBack::signal_clean_im);
   QSignalSpy chat(&player, &PlayBack::signal_update_im);
-  player.StartPlay(videoParam(), {chatPoint(200), votePoint(1200), votePoint(2000)});
+  player.StartPlay(videoParam(), {chatPoint(200), videoVotePoint(1200), videoVotePoint(2000)});
   ASSERT_TRUE(started.wait(20000));
   ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
   ASSERT_TRUE(waitUntil([&] { return messages.count() == 2; }, 15000));

@@ -22,8 +22,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const char *const kPointPath = "/collect/point/addPoint";
-const char *const kFastPath = "/collect/log/multi/v2/online";
+const char *const kDotPointPath = "/collect/point/addPoint";
+const char *const kDotFastPath = "/collect/log/multi/v2/online";
 const char *const kConfigPath = "/brindlewood/configuration/getConfig";
 
 // A program folder of its own: version.ini points the collector and the
@@ -107,14 +107,14 @@ TEST_F(DotbookTest, DotsAddedBeforePublicParamsGoInTheFirstBatch)
     // Not started yet: asking for an upload does nothing.
     dotbook->AddDotImmediately();
     waitUntil([] { return false; }, 200);
-    EXPECT_EQ(jsonArray(sim.requests(kPointPath)).size(), 0);
+    EXPECT_EQ(jsonArray(sim.requests(kDotPointPath)).size(), 0);
 
     dotbook->SetPublicParam(publicParam());
     dotbook->SetRole(ET_Role_Client);
     ASSERT_TRUE(dotbook->AddDot("KWOZXJSDZXZB_42", ""));
     dotbook->AddDotImmediately();
 
-    const QJsonArray requests = recorded(kPointPath);
+    const QJsonArray requests = recorded(kDotPointPath);
     ASSERT_EQ(requests.size(), 1);
     const QJsonObject batch = bodyOf(requests[0]);
     EXPECT_EQ(batch.value("u2").toString(), "DEV-0042");
@@ -145,14 +145,14 @@ TEST_F(DotbookTest, FailedBatchReachesTheCollectorLater)
     dotbook->SetPublicParam(publicParam());
     dotbook->AddDot("KWOZXJSDZXZB_38", "kept");
     dotbook->AddDotImmediately();
-    recorded(kPointPath, 2);
+    recorded(kDotPointPath, 2);
 
     // Both attempts failed; a later upload sends the dot once it is back in
     // the store.
     QJsonArray requests;
     waitUntil([&] {
         dotbook->AddDotImmediately();
-        requests = jsonArray(sim.requests(kPointPath));
+        requests = jsonArray(sim.requests(kDotPointPath));
         return requests.size() >= 3;
     });
     ASSERT_EQ(requests.size(), 3);
@@ -179,7 +179,7 @@ TEST_F(DotbookTest, FastChannelSendsAppIdBusinessIdCommonAndEvents)
         facade.AddDotImmediately_Y();
         facade.SetPublicParam_Y(c.flag, QJsonObject{{"userId", "1234567890123456789"}});
         facade.AddDotImmediately_Y();
-        const QJsonArray requests = recorded(kFastPath, ++sent);
+        const QJsonArray requests = recorded(kDotFastPath, ++sent);
         ASSERT_EQ(requests.size(), sent);
         const QJsonObject batch = bodyOf(requests[sent - 1]);
         EXPECT_EQ(batch.value("appId").toString(), c.appId);

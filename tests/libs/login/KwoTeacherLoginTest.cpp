@@ -20,7 +20,7 @@ using testsupport::LogCapture;
 namespace {
 
 const char kKeyPath[] = "/user/auth/key";
-const char kLoginPath[] = "/user/auth/login";
+const char kTeacherLoginPath[] = "/user/auth/login";
 const char kRolePath[] = "/tav/teaching/teacher/getTeacherRoleDto";
 
 class KwoTeacherLoginTest : public ::testing::Test
@@ -71,7 +71,7 @@ protected:
 TEST_F(KwoTeacherLoginTest, ChainPostsEncryptedCredentialsAndEmitsLoginAndRole)
 {
     ASSERT_TRUE(env.addRoute(QJsonObject{
-        {"method", "POST"}, {"path", kLoginPath},
+        {"method", "POST"}, {"path", kTeacherLoginPath},
         {"json", QJsonObject{{"success", true},
                              {"data", QJsonObject{{"sessionId", "sess-9"}, {"token", "tok-9"}, {"name", "Zhang"}}}}}}));
     const QJsonObject role{{"roleType", 2}, {"subjects", QJsonArray{"math", "art"}}, {"deep", QJsonObject{{"x", 1}}}};
@@ -102,7 +102,7 @@ TEST_F(KwoTeacherLoginTest, ChainPostsEncryptedCredentialsAndEmitsLoginAndRole)
     EXPECT_EQ(keyHeaders.value("content-type").toString(), "application/json");
     EXPECT_EQ(keyHeaders.value("tav-code").toString(), "TAV_TEACHING");
 
-    const QJsonObject body = env.lastBody(kLoginPath);
+    const QJsonObject body = env.lastBody(kTeacherLoginPath);
     EXPECT_EQ(keys.decrypt(body.value("username").toString()), QByteArray("zhang.san@school.test"));
     EXPECT_EQ(keys.decrypt(body.value("password").toString()), QStringLiteral("密码Pw1").toUtf8());
     EXPECT_EQ(body.value("rememberMe"), QJsonValue(false));
@@ -132,7 +132,7 @@ TEST_F(KwoTeacherLoginTest, TimeOutShowsLoginFailed)
 
 TEST_F(KwoTeacherLoginTest, RefusalShowsTheServiceMessage)
 {
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kLoginPath},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kTeacherLoginPath},
                                          {"json", QJsonObject{{"success", false}, {"failMsg", QStringLiteral("密码错误")}}}}));
     window->setHost(env.baseUrl(), env.baseUrl());
     QSignalSpy done(window.data(), &KwoTeacherLogin::sgnlLoginDone);
@@ -166,7 +166,7 @@ TEST_F(KwoTeacherLoginTest, UnusableKeyStopsTheLoginWithoutPostingEmptyFields)
         ASSERT_TRUE(waitError(QStringLiteral("登录失败")));
         EXPECT_TRUE(loginButton()->isEnabled());
     }
-    EXPECT_EQ(env.requests(kLoginPath).size(), 0);
+    EXPECT_EQ(env.requests(kTeacherLoginPath).size(), 0);
 }
 
 TEST_F(KwoTeacherLoginTest, EmptyFieldsAreRefusedLocally)
@@ -194,7 +194,7 @@ TEST_F(KwoTeacherLoginTest, SecondReturnWhileALoginRunsStartsNoSecondChain)
     ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kKeyPath}, {"delayMs", 300},
                                          {"json", QJsonObject{{"success", true}, {"data", keys.publicKeyBase64()}}}}));
     ASSERT_TRUE(env.addRoute(QJsonObject{
-        {"method", "POST"}, {"path", kLoginPath},
+        {"method", "POST"}, {"path", kTeacherLoginPath},
         {"json", QJsonObject{{"success", true}, {"data", QJsonObject{{"sessionId", "s"}, {"token", "t"}}}}}}));
     ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kRolePath},
                                          {"json", QJsonObject{{"success", true}, {"data", QJsonObject()}}}}));
@@ -208,7 +208,7 @@ TEST_F(KwoTeacherLoginTest, SecondReturnWhileALoginRunsStartsNoSecondChain)
     // A second chain would have asked for the key at once, long before the
     // first chain ended.
     EXPECT_EQ(env.requests(kKeyPath).size(), 1);
-    EXPECT_EQ(env.requests(kLoginPath).size(), 1);
+    EXPECT_EQ(env.requests(kTeacherLoginPath).size(), 1);
     EXPECT_EQ(env.requests(kRolePath).size(), 1);
     EXPECT_EQ(done.count(), 1);
 }

@@ -21,8 +21,8 @@
 
 namespace {
 
-const char kLoginPath[] = "/surrogates/passport/user/login";
-const char kCodePath[] = "/surrogates/validate/code/verificationCode";
+const char kWindowLoginPath[] = "/surrogates/passport/user/login";
+const char kWindowCodePath[] = "/surrogates/validate/code/verificationCode";
 const QString kPhoneError = QStringLiteral("请输入正确的手机号码!");
 const QString kCodeError = QStringLiteral("验证码错误，请重试");
 
@@ -172,7 +172,7 @@ TEST_F(LoginMainWindowTest, CodeLoginRunsTheCountdownAndEmitsTheResult)
 
     requestCode("13800000000");
     window->setCountdownInterval(20);
-    const QJsonObject codeRequest = env.requests(kCodePath).at(0).toObject();
+    const QJsonObject codeRequest = env.requests(kWindowCodePath).at(0).toObject();
     EXPECT_EQ(codeRequest.value("query").toObject().value("telephone").toString(), "13800000000");
     EXPECT_FALSE(button("btn_captcha")->isEnabled());
 
@@ -205,7 +205,7 @@ TEST_F(LoginMainWindowTest, CodeLoginRunsTheCountdownAndEmitsTheResult)
     EXPECT_EQ(result.value("refreshToken").toString(), "demo-refresh-token");
     EXPECT_EQ(result.value("phone_number").toString(), "13800000000");
 
-    const QJsonObject body = env.lastBody(kLoginPath);
+    const QJsonObject body = env.lastBody(kWindowLoginPath);
     EXPECT_EQ(body, (QJsonObject{{"loginType", 2}, {"validateCode", "123456"}, {"loginSystem", "ptkwozxswin"},
                                  {"username", "13800000000"}}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return window->isHidden(); }, 3000));
@@ -241,15 +241,15 @@ TEST_F(LoginMainWindowTest, CodeIsCheckedLocallyBeforeAnyRequest)
         QTest::mouseClick(button("btn_login"), Qt::LeftButton);
         EXPECT_EQ(codeError()->text(), kCodeError) << r.code << " " << r.secondsLater;
     }
-    EXPECT_EQ(sent(kLoginPath), 0);
+    EXPECT_EQ(sent(kWindowLoginPath), 0);
 }
 
 TEST_F(LoginMainWindowTest, CodeRequestFailuresShowTheirTexts)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kCodePath}, {"times", 1},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowCodePath}, {"times", 1},
                                          {"json", QJsonObject{{"status", 0}, {"errorCode", 1001}}}}));
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kCodePath}, {"times", 1}, {"body", "x"}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowCodePath}, {"times", 1}, {"body", "x"}}));
     QTest::keyClicks(phone(), "13800000000");
 
     // Routes answer newest first: the unreadable reply, then 1001.
@@ -274,7 +274,7 @@ TEST_F(LoginMainWindowTest, StrongPasswordLoginCompletes)
     QTest::keyClicks(second(), "abc12345");
     QTest::mouseClick(button("btn_login"), Qt::LeftButton);
     ASSERT_TRUE(logins.wait(5000));
-    EXPECT_EQ(env.lastBody(kLoginPath),
+    EXPECT_EQ(env.lastBody(kWindowLoginPath),
               (QJsonObject{{"loginType", 1}, {"password", "d6b0ab7f1c8ab8f514db9a6d85de160a"},
                            {"loginSystem", "ptkwozxswin"}, {"username", "13800000000"}}));
     EXPECT_TRUE(window->weakPasswordDialog()->isHidden());
@@ -343,7 +343,7 @@ TEST_F(LoginMainWindowTest, FailedLoginsShowTheirTextAndFreeTheButton)
         window = makeWindow();
         QJsonObject route = c.route;
         route.insert("method", "POST");
-        route.insert("path", kLoginPath);
+        route.insert("path", kWindowLoginPath);
         ASSERT_TRUE(env.addRoute(route));
         QSignalSpy logins(window.get(), &LoginMainWindow::signal_login);
         if (c.mode == 1) {
@@ -378,7 +378,7 @@ TEST_F(LoginMainWindowTest, UnreachableAndSlowServersAreNetworkErrors)
     QTest::keyClicks(second(), "abc12345");
 
     kwologin::HttpAPI::instance()->setReplyTimeout(200);
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kLoginPath}, {"delayMs", 3000}, {"times", 1},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowLoginPath}, {"delayMs", 3000}, {"times", 1},
                                          {"json", QJsonObject{{"status", 1}}}}));
     QTest::mouseClick(button("btn_login"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil(
@@ -397,7 +397,7 @@ TEST_F(LoginMainWindowTest, UnreachableAndSlowServersAreNetworkErrors)
 TEST_F(LoginMainWindowTest, HeldEnterStartsOneAttempt)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kLoginPath}, {"delayMs", 500},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowLoginPath}, {"delayMs", 500},
                                          {"json", QJsonObject{{"status", 0}, {"errorCode", 2001}}}}));
     switchToPassword();
     QTest::keyClicks(phone(), "13800000000");
@@ -405,7 +405,7 @@ TEST_F(LoginMainWindowTest, HeldEnterStartsOneAttempt)
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_TRUE(waitIdle());
-    EXPECT_EQ(sent(kLoginPath), 1);
+    EXPECT_EQ(sent(kWindowLoginPath), 1);
     EXPECT_TRUE(window->isVisible()); // Escape-like closing does not happen either
 }
 
@@ -413,7 +413,7 @@ TEST_F(LoginMainWindowTest, EnterDuringAPendingLoginStartsNoSecondOne)
 {
     ASSERT_TRUE(env.sim().ok());
     ASSERT_TRUE(env.addRoute(QJsonObject{
-        {"method", "POST"}, {"path", kLoginPath}, {"delayMs", 1500},
+        {"method", "POST"}, {"path", kWindowLoginPath}, {"delayMs", 1500},
         {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"kwoProof", "p"}, {"businessUserId", QJsonArray{"u"}},
                                                                  {"ryId", 1234567}}}}}}));
     QSignalSpy logins(window.get(), &LoginMainWindow::signal_login);
@@ -421,13 +421,13 @@ TEST_F(LoginMainWindowTest, EnterDuringAPendingLoginStartsNoSecondOne)
     QTest::keyClicks(phone(), "13800000000");
     QTest::keyClicks(second(), "abc12345");
     QTest::keyClick(window.get(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sent(kLoginPath) == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sent(kWindowLoginPath) == 1; }, 5000));
     // Enter is taken again (its pause is over) while the first login waits.
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "onPressKeyEnterDelay"));
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_TRUE(logins.wait(10000));
     testsupport::waitUntil([] { return false; }, 2000);
-    EXPECT_EQ(sent(kLoginPath), 1);
+    EXPECT_EQ(sent(kWindowLoginPath), 1);
     EXPECT_EQ(logins.count(), 1);
 }
 

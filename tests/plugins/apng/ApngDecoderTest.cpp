@@ -15,7 +15,7 @@ using apng::ApngWriter;
 
 namespace {
 
-QImage filled(const QSize &size, const QColor &color)
+QImage filledImage(const QSize &size, const QColor &color)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
@@ -112,14 +112,14 @@ TEST(ApngDecoder, ComposesBlendAndDisposeOperations)
 {
     const QSize canvas(10, 10);
     const QImage halfRed = [] {
-        QImage image = filled(QSize(4, 4), QColor(255, 0, 0, 128));
+        QImage image = filledImage(QSize(4, 4), QColor(255, 0, 0, 128));
         return image;
     }();
     const QVector<ApngFrame> frames = {
-        frame(filled(canvas, Qt::blue)),                                 // 0: base, dispose none
-        frame(filled(QSize(4, 4), Qt::green), QPoint(2, 2), 2, 0),       // 1: source, back to previous
+        frame(filledImage(canvas, Qt::blue)),                                 // 0: base, dispose none
+        frame(filledImage(QSize(4, 4), Qt::green), QPoint(2, 2), 2, 0),       // 1: source, back to previous
         frame(halfRed, QPoint(2, 2), 1, 1),                              // 2: over blue, then cleared
-        frame(filled(QSize(2, 2), Qt::white), QPoint(8, 8), 0, 1),       // 3: over the cleared area's neighbour
+        frame(filledImage(QSize(2, 2), Qt::white), QPoint(8, 8), 0, 1),       // 3: over the cleared area's neighbour
     };
     ApngDecoder decoder;
     ASSERT_TRUE(decoder.decode(ApngWriter::write(canvas, frames, 3))) << qPrintable(decoder.errorString());
@@ -141,7 +141,7 @@ TEST(ApngDecoder, ComposesBlendAndDisposeOperations)
 
 TEST(ApngDecoder, DelaysFollowTheFractionAndAZeroDenominatorMeansHundredths)
 {
-    QVector<ApngFrame> frames = {frame(filled(QSize(2, 2), Qt::red)), frame(filled(QSize(2, 2), Qt::red))};
+    QVector<ApngFrame> frames = {frame(filledImage(QSize(2, 2), Qt::red)), frame(filledImage(QSize(2, 2), Qt::red))};
     frames[0].delayNum = 3;
     frames[0].delayDen = 0;
     frames[1].delayNum = 1;
@@ -153,8 +153,8 @@ TEST(ApngDecoder, DelaysFollowTheFractionAndAZeroDenominatorMeansHundredths)
 
 TEST(ApngDecoder, RejectsMalformedFiles)
 {
-    const QVector<ApngFrame> frames = {frame(filled(QSize(6, 6), Qt::red)),
-                                       frame(filled(QSize(2, 2), Qt::green), QPoint(1, 1))};
+    const QVector<ApngFrame> frames = {frame(filledImage(QSize(6, 6), Qt::red)),
+                                       frame(filledImage(QSize(2, 2), Qt::green), QPoint(1, 1))};
     const QByteArray good = ApngWriter::write(QSize(6, 6), frames, 1);
     ASSERT_TRUE(ApngDecoder().decode(good));
 
@@ -200,8 +200,8 @@ TEST(ApngDecoder, RejectsMalformedFiles)
 
 TEST(ApngDecoder, EveryTruncationFailsCleanly)
 {
-    const QVector<ApngFrame> frames = {frame(filled(QSize(5, 5), Qt::red)),
-                                       frame(filled(QSize(5, 5), Qt::blue))};
+    const QVector<ApngFrame> frames = {frame(filledImage(QSize(5, 5), Qt::red)),
+                                       frame(filledImage(QSize(5, 5), Qt::blue))};
     const QByteArray good = ApngWriter::write(QSize(5, 5), frames, 1);
     for (int length = 0; length < good.size(); ++length)
         EXPECT_FALSE(ApngDecoder().decode(good.left(length))) << length;
@@ -214,7 +214,7 @@ TEST(ApngDecoder, ExtraChunksStayOutOfTheFrames)
 {
     QVector<ApngFrame> frames;
     for (int i = 0; i < 8; ++i)
-        frames.append(frame(filled(QSize(4, 4), i % 2 ? Qt::red : Qt::blue)));
+        frames.append(frame(filledImage(QSize(4, 4), i % 2 ? Qt::red : Qt::blue)));
     QByteArray png = ApngWriter::write(QSize(4, 4), frames, 0);
     // A broken profile and a large private chunk: work for every reader of them.
     const QByteArray extra = chunk("iCCP", QByteArray("profile\0\0", 9) + qCompress(QByteArray(200, 'x')).mid(4))

@@ -78,12 +78,12 @@ private:
     std::vector<RYL::RyUserInfo> changes;
 };
 
-std::string route(const std::string &path, const std::string &json)
+std::string roomRoute(const std::string &path, const std::string &json)
 {
     return "{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":" + json + "}";
 }
 
-std::string failure(const std::string &message)
+std::string roomFailure(const std::string &message)
 {
     return "{\"success\":false,\"code\":500,\"message\":\"" + message + "\"}";
 }
@@ -103,12 +103,12 @@ protected:
         room->registerRoomEventHandler(&events);
         // The room has a parent room, and the member is in the user list
         // with a group flag of its own.
-        ASSERT_TRUE(harness.sim().addRoute(route(
+        ASSERT_TRUE(harness.sim().addRoute(roomRoute(
             "/room/getRoomInfo",
             "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"room\":{\"id\":880001,\"name\":\"Lesson\","
             "\"status\":1,\"mode\":1,\"enableAudio\":2,\"enableVideo\":0,\"parentRoomId\":770001},"
             "\"parentRoom\":{\"id\":770001,\"status\":1}}}")));
-        ASSERT_TRUE(harness.sim().addRoute(route(
+        ASSERT_TRUE(harness.sim().addRoute(roomRoute(
             "/room/getUserInfo",
             "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"pageNo\":1,\"pageSize\":400,\"pages\":1,"
             "\"total\":3,\"users\":[{\"roomId\":880001,\"userId\":\"t-1\",\"userName\":\"Teacher\",\"role\":1},"
@@ -204,7 +204,7 @@ TEST_F(RoomManagerTest, LoginChainLoadsTheSessionAndReportsReadyOnce)
 
 TEST_F(RoomManagerTest, MemberWithAGroupLoadsTheGroup)
 {
-    ASSERT_TRUE(harness.sim().addRoute(route(
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute(
         "/group/getGroupInfo",
         "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"group\":{\"groupId\":\"g-1\",\"roomId\":880001,"
         "\"enableAudio\":1,\"enableVideo\":1},\"subGroup\":{\"groupId\":\"sg-1\",\"enableAudio\":0}}}")));
@@ -236,7 +236,7 @@ class RoomLoginFailureTest : public RoomManagerTest, public ::testing::WithParam
 
 TEST_P(RoomLoginFailureTest, FirstFailureOfTheChainReachesOnErrorAndReadinessNeverComes)
 {
-    ASSERT_TRUE(harness.sim().addRoute(route(GetParam().failingPath, failure("refused"))));
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute(GetParam().failingPath, roomFailure("refused"))));
     room->login(param());
     ASSERT_TRUE(waitFor([&] { return !events.errorList().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, RoomLoginFailureTest,
 
 TEST_F(RoomManagerTest, RoomAndSceneFailingTogetherReportOnlyOne)
 {
-    ASSERT_TRUE(harness.sim().addRoute(route("/room/getRoomInfo", failure("no room"))));
-    ASSERT_TRUE(harness.sim().addRoute(route("/room/getScene", failure("no scene"))));
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/getRoomInfo", roomFailure("no room"))));
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/getScene", roomFailure("no scene"))));
     room->login(param());
     ASSERT_TRUE(waitFor([&] { return biztest::requests(harness.sim(), "/room/getScene").size() == 1
                                      && biztest::requests(harness.sim(), "/room/getRoomInfo").size() == 1; }));
@@ -279,7 +279,7 @@ TEST_F(RoomManagerTest, LogoutSucceedsAndAFailedLogoutIsReportedEveryTime)
     ASSERT_TRUE(waitFor([&] { return events.loggedOut == 1; }));
     EXPECT_EQ(room->currentUser().status, 0);
 
-    ASSERT_TRUE(harness.sim().addRoute(route("/room/logout", failure("busy"))));
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/logout", roomFailure("busy"))));
     room->logout();
     room->logout();
     ASSERT_TRUE(waitFor([&] { return events.errorList().size() == 2; }));
@@ -441,7 +441,7 @@ TEST_F(RoomManagerTest, StreamStateChangesSendTheirQueryValues)
     EXPECT_EQ(groupQuery["groupId"].asString(), "g-7");
     EXPECT_EQ(groupQuery["subGroupId"].asString(), "sg-7");
 
-    ASSERT_TRUE(harness.sim().addRoute(route("/room/changeLivePushState", failure("denied"))));
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/changeLivePushState", roomFailure("denied"))));
     room->sendStreamStateChange(whole);
     ASSERT_TRUE(waitFor([&] { return events.errorList() == std::vector<int32_t>{-1010502}; }));
 }
@@ -455,7 +455,7 @@ TEST_F(RoomManagerTest, GetUserAnswersFromTheListOrAsksTheServer)
     EXPECT_EQ(biztest::requests(harness.sim(), "/room/getUserInfo").size(), 1u);
 
     // An empty reply answers with an empty record.
-    ASSERT_TRUE(harness.sim().addRoute(route(
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute(
         "/room/getUserInfo", "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[]}}")));
     std::promise<RYL::RyUserInfo> empty;
     room->getUser("nobody", [&](RYL::RyUserInfo user) { empty.set_value(user); });
@@ -463,7 +463,7 @@ TEST_F(RoomManagerTest, GetUserAnswersFromTheListOrAsksTheServer)
     ASSERT_EQ(emptyFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(emptyFuture.get().userId, "");
 
-    ASSERT_TRUE(harness.sim().addRoute(route("/room/getUserInfo", failure("gone"))));
+    ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/getUserInfo", roomFailure("gone"))));
     std::promise<RYL::RyUserInfo> failed;
     room->getUser("x-1", [&](RYL::RyUserInfo user) { failed.set_value(user); });
     auto failedFuture = failed.get_future();
@@ -546,7 +546,7 @@ TEST_F(RoomManagerTest, LoginAfterLogoutReportsOnlyItsOwnChain)
     // the flags of the first chain must not make it ready.
     ASSERT_TRUE(harness.sim().addRoute(
         "{\"method\":\"GET\",\"path\":\"/room/getRoomInfo\",\"delayMs\":500,\"times\":1,\"json\":"
-        + failure("room gone") + "}"));
+        + roomFailure("room gone") + "}"));
     room->login(param());
     ASSERT_TRUE(waitFor([&] { return !events.errorList().empty(); }));
     EXPECT_EQ(events.errorList(), std::vector<int32_t>{-1010201});

@@ -28,7 +28,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kPath = QStringLiteral("tav/learning/studentWin/recommend/list");
+const QString kRecommendPath = QStringLiteral("tav/learning/studentWin/recommend/list");
 
 class ACourseRecommendWidgetTest : public cardstest::CardTest
 {
@@ -65,7 +65,7 @@ TEST_F(ACourseRecommendWidgetTest, TheRecommendationArrivesWithItsPosterFromTheS
     EXPECT_FALSE(card->isVisible());
     card->getRecommendList();
     ASSERT_TRUE(waitUntil([this] { return card->isVisible(); }));
-    const QJsonArray posted = server().bodies(kPath);
+    const QJsonArray posted = server().bodies(kRecommendPath);
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.at(0).toObject(), QJsonObject({{"courseId", "courseId-v"}, {"lessonId", "lessonId-v"},
                                                     {"diyLessonId", "diyLessonId-v"}, {"roomId", "roomId-v"}}));
@@ -119,7 +119,7 @@ TEST_F(ACourseRecommendWidgetTest, APosterOfAnEarlierRecommendationIsNotShown)
 
 TEST_F(ACourseRecommendWidgetTest, FoldingAndUnfoldingReturnsExactly)
 {
-    server().reply(kPath, {{"success", false}, {"message", "none"}});
+    server().reply(kRecommendPath, {{"success", false}, {"message", "none"}});
     QSignalSpy dots(card.get(), &ACourseRecommendWidget::sigAddDot);
     card->getRecommendList();
     ASSERT_TRUE(waitUntil([this] { return card->isVisible(); })) << "a reply without data still shows the card";

@@ -20,7 +20,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kPath = QStringLiteral("tav/learning/studentWin/user/live/sign");
+const QString kSignInPath = QStringLiteral("tav/learning/studentWin/user/live/sign");
 
 class SignInWidgetTest : public cardstest::CardTest
 {
@@ -68,7 +68,7 @@ TEST_F(SignInWidgetTest, EachReplyEndsTheCardAsItSays)
     };
     for (const auto &c : cases) {
         server().reset();
-        server().reply(kPath, c.reply);
+        server().reply(kSignInPath, c.reply);
         qApp->setProperty("lessonGoldNum", 10);
         AToastWidget::instance()->showToast(QString());
         makeCard();
@@ -104,7 +104,7 @@ TEST_F(SignInWidgetTest, EveryClickPostsAndEverySuccessAddsItsGold)
     card->signButton()->click();
     card->signButton()->click();
     ASSERT_TRUE(waitUntil([&] { return replies.size() >= 2; }));
-    const QJsonArray posted = server().bodies(kPath);
+    const QJsonArray posted = server().bodies(kSignInPath);
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted.at(0).toObject(),
               QJsonObject({{"classId", "classId-v"}, {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
@@ -127,9 +127,9 @@ TEST_F(SignInWidgetTest, FailuresOfItsPathShowTheFailureAndOthersNothing)
         card->closeTimer()->stop();
         AToastWidget::instance()->showToast(QString());
         if (kind == 0)
-            card->slotHttpRequestError("/" + kPath, 3, QString());
+            card->slotHttpRequestError("/" + kSignInPath, 3, QString());
         else
-            card->slotHttpTimeOut("/" + kPath);
+            card->slotHttpTimeOut("/" + kSignInPath);
         EXPECT_EQ(AToastWidget::instance()->displayedText(), QString("签到失败"));
         EXPECT_TRUE(card->closeTimer()->isActive());
     }

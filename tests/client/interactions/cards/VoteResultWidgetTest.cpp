@@ -21,7 +21,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kPath = QStringLiteral("tav/learning/studentWin/user/live/interact/vote/stat");
+const QString kVotePath = QStringLiteral("tav/learning/studentWin/user/live/interact/vote/stat");
 
 QJsonArray options(const QStringList &names, const QList<int> &votes)
 {
@@ -69,7 +69,7 @@ protected:
     VoteResultWidget &request(const QJsonObject &reply)
     {
         server().reset();
-        server().reply(kPath, reply);
+        server().reply(kVotePath, reply);
         card = std::make_unique<VoteResultWidget>(&room);
         card->setHttpOperator(server().httpOperator());
         card->setFixedSize(room.size());
@@ -174,18 +174,18 @@ TEST_F(VoteResultWidgetTest, ItShowsOnlyWithVotesAndClosesTenSecondsLater)
         VoteResultWidget &shown = request(c.reply);
         kicks = new QSignalSpy(&shown, &VoteResultWidget::signalUserKickOff);
         // The spy is made after the reply: replay the reply to count.
-        shown.slotRequestReturn("/" + kPath, c.reply, QString());
+        shown.slotRequestReturn("/" + kVotePath, c.reply, QString());
         EXPECT_EQ(shown.isVisible(), c.shown) << c.name;
         EXPECT_EQ(kicks->size(), c.kickOff ? 1 : 0) << c.name;
         delete kicks;
         EXPECT_EQ(shown.closeTimer()->isActive(), c.shown) << c.name;
         // Failures of its path restart the closing only while it is shown.
-        shown.slotHttpTimeOut("/" + kPath);
+        shown.slotHttpTimeOut("/" + kVotePath);
         EXPECT_EQ(shown.closeTimer()->isActive(), c.shown) << c.name;
     }
     // The last card shows: 10000 ms, then hidden; by its button at once.
     EXPECT_EQ(card->closeTimer()->interval(), 10000);
-    const QJsonArray posted = server().bodies(kPath);
+    const QJsonArray posted = server().bodies(kVotePath);
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.at(0).toObject(),
               QJsonObject({{"ryId", "ryId-v"}, {"qvzStudentId", "qvzStudentId-v"}, {"pushLogId", "9911"}}));
@@ -215,7 +215,7 @@ TEST_F(VoteResultWidgetTest, OnlyTheFirstStatisticsAreShownAndAsPlainText)
 
 TEST_F(VoteResultWidgetTest, DeletingTheCardWhileItsRequestIsUnderWayEndsCleanly)
 {
-    server().reply(kPath, statistics("A", "B", 2, options({"A", "B"}, {1, 1})));
+    server().reply(kVotePath, statistics("A", "B", 2, options({"A", "B"}, {1, 1})));
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     card = std::make_unique<VoteResultWidget>(&room);
     card->setHttpOperator(server().httpOperator());
