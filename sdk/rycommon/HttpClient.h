@@ -16,12 +16,11 @@
 
 namespace RYL {
 
-struct BoundedSink;
-
 // The pooled libcurl client behind IHttpClient. A worker runs its transfers
-// one after the other on one easy handle (reset between them) and shares its
-// open connections between them; a synchronous request has a handle and a
-// connection of its own.
+// one after the other on one easy handle, which gives each of them its own
+// options and nothing of the transfer before (EasyHandle::prepare), and
+// shares its open connections between them; a synchronous request has a
+// handle and a connection of its own.
 class HttpClient final : public IHttpClient
 {
 public:
@@ -49,12 +48,6 @@ public:
     static const std::string &userAgentLine();
 
 private:
-    // Where one transfer writes its body and headers.
-    struct Sinks
-    {
-        BoundedSink *body;
-        BoundedSink *header;
-    };
     // What one worker keeps between its transfers.
     struct Worker
     {
@@ -64,13 +57,9 @@ private:
         std::unique_ptr<ryc::EasyHandle> easy;
         std::string route; // the route `easy` was made for
     };
-    // Sets the transfer up with the resolve-list entries `resolve`.
-    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, const std::vector<std::string> &resolve,
-               const std::string &caFile, Sinks &sinks, char *errorBuffer);
     // The calling worker's state; null on any other thread.
     Worker *currentWorker() const;
-    // The calling worker's handle (with every option at its default) for a
-    // transfer over `route`, with that worker's connections in
+    // The calling worker's handle for a transfer over `route`, with that worker's connections in
     // `connections`; null (and `connections` null) on any other thread or
     // when the worker cannot keep a handle.
     ryc::EasyHandle *workerHandle(const std::string &route, ryc::ConnectionCache *&connections);
