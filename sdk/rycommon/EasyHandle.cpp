@@ -59,22 +59,8 @@ EasyHandle::~EasyHandle()
 {
     if (m_handle)
         curl_easy_cleanup(m_handle);
-    // After the handle: a share is freed only once no handle uses it.
-    if (m_names)
-        curl_share_cleanup(m_names);
     curl_slist_free_all(m_headers);
     curl_slist_free_all(m_resolve);
-}
-
-bool EasyHandle::useOwnNameCache()
-{
-    if (!m_handle || m_names)
-        return false;
-    m_names = curl_share_init();
-    if (!m_names)
-        return false;
-    return curl_share_setopt(m_names, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK
-        && curl_easy_setopt(m_handle, CURLOPT_SHARE, m_names) == CURLE_OK;
 }
 
 std::string EasyHandle::errorText() const
@@ -87,7 +73,7 @@ void EasyHandle::resetInFull()
     if (m_handle && !m_fresh) {
         // A reset keeps the cookies in memory, and the list of cookie files
         // that CURLOPT_COOKIEFILE appended to: switching the cookie engine
-        // off first frees both. The share (the name-lookup cache) stays.
+        // off first frees both.
         dropCookies();
         curl_easy_reset(m_handle);
     }

@@ -44,9 +44,9 @@ struct TransferOptions
     long bodySize = 0;
 };
 
-// A libcurl easy handle with the header and resolve lists of its transfers,
-// and, when it runs on a worker's connection cache, a name-lookup cache of
-// its own; all freed when the object goes away. A worker runs its
+// A libcurl easy handle with the header and resolve lists of its transfers;
+// both freed when the object goes away, and with the handle the connections,
+// looked-up names and TLS sessions that its transfers kept. A worker runs its
 // transfers one after the other on one handle: prepare() gives each of them
 // every option a transfer of the client uses, setting on the handle only
 // those whose value differs from the transfer before, so that nothing one
@@ -60,11 +60,6 @@ public:
     EasyHandle &operator=(const EasyHandle &) = delete;
 
     CURL *handle() const { return m_handle; }
-
-    // Gives the transfer a cache of looked-up names (and of resolve-list
-    // entries) that ends with it, as a handle run on its own has; false when
-    // libcurl could not make one.
-    bool useOwnNameCache();
 
     // Where the next transfer writes its body and header lines and what
     // ends it early: places of the handle's own that its options point at,
@@ -91,7 +86,8 @@ private:
     enum class Method { Unknown, Get, Post };
 
     // Every option back to its default, the lists freed and what was set
-    // forgotten; kept: the name-lookup cache and TLS sessions.
+    // forgotten; kept: the open connections, looked-up names and TLS
+    // sessions.
     void resetInFull();
     // The options that are the same for every transfer of the handle.
     bool setFixed(const std::string &caFile);
@@ -104,7 +100,6 @@ private:
     CURL *m_handle = nullptr;
     curl_slist *m_headers = nullptr;
     curl_slist *m_resolve = nullptr;
-    CURLSH *m_names = nullptr;
     BoundedSink m_body;
     BoundedSink m_header;
     CancelWatch m_watch;

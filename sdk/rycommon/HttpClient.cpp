@@ -48,7 +48,7 @@ HttpClient::HttpClient(int threadCount)
 HttpClient::~HttpClient()
 {
     m_pool.stop();
-    // The workers have ended: their handles, then the connections they kept
+    // The workers have ended: their handles, with the connections they kept
     // open, are cleaned up before the library's global clean-up.
     m_workers.clear();
     std::lock_guard<std::mutex> lock(g_clientsMutex);
@@ -118,23 +118,22 @@ HttpClient::Worker *HttpClient::currentWorker() const
     return m_workers[static_cast<size_t>(index)].get();
 }
 
-ryc::EasyHandle *HttpClient::workerHandle(const std::string &route, ryc::ConnectionCache *&connections)
+ryc::EasyHandle *HttpClient::workerHandle(const std::string &route)
 {
-    connections = nullptr;
     Worker *worker = currentWorker();
-    if (!worker || !worker->connections.valid())
+    if (!worker)
         return nullptr;
     if (!worker->easy || worker->route != route) {
-        // A new route: nothing the handle looked up or was given (names,
-        // TLS sessions) serves it. Its looked-up names stay its own.
+        // A new route: nothing the handle looked up, was given or opened
+        // (names, TLS sessions, connections) serves it; all of it ends with
+        // the old handle.
         worker->easy.reset();
         auto easy = std::make_unique<ryc::EasyHandle>();
-        if (!easy->useOwnNameCache())
+        if (!easy->handle())
             return nullptr;
         worker->easy = std::move(easy);
         worker->route = route;
     }
-    connections = &worker->connections;
     return worker->easy.get();
 }
 
@@ -183,11 +182,10 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
     options.body = request.getRequestData();
     options.bodySize = static_cast<long>(request.getRequestDataSize());
 
-    // On a worker, the transfer runs on the worker's handle and connection
-    // cache and may go over a connection that an earlier transfer of the
-    // same worker left open; elsewhere on a handle of its own.
-    ryc::ConnectionCache *connections = nullptr;
-    ryc::EasyHandle *worker = workerHandle(route, connections);
+    // On a worker, the transfer runs on the worker's handle and may go over
+    // a connection that an earlier transfer of the same worker left open;
+    // elsewhere on a handle of its own.
+    ryc::EasyHandle *worker = workerHandle(route);
     std::unique_ptr<ryc::EasyHandle> own;
     if (!worker)
         own = std::make_unique<ryc::EasyHandle>();
@@ -210,7 +208,7 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
     const bool cookies = ready && !cookieFile.empty();
     if (cookies)
         ready = m_cookies.attach(h, cookieFile, givenCookies);
-    if (ready && (connections ? connections->perform(h, route) : curl_easy_perform(h)) == CURLE_OK) {
+    if (ready && curl_easy_perform(h) == CURLE_OK) {
         long code = 0;
         const CURLcode query = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
         if (query == CURLE_OK)

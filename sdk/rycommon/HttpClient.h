@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionCache.h"
 #include "CookieJar.h"
 #include "EasyHandle.h"
 #include "HttpSettings.h"
@@ -19,7 +18,7 @@ namespace RYL {
 // The pooled libcurl client behind IHttpClient. A worker runs its transfers
 // one after the other on one easy handle, which gives each of them its own
 // options and nothing of the transfer before (EasyHandle::prepare), and
-// shares its open connections between them; a synchronous request has a
+// keeps its open connections for the next one; a synchronous request has a
 // handle and a connection of its own.
 class HttpClient final : public IHttpClient
 {
@@ -48,21 +47,19 @@ public:
     static const std::string &userAgentLine();
 
 private:
-    // What one worker keeps between its transfers.
+    // What one worker keeps between its transfers: its handle, with the
+    // connections, looked-up names and TLS sessions of its transfers, made
+    // anew when the route changes.
     struct Worker
     {
-        ryc::ConnectionCache connections;
-        // Cleaned up before the connections it ran on; made anew when the
-        // route changes.
         std::unique_ptr<ryc::EasyHandle> easy;
         std::string route; // the route `easy` was made for
     };
     // The calling worker's state; null on any other thread.
     Worker *currentWorker() const;
-    // The calling worker's handle for a transfer over `route`, with that worker's connections in
-    // `connections`; null (and `connections` null) on any other thread or
-    // when the worker cannot keep a handle.
-    ryc::EasyHandle *workerHandle(const std::string &route, ryc::ConnectionCache *&connections);
+    // The calling worker's handle for a transfer over `route`; null on any
+    // other thread or when libcurl could not make one.
+    ryc::EasyHandle *workerHandle(const std::string &route);
     // `epoch`: the cancel count when the request was made; a cancel since
     // ends the transfer. `settingsMark`: m_settings.mark() when the request
     // was made.
