@@ -142,18 +142,58 @@ void HttpClient::cancelRequests()
     ++m_cancelEpoch;
 }
 
-void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch,
+HttpClient::RequestView HttpClient::viewOf(const HttpRequest &request)
+{
+    RequestView view;
+    view.type = request.getRequestType();
+    view.url = request.getUrl();
+    view.body = request.getRequestData();
+    view.bodySize = request.getRequestDataSize();
+    view.headers = &request.getHeaders();
+    view.timeoutForRead = request.getTimeoutForRead();
+    view.timeoutForConnect = request.getTimeoutForConnect();
+    view.maxResponseBytes = request.getMaxResponseBytes();
+    return view;
+}
+
+HttpClient::Order::Order(const HttpRequest &request)
+    : type(request.getRequestType())
+    , url(request.getUrl())
+    , headers(request.getHeaders())
+    , timeoutForRead(request.getTimeoutForRead())
+    , timeoutForConnect(request.getTimeoutForConnect())
+    , maxResponseBytes(request.getMaxResponseBytes())
+{
+    if (const char *data = request.getRequestData())
+        body.assign(data, data + request.getRequestDataSize());
+}
+
+HttpClient::RequestView HttpClient::Order::view() const
+{
+    RequestView view;
+    view.type = type;
+    view.url = url.c_str();
+    view.body = body.empty() ? nullptr : body.data();
+    view.bodySize = body.size();
+    view.headers = &headers;
+    view.timeoutForRead = timeoutForRead;
+    view.timeoutForConnect = timeoutForConnect;
+    view.maxResponseBytes = maxResponseBytes;
+    return view;
+}
+
+void HttpClient::perform(const RequestView &request, HttpResponse *response, uint64_t epoch,
                          uint64_t settingsMark)
 {
-    const HTTP_METHOD_TYPE type = request.getRequestType();
+    const HTTP_METHOD_TYPE type = request.type;
     if (type != HTTP_GET && type != HTTP_POST)
         return;
     bool succeed = false;
     long status = -1;
     const ryc::HttpSettings::Values settings = m_settings.current(settingsMark);
     size_t limit = settings.maxResponseBytes;
-    if (request.getMaxResponseBytes() > 0)
-        limit = std::min(limit, request.getMaxResponseBytes());
+    if (request.maxResponseBytes > 0)
+        limit = std::min(limit, request.maxResponseBytes);
     // The client's CA bundle, else the configured one.
     std::string caFile;
     {
@@ -171,16 +211,16 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
         route += entry + "\n";
 
     ryc::TransferOptions options;
-    options.url = request.getUrl();
-    options.timeoutSeconds = static_cast<long>(request.getTimeoutForRead());
-    options.connectTimeoutSeconds = static_cast<long>(request.getTimeoutForConnect());
+    options.url = request.url;
+    options.timeoutSeconds = static_cast<long>(request.timeoutForRead);
+    options.connectTimeoutSeconds = static_cast<long>(request.timeoutForConnect);
     options.caFile = &caFile;
     options.resolve = &resolve;
     options.userAgentLine = &userAgentLine();
-    options.headers = &request.getHeaders();
+    options.headers = request.headers;
     options.post = type == HTTP_POST;
-    options.body = request.getRequestData();
-    options.bodySize = static_cast<long>(request.getRequestDataSize());
+    options.body = request.body;
+    options.bodySize = static_cast<long>(request.bodySize);
 
     // On a worker, the transfer runs on the worker's handle and may go over
     // a connection that an earlier transfer of the same worker left open;
@@ -249,24 +289,23 @@ void HttpClient::perform(const HttpRequest &request, HttpResponse *response, uin
 void HttpClient::syncRequest(const HttpRequest &request, HttpResponse *response)
 {
     if (response != nullptr)
-        perform(request, response, m_cancelEpoch.load(), m_settings.mark());
+        perform(viewOf(request), response, m_cancelEpoch.load(), m_settings.mark());
 }
 
 void HttpClient::asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion)
 {
     const uint64_t epoch = m_cancelEpoch.load();
     const uint64_t settingsMark = m_settings.mark();
-    // The request and the completion are copied once, into the task; the
-    // response is handed on, not copied.
-    m_pool.push([this, copy = request, done = completion, epoch, settingsMark] {
-        const HTTP_METHOD_TYPE type = copy.getRequestType();
-        if (type != HTTP_GET && type != HTTP_POST)
+    // What the transfer reads of the request, and the completion, are copied
+    // once, into the task; the response is handed on, not copied.
+    m_pool.push([this, order = Order(request), done = completion, epoch, settingsMark] {
+        if (order.type != HTTP_GET && order.type != HTTP_POST)
             return;
         HttpResponse response;
         if (m_cancelEpoch.load() != epoch)
             failCancelled(&response);
         else
-            perform(copy, &response, epoch, settingsMark);
+            perform(order.view(), &response, epoch, settingsMark);
         if (done)
             done(std::move(response));
     });

@@ -60,10 +60,38 @@ private:
     // The calling worker's handle for a transfer over `route`; null on any
     // other thread or when libcurl could not make one.
     ryc::EasyHandle *workerHandle(const std::string &route);
+    // What a transfer reads of its request.
+    struct RequestView
+    {
+        HTTP_METHOD_TYPE type = HTTP_NONE;
+        const char *url = "";
+        const char *body = nullptr; // null for an empty body
+        size_t bodySize = 0;
+        const std::vector<std::string> *headers = nullptr;
+        int timeoutForRead = 0;
+        int timeoutForConnect = 0;
+        size_t maxResponseBytes = 0;
+    };
+    static RequestView viewOf(const HttpRequest &request);
+    // An asynchronous request as its task keeps it until a worker takes it:
+    // what its transfer reads, and no more.
+    struct Order
+    {
+        explicit Order(const HttpRequest &request);
+        RequestView view() const;
+
+        HTTP_METHOD_TYPE type;
+        std::string url;
+        std::vector<char> body;
+        std::vector<std::string> headers;
+        int timeoutForRead;
+        int timeoutForConnect;
+        size_t maxResponseBytes;
+    };
     // `epoch`: the cancel count when the request was made; a cancel since
     // ends the transfer. `settingsMark`: m_settings.mark() when the request
     // was made.
-    void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch, uint64_t settingsMark);
+    void perform(const RequestView &request, HttpResponse *response, uint64_t epoch, uint64_t settingsMark);
 
     std::mutex m_cookieMutex;
     std::string m_cookieFile;
