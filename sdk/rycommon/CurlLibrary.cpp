@@ -12,8 +12,8 @@
 // fails the link.
 //
 // When libcurl cannot be opened, every call fails as libcurl's own does when
-// it cannot do its work: no handle (nullptr), CURLE_FAILED_INIT,
-// CURLM_INTERNAL_ERROR or CURLSHE_NOT_BUILT_IN; calls that free do nothing.
+// it cannot do its work: no handle (nullptr) or CURLE_FAILED_INIT; calls
+// that free do nothing.
 
 // The entry points are defined below under their own names: curl.h's
 // type-checking macros of the same names would stand in the way.
@@ -48,17 +48,6 @@ struct CurlEntries
     decltype(&::curl_easy_setopt) easySetopt = nullptr;
     decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
     decltype(&::curl_easy_strerror) easyStrerror = nullptr;
-    decltype(&::curl_multi_init) multiInit = nullptr;
-    decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
-    decltype(&::curl_multi_setopt) multiSetopt = nullptr;
-    decltype(&::curl_multi_add_handle) multiAddHandle = nullptr;
-    decltype(&::curl_multi_remove_handle) multiRemoveHandle = nullptr;
-    decltype(&::curl_multi_perform) multiPerform = nullptr;
-    decltype(&::curl_multi_poll) multiPoll = nullptr;
-    decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
-    decltype(&::curl_share_init) shareInit = nullptr;
-    decltype(&::curl_share_cleanup) shareCleanup = nullptr;
-    decltype(&::curl_share_setopt) shareSetopt = nullptr;
     decltype(&::curl_slist_append) slistAppend = nullptr;
     decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
 };
@@ -88,17 +77,6 @@ CurlEntries load()
         && resolve(library, "curl_easy_setopt", &e.easySetopt)
         && resolve(library, "curl_easy_getinfo", &e.easyGetinfo)
         && resolve(library, "curl_easy_strerror", &e.easyStrerror)
-        && resolve(library, "curl_multi_init", &e.multiInit)
-        && resolve(library, "curl_multi_cleanup", &e.multiCleanup)
-        && resolve(library, "curl_multi_setopt", &e.multiSetopt)
-        && resolve(library, "curl_multi_add_handle", &e.multiAddHandle)
-        && resolve(library, "curl_multi_remove_handle", &e.multiRemoveHandle)
-        && resolve(library, "curl_multi_perform", &e.multiPerform)
-        && resolve(library, "curl_multi_poll", &e.multiPoll)
-        && resolve(library, "curl_multi_info_read", &e.multiInfoRead)
-        && resolve(library, "curl_share_init", &e.shareInit)
-        && resolve(library, "curl_share_cleanup", &e.shareCleanup)
-        && resolve(library, "curl_share_setopt", &e.shareSetopt)
         && resolve(library, "curl_slist_append", &e.slistAppend)
         && resolve(library, "curl_slist_free_all", &e.slistFreeAll);
     if (!e.loaded)
@@ -112,9 +90,9 @@ const CurlEntries &curl()
     return entries;
 }
 
-// The option numbers of curl_easy_setopt and curl_multi_setopt say the type
-// of their one argument (curl.h's CURLOPTTYPE_ bases); it is read as that
-// type and passed on as that type.
+// The option numbers of curl_easy_setopt say the type of its one argument
+// (curl.h's CURLOPTTYPE_ bases); it is read as that type and passed on as
+// that type.
 template <typename Handle, typename Option, typename Result>
 Result forwardOption(Result (*setopt)(Handle *, Option, ...), Handle *handle, Option option, va_list args)
 {
@@ -193,80 +171,6 @@ CURLcode curl_easy_getinfo(CURL *handle, CURLINFO info, ...)
 const char *curl_easy_strerror(CURLcode code)
 {
     return curl().loaded ? curl().easyStrerror(code) : "libcurl could not be loaded";
-}
-
-CURLM *curl_multi_init(void)
-{
-    return curl().loaded ? curl().multiInit() : nullptr;
-}
-
-CURLMcode curl_multi_cleanup(CURLM *multi)
-{
-    return curl().loaded ? curl().multiCleanup(multi) : CURLM_INTERNAL_ERROR;
-}
-
-CURLMcode curl_multi_setopt(CURLM *multi, CURLMoption option, ...)
-{
-    if (!curl().loaded)
-        return CURLM_INTERNAL_ERROR;
-    va_list args;
-    va_start(args, option);
-    const CURLMcode result = forwardOption(curl().multiSetopt, multi, option, args);
-    va_end(args);
-    return result;
-}
-
-CURLMcode curl_multi_add_handle(CURLM *multi, CURL *handle)
-{
-    return curl().loaded ? curl().multiAddHandle(multi, handle) : CURLM_INTERNAL_ERROR;
-}
-
-CURLMcode curl_multi_remove_handle(CURLM *multi, CURL *handle)
-{
-    return curl().loaded ? curl().multiRemoveHandle(multi, handle) : CURLM_INTERNAL_ERROR;
-}
-
-CURLMcode curl_multi_perform(CURLM *multi, int *running)
-{
-    return curl().loaded ? curl().multiPerform(multi, running) : CURLM_INTERNAL_ERROR;
-}
-
-CURLMcode curl_multi_poll(CURLM *multi, struct curl_waitfd extra[], unsigned int extraCount, int timeoutMs,
-                          int *ready)
-{
-    return curl().loaded ? curl().multiPoll(multi, extra, extraCount, timeoutMs, ready) : CURLM_INTERNAL_ERROR;
-}
-
-CURLMsg *curl_multi_info_read(CURLM *multi, int *left)
-{
-    return curl().loaded ? curl().multiInfoRead(multi, left) : nullptr;
-}
-
-CURLSH *curl_share_init(void)
-{
-    return curl().loaded ? curl().shareInit() : nullptr;
-}
-
-CURLSHcode curl_share_cleanup(CURLSH *share)
-{
-    return curl().loaded ? curl().shareCleanup(share) : CURLSHE_NOT_BUILT_IN;
-}
-
-CURLSHcode curl_share_setopt(CURLSH *share, CURLSHoption option, ...)
-{
-    if (!curl().loaded)
-        return CURLSHE_NOT_BUILT_IN;
-    va_list args;
-    va_start(args, option);
-    CURLSHcode result;
-    // What is shared or unshared is an int; the other options take a
-    // function or the user's pointer.
-    if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)
-        result = curl().shareSetopt(share, option, va_arg(args, int));
-    else
-        result = curl().shareSetopt(share, option, va_arg(args, void *));
-    va_end(args);
-    return result;
 }
 
 struct curl_slist *curl_slist_append(struct curl_slist *list, const char *text)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionCache.h"
 #include "CookieJar.h"
 #include "EasyHandle.h"
 #include "HttpSettings.h"
@@ -16,12 +15,11 @@
 
 namespace RYL {
 
-struct BoundedSink;
-
 // The pooled libcurl client behind IHttpClient. A worker runs its transfers
-// one after the other on one easy handle (reset between them) and shares its
-// open connections between them; a synchronous request has a handle and a
-// connection of its own.
+// one after the other on one easy handle, which gives each of them its own
+// options and nothing of the transfer before (EasyHandle::prepare), and
+// keeps its open connections for the next one; a synchronous request has a
+// handle and a connection of its own.
 class HttpClient final : public IHttpClient
 {
 public:
@@ -49,35 +47,51 @@ public:
     static const std::string &userAgentLine();
 
 private:
-    // Where one transfer writes its body and headers.
-    struct Sinks
-    {
-        BoundedSink *body;
-        BoundedSink *header;
-    };
-    // What one worker keeps between its transfers.
+    // What one worker keeps between its transfers: its handle, with the
+    // connections, looked-up names and TLS sessions of its transfers, made
+    // anew when the route changes.
     struct Worker
     {
-        ryc::ConnectionCache connections;
-        // Cleaned up before the connections it ran on; made anew when the
-        // route changes.
         std::unique_ptr<ryc::EasyHandle> easy;
         std::string route; // the route `easy` was made for
     };
-    // Sets the transfer up with the resolve-list entries `resolve`.
-    bool setUp(ryc::EasyHandle &easy, const HttpRequest &request, const std::vector<std::string> &resolve,
-               const std::string &caFile, Sinks &sinks, char *errorBuffer);
     // The calling worker's state; null on any other thread.
     Worker *currentWorker() const;
-    // The calling worker's handle (with every option at its default) for a
-    // transfer over `route`, with that worker's connections in
-    // `connections`; null (and `connections` null) on any other thread or
-    // when the worker cannot keep a handle.
-    ryc::EasyHandle *workerHandle(const std::string &route, ryc::ConnectionCache *&connections);
+    // The calling worker's handle for a transfer over `route`; null on any
+    // other thread or when libcurl could not make one.
+    ryc::EasyHandle *workerHandle(const std::string &route);
+    // What a transfer reads of its request.
+    struct RequestView
+    {
+        HTTP_METHOD_TYPE type = HTTP_NONE;
+        const char *url = "";
+        const char *body = nullptr; // null for an empty body
+        size_t bodySize = 0;
+        const std::vector<std::string> *headers = nullptr;
+        int timeoutForRead = 0;
+        int timeoutForConnect = 0;
+        size_t maxResponseBytes = 0;
+    };
+    static RequestView viewOf(const HttpRequest &request);
+    // An asynchronous request as its task keeps it until a worker takes it:
+    // what its transfer reads, and no more.
+    struct Order
+    {
+        explicit Order(const HttpRequest &request);
+        RequestView view() const;
+
+        HTTP_METHOD_TYPE type;
+        std::string url;
+        std::vector<char> body;
+        std::vector<std::string> headers;
+        int timeoutForRead;
+        int timeoutForConnect;
+        size_t maxResponseBytes;
+    };
     // `epoch`: the cancel count when the request was made; a cancel since
     // ends the transfer. `settingsMark`: m_settings.mark() when the request
     // was made.
-    void perform(const HttpRequest &request, HttpResponse *response, uint64_t epoch, uint64_t settingsMark);
+    void perform(const RequestView &request, HttpResponse *response, uint64_t epoch, uint64_t settingsMark);
 
     std::mutex m_cookieMutex;
     std::string m_cookieFile;

@@ -58,6 +58,19 @@ protected:
 
     Json::Value recorded(const std::string &path) { return parse(sim->requests(path)); }
 
+    // The response of one request through asyncRequest.
+    static HttpResponse sendAsync(RYL::IHttpClient *client, const RYL::HttpRequest &r)
+    {
+        std::atomic<bool> done{false};
+        HttpResponse result;
+        client->asyncRequest(r, [&](HttpResponse response) {
+            result = std::move(response);
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done.load(); }, 20000));
+        return result;
+    }
+
     static testsupport::TempDir *files;
     static testsupport::SchoolSim *sim;
     ClientHolder client{2};
@@ -298,16 +311,7 @@ TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNothingOfTheOneBefore)
     ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/login",
                                  "headers":{"Set-Cookie":"sid=abc123; Path=/"},"body":"ok"})"));
     ClientHolder one(1);
-    auto send = [&](const RYL::HttpRequest &r) {
-        std::atomic<bool> done{false};
-        HttpResponse result;
-        one->asyncRequest(r, [&](HttpResponse response) {
-            result = std::move(response);
-            done = true;
-        });
-        EXPECT_TRUE(waitFor([&] { return done.load(); }, 20000));
-        return result;
-    };
+    auto send = [&](const RYL::HttpRequest &r) { return sendAsync(one.client, r); };
     auto withBody = [](RYL::HttpRequest r, const std::string &body, std::vector<std::string> headers) {
         r.setRequestData(body);
         r.setHeaders(headers);
@@ -324,18 +328,27 @@ TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNothingOfTheOneBefore)
         const char *method;        // of the second one
         long code;                 // its answer
         const char *contentLength; // "" for none
+        const char *body;          // as the server saw it
+        const char *other;         // its X-Other header, "" for none
     };
     const std::vector<Case> cases = {
         {"POST with body and headers, then GET",
          withBody(request(HTTP_POST, echo), json, {"Content-Type: application/json", "X-Test: yes"}),
-         request(HTTP_GET, echo), "/echo", "GET", 200, ""},
+         request(HTTP_GET, echo), "/echo", "GET", 200, "", "", ""},
         {"GET with headers, then GET", withBody(request(HTTP_GET, echo), "", {"X-Test: yes"}),
-         request(HTTP_GET, echo), "/echo", "GET", 200, ""},
+         request(HTTP_GET, echo), "/echo", "GET", 200, "", "", ""},
+        {"GET with headers, then GET with other headers", withBody(request(HTTP_GET, echo), "", {"X-Test: yes"}),
+         withBody(request(HTTP_GET, echo), "", {"X-Other: 2"}), "/echo", "GET", 200, "", "", "2"},
         {"POST with body and headers, then POST without",
          withBody(request(HTTP_POST, echo), json, {"Content-Type: application/json", "X-Test: yes"}),
-         request(HTTP_POST, echo), "/echo", "POST", 200, "0"},
+         request(HTTP_POST, echo), "/echo", "POST", 200, "0", "", ""},
+        {"POST with a long body, then POST with a short one",
+         withBody(request(HTTP_POST, echo), std::string(3000, 'x'), {"X-Test: yes"}),
+         withBody(request(HTTP_POST, echo), "b=2", {"X-Other: 2"}), "/echo", "POST", 200, "3", "b=2", "2"},
         {"GET that follows a redirect, then POST", request(HTTP_GET, sim->url("/ryc/old")),
-         request(HTTP_POST, sim->url("/ryc/old")), "/ryc/old", "POST", 302, "0"},
+         request(HTTP_POST, sim->url("/ryc/old")), "/ryc/old", "POST", 302, "0", "", ""},
+        {"POST, then GET that follows a redirect", withBody(request(HTTP_POST, echo), json, {}),
+         request(HTTP_GET, sim->url("/ryc/old")), "/ryc/new", "GET", 200, "", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,12 +363,14 @@ TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNothingOfTheOneBefore)
         ASSERT_FALSE(seen.empty());
         const Json::Value &last = seen[seen.size() - 1];
         EXPECT_EQ(last["method"].asString(), c.method);
-        EXPECT_EQ(last["body"].asString(), "");
+        EXPECT_EQ(last["body"].asString(), c.body);
         EXPECT_EQ(last["headers"]["content-length"].asString(), c.contentLength);
         EXPECT_FALSE(last["headers"].isMember("x-test"));
+        EXPECT_EQ(last["headers"]["x-other"].asString(), c.other);
         EXPECT_NE(last["headers"]["content-type"].asString(), "application/json");
         EXPECT_EQ(last["headers"]["user-agent"].asString(), deviceUserAgent());
-        EXPECT_EQ(recorded("/ryc/new").size(), c.code == 302 ? 1u : 0u); // only the GET went on
+        // Only a GET goes on to where a redirect points.
+        EXPECT_EQ(recorded("/ryc/new").size(), std::string(c.path) == "/ryc/new" || c.code == 302 ? 1u : 0u);
     }
 
     // A cookie the file no longer holds is not sent again.
@@ -370,6 +385,60 @@ TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNothingOfTheOneBefore)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0]["headers"]["cookie"].asString(), "sid=abc123");
     EXPECT_FALSE(seen[1]["headers"].isMember("cookie")) << seen[1]["headers"]["cookie"].asString();
+}
+
+// What bounds one transfer of a worker (its time-outs, the size of its
+// response, a cancel) bounds that transfer only.
+TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNoBoundOfTheOneBefore)
+{
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/slow","delayMs":1500,"body":"late"})"));
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/big","body":"0123456789abcdef","repeat":64})"));
+    std::string big;
+    for (int i = 0; i < 64; ++i)
+        big += "0123456789abcdef";
+    RYL::HttpRequest shortTimeOut = request(HTTP_GET, sim->url("/ping"));
+    shortTimeOut.setTimeoutForRead(1);
+    shortTimeOut.setTimeoutForConnect(1);
+    RYL::HttpRequest bounded = request(HTTP_GET, sim->url("/ryc/big"));
+    bounded.setMaxResponseBytes(100);
+    struct Case
+    {
+        const char *name;
+        RYL::HttpRequest first;
+        bool cancelFirst;       // once the server has it
+        const char *firstError; // part of its error text, "" when it succeeds
+        RYL::HttpRequest second;
+        std::string body; // of the second one's answer
+    };
+    const std::vector<Case> cases = {
+        {"a short time-out, then a slow answer", shortTimeOut, false, "", request(HTTP_GET, sim->url("/ryc/slow")),
+         "late"},
+        {"a bound on the response, then a larger one", bounded, false, "larger than 100 bytes",
+         request(HTTP_GET, sim->url("/ryc/big")), big},
+        {"a cancelled transfer, then another", request(HTTP_GET, sim->url("/ryc/slow")), true, "request cancelled",
+         request(HTTP_GET, sim->url("/ryc/big")), big},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientHolder one(1);
+        sim->clearRequests();
+        std::atomic<bool> done{false};
+        HttpResponse first;
+        one->asyncRequest(c.first, [&](HttpResponse response) {
+            first = std::move(response);
+            done = true;
+        });
+        if (c.cancelFirst) {
+            ASSERT_TRUE(waitFor([&] { return recorded("/ryc/slow").size() == 1; }));
+            one->cancelRequests();
+        }
+        ASSERT_TRUE(waitFor([&] { return done.load(); }, 20000));
+        EXPECT_EQ(first.isSucceed(), *c.firstError == '\0') << first.gerErrorBuffer();
+        EXPECT_NE(first.gerErrorBuffer().find(c.firstError), std::string::npos) << first.gerErrorBuffer();
+        const HttpResponse second = sendAsync(one.client, c.second);
+        EXPECT_TRUE(second.isSucceed()) << second.gerErrorBuffer();
+        EXPECT_EQ(second.responseDataAsString(), c.body);
+    }
 }
 
 // Replies on different workers that set cookies at the same time: every

@@ -116,8 +116,8 @@ TEST_F(RyCommonHttpsTest, FailsClearlyWithAnotherCaOrNone)
 TEST_F(RyCommonHttpsTest, AWorkerConnectionIsNotReusedUnderAnotherCa)
 {
     // A worker keeps its verified connection open between requests; once the
-    // CA file names a CA that did not sign the server, the next request is
-    // verified afresh and fails.
+    // CA file names a CA that did not sign the server, or none (the system
+    // store), the next request is verified afresh and fails.
     ClientHolder client(1);
     auto get = [&] {
         std::promise<HttpResponse> done;
@@ -133,6 +133,13 @@ TEST_F(RyCommonHttpsTest, AWorkerConnectionIsNotReusedUnderAnotherCa)
     const HttpResponse second = get();
     EXPECT_FALSE(second.isSucceed());
     EXPECT_NE(second.gerErrorBuffer().find("certificate"), std::string::npos) << second.gerErrorBuffer();
+    client->setCaFile(dir.file("test.pem"));
+    const HttpResponse third = get();
+    EXPECT_TRUE(third.isSucceed()) << third.gerErrorBuffer();
+    client->setCaFile(std::string());
+    const HttpResponse fourth = get();
+    EXPECT_FALSE(fourth.isSucceed());
+    EXPECT_NE(fourth.gerErrorBuffer().find("certificate"), std::string::npos) << fourth.gerErrorBuffer();
 }
 
 TEST_F(RyCommonHttpsTest, HostNameIsVerified)
