@@ -245,6 +245,7 @@ VideoUser *LivingRoomController::creatVideoUser(QJsonObject member)
     user->setHttpOperator(m_httpOperator);
     const QString id = asText(member.value("id"));
     m_users.insert(id, user);
+    forgetFrameReceivers();
     qDebug() << "LivingRoomController::creatVideoUser"
              << "id ===" << id;
     emit signalOnUserJoin(user);
@@ -256,6 +257,7 @@ void LivingRoomController::removeVideoUser(const QString &id)
     VideoUser *user = m_users.take(id);
     if (!user)
         return;
+    forgetFrameReceivers();
     qDebug() << "LivingRoomController::removeVideoUser"
              << "id ===" << id;
     delete user;
@@ -302,6 +304,7 @@ void LivingRoomController::leaveLivingRoom(bool)
     CSDKManager *bridge = sdk();
     const QMap<QString, VideoUser *> users = m_users;
     m_users.clear();
+    forgetFrameReceivers();
     for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
         VideoUser *user = it.value();
         if (!user) continue;
@@ -338,6 +341,7 @@ void LivingRoomController::leaveLivingRoom(bool)
     // that was left.
     qDeleteAll(m_users);
     m_users.clear();
+    forgetFrameReceivers();
     m_pushRoomSwitched = false;
     stopPraisePolling();
     m_leaving = false;
@@ -364,6 +368,7 @@ void LivingRoomController::slotOnLogout()
     qDebug() << "living:slotOnLogout";
     m_isLogout = true;
     m_memberKeys.clear();
+    forgetFrameReceivers();
     if (m_logoutLoop) m_logoutLoop->quit();
 }
 

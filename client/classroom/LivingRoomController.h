@@ -232,6 +232,13 @@ private:
     // The member key of a live uid: the SDK's answer is asked once per uid
     // and session, not for every frame.
     QString memberKeyOfUid(const QString &uid) const;
+    // The member a camera frame of the live uid goes to (null: dropped).
+    // Found once per uid through its member key and kept until the members
+    // or the uids' keys change, so that a frame costs one lookup.
+    VideoUser *cameraFrameReceiver(const QString &uid);
+    // Forgets the receivers found so far; called whenever m_users or
+    // m_memberKeys changes.
+    void forgetFrameReceivers() const { m_frameReceivers.clear(); }
     void waitForLogout();
 
     QJsonObject m_livingParams;
@@ -241,6 +248,9 @@ private:
     QMap<QString, VideoUser *> m_users;
     // Live uid -> member key, for the uids the SDK could name (bounded).
     mutable QHash<QString, QString> m_memberKeys;
+    // Live uid -> the member its camera frames go to, for uids of
+    // m_memberKeys whose member is in m_users.
+    mutable QHash<QString, QPointer<VideoUser>> m_frameReceivers;
     bool m_isLogout = true;
     bool m_pushRoomSwitched = false;
     bool m_isNormalLiving = false;

@@ -244,17 +244,31 @@ QString LivingRoomController::memberKeyOfUid(const QString &uid) const
     // An empty answer may still be filled in by the SDK later: asked again.
     if (!id.isEmpty()) {
         constexpr int kMaxKnownUids = 1024;
-        if (m_memberKeys.size() >= kMaxKnownUids) m_memberKeys.clear();
+        if (m_memberKeys.size() >= kMaxKnownUids) {
+            m_memberKeys.clear();
+            forgetFrameReceivers();
+        }
         m_memberKeys.insert(uid, key);
     }
     return key;
 }
 
+VideoUser *LivingRoomController::cameraFrameReceiver(const QString &uid)
+{
+    const auto known = m_frameReceivers.constFind(uid);
+    if (known != m_frameReceivers.constEnd() && known.value()) return known.value();
+    VideoUser *user = getVideoUser(memberKeyOfUid(uid));
+    // Kept only while the uid's key is settled: an empty uid (the local
+    // student) or a uid the SDK could not name yet is looked up each time.
+    if (user && m_memberKeys.contains(uid)) m_frameReceivers.insert(uid, user);
+    return user;
+}
+
 void LivingRoomController::slotReceiveVideoData(QString uid, int type, uchar *ptr, uint width, uint height)
 {
-    const QString key = type == 1 ? uid + QStringLiteral("_screen") : memberKeyOfUid(uid);
+    VideoUser *user = type == 1 ? getVideoUser(uid + QStringLiteral("_screen")) : cameraFrameReceiver(uid);
     // The picture is the bridge's buffer, handed on without a copy.
-    if (VideoUser *user = getVideoUser(key)) emit user->signalReceiveVideoData(ptr, width, height);
+    if (user) emit user->signalReceiveVideoData(ptr, width, height);
 }
 
 void LivingRoomController::slotReceiveVolumeChanged(QString sUserId, int volume, int volumeCount,

@@ -137,9 +137,11 @@ void EngineRelay::onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* 
   FrameStore* frames = &m_frames;
   m_mailbox.postPaced(
       [b, gate, frames, ticket, copy] {
-        frames->settle(*copy);
-        if (!gate->valid(ticket)) return;
-        frames->keep(copy);
+        if (!gate->valid(ticket)) {
+          frames->settle(*copy);
+          return;
+        }
+        frames->deliver(copy);
         const DeliveredFrame delivering(copy);
         emit b->sigReceiveVideoData(copy->uid, copy->type, copy->data.data(), copy->width, copy->height);
       },

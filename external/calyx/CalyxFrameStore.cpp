@@ -2,6 +2,8 @@
 
 #include "rylivertc/RyLiveRecords.h"
 
+#include <cstring>
+
 
 namespace calyx {
 
@@ -21,18 +23,28 @@ std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RY
     ++m_dropped;
     return nullptr;
   }
-  const QString user = QString::fromUtf8(uid ? uid : "");
+  const char* text = uid ? uid : "";
+  auto copy = std::make_shared<VideoFrame>();
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    int& pending = m_pending[Key{user, type}];
-    if (pending >= kMaxPending) {
+    // Looked up by the SDK's own bytes; a copy of them only for a new stream.
+    const Key lookup{QByteArray::fromRawData(text, int(std::strlen(text))), type};
+    auto it = m_streams.find(lookup);
+    if (it == m_streams.end()) {
+      auto stream = std::make_shared<FrameStream>();
+      stream->uid = QString::fromUtf8(text);
+      stream->type = type;
+      it = m_streams.insert(Key{QByteArray(text), type}, stream);
+    }
+    FrameStream& stream = *it.value();
+    if (stream.pending >= kMaxPending) {
       ++m_dropped;
       return nullptr;
     }
-    ++pending;
+    ++stream.pending;
+    copy->stream = &stream;
+    copy->uid = stream.uid;
   }
-  auto copy = std::make_shared<VideoFrame>();
-  copy->uid = user;
   copy->type = type;
   copy->width = w;
   copy->height = h;
@@ -47,20 +59,35 @@ std::shared_ptr<VideoFrame> FrameStore::take(const char* uid, int type, const RY
 
 void FrameStore::settle(const VideoFrame& frame) {
   std::lock_guard<std::mutex> lock(m_lock);
-  auto it = m_pending.find(Key{frame.uid, frame.type});
-  if (it != m_pending.end() && --it.value() <= 0) m_pending.erase(it);
+  if (frame.stream && frame.stream->pending > 0) --frame.stream->pending;
 }
 
-void FrameStore::keep(const std::shared_ptr<VideoFrame>& frame) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_current.insert(Key{frame->uid, frame->type}, frame);
+void FrameStore::deliver(const std::shared_ptr<VideoFrame>& frame) {
+  std::shared_ptr<VideoFrame> before;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    FrameStream* stream = frame->stream;
+    if (!stream) return;
+    if (stream->pending > 0) --stream->pending;
+    before = std::move(stream->current);
+    stream->current = frame;
+  }
+  // The picture before goes back to the pool outside the lock.
 }
 
 void FrameStore::clear() {
-  QHash<Key, std::shared_ptr<VideoFrame>> gone;
+  std::vector<std::shared_ptr<VideoFrame>> gone;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    gone.swap(m_current);
+    for (auto it = m_streams.begin(); it != m_streams.end();) {
+      FrameStream& stream = *it.value();
+      if (stream.current) gone.push_back(std::move(stream.current));
+      // A stream with frames under way stays: they settle against it.
+      if (stream.pending == 0)
+        it = m_streams.erase(it);
+      else
+        ++it;
+    }
   }
   gone.clear();
   m_pool->clear();

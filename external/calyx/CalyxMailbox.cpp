@@ -15,11 +15,15 @@
 namespace calyx {
 
 namespace {
-// Reads a descriptor's counter, so that it is no longer readable.
-void clearCounter(int fd) {
+// Reads a descriptor's counter, so that it is no longer readable; true when
+// it had counted something (for a timer: it expired since it was set).
+bool clearCounter(int fd) {
   std::uint64_t count = 0;
-  while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
-  }
+  ssize_t got;
+  do {
+    got = ::read(fd, &count, sizeof count);
+  } while (got < 0 && errno == EINTR);
+  return got == sizeof count && count > 0;
 }
 }  // namespace
 
@@ -125,7 +129,7 @@ bool Mailbox::postControl(std::function<void()> item) {
 void Mailbox::wake() {
   if (m_wakeFd < 0) {
     // No event descriptor to be had: Qt's queued call carries the wake-up.
-    QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { drain(false); }, Qt::QueuedConnection);
     return;
   }
   const std::uint64_t one = 1;
@@ -165,15 +169,16 @@ bool Mailbox::pacing() const {
 
 void Mailbox::wakeRead() {
   clearCounter(m_wakeFd);
-  drain();
+  drain(false);
 }
 
 void Mailbox::gatherRead() {
-  clearCounter(m_gatherFd);
-  drain();
+  // An expired timer is disarmed already (it has no interval): the turn
+  // need not disarm it again, one call fewer a batch.
+  drain(clearCounter(m_gatherFd));
 }
 
-void Mailbox::drain() {
+void Mailbox::drain(bool gatherExpired) {
   std::deque<Item> items;
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -181,8 +186,15 @@ void Mailbox::drain() {
     m_dataCount = 0;
     m_controlCount = 0;
     m_wakePending = false;
-    // Whatever the gathering timer waited for goes now.
-    if (m_gatherArmed) armGatherLocked(Clock::time_point());
+    // Whatever the gathering timer waited for goes now. Only this thread
+    // clears m_gatherArmed, and a poster arms the timer only while it is
+    // clear, so an expiry read here is that of the timer now set.
+    if (m_gatherArmed) {
+      if (gatherExpired)
+        m_gatherArmed = false;
+      else
+        armGatherLocked(Clock::time_point());
+    }
     const bool paced = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.paced; });
     if (paced && m_pace.count() > 0) {
       m_pacing = true;

@@ -91,7 +91,8 @@ class Mailbox : public QObject {
   void armGatherLocked(Clock::time_point at);
   void postData(Item item);
   void wake();
-  void drain();
+  // gatherExpired: the gathering timer expired and woke this turn.
+  void drain(bool gatherExpired);
   void logLosses();
 
   mutable std::mutex m_lock;

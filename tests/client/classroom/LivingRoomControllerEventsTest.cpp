@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,61 @@ TEST_F(LivingRoomControllerEventsTest, FramesAndVolumesReachTheirMember)
     EXPECT_EQ(localVolume.at(0).at(0).toInt(), 40);
     ASSERT_EQ(classmateVolume.count(), 1);
     EXPECT_EQ(classmateVolume.at(0).at(0).toInt(), 60);
+}
+
+// The controller remembers where a uid's camera frames go; whatever changes
+// the members or the uids' keys between two frames, the next frame goes to
+// the member the controller holds under the key now, or nowhere.
+TEST_F(LivingRoomControllerEventsTest, CameraFramesFollowTheMembersAsTheyChange)
+{
+    enum Receiver { First, Latest, Nobody };
+    struct Case {
+        const char *name;
+        std::function<void(LivingRoomController &)> change;
+        Receiver second;  // who the second frame reaches
+    };
+    const std::vector<Case> cases{
+        {"nothing changes", [](LivingRoomController &) {}, First},
+        {"the member goes", [](LivingRoomController &c) { c.removeVideoUser("tav_s_8"); }, Nobody},
+        // The first model stays alive (the controller's child) but is no
+        // longer the member's.
+        {"the member is made anew", [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8")); }, Latest},
+        {"gone and back",
+         [](LivingRoomController &c) {
+             c.removeVideoUser("tav_s_8");
+             c.creatVideoUser(student("tav_s_8"));
+         },
+         Latest},
+        {"the session logs out", [](LivingRoomController &) { emit sdk()->sigLogout(); }, First},
+    };
+    uchar picture[6] = {1, 2, 3, 4, 5, 6};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller = std::make_unique<LivingRoomController>();
+        controller->setHttpOperator(&op);
+        ASSERT_TRUE(controller->requestLivingParams(QJsonObject{}));
+        QMap<VideoUser *, int> frames;
+        const auto count = [&frames](VideoUser *user) {
+            QObject::connect(user, &VideoUser::signalReceiveVideoData, user,
+                             [&frames, user](uchar *, uint, uint) { ++frames[user]; });
+        };
+        QPointer<VideoUser> first = controller->creatVideoUser(student("tav_s_8"));
+        count(first);
+        emit sdk()->sigReceiveVideoData("1400_tav_s_8_main", 0, picture, 2, 2);
+        ASSERT_EQ(frames.value(first), 1);
+
+        c.change(*controller);
+        VideoUser *latest = controller->getVideoUser("tav_s_8");
+        EXPECT_EQ(latest != nullptr, c.second != Nobody);
+        EXPECT_EQ(latest && latest == first.data(), c.second == First);
+        if (latest && latest != first.data()) count(latest);
+        frames.clear();
+        emit sdk()->sigReceiveVideoData("1400_tav_s_8_main", 0, picture, 2, 2);
+        int reached = 0;
+        for (int n : qAsConst(frames)) reached += n;
+        EXPECT_EQ(reached, c.second == Nobody ? 0 : 1);
+        if (latest) EXPECT_EQ(frames.value(latest), 1);
+    }
 }
 
 TEST_F(LivingRoomControllerEventsTest, JoiningTheGroupPublishesAndCreatesTheLocalMember)

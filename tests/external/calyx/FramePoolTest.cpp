@@ -72,4 +72,50 @@ TEST(FramePoolTest, TheNextFrameReusesTheBufferOfTheOneThatWent)
     late.reset();
 }
 
+// Each member's stream (uid and type) has its own few places for frames
+// under way, given back when a frame is delivered or settled, also when the
+// session's pictures were forgotten in between.
+TEST(FramePoolTest, EachStreamHasItsOwnPlacesForFramesUnderWay)
+{
+    calyx::FrameStore store;
+    std::vector<char> pixels;
+    const RYL::RyLiveVideoFrame frame = i420(pixels, 64, 36);
+    const int places = calyx::FrameStore::kMaxPending;
+    const auto fill = [&](const char *uid, int type) {
+        std::vector<std::shared_ptr<calyx::VideoFrame>> taken;
+        for (int i = 0; i < places; ++i) {
+            taken.push_back(store.take(uid, type, frame));
+            if (!taken.back()) ADD_FAILURE() << uid << " " << type << " frame " << i << " refused";
+        }
+        EXPECT_FALSE(store.take(uid, type, frame)) << uid << " " << type;
+        return taken;
+    };
+    std::vector<std::shared_ptr<calyx::VideoFrame>> u1 = fill("u1", 0);
+    // Other streams, also one whose uid starts like it, are not held up.
+    std::vector<std::shared_ptr<calyx::VideoFrame>> u10 = fill("u10", 0);
+    std::vector<std::shared_ptr<calyx::VideoFrame>> screen = fill("u1", 1);
+    std::vector<std::shared_ptr<calyx::VideoFrame>> named = fill("学生_1", 0);
+    EXPECT_EQ(u1.front()->uid, QStringLiteral("u1"));
+    EXPECT_EQ(screen.front()->type, 1);
+    EXPECT_EQ(named.front()->uid, QStringLiteral("学生_1"));
+    EXPECT_EQ(store.dropped(), 4u);
+
+    // A delivered frame and a settled one give their places back.
+    store.deliver(u1[0]);
+    store.settle(*u1[1]);
+    auto again = store.take("u1", 0, frame);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(store.take("u1", 0, frame));
+    EXPECT_FALSE(store.take("u1", 0, frame));
+
+    // The session ends with frames still under way: they settle against
+    // their stream afterwards, and its places are all there again.
+    store.clear();
+    for (const auto &f : u10) store.settle(*f);
+    u10 = fill("u10", 0);
+    for (const auto &f : u10) store.deliver(f);
+    store.clear();
+    u10 = fill("u10", 0);
+}
+
 } // namespace
