@@ -291,6 +291,18 @@ protected:
             ADD_FAILURE() << "click on " << name.toStdString() << ": " << m_hook.lastError().toStdString();
         return reply.value("ok").toBool();
     }
+    // Clicks a button of a window's auto-hiding tools, showing the tools
+    // again with a key when they hid before the click came.
+    bool clickedWhileToolsShow(const QString &window, const QString &name)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (m_hook.click(name).value("ok").toBool())
+                return true;
+            if (!m_hook.key(window, "Space").value("ok").toBool() || !waitVisible(name, 10000))
+                break;
+        }
+        return clicked(name);
+    }
     // The texts of the visible widgets of that name.
     QStringList texts(const QString &name)
     {
@@ -652,8 +664,11 @@ protected:
         ASSERT_TRUE(m_hook.key(names::replayRoom, "Space").value("ok").toBool()) << m_hook.lastError().toStdString();
         EXPECT_TRUE(waitVisible(names::replayBack, 10000));
         shot("replay-1024x718", names::replayRoom);
-        // The back button asks first.
-        ASSERT_TRUE(clicked(names::replayBack));
+        // The back button asks first. The tools hide after three seconds
+        // without input, which a loaded machine can spend on the shot above:
+        // a key shows them again (space only toggles pausing, which the
+        // confirmation does not mind).
+        ASSERT_TRUE(clickedWhileToolsShow(names::replayRoom, names::replayBack));
         EXPECT_TRUE(waitVisible(names::maskCard, 10000)) << "no exit confirmation in the replay";
         shot("replay-leave-1024x718", names::replayRoom);
     }
