@@ -28,11 +28,22 @@ function(_kwo_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The targets of the tree that compile sources (programs and libraries), for
+# the walks deferred to the end of the configure step: the path constants
+# here, the unity batches, the precompiled headers, the autogen scope.
+function(_kwo_compiled_targets out)
+  _kwo_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  set(compiled "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      list(APPEND compiled ${target})
+    endif()
+  endforeach()
+  set(${out} ${compiled} PARENT_SCOPE)
+endfunction()
+
 function(_kwo_move_path_definitions target)
-  get_target_property(type ${target} TYPE)
-  if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-    return()
-  endif()
   get_target_property(definitions ${target} COMPILE_DEFINITIONS)
   if(NOT definitions)
     return()
@@ -86,7 +97,7 @@ ${values}}
 endfunction()
 
 function(kwo_move_path_definitions)
-  _kwo_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  _kwo_compiled_targets(targets)
   foreach(target IN LISTS targets)
     _kwo_move_path_definitions(${target})
   endforeach()

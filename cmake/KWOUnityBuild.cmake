@@ -35,10 +35,6 @@ function(_kwo_unity_write target index sources)
 endfunction()
 
 function(_kwo_unity_target target)
-  get_target_property(type ${target} TYPE)
-  if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-    return()
-  endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batched "")
@@ -77,13 +73,13 @@ function(_kwo_unity_target target)
 endfunction()
 
 # Deferred to the end of the top folder's configure step, so that every
-# target of the tree has its sources (_kwo_collect_targets:
+# target of the tree has its sources (_kwo_compiled_targets:
 # cmake/KWOPathConstants.cmake).
 function(kwo_unity_batches)
   if(NOT KWO_UNITY_BUILD)
     return()
   endif()
-  _kwo_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  _kwo_compiled_targets(targets)
   foreach(target IN LISTS targets)
     _kwo_unity_target(${target})
   endforeach()
