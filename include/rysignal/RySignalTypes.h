@@ -4,8 +4,10 @@
 
 namespace RYL {
 
-// Kinds of signalling transceiver that getTransceiver can make.
-enum RY_SIGNAL_TRANSCEIVER_TYPE {
+// Kinds of signalling transceiver that getTransceiver can make. Its type is
+// fixed, so that a kind this library does not know is a value the factory can
+// turn down.
+enum RY_SIGNAL_TRANSCEIVER_TYPE : int32_t {
     RY_SIGNAL_TRANSCEIVER_MQTT = 0,
 };
 
