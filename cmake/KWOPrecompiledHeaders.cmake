@@ -8,7 +8,8 @@
 #   kwo_test_precompiled  made in tests/, used by every target there
 # Only with clang, which reads a precompiled header lazily: GCC loads the
 # whole of it for each source, which cost more than the parsing it saved.
-# The checking and fuzzing builds go without. -DKWO_PRECOMPILED_HEADERS=OFF
+# The checking builds made with clang use them too (the sets are made with
+# their flags); the fuzzing build goes without. -DKWO_PRECOMPILED_HEADERS=OFF
 # turns them off.
 #
 # The compiler cache: a set names the folders it was made in, so each clone
@@ -18,7 +19,7 @@
 # the set itself, so that their objects are found again from any clone.
 option(KWO_PRECOMPILED_HEADERS "Compile against precompiled system headers (clang)" ON)
 set(KWO_USE_PRECOMPILED OFF)
-if(KWO_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KWO_SANITIZE_FLAGS AND NOT KWO_FUZZ)
+if(KWO_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KWO_FUZZ)
   set(KWO_USE_PRECOMPILED ON)
 endif()
 if(KWO_USE_PRECOMPILED AND CCACHE_PROGRAM)

@@ -19,8 +19,10 @@ if(KWO_SANITIZE_FLAGS)
   # enough for CI and the reports keep their file and line.
   set(KWO_SANITIZE_EXTRA -O1 -g1)
   # The instrumentation misleads GCC's flow analysis into false
-  # "may be used uninitialized" warnings inside the standard library.
-  add_compile_options(${KWO_SANITIZE_FLAGS} ${KWO_SANITIZE_EXTRA} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  # "may be used uninitialized" warnings inside the standard library (clang
+  # has no such warning, and would warn of the unknown option).
+  add_compile_options(${KWO_SANITIZE_FLAGS} ${KWO_SANITIZE_EXTRA} -fno-omit-frame-pointer
+                      $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(${KWO_SANITIZE_FLAGS})
   add_compile_definitions(KWO_SANITIZE_${KWO_SANITIZE})
 endif()

@@ -3,8 +3,9 @@
 # A new build folder is made with clang when it is installed (scripts/deps.sh
 # installs it): it compiles the tree with about a tenth less processor time
 # than GCC and in less memory. CC and CXX, when set, choose instead; a folder
-# keeps the compiler it was first configured with. The checking builds
-# (scripts/sanitize.sh) stay with GCC, so both compilers build the tree.
+# keeps the compiler it was first configured with. The ThreadSanitizer
+# checking build (scripts/sanitize.sh) is made with GCC, so both compilers
+# build the SDK.
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 build="${KWO_BUILD_DIR:-$root/build}"

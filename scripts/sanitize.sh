@@ -118,6 +118,18 @@ ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 tsan_options="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"
 export ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" UBSAN_OPTIONS="$ubsan_options" TSAN_OPTIONS="$tsan_options"
 
+# A new folder's compiler: the AddressSanitizer build with clang when it is
+# installed (against precompiled headers, it compiles in about two fifths
+# less processor time than GCC), the ThreadSanitizer build with GCC, so that
+# both compilers build the SDK on every CI run. CC and CXX, when set, choose
+# instead; a folder keeps the compiler it was first configured with.
+if [[ -z "${CC:-}${CXX:-}" ]]; then
+  if [[ "$kind" == address ]] && command -v clang >/dev/null && command -v clang++ >/dev/null; then
+    export CC=clang CXX=clang++
+  elif [[ "$kind" == thread ]] && command -v gcc >/dev/null && command -v g++ >/dev/null; then
+    export CC=gcc CXX=g++
+  fi
+fi
 build_started=$SECONDS
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
