@@ -1,6 +1,7 @@
 #include "KWOPreloader.h"
 
 #include "FileNameSanitizer.h"
+#include "JsonText.h"
 #include "KWOSchoolApiHeader.h"
 #include "LogMask.h"
 
@@ -22,14 +23,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-// An id the server may send as a number or as text, in decimal.
-QString idText(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
-    return value.toVariant().toString();
-}
-
 bool isDownloadUrl(const QString &text)
 {
     const QUrl url(text);
@@ -104,7 +97,7 @@ KWOPreloader::~KWOPreloader()
 bool KWOPreloader::canServe(const QJsonArray &gameIdList) const
 {
     for (const QJsonValue &id : gameIdList) {
-        if (!m_requestedIds.contains(idText(id)))
+        if (!m_requestedIds.contains(kwo::JsonText::of(id)))
             return false;
     }
     if (m_requestPending)
@@ -136,7 +129,7 @@ void KWOPreloader::getPreloadData(QString courseId, QString diyLessonId, QJsonAr
     m_courseId = courseId;
     m_diyLessonId = diyLessonId;
     for (const QJsonValue &id : gameIdList)
-        m_requestedIds.insert(idText(id));
+        m_requestedIds.insert(kwo::JsonText::of(id));
     const QStringList roots = QDir::searchPaths(QStringLiteral("preloadDir"));
     if (roots.isEmpty() || roots.first().isEmpty()) {
         // Without the preloaded-package folder the packages would land at the
@@ -191,7 +184,7 @@ void KWOPreloader::startDownload(const QJsonObject &task)
 
 void KWOPreloader::startGame(const QJsonObject &game)
 {
-    const QString gameId = idText(game.value(QStringLiteral("gameId")));
+    const QString gameId = kwo::JsonText::of(game.value(QStringLiteral("gameId")));
     if (!isSafeId(gameId)) {
         qDebug() << "KWOPreloader" << "game id refused:" << gameId;
         return;
@@ -216,7 +209,7 @@ void KWOPreloader::startBasePackage(const QJsonObject &package)
     const QString url = package.value(QStringLiteral("packageUrl")).toString();
     if (url.isEmpty())
         return;
-    const QString packageId = idText(package.value(QStringLiteral("packageId")));
+    const QString packageId = kwo::JsonText::of(package.value(QStringLiteral("packageId")));
     if (!isSafeId(packageId) || !isDownloadUrl(url)) {
         qDebug() << "KWOPreloader" << "base package refused:" << packageId << kwo::LogMask::maskText(url);
         return;
@@ -238,7 +231,7 @@ void KWOPreloader::slotDownloadFinished(bool bSucceed, QJsonObject info)
                  << "info ==" << kwo::LogMask::mask(info);
         QJsonObject game = info.value(QStringLiteral("preloadData")).toObject();
         game.insert(QStringLiteral("isFinish"), true);
-        const QString gameId = idText(game.value(QStringLiteral("gameId")));
+        const QString gameId = kwo::JsonText::of(game.value(QStringLiteral("gameId")));
         if (isSafeId(gameId)) {
             m_packages.insert(gameId, game);
             unpackWhenReady(gameId);
@@ -247,7 +240,7 @@ void KWOPreloader::slotDownloadFinished(bool bSucceed, QJsonObject info)
         // A base package: the finished games that wait for it can go on.
         const QString packageId = info.value(QStringLiteral("packageId")).toString();
         for (auto it = m_packages.cbegin(); it != m_packages.cend(); ++it) {
-            if (idText(it.value().value(QStringLiteral("packageId"))) == packageId)
+            if (kwo::JsonText::of(it.value().value(QStringLiteral("packageId"))) == packageId)
                 unpackWhenReady(it.key());
         }
     }
@@ -260,7 +253,7 @@ const char *KWOPreloader::missingPart(const QString &gameId, QString *baseFile, 
     const QString baseFolder = m_folder + QStringLiteral("/basePackage");
     if (!QFileInfo(baseFolder).isDir())
         return ":basePackage is null";
-    const QString packageId = idText(game.value(QStringLiteral("packageId")));
+    const QString packageId = kwo::JsonText::of(game.value(QStringLiteral("packageId")));
     *baseFile = isSafeId(packageId) ? fileNamed(baseFolder, packageId + ".zip") : QString();
     if (baseFile->isEmpty())
         return ":packageId is not found";

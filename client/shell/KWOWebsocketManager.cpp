@@ -1,5 +1,6 @@
 #include "KWOWebsocketManager.h"
 
+#include "JsonText.h"
 #include "KWOSchoolApiHeader.h"
 #include "KWOServiceSettings.h"
 #include "LogMask.h"
@@ -23,14 +24,6 @@ const int kReconnectMs = 60000;
 // A notice is far smaller: a longer message or frame ends the connection
 // before it is taken in.
 const quint64 kMaxMessageBytes = 64 * 1024;
-
-// An id the server may send as a number or as text, in decimal.
-QString idText(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
-    return value.toVariant().toString();
-}
 
 QString now()
 {
@@ -141,13 +134,13 @@ void KWOWebsocketManager::slotRequestReturn(QString api, QJsonObject jsonObj, QS
         if (!jsonObj.value(QStringLiteral("success")).toBool())
             return;
         const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
-        m_appId = idText(data.value(QStringLiteral("appId")));
+        m_appId = kwo::JsonText::of(data.value(QStringLiteral("appId")));
         m_itoken = data.value(QStringLiteral("itoken")).toString();
         m_userKey = data.value(QStringLiteral("userKey")).toString();
         startMonitor();
     } else if (api == QLatin1Char('/') + QLatin1String(kInitUserPath)) {
         qDebug() << api << kwo::LogMask::mask(jsonObj);
-        m_userId = idText(jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("userId")));
+        m_userId = kwo::JsonText::of(jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("userId")));
         openSocket();
     }
 }

@@ -5,6 +5,7 @@
 // the home window back. The room windows' network restore is here too.
 #include "MainWindow.h"
 
+#include "JsonText.h"
 #include "KWOProgramObjects.h"
 
 #include <LessonWidget.h>
@@ -25,26 +26,18 @@ QString appText(const char *name)
 {
     return qApp->property(name).toString();
 }
-
-// A value the server may send as a number or as text, in decimal.
-QString valueText(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
-    return value.toVariant().toString();
-}
 } // namespace
 
 void MainWindow::resetLessonData(const QJsonObject &lesson)
 {
     // Only the lesson's identity goes to the log, not the whole item.
-    qDebug() << "MainWindow::resetLessonData" << valueText(lesson.value(QStringLiteral("diyLessonId")));
-    const QString diyLessonId = valueText(lesson.value(QStringLiteral("diyLessonId")));
+    qDebug() << "MainWindow::resetLessonData" << kwo::JsonText::of(lesson.value(QStringLiteral("diyLessonId")));
+    const QString diyLessonId = kwo::JsonText::of(lesson.value(QStringLiteral("diyLessonId")));
     const qint64 startTime = lesson.value(QStringLiteral("lessonStartTime")).toVariant().toLongLong();
     const qint64 endTime = lesson.value(QStringLiteral("lessonEndTime")).toVariant().toLongLong();
     const QString teacherName = lesson.value(QStringLiteral("teacherName")).toString();
     const QString lessonName = lesson.value(QStringLiteral("lessonName")).toString();
-    const QString teacherId = valueText(lesson.value(QStringLiteral("teacherId")));
+    const QString teacherId = kwo::JsonText::of(lesson.value(QStringLiteral("teacherId")));
     const QJsonValue cartoon = lesson.value(QStringLiteral("liveCartoonMode"));
     const int liveCartoonMode = cartoon.isDouble() ? cartoon.toInt() : 0;
     const QString courseName =

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "CoverWidget.h"
+#include "JsonText.h"
 #include "KWOPreloadManager.h"
 #include "KWOSchoolApiHeader.h"
 #include "KWOWebsocketManager.h"
@@ -31,18 +32,6 @@ namespace {
 // a person who teaches several courses is fetched once.
 constexpr int kMaxAvatarDownloadsPerList = 200;
 
-QString idText(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
-    return value.toVariant().toString();
-}
-
-QString idText(const QJsonObject &object, const char *key)
-{
-    return idText(object.value(QLatin1String(key)));
-}
-
 QString indented(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
@@ -52,7 +41,7 @@ QString joinedIds(const QJsonArray &items)
 {
     QStringList ids;
     for (const QJsonValue &item : items)
-        ids << idText(item.toObject(), "id");
+        ids << kwo::JsonText::of(item.toObject(), "id");
     return ids.join(QLatin1Char(','));
 }
 
@@ -88,8 +77,8 @@ void MainWindow::getCourseDetail(const QString &courseId)
                            {"qvzStudentId", qApp->property("qvzStudentId").toString()},
                            {"appVasVersion", 4},
                            {"courseTypeFlag", course.value(QStringLiteral("courseTypeFlag")).toVariant().toInt()},
-                           {"lectureId", idText(course, "lectureId")},
-                           {"lecturePackageId", idText(course, "lecturePackageId")},
+                           {"lectureId", kwo::JsonText::of(course, "lectureId")},
+                           {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
                            {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
     qDebug() << kCourseDetailPath << "  params ===" << body;
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
@@ -213,8 +202,8 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
                          << " Failed to update course information!";
                 return;
             }
-            const QString courseId = idText(data, "courseId");
-            const QString lessonId = idText(data, "diyLessonId");
+            const QString courseId = kwo::JsonText::of(data, "courseId");
+            const QString lessonId = kwo::JsonText::of(data, "diyLessonId");
             const int userCourseStatus = data.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
             m_allCourseWidget->forcedUpdatingCourseCardLessonInfo(courseId, data);
             if (m_lessonWidget->isVisible() && data.contains(QStringLiteral("lessonLiveStatus"))
@@ -319,13 +308,13 @@ void MainWindow::parseCourseList(const QJsonObject &data)
     QSet<QString> avatarPaths;
     for (const QJsonValue &value : qAsConst(m_userCourseList)) {
         const QJsonObject course = value.toObject();
-        const QString courseId = idText(course, "courseId");
+        const QString courseId = kwo::JsonText::of(course, "courseId");
         for (const char *group : {"teachers", "assistants"}) {
             const QJsonArray people = course.value(QLatin1String(group)).toArray();
             for (const QJsonValue &personValue : people) {
                 const QJsonObject person = personValue.toObject();
                 const QString avatar = person.value(QStringLiteral("avatar")).toString();
-                const QString path = CourseCardItem::photoPath(idText(person, "id"),
+                const QString path = CourseCardItem::photoPath(kwo::JsonText::of(person, "id"),
                                                                person.value(QStringLiteral("name")).toString());
                 if (avatar.isEmpty() || avatarPaths.size() >= kMaxAvatarDownloadsPerList
                     || avatarPaths.contains(path) || QFileInfo::exists(path))
@@ -339,7 +328,7 @@ void MainWindow::parseCourseList(const QJsonObject &data)
         if (nextLesson.contains(QStringLiteral("gamePreload"))) {
             const QJsonObject preload = nextLesson.value(QStringLiteral("gamePreload")).toObject();
             if (preload.value(QStringLiteral("currentGameId")).toVariant().toInt() != -1)
-                m_preloadManager->startPreload(courseId, idText(nextLesson, "diyLessonId"),
+                m_preloadManager->startPreload(courseId, kwo::JsonText::of(nextLesson, "diyLessonId"),
                                                preload.value(QStringLiteral("gameIdList")).toArray());
         }
         m_courseMap.insert(courseId, course);
@@ -353,8 +342,8 @@ void MainWindow::slotReceiveUpdateLesson(QJsonObject notice)
         || !notice.contains(QStringLiteral("diyLessonId")))
         return;
     const int status = notice.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt();
-    const QString courseId = idText(notice, "courseId");
-    const QString lessonId = idText(notice, "diyLessonId");
+    const QString courseId = kwo::JsonText::of(notice, "courseId");
+    const QString lessonId = kwo::JsonText::of(notice, "diyLessonId");
     if (m_allCourseWidget && m_allCourseWidget->isCourseActive(courseId)) {
         if (!m_allCourseWidget->updateLessonLiveStatus(courseId, lessonId, status))
             getNextLessonData(courseId);

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "DotbookHolder.h"
+#include "JsonText.h"
 #include "KWOProgramObjects.h"
 #include "KWOSchoolApiHeader.h"
 #include "KWOShutdownState.h"
@@ -32,15 +33,6 @@ namespace {
 QString text(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
-}
-
-// A value the server may send as a number or as text, in decimal.
-QString sessionIdText(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
-    return value.toVariant().toString();
 }
 
 int integer(const QJsonObject &object, const char *key)
@@ -111,9 +103,9 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
     qApp->setProperty("institutionId", institution24 ? 24 : -1);
 
     const QString truthName = text(studentInfo, "truthName");
-    const QString userId = sessionIdText(studentInfo, "userId");
-    const QString studentId = sessionIdText(studentInfo, "id");
-    const QString institutionName = sessionIdText(studentInfo, "institutionName");
+    const QString userId = kwo::JsonText::of(studentInfo, "userId");
+    const QString studentId = kwo::JsonText::of(studentInfo, "id");
+    const QString institutionName = kwo::JsonText::of(studentInfo, "institutionName");
     const QString photoKey = StudentSelectListWidget::photoKeyOf(studentInfo);
 
     m_titleWidget->setUserName(truthName);
