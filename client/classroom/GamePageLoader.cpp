@@ -1,5 +1,6 @@
 #include "GamePageLoader.h"
 
+#include "AppProperty.h"
 #include "AWebInteractWidget.h"
 #include "InteractWindowGeometry.h"
 #include "KWOPreloadManager.h"
@@ -11,11 +12,6 @@
 
 namespace {
 
-QString loaderProperty(const char *name)
-{
-    return qApp->property(name).toString();
-}
-
 QString exerciseText(const QJsonObject &exercise, const char *key)
 {
     return exercise.value(QLatin1String(key)).toVariant().toString();
@@ -25,18 +21,18 @@ QString exerciseText(const QJsonObject &exercise, const char *key)
 
 QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType)
 {
-    QJsonObject user{{"studentId", loaderProperty("ryId")},
-                     {"qvzStudentId", loaderProperty("qvzStudentId")},
-                     {"studentName", loaderProperty("studentShowName")}};
+    QJsonObject user{{"studentId", kwo::AppProperty::text("ryId")},
+                     {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+                     {"studentName", kwo::AppProperty::text("studentShowName")}};
     QJsonObject page;
     for (const char *name : {"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
                              "roomId", "userLectureId"})
-        page.insert(QLatin1String(name), loaderProperty(name));
+        page.insert(QLatin1String(name), kwo::AppProperty::text(name));
     page.insert(QStringLiteral("questionId"), exerciseText(exercise, "exciseId"));
     page.insert(QStringLiteral("source"), exerciseText(exercise, "source"));
     page.insert(QStringLiteral("logId"), exerciseText(exercise, "exciseLogId"));
     page.insert(QStringLiteral("playType"), playType);
-    page.insert(QStringLiteral("courseType"), loaderProperty("courseTypeFlag"));
+    page.insert(QStringLiteral("courseType"), kwo::AppProperty::text("courseTypeFlag"));
     page.insert(QStringLiteral("diamondCount"), qApp->property("lessonGoldNum").toInt());
     return QJsonObject{{"userInfo", user}, {"pageData", page}}.toVariantMap();
 }
@@ -44,7 +40,7 @@ QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType
 bool GamePageLoader::isSchoolPage(const QString &url)
 {
     const QUrl page(url);
-    const QUrl school(loaderProperty("exerciseHost"));
+    const QUrl school(kwo::AppProperty::text("exerciseHost"));
     const QString scheme = page.scheme().toLower();
     if (!page.isValid() || !school.isValid() || page.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -59,7 +55,7 @@ bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, 
 {
     if (!page || !preload)
         return false;
-    const QString folder = preload->getPreloadPath(loaderProperty("courseId"), loaderProperty("diyLessonId"), exerciseText(exercise, "exciseId"));
+    const QString folder = preload->getPreloadPath(kwo::AppProperty::text("courseId"), kwo::AppProperty::text("diyLessonId"), exerciseText(exercise, "exciseId"));
     if (folder.isEmpty() && schoolPagesOnly && !isSchoolPage(exerciseText(exercise, "onlineUrl"))) {
         const QUrl refused(exerciseText(exercise, "onlineUrl"));
         qWarning() << "GamePageLoader::open: not a page of the school, not opened:"

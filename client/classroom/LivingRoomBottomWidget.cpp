@@ -1,6 +1,7 @@
 #include "LivingRoomBottomWidget.h"
 
 #include "AChatOperateWidget.h"
+#include "AppProperty.h"
 #include "ClassroomDot.h"
 #include "ClassroomResources.h"
 #include "KWOSchoolApiHeader.h"
@@ -37,11 +38,6 @@ const QString kMarkFailed = QStringLiteral("标记失败");
 CSDKManager *sdk()
 {
     return CSDKManager::GetSDKManagerInst();
-}
-
-QString prop(const char *name)
-{
-    return qApp->property(name).toString();
 }
 
 // Replies and results are logged with their secrets masked.
@@ -248,17 +244,17 @@ void LivingRoomBottomWidget::slotUploadFinished(bool bSucceed, QJsonObject jsonI
 void LivingRoomBottomWidget::saveMarkHttp(const QString &imageUrl, const QString &markerTimePoint)
 {
     const QJsonObject header = KWOSchoolApiHeader::make();
-    const QJsonObject body{{"courseId", prop("courseId")},
-                           {"diyLessonId", prop("diyLessonId")},
-                           {"studentId", prop("qvzStudentId")},
-                           {"classId", prop("classId")},
-                           {"lessonId", prop("lessonId")},
-                           {"roomId", prop("roomId")},
-                           {"parentRoomId", prop("parentRoomId")},
-                           {"teacherId", prop("teacherId")},
-                           {"courseType", prop("courseTypeFlag")},
-                           {"subjectId", prop("subjectId")},
-                           {"gradeId", prop("gradeId")},
+    const QJsonObject body{{"courseId", kwo::AppProperty::text("courseId")},
+                           {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                           {"studentId", kwo::AppProperty::text("qvzStudentId")},
+                           {"classId", kwo::AppProperty::text("classId")},
+                           {"lessonId", kwo::AppProperty::text("lessonId")},
+                           {"roomId", kwo::AppProperty::text("roomId")},
+                           {"parentRoomId", kwo::AppProperty::text("parentRoomId")},
+                           {"teacherId", kwo::AppProperty::text("teacherId")},
+                           {"courseType", kwo::AppProperty::text("courseTypeFlag")},
+                           {"subjectId", kwo::AppProperty::text("subjectId")},
+                           {"gradeId", kwo::AppProperty::text("gradeId")},
                            {"imageUrl", imageUrl},
                            {"markerTimePoint", markerTimePoint}};
     const QString path = QLatin1String(MarkerPath);
@@ -358,7 +354,7 @@ bool LivingRoomBottomWidget::hasShownMarkTip()
 void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
 {
     if (m_markBtn)
-        m_markBtn->setVisible(prop("courseTypeFlag") == QLatin1String("1"));
+        m_markBtn->setVisible(kwo::AppProperty::text("courseTypeFlag") == QLatin1String("1"));
     if (!enabled) {
         setBarOpacity(0.2);
         if (m_markTip)

@@ -1,5 +1,6 @@
 #include "LivingRoomRequests.h"
 
+#include "AppProperty.h"
 #include "KWOSchoolApiHeader.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
@@ -14,11 +15,6 @@ namespace {
 
 const QString kBase = QStringLiteral("tav/learning/studentWin/");
 
-QString prop(const char *name)
-{
-    return qApp->property(name).toString();
-}
-
 QString asText(const QJsonValue &value)
 {
     return value.toVariant().toString();
@@ -27,22 +23,22 @@ QString asText(const QJsonValue &value)
 // Properties sent under their own names.
 void addProperties(QJsonObject &body, std::initializer_list<const char *> names)
 {
-    for (const char *name : names) body.insert(QLatin1String(name), prop(name));
+    for (const char *name : names) body.insert(QLatin1String(name), kwo::AppProperty::text(name));
 }
 
 QJsonObject lessonBody()
 {
-    return QJsonObject{{"userId", prop("ryId")},
-                       {"courseId", prop("courseId")},
-                       {"diyLessonId", prop("diyLessonId")},
-                       {"userName", prop("studentName")},
-                       {"qvzStudentId", prop("qvzStudentId")}};
+    return QJsonObject{{"userId", kwo::AppProperty::text("ryId")},
+                       {"courseId", kwo::AppProperty::text("courseId")},
+                       {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                       {"userName", kwo::AppProperty::text("studentName")},
+                       {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
 }
 
 void addDevice(QJsonObject &body)
 {
-    body.insert("appVersion", prop("appVersion"));
-    body.insert("brand", prop("OSInfo"));
+    body.insert("appVersion", kwo::AppProperty::text("appVersion"));
+    body.insert("brand", kwo::AppProperty::text("OSInfo"));
     body.insert("platform", "PC");
     body.insert("osVersion", QSysInfo::kernelVersion());
 }
@@ -82,7 +78,7 @@ void LivingRoomRequests::getNormalLivingParams()
     QJsonObject body = lessonBody();
     body.insert("liveCheckVersion", 1);
     body.insert("appVasVersion", 4);
-    body.insert("studentAvatar", prop("studentAvatar"));
+    body.insert("studentAvatar", kwo::AppProperty::text("studentAvatar"));
     addDevice(body);
     post("getNormalLivingParams", kBase + "user/live/init", body);
 }
@@ -99,10 +95,10 @@ int LivingRoomRequests::getMarkListInfo()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "lessonId"});
-    body.insert("studentId", prop("qvzStudentId"));
+    body.insert("studentId", kwo::AppProperty::text("qvzStudentId"));
     body.insert("startTime", QString::number(qApp->property("replayVideoStartTime").toLongLong()));
     body.insert("endTime", QString::number(qApp->property("replayVideoEndTime").toLongLong()));
-    body.insert("parentRoomId", prop("parentRoomId"));
+    body.insert("parentRoomId", kwo::AppProperty::text("parentRoomId"));
     return post("getMarkListInfo", kBase + "user/live/marker/list", body);
 }
 
@@ -118,7 +114,7 @@ void LivingRoomRequests::getRecordLivingParams()
 
 void LivingRoomRequests::getLivingStatusV2()
 {
-    QJsonObject body{{"ryId", prop("ryId")}};
+    QJsonObject body{{"ryId", kwo::AppProperty::text("ryId")}};
     addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId"});
     body.insert("teacehrRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto"));
@@ -141,29 +137,29 @@ QJsonObject LivingRoomRequests::groupBody() const
     // The group's room and the lecturer's, whichever room the student is in.
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("classCode", prop("classCode"));
-    body.insert("groupCode", prop("groupId"));
+    body.insert("classCode", kwo::AppProperty::text("classCode"));
+    body.insert("groupCode", kwo::AppProperty::text("groupId"));
     return body;
 }
 
 void LivingRoomRequests::getGroupInitInfo()
 {
     QJsonObject body = groupBody();
-    body.insert("teacherId", prop("teacherId"));
+    body.insert("teacherId", kwo::AppProperty::text("teacherId"));
     post("getGroupInitInfo", kBase + "user/live/group/groupInit", body);
 }
 
 void LivingRoomRequests::getGroupSpeakResult()
 {
     QJsonObject body = groupBody();
-    body.insert("logId", prop("handLogId"));
+    body.insert("logId", kwo::AppProperty::text("handLogId"));
     post("getGroupSpeakResult", kBase + "user/live/group/getSpeakResult", body);
 }
 
 void LivingRoomRequests::getLikeCount()
 {
     QJsonObject body = groupBody();
-    body.insert("logId", prop("handLogId"));
+    body.insert("logId", kwo::AppProperty::text("handLogId"));
     post("getLikeCount", kBase + "user/live/group/likesCount", body);
 }
 
@@ -174,7 +170,7 @@ void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
     QJsonObject body;
     addProperties(body, {"classId", "diyLessonId", "qvzStudentId", "courseId"});
     body.insert("interactLogId", asText(data.toObject().value("exciseLogId")));
-    body.insert("groupCode", prop("groupId"));
+    body.insert("groupCode", kwo::AppProperty::text("groupId"));
     addProperties(body, {"roomId", "parentRoomId"});
     post("getSignalPkResult", kBase + "user/live/group/getPkResult", body);
 }
@@ -183,13 +179,13 @@ void LivingRoomRequests::getFinalPkResult()
 {
     QJsonObject body;
     addProperties(body, {"classId", "diyLessonId", "courseId"});
-    body.insert("groupCode", prop("groupId"));
+    body.insert("groupCode", kwo::AppProperty::text("groupId"));
     post("getFinalPkResult", kBase + "user/live/group/getFinalPkResult", body);
 }
 
 void LivingRoomRequests::getSpecialCourseStudentList()
 {
-    const QJsonObject body{{"courseId", prop("courseId")}, {"assistantId", prop("tutorId")}};
+    const QJsonObject body{{"courseId", kwo::AppProperty::text("courseId")}, {"assistantId", kwo::AppProperty::text("tutorId")}};
     post("getSpecialCourseStudentList", kBase + "user/live/special/studentList", body);
 }
 
@@ -208,8 +204,8 @@ QJsonObject praiseBody()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
-    body.insert("logId", prop("praiseLogId"));
-    body.insert("classId", prop("classId"));
+    body.insert("logId", kwo::AppProperty::text("praiseLogId"));
+    body.insert("classId", kwo::AppProperty::text("classId"));
     return body;
 }
 } // namespace
@@ -232,8 +228,8 @@ void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &
     addProperties(body, {"courseId", "diyLessonId"});
     body.insert("qvzStudentId", studentId);
     addProperties(body, {"roomId", "parentRoomId", "teacherId", "classId"});
-    body.insert("groupCode", prop("groupId"));
-    body.insert("courseType", prop("courseTypeFlag"));
+    body.insert("groupCode", kwo::AppProperty::text("groupId"));
+    body.insert("courseType", kwo::AppProperty::text("courseTypeFlag"));
     body.insert("logId", logId);
     post("getLocalComboData", kBase + "combo/getComboData", body);
 }
@@ -268,22 +264,22 @@ void LivingRoomRequests::getVoiceTalkResult()
     const QJsonObject exercise = qApp->property("exerciseInfo").toJsonObject();
     QJsonObject body{{"topicId", asText(exercise.value("exciseId"))}, {"source", asText(exercise.value("source"))}};
     addProperties(body, {"courseId", "diyLessonId", "classId"});
-    body.insert("groupCode", prop("groupId"));
-    body.insert("qvzStudentId", prop("qvzStudentId"));
+    body.insert("groupCode", kwo::AppProperty::text("groupId"));
+    body.insert("qvzStudentId", kwo::AppProperty::text("qvzStudentId"));
     body.insert("logId", asText(exercise.value("exciseLogId")));
     addProperties(body, {"parentRoomId", "roomId"});
     body.insert("playType", 1);
-    body.insert("studentName", prop("studentShowName"));
-    body.insert("studentAvatar", prop("studentAvatar"));
-    body.insert("courseType", prop("courseTypeFlag"));
+    body.insert("studentName", kwo::AppProperty::text("studentShowName"));
+    body.insert("studentAvatar", kwo::AppProperty::text("studentAvatar"));
+    body.insert("courseType", kwo::AppProperty::text("courseTypeFlag"));
     post("getVoiceTalkResult", QLatin1Char('/') + kBase + "user/live/interact/topic/result", body);
 }
 
 void LivingRoomRequests::reportEnterRoom()
 {
-    QJsonObject body{{"ryId", prop("ryId")}};
+    QJsonObject body{{"ryId", kwo::AppProperty::text("ryId")}};
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
-    body.insert("assistantId", prop("tutorId"));
+    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
     body.insert("switchRoom", qApp->property("roomType").toInt());
     post("reportEnterRoom", kBase + "user/live/studentEnterRoom", body);
 }
@@ -302,7 +298,7 @@ void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
                      {"parentRoomId", signRoomId("teacherLiveRoomSignDto")}};
     addProperties(body, {"courseId", "courseName", "classId", "lessonId", "lessonName", "diyLessonId", "qvzStudentId",
                          "studentName"});
-    body.insert("courseType", prop("courseTypeFlag"));
+    body.insert("courseType", kwo::AppProperty::text("courseTypeFlag"));
     body.insert("evaluationList", evaluationList);
     post("saveTeacherEvaluation", kBase + "user/course/evaluation/save", body);
 }
@@ -335,12 +331,12 @@ void LivingRoomRequests::studentHandsUp()
     if (inLecturerRoom()) {
         addProperties(body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId",
                              "qvzStudentId", "studentName"});
-        body.insert("assistantName", prop("tutorName"));
+        body.insert("assistantName", kwo::AppProperty::text("tutorName"));
         post("studentHandsUp", kBase + "user/live/linkmic/lecturerRaiseHand", body);
         return;
     }
     addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
-    body.insert("assistantId", prop("tutorId"));
+    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
     post("studentHandsUp", kBase + "user/live/linkmic/raiseHand", body);
 }
 
@@ -354,7 +350,7 @@ void LivingRoomRequests::studentCancelHandsUp()
         return;
     }
     addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
-    body.insert("assistantId", prop("tutorId"));
+    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
     post("studentCancelHandsUp", kBase + "user/live/linkmic/cancelRaiseHand", body);
 }
 
@@ -362,8 +358,8 @@ void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
 {
     QJsonObject body;
     addProperties(body, {"roomId", "qvzStudentId"});
-    body.insert("studentName", prop("studentShowName"));
-    body.insert("assistantId", prop("tutorId"));
+    body.insert("studentName", kwo::AppProperty::text("studentShowName"));
+    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
     body.insert("approval", approval);
     post("specialCourseStudentMicrophoneOpened", kBase + "user/live/special/approvalAudio", body);
 }
@@ -371,9 +367,9 @@ void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
 void LivingRoomRequests::switchLive(int switchMode)
 {
     QJsonObject body = groupBody();
-    body.insert("assistantId", prop("tutorId"));
-    body.insert("lecturerId", prop("teacherId"));
-    body.insert("logId", prop("handLogId"));
+    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
+    body.insert("lecturerId", kwo::AppProperty::text("teacherId"));
+    body.insert("logId", kwo::AppProperty::text("handLogId"));
     body.insert("switchMode", switchMode);
     post("switchLive", kBase + "user/live/group/switchLive", body);
 }

@@ -1,5 +1,6 @@
 #include "VideoUser.h"
 
+#include "AppProperty.h"
 #include "KWOSchoolApiHeader.h"
 
 #include <CSDKManager.h>
@@ -28,11 +29,6 @@ QString text(const QJsonObject &member, const char *key)
 bool flag(const QJsonObject &member, const char *key)
 {
     return member.value(QLatin1String(key)).toBool();
-}
-
-QString appProperty(const char *name)
-{
-    return qApp->property(name).toString();
 }
 
 int typeOf(const QString &type)
@@ -95,7 +91,7 @@ void VideoUser::setHttpOperator(IKWOHttpOperator *op)
 
 bool VideoUser::isSameGroup() const
 {
-    return !m_groupId.isEmpty() && m_groupId == appProperty("groupId");
+    return !m_groupId.isEmpty() && m_groupId == kwo::AppProperty::text("groupId");
 }
 
 bool VideoUser::isMicEnable() const
@@ -295,15 +291,15 @@ void VideoUser::muteAudio(bool mute)
 
 QJsonObject VideoUser::groupRequestBody()
 {
-    return QJsonObject{{"courseId", appProperty("courseId")},
-                       {"diyLessonId", appProperty("diyLessonId")},
-                       {"qvzStudentId", appProperty("qvzStudentId")},
-                       {"classId", appProperty("classId")},
-                       {"roomId", appProperty("roomId")},
-                       {"logId", appProperty("handLogId")},
-                       {"parentRoomId", appProperty("parentRoomId")},
-                       {"classCode", appProperty("classCode")},
-                       {"groupCode", appProperty("groupId")}};
+    return QJsonObject{{"courseId", kwo::AppProperty::text("courseId")},
+                       {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                       {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+                       {"classId", kwo::AppProperty::text("classId")},
+                       {"roomId", kwo::AppProperty::text("roomId")},
+                       {"logId", kwo::AppProperty::text("handLogId")},
+                       {"parentRoomId", kwo::AppProperty::text("parentRoomId")},
+                       {"classCode", kwo::AppProperty::text("classCode")},
+                       {"groupCode", kwo::AppProperty::text("groupId")}};
 }
 
 void VideoUser::postGroupRequest(const char *what, const QJsonObject &body, const QString &path)
@@ -321,7 +317,7 @@ void VideoUser::postGroupRequest(const char *what, const QJsonObject &body, cons
 void VideoUser::onStudentHand()
 {
     QJsonObject body = groupRequestBody();
-    body.insert("teacherId", appProperty("teacherId"));
+    body.insert("teacherId", kwo::AppProperty::text("teacherId"));
     body.insert("videoEnabled", m_watchVideo && m_enableVideo ? 1 : 0);
     postGroupRequest("VideoUser::onStudentHand", body, kRaiseHandPath);
 }

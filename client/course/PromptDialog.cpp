@@ -1,5 +1,7 @@
 #include "PromptDialog.h"
 
+#include "AppProperty.h"
+
 #include <DisplayText.h>
 
 #include <QCoreApplication>
@@ -19,11 +21,6 @@ namespace {
 // The same setting and default as the login window's agreement links.
 const char *const kDefaultWebHost = "http://www.kwo.example";
 
-QString appText(const char *name)
-{
-    return qApp ? qApp->property(name).toString() : QString();
-}
-
 void openAgreementPage(const QString &path)
 {
     QUrl url(PromptDialog::agreementHost());
@@ -35,7 +32,7 @@ void openAgreementPage(const QString &path)
 
 PromptDialog::PromptDialog(const QJsonObject &prompt, const QJsonObject &lesson, QWidget *parent)
     : QDialog(parent)
-    , m_apiHost(appText("cloudHost"))
+    , m_apiHost(kwo::AppProperty::text("cloudHost"))
     , m_lesson(lesson)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
@@ -135,9 +132,9 @@ QString PromptDialog::agreementHost()
 
 void PromptDialog::onConsentBtnClicked()
 {
-    const QJsonObject context{{QStringLiteral("courseId"), appText("courseId")},
-                              {QStringLiteral("diyLessonId"), appText("diyLessonId")},
-                              {QStringLiteral("ryid"), appText("ryId")}};
+    const QJsonObject context{{QStringLiteral("courseId"), kwo::AppProperty::text("courseId")},
+                              {QStringLiteral("diyLessonId"), kwo::AppProperty::text("diyLessonId")},
+                              {QStringLiteral("ryid"), kwo::AppProperty::text("ryId")}};
     const QString value = QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact));
     auto *button = qobject_cast<QPushButton *>(sender());
     if (!button)

@@ -1,5 +1,6 @@
 #include "ARedPacketDataController.h"
 
+#include "AppProperty.h"
 #include "InteractParameters.h"
 #include "LessonGold.h"
 
@@ -8,15 +9,6 @@
 
 const char *const ARedPacketDataController::AnswerPath = "tav/learning/studentWin/user/live/interact/answer/save";
 const char *const ARedPacketDataController::GoldStatusPath = "tav/learning/studentWin/user/live/interact/gold/status";
-
-namespace {
-
-QString packetText(const char *name)
-{
-    return qApp->property(name).toString();
-}
-
-} // namespace
 
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)
@@ -33,14 +25,14 @@ void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
     if (!m_link.httpOperator())
         return;
     QJsonObject body = InteractParameters::lessonFields();
-    const QJsonObject own{{"studentId", packetText("ryId")},
-                          {"roomId", packetText("packetRoomId")},
+    const QJsonObject own{{"studentId", kwo::AppProperty::text("ryId")},
+                          {"roomId", kwo::AppProperty::text("packetRoomId")},
                           {"interactType", 3},
                           {"playType", playType},
                           {"redEnvelopeClickCount", clickCount},
-                          {"qvzStudentId", packetText("qvzStudentId")},
-                          {"logId", packetText("packetInteractLogId")},
-                          {"userLectureId", packetText("userLectureId")}};
+                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+                          {"logId", kwo::AppProperty::text("packetInteractLogId")},
+                          {"userLectureId", kwo::AppProperty::text("userLectureId")}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     m_answerOutstanding = true;
@@ -51,9 +43,9 @@ void ARedPacketDataController::interactGoldStatus()
 {
     if (!m_link.httpOperator())
         return;
-    const QJsonObject body{{"qvzStudentId", packetText("qvzStudentId")},
-                           {"logId", packetText("packetInteractLogId")},
-                           {"ryId", packetText("ryId")}};
+    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+                           {"logId", kwo::AppProperty::text("packetInteractLogId")},
+                           {"ryId", kwo::AppProperty::text("ryId")}};
     m_link.post(body, QString::fromLatin1(GoldStatusPath));
 }
 

@@ -1,5 +1,6 @@
 #include "EvaluationWidget.h"
 
+#include "AppProperty.h"
 #include "AToastWidget.h"
 #include "RewardPictures.h"
 #include "TeacherEvaluationWidget.h"
@@ -23,11 +24,6 @@ namespace {
 
 const QSize kPageSize(636, 418);
 const QRect kTweenStart(775, 268, 509, 341);
-
-QString appText(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 } // namespace
 
@@ -142,12 +138,12 @@ void EvaluationWidget::setEvaluationInfo(const QJsonObject &info)
     };
     for (int i = 0; i < 2; ++i) {
         const Side &side = sides[i];
-        QJsonObject page{{"teacherName", appText(side.nameProperty)},
+        QJsonObject page{{"teacherName", kwo::AppProperty::text(side.nameProperty)},
                          {"tipContents", QString::fromUtf8(side.question)},
                          {"lecturer", side.lecturer},
                          {"teacherTagList", info.value(QLatin1String(side.tags)).toArray()}};
         const QString head = info.value(QLatin1String(side.head)).toString();
-        m_photoPaths[i] = head.isEmpty() ? QString() : photoPath(appText(side.idProperty), appText(side.nameProperty));
+        m_photoPaths[i] = head.isEmpty() ? QString() : photoPath(kwo::AppProperty::text(side.idProperty), kwo::AppProperty::text(side.nameProperty));
         if (!m_photoPaths[i].isEmpty()) {
             page.insert(QStringLiteral("teacherIcon"), m_photoPaths[i]);
             if (!QFile::exists(m_photoPaths[i]))
@@ -183,7 +179,7 @@ QString EvaluationWidget::dotValue() const
 {
     QJsonObject value;
     for (const char *key : {"courseId", "diyLessonId", "teacherId", "tutorId", "qvzStudentId"})
-        value.insert(QLatin1String(key), appText(key));
+        value.insert(QLatin1String(key), kwo::AppProperty::text(key));
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }
 

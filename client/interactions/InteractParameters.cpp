@@ -1,14 +1,11 @@
 #include "InteractParameters.h"
 
+#include "AppProperty.h"
+
 #include <QCoreApplication>
 #include <QVariant>
 
 namespace {
-
-QString property(const char *name)
-{
-    return qApp ? qApp->property(name).toString() : QString();
-}
 
 bool ownInstitution()
 {
@@ -35,11 +32,11 @@ QVariantMap InteractParameters::buildParaData(const QVariantMap &overrides)
     };
     QVariantMap data;
     for (const auto &key : kKeys)
-        data.insert(QLatin1String(key[0]), property(key[1]));
+        data.insert(QLatin1String(key[0]), kwo::AppProperty::text(key[1]));
     data.insert(QStringLiteral("deviceModel"), QStringLiteral("windows"));
     data.insert(QStringLiteral("brand"), QStringLiteral("windows"));
     if (ownInstitution())
-        data.insert(QStringLiteral("institutionId"), property("institutionId"));
+        data.insert(QStringLiteral("institutionId"), kwo::AppProperty::text("institutionId"));
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         data.insert(it.key(), it.value());
     return data;
@@ -49,7 +46,7 @@ int InteractParameters::liveType(bool questionWindowNotLive)
 {
     if (questionWindowNotLive)
         return 2;
-    return property("courseTypeFlag") == QLatin1String("1") ? 1 : 3;
+    return kwo::AppProperty::text("courseTypeFlag") == QLatin1String("1") ? 1 : 3;
 }
 
 QJsonObject InteractParameters::buildPublicParameters(int liveType, const QString *logId)
@@ -58,13 +55,13 @@ QJsonObject InteractParameters::buildPublicParameters(int liveType, const QStrin
         {QStringLiteral("appId"), ownInstitution() ? QStringLiteral("ryedu") : QStringLiteral("kwo")},
         {QStringLiteral("businessId"), QStringLiteral("zezuz")},
         {QStringLiteral("liveType"), liveType},
-        {QStringLiteral("userId"), property("qvzStudentId")},
+        {QStringLiteral("userId"), kwo::AppProperty::text("qvzStudentId")},
         {QStringLiteral("common"),
-         QJsonObject{{QStringLiteral("imei"), property("deviceId")},
-                     {QStringLiteral("appVersion"), property("appVersion")},
-                     {QStringLiteral("osVersion"), property("OSInfo")},
+         QJsonObject{{QStringLiteral("imei"), kwo::AppProperty::text("deviceId")},
+                     {QStringLiteral("appVersion"), kwo::AppProperty::text("appVersion")},
+                     {QStringLiteral("osVersion"), kwo::AppProperty::text("OSInfo")},
                      {QStringLiteral("platform"), QStringLiteral("windows")},
-                     {QStringLiteral("clientIp"), property("clientIp")}}},
+                     {QStringLiteral("clientIp"), kwo::AppProperty::text("clientIp")}}},
     };
     if (logId)
         data.insert(QStringLiteral("logId"), *logId);
@@ -79,6 +76,6 @@ QJsonObject InteractParameters::lessonFields()
         {"tutorId", "tutorId"},       {"classId", "classId"},             {"diyLessonId", "diyLessonId"}};
     QJsonObject fields;
     for (const auto &key : kProperties)
-        fields.insert(QLatin1String(key[0]), property(key[1]));
+        fields.insert(QLatin1String(key[0]), kwo::AppProperty::text(key[1]));
     return fields;
 }

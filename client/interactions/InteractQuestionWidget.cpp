@@ -1,5 +1,6 @@
 #include "InteractQuestionWidget.h"
 
+#include "AppProperty.h"
 #include "IKWOCef.h"
 #include "InteractParameters.h"
 #include "LessonGold.h"
@@ -22,11 +23,6 @@
 namespace {
 
 const char *const kWindowName = "InteractQuestionWidget";
-
-QString appProperty(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 QString encoded(const QString &value)
 {
@@ -92,7 +88,7 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
     m_answered = false;
     // The ids come from the classroom message: encoded, they cannot add
     // parameters of their own to the address.
-    m_url = appProperty("exerciseHost")
+    m_url = kwo::AppProperty::text("exerciseHost")
             + QStringLiteral("/exercise_qa?courseId=%1&diyLessonId=%2&questionId=%3")
                   .arg(encoded(courseId), encoded(diyLessonId), encoded(exciseId));
     qInfo() << "question:url" << m_url;
@@ -109,7 +105,7 @@ QJsonObject InteractQuestionWidget::exerciseData() const
     };
     QJsonObject data = InteractParameters::lessonFields();
     for (const auto &key : kProperties)
-        data.insert(QLatin1String(key[0]), appProperty(key[1]));
+        data.insert(QLatin1String(key[0]), kwo::AppProperty::text(key[1]));
     data.insert(QStringLiteral("logId"), m_exerciseLogId);
     data.insert(QStringLiteral("questionId"), m_exerciseId);
     data.insert(QStringLiteral("interactType"), m_interactType);
@@ -117,7 +113,7 @@ QJsonObject InteractQuestionWidget::exerciseData() const
     data.insert(QStringLiteral("source"), m_source);
     data.insert(QStringLiteral("checkAnswer"), m_checkAnswer);
     if (qApp->property("institutionId").toInt() == InteractParameters::kOwnInstitution)
-        data.insert(QStringLiteral("institutionId"), appProperty("institutionId"));
+        data.insert(QStringLiteral("institutionId"), kwo::AppProperty::text("institutionId"));
     return data;
 }
 

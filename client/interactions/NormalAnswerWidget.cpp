@@ -2,6 +2,7 @@
 
 #include "AGoldAddWidget.h"
 #include "APngAnimationLabel.h"
+#include "AppProperty.h"
 #include "AToastWidget.h"
 #include "CardResources.h"
 #include "FreedMemoryRelease.h"
@@ -28,11 +29,6 @@ namespace {
 const char *const kAnswerPath = "tav/learning/studentWin/user/live/interact/answer/save";
 const char *const kMovieDir = "imageDir:/interactWidget/answer/apng/";
 const char *const kComboOver6 = "imageDir:/interactWidget/answer/continue_correct_6+.png";
-
-QString appText(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 // A JSON number or a numeric text as an integer; anything else is 0.
 int toInt(const QJsonValue &value)
@@ -149,34 +145,34 @@ void NormalAnswerWidget::onSubmitBtnClicked(QString answer)
 
 void NormalAnswerWidget::submitQuesetionAnswer(QString answer)
 {
-    const QJsonObject dot{{"courseId", appText("courseId")},  {"diyLessonId", appText("diyLessonId")},
-                          {"ryid", appText("ryId")},          {"interactLogId", m_interactLogId},
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},  {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"ryid", kwo::AppProperty::text("ryId")},          {"interactLogId", m_interactLogId},
                           {"answer", answer},                  {"user", 1}};
     emit sigAddDot(m_live ? QStringLiteral("KWOZXJSDZXZB_67") : QStringLiteral("KWOZXJSDZXZB_83"),
                    NativeDataMessage::toJsonText(dot));
 
     const QJsonObject body{{"answers", QJsonArray{answer}},
-                           {"classId", appText("classId")},
-                           {"className", appText("className")},
-                           {"courseId", appText("courseId")},
-                           {"diyLessonId", appText("diyLessonId")},
-                           {"roomId", appText("teacherRoomId")},
-                           {"ryId", appText("ryId")},
-                           {"qvzStudentId", appText("qvzStudentId")},
+                           {"classId", kwo::AppProperty::text("classId")},
+                           {"className", kwo::AppProperty::text("className")},
+                           {"courseId", kwo::AppProperty::text("courseId")},
+                           {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                           {"roomId", kwo::AppProperty::text("teacherRoomId")},
+                           {"ryId", kwo::AppProperty::text("ryId")},
+                           {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
                            {"logId", m_interactLogId},
-                           {"questionId", appText("questionId")},
-                           {"studentName", appText("studentShowName")},
-                           {"teacherId", appText("teacherId")},
-                           {"teacherName", appText("teacherName")},
-                           {"tutorId", appText("tutorId")},
-                           {"tutorName", appText("tutorName")},
+                           {"questionId", kwo::AppProperty::text("questionId")},
+                           {"studentName", kwo::AppProperty::text("studentShowName")},
+                           {"teacherId", kwo::AppProperty::text("teacherId")},
+                           {"teacherName", kwo::AppProperty::text("teacherName")},
+                           {"tutorId", kwo::AppProperty::text("tutorId")},
+                           {"tutorName", kwo::AppProperty::text("tutorName")},
                            {"playType", m_live ? 1 : 2},
                            {"interactType", qApp->property("interactType").toInt()},
                            {"redEnvelopeClickCount", "1"},
-                           {"userLectureId", appText("userLectureId")},
-                           {"groupCode", appText("groupId")},
-                           {"groupName", appText("groupName")},
-                           {"courseType", appText("courseTypeFlag")}};
+                           {"userLectureId", kwo::AppProperty::text("userLectureId")},
+                           {"groupCode", kwo::AppProperty::text("groupId")},
+                           {"groupName", kwo::AppProperty::text("groupName")},
+                           {"courseType", kwo::AppProperty::text("courseTypeFlag")}};
     qInfo() << "NormalAnswerWidget::submitQuesetionAnswer" << kAnswerPath << "logId" << m_interactLogId;
     m_requestId = m_http.post(body, QString::fromLatin1(kAnswerPath));
 }

@@ -1,6 +1,7 @@
 #include "AInteractiveMarkupWidget.h"
 
 #include "AInteractiveMarkupItem.h"
+#include "AppProperty.h"
 #include "ReplayPictures.h"
 
 #include <AListWidget.h>
@@ -47,11 +48,6 @@ QLabel *statusLabel(const QString &text, QWidget *parent)
     label->setFixedSize(96, 28);
     label->setStyleSheet(QString::fromLatin1(kStatusLabelStyle));
     return label;
-}
-
-QString markupProperty(const char *name)
-{
-    return qApp->property(name).toString();
 }
 
 bool allDigits(const QString &text)
@@ -323,8 +319,8 @@ QString AInteractiveMarkupWidget::markPicturePath(const QString &relativeTimePoi
     const QStringList folders = QDir::searchPaths(QStringLiteral("pictureDir"));
     if (folders.isEmpty() || folders.first().isEmpty())
         return QString();
-    const QString name = kwo::FileNameSanitizer::component(markupProperty("courseId") + markupProperty("lessonId") +
-                                                           markupProperty("qvzStudentId") + relativeTimePoint);
+    const QString name = kwo::FileNameSanitizer::component(kwo::AppProperty::text("courseId") + kwo::AppProperty::text("lessonId") +
+                                                           kwo::AppProperty::text("qvzStudentId") + relativeTimePoint);
     return folders.first() + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 

@@ -6,6 +6,7 @@
 #include "AInteractiveMarkupWidget.h"
 #include "ALoadingPage.h"
 #include "AMaskPopWidget.h"
+#include "AppProperty.h"
 #include "ARedPacketWidget.h"
 #include "AToastWidget.h"
 #include "AVoiceScoreWidget.h"
@@ -51,11 +52,6 @@ namespace {
 constexpr qint64 MaxTitleStyleBytes = 1 << 20;
 // A player error text is logged up to this length.
 constexpr int MaxLoggedErrorChars = 512;
-
-QString appString(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 } // namespace
 
@@ -289,7 +285,7 @@ void ReplayRoom::showReplayRoom()
     resetUi();
     show();
 
-    const bool marks = appString("courseTypeFlag") == QLatin1String("1");
+    const bool marks = kwo::AppProperty::text("courseTypeFlag") == QLatin1String("1");
     player()->SetToolBarMarkBtnShowHide(marks);
     prepareMarkupWidget(marks);
     if (m_controller)
@@ -306,10 +302,10 @@ void ReplayRoom::resetUi()
     PlayBack *playBack = player();
     if (!m_playerParamsSet) {
         m_playerParamsSet = true;
-        playBack->SetPublicParam(appString("appVersion"));
-        playBack->SetClassID(appString("classId"));
+        playBack->SetPublicParam(kwo::AppProperty::text("appVersion"));
+        playBack->SetClassID(kwo::AppProperty::text("classId"));
         playBack->SetETParam(
-            {appString("userId"), appString("courseId"), appString("ryId"), appString("lessonId")});
+            {kwo::AppProperty::text("userId"), kwo::AppProperty::text("courseId"), kwo::AppProperty::text("ryId"), kwo::AppProperty::text("lessonId")});
     }
     if (m_controller)
         m_livingParams = m_controller->getLivingParams();
@@ -330,7 +326,7 @@ void ReplayRoom::resetUi()
     if (lesson.value(QStringLiteral("courseType")).toVariant().toInt() == 8 && m_controller)
         m_controller->getSpecialCourseStudentList();
 
-    m_title->setLessonName(appString("lessonName"));
+    m_title->setLessonName(kwo::AppProperty::text("lessonName"));
     QFile style(QStringLiteral("qssDir:/roomTitle/livingRoomTitle.qss"));
     if (style.open(QIODevice::ReadOnly) && style.size() <= MaxTitleStyleBytes)
         m_title->setStyleSheet(QString::fromUtf8(style.readAll()));
@@ -515,7 +511,7 @@ void ReplayRoom::slotShowToast(QString text)
 
 void ReplayRoom::slotAddDot_Y(QJsonObject value)
 {
-    value.insert(QStringLiteral("userId"), appString("qvzStudentId"));
+    value.insert(QStringLiteral("userId"), kwo::AppProperty::text("qvzStudentId"));
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"), 2);
     qInfo().noquote() << "ReplayRoom::slotAddDot_Y" << "dotJson ==="
@@ -587,8 +583,8 @@ void ReplayRoom::slotOnClosed()
 {
     qInfo() << "ReplayRoom::slotOnClosed";
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
-    const QJsonObject dot{{"userId", appString("userId")},
-                          {"courseId", appString("courseId")},
+    const QJsonObject dot{{"userId", kwo::AppProperty::text("userId")},
+                          {"courseId", kwo::AppProperty::text("courseId")},
                           {"diyLessonId", lesson.value(QStringLiteral("diyLessonId")).toVariant().toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_73"), QString::fromUtf8(QJsonDocument(dot).toJson()));
     if (m_questionWidget)

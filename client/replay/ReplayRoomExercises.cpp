@@ -4,6 +4,7 @@
 #include "ReplayRoom.h"
 
 #include "ALoadingPage.h"
+#include "AppProperty.h"
 #include "AVoiceScoreWidget.h"
 #include "AVoiceTalkController.h"
 #include "AVoiceTalkWidget.h"
@@ -24,11 +25,6 @@ namespace {
 
 // Play type of every page opened during a replay.
 constexpr int kReplayPlayType = 2;
-
-QString prop(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 QString compact(const QJsonValue &value)
 {
@@ -108,7 +104,7 @@ void ReplayRoom::OnEserciseSend(QJsonValue data)
                                 : 2;
     m_questionWidget->setLive(false);
     m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
-                                   prop("courseId"), prop("diyLessonId"),
+                                   kwo::AppProperty::text("courseId"), kwo::AppProperty::text("diyLessonId"),
                                    exercise.value(QStringLiteral("exciseId")).toVariant().toString(),
                                    exercise.value(QStringLiteral("exciseLogId")).toVariant().toString(),
                                    exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);

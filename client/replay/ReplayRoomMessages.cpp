@@ -7,6 +7,7 @@
 #include "ACourseRecommendController.h"
 #include "ACourseRecommendWidget.h"
 #include "AInteractiveMarkupWidget.h"
+#include "AppProperty.h"
 #include "ARedPacketDataController.h"
 #include "ARedPacketWidget.h"
 #include "NormalAnswerWidget.h"
@@ -38,11 +39,6 @@ constexpr int MaxChatEntries = 200;
 
 // The marker list's page that lists the entries.
 constexpr int MarkupListPage = 1;
-
-QString messageProperty(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 QString dotText(const QJsonObject &value, QJsonDocument::JsonFormat format)
 {
@@ -188,9 +184,9 @@ void ReplayRoom::onVoteStart(QJsonValue data)
     qInfo() << "OnVoteStart:" << data;
     const QJsonObject vote = data.toObject();
     const QString interactLogId = vote.value(QStringLiteral("interactLogId")).toVariant().toString();
-    const QJsonObject dot{{"courseId", messageProperty("courseId")},
-                          {"diyLessonId", messageProperty("diyLessonId")},
-                          {"ryid", messageProperty("ryId")},
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"ryid", kwo::AppProperty::text("ryId")},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_82"), dotText(dot, QJsonDocument::Compact));
     if (vote.value(QStringLiteral("templateCode")).toVariant().toString().isEmpty()) {
@@ -279,9 +275,9 @@ void ReplayRoom::OnRedPacket(QJsonValue data)
     card->move(0, 0);
     card->queryGoldStatus();
 
-    const QJsonObject dot{{"courseId", messageProperty("courseId")},
-                          {"diyLessonId", messageProperty("diyLessonId")},
-                          {"ryId", messageProperty("ryId")},
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"ryId", kwo::AppProperty::text("ryId")},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_84"), dotText(dot, QJsonDocument::Indented));
 }
@@ -327,18 +323,18 @@ void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)
 
 void ReplayRoom::slotShowInteractWidget()
 {
-    const QJsonObject dot{{"courseId", messageProperty("courseId")},
-                          {"diyLessonId", messageProperty("diyLessonId")},
-                          {"qvzStudentId", messageProperty("qvzStudentId")}};
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_114"), dotText(dot, QJsonDocument::Compact));
     showMarkupList(false);
 }
 
 void ReplayRoom::slotShowMarkWidget()
 {
-    const QJsonObject dot{{"courseId", messageProperty("courseId")},
-                          {"diyLessonId", messageProperty("diyLessonId")},
-                          {"qvzStudentId", messageProperty("qvzStudentId")}};
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_115"), dotText(dot, QJsonDocument::Compact));
     showMarkupList(true);
 }

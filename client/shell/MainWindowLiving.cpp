@@ -5,6 +5,7 @@
 // the home window back. The room windows' network restore is here too.
 #include "MainWindow.h"
 
+#include "AppProperty.h"
 #include "JsonText.h"
 #include "KWOProgramObjects.h"
 
@@ -21,13 +22,6 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
-QString appText(const char *name)
-{
-    return qApp->property(name).toString();
-}
-} // namespace
-
 void MainWindow::resetLessonData(const QJsonObject &lesson)
 {
     // Only the lesson's identity goes to the log, not the whole item.
@@ -41,7 +35,7 @@ void MainWindow::resetLessonData(const QJsonObject &lesson)
     const QJsonValue cartoon = lesson.value(QStringLiteral("liveCartoonMode"));
     const int liveCartoonMode = cartoon.isDouble() ? cartoon.toInt() : 0;
     const QString courseName =
-        m_courseMap[appText("courseId")].value(QStringLiteral("courseName")).toString();
+        m_courseMap[kwo::AppProperty::text("courseId")].value(QStringLiteral("courseName")).toString();
 
     qApp->setProperty("courseName", courseName);
     qApp->setProperty("tutorName", teacherName);
@@ -99,9 +93,9 @@ void MainWindow::slotBeforeSDKLogin(bool show)
 
 void MainWindow::slotShowPromptDialog(const QJsonObject &lessonData)
 {
-    const QJsonObject context{{"courseId", appText("courseId")},
-                              {"lessonId", appText("lessonId")},
-                              {"ryid", appText("ryId")}};
+    const QJsonObject context{{"courseId", kwo::AppProperty::text("courseId")},
+                              {"lessonId", kwo::AppProperty::text("lessonId")},
+                              {"ryid", kwo::AppProperty::text("ryId")}};
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_87"),
                       QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact)));
     hideCover();
@@ -173,14 +167,15 @@ void MainWindow::slotLivingInitResult(bool bSuccess)
 
 QJsonObject MainWindow::onlineReport() const
 {
-    return QJsonObject{{"phone", appText("studentPhone")},
-                       {"userId", appText("qvzStudentId")},
-                       {"name", appText("studentName")},
-                       {"institution", appText("institutionName")},
-                       {"courseId", appText("courseId")},
-                       {"diylessonId", appText("diyLessonId")},
-                       {"roomId", appText("roomId")},
-                       {"channel", appText("businessName") + QStringLiteral("_Stu:") + appText("appVersion")}};
+    return QJsonObject{{"phone", kwo::AppProperty::text("studentPhone")},
+                       {"userId", kwo::AppProperty::text("qvzStudentId")},
+                       {"name", kwo::AppProperty::text("studentName")},
+                       {"institution", kwo::AppProperty::text("institutionName")},
+                       {"courseId", kwo::AppProperty::text("courseId")},
+                       {"diylessonId", kwo::AppProperty::text("diyLessonId")},
+                       {"roomId", kwo::AppProperty::text("roomId")},
+                       {"channel", kwo::AppProperty::text("businessName") + QStringLiteral("_Stu:") +
+                                       kwo::AppProperty::text("appVersion")}};
 }
 
 void MainWindow::slotLivingRoomClose(bool isExitApp)

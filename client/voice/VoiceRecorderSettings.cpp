@@ -1,5 +1,7 @@
 #include "VoiceRecorderSettings.h"
 
+#include "AppProperty.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSettings>
@@ -10,11 +12,6 @@ namespace {
 QString ssoundValue(QSettings &ini, const char *key)
 {
     return ini.value(QStringLiteral("Ssound/") + QLatin1String(key)).toString();
-}
-
-QString appText(const char *name)
-{
-    return qApp->property(name).toString();
 }
 
 } // namespace
@@ -65,8 +62,8 @@ Phonex::Config VoiceRecorderSettings::config(bool testMode, quint32 maxBeginSil,
 Phonex::AuthInfo VoiceRecorderSettings::authInfo()
 {
     Phonex::AuthInfo info;
-    info.userId = appText("userId");
-    info.deviceId = appText("deviceId");
-    info.qvzStudentId = appText("qvzStudentId");
+    info.userId = kwo::AppProperty::text("userId");
+    info.deviceId = kwo::AppProperty::text("deviceId");
+    info.qvzStudentId = kwo::AppProperty::text("qvzStudentId");
     return info;
 }

@@ -1,5 +1,6 @@
 #include "AVoiceScoreDataController.h"
 
+#include "AppProperty.h"
 #include "RecordingUpload.h"
 #include "VoiceRecorderSettings.h"
 
@@ -24,11 +25,6 @@ namespace {
 // The longest reading a topic may ask for: the recorder sizes its buffer
 // from it, so a topic's "followTime" is not taken beyond this (seconds).
 const int kMaxFollowTimeS = 600;
-
-QString appText(const char *name)
-{
-    return qApp->property(name).toString();
-}
 
 bool isPath(const QString &api, const char *path)
 {
@@ -84,13 +80,13 @@ QString AVoiceScoreDataController::wavPath() const
 void AVoiceScoreDataController::requestInteractDetail(const QVariantMap &data)
 {
     m_interactData = data;
-    const QJsonObject body{{"qvzStudentId", appText("qvzStudentId")},
-                           {"diyLessonId", appText("diyLessonId")},
-                           {"classId", appText("classId")},
-                           {"groupCode", appText("pkGroupCode")},
+    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+                           {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                           {"classId", kwo::AppProperty::text("classId")},
+                           {"groupCode", kwo::AppProperty::text("pkGroupCode")},
                            {"topicId", data.value(QStringLiteral("exciseId")).toString()},
                            {"source", data.value(QStringLiteral("source")).toInt()},
-                           {"courseId", appText("courseId")},
+                           {"courseId", kwo::AppProperty::text("courseId")},
                            {"logId", data.value(QStringLiteral("exciseLogId")).toString()}};
     qDebug() << "AVoiceScoreDataController::requestInteractDetail"
              << QStringLiteral(" %1  params===").arg(QLatin1String(TopicDetailPath)) << compact(body);
@@ -247,19 +243,19 @@ void AVoiceScoreDataController::saveInteractAnswer()
     const QJsonObject own{
         {"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
         {"source", m_interactData.value(QStringLiteral("source")).toInt()},
-        {"studentId", appText("ryId")},
-        {"roomId", appText("teacherRoomId")},
-        {"ryId", appText("ryId")},
+        {"studentId", kwo::AppProperty::text("ryId")},
+        {"roomId", kwo::AppProperty::text("teacherRoomId")},
+        {"ryId", kwo::AppProperty::text("ryId")},
         {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
-        {"teacherId", appText("teacherId")},
-        {"teacherName", appText("teacherName")},
+        {"teacherId", kwo::AppProperty::text("teacherId")},
+        {"teacherName", kwo::AppProperty::text("teacherName")},
         {"interactType", 2},
         {"playType", m_interactData.value(QStringLiteral("playType")).toInt()},
-        {"qvzStudentId", appText("qvzStudentId")},
+        {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
         {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
-        {"userLectureId", appText("userLectureId")},
-        {"groupCode", appText("pkGroupCode")},
-        {"parentRoomId", appText("parentRoomId")}};
+        {"userLectureId", kwo::AppProperty::text("userLectureId")},
+        {"groupCode", kwo::AppProperty::text("pkGroupCode")},
+        {"parentRoomId", kwo::AppProperty::text("parentRoomId")}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     qDebug() << "AVoiceScoreDataController::saveInteractAnswer"

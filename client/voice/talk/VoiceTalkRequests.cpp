@@ -1,5 +1,7 @@
 #include "VoiceTalkRequests.h"
 
+#include "AppProperty.h"
+
 #include <QCoreApplication>
 #include <QVariant>
 
@@ -10,11 +12,6 @@ const char kAnswerSavePath[] = "tav/learning/studentWin/user/live/interact/answe
 const char kReplyNoticePath[] = "tav/learning/studentWin/voice/replay/replyNotice";
 
 namespace {
-QString property(const char *name)
-{
-    return qApp->property(name).toString();
-}
-
 QString text(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -26,7 +23,7 @@ QString text(const QJsonObject &object, const char *key)
 void copyProperties(QJsonObject &body, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
-        body.insert(QLatin1String(name), property(name));
+        body.insert(QLatin1String(name), kwo::AppProperty::text(name));
 }
 
 int playType(bool localRecordMode)
@@ -39,11 +36,11 @@ QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
 {
     QJsonObject body{{"topicId", text(exercise, "exciseId")},
                      {"source", text(exercise, "source")},
-                     {"groupCode", property("groupId")},
+                     {"groupCode", kwo::AppProperty::text("groupId")},
                      {"playType", playType(localRecordMode)},
-                     {"studentName", property("studentShowName")},
-                     {"studentAvatar", property("studentAvatar")},
-                     {"courseType", property("courseTypeFlag")},
+                     {"studentName", kwo::AppProperty::text("studentShowName")},
+                     {"studentAvatar", kwo::AppProperty::text("studentAvatar")},
+                     {"courseType", kwo::AppProperty::text("courseTypeFlag")},
                      {"logId", text(exercise, "exciseLogId")}};
     copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId"});
     return body;
@@ -56,9 +53,9 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
                      {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
                      {"questionId", text(exercise, "exciseId")},
                      {"logId", text(exercise, "exciseLogId")},
-                     {"studentName", property("studentShowName")},
-                     {"studentId", property("ryId")},
-                     {"groupCode", property("pkGroupCode")},
+                     {"studentName", kwo::AppProperty::text("studentShowName")},
+                     {"studentId", kwo::AppProperty::text("ryId")},
+                     {"groupCode", kwo::AppProperty::text("pkGroupCode")},
                      {"interactType", 2},
                      {"playType", playType(localRecordMode)},
                      {"isTalkEnd", isTalkEnd},
@@ -72,12 +69,12 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
 
 QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone)
 {
-    QJsonObject body{{"groupCode", property("groupId")},
+    QJsonObject body{{"groupCode", kwo::AppProperty::text("groupId")},
                      {"teacherType", 1},
                      {"logId", text(exercise, "exciseLogId")},
                      {"outType", partnerGone ? 3 : 4},
                      {"outReason", QString()},
-                     {"courseType", property("courseTypeFlag")}};
+                     {"courseType", kwo::AppProperty::text("courseTypeFlag")}};
     copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
     return body;
 }

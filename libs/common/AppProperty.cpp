@@ -1,0 +1,14 @@
+#include "AppProperty.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+namespace kwo {
+
+QString AppProperty::text(const char *name)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app ? app->property(name).toString() : QString();
+}
+
+} // namespace kwo
