@@ -9,9 +9,10 @@ size_t discardBody(char *, size_t size, size_t count, void *)
 }
 } // namespace
 
-CurlWorkers::CurlWorkers(int threads, std::string url, bool acceptEncoding)
+CurlWorkers::CurlWorkers(int threads, std::string url, bool acceptEncoding, std::string userAgent)
     : m_url(std::move(url))
     , m_acceptEncoding(acceptEncoding)
+    , m_userAgent(std::move(userAgent))
 {
     for (int i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { loop(); });
@@ -44,12 +45,17 @@ int CurlWorkers::runBatch(int requests)
 void CurlWorkers::loop()
 {
     CURL *handle = curl_easy_init();
+    curl_slist *headers = nullptr;
+    if (!m_userAgent.empty())
+        headers = curl_slist_append(nullptr, ("User-Agent: " + m_userAgent).c_str());
     if (handle) {
         curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str());
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discardBody);
         if (m_acceptEncoding)
             curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+        if (headers)
+            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     }
     long seen = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -73,4 +79,5 @@ void CurlWorkers::loop()
     lock.unlock();
     if (handle)
         curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
 }

@@ -8,13 +8,14 @@
 
 // A fixed set of threads doing plain libcurl GETs of one URL, each thread
 // with one easy handle that it reuses (with its connection) for every
-// request; `acceptEncoding` asks for compressed answers. A batch is shared out among the threads and `runBatch` returns
-// once every request of it has been answered. The threads end and are
-// joined when the object goes away.
+// request; `acceptEncoding` asks for compressed answers, and a `userAgent`
+// that is not empty is sent as a "User-Agent" header line. A batch is shared
+// out among the threads and `runBatch` returns once every request of it has
+// been answered. The threads end and are joined when the object goes away.
 class CurlWorkers
 {
 public:
-    CurlWorkers(int threads, std::string url, bool acceptEncoding);
+    CurlWorkers(int threads, std::string url, bool acceptEncoding, std::string userAgent);
     ~CurlWorkers();
     CurlWorkers(const CurlWorkers &) = delete;
     CurlWorkers &operator=(const CurlWorkers &) = delete;
@@ -27,6 +28,7 @@ private:
 
     const std::string m_url;
     const bool m_acceptEncoding;
+    const std::string m_userAgent;
     std::mutex m_mutex;
     std::condition_variable m_start;
     std::condition_variable m_done;

@@ -3,16 +3,18 @@
 //
 // The references of the table (rows.tsv) reuse one easy handle per thread,
 // and with it the connection:
-//   BM_PoolAsync/1  against BM_PlainCurlLoop/reuse:1/accept:1 (one thread)
-//   BM_PoolAsync/8  against BM_PlainCurlThreads/threads:8/accept:1
-// "accept:1" asks for compressed answers as every transfer of the SDK client
-// does, so that the server does the same work for both sides; the variants
-// with "accept:0" show what that costs.
+//   BM_PoolAsync/1  against BM_PlainCurlLoop/reuse:1/accept:1/agent:1 (one thread)
+//   BM_PoolAsync/8  against BM_PlainCurlThreads/threads:8/accept:1/agent:1
+// "accept:1" asks for compressed answers and "agent:1" sends the device's
+// User-Agent line, as every transfer of the SDK client does, so that both
+// sides send the same request and the server does the same work; the
+// variants with 0 show what each costs.
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"
 #include "rycommon/IHttpClient.h"
 
 #include "CurlWorkers.h"
+#include "DeviceUserAgent.h"
 #include "SchoolSim.h"
 
 #include "ProcessCpu.h"
@@ -114,7 +116,8 @@ BENCHMARK(BM_PoolSync)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Plain libcurl on one thread: a new easy handle per request (reuse:0) or one
 // handle reused with its connection (reuse:1); accept:1 asks for compressed
-// answers as the SDK client does.
+// answers and agent:1 sends the device's User-Agent line, as the SDK client
+// does.
 void BM_PlainCurlLoop(benchmark::State &state)
 {
     if (!sim().ok()) {
@@ -125,6 +128,9 @@ void BM_PlainCurlLoop(benchmark::State &state)
     const std::string url = sim().url("/ping");
     const bool reuse = state.range(0) == 1;
     const bool compressed = state.range(1) == 1;
+    curl_slist *headers =
+        state.range(2) == 1 ? curl_slist_append(nullptr, ("User-Agent: " + testsupport::deviceUserAgent()).c_str())
+                            : nullptr;
     CURL *shared = reuse ? curl_easy_init() : nullptr;
     int failures = 0;
     const double cpuStart = processCpuMicros();
@@ -136,6 +142,8 @@ void BM_PlainCurlLoop(benchmark::State &state)
             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
             if (compressed)
                 curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+            if (headers)
+                curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
             if (curl_easy_perform(h) != CURLE_OK)
                 ++failures;
             if (!reuse)
@@ -144,17 +152,19 @@ void BM_PlainCurlLoop(benchmark::State &state)
     }
     if (shared)
         curl_easy_cleanup(shared);
+    curl_slist_free_all(headers);
     curl_global_cleanup();
     if (failures > 0)
         state.SkipWithError("some requests failed");
     setRate(state, cpuStart);
 }
 BENCHMARK(BM_PlainCurlLoop)
-    ->ArgNames({"reuse", "accept"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"reuse", "accept", "agent"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -170,7 +180,8 @@ void BM_PlainCurlThreads(benchmark::State &state)
     int failures = 0;
     double cpuStart = 0.0;
     {
-        CurlWorkers workers(static_cast<int>(state.range(0)), sim().url("/ping"), state.range(1) == 1);
+        CurlWorkers workers(static_cast<int>(state.range(0)), sim().url("/ping"), state.range(1) == 1,
+                            state.range(2) == 1 ? testsupport::deviceUserAgent() : std::string());
         cpuStart = processCpuMicros();
         for (auto _ : state)
             failures += workers.runBatch(kBatch);
@@ -181,9 +192,10 @@ void BM_PlainCurlThreads(benchmark::State &state)
     setRate(state, cpuStart);
 }
 BENCHMARK(BM_PlainCurlThreads)
-    ->ArgNames({"threads", "accept"})
-    ->Args({8, 0})
-    ->Args({8, 1})
+    ->ArgNames({"threads", "accept", "agent"})
+    ->Args({8, 0, 0})
+    ->Args({8, 1, 0})
+    ->Args({8, 1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,9 @@
 #include "HttpTestSupport.h"
 
 #include "rycommon/HttpCookie.h"
-#include "rycommon/UtilsOs.h"
 
 #include "ChildProcess.h"
+#include "DeviceUserAgent.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
 
@@ -17,16 +17,9 @@ using namespace rycommontest;
 using RYL::HTTP_GET;
 using RYL::HTTP_POST;
 using RYL::HttpResponse;
+using testsupport::deviceUserAgent;
 
 namespace {
-
-// The User-Agent every transfer sends: the device's facts.
-std::string deviceUserAgent()
-{
-    return "[osType=Linux][osVersion=" + RYL::UtilsOs::getSystemVersion() + "][deviceId="
-         + RYL::UtilsOs::getMachineId() + "][deviceInfo=CPU:" + RYL::UtilsOs::getCPUName()
-         + ",Memory:" + RYL::UtilsOs::getMemoryInfo() + "]";
-}
 
 class RyCommonHttpClientTest : public ::testing::Test
 {
