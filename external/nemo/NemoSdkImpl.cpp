@@ -154,7 +154,14 @@ void NemoSdkImpl::postLogin(int state)
         std::lock_guard<std::mutex> lock(m_lock);
         login = m_login;
     }
-    post([state, login](INemoSDKCallbacks *cb) {
+    post([this, state, login](INemoSDKCallbacks *cb) {
+        if (state == 0) {
+            // Signed in once the notice says so: a call placed before it
+            // is refused, as the service does.
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_callbacks)
+                m_loggedIn = true;
+        }
         NemoLoginInfo info{login.participantId.c_str(), login.userId.c_str(), login.displayName.c_str(),
                            login.server.c_str(), login.account.c_str(), "", login.deviceId};
         cb->onLoginState(state, 0, state == 0 ? &info : nullptr);
@@ -169,7 +176,6 @@ int NemoSdkImpl::login(const char *account, const char *userId, const char *disp
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_endpoint || text(account).empty() || text(userId).empty())
             return -1;
-        m_loggedIn = true;
         m_login.account = text(account);
         m_login.userId = text(userId);
         m_login.displayName = text(displayName);
@@ -177,6 +183,8 @@ int NemoSdkImpl::login(const char *account, const char *userId, const char *disp
         m_login.deviceId = static_cast<int>(100000 + std::hash<std::string>()(m_login.userId) % 900000);
         readiness = m_readiness;
     }
+    if (readiness == Readiness::DuringLogin)
+        post([](INemoSDKCallbacks *cb) { cb->onReady(true); });
     postLogin(0);
     if (readiness == Readiness::AfterLogin)
         post([](INemoSDKCallbacks *cb) { cb->onReady(true); });

@@ -15,8 +15,9 @@
 namespace nemosim {
 
 // When the readiness notice is sent: at initSdk (the default), after the
-// login notice, or only through sendReady.
-enum class Readiness { AtInit, AfterLogin, Manual };
+// login notice, during the login (before its notice), or only through
+// sendReady.
+enum class Readiness { AtInit, AfterLogin, DuringLogin, Manual };
 NEMO_API void setReadiness(Readiness readiness);
 
 NEMO_API void sendReady(bool ready);

@@ -133,6 +133,7 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
         std::lock_guard<std::mutex> lock(m_callMutex);
         m_callState = 1;
         m_connectedOnce = false;
+        m_loginNoticed = false;
     }
     nemo->login(context.enterpriseId.c_str(), context.userId.c_str(), context.userId.c_str());
 }
@@ -192,8 +193,10 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
         }
         m_participantUsers[m_localParticipantId] = "";
         std::lock_guard<std::mutex> attempt(m_callAttemptMutex);
+        m_loginNoticed = true;
         tryMakeCall();
     } else if (state == 3) {
+        m_loginNoticed = false;
         bool failed = false;
         bool left = false;
         bool ended = false;
@@ -230,7 +233,7 @@ void RyLiveEngineXyImpl::onReady(bool ready)
 
 bool RyLiveEngineXyImpl::tryMakeCall()
 {
-    if (m_sdkReady == 0)
+    if (m_sdkReady == 0 || !m_loginNoticed)
         return false;
     {
         std::lock_guard<std::mutex> lock(m_callMutex);
@@ -444,6 +447,7 @@ int RyLiveEngineXyImpl::release()
     W(record("release").add("step2", "2"));
     m_module.close();
     m_sdkReady = 0;
+    m_loginNoticed = false;
     W(record("release").add("stage", "end"));
     return 0;
 }

@@ -218,6 +218,9 @@ private:
     std::atomic<bool> m_connectedOnce{false};
     std::mutex m_callAttemptMutex;
     std::atomic<int> m_sdkReady{0};
+    // The login notice of the current join has come: a readiness notice
+    // arriving while the login is under way places no call yet.
+    std::atomic<bool> m_loginNoticed{false};
 
     // The workers' handles; joined outside the lock, never by themselves.
     std::mutex m_workerMutex;

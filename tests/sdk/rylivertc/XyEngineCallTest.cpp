@@ -30,13 +30,14 @@ public:
 
 } // namespace
 
-// However the readiness comes (before the login notice, after it, late and
-// false), the call is placed exactly once and the teacher's members events
+// However the readiness comes (before the join, after the login notice,
+// during the login before its notice, late and false), the call is placed
+// exactly once, after the login notice, and the teacher's members events
 // follow the join.
 TEST_F(XyEngineTest, JoinCallsTheRoomOnceWhicheverNoticeComesLast)
 {
     for (const auto readiness : {nemosim::Readiness::AtInit, nemosim::Readiness::AfterLogin,
-                                 nemosim::Readiness::Manual}) {
+                                 nemosim::Readiness::DuringLogin, nemosim::Readiness::Manual}) {
         SCOPED_TRACE(static_cast<int>(readiness));
         control::reset();
         events.clear();
@@ -179,7 +180,9 @@ TEST_F(XyEngineTest, LostCallReconnectsWithThePreviewRestarted)
     ASSERT_TRUE(recorder.waitFor("onConnectionStateChanged 0"));
     const size_t cameraStarts = journal("nemo startCamera").size();
     control::inject(kUser, simEvent(rtcsim::EventKind::ConnectionRecovery));
-    ASSERT_TRUE(waitFor([&] { return recorder.rejoins == 1; }));
+    // The rejoin comes first, the connected state right after it on the
+    // engine's thread: wait for both.
+    ASSERT_TRUE(waitFor([&] { return recorder.rejoins == 1 && recorder.count("onConnectionStateChanged 2") >= 2; }));
     EXPECT_EQ(recorder.count("onConnectionStateChanged 2"), 2u);
     EXPECT_EQ(journal("nemo startCamera").size(), cameraStarts + 1);
     EXPECT_EQ(recorder.count("onJoin"), 1u);
