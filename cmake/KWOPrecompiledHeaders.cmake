@@ -12,11 +12,13 @@
 # their flags); the fuzzing build goes without. -DKWO_PRECOMPILED_HEADERS=OFF
 # turns them off.
 #
-# The compiler cache: a set names the folders it was made in, so each clone
-# makes its own (not through the cache). Sources compile against it with
-# -include-pch alone, whose path the cache sees relative to the checkout, and
-# the cache reads the set's checksum (scripts/precompiled-sum.py) in place of
-# the set itself, so that their objects are found again from any clone.
+# The caches: a set is made through scripts/pch-cache.py, which keeps it for
+# other build folders and clones (a set names the folders it was made in, so
+# the compiler cache would not find it again) and writes its checksum beside
+# it. Sources compile against a set with -include-pch alone, whose path the
+# compiler cache sees relative to the checkout, and that cache reads the
+# set's checksum in place of the set itself, so that their objects are found
+# again from any clone.
 option(KWO_PRECOMPILED_HEADERS "Compile against precompiled system headers (clang)" ON)
 set(KWO_USE_PRECOMPILED OFF)
 if(KWO_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KWO_FUZZ)
@@ -29,7 +31,7 @@ if(KWO_USE_PRECOMPILED AND CCACHE_PROGRAM)
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
 endif()
 set(KWO_PRECOMPILED_SOURCE "${CMAKE_CURRENT_LIST_DIR}/KWOPrecompiled.cpp")
-set(KWO_PRECOMPILED_SUM_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/../scripts/precompiled-sum.py")
+get_filename_component(KWO_PRECOMPILED_CACHE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/../scripts/pch-cache.py" ABSOLUTE)
 
 # kwo_add_precompiled(<set> LINK <libraries>... HEADERS <headers>...
 #                     [DEFINITIONS <definitions>...])
@@ -37,7 +39,14 @@ set(KWO_PRECOMPILED_SUM_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/../scripts/precompiled
 function(kwo_add_precompiled set)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;HEADERS;DEFINITIONS")
   add_library(${set} OBJECT "${KWO_PRECOMPILED_SOURCE}")
-  set_target_properties(${set} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF CXX_COMPILER_LAUNCHER "")
+  set(launcher "")
+  if(KWO_PYTHON3)
+    set(launcher "${KWO_PYTHON3};${KWO_PRECOMPILED_CACHE_SCRIPT};${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR};--")
+  endif()
+  set_target_properties(${set} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF CXX_COMPILER_LAUNCHER "${launcher}")
+  # The files the set was made from go into it: a set taken from the cache
+  # needs none of the folders it was made in.
+  target_compile_options(${set} PRIVATE "SHELL:-Xclang -fmodules-embed-all-files")
   target_link_libraries(${set} PRIVATE ${arg_LINK})
   # The updater asks for Qt's log lines without file and line, as a build
   # without debugging gives every target anyway: said in the set too, it is
@@ -45,21 +54,17 @@ function(kwo_add_precompiled set)
   target_compile_definitions(${set} PRIVATE QT_NO_MESSAGELOGCONTEXT ${arg_DEFINITIONS})
   target_precompile_headers(${set} PRIVATE ${arg_HEADERS})
   set(pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${set}.dir/cmake_pch.hxx.pch")
-  add_custom_command(OUTPUT "${pch}.sum"
-    COMMAND "${KWO_PYTHON3}" "${KWO_PRECOMPILED_SUM_SCRIPT}" "${CMAKE_CXX_COMPILER}" "${pch}"
-            "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}"
-    DEPENDS "${pch}" "${KWO_PRECOMPILED_SUM_SCRIPT}"
-    COMMENT "Checksum of the precompiled headers ${set}"
-    VERBATIM)
-  add_custom_target(${set}_sum DEPENDS "${pch}.sum")
-  add_dependencies(${set}_sum ${set})
+  # What compiles against the set waits for the set itself (a dependency on
+  # the set's target would order it after the target's own sources only).
+  add_custom_target(${set}_made DEPENDS "${pch}")
+  add_dependencies(${set}_made ${set})
   set_property(GLOBAL PROPERTY KWO_PRECOMPILED_FILE_${set} "${pch}")
 endfunction()
 
 function(_kwo_use_precompiled_set target set)
   get_property(pch GLOBAL PROPERTY KWO_PRECOMPILED_FILE_${set})
   target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -include-pch -Xclang ${pch}>")
-  add_dependencies(${target} ${set}_sum)
+  add_dependencies(${target} ${set}_made)
 endfunction()
 
 function(_kwo_use_precompiled target)

@@ -22,7 +22,9 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
+
+from kwo_tool_cache import Roots, cache_dir, file_hash, fingerprint, read_dep_file, stamp, tool_stamp, trim, \
+    write_atomically
 
 MAX_ENTRIES = 6000
 KEEP_AFTER_TRIM = 4000
@@ -33,77 +35,9 @@ def run_moc(moc, args):
     return subprocess.call([moc] + args)
 
 
-def cache_dir():
-    named = os.environ.get("KWO_MOC_CACHE_DIR")
-    if named:
-        return named
-    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
-    return os.path.join(base, "kwo-moc")
-
-
-class Roots:
-    """Writes the checkout's and the build folder's paths as placeholders and
-    back, the longer one first (the build folder may lie in the checkout)."""
-
-    def __init__(self, source, build):
-        self.pairs = sorted([(os.path.abspath(source), "<S>"), (os.path.abspath(build), "<B>")],
-                            key=lambda p: -len(p[0]))
-        self.real = [os.path.realpath(root) for root, _ in self.pairs]
-
-    def hide(self, text):
-        for path, mark in self.pairs:
-            text = text.replace(path, mark)
-        return text
-
-    def show(self, text):
-        for path, mark in self.pairs:
-            text = text.replace(mark, path)
-        return text
-
-    def inside(self, path):
-        real = os.path.realpath(path)
-        return any(real == root or real.startswith(root + os.sep) for root in self.real)
-
-
-def file_hash(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
-def fingerprint(path, roots):
-    """The content's hash for the project's files, size and time for the
-    system's; None for a file that is gone."""
-    try:
-        if roots.inside(path):
-            return "c:" + file_hash(path)
-        st = os.stat(path)
-        return "s:%d:%d" % (st.st_size, st.st_mtime_ns)
-    except OSError:
-        return None
-
-
-def stamp(path):
-    try:
-        st = os.stat(path)
-        return (st.st_ino, st.st_size, st.st_mtime_ns)
-    except OSError:
-        return None
-
-
-def read_dep_file(path):
-    """The files a make-style dependency file names after its target."""
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    if "\\ " in text:
-        raise ValueError("escaped spaces in " + path)
-    _, _, deps = text.replace("\\\n", " ").partition(": ")
-    return text, deps.split()
-
-
 def lookup_key(moc, args, out, source, roots):
-    st = os.stat(moc)
     h = hashlib.sha256()
-    h.update(("%s\0%s\0%d\0%d\0" % (FORMAT, os.path.realpath(moc), st.st_size, st.st_mtime_ns)).encode())
+    h.update(("%s\0%s" % (FORMAT, tool_stamp(moc))).encode())
     skip_next = False
     for arg in args:
         if skip_next:
@@ -121,39 +55,6 @@ def lookup_key(moc, args, out, source, roots):
     return h.hexdigest()
 
 
-def write_atomically(path, data):
-    folder = os.path.dirname(path) or "."
-    os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(dir=folder, prefix=".moc-cache-")
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-        os.replace(tmp, path)
-    except BaseException:
-        try:
-            os.unlink(tmp)
-        except OSError:
-            pass
-        raise
-
-
-def trim(folder):
-    entries = []
-    for sub in os.scandir(folder):
-        if sub.is_dir():
-            for e in os.scandir(sub.path):
-                if e.name.endswith(".json"):
-                    entries.append((e.stat().st_mtime, e.path))
-    if len(entries) <= MAX_ENTRIES:
-        return
-    entries.sort()
-    for _, path in entries[: len(entries) - KEEP_AFTER_TRIM]:
-        try:
-            os.unlink(path)
-        except OSError:
-            pass
-
-
 def cached_run(moc, source_root, build_root, args):
     if "--output-dep-file" not in args or "-o" not in args or any(a.startswith("@") for a in args):
         return None
@@ -164,7 +65,7 @@ def cached_run(moc, source_root, build_root, args):
     if any(a.startswith("--dep-file-path") or a.startswith("--dep-file-rule-name") for a in args):
         return None
     roots = Roots(source_root, build_root)
-    folder = cache_dir()
+    folder = cache_dir("KWO_MOC_CACHE_DIR", "kwo-moc")
     key = lookup_key(moc, args, out, source, roots)
     entry_path = os.path.join(folder, key[:2], key + ".json")
 
@@ -206,7 +107,7 @@ def cached_run(moc, source_root, build_root, args):
         }
         write_atomically(entry_path, json.dumps(entry).encode("utf-8"))
         if int.from_bytes(os.urandom(1), "little") == 0:
-            trim(folder)
+            trim(folder, MAX_ENTRIES, KEEP_AFTER_TRIM)
     except (OSError, ValueError, UnicodeError):
         pass
     return status

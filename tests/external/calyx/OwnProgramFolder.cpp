@@ -6,6 +6,7 @@
 // folder when the copy has ended. The copy writes its RyCommon.ini there.
 #include "OwnProgramFolder.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,6 +74,11 @@ struct Relocate {
     }
     std::filesystem::remove_all(folder, error);
     if (child < 0) ::_exit(1);
+    if (WIFSIGNALED(status)) {
+      // Ends as the copy ended, so that the test's runner names the signal.
+      std::signal(WTERMSIG(status), SIG_DFL);
+      ::raise(WTERMSIG(status));
+    }
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
   }
 } relocate;
