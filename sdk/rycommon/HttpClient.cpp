@@ -38,7 +38,6 @@ HttpClient::HttpClient(int threadCount)
             curl_global_init(CURL_GLOBAL_ALL);
         ++g_clients;
     }
-    m_useResolveList = 0;
     const int workers = threadCount < 0 ? 0 : threadCount;
     for (int i = 0; i < workers; ++i)
         m_workers.push_back(std::make_unique<Worker>());
@@ -93,11 +92,13 @@ int HttpClient::getReservedValue()
 
 void HttpClient::setUseResolveList(int use)
 {
+    std::lock_guard<std::mutex> lock(m_resolveMutex);
     m_useResolveList = use;
 }
 
 void HttpClient::setResolveList(const std::vector<std::string> &entries)
 {
+    std::lock_guard<std::mutex> lock(m_resolveMutex);
     m_resolveList = entries;
 }
 
@@ -204,8 +205,11 @@ void HttpClient::perform(const RequestView &request, HttpResponse *response, uin
         caFile = settings.caFile;
     // The route: the resolve list in use (one entry a line), empty when none.
     std::vector<std::string> resolve;
-    if (m_useResolveList == 1)
-        resolve = m_resolveList;
+    {
+        std::lock_guard<std::mutex> lock(m_resolveMutex);
+        if (m_useResolveList == 1)
+            resolve = m_resolveList;
+    }
     std::string route;
     for (const auto &entry : resolve)
         route += entry + "\n";

@@ -103,6 +103,8 @@ private:
     ThreadPool m_pool;
     // One per worker, by worker index; freed after the workers have ended.
     std::vector<std::unique_ptr<Worker>> m_workers;
+    // Set from any thread while transfers run; read once per transfer.
+    std::mutex m_resolveMutex;
     std::vector<std::string> m_resolveList;
     int m_useResolveList = 0;
     std::atomic<uint64_t> m_cancelEpoch{0};

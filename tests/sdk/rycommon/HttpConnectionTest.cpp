@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -157,6 +158,39 @@ TEST_F(RyCommonHttpConnectionTest, NothingOfAResolveListOutlivesItsUse)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_TRUE(again[0].isSucceed()) << again[0].gerErrorBuffer();
     EXPECT_EQ(seenPorts().size(), 3u);
+}
+
+TEST_F(RyCommonHttpConnectionTest, AResolveListChangedWhileWorkersSendIsReadWhole)
+{
+    // The route is changed from another thread while four workers send:
+    // each transfer sees the list as it was set, whole, and is answered
+    // while the list is switched on.
+    start();
+    const std::string host = "kwo-route.invalid";
+    const std::string entry = host + ":" + std::to_string(port) + ":127.0.0.1";
+    ClientHolder client(4);
+    client->setResolveList({entry});
+    client->setUseResolveList(1);
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            client->setResolveList(i % 2 ? std::vector<std::string>{entry}
+                                         : std::vector<std::string>{"other.invalid:1:127.0.0.1", entry});
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> senders;
+    std::atomic<int> answered{0};
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&] {
+            for (const HttpResponse &response : sendInTurn(client.client, 10, host))
+                answered += response.isSucceed() ? 1 : 0;
+        });
+    for (std::thread &sender : senders)
+        sender.join();
+    stop = true;
+    changer.join();
+    EXPECT_EQ(answered.load(), 40);
 }
 
 TEST_F(RyCommonHttpConnectionTest, AStoppedServerFailsTheNextRequestCleanly)
