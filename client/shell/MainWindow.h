@@ -184,6 +184,9 @@ private:
     bool warn(const QString &title, const QString &text);
     void handleFailure(const QString &api, const QJsonObject &reply);
     void hideCover();
+    // The course list or detail request under way has ended; a course list
+    // a student switch asked for meanwhile is requested now.
+    void courseRequestEnded();
     // The classroom window reloads its web pages when it is open.
     void restoreRoomNetwork();
     // A room window was left: quit, or the home window again.
@@ -225,6 +228,9 @@ private:
     bool m_networkOnline = false;
     bool m_privacyAccepted = false;
     bool m_requestIdle = true;
+    // A student switch was answered while a course request was under way:
+    // the new student's course list follows that request.
+    bool m_courseListAfterRequest = false;
     bool m_websocketStarted = false;
     StudentSelectListWidget *m_studentListWidget = nullptr;
     DeviceTestWidget *m_deviceTestWidget = nullptr;

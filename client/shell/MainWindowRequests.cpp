@@ -141,6 +141,15 @@ void MainWindow::hideCover()
     m_coverWidget->setLoadingVisible(false);
 }
 
+void MainWindow::courseRequestEnded()
+{
+    m_requestIdle = true;
+    if (m_courseListAfterRequest) {
+        m_courseListAfterRequest = false;
+        getAllCourseData();
+    }
+}
+
 void MainWindow::handleFailure(const QString &api, const QJsonObject &reply)
 {
     const QString code = reply.value(QStringLiteral("errorCode")).toVariant().toString();
@@ -158,6 +167,11 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
 
     if (api == slash(kCourseListPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+        if (m_courseListAfterRequest) {
+            // The list of the student before the switch: not shown.
+            courseRequestEnded();
+            return;
+        }
         if (success) {
             parseCourseList(data);
             if (!m_courseMap.isEmpty()) {
@@ -173,7 +187,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             handleFailure(api, jsonObj);
         }
         hideCover();
-        m_requestIdle = true;
+        courseRequestEnded();
     } else if (api == slash(kCourseDetailPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
         if (success) {
@@ -193,7 +207,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             m_detailCover = false;
             hideCover();
         }
-        m_requestIdle = true;
+        courseRequestEnded();
     } else if (api == slash(kNextLessonPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << QStringLiteral(" ") + api + QStringLiteral(" return");
         if (success && m_lessonWidget && m_allCourseWidget) {
@@ -220,7 +234,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
                 QJsonObject{{"courseName", m_lessonWidget->getCourseName()}, {"response", jsonObj}});
         else
             handleFailure(api, jsonObj);
-        m_requestIdle = true;
+        courseRequestEnded();
     } else if (api == slash(kStudentListPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
         if (!success) {
@@ -256,7 +270,10 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
                 m_allCourseWidget->resetFilters();
                 m_allCourseWidget->setScrollValue(0);
             }
-            getAllCourseData();
+            if (m_requestIdle)
+                getAllCourseData();
+            else
+                m_courseListAfterRequest = true;
         } else {
             setCoverWidgetVisible(false);
             slotHttpError(api, indented(jsonObj));

@@ -64,7 +64,7 @@ void MainWindow::slotHttpRequestError(QString urlPath, int errCode, QString requ
     Q_UNUSED(urlPath)
     qDebug() << "MainWindow::slotHttpRequestError"
              << "errCode ==" << errCode;
-    m_requestIdle = true;
+    courseRequestEnded();
     if (!m_inRoom)
         slotHttpError(requestUrl, QStringLiteral("errcode ==") + QString::number(errCode));
 }
@@ -74,7 +74,7 @@ void MainWindow::slotHttpTimeOut(QString api)
     qDebug() << "MainWindow::slotHttpTimeOut"
              << "time out api ===" << api;
     hideCover();
-    m_requestIdle = true;
+    courseRequestEnded();
     if (!m_inRoom)
         slotHttpError(api, QStringLiteral("接口超时"));
 }

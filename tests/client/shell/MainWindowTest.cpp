@@ -173,6 +173,35 @@ TEST_F(MainWindowTest, TwoQuickCourseClicksSendOneDetailRequest)
     EXPECT_EQ(window->mainStack()->currentIndex(), 0);
 }
 
+TEST_F(MainWindowTest, AStudentSwitchedWhileTheCourseListLoadsGetsItsOwnList)
+{
+    // The first student's list comes late; the second student is picked
+    // while it is under way. The first list is not shown, and the second
+    // student's list is asked for once it has come.
+    const QJsonArray firstList{QJsonObject{{"courseId", 9301}, {"courseName", "A"}}};
+    const QJsonObject reply{{"success", true}, {"code", 0}, {"data", QJsonObject{{"userCourseList", firstList}}}};
+    const QJsonObject late{{"method", "POST"}, {"path", kCourses}, {"delayMs", 1500}, {"times", 1},
+                           {"bodyHas", QJsonObject{{"qvzStudentId", "30001"}}}, {"json", reply}};
+    ASSERT_TRUE(sim->addRoute(QJsonDocument(late).toJson(QJsonDocument::Compact).toStdString()));
+    login();
+    ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
+    StudentSelectListWidget *list = window->studentListWidget();
+    ASSERT_EQ(list->list()->count(), 2);
+    QTest::mouseClick(list->row(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(kCourses).isEmpty(); }));
+    ASSERT_FALSE(window->isRequestIdle());
+    list->show();
+    QTest::mouseClick(list->row(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requests(kCourses).size() == 2 && window->isRequestIdle(); }, 10000))
+        << requests(kCourses).size();
+    EXPECT_EQ(requests(kSwitch).size(), 2);
+    EXPECT_LT(seqOf(QJsonArray{requests(kSwitch).last()}), seqOf(QJsonArray{requests(kCourses).last()}));
+    EXPECT_EQ(lastBody(kCourses).value("qvzStudentId").toString(), QStringLiteral("30002"));
+    EXPECT_FALSE(window->courseMap().contains(QStringLiteral("9301")));
+    EXPECT_FALSE(window->courseMap().isEmpty());
+    EXPECT_EQ(window->courseStack()->currentIndex(), 0);
+}
+
 TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
 {
     ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","status":404,"json":{"success":false}})"));
