@@ -23,6 +23,8 @@
 namespace RYL {
 
 class IHttpClient;
+template <typename Params, typename Reply>
+class RyBizEndpoint;
 
 // The process-wide business API service. Every request is a GET of the API
 // base plus path and query. When the HTTP-DNS resolver has addresses for
@@ -104,9 +106,14 @@ private:
     // The envelope of one completed transfer.
     using Envelope = RyBizEnvelope;
 
-    // Sends path + query with a wrapper that fills ResponseBase<T>.
-    template <typename T, typename Fill>
-    void send(const std::string &pathAndQuery, const Callback<T> &callback, Fill fill);
+    // Sends an endpoint's request for the parameters; the completion gets
+    // the reply's envelope as it came.
+    template <typename Params, typename Reply>
+    void sendQuery(const RyBizEndpoint<Params, Reply> &endpoint, const Params &params, const RyBizCallback &completion);
+    // Sends an endpoint's request and answers with ResponseBase<Reply>, the
+    // payload filled by the endpoint's reader.
+    template <typename Params, typename Reply>
+    void send(const RyBizEndpoint<Params, Reply> &endpoint, const Params &params, const Callback<Reply> &callback);
 
     static Envelope parseEnvelope(const HttpResponse &response);
     static Envelope failureEnvelope(const HttpResponse &response);

@@ -122,6 +122,12 @@ struct RyPlaybackGetResourceParams : RyRequestContext
     int32_t versionSelector = 0;
 };
 
+// The values of "/room/setMixStream", all from the session.
+struct RyMixStreamParams : RyRequestContext
+{
+    std::string userId;
+};
+
 struct RyLiveConnectParams
 {
     int32_t appId = 0;

@@ -45,14 +45,15 @@ void RyBizReplyParser::roomInfo(const Json::Value &data, bool success, RyRoomGet
     roomRecord(J::member(data, "parentRoom"), out.parentRoom);
 }
 
+void RyBizReplyParser::scene(const Json::Value &element, RyRoomScene &out)
+{
+    out.time = J::int64(element, "time");
+    out.content = J::text(element, "content");
+}
+
 void RyBizReplyParser::scenes(const Json::Value &data, RyRoomGetSceneResponse &out)
 {
-    for (const auto &element : J::array(data, "scenes")) {
-        RyRoomScene scene;
-        scene.time = J::int64(element, "time");
-        scene.content = J::text(element, "content");
-        out.scenes.push_back(std::move(scene));
-    }
+    records(data, "scenes", out.scenes, scene);
 }
 
 void RyBizReplyParser::users(const Json::Value &data, RyRoomGetUserResponse &out)
@@ -62,37 +63,40 @@ void RyBizReplyParser::users(const Json::Value &data, RyRoomGetUserResponse &out
     out.pages = J::int32(data, "pages");
     out.token = J::text(data, "token");
     out.total = J::int32(data, "total");
-    for (const auto &element : J::array(data, "users")) {
-        RyRoomUser user;
-        user.userId = J::text(element, "userId");
-        user.userName = J::text(element, "userName");
-        user.mute = J::boolean(element, "mute");
-        user.role = J::int32(element, "role");
-        user.roomId = J::int32(element, "roomId");
-        user.groupFlag = J::text(element, "groupFlag");
-        user.groupId = J::text(element, "groupId");
-        user.subGroupId = J::text(element, "subGroupId");
-        user.status = J::int32(element, "status");
-        user.enableAudio = J::int32(element, "enableAudio");
-        user.enableVideo = J::int32(element, "enableVideo");
-        out.users.push_back(std::move(user));
-    }
+    records(data, "users", out.users, user);
+}
+
+void RyBizReplyParser::user(const Json::Value &element, RyRoomUser &out)
+{
+    out.userId = J::text(element, "userId");
+    out.userName = J::text(element, "userName");
+    out.mute = J::boolean(element, "mute");
+    out.role = J::int32(element, "role");
+    out.roomId = J::int32(element, "roomId");
+    out.groupFlag = J::text(element, "groupFlag");
+    out.groupId = J::text(element, "groupId");
+    out.subGroupId = J::text(element, "subGroupId");
+    out.status = J::int32(element, "status");
+    out.enableAudio = J::int32(element, "enableAudio");
+    out.enableVideo = J::int32(element, "enableVideo");
 }
 
 void RyBizReplyParser::groupInfo(const Json::Value &data, bool success, RyGetGroupInfoResponse &out)
 {
     if (!success)
         return;
-    const auto read = [](const Json::Value &object, RyGroupRecord &record) {
-        if (!object.isObject())
-            return;
-        record.groupId = J::text(object, "groupId");
-        record.roomId = J::int32(object, "roomId");
-        record.enableAudio = J::int32(object, "enableAudio");
-        record.enableVideo = J::int32(object, "enableVideo");
-    };
-    read(J::member(data, "group"), out.group);
-    read(J::member(data, "subGroup"), out.subGroup);
+    group(J::member(data, "group"), out.group);
+    group(J::member(data, "subGroup"), out.subGroup);
+}
+
+void RyBizReplyParser::group(const Json::Value &object, RyGroupRecord &out)
+{
+    if (!object.isObject())
+        return;
+    out.groupId = J::text(object, "groupId");
+    out.roomId = J::int32(object, "roomId");
+    out.enableAudio = J::int32(object, "enableAudio");
+    out.enableVideo = J::int32(object, "enableVideo");
 }
 
 void RyBizReplyParser::liveResources(const Json::Value &data, RyLiveGetResourceResponse &out)
@@ -118,41 +122,51 @@ void RyBizReplyParser::liveResources(const Json::Value &data, RyLiveGetResourceR
     const int platform = livePlatform;
     RyLiveSolution &target = out.liveSolution;
     target = RyLiveSolution();
-    for (const auto &element : J::array(solution, "resources")) {
-        if (platform == 1 || platform == 3) {
-            RyRtcResource resource;
-            resource.expire = J::int64(element, "expire");
-            resource.liveAppId = J::text(element, "liveAppId");
-            resource.liveBizId = J::int32(element, "liveBizId");
-            resource.role = J::text(element, "role");
-            resource.roomId = J::int32(element, "roomId");
-            resource.sdkAppId = J::text(element, "sdkAppId");
-            resource.userFlag = J::text(element, "userFlag");
-            resource.userId = J::text(element, "userId");
-            resource.userSig = J::text(element, "userSig");
-            if (platform == 3)
-                resource.sdkServerAdd = J::text(element, "sdkServerAdd");
-            target.rtcResources.push_back(std::move(resource));
-        } else if (platform == 2) {
-            RyAgoraResource resource;
-            resource.expire = static_cast<int32_t>(J::int64(element, "expire"));
-            resource.role = J::text(element, "role");
-            resource.roomId = J::text(element, "roomId");
-            resource.sdkAppId = J::text(element, "sdkAppId");
-            resource.token = J::text(element, "token");
-            resource.userId = J::text(element, "userId");
-            resource.uid = J::text(element, "uid");
-            target.agoraResources.push_back(std::move(resource));
-        } else if (platform == 4) {
-            RyXyLinkResource resource;
-            resource.xyLinkRoomId = J::text(element, "xyLinkRoomId");
-            resource.enterpriseId = J::text(element, "enterpriseId");
-            resource.xyLinkRoomPassword = J::text(element, "xyLinkRoomPassword");
-            resource.userId = J::text(element, "userId");
-            resource.cloudServer = J::text(element, "cloudServer");
-            target.xyLinkResources.push_back(std::move(resource));
-        }
+    if (platform == 1 || platform == 3) {
+        const bool withServer = platform == 3;
+        records(solution, "resources", target.rtcResources, [withServer](const Json::Value &element, RyRtcResource &r) {
+            rtcResource(element, withServer, r);
+        });
+    } else if (platform == 2) {
+        records(solution, "resources", target.agoraResources, agoraResource);
+    } else if (platform == 4) {
+        records(solution, "resources", target.xyLinkResources, xyLinkResource);
     }
+}
+
+void RyBizReplyParser::rtcResource(const Json::Value &element, bool withServer, RyRtcResource &out)
+{
+    out.expire = J::int64(element, "expire");
+    out.liveAppId = J::text(element, "liveAppId");
+    out.liveBizId = J::int32(element, "liveBizId");
+    out.role = J::text(element, "role");
+    out.roomId = J::int32(element, "roomId");
+    out.sdkAppId = J::text(element, "sdkAppId");
+    out.userFlag = J::text(element, "userFlag");
+    out.userId = J::text(element, "userId");
+    out.userSig = J::text(element, "userSig");
+    if (withServer)
+        out.sdkServerAdd = J::text(element, "sdkServerAdd");
+}
+
+void RyBizReplyParser::agoraResource(const Json::Value &element, RyAgoraResource &out)
+{
+    out.expire = static_cast<int32_t>(J::int64(element, "expire"));
+    out.role = J::text(element, "role");
+    out.roomId = J::text(element, "roomId");
+    out.sdkAppId = J::text(element, "sdkAppId");
+    out.token = J::text(element, "token");
+    out.userId = J::text(element, "userId");
+    out.uid = J::text(element, "uid");
+}
+
+void RyBizReplyParser::xyLinkResource(const Json::Value &element, RyXyLinkResource &out)
+{
+    out.xyLinkRoomId = J::text(element, "xyLinkRoomId");
+    out.enterpriseId = J::text(element, "enterpriseId");
+    out.xyLinkRoomPassword = J::text(element, "xyLinkRoomPassword");
+    out.userId = J::text(element, "userId");
+    out.cloudServer = J::text(element, "cloudServer");
 }
 
 void RyBizReplyParser::signalResources(const Json::Value &data, RySignalGetResourceResponse &out)
@@ -163,13 +177,7 @@ void RyBizReplyParser::signalResources(const Json::Value &data, RySignalGetResou
     out.signalSolution.host = J::text(solution, "host");
     out.signalSolution.keepAliveTime = J::int32(solution, "keepAliveTime");
     const Json::Value &mqtt = J::member(solution, "topicAliyunMqtts");
-    for (const auto &element : J::array(mqtt, "topics")) {
-        RyMqttTopic topic;
-        topic.catlog = J::text(element, "catlog");
-        topic.messageType = J::text(element, "messageType");
-        topic.name = J::text(element, "name");
-        out.signalSolution.mqtt.topics.push_back(std::move(topic));
-    }
+    records(mqtt, "topics", out.signalSolution.mqtt.topics, topic);
     out.signalSolution.mqtt.clientId = J::text(mqtt, "clientId");
     out.signalSolution.mqtt.expireTimestamp = J::int64(mqtt, "expireTimestamp");
     out.signalSolution.mqtt.password = J::text(mqtt, "password");
@@ -181,6 +189,13 @@ void RyBizReplyParser::signalResources(const Json::Value &data, RySignalGetResou
     out.heartBeatInterval = J::int32(data, "heartBeatInterval");
     out.heartBeatOffset = J::int32(data, "heartBeatOffset");
     out.offlineSignal = J::int32(data, "offlineSignal");
+}
+
+void RyBizReplyParser::topic(const Json::Value &element, RyMqttTopic &out)
+{
+    out.catlog = J::text(element, "catlog");
+    out.messageType = J::text(element, "messageType");
+    out.name = J::text(element, "name");
 }
 
 int RyBizReplyParser::leadingInteger(const std::string &text)
@@ -196,69 +211,78 @@ int RyBizReplyParser::leadingInteger(const std::string &text)
 
 void RyBizReplyParser::playbackRecords(const Json::Value &data, RyPlaybackGetResourceResponse &out)
 {
-    for (const auto &element : J::array(data, "recordMappings")) {
-        RyRecordMappingInfo record;
-        record.id = J::int32(element, "id");
-        record.roomId = J::int32(element, "roomId");
-        record.createTime = J::text(element, "createTime");
-        record.startTime = J::int64(element, "startTime");
-        record.endTime = J::int64(element, "endTime");
-        record.status = J::int32(element, "status");
-        record.filePath = J::text(element, "filePath");
-        record.updateTime = J::text(element, "updateTime");
-        record.complete = J::boolean(element, "complete");
-        record.playbackVersion = leadingInteger(J::text(element, "playbackVersion"));
-        out.recordMappings.push_back(std::move(record));
-    }
+    records(data, "recordMappings", out.recordMappings, recordMapping);
+}
+
+void RyBizReplyParser::recordMapping(const Json::Value &element, RyRecordMappingInfo &out)
+{
+    out.id = J::int32(element, "id");
+    out.roomId = J::int32(element, "roomId");
+    out.createTime = J::text(element, "createTime");
+    out.startTime = J::int64(element, "startTime");
+    out.endTime = J::int64(element, "endTime");
+    out.status = J::int32(element, "status");
+    out.filePath = J::text(element, "filePath");
+    out.updateTime = J::text(element, "updateTime");
+    out.complete = J::boolean(element, "complete");
+    out.playbackVersion = leadingInteger(J::text(element, "playbackVersion"));
 }
 
 void RyBizReplyParser::coursewareList(const Json::Value &data, RyCoursewareGetRecourseRespone &out)
 {
-    for (const auto &element : J::array(data, "list")) {
-        RyCoursewareInfo info;
-        info.id = J::int32(element, "id");
-        info.name = J::text(element, "name");
-        info.platform = J::text(element, "platform");
-        info.fileType = J::text(element, "fileType");
-        info.del = J::boolean(element, "del");
-        info.source = J::int32(element, "source");
-        info.status = J::int32(element, "status");
-        const Json::Value &solution = J::member(element, "solution");
-        info.solution.access = J::int32(solution, "access");
-        info.solution.coursewareId = J::int32(solution, "coursewareId");
-        info.solution.createTime = J::text(solution, "createTime");
-        info.solution.cwExpired = J::text(solution, "cwExpired");
-        info.solution.cwPf = J::text(solution, "cwPf");
-        info.solution.cwSign = J::text(solution, "cwSign");
-        info.solution.cwUser = J::text(solution, "cwUser");
-        info.solution.del = J::boolean(solution, "del");
-        info.solution.domain = J::text(solution, "domain");
-        info.solution.rycoursewareid = J::text(solution, "rycoursewareid");
-        info.solution.id = J::int32(solution, "id");
-        info.solution.roomid = J::int32(solution, "roomid");
-        info.solution.updateTime = J::text(solution, "updateTime");
-        out.list.push_back(std::move(info));
-    }
+    records(data, "list", out.list, courseware);
+}
+
+void RyBizReplyParser::courseware(const Json::Value &element, RyCoursewareInfo &out)
+{
+    out.id = J::int32(element, "id");
+    out.name = J::text(element, "name");
+    out.platform = J::text(element, "platform");
+    out.fileType = J::text(element, "fileType");
+    out.del = J::boolean(element, "del");
+    out.source = J::int32(element, "source");
+    out.status = J::int32(element, "status");
+    const Json::Value &solution = J::member(element, "solution");
+    out.solution.access = J::int32(solution, "access");
+    out.solution.coursewareId = J::int32(solution, "coursewareId");
+    out.solution.createTime = J::text(solution, "createTime");
+    out.solution.cwExpired = J::text(solution, "cwExpired");
+    out.solution.cwPf = J::text(solution, "cwPf");
+    out.solution.cwSign = J::text(solution, "cwSign");
+    out.solution.cwUser = J::text(solution, "cwUser");
+    out.solution.del = J::boolean(solution, "del");
+    out.solution.domain = J::text(solution, "domain");
+    out.solution.rycoursewareid = J::text(solution, "rycoursewareid");
+    out.solution.id = J::int32(solution, "id");
+    out.solution.roomid = J::int32(solution, "roomid");
+    out.solution.updateTime = J::text(solution, "updateTime");
 }
 
 void RyBizReplyParser::videoPaths(const Json::Value &data, RyGetVideoPathResponse &out)
 {
-    for (const auto &element : J::array(data, "videos")) {
-        RyVideoInfo video;
-        video.id = J::int32(element, "id");
-        video.roomId = J::int32(element, "roomId");
-        video.appId = J::int32(element, "appId");
-        video.url = J::text(element, "url");
-        out.videos.push_back(std::move(video));
-    }
+    records(data, "videos", out.videos, video);
+}
+
+void RyBizReplyParser::video(const Json::Value &element, RyVideoInfo &out)
+{
+    out.id = J::int32(element, "id");
+    out.roomId = J::int32(element, "roomId");
+    out.appId = J::int32(element, "appId");
+    out.url = J::text(element, "url");
 }
 
 std::vector<std::string> RyBizReplyParser::offlineMessages(const Json::Value &data)
 {
     std::vector<std::string> messages;
-    for (const auto &element : J::array(data, "messages"))
-        messages.push_back(element.isString() ? element.asString() : RyJsonRead::scalarText(element));
+    records(data, "messages", messages, [](const Json::Value &element, std::string &message) {
+        message = element.isString() ? element.asString() : RyJsonRead::scalarText(element);
+    });
     return messages;
+}
+
+void RyBizReplyParser::offlineMessages(const Json::Value &data, std::vector<std::string> &out)
+{
+    out = offlineMessages(data);
 }
 
 } // namespace RYL

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "RyBizResponses.h"
+#include "RyJsonRead.h"
 
 #include <json/value.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RYL {
@@ -16,6 +18,12 @@ class RyBizReplyParser
 public:
     static void login(const Json::Value &data, RyRoomLoginResponse &out);
     static void result(const Json::Value &data, bool &out);
+    // The payload of the replies that carry only the "result" flag.
+    template <typename Reply>
+    static void resultOnly(const Json::Value &data, Reply &out)
+    {
+        result(data, out.result);
+    }
     // Room records only when the reply succeeded.
     static void roomInfo(const Json::Value &data, bool success, RyRoomGetInfoResponse &out);
     static void roomRecord(const Json::Value &object, RyRoomRecord &out);
@@ -30,8 +38,33 @@ public:
     static void coursewareList(const Json::Value &data, RyCoursewareGetRecourseRespone &out);
     static void videoPaths(const Json::Value &data, RyGetVideoPathResponse &out);
     static std::vector<std::string> offlineMessages(const Json::Value &data);
+    static void offlineMessages(const Json::Value &data, std::vector<std::string> &out);
     // The leading decimal integer of a text ("2.0" gives 2), 0 when none.
     static int leadingInteger(const std::string &text);
+
+    // Every element of the array member `key`, read by `read` into a new
+    // record appended to `out`.
+    template <typename Record, typename Read>
+    static void records(const Json::Value &data, const char *key, std::vector<Record> &out, Read read)
+    {
+        for (const auto &element : RyJsonRead::array(data, key)) {
+            Record record;
+            read(element, record);
+            out.push_back(std::move(record));
+        }
+    }
+
+private:
+    static void scene(const Json::Value &element, RyRoomScene &out);
+    static void user(const Json::Value &element, RyRoomUser &out);
+    static void group(const Json::Value &object, RyGroupRecord &out);
+    static void rtcResource(const Json::Value &element, bool withServer, RyRtcResource &out);
+    static void agoraResource(const Json::Value &element, RyAgoraResource &out);
+    static void xyLinkResource(const Json::Value &element, RyXyLinkResource &out);
+    static void topic(const Json::Value &element, RyMqttTopic &out);
+    static void recordMapping(const Json::Value &element, RyRecordMappingInfo &out);
+    static void courseware(const Json::Value &element, RyCoursewareInfo &out);
+    static void video(const Json::Value &element, RyVideoInfo &out);
 };
 
 } // namespace RYL
