@@ -15,11 +15,6 @@ RyBizQuery &RyBizQuery::add(const char *key, const std::string &value)
     return *this;
 }
 
-RyBizQuery &RyBizQuery::add(const char *key, const char *value)
-{
-    return add(key, std::string(value ? value : ""));
-}
-
 RyBizQuery &RyBizQuery::add(const char *key, int64_t value)
 {
     return add(key, std::to_string(value));

@@ -13,7 +13,6 @@ public:
     RyBizQuery(const std::string &path, int64_t appId);
 
     RyBizQuery &add(const char *key, const std::string &value);
-    RyBizQuery &add(const char *key, const char *value);
     RyBizQuery &add(const char *key, int64_t value);
     RyBizQuery &add(const char *key, int32_t value);
     // The value passed through the URL encoder.

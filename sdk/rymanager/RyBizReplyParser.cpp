@@ -45,15 +45,12 @@ void RyBizReplyParser::roomInfo(const Json::Value &data, bool success, RyRoomGet
     roomRecord(J::member(data, "parentRoom"), out.parentRoom);
 }
 
-void RyBizReplyParser::scene(const Json::Value &element, RyRoomScene &out)
-{
-    out.time = J::int64(element, "time");
-    out.content = J::text(element, "content");
-}
-
 void RyBizReplyParser::scenes(const Json::Value &data, RyRoomGetSceneResponse &out)
 {
-    records(data, "scenes", out.scenes, scene);
+    records(data, "scenes", out.scenes, [](const Json::Value &element, RyRoomScene &scene) {
+        scene.time = J::int64(element, "time");
+        scene.content = J::text(element, "content");
+    });
 }
 
 void RyBizReplyParser::users(const Json::Value &data, RyRoomGetUserResponse &out)
@@ -63,22 +60,19 @@ void RyBizReplyParser::users(const Json::Value &data, RyRoomGetUserResponse &out
     out.pages = J::int32(data, "pages");
     out.token = J::text(data, "token");
     out.total = J::int32(data, "total");
-    records(data, "users", out.users, user);
-}
-
-void RyBizReplyParser::user(const Json::Value &element, RyRoomUser &out)
-{
-    out.userId = J::text(element, "userId");
-    out.userName = J::text(element, "userName");
-    out.mute = J::boolean(element, "mute");
-    out.role = J::int32(element, "role");
-    out.roomId = J::int32(element, "roomId");
-    out.groupFlag = J::text(element, "groupFlag");
-    out.groupId = J::text(element, "groupId");
-    out.subGroupId = J::text(element, "subGroupId");
-    out.status = J::int32(element, "status");
-    out.enableAudio = J::int32(element, "enableAudio");
-    out.enableVideo = J::int32(element, "enableVideo");
+    records(data, "users", out.users, [](const Json::Value &element, RyRoomUser &user) {
+        user.userId = J::text(element, "userId");
+        user.userName = J::text(element, "userName");
+        user.mute = J::boolean(element, "mute");
+        user.role = J::int32(element, "role");
+        user.roomId = J::int32(element, "roomId");
+        user.groupFlag = J::text(element, "groupFlag");
+        user.groupId = J::text(element, "groupId");
+        user.subGroupId = J::text(element, "subGroupId");
+        user.status = J::int32(element, "status");
+        user.enableAudio = J::int32(element, "enableAudio");
+        user.enableVideo = J::int32(element, "enableVideo");
+    });
 }
 
 void RyBizReplyParser::groupInfo(const Json::Value &data, bool success, RyGetGroupInfoResponse &out)
@@ -124,49 +118,39 @@ void RyBizReplyParser::liveResources(const Json::Value &data, RyLiveGetResourceR
     target = RyLiveSolution();
     if (platform == 1 || platform == 3) {
         const bool withServer = platform == 3;
-        records(solution, "resources", target.rtcResources, [withServer](const Json::Value &element, RyRtcResource &r) {
-            rtcResource(element, withServer, r);
+        records(solution, "resources", target.rtcResources,
+                [withServer](const Json::Value &element, RyRtcResource &resource) {
+            resource.expire = J::int64(element, "expire");
+            resource.liveAppId = J::text(element, "liveAppId");
+            resource.liveBizId = J::int32(element, "liveBizId");
+            resource.role = J::text(element, "role");
+            resource.roomId = J::int32(element, "roomId");
+            resource.sdkAppId = J::text(element, "sdkAppId");
+            resource.userFlag = J::text(element, "userFlag");
+            resource.userId = J::text(element, "userId");
+            resource.userSig = J::text(element, "userSig");
+            if (withServer)
+                resource.sdkServerAdd = J::text(element, "sdkServerAdd");
         });
     } else if (platform == 2) {
-        records(solution, "resources", target.agoraResources, agoraResource);
+        records(solution, "resources", target.agoraResources, [](const Json::Value &element, RyAgoraResource &resource) {
+            resource.expire = static_cast<int32_t>(J::int64(element, "expire"));
+            resource.role = J::text(element, "role");
+            resource.roomId = J::text(element, "roomId");
+            resource.sdkAppId = J::text(element, "sdkAppId");
+            resource.token = J::text(element, "token");
+            resource.userId = J::text(element, "userId");
+            resource.uid = J::text(element, "uid");
+        });
     } else if (platform == 4) {
-        records(solution, "resources", target.xyLinkResources, xyLinkResource);
+        records(solution, "resources", target.xyLinkResources, [](const Json::Value &element, RyXyLinkResource &resource) {
+            resource.xyLinkRoomId = J::text(element, "xyLinkRoomId");
+            resource.enterpriseId = J::text(element, "enterpriseId");
+            resource.xyLinkRoomPassword = J::text(element, "xyLinkRoomPassword");
+            resource.userId = J::text(element, "userId");
+            resource.cloudServer = J::text(element, "cloudServer");
+        });
     }
-}
-
-void RyBizReplyParser::rtcResource(const Json::Value &element, bool withServer, RyRtcResource &out)
-{
-    out.expire = J::int64(element, "expire");
-    out.liveAppId = J::text(element, "liveAppId");
-    out.liveBizId = J::int32(element, "liveBizId");
-    out.role = J::text(element, "role");
-    out.roomId = J::int32(element, "roomId");
-    out.sdkAppId = J::text(element, "sdkAppId");
-    out.userFlag = J::text(element, "userFlag");
-    out.userId = J::text(element, "userId");
-    out.userSig = J::text(element, "userSig");
-    if (withServer)
-        out.sdkServerAdd = J::text(element, "sdkServerAdd");
-}
-
-void RyBizReplyParser::agoraResource(const Json::Value &element, RyAgoraResource &out)
-{
-    out.expire = static_cast<int32_t>(J::int64(element, "expire"));
-    out.role = J::text(element, "role");
-    out.roomId = J::text(element, "roomId");
-    out.sdkAppId = J::text(element, "sdkAppId");
-    out.token = J::text(element, "token");
-    out.userId = J::text(element, "userId");
-    out.uid = J::text(element, "uid");
-}
-
-void RyBizReplyParser::xyLinkResource(const Json::Value &element, RyXyLinkResource &out)
-{
-    out.xyLinkRoomId = J::text(element, "xyLinkRoomId");
-    out.enterpriseId = J::text(element, "enterpriseId");
-    out.xyLinkRoomPassword = J::text(element, "xyLinkRoomPassword");
-    out.userId = J::text(element, "userId");
-    out.cloudServer = J::text(element, "cloudServer");
 }
 
 void RyBizReplyParser::signalResources(const Json::Value &data, RySignalGetResourceResponse &out)
@@ -177,7 +161,11 @@ void RyBizReplyParser::signalResources(const Json::Value &data, RySignalGetResou
     out.signalSolution.host = J::text(solution, "host");
     out.signalSolution.keepAliveTime = J::int32(solution, "keepAliveTime");
     const Json::Value &mqtt = J::member(solution, "topicAliyunMqtts");
-    records(mqtt, "topics", out.signalSolution.mqtt.topics, topic);
+    records(mqtt, "topics", out.signalSolution.mqtt.topics, [](const Json::Value &element, RyMqttTopic &topic) {
+        topic.catlog = J::text(element, "catlog");
+        topic.messageType = J::text(element, "messageType");
+        topic.name = J::text(element, "name");
+    });
     out.signalSolution.mqtt.clientId = J::text(mqtt, "clientId");
     out.signalSolution.mqtt.expireTimestamp = J::int64(mqtt, "expireTimestamp");
     out.signalSolution.mqtt.password = J::text(mqtt, "password");
@@ -189,13 +177,6 @@ void RyBizReplyParser::signalResources(const Json::Value &data, RySignalGetResou
     out.heartBeatInterval = J::int32(data, "heartBeatInterval");
     out.heartBeatOffset = J::int32(data, "heartBeatOffset");
     out.offlineSignal = J::int32(data, "offlineSignal");
-}
-
-void RyBizReplyParser::topic(const Json::Value &element, RyMqttTopic &out)
-{
-    out.catlog = J::text(element, "catlog");
-    out.messageType = J::text(element, "messageType");
-    out.name = J::text(element, "name");
 }
 
 int RyBizReplyParser::leadingInteger(const std::string &text)
@@ -211,64 +192,55 @@ int RyBizReplyParser::leadingInteger(const std::string &text)
 
 void RyBizReplyParser::playbackRecords(const Json::Value &data, RyPlaybackGetResourceResponse &out)
 {
-    records(data, "recordMappings", out.recordMappings, recordMapping);
-}
-
-void RyBizReplyParser::recordMapping(const Json::Value &element, RyRecordMappingInfo &out)
-{
-    out.id = J::int32(element, "id");
-    out.roomId = J::int32(element, "roomId");
-    out.createTime = J::text(element, "createTime");
-    out.startTime = J::int64(element, "startTime");
-    out.endTime = J::int64(element, "endTime");
-    out.status = J::int32(element, "status");
-    out.filePath = J::text(element, "filePath");
-    out.updateTime = J::text(element, "updateTime");
-    out.complete = J::boolean(element, "complete");
-    out.playbackVersion = leadingInteger(J::text(element, "playbackVersion"));
+    records(data, "recordMappings", out.recordMappings, [](const Json::Value &element, RyRecordMappingInfo &record) {
+        record.id = J::int32(element, "id");
+        record.roomId = J::int32(element, "roomId");
+        record.createTime = J::text(element, "createTime");
+        record.startTime = J::int64(element, "startTime");
+        record.endTime = J::int64(element, "endTime");
+        record.status = J::int32(element, "status");
+        record.filePath = J::text(element, "filePath");
+        record.updateTime = J::text(element, "updateTime");
+        record.complete = J::boolean(element, "complete");
+        record.playbackVersion = leadingInteger(J::text(element, "playbackVersion"));
+    });
 }
 
 void RyBizReplyParser::coursewareList(const Json::Value &data, RyCoursewareGetRecourseRespone &out)
 {
-    records(data, "list", out.list, courseware);
-}
-
-void RyBizReplyParser::courseware(const Json::Value &element, RyCoursewareInfo &out)
-{
-    out.id = J::int32(element, "id");
-    out.name = J::text(element, "name");
-    out.platform = J::text(element, "platform");
-    out.fileType = J::text(element, "fileType");
-    out.del = J::boolean(element, "del");
-    out.source = J::int32(element, "source");
-    out.status = J::int32(element, "status");
-    const Json::Value &solution = J::member(element, "solution");
-    out.solution.access = J::int32(solution, "access");
-    out.solution.coursewareId = J::int32(solution, "coursewareId");
-    out.solution.createTime = J::text(solution, "createTime");
-    out.solution.cwExpired = J::text(solution, "cwExpired");
-    out.solution.cwPf = J::text(solution, "cwPf");
-    out.solution.cwSign = J::text(solution, "cwSign");
-    out.solution.cwUser = J::text(solution, "cwUser");
-    out.solution.del = J::boolean(solution, "del");
-    out.solution.domain = J::text(solution, "domain");
-    out.solution.rycoursewareid = J::text(solution, "rycoursewareid");
-    out.solution.id = J::int32(solution, "id");
-    out.solution.roomid = J::int32(solution, "roomid");
-    out.solution.updateTime = J::text(solution, "updateTime");
+    records(data, "list", out.list, [](const Json::Value &element, RyCoursewareInfo &info) {
+        info.id = J::int32(element, "id");
+        info.name = J::text(element, "name");
+        info.platform = J::text(element, "platform");
+        info.fileType = J::text(element, "fileType");
+        info.del = J::boolean(element, "del");
+        info.source = J::int32(element, "source");
+        info.status = J::int32(element, "status");
+        const Json::Value &solution = J::member(element, "solution");
+        info.solution.access = J::int32(solution, "access");
+        info.solution.coursewareId = J::int32(solution, "coursewareId");
+        info.solution.createTime = J::text(solution, "createTime");
+        info.solution.cwExpired = J::text(solution, "cwExpired");
+        info.solution.cwPf = J::text(solution, "cwPf");
+        info.solution.cwSign = J::text(solution, "cwSign");
+        info.solution.cwUser = J::text(solution, "cwUser");
+        info.solution.del = J::boolean(solution, "del");
+        info.solution.domain = J::text(solution, "domain");
+        info.solution.rycoursewareid = J::text(solution, "rycoursewareid");
+        info.solution.id = J::int32(solution, "id");
+        info.solution.roomid = J::int32(solution, "roomid");
+        info.solution.updateTime = J::text(solution, "updateTime");
+    });
 }
 
 void RyBizReplyParser::videoPaths(const Json::Value &data, RyGetVideoPathResponse &out)
 {
-    records(data, "videos", out.videos, video);
-}
-
-void RyBizReplyParser::video(const Json::Value &element, RyVideoInfo &out)
-{
-    out.id = J::int32(element, "id");
-    out.roomId = J::int32(element, "roomId");
-    out.appId = J::int32(element, "appId");
-    out.url = J::text(element, "url");
+    records(data, "videos", out.videos, [](const Json::Value &element, RyVideoInfo &video) {
+        video.id = J::int32(element, "id");
+        video.roomId = J::int32(element, "roomId");
+        video.appId = J::int32(element, "appId");
+        video.url = J::text(element, "url");
+    });
 }
 
 std::vector<std::string> RyBizReplyParser::offlineMessages(const Json::Value &data)

@@ -55,16 +55,7 @@ public:
     }
 
 private:
-    static void scene(const Json::Value &element, RyRoomScene &out);
-    static void user(const Json::Value &element, RyRoomUser &out);
     static void group(const Json::Value &object, RyGroupRecord &out);
-    static void rtcResource(const Json::Value &element, bool withServer, RyRtcResource &out);
-    static void agoraResource(const Json::Value &element, RyAgoraResource &out);
-    static void xyLinkResource(const Json::Value &element, RyXyLinkResource &out);
-    static void topic(const Json::Value &element, RyMqttTopic &out);
-    static void recordMapping(const Json::Value &element, RyRecordMappingInfo &out);
-    static void courseware(const Json::Value &element, RyCoursewareInfo &out);
-    static void video(const Json::Value &element, RyVideoInfo &out);
 };
 
 } // namespace RYL
