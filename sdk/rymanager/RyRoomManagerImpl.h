@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class RyLogParams;
+
 namespace RYL {
 
 class IRySignalManager;
@@ -23,6 +25,9 @@ struct RyRequestContext;
 
 // The room manager: the login chain (login, then room, scene, user and
 // group data, then readiness), the room signalling and the change requests.
+// Its members are defined in RyRoomManagerImpl.cpp (lifetime, records,
+// error reports) and in RyRoomManagerLogin.cpp, RyRoomManagerSignalling.cpp
+// and RyRoomManagerRequests.cpp.
 class RyRoomManagerImpl : public IRyRoomManager, public IRySignalMessageHandler
 {
 public:
@@ -63,6 +68,16 @@ public:
     std::vector<RyRoomUser> users();
 
 private:
+    // The room message types the manager registers for.
+    static constexpr int32_t kRoomTypes[] = {2010101, 2010102, 2010201, 2010202, 2010301, 2010302, 2010401};
+
+    // Records of the room manager: [MOD=roomMgr][EV=ev]...
+    static RyLogParams record(const char *ev);
+    // The public values of a record.
+    static RyUserInfo infoOf(const RyRoomUser &user);
+    static RyRoomInfo roomInfoOf(const RyRoomRecord &room);
+    static RyGroupInfo groupInfoOf(const RyGroupRecord &group);
+
     RyBizHttpServiceInterfaceImpl *biz();
     IRySignalManager *signal();
     void makeContext(RyRequestContext &context);

@@ -20,11 +20,17 @@
 #include <utility>
 #include <vector>
 
+class RyLogParams;
+
 namespace RYL {
 
 class RyBizHttpServiceInterfaceImpl;
 struct RySignalGetResourceResponse;
 
+// The signal manager. Its members are defined in RySignalManagerImpl.cpp
+// (settings, the session's setup and release) and in
+// RySignalManagerHeartBeat.cpp, RySignalManagerDispatch.cpp,
+// RySignalManagerSend.cpp and RySignalManagerOffline.cpp.
 class RySignalManagerImpl : public IRySignalManager,
                             public IRySignalTransceiverMessageHandler,
                             public IRySignalTransceiverEventHandler
@@ -101,6 +107,14 @@ public:
     int32_t connectStateValue() const { return connectState.load(); }
 
 private:
+    // The transceiver's connection states that the manager follows.
+    static constexpr int32_t kStateConnected = 2;
+    static constexpr int32_t kStateLost = 3;
+    static constexpr int32_t kStateReleased = 5;
+
+    // Records of the signal manager: [MOD=signalMgr][EV=ev]...
+    static RyLogParams signalRecord(const char *ev);
+
     RyBizHttpServiceInterfaceImpl *biz();
     void onResources(bool success, const std::string &message, const RySignalGetResourceResponse &data,
                      const std::string &requestId, uint64_t session, uint64_t request);

@@ -37,6 +37,12 @@ namespace RYL {
 // connect options. Only `m_dispatchMutex` is ever held while another is
 // taken (the table lookup, and whatever a message handler calls), and no
 // library call is made with one of the others held.
+//
+// Its members are defined in RySignalTransceiverMqttImpl.cpp (lifetime and
+// settings) and in RySignalTransceiverMqttClient.cpp (the library clients),
+// RySignalTransceiverMqttConnection.cpp (the connection state machine),
+// RySignalTransceiverMqttReconnect.cpp (the reconnect worker) and
+// RySignalTransceiverMqttMessages.cpp (subscriptions, publishing, routing).
 class RYSIGNAL_API RySignalTransceiverMqttImpl : public IRySignalTransceiver,
                                                  public mqtt::callback,
                                                  public mqtt::iaction_listener
@@ -67,6 +73,9 @@ public:
 private:
     using ClientPtr = std::shared_ptr<mqtt::async_client>;
     using HandlerMap = std::map<std::string, IRySignalTransceiverMessageHandler *>;
+
+    // Time-out of the library's connect, disconnect and publish.
+    static constexpr int kConnectTimeoutSeconds = 10;
 
     // mqtt::callback
     void connected(const std::string &cause) override;
