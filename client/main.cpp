@@ -1,4 +1,4 @@
-#include <KWOStudentEntry.h>
+#include "mainwindow/KWOStudentEntry.h"
 
 int main(int argc, char **argv)
 {

@@ -10,7 +10,7 @@
 //   ./bench-bin/bench_gl_tiles
 // It starts its own Xvfb; the window is shown on it.
 
-#include "KWOOpenGLWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
 #include "PlainI420Widget.h"
 
 #include "ProcessCpu.h"

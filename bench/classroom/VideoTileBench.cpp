@@ -2,7 +2,7 @@
 // and taking it in then painting it (three full plane uploads and one draw,
 // waited for to the end). Needs a display with OpenGL; without one the paint
 // benchmark says so and measures nothing.
-#include "KWOOpenGLWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

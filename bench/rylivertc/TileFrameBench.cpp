@@ -26,9 +26,9 @@
 #include "CalyxMailbox.h"
 #include "FrameBenchClock.h"
 #include "FrameBenchRoom.h"
-#include "KWOOpenGLWidget.h"
-#include "LivingRoomController.h"
-#include "VideoUser.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/LivingRoomController.h"
+#include "lesson/VideoUser.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimFrameHeader.h"

@@ -1,9 +1,9 @@
-#include "GamePageLoader.h"
+#include "classroom/GamePageLoader.h"
 
 #include "AppProperty.h"
-#include "AWebInteractWidget.h"
-#include "InteractWindowGeometry.h"
-#include "KWOPreloadManager.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/InteractWindowGeometry.h"
+#include "services/KWOPreloadManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "GoldFlyAnimation.h"
+#include "classroom/GoldFlyAnimation.h"
 
 #include <ABorderLabel.h>
 

@@ -1,15 +1,15 @@
-#include "LivingRoomBottomWidget.h"
+#include "classroom/LivingRoomBottomWidget.h"
 
-#include "AChatOperateWidget.h"
+#include "chat/AChatOperateWidget.h"
 #include "AppProperty.h"
-#include "ClassroomDot.h"
-#include "ClassroomResources.h"
-#include "KWOSchoolApiHeader.h"
-#include "LivingVolume.h"
+#include "lesson/ClassroomDot.h"
+#include "classroom/ClassroomResources.h"
+#include "services/KWOSchoolApiHeader.h"
+#include "classroom/LivingVolume.h"
 #include "LogMask.h"
 
-#include <AToolTipWithTriangle.h>
-#include <ASlider.h>
+#include "widgets/AToolTipWithTriangle.h"
+#include "widgets/ASlider.h"
 #include <CSDKManager.h>
 #include <PopupBtn.h>
 #include <kwonetwork/IKWOHttpOperator.h>

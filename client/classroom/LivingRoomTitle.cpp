@@ -1,10 +1,10 @@
-#include "LivingRoomTitle.h"
+#include "classroom/LivingRoomTitle.h"
 
-#include "AGoldWidget.h"
-#include "ADefinitionPopWidget.h"
-#include "ClassroomDot.h"
-#include "ClassroomResources.h"
-#include "ReacquireInteractiveProblemWidget.h"
+#include "interactions/AGoldWidget.h"
+#include "widgets/ADefinitionPopWidget.h"
+#include "lesson/ClassroomDot.h"
+#include "classroom/ClassroomResources.h"
+#include "classroom/ReacquireInteractiveProblemWidget.h"
 
 #include <ATextButton.h>
 #include <PopupBtn.h>

@@ -1,8 +1,8 @@
-#include "LivingVolume.h"
+#include "classroom/LivingVolume.h"
 
-#include "ClassroomResources.h"
+#include "classroom/ClassroomResources.h"
 
-#include <ASlider.h>
+#include "widgets/ASlider.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

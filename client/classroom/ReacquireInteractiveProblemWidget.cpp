@@ -1,6 +1,6 @@
-#include "ReacquireInteractiveProblemWidget.h"
+#include "classroom/ReacquireInteractiveProblemWidget.h"
 
-#include "ClassroomResources.h"
+#include "classroom/ClassroomResources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "CourseResources.h"
+#include "course/CourseResources.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initCourseResources()

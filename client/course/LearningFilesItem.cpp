@@ -1,10 +1,10 @@
-#include "LearningFilesItem.h"
+#include "course/LearningFilesItem.h"
 
 #include <DisplayText.h>
 
-#include "CourseResources.h"
+#include "course/CourseResources.h"
 
-#include <AToastWidget.h>
+#include "widgets/AToastWidget.h"
 
 #include <QDebug>
 #include <QDesktopServices>

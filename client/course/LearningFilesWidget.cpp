@@ -1,9 +1,9 @@
-#include "LearningFilesWidget.h"
+#include "course/LearningFilesWidget.h"
 
-#include "LearningFilesItem.h"
+#include "course/LearningFilesItem.h"
 
-#include <AListWidget.h>
-#include <AToastWidget.h>
+#include "widgets/AListWidget.h"
+#include "widgets/AToastWidget.h"
 #include <FileNameSanitizer.h>
 
 #include <QCoreApplication>

@@ -1,18 +1,18 @@
-#include "LessonWidget.h"
+#include "course/LessonWidget.h"
 
 #include <DisplayText.h>
 
-#include "CourseResources.h"
-#include "LearningFilesWidget.h"
+#include "course/CourseResources.h"
+#include "course/LearningFilesWidget.h"
 
 #include <AHighDefinitionIcon.h>
-#include <ATabWidget.h>
-#include <CourseCardItem.h>
-#include <HomeResources.h>
-#include <LessonItemWidget.h>
+#include "widgets/ATabWidget.h"
+#include "home/CourseCardItem.h"
+#include "home/HomeResources.h"
+#include "home/LessonItemWidget.h"
 #include <PopupBtn.h>
-#include <QRCodeWidget.h>
-#include <TitleWidget.h>
+#include "home/QRCodeWidget.h"
+#include "home/TitleWidget.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

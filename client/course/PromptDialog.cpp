@@ -1,4 +1,4 @@
-#include "PromptDialog.h"
+#include "course/PromptDialog.h"
 
 #include "AppProperty.h"
 

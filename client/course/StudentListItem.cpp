@@ -1,4 +1,4 @@
-#include "StudentListItem.h"
+#include "course/StudentListItem.h"
 
 #include <DisplayText.h>
 

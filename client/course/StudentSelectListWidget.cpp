@@ -1,9 +1,9 @@
-#include "StudentSelectListWidget.h"
+#include "course/StudentSelectListWidget.h"
 
-#include "CourseResources.h"
-#include "StudentListItem.h"
+#include "course/CourseResources.h"
+#include "course/StudentListItem.h"
 
-#include <AListWidget.h>
+#include "widgets/AListWidget.h"
 #include <FileNameSanitizer.h>
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "DeviceTestResources.h"
+#include "devicetest/DeviceTestResources.h"
 
 #include <QtGlobal>
 #include <QDir>

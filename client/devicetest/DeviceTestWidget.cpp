@@ -1,9 +1,9 @@
-#include "DeviceTestWidget.h"
+#include "devicetest/DeviceTestWidget.h"
 
-#include "DeviceTestResources.h"
-#include "deviceChangeWidget.h"
-#include "deviceWidget.h"
-#include "testTitleWidget.h"
+#include "devicetest/DeviceTestResources.h"
+#include "devicetest/deviceChangeWidget.h"
+#include "devicetest/deviceWidget.h"
+#include "devicetest/testTitleWidget.h"
 
 #include <QPainter>
 #include <QStyleOption>

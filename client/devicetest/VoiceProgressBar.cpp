@@ -1,4 +1,4 @@
-#include "VoiceProgressBar.h"
+#include "devicetest/VoiceProgressBar.h"
 
 #include <QPainter>
 #include <QRandomGenerator>

@@ -1,14 +1,14 @@
-#include "deviceChangeWidget.h"
+#include "devicetest/deviceChangeWidget.h"
 
-#include "DeviceTestResult.h"
-#include "DeviceTestResources.h"
-#include "VoiceProgressBar.h"
-#include "deviceComobox.h"
-#include "messageBox.h"
-#include "voiceProcessor.h"
+#include "devicetest/DeviceTestResult.h"
+#include "devicetest/DeviceTestResources.h"
+#include "devicetest/VoiceProgressBar.h"
+#include "devicetest/deviceComobox.h"
+#include "devicetest/messageBox.h"
+#include "devicetest/voiceProcessor.h"
 
-#include <AppSettings.h>
-#include <KWOProgramObjects.h>
+#include "shell/AppSettings.h"
+#include "shell/KWOProgramObjects.h"
 #include <calyx/CSDKManager.h>
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 // The six pages of the device test, built once with the widget.
-#include "deviceChangeWidget.h"
+#include "devicetest/deviceChangeWidget.h"
 
-#include "VoiceProgressBar.h"
-#include "deviceComobox.h"
-#include "voiceProcessor.h"
+#include "devicetest/VoiceProgressBar.h"
+#include "devicetest/deviceComobox.h"
+#include "devicetest/voiceProcessor.h"
 
 #include <QLabel>
 #include <QPixmap>

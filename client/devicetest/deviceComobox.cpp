@@ -1,6 +1,6 @@
-#include "deviceComobox.h"
+#include "devicetest/deviceComobox.h"
 
-#include "deviceListWidet.h"
+#include "devicetest/deviceListWidet.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

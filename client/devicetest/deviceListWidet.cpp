@@ -1,8 +1,8 @@
-#include "deviceListWidet.h"
+#include "devicetest/deviceListWidet.h"
 
-#include "deviceListWigetItem.h"
+#include "devicetest/deviceListWigetItem.h"
 
-#include <AScrollBarStyle.h>
+#include "widgets/AScrollBarStyle.h"
 
 #include <QListWidget>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "deviceListWigetItem.h"
+#include "devicetest/deviceListWigetItem.h"
 
 #include <QDebug>
 #include <QLabel>

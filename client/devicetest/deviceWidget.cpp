@@ -1,4 +1,4 @@
-#include "deviceWidget.h"
+#include "devicetest/deviceWidget.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "messageBox.h"
+#include "devicetest/messageBox.h"
 
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>

@@ -1,4 +1,4 @@
-#include "testTitleWidget.h"
+#include "devicetest/testTitleWidget.h"
 
 #include <QIcon>
 #include <QLabel>

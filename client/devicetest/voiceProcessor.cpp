@@ -1,4 +1,4 @@
-#include "voiceProcessor.h"
+#include "devicetest/voiceProcessor.h"
 
 #include <QDebug>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "AEmblemAnimalWidget.h"
+#include "group/AEmblemAnimalWidget.h"
 
-#include "PkResources.h"
+#include "group/PkResources.h"
 
 #include <ABorderLabel.h>
 

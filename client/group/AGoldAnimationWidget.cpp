@@ -1,9 +1,9 @@
-#include "AGoldAnimationWidget.h"
+#include "group/AGoldAnimationWidget.h"
 
-#include "AddGoldWidget.h"
-#include "PkResources.h"
+#include "group/AddGoldWidget.h"
+#include "group/PkResources.h"
 
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
-#include "AOrganizeTeamWidget.h"
+#include "group/AOrganizeTeamWidget.h"
 
-#include "ATeamWidget.h"
-#include "AudioPlayer.h"
-#include "PkResources.h"
+#include "group/ATeamWidget.h"
+#include "group/AudioPlayer.h"
+#include "group/PkResources.h"
 
 #include <ABorderLabel.h>
-#include <AColorLightWidget.h>
+#include "widgets/AColorLightWidget.h"
 
 #include <QDebug>
 #include <QGridLayout>

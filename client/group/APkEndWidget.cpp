@@ -1,13 +1,13 @@
-#include "APkEndWidget.h"
+#include "group/APkEndWidget.h"
 
-#include "AGoldAnimationWidget.h"
-#include "APkResultWidget.h"
-#include "AudioPlayer.h"
-#include "GroupLabel.h"
-#include "MemberPicture.h"
-#include "PkResources.h"
+#include "group/AGoldAnimationWidget.h"
+#include "group/APkResultWidget.h"
+#include "group/AudioPlayer.h"
+#include "group/GroupLabel.h"
+#include "group/MemberPicture.h"
+#include "group/PkResources.h"
 
-#include <AScatterFlowers.h>
+#include "widgets/AScatterFlowers.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,12 +1,12 @@
-#include "APkResultWidget.h"
+#include "group/APkResultWidget.h"
 
-#include "AddGoldWidget.h"
-#include "AudioPlayer.h"
-#include "PkResources.h"
+#include "group/AddGoldWidget.h"
+#include "group/AudioPlayer.h"
+#include "group/PkResources.h"
 
 #include <ABorderLabel.h>
 #include <ALabel.h>
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "APkStartWidget.h"
+#include "group/APkStartWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

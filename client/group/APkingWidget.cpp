@@ -1,13 +1,13 @@
-#include "APkingWidget.h"
+#include "group/APkingWidget.h"
 
-#include "AEmblemAnimalWidget.h"
-#include "AudioPlayer.h"
-#include "MemberPicture.h"
-#include "PkResources.h"
+#include "group/AEmblemAnimalWidget.h"
+#include "group/AudioPlayer.h"
+#include "group/MemberPicture.h"
+#include "group/PkResources.h"
 
 #include <ABorderLabel.h>
 #include <AProgressBar.h>
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 #include <AnimationNum.h>
 
 #include <QCoreApplication>

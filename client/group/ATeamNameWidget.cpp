@@ -1,4 +1,4 @@
-#include "ATeamNameWidget.h"
+#include "group/ATeamNameWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "ATeamWidget.h"
+#include "group/ATeamWidget.h"
 
-#include "ATeamNameWidget.h"
-#include "PkResources.h"
+#include "group/ATeamNameWidget.h"
+#include "group/PkResources.h"
 
 #include <ABorderLabel.h>
 

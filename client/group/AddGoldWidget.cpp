@@ -1,4 +1,4 @@
-#include "AddGoldWidget.h"
+#include "group/AddGoldWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

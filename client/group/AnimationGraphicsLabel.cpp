@@ -1,4 +1,4 @@
-#include "AnimationGraphicsLabel.h"
+#include "group/AnimationGraphicsLabel.h"
 
 #include <QResizeEvent>
 

@@ -1,4 +1,4 @@
-#include "AudioPlayer.h"
+#include "group/AudioPlayer.h"
 
 #include <QCoreApplication>
 #include <QDir>

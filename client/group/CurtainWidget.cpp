@@ -1,11 +1,11 @@
-#include "CurtainWidget.h"
+#include "group/CurtainWidget.h"
 
-#include "AnimationGraphicsLabel.h"
-#include "GroupRoomPictures.h"
-#include "RoundedApnganimationLabel.h"
+#include "group/AnimationGraphicsLabel.h"
+#include "group/GroupRoomPictures.h"
+#include "widgets/RoundedApnganimationLabel.h"
 
-#include <CardResources.h>
-#include <APngAnimationLabel.h>
+#include "interactions/CardResources.h"
+#include "widgets/APngAnimationLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "GroupAnimationLabel.h"
+#include "group/GroupAnimationLabel.h"
 
 #include <QBitmap>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "GroupAnimationWidget.h"
+#include "group/GroupAnimationWidget.h"
 
-#include "AOrganizeTeamWidget.h"
-#include "GroupSucceedWidget.h"
-#include "MemberPicture.h"
-#include "PkResources.h"
-#include "SequenceFrameAnimation.h"
+#include "group/AOrganizeTeamWidget.h"
+#include "group/GroupSucceedWidget.h"
+#include "group/MemberPicture.h"
+#include "group/PkResources.h"
+#include "widgets/SequenceFrameAnimation.h"
 
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

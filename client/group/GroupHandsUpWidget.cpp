@@ -1,18 +1,18 @@
-#include "GroupHandsUpWidget.h"
+#include "group/GroupHandsUpWidget.h"
 
-#include "CurtainWidget.h"
-#include "GroupRoomPictures.h"
-#include "HandsUpWidget.h"
-#include "SpeakControlCameraWidget.h"
-#include "SpeakControlReportWidget.h"
-#include "SpeakLikeAnimation.h"
-#include "SpeakTipWidget.h"
+#include "group/CurtainWidget.h"
+#include "group/GroupRoomPictures.h"
+#include "group/HandsUpWidget.h"
+#include "group/SpeakControlCameraWidget.h"
+#include "group/SpeakControlReportWidget.h"
+#include "group/SpeakLikeAnimation.h"
+#include "group/SpeakTipWidget.h"
 
-#include <APngAnimationLabel.h>
-#include <AToastWidget.h>
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/AToastWidget.h"
 #include <DisplayText.h>
-#include <KWOOpenGLWidget.h>
-#include <VideoUser.h>
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QDebug>
 #include <QLabel>

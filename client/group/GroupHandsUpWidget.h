@@ -1,6 +1,6 @@
 #pragma once
 
-#include <VideoUser.h>
+#include "lesson/VideoUser.h"
 
 #include <QJsonObject>
 #include <QPointer>

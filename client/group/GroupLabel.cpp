@@ -1,7 +1,7 @@
-#include "GroupLabel.h"
+#include "group/GroupLabel.h"
 
-#include "GroupAnimationLabel.h"
-#include "PkResources.h"
+#include "group/GroupAnimationLabel.h"
+#include "group/PkResources.h"
 
 #include <DisplayText.h>
 

@@ -1,4 +1,4 @@
-#include "GroupReportRequests.h"
+#include "group/GroupReportRequests.h"
 
 #include <LogMask.h>
 

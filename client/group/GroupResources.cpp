@@ -1,6 +1,6 @@
-#include "GroupResources.h"
+#include "group/GroupResources.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initGroupResources()

@@ -1,6 +1,6 @@
-#include "GroupRoomValues.h"
+#include "group/GroupRoomValues.h"
 
-#include <ClassroomValues.h>
+#include "lesson/ClassroomValues.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "GroupSucceedWidget.h"
+#include "group/GroupSucceedWidget.h"
 
-#include "GroupLabel.h"
-#include "MemberPicture.h"
-#include "PkResources.h"
+#include "group/GroupLabel.h"
+#include "group/MemberPicture.h"
+#include "group/PkResources.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,9 +1,9 @@
-#include "HandsUpWidget.h"
+#include "group/HandsUpWidget.h"
 
-#include "GroupRoomPictures.h"
-#include "GroupRoomValues.h"
+#include "group/GroupRoomPictures.h"
+#include "group/GroupRoomValues.h"
 
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "LikeAnimation.h"
+#include "group/LikeAnimation.h"
 
-#include "GroupRoomPictures.h"
+#include "group/GroupRoomPictures.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "MemberPicture.h"
+#include "group/MemberPicture.h"
 
 #include <FileNameSanitizer.h>
 

@@ -1,8 +1,8 @@
-#include "MicrophoneWidget.h"
+#include "group/MicrophoneWidget.h"
 
-#include "GroupRoomPictures.h"
+#include "group/GroupRoomPictures.h"
 
-#include <CardResources.h>
+#include "interactions/CardResources.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "NormalSpecialCourseCameraWidget.h"
+#include "group/NormalSpecialCourseCameraWidget.h"
 
 NormalSpecialCourseCameraWidget::NormalSpecialCourseCameraWidget(QWidget *parent)
     : SpecialCourseCameraTile(SpecialCourseTileSkin::normal(), parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCourseCameraTile.h"
+#include "group/SpecialCourseCameraTile.h"
 
 // The special-course camera tile in the normal skin.
 class NormalSpecialCourseCameraWidget : public SpecialCourseCameraTile

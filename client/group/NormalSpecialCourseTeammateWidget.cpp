@@ -1,4 +1,4 @@
-#include "NormalSpecialCourseTeammateWidget.h"
+#include "group/NormalSpecialCourseTeammateWidget.h"
 
 NormalSpecialCourseTeammateWidget::NormalSpecialCourseTeammateWidget(QWidget *parent)
     : SpecialCourseTeammateTile(SpecialCourseTileSkin::normal(), parent)

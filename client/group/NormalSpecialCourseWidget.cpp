@@ -1,4 +1,4 @@
-#include "NormalSpecialCourseWidget.h"
+#include "group/NormalSpecialCourseWidget.h"
 
 NormalSpecialCourseWidget::NormalSpecialCourseWidget(QWidget *parent)
     : SpecialCoursePanel(SpecialCourseSkin::normal(), parent)

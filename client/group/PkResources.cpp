@@ -1,6 +1,6 @@
-#include "PkResources.h"
+#include "group/PkResources.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initPkResources()

@@ -1,11 +1,11 @@
-#include "ReportWidget.h"
+#include "group/ReportWidget.h"
 
-#include "GroupReportRequests.h"
-#include "GroupRoomPictures.h"
+#include "group/GroupReportRequests.h"
+#include "group/GroupRoomPictures.h"
 
-#include <CardResources.h>
-#include <ClassroomValues.h>
-#include <AToastWidget.h>
+#include "interactions/CardResources.h"
+#include "lesson/ClassroomValues.h"
+#include "widgets/AToastWidget.h"
 
 #include <QDebug>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "SettlementWidget.h"
+#include "group/SettlementWidget.h"
 
-#include "GroupRoomPictures.h"
+#include "group/GroupRoomPictures.h"
 
-#include <CardResources.h>
-#include <APngAnimationLabel.h>
-#include <AScatterFlowers.h>
+#include "interactions/CardResources.h"
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/AScatterFlowers.h"
 
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
-#include "SpeakControlCameraWidget.h"
+#include "group/SpeakControlCameraWidget.h"
 
-#include "GroupRoomPictures.h"
+#include "group/GroupRoomPictures.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "SpeakControlReportWidget.h"
+#include "group/SpeakControlReportWidget.h"
 
-#include "GroupReportRequests.h"
-#include "GroupRoomPictures.h"
+#include "group/GroupReportRequests.h"
+#include "group/GroupRoomPictures.h"
 
-#include <CardResources.h>
-#include <ClassroomValues.h>
+#include "interactions/CardResources.h"
+#include "lesson/ClassroomValues.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "SpeakLikeAnimation.h"
+#include "group/SpeakLikeAnimation.h"
 
-#include "GroupRoomPictures.h"
-#include "GroupRoomValues.h"
+#include "group/GroupRoomPictures.h"
+#include "group/GroupRoomValues.h"
 
-#include <APngAnimationLabel.h>
-#include <ARandomImageWidget.h>
+#include "widgets/APngAnimationLabel.h"
+#include "interactions/ARandomImageWidget.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "SpeakTipWidget.h"
+#include "group/SpeakTipWidget.h"
 
-#include "GroupRoomPictures.h"
+#include "group/GroupRoomPictures.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "SpecialCourseCameraTile.h"
+#include "group/SpecialCourseCameraTile.h"
 
-#include "GroupResources.h"
-#include "KWOOpenGLWidget.h"
-#include "VideoUser.h"
+#include "group/GroupResources.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

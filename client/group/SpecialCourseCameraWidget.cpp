@@ -1,4 +1,4 @@
-#include "SpecialCourseCameraWidget.h"
+#include "group/SpecialCourseCameraWidget.h"
 
 SpecialCourseCameraWidget::SpecialCourseCameraWidget(QWidget *parent)
     : SpecialCourseCameraTile(SpecialCourseTileSkin::cartoon(), parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCourseCameraTile.h"
+#include "group/SpecialCourseCameraTile.h"
 
 // The special-course camera tile in the cartoon skin.
 class SpecialCourseCameraWidget : public SpecialCourseCameraTile

@@ -1,15 +1,15 @@
-#include "SpecialCoursePanel.h"
+#include "group/SpecialCoursePanel.h"
 
-#include "AChatListWidget.h"
-#include "AChatOperateWidget.h"
-#include "ClassroomValues.h"
+#include "chat/AChatListWidget.h"
+#include "chat/AChatOperateWidget.h"
+#include "lesson/ClassroomValues.h"
 #include "FileNameSanitizer.h"
-#include "KWOSchoolApiHeader.h"
-#include "MemberPicture.h"
+#include "services/KWOSchoolApiHeader.h"
+#include "group/MemberPicture.h"
 #include "LogMask.h"
-#include "SpecialCourseCameraTile.h"
-#include "SpecialCourseTeammateTile.h"
-#include "VideoUser.h"
+#include "group/SpecialCourseCameraTile.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "lesson/VideoUser.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/IKWONetworkCenter.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCourseSkin.h"
+#include "group/SpecialCourseSkin.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
-#include "SpecialCourseSkin.h"
+#include "group/SpecialCourseSkin.h"
 
-#include "NormalSpecialCourseCameraWidget.h"
-#include "NormalSpecialCourseTeammateWidget.h"
-#include "SpecialCourseCameraWidget.h"
-#include "SpecialCourseTeammateWidget.h"
+#include "group/NormalSpecialCourseCameraWidget.h"
+#include "group/NormalSpecialCourseTeammateWidget.h"
+#include "group/SpecialCourseCameraWidget.h"
+#include "group/SpecialCourseTeammateWidget.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "SpecialCourseTeammateTile.h"
+#include "group/SpecialCourseTeammateTile.h"
 
-#include "MemberPicture.h"
+#include "group/MemberPicture.h"
 
 #include "AHighDefinitionIcon.h"
-#include "GroupResources.h"
-#include "VideoUser.h"
+#include "group/GroupResources.h"
+#include "lesson/VideoUser.h"
 
 #include <QDebug>
 #include <QFontMetrics>

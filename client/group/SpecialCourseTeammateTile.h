@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCourseTileSkin.h"
+#include "group/SpecialCourseTileSkin.h"
 
 #include <QJsonObject>
 #include <QPointer>

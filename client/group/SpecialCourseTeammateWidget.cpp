@@ -1,4 +1,4 @@
-#include "SpecialCourseTeammateWidget.h"
+#include "group/SpecialCourseTeammateWidget.h"
 
 SpecialCourseTeammateWidget::SpecialCourseTeammateWidget(QWidget *parent)
     : SpecialCourseTeammateTile(SpecialCourseTileSkin::cartoon(), parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCourseTeammateTile.h"
+#include "group/SpecialCourseTeammateTile.h"
 
 // The special-course teammate tile in the cartoon skin.
 class SpecialCourseTeammateWidget : public SpecialCourseTeammateTile

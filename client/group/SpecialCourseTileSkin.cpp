@@ -1,4 +1,4 @@
-#include "SpecialCourseTileSkin.h"
+#include "group/SpecialCourseTileSkin.h"
 
 SpecialCourseTileSkin SpecialCourseTileSkin::normal()
 {

@@ -1,6 +1,6 @@
-#include "SpecialCourseWidget.h"
+#include "group/SpecialCourseWidget.h"
 
-#include "GroupResources.h"
+#include "group/GroupResources.h"
 
 SpecialCourseWidget::SpecialCourseWidget(QWidget *parent)
     : SpecialCoursePanel(SpecialCourseSkin::cartoon(), parent)

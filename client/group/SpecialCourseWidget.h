@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCoursePanel.h"
+#include "group/SpecialCoursePanel.h"
 
 // The special-course side panel in the cartoon skin.
 class SpecialCourseWidget : public SpecialCoursePanel

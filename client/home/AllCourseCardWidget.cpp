@@ -1,6 +1,6 @@
-#include "AllCourseCardWidget.h"
+#include "home/AllCourseCardWidget.h"
 
-#include "CourseCardItem.h"
+#include "home/CourseCardItem.h"
 
 #include <AFlowLayout.h>
 #include <QCoreApplication>

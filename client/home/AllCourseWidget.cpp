@@ -1,9 +1,9 @@
-#include "AllCourseWidget.h"
+#include "home/AllCourseWidget.h"
 
-#include "AllCourseCardWidget.h"
-#include "CourseCombox.h"
+#include "home/AllCourseCardWidget.h"
+#include "home/CourseCombox.h"
 
-#include <AScrollBarStyle.h>
+#include "widgets/AScrollBarStyle.h"
 #include <AUIHelper.h>
 #include <QCoreApplication>
 #include <QHBoxLayout>

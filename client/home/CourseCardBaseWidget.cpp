@@ -1,6 +1,6 @@
-#include "CourseCardBaseWidget.h"
+#include "home/CourseCardBaseWidget.h"
 
-#include "HomeResources.h"
+#include "home/HomeResources.h"
 
 #include <AUIHelper.h>
 #include <QDebug>

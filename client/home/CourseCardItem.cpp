@@ -1,12 +1,12 @@
-#include "CourseCardItem.h"
+#include "home/CourseCardItem.h"
 
 #include <DisplayText.h>
 
-#include "CourseCardTitle.h"
-#include "HomeResources.h"
+#include "home/CourseCardTitle.h"
+#include "home/HomeResources.h"
 
 #include <AHighDefinitionIcon.h>
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 #include <AUIHelper.h>
 #include <FileNameSanitizer.h>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CourseCardBaseWidget.h"
+#include "home/CourseCardBaseWidget.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

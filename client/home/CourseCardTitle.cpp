@@ -1,6 +1,6 @@
-#include "CourseCardTitle.h"
+#include "home/CourseCardTitle.h"
 
-#include "HomeResources.h"
+#include "home/HomeResources.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "CourseCombox.h"
+#include "home/CourseCombox.h"
 
-#include "CourseComboxPopupWidget.h"
-#include "HomeResources.h"
+#include "home/CourseComboxPopupWidget.h"
+#include "home/HomeResources.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "CourseComboxPopupWidget.h"
+#include "home/CourseComboxPopupWidget.h"
 
 #include <QColor>
 #include <QGraphicsDropShadowEffect>

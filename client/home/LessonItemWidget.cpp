@@ -1,10 +1,10 @@
-#include "LessonItemWidget.h"
+#include "home/LessonItemWidget.h"
 
 #include <DisplayText.h>
 
-#include "HomeResources.h"
+#include "home/HomeResources.h"
 
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 #include <AUIHelper.h>
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "LineEdit.h"
+#include "home/LineEdit.h"
 
-#include "HomeResources.h"
+#include "home/HomeResources.h"
 
 #include <AHighDefinitionIcon.h>
 #include <QFontMetrics>

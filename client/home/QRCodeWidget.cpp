@@ -1,4 +1,4 @@
-#include "QRCodeWidget.h"
+#include "home/QRCodeWidget.h"
 
 #include <AUIHelper.h>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "SettingListWidget.h"
+#include "home/SettingListWidget.h"
 
-#include "HomeResources.h"
+#include "home/HomeResources.h"
 
 #include <QColor>
 #include <QCoreApplication>

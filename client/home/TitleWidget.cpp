@@ -1,10 +1,10 @@
-#include "TitleWidget.h"
+#include "home/TitleWidget.h"
 
-#include "HomeResources.h"
-#include "LineEdit.h"
-#include "QRCodeWidget.h"
-#include "SettingListWidget.h"
-#include "UserInfoWidget.h"
+#include "home/HomeResources.h"
+#include "home/LineEdit.h"
+#include "home/QRCodeWidget.h"
+#include "home/SettingListWidget.h"
+#include "home/UserInfoWidget.h"
 
 #include <AUIHelper.h>
 #include <PopupBtn.h>

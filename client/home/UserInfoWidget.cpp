@@ -1,6 +1,6 @@
-#include "UserInfoWidget.h"
+#include "home/UserInfoWidget.h"
 
-#include "HomeResources.h"
+#include "home/HomeResources.h"
 
 #include <AHighDefinitionIcon.h>
 #include <AUIHelper.h>

@@ -1,8 +1,8 @@
-#include "ACartoonPraiseWidget.h"
+#include "interactions/ACartoonPraiseWidget.h"
 
-#include "APraiseEffectWidget.h"
-#include "APraiseItemWidget.h"
-#include "AScatterFlowers.h"
+#include "interactions/APraiseEffectWidget.h"
+#include "interactions/APraiseItemWidget.h"
+#include "widgets/AScatterFlowers.h"
 
 #include <ABorderLabel.h>
 #include <AImageButton.h>

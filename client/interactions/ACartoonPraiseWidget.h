@@ -1,10 +1,10 @@
 #pragma once
 
-#include "APraiseWidget.h"
+#include "interactions/APraiseWidget.h"
 
 #include <QPointer>
 
-#include "AScatterFlowers.h"
+#include "widgets/AScatterFlowers.h"
 
 // The praise board of a cartoon room: slides in from below, badges the own
 // name and lets flowers fall once the list is on screen. Its close button

@@ -1,4 +1,4 @@
-#include "ACourseRecommendController.h"
+#include "interactions/ACourseRecommendController.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,8 +1,8 @@
-#include "ACourseRecommendWidget.h"
+#include "interactions/ACourseRecommendWidget.h"
 
-#include "ACourseRecommendController.h"
-#include "AImageDownloader.h"
-#include "CardResources.h"
+#include "interactions/ACourseRecommendController.h"
+#include "services/AImageDownloader.h"
+#include "interactions/CardResources.h"
 
 #include <ABorderLabel.h>
 #include <ABorderShadow.h>

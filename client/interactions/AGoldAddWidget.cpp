@@ -1,6 +1,6 @@
-#include "AGoldAddWidget.h"
+#include "interactions/AGoldAddWidget.h"
 
-#include "CardResources.h"
+#include "interactions/CardResources.h"
 
 #include <ALabel.h>
 

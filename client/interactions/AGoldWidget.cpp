@@ -1,6 +1,6 @@
-#include "AGoldWidget.h"
+#include "interactions/AGoldWidget.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 #include <ABorderLabel.h>
 

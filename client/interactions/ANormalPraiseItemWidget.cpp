@@ -1,6 +1,6 @@
-#include "ANormalPraiseItemWidget.h"
+#include "interactions/ANormalPraiseItemWidget.h"
 
-#include "PraiseNameText.h"
+#include "interactions/PraiseNameText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

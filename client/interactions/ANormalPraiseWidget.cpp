@@ -1,7 +1,7 @@
-#include "ANormalPraiseWidget.h"
+#include "interactions/ANormalPraiseWidget.h"
 
-#include "ANormalPraiseItemWidget.h"
-#include "APraiseEffectWidget.h"
+#include "interactions/ANormalPraiseItemWidget.h"
+#include "interactions/APraiseEffectWidget.h"
 
 #include <ABorderLabel.h>
 #include <AImageButton.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "APraiseWidget.h"
+#include "interactions/APraiseWidget.h"
 
 // The praise board of a normal room: an orange header with the title and the
 // encouraging line over a white panel with the names; the own name is

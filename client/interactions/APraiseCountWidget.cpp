@@ -1,4 +1,4 @@
-#include "APraiseCountWidget.h"
+#include "interactions/APraiseCountWidget.h"
 
 #include <AnimationButton.h>
 

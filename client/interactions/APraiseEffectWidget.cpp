@@ -1,7 +1,7 @@
-#include "APraiseEffectWidget.h"
+#include "interactions/APraiseEffectWidget.h"
 
-#include "APraiseCountWidget.h"
-#include "ARandomImageWidget.h"
+#include "interactions/APraiseCountWidget.h"
+#include "interactions/ARandomImageWidget.h"
 
 #include <QVBoxLayout>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "APraiseItemWidget.h"
+#include "interactions/APraiseItemWidget.h"
 
-#include "PraiseNameText.h"
-#include "RewardPictures.h"
+#include "interactions/PraiseNameText.h"
+#include "interactions/RewardPictures.h"
 
 #include <ABorderLabel.h>
 

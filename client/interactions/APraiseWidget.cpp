@@ -1,8 +1,8 @@
-#include "APraiseWidget.h"
+#include "interactions/APraiseWidget.h"
 
-#include "ALoadingWidget.h"
-#include "APraiseEffectWidget.h"
-#include "RewardPictures.h"
+#include "widgets/ALoadingWidget.h"
+#include "interactions/APraiseEffectWidget.h"
+#include "interactions/RewardPictures.h"
 
 #include <AAutoHideScrollBar.h>
 #include <AColorRadiusButton.h>

@@ -1,7 +1,7 @@
-#include "ARandomImageWidget.h"
+#include "interactions/ARandomImageWidget.h"
 
-#include "AImageItem.h"
-#include "RewardPictures.h"
+#include "widgets/AImageItem.h"
+#include "interactions/RewardPictures.h"
 
 #include <QGraphicsItemAnimation>
 #include <QGraphicsOpacityEffect>

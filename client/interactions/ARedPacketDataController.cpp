@@ -1,8 +1,8 @@
-#include "ARedPacketDataController.h"
+#include "interactions/ARedPacketDataController.h"
 
 #include "AppProperty.h"
-#include "InteractParameters.h"
-#include "LessonGold.h"
+#include "interactions/InteractParameters.h"
+#include "interactions/LessonGold.h"
 
 #include <QCoreApplication>
 #include <QVariant>

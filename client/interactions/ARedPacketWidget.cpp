@@ -1,9 +1,9 @@
-#include "ARedPacketWidget.h"
+#include "interactions/ARedPacketWidget.h"
 
-#include "APngAnimationLabel.h"
-#include "ARedPacketDataController.h"
+#include "widgets/APngAnimationLabel.h"
+#include "interactions/ARedPacketDataController.h"
 #include "FreedMemoryRelease.h"
-#include "RewardPictures.h"
+#include "interactions/RewardPictures.h"
 
 #include <ABorderLabel.h>
 

@@ -1,10 +1,10 @@
-#include "AVideoLinkMicWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
 
-#include "KWOOpenGLWidget.h"
-#include "PraiseNameText.h"
-#include "RewardPictures.h"
-#include "ShadowFrame.h"
-#include "VideoUser.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "interactions/PraiseNameText.h"
+#include "interactions/RewardPictures.h"
+#include "widgets/ShadowFrame.h"
+#include "lesson/VideoUser.h"
 
 #include <AColorRadiusButton.h>
 #include <AImageButton.h>

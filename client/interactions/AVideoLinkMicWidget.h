@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AMovableWidget.h"
+#include "widgets/AMovableWidget.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -11,7 +11,7 @@ class KWOOpenGLWidget;
 class QLabel;
 class QPropertyAnimation;
 class QStackedWidget;
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 // The small movable window of a video link-mic: the student raises or
 // lowers a hand while the teacher chooses, then follows the chosen student's

@@ -1,16 +1,16 @@
-#include "AWebInteractWidget.h"
+#include "interactions/AWebInteractWidget.h"
 
-#include "ALoadingPage.h"
+#include "widgets/ALoadingPage.h"
 #include "IKWOCef.h"
-#include "InteractParameters.h"
-#include "LessonGold.h"
-#include "NativeDataMessage.h"
-#include "WebPageBridge.h"
+#include "interactions/InteractParameters.h"
+#include "interactions/LessonGold.h"
+#include "interactions/NativeDataMessage.h"
+#include "interactions/WebPageBridge.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
-#include "KWOSchoolApiHeader.h"
+#include "services/KWOSchoolApiHeader.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "CardHttpLink.h"
+#include "interactions/CardHttpLink.h"
 
-#include "KWOSchoolApiHeader.h"
+#include "services/KWOSchoolApiHeader.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

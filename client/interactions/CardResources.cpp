@@ -1,6 +1,6 @@
-#include "CardResources.h"
+#include "interactions/CardResources.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "CheckInteractiveProblemWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
 
-#include "CardResources.h"
+#include "interactions/CardResources.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "DrawHistogram.h"
+#include "interactions/DrawHistogram.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "EvaluationWidget.h"
+#include "interactions/EvaluationWidget.h"
 
 #include "AppProperty.h"
-#include "AToastWidget.h"
-#include "RewardPictures.h"
-#include "TeacherEvaluationWidget.h"
-#include "TweenedAnimation.h"
+#include "widgets/AToastWidget.h"
+#include "interactions/RewardPictures.h"
+#include "interactions/TeacherEvaluationWidget.h"
+#include "interactions/TweenedAnimation.h"
 
 #include <AUIHelper.h>
 #include <FileNameSanitizer.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TeacherEvaluationWidget.h"
+#include "interactions/TeacherEvaluationWidget.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

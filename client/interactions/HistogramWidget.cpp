@@ -1,6 +1,6 @@
-#include "HistogramWidget.h"
+#include "interactions/HistogramWidget.h"
 
-#include "DrawHistogram.h"
+#include "interactions/DrawHistogram.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

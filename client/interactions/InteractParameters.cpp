@@ -1,4 +1,4 @@
-#include "InteractParameters.h"
+#include "interactions/InteractParameters.h"
 
 #include "AppProperty.h"
 

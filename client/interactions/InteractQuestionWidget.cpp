@@ -1,16 +1,16 @@
-#include "InteractQuestionWidget.h"
+#include "interactions/InteractQuestionWidget.h"
 
 #include "AppProperty.h"
 #include "IKWOCef.h"
-#include "InteractParameters.h"
-#include "LessonGold.h"
-#include "NativeDataMessage.h"
-#include "WebPageBridge.h"
+#include "interactions/InteractParameters.h"
+#include "interactions/LessonGold.h"
+#include "interactions/NativeDataMessage.h"
+#include "interactions/WebPageBridge.h"
 
 #include <CSDKManager.h>
 #include <LogMask.h>
-#include <RecordingUpload.h>
-#include <VoiceRecorderSettings.h>
+#include "recording/RecordingUpload.h"
+#include "recording/VoiceRecorderSettings.h"
 #include <phonex/Phonex.h>
 
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include <ABaseWebWidget.h>
 
-#include "PageErrorEvents.h"
+#include "interactions/PageErrorEvents.h"
 
 #include <QJsonObject>
 #include <QString>

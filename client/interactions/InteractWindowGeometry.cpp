@@ -1,4 +1,4 @@
-#include "InteractWindowGeometry.h"
+#include "interactions/InteractWindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QVariant>

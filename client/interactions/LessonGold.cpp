@@ -1,4 +1,4 @@
-#include "LessonGold.h"
+#include "interactions/LessonGold.h"
 
 #include <QCoreApplication>
 #include <QDebug>

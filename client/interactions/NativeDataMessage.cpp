@@ -1,4 +1,4 @@
-#include "NativeDataMessage.h"
+#include "interactions/NativeDataMessage.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,6 +1,6 @@
-#include "NormalAnswerCheckboxWidget.h"
+#include "interactions/NormalAnswerCheckboxWidget.h"
 
-#include "CardResources.h"
+#include "interactions/CardResources.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,14 +1,14 @@
-#include "NormalAnswerWidget.h"
+#include "interactions/NormalAnswerWidget.h"
 
-#include "AGoldAddWidget.h"
-#include "APngAnimationLabel.h"
+#include "interactions/AGoldAddWidget.h"
+#include "widgets/APngAnimationLabel.h"
 #include "AppProperty.h"
-#include "AToastWidget.h"
-#include "CardResources.h"
+#include "widgets/AToastWidget.h"
+#include "interactions/CardResources.h"
 #include "FreedMemoryRelease.h"
-#include "LessonGold.h"
-#include "NativeDataMessage.h"
-#include "NormalAnswerCheckboxWidget.h"
+#include "interactions/LessonGold.h"
+#include "interactions/NativeDataMessage.h"
+#include "interactions/NormalAnswerCheckboxWidget.h"
 
 #include <ABorderLabel.h>
 

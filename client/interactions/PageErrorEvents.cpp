@@ -1,4 +1,4 @@
-#include "PageErrorEvents.h"
+#include "interactions/PageErrorEvents.h"
 
 #include <QJsonDocument>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "PraiseNameText.h"
+#include "interactions/PraiseNameText.h"
 
 #include <QFontMetrics>
 

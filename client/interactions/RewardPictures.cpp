@@ -1,6 +1,6 @@
-#include "RewardPictures.h"
+#include "interactions/RewardPictures.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initRewardResources()

@@ -1,9 +1,9 @@
-#include "SignInWidget.h"
+#include "interactions/SignInWidget.h"
 
-#include "AToastWidget.h"
-#include "CardResources.h"
-#include "LessonGold.h"
-#include "NativeDataMessage.h"
+#include "widgets/AToastWidget.h"
+#include "interactions/CardResources.h"
+#include "interactions/LessonGold.h"
+#include "interactions/NativeDataMessage.h"
 
 #include <QCoreApplication>
 #include <QDebug>

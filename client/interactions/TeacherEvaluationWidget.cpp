@@ -1,7 +1,7 @@
-#include "TeacherEvaluationWidget.h"
+#include "interactions/TeacherEvaluationWidget.h"
 
-#include "RewardPictures.h"
-#include "TweenedAnimation.h"
+#include "interactions/RewardPictures.h"
+#include "interactions/TweenedAnimation.h"
 
 #include <ABaseStyleWidget.h>
 #include <AHighDefinitionIcon.h>

@@ -1,4 +1,4 @@
-#include "TweenedAnimation.h"
+#include "interactions/TweenedAnimation.h"
 
 #include <QLabel>
 #include <QPainter>

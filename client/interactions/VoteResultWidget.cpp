@@ -1,6 +1,6 @@
-#include "VoteResultWidget.h"
+#include "interactions/VoteResultWidget.h"
 
-#include "HistogramWidget.h"
+#include "interactions/HistogramWidget.h"
 
 #include <QCoreApplication>
 #include <QDebug>

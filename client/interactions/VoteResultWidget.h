@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardHttpLink.h"
+#include "interactions/CardHttpLink.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "WebPageBridge.h"
+#include "interactions/WebPageBridge.h"
 
-#include "NativeDataMessage.h"
+#include "interactions/NativeDataMessage.h"
 
 #include "IKWOCef.h"
 #include "IKWOCefManager.h"

@@ -1,4 +1,4 @@
-#include "AInteractiveMarkupItem.h"
+#include "replay/AInteractiveMarkupItem.h"
 
 #include <AUIHelper.h>
 

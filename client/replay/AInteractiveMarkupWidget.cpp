@@ -1,11 +1,11 @@
-#include "AInteractiveMarkupWidget.h"
+#include "replay/AInteractiveMarkupWidget.h"
 
-#include "AInteractiveMarkupItem.h"
+#include "replay/AInteractiveMarkupItem.h"
 #include "AppProperty.h"
-#include "ReplayPictures.h"
+#include "replay/ReplayPictures.h"
 
-#include <AListWidget.h>
-#include <ATabWidget.h>
+#include "widgets/AListWidget.h"
+#include "widgets/ATabWidget.h"
 #include <AUIHelper.h>
 #include <FileNameSanitizer.h>
 

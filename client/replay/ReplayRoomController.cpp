@@ -1,8 +1,8 @@
-#include "ReplayRoomController.h"
+#include "replay/ReplayRoomController.h"
 
-#include "PlayerWrapper.h"
+#include "shell/PlayerWrapper.h"
 
-#include <ClassroomValues.h>
+#include "lesson/ClassroomValues.h"
 #include <PlayBack.h>
 #include <kwonetwork/IKWOHttpOperator.h>
 

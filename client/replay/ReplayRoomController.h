@@ -1,6 +1,6 @@
 #pragma once
 
-#include <LivingRoomRequests.h>
+#include "lesson/LivingRoomRequests.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

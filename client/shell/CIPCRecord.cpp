@@ -1,4 +1,4 @@
-#include "CIPCRecord.h"
+#include "shell/CIPCRecord.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,7 +1,7 @@
-#include "CIPCServer.h"
+#include "shell/CIPCServer.h"
 
-#include "KWOLocalEndpoint.h"
-#include "MyEvent.h"
+#include "shell/KWOLocalEndpoint.h"
+#include "shell/MyEvent.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

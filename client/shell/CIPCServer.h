@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CIPCRecord.h"
+#include "shell/CIPCRecord.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "CIPC_Client.h"
+#include "shell/CIPC_Client.h"
 
-#include "CIPCRecord.h"
-#include "MyEvent.h"
+#include "shell/CIPCRecord.h"
+#include "shell/MyEvent.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "DotbookHolder.h"
+#include "shell/DotbookHolder.h"
 
 #include <dotbook/Dotbook.h>
 

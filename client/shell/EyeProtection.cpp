@@ -1,4 +1,4 @@
-#include "EyeProtection.h"
+#include "shell/EyeProtection.h"
 
 #include <QDebug>
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "IPCReceiver.h"
+#include "shell/IPCReceiver.h"
 
 IPCReceiver::IPCReceiver(QObject *parent)
     : QObject(parent)

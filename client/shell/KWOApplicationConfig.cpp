@@ -1,6 +1,6 @@
-#include "KWOApplicationConfig.h"
+#include "shell/KWOApplicationConfig.h"
 
-#include "KWORenderChoice.h"
+#include "shell/KWORenderChoice.h"
 
 #include <AUIHelper.h>
 #include <CSDKManager.h>

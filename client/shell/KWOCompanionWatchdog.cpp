@@ -1,7 +1,7 @@
-#include "KWOCompanionWatchdog.h"
+#include "shell/KWOCompanionWatchdog.h"
 
-#include "EyeProtection.h"
-#include "IPCReceiver.h"
+#include "shell/EyeProtection.h"
+#include "shell/IPCReceiver.h"
 
 #include <KWOIPC.h>
 #include <KWOProcesses.h>

@@ -1,7 +1,7 @@
-#include "KWOCrashDot.h"
+#include "shell/KWOCrashDot.h"
 
-#include "DotbookHolder.h"
-#include "KWOProgramObjects.h"
+#include "shell/DotbookHolder.h"
+#include "shell/KWOProgramObjects.h"
 
 #include <KWOCrashHandler.h>
 

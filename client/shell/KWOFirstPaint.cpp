@@ -1,4 +1,4 @@
-#include "KWOFirstPaint.h"
+#include "shell/KWOFirstPaint.h"
 
 #include <QEvent>
 #include <QEventLoop>

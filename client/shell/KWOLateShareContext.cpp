@@ -1,4 +1,4 @@
-#include "KWOLateShareContext.h"
+#include "shell/KWOLateShareContext.h"
 
 #include <QCoreApplication>
 #include <QDebug>

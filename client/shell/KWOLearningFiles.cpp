@@ -1,6 +1,6 @@
-#include "KWOLearningFiles.h"
+#include "shell/KWOLearningFiles.h"
 
-#include "AppSettings.h"
+#include "shell/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QVariant>

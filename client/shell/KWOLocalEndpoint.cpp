@@ -1,4 +1,4 @@
-#include "KWOLocalEndpoint.h"
+#include "shell/KWOLocalEndpoint.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KWOLogHandler.h"
+#include "shell/KWOLogHandler.h"
 
 #include <LogMask.h>
 

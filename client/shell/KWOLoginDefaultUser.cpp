@@ -1,4 +1,4 @@
-#include "KWOLoginDefaultUser.h"
+#include "shell/KWOLoginDefaultUser.h"
 
 #include <login/Login.h>
 

@@ -1,11 +1,11 @@
-#include "KWOProgramObjects.h"
+#include "shell/KWOProgramObjects.h"
 
-#include "AppSettings.h"
-#include "CIPCServer.h"
-#include "CIPC_Client.h"
-#include "DotbookHolder.h"
+#include "shell/AppSettings.h"
+#include "shell/CIPCServer.h"
+#include "shell/CIPC_Client.h"
+#include "shell/DotbookHolder.h"
 
-#include <PlayerWrapper.h>
+#include "shell/PlayerWrapper.h"
 
 namespace {
 AppSettings *const g_appSettings = new AppSettings(nullptr);

@@ -1,4 +1,4 @@
-#include "KWOQuitSignal.h"
+#include "shell/KWOQuitSignal.h"
 
 #include <QSocketNotifier>
 

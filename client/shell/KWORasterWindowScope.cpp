@@ -1,4 +1,4 @@
-#include "KWORasterWindowScope.h"
+#include "shell/KWORasterWindowScope.h"
 
 #include <QCoreApplication>
 

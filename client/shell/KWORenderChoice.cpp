@@ -1,4 +1,4 @@
-#include "KWORenderChoice.h"
+#include "shell/KWORenderChoice.h"
 
 #include <QDir>
 #include <QFile>

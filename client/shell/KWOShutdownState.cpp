@@ -1,4 +1,4 @@
-#include "KWOShutdownState.h"
+#include "shell/KWOShutdownState.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "KWOSingleApplication.h"
+#include "shell/KWOSingleApplication.h"
 
-#include "KWOLocalEndpoint.h"
+#include "shell/KWOLocalEndpoint.h"
 
 #include <QDebug>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "MyEvent.h"
+#include "shell/MyEvent.h"
 
 MyEvent::MyEvent(int fromModule, const QString &text1, const QString &text2, int eventNumber)
     : QEvent(static_cast<QEvent::Type>(eventNumber))

@@ -1,4 +1,4 @@
-#include "ACenterProgressBar.h"
+#include "widgets/ACenterProgressBar.h"
 
 #include <QVBoxLayout>
 

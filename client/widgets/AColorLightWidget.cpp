@@ -1,6 +1,6 @@
-#include "AColorLightWidget.h"
+#include "widgets/AColorLightWidget.h"
 
-#include "AImageItem.h"
+#include "widgets/AImageItem.h"
 
 #include <QGraphicsItemAnimation>
 #include <QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "ADefinitionPopWidget.h"
+#include "widgets/ADefinitionPopWidget.h"
 
 #include <ATextButton.h>
 

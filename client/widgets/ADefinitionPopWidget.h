@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DefinitionType.h"
+#include "widgets/DefinitionType.h"
 
 #include <ABasePopWidget.h>
 

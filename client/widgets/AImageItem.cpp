@@ -1,4 +1,4 @@
-#include "AImageItem.h"
+#include "widgets/AImageItem.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "AListWidget.h"
+#include "widgets/AListWidget.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "ALoadingPage.h"
+#include "widgets/ALoadingPage.h"
 
-#include "APngAnimationLabel.h"
-#include "KitResources.h"
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/KitResources.h"
 
 #include <ABorderLabel.h>
 #include <AImageButton.h>

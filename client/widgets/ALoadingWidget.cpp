@@ -1,7 +1,7 @@
-#include "ALoadingWidget.h"
+#include "widgets/ALoadingWidget.h"
 
-#include "KitResources.h"
-#include "SequenceFrames.h"
+#include "widgets/KitResources.h"
+#include "widgets/SequenceFrames.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "AMaskPopWidget.h"
+#include "widgets/AMaskPopWidget.h"
 
-#include "KitResources.h"
+#include "widgets/KitResources.h"
 
 #include <AColorRadiusButton.h>
 #include <AImageButton.h>

@@ -1,4 +1,4 @@
-#include "AMovableWidget.h"
+#include "widgets/AMovableWidget.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

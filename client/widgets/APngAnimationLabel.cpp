@@ -1,4 +1,4 @@
-#include "APngAnimationLabel.h"
+#include "widgets/APngAnimationLabel.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "ARoundProcessor.h"
+#include "widgets/ARoundProcessor.h"
 
 #include <QPainter>
 

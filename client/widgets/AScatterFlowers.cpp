@@ -1,6 +1,6 @@
-#include "AScatterFlowers.h"
+#include "widgets/AScatterFlowers.h"
 
-#include "AScatterFlowersGraphics.h"
+#include "widgets/AScatterFlowersGraphics.h"
 
 #include <QDebug>
 #include <QParallelAnimationGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlowerInfo.h"
+#include "widgets/FlowerInfo.h"
 
 #include <QMap>
 #include <QWidget>

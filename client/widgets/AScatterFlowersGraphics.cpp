@@ -1,4 +1,4 @@
-#include "AScatterFlowersGraphics.h"
+#include "widgets/AScatterFlowersGraphics.h"
 
 #include <QPainter>
 

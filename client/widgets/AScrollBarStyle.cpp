@@ -1,4 +1,4 @@
-#include "AScrollBarStyle.h"
+#include "widgets/AScrollBarStyle.h"
 
 QString AScrollBarStyle::vertical(int radius, int width)
 {

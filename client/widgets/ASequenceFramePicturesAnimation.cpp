@@ -1,4 +1,4 @@
-#include "ASequenceFramePicturesAnimation.h"
+#include "widgets/ASequenceFramePicturesAnimation.h"
 
 #include <QDebug>
 #include <QDir>

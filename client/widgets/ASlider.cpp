@@ -1,4 +1,4 @@
-#include "ASlider.h"
+#include "widgets/ASlider.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "ATabLabel.h"
+#include "widgets/ATabLabel.h"
 
 #include <QHBoxLayout>
 

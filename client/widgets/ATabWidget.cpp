@@ -1,6 +1,6 @@
-#include "ATabWidget.h"
+#include "widgets/ATabWidget.h"
 
-#include "ATabLabel.h"
+#include "widgets/ATabLabel.h"
 
 #include <AFlowLayout.h>
 

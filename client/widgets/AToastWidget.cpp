@@ -1,4 +1,4 @@
-#include "AToastWidget.h"
+#include "widgets/AToastWidget.h"
 
 #include <DisplayText.h>
 

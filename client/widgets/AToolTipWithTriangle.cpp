@@ -1,4 +1,4 @@
-#include "AToolTipWithTriangle.h"
+#include "widgets/AToolTipWithTriangle.h"
 
 #include <ATriangleWidget.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlowerStyle.h"
+#include "widgets/FlowerStyle.h"
 
 #include <QPoint>
 

@@ -1,4 +1,4 @@
-#include "KitResources.h"
+#include "widgets/KitResources.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "Loading.h"
+#include "widgets/Loading.h"
 
-#include "KitResources.h"
-#include "SequenceFramesMain.h"
+#include "widgets/KitResources.h"
+#include "widgets/SequenceFramesMain.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "SequenceFrames.h"
+#include "widgets/SequenceFrames.h"
 
 #include <QMouseEvent>
 #include <QPainter>

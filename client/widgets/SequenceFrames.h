@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SequenceFramesInfo.h"
+#include "widgets/SequenceFramesInfo.h"
 
 #include <QRect>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "SequenceFramesMain.h"
+#include "widgets/SequenceFramesMain.h"
 
 #include <QPainter>
 

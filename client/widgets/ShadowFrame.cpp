@@ -1,4 +1,4 @@
-#include "ShadowFrame.h"
+#include "widgets/ShadowFrame.h"
 
 #include <QPainter>
 #include <QPainterPath>

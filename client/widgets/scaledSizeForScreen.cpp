@@ -1,4 +1,4 @@
-#include "scaledSizeForScreen.h"
+#include "widgets/scaledSizeForScreen.h"
 
 QSize scaledSizeForScreen(int designWidth, int designHeight, int availableWidth, int availableHeight)
 {

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The object names of the client's windows along the demo lesson, as its
-// automation hook finds them (client/shell/AutomationHook.md).
+// automation hook finds them (client/automation/AutomationHook.md).
 namespace names {
 const QString loginWindow = "MainWindowClass";
 const QString loginPhone = "le_phone_umber";

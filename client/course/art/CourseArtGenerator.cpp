@@ -1,7 +1,7 @@
 // Draws the plain pictures of the course screens into the folder given as
 // the first argument (client/course/images). Run it again after changing a
 // picture; the pictures are checked in and compiled into the library.
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QCoreApplication>
 #include <QFont>

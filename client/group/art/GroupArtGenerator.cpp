@@ -2,7 +2,7 @@
 // artwork) into the folder given on the command line, in the layout of
 // images/ beside this tool. Run it again after changing a picture:
 //   kwogroup_artgen client/group/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,7 +3,7 @@
 // of images/ beside this tool, and, with a second folder, the test avatars
 // that the local school server serves. Run it again after changing one:
 //   kwogroup_pkartgen client/group/images tools/school-sim/data/files
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QFont>
 #include <QImage>

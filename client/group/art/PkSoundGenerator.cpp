@@ -2,7 +2,7 @@
 // window's warm-up sound) as short generated tones
 // (16-bit mono WAV) into "audio/" of the picture folder given on the command
 // line. Run it again after changing a sound:
-//   kwogroup_soundgen client/shell/Environment/images
+//   kwogroup_soundgen client/mainwindow/Environment/images
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // no artwork) into the folder given on the command line, in the layout of
 // images/ beside this tool. Run it again after changing a picture:
 //   kwohome_artgen client/home/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QImage>
 #include <QPainter>

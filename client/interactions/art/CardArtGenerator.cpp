@@ -3,7 +3,7 @@
 // of images/ beside this tool, and the demo course poster of the local school
 // server. Run it again after changing a picture:
 //   kwocards_artgen client/interactions/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QDir>
 #include <QPainter>

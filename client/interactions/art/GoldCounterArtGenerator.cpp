@@ -1,7 +1,7 @@
 // Draws the gold counter's plain picture (a coin, no artwork) into the folder
 // given on the command line, in the layout of images/ beside this tool:
 //   kwogoldcounter_artgen client/interactions/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // (shapes, colours and short texts, no artwork), and their short animated
 // pictures, into the folder given on the command line:
 //   kworewards_artgen client/interactions/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

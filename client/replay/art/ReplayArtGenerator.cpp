@@ -2,7 +2,7 @@
 // no artwork) into the folder given on the command line, in the layout of
 // images/ beside this tool. Run it again after changing a picture:
 //   kworeplay_artgen client/replay/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

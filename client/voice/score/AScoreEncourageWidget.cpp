@@ -1,4 +1,4 @@
-#include "AScoreEncourageWidget.h"
+#include "voice/score/AScoreEncourageWidget.h"
 
 #include <ALabel.h>
 #include <AStrokeFont.h>

@@ -1,9 +1,9 @@
-#include "AVoiceInputWidget.h"
+#include "voice/score/AVoiceInputWidget.h"
 
-#include "VoiceScorePictures.h"
+#include "voice/score/VoiceScorePictures.h"
 
-#include <APngAnimationLabel.h>
-#include <ARoundProcessor.h>
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/ARoundProcessor.h"
 
 #include <QDebug>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
-#include "AVoiceScoreDataController.h"
+#include "voice/score/AVoiceScoreDataController.h"
 
 #include "AppProperty.h"
-#include "RecordingUpload.h"
-#include "VoiceRecorderSettings.h"
+#include "recording/RecordingUpload.h"
+#include "recording/VoiceRecorderSettings.h"
 
 #include <CSDKManager.h>
-#include <CardHttpLink.h>
-#include <InteractParameters.h>
+#include "interactions/CardHttpLink.h"
+#include "interactions/InteractParameters.h"
 #include <LogMask.h>
 #include <phonex/Phonex.h>
 

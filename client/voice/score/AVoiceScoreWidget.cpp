@@ -1,11 +1,11 @@
-#include "AVoiceScoreWidget.h"
+#include "voice/score/AVoiceScoreWidget.h"
 
-#include "AScoreEncourageWidget.h"
-#include "AVoiceScoreDataController.h"
-#include "VoiceScorePictures.h"
+#include "voice/score/AScoreEncourageWidget.h"
+#include "voice/score/AVoiceScoreDataController.h"
+#include "voice/score/VoiceScorePictures.h"
 
-#include <AGoldAddWidget.h>
-#include <APngAnimationLabel.h>
+#include "interactions/AGoldAddWidget.h"
+#include "widgets/APngAnimationLabel.h"
 #include <FreedMemoryRelease.h>
 
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "VoiceScorePictures.h"
+#include "voice/score/VoiceScorePictures.h"
 
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initVoiceScoreResources()

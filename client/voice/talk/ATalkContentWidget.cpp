@@ -1,6 +1,6 @@
-#include "ATalkContentWidget.h"
+#include "voice/talk/ATalkContentWidget.h"
 
-#include "TalkResources.h"
+#include "voice/talk/TalkResources.h"
 
 #include <ABorderLabel.h>
 

@@ -1,9 +1,9 @@
-#include "ATalkHeadImageWidget.h"
+#include "voice/talk/ATalkHeadImageWidget.h"
 
-#include "TalkResources.h"
+#include "voice/talk/TalkResources.h"
 
 #include <AHighDefinitionIcon.h>
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

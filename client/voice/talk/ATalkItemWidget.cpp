@@ -1,7 +1,7 @@
-#include "ATalkItemWidget.h"
+#include "voice/talk/ATalkItemWidget.h"
 
-#include "ATalkContentWidget.h"
-#include "ATalkHeadImageWidget.h"
+#include "voice/talk/ATalkContentWidget.h"
+#include "voice/talk/ATalkHeadImageWidget.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "ATalkListWidget.h"
+#include "voice/talk/ATalkListWidget.h"
 
-#include "ATalkItemWidget.h"
+#include "voice/talk/ATalkItemWidget.h"
 
-#include <AImageDownloader.h>
+#include "services/AImageDownloader.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,13 +1,13 @@
-#include "AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkController.h"
 
-#include "VoiceTalkRequests.h"
+#include "voice/talk/VoiceTalkRequests.h"
 
-#include <RecordingUpload.h>
-#include <VoiceRecorderSettings.h>
+#include "recording/RecordingUpload.h"
+#include "recording/VoiceRecorderSettings.h"
 
 #include <CSDKManager.h>
-#include <CardHttpLink.h>
-#include <LessonGold.h>
+#include "interactions/CardHttpLink.h"
+#include "interactions/LessonGold.h"
 #include <LogMask.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

@@ -1,13 +1,13 @@
-#include "AVoiceTalkPage.h"
+#include "voice/talk/AVoiceTalkPage.h"
 
-#include "ATalkListWidget.h"
-#include "TalkResources.h"
+#include "voice/talk/ATalkListWidget.h"
+#include "voice/talk/TalkResources.h"
 
 #include <ABorderLabel.h>
-#include <ACenterProgressBar.h>
+#include "widgets/ACenterProgressBar.h"
 #include <AImageButton.h>
-#include <AVoiceInputWidget.h>
-#include <scaledSizeForScreen.h>
+#include "voice/score/AVoiceInputWidget.h"
+#include "widgets/scaledSizeForScreen.h"
 
 #include <QDebug>
 #include <QFontDatabase>

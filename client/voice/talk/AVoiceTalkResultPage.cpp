@@ -1,9 +1,9 @@
-#include "AVoiceTalkResultPage.h"
+#include "voice/talk/AVoiceTalkResultPage.h"
 
-#include "TalkResources.h"
+#include "voice/talk/TalkResources.h"
 
-#include <AGoldAddWidget.h>
-#include <APngAnimationLabel.h>
+#include "interactions/AGoldAddWidget.h"
+#include "widgets/APngAnimationLabel.h"
 #include <AStrokeFont.h>
 
 #include <QGridLayout>

@@ -1,10 +1,10 @@
-#include "AVoiceTalkWidget.h"
+#include "voice/talk/AVoiceTalkWidget.h"
 
-#include "AVoiceTalkController.h"
-#include "AVoiceTalkPage.h"
-#include "AVoiceTalkResultPage.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkPage.h"
+#include "voice/talk/AVoiceTalkResultPage.h"
 
-#include <ALoadingPage.h>
+#include "widgets/ALoadingPage.h"
 #include <FreedMemoryRelease.h>
 
 #include <QCoreApplication>

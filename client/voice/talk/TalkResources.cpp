@@ -1,7 +1,7 @@
-#include "TalkResources.h"
+#include "voice/talk/TalkResources.h"
 
 #include <AUIHelper.h>
-#include <KitResources.h>
+#include "widgets/KitResources.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "VoiceTalkRequests.h"
+#include "voice/talk/VoiceTalkRequests.h"
 
 #include "AppProperty.h"
 

@@ -2,7 +2,7 @@
 // the folder given on the command line, in the layout of images/ beside this
 // tool. Run it again after changing a picture:
 //   kwowidgets_artgen client/widgets/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // into the folder given on the command line, in the layout of images/ beside
 // this tool. Run it again after changing a picture:
 //   playback_artgen external/playback/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,18 +4,18 @@
 // a recorded lesson's views laid into its tiles and handed back.
 #include "RoomsTestSupport.h"
 
-#include <AChatBusiness.h>
-#include <AChatItemWidget.h>
-#include <AChatListWidget.h>
-#include <AChatOperateWidget.h>
-#include <AToastWidget.h>
-#include <CartoonRoom.h>
-#include <CartoonSitRoom.h>
-#include <KWOOpenGLWidget.h>
-#include <LivingRoomBottomWidget.h>
-#include <SpecialCourseTeammateTile.h>
-#include <SpecialCourseWidget.h>
-#include <VideoUser.h>
+#include "chat/AChatBusiness.h"
+#include "chat/AChatItemWidget.h"
+#include "chat/AChatListWidget.h"
+#include "chat/AChatOperateWidget.h"
+#include "widgets/AToastWidget.h"
+#include "rooms/CartoonRoom.h"
+#include "rooms/CartoonSitRoom.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "classroom/LivingRoomBottomWidget.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "group/SpecialCourseWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

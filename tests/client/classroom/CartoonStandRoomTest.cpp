@@ -5,23 +5,23 @@
 // panel's slide, the speech and the curtain back to the column, and PK.
 #include "RoomsTestSupport.h"
 
-#include <AChatBusiness.h>
-#include <AChatItemWidget.h>
-#include <AChatListWidget.h>
-#include <AGroupItemWidget.h>
-#include <AGroupListWidget.h>
-#include <APkStartWidget.h>
-#include <APkingWidget.h>
+#include "chat/AChatBusiness.h"
+#include "chat/AChatItemWidget.h"
+#include "chat/AChatListWidget.h"
+#include "rooms/AGroupItemWidget.h"
+#include "rooms/AGroupListWidget.h"
+#include "group/APkStartWidget.h"
+#include "group/APkingWidget.h"
 #include <AProgressBar.h>
-#include <AToastWidget.h>
-#include <CartoonRoom.h>
-#include <CartoonSitRoom.h>
-#include <CartoonStandRoom.h>
-#include <GroupHandsUpWidget.h>
-#include <SpeakTipWidget.h>
-#include <KWOOpenGLWidget.h>
-#include <LivingRoomBottomWidget.h>
-#include <VideoUser.h>
+#include "widgets/AToastWidget.h"
+#include "rooms/CartoonRoom.h"
+#include "rooms/CartoonSitRoom.h"
+#include "rooms/CartoonStandRoom.h"
+#include "group/GroupHandsUpWidget.h"
+#include "group/SpeakTipWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "classroom/LivingRoomBottomWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

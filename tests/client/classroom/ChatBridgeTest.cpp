@@ -2,10 +2,10 @@
 // server, a broker and a student logged in to room 880001. The student's
 // sends are heard on the room's chat topic; the room's copies come back on
 // its down topic, as the server sends them to every member.
-#include "AChatBusiness.h"
-#include "AChatItemWidget.h"
-#include "AChatListWidget.h"
-#include "AChatOperateWidget.h"
+#include "chat/AChatBusiness.h"
+#include "chat/AChatItemWidget.h"
+#include "chat/AChatListWidget.h"
+#include "chat/AChatOperateWidget.h"
 
 #include "BridgeSessionSupport.h"
 #include "QtTestHelpers.h"

@@ -1,6 +1,6 @@
 // The chat input bar and its emoji popup on real widgets.
-#include "AChatOperateWidget.h"
-#include "HoverDialog.h"
+#include "chat/AChatOperateWidget.h"
+#include "chat/HoverDialog.h"
 
 #include <AImageButton.h>
 #include <PopupBtn.h>

@@ -1,7 +1,7 @@
 // The chat list and its lines on real widgets.
-#include "AChatItemWidget.h"
-#include "AChatListWidget.h"
-#include "ChatTextTags.h"
+#include "chat/AChatItemWidget.h"
+#include "chat/AChatListWidget.h"
+#include "chat/ChatTextTags.h"
 
 #include <AHoverScrollBar.h>
 

@@ -1,16 +1,16 @@
 // The chat logic on real widgets and the real bridge object (without a
 // session: sends are seen in the bridge's call log, messages are emitted as
 // the bridge emits them).
-#include "AChatBusiness.h"
-#include "AChatItemWidget.h"
-#include "AChatListWidget.h"
-#include "AChatOperateWidget.h"
+#include "chat/AChatBusiness.h"
+#include "chat/AChatItemWidget.h"
+#include "chat/AChatListWidget.h"
+#include "chat/AChatOperateWidget.h"
 
-#include "HoverDialog.h"
+#include "chat/HoverDialog.h"
 #include "LogCapture.h"
 
 #include <AImageButton.h>
-#include <AToastWidget.h>
+#include "widgets/AToastWidget.h"
 #include <CSDKManager.h>
 #include <PopupBtn.h>
 

@@ -1,4 +1,4 @@
-#include "ChatTextTags.h"
+#include "chat/ChatTextTags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading the teacher side's classroom messages: what is taken, what is
 // turned away (with the bounds on size and nesting), and the unwrapping of
 // a recorded lesson's point.
-#include "ClassroomMessage.h"
+#include "lesson/ClassroomMessage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

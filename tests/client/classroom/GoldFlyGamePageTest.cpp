@@ -1,8 +1,8 @@
-#include "GamePageLoader.h"
-#include "GoldFlyAnimation.h"
+#include "classroom/GamePageLoader.h"
+#include "classroom/GoldFlyAnimation.h"
 
 #include <ABorderLabel.h>
-#include <AGoldWidget.h>
+#include "interactions/AGoldWidget.h"
 
 #include <QCoreApplication>
 #include <QDir>

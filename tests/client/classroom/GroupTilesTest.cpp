@@ -3,13 +3,13 @@
 // and a report on a click, and reports a classmate against the local school
 // server; the strip places members once and sizes itself for a row or a
 // column. The microphone also follows the SDK's stream state in a session.
-#include <AGroupItemWidget.h>
-#include <AGroupListWidget.h>
-#include <KWOOpenGLWidget.h>
-#include <LikeAnimation.h>
-#include <VideoUser.h>
+#include "rooms/AGroupItemWidget.h"
+#include "rooms/AGroupListWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "group/LikeAnimation.h"
+#include "lesson/VideoUser.h"
 
-#include <AToastWidget.h>
+#include "widgets/AToastWidget.h"
 
 #include "BridgeSessionSupport.h"
 #include <CardsTestSupport.h>

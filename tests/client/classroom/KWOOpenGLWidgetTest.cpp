@@ -1,6 +1,6 @@
-#include "KWOOpenGLWidget.h"
-#include "RoundMask.h"
-#include "VideoUser.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/RoundMask.h"
+#include "lesson/VideoUser.h"
 
 #include "TempDir.h"
 

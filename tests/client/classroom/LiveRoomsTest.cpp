@@ -4,16 +4,16 @@
 // lessons' views stay their player's, and a mark gets the main video's frame.
 #include "RoomsTestSupport.h"
 
-#include <AChatBusiness.h>
-#include <AChatListWidget.h>
-#include <KWOOpenGLWidget.h>
-#include <LivingRoomBottomWidget.h>
-#include <NormalRoom.h>
-#include <NormalSitRoom.h>
-#include <NormalSpecialCourseWidget.h>
-#include <NormalStandRoom.h>
-#include <SpecialCourseTeammateTile.h>
-#include <VideoUser.h>
+#include "chat/AChatBusiness.h"
+#include "chat/AChatListWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "classroom/LivingRoomBottomWidget.h"
+#include "rooms/NormalRoom.h"
+#include "rooms/NormalSitRoom.h"
+#include "group/NormalSpecialCourseWidget.h"
+#include "rooms/NormalStandRoom.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "lesson/VideoUser.h"
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

@@ -2,10 +2,10 @@
 // the SDK bridge, the picture's upload to the storage service and the marker
 // request through the network centre. The process runs from a program folder
 // of its own, whose version.ini and RyCommon.ini point at the server.
-#include "AChatOperateWidget.h"
-#include "KWOOpenGLWidget.h"
-#include "LivingRoomBottomWidget.h"
-#include "LivingVolume.h"
+#include "chat/AChatOperateWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "classroom/LivingRoomBottomWidget.h"
+#include "classroom/LivingVolume.h"
 
 #include "LogCapture.h"
 #include "OwnProgramFolder.h"
@@ -13,8 +13,8 @@
 #include "SchoolSim.h"
 #include "TempDir.h"
 
-#include <ASlider.h>
-#include <AToolTipWithTriangle.h>
+#include "widgets/ASlider.h"
+#include "widgets/AToolTipWithTriangle.h"
 #include <CSDKManager.h>
 #include <PopupBtn.h>
 

@@ -3,25 +3,25 @@
 // local school server: the skin's view, the group class's hands-up,
 // speaking and PK through the signalling dispatch, the recorded chat, the
 // report window of a teammate's tile and the kick-off it may end in.
-#include "LivingRoom.h"
+#include "livingroom/LivingRoom.h"
 
-#include "AChatItemWidget.h"
-#include "AChatListWidget.h"
-#include "AGroupItemWidget.h"
-#include "AGroupListWidget.h"
-#include "APkStartWidget.h"
-#include "APkingWidget.h"
-#include "AToastWidget.h"
-#include "CartoonRoom.h"
-#include "CartoonSitRoom.h"
-#include "CartoonStandRoom.h"
-#include "GroupHandsUpWidget.h"
-#include "KWOOpenGLWidget.h"
+#include "chat/AChatItemWidget.h"
+#include "chat/AChatListWidget.h"
+#include "rooms/AGroupItemWidget.h"
+#include "rooms/AGroupListWidget.h"
+#include "group/APkStartWidget.h"
+#include "group/APkingWidget.h"
+#include "widgets/AToastWidget.h"
+#include "rooms/CartoonRoom.h"
+#include "rooms/CartoonSitRoom.h"
+#include "rooms/CartoonStandRoom.h"
+#include "group/GroupHandsUpWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
 #include "LivingRoomWindowSessionSupport.h"
-#include "NormalRoom.h"
+#include "rooms/NormalRoom.h"
 #include "RecordingHttpOperator.h"
-#include "ReportWidget.h"
-#include "VideoUser.h"
+#include "group/ReportWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <AProgressBar.h>
 

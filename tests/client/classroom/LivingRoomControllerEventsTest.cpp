@@ -1,11 +1,11 @@
 // The controller's handling of the bridge's room events and member changes,
 // each delivered as the bridge's own signal while no SDK session runs (the
 // bridge's calls are then only logged).
-#include "LivingRoomController.h"
+#include "lesson/LivingRoomController.h"
 
 #include "LogCapture.h"
 #include "RecordingHttpOperator.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 
 #include "InfoBoxAnswerer.h"
 #include "MjpegAviWriter.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include <QUrl>
 #include <QWidget>

@@ -1,13 +1,13 @@
 // The controller's road into a lesson without an SDK session: the
 // parameter request, the start-up replies, the praise poll and a leave
 // while logged out, against a recording HTTP operator.
-#include "LivingRoomController.h"
+#include "lesson/LivingRoomController.h"
 
 #include "InfoBoxAnswerer.h"
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 #include "RecordingHttpOperator.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include <QApplication>
 #include <QCoreApplication>

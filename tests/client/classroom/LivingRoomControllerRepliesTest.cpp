@@ -2,10 +2,10 @@
 // recording HTTP operator: what each reply turns into (signals, toasts,
 // properties, follow-up requests) and what a request error or a time-out
 // tells the student.
-#include "LivingRoomController.h"
+#include "lesson/LivingRoomController.h"
 
 #include "RecordingHttpOperator.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // simulated TRTC room and the local school server.
 #include "LivingRoomSessionSupport.h"
 
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include "rtcsim/RtcSimControl.h"
 

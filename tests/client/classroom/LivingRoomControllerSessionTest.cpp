@@ -2,19 +2,19 @@
 // the simulated TRTC room and the local school server: parameters and live
 // status, login and join, members, previews and frames, classroom messages,
 // and the leave with its logout wait.
-#include "LivingRoomController.h"
+#include "lesson/LivingRoomController.h"
 #include "LivingRoomSessionSupport.h"
 
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
 #include "InfoBoxAnswerer.h"
-#include "KWOOpenGLWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
-#include <KWOApplicationConfig.h>
+#include "shell/KWOApplicationConfig.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimFrameHeader.h"

@@ -1,4 +1,4 @@
-#include "LivingRoomRequests.h"
+#include "lesson/LivingRoomRequests.h"
 
 #include "LogCapture.h"
 #include "RecordingHttpOperator.h"

@@ -4,15 +4,15 @@
 // classroom window: the handlers that classroom messages call, and the
 // pop-ups and timers they leave behind.
 
-#include "LivingRoom.h"
+#include "livingroom/LivingRoom.h"
 
-#include "AMaskPopWidget.h"
-#include "ASequenceFramePicturesAnimation.h"
-#include "AWebInteractWidget.h"
-#include "CheckInteractiveProblemWidget.h"
-#include "APraiseWidget.h"
-#include "EvaluationWidget.h"
-#include "SettlementWidget.h"
+#include "widgets/AMaskPopWidget.h"
+#include "widgets/ASequenceFramePicturesAnimation.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "interactions/APraiseWidget.h"
+#include "interactions/EvaluationWidget.h"
+#include "group/SettlementWidget.h"
 
 class LivingRoomTestAccess
 {

@@ -4,10 +4,10 @@
 // server.
 #include "LivingRoomRoomsAccess.h"
 
-#include "AToastWidget.h"
-#include "AVideoLinkMicWidget.h"
+#include "widgets/AToastWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
 #include "LivingRoomWindowSessionSupport.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include "rtcsim/RtcSimControl.h"
 

@@ -5,17 +5,17 @@
 // link-mic pop-up, the group timers and the recorded chat.
 #include "LivingRoomRoomsAccess.h"
 
-#include "AToastWidget.h"
-#include "AVideoLinkMicWidget.h"
-#include "GroupAnimationWidget.h"
+#include "widgets/AToastWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "group/GroupAnimationWidget.h"
 #include "HostedHttpOperator.h"
-#include "LivingRoomController.h"
-#include "LivingRoomTitle.h"
+#include "lesson/LivingRoomController.h"
+#include "classroom/LivingRoomTitle.h"
 #include "LogCapture.h"
-#include "NormalRoom.h"
+#include "rooms/NormalRoom.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include <AColorRadiusButton.h>
 #include <CSDKManager.h>

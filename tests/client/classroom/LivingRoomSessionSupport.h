@@ -5,7 +5,7 @@
 // lesson of the harness's room, and small readings of what the bridge and
 // the server were asked.
 
-#include "LivingRoomController.h"
+#include "lesson/LivingRoomController.h"
 
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
@@ -13,7 +13,7 @@
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
-#include <KWOApplicationConfig.h>
+#include "shell/KWOApplicationConfig.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 

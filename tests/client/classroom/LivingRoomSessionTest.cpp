@@ -3,14 +3,14 @@
 // server: the teacher's camera reaches the stand layout's tile and its first
 // frame turns the lesson's status to video. Run on an X server with
 // KWO_LIVING_ROOM_SHOT set, the test also pictures the window there.
-#include "LivingRoom.h"
+#include "livingroom/LivingRoom.h"
 
-#include "KWOOpenGLWidget.h"
-#include "LiveRoomLayout.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "rooms/LiveRoomLayout.h"
 #include "LivingRoomWindowSessionSupport.h"
-#include "NormalRoom.h"
+#include "rooms/NormalRoom.h"
 #include "ScreenShot.h"
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include "rtcsim/RtcSimControl.h"
 

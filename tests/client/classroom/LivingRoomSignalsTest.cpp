@@ -3,23 +3,23 @@
 // local school server: the teacher's messages over the real road, the codes
 // through the dispatch, the room flags, the recorded lesson's points and the
 // restore of a running lesson on entry.
-#include "LivingRoom.h"
+#include "livingroom/LivingRoom.h"
 
-#include "ALoadingPage.h"
-#include "APraiseWidget.h"
-#include "AMaskPopWidget.h"
-#include "ASequenceFramePicturesAnimation.h"
-#include "AToastWidget.h"
-#include "AVideoLinkMicWidget.h"
-#include "EvaluationWidget.h"
-#include "AWebInteractWidget.h"
-#include "KWOPreloadManager.h"
-#include "LiveRoomLayout.h"
+#include "widgets/ALoadingPage.h"
+#include "interactions/APraiseWidget.h"
+#include "widgets/AMaskPopWidget.h"
+#include "widgets/ASequenceFramePicturesAnimation.h"
+#include "widgets/AToastWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "interactions/EvaluationWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "services/KWOPreloadManager.h"
+#include "rooms/LiveRoomLayout.h"
 #include "LivingRoomWindowSessionSupport.h"
-#include "NormalAnswerWidget.h"
-#include "NormalRoom.h"
-#include "VideoUser.h"
-#include "VoteResultWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "rooms/NormalRoom.h"
+#include "lesson/VideoUser.h"
+#include "interactions/VoteResultWidget.h"
 
 #include "rtcsim/RtcSimControl.h"
 

@@ -1,10 +1,10 @@
-#include "LivingRoomTitle.h"
-#include "ReacquireInteractiveProblemWidget.h"
+#include "classroom/LivingRoomTitle.h"
+#include "classroom/ReacquireInteractiveProblemWidget.h"
 
 #include "QtTestHelpers.h"
 
-#include <ADefinitionPopWidget.h>
-#include <AGoldWidget.h>
+#include "widgets/ADefinitionPopWidget.h"
+#include "interactions/AGoldWidget.h"
 #include <ATextButton.h>
 #include <PopupBtn.h>
 

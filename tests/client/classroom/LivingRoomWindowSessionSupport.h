@@ -5,7 +5,7 @@
 // the room); the lesson is left, the window deleted and its properties
 // cleared after each test.
 
-#include "LivingRoom.h"
+#include "livingroom/LivingRoom.h"
 #include "LivingRoomSessionSupport.h"
 #include "OwnProgramFolder.h"
 

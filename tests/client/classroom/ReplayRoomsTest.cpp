@@ -4,22 +4,22 @@
 // panel's in a special course), and the member list reaches only a sit layout.
 #include "RoomsTestSupport.h"
 
-#include <AChatListWidget.h>
-#include <NormalRoom.h>
-#include <NormalSitRoom.h>
-#include <NormalStandRoom.h>
-#include <NormalSpecialCourseWidget.h>
+#include "chat/AChatListWidget.h"
+#include "rooms/NormalRoom.h"
+#include "rooms/NormalSitRoom.h"
+#include "rooms/NormalStandRoom.h"
+#include "group/NormalSpecialCourseWidget.h"
 #include <PlayBack.h>
-#include <PlayerWrapper.h>
-#include <ReplayCartoonRoom.h>
-#include <ReplayCartoonSitRoom.h>
-#include <ReplayCartoonStandRoom.h>
-#include <ReplayNormalRoom.h>
-#include <ReplayNormalSitRoom.h>
-#include <ReplayNormalStandRoom.h>
-#include <SpecialCourseTeammateTile.h>
-#include <SpecialCourseWidget.h>
-#include <VideoUser.h>
+#include "shell/PlayerWrapper.h"
+#include "rooms/ReplayCartoonRoom.h"
+#include "rooms/ReplayCartoonSitRoom.h"
+#include "rooms/ReplayCartoonStandRoom.h"
+#include "rooms/ReplayNormalRoom.h"
+#include "rooms/ReplayNormalSitRoom.h"
+#include "rooms/ReplayNormalStandRoom.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "group/SpecialCourseWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QtTestHelpers.h>
 

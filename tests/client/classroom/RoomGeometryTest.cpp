@@ -2,7 +2,7 @@
 // sizes that are wider or narrower than their aspect.
 #include "RoomsTestSupport.h"
 
-#include <RoomGeometry.h>
+#include "rooms/RoomGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The status pictures that the live layouts name are there, compiled in or
 // under imageDir.
-#include <RoomsResources.h>
+#include "rooms/RoomsResources.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -4,21 +4,21 @@
 // JSON object to <output folder>/geometry.json.
 //   kworooms_shot <output folder>
 // Exit code 0 when every picture was written.
-#include <AChatListWidget.h>
-#include <AGroupItemWidget.h>
-#include <AGroupListWidget.h>
-#include <CartoonRoom.h>
-#include <CartoonSitRoom.h>
-#include <KWOOpenGLWidget.h>
-#include <LivingRoomBottomWidget.h>
-#include <VideoUser.h>
-#include <NormalRoom.h>
-#include <NormalSitRoom.h>
-#include <NormalStandRoom.h>
-#include <ReplayCartoonRoom.h>
-#include <ReplayCartoonStandRoom.h>
-#include <CartoonStandRoom.h>
-#include <GroupHandsUpWidget.h>
+#include "chat/AChatListWidget.h"
+#include "rooms/AGroupItemWidget.h"
+#include "rooms/AGroupListWidget.h"
+#include "rooms/CartoonRoom.h"
+#include "rooms/CartoonSitRoom.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "classroom/LivingRoomBottomWidget.h"
+#include "lesson/VideoUser.h"
+#include "rooms/NormalRoom.h"
+#include "rooms/NormalSitRoom.h"
+#include "rooms/NormalStandRoom.h"
+#include "rooms/ReplayCartoonRoom.h"
+#include "rooms/ReplayCartoonStandRoom.h"
+#include "rooms/CartoonStandRoom.h"
+#include "group/GroupHandsUpWidget.h"
 #include <memory>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "RoomsTestSupport.h"
 
 #include <calyx/CalyxRecords.h>
-#include <KWOOpenGLWidget.h>
-#include <VideoUser.h>
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <vector>
 

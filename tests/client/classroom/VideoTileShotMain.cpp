@@ -8,7 +8,7 @@
 // "luminance" gives the program an OpenGL 2.1 context without single-channel
 // red textures, so that the tiles take their luminance upload path.
 // Exit code 0 when the picture and the report were written.
-#include <KWOOpenGLWidget.h>
+#include "lesson/KWOOpenGLWidget.h"
 
 #include <QApplication>
 #include <QDir>

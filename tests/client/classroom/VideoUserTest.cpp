@@ -1,4 +1,4 @@
-#include "VideoUser.h"
+#include "lesson/VideoUser.h"
 
 #include "LogCapture.h"
 #include "RecordingHttpOperator.h"

@@ -1,7 +1,7 @@
 #include "CourseTestSupport.h"
 
-#include <AToastWidget.h>
-#include <LessonWidget.h>
+#include "widgets/AToastWidget.h"
+#include "course/LessonWidget.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // its buttons send.
 #include "CourseTestSupport.h"
 
-#include <LearningFilesItem.h>
+#include "course/LearningFilesItem.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // the routing of download notices to the rows.
 #include "CourseTestSupport.h"
 
-#include <AListWidget.h>
-#include <LearningFilesItem.h>
-#include <LearningFilesWidget.h>
+#include "widgets/AListWidget.h"
+#include "course/LearningFilesItem.h"
+#include "course/LearningFilesWidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,15 +3,15 @@
 #include "CourseTestSupport.h"
 
 #include <AHighDefinitionIcon.h>
-#include <ATabLabel.h>
-#include <ATabWidget.h>
-#include <LearningFilesItem.h>
-#include <LearningFilesWidget.h>
-#include <LessonItemWidget.h>
-#include <LessonWidget.h>
+#include "widgets/ATabLabel.h"
+#include "widgets/ATabWidget.h"
+#include "course/LearningFilesItem.h"
+#include "course/LearningFilesWidget.h"
+#include "home/LessonItemWidget.h"
+#include "course/LessonWidget.h"
 #include <PopupBtn.h>
-#include <QRCodeWidget.h>
-#include <TitleWidget.h>
+#include "home/QRCodeWidget.h"
+#include "home/TitleWidget.h"
 
 #include <QApplication>
 #include <QBuffer>

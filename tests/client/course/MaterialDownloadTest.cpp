@@ -3,11 +3,11 @@
 // main window wires it.
 #include "CourseTestSupport.h"
 
-#include <AListWidget.h>
-#include <ATabWidget.h>
-#include <LearningFilesItem.h>
-#include <LearningFilesWidget.h>
-#include <LessonWidget.h>
+#include "widgets/AListWidget.h"
+#include "widgets/ATabWidget.h"
+#include "course/LearningFilesItem.h"
+#include "course/LearningFilesWidget.h"
+#include "course/LessonWidget.h"
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The consent dialog: texts, links, answers and their dots.
 #include "CourseTestSupport.h"
 
-#include <PromptDialog.h>
+#include "course/PromptDialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "CourseTestSupport.h"
 
 #include <AHighDefinitionIcon.h>
-#include <AListWidget.h>
-#include <StudentListItem.h>
-#include <StudentSelectListWidget.h>
+#include "widgets/AListWidget.h"
+#include "course/StudentListItem.h"
+#include "course/StudentSelectListWidget.h"
 
 #include <QDir>
 #include <QLabel>

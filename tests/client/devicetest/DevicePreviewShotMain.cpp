@@ -6,16 +6,16 @@
 //   kwodevicetest_preview_shot <output folder> <test sound>
 // Exit code 0 when the preview showed the camera's picture and the drop-down
 // its height.
-#include <AppSettings.h>
-#include <DeviceTestWidget.h>
-#include <KWOProgramObjects.h>
-#include <MainWindow.h>
-#include <SettingListWidget.h>
-#include <TitleWidget.h>
-#include <deviceChangeWidget.h>
-#include <deviceComobox.h>
-#include <deviceListWidet.h>
-#include <messageBox.h>
+#include "shell/AppSettings.h"
+#include "devicetest/DeviceTestWidget.h"
+#include "shell/KWOProgramObjects.h"
+#include "mainwindow/MainWindow.h"
+#include "home/SettingListWidget.h"
+#include "home/TitleWidget.h"
+#include "devicetest/deviceChangeWidget.h"
+#include "devicetest/deviceComobox.h"
+#include "devicetest/deviceListWidet.h"
+#include "devicetest/messageBox.h"
 
 #include <kwonetwork/IKWONetworkCenter.h>
 #include <kwonetwork/IKWONetworkDecetor.h>

@@ -1,8 +1,8 @@
 #include "DeviceTestFixture.h"
 
-#include <AppSettings.h>
-#include <KWOProgramObjects.h>
-#include <messageBox.h>
+#include "shell/AppSettings.h"
+#include "shell/KWOProgramObjects.h"
+#include "devicetest/messageBox.h"
 #include <rtcsim/RtcSimControl.h>
 
 #include <QApplication>
@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
-#include <deviceChangeWidget.h>
-#include <deviceWidget.h>
+#include "devicetest/deviceChangeWidget.h"
+#include "devicetest/deviceWidget.h"
 
 void DeviceTestFlow::SetUp()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <DeviceTestWidget.h>
+#include "devicetest/DeviceTestWidget.h"
 #include <TempDir.h>
 
 #include <QObject>

@@ -3,16 +3,16 @@
 #include "DeviceTestFixture.h"
 
 #include <QtTestHelpers.h>
-#include <VoiceProgressBar.h>
-#include <deviceChangeWidget.h>
-#include <deviceComobox.h>
-#include <deviceListWidet.h>
-#include <deviceListWigetItem.h>
-#include <deviceWidget.h>
-#include <testTitleWidget.h>
-#include <voiceProcessor.h>
-#include <AppSettings.h>
-#include <KWOProgramObjects.h>
+#include "devicetest/VoiceProgressBar.h"
+#include "devicetest/deviceChangeWidget.h"
+#include "devicetest/deviceComobox.h"
+#include "devicetest/deviceListWidet.h"
+#include "devicetest/deviceListWigetItem.h"
+#include "devicetest/deviceWidget.h"
+#include "devicetest/testTitleWidget.h"
+#include "devicetest/voiceProcessor.h"
+#include "shell/AppSettings.h"
+#include "shell/KWOProgramObjects.h"
 
 #include <QApplication>
 #include <QListWidget>

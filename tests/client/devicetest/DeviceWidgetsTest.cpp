@@ -1,12 +1,12 @@
 // The device test's small widgets on the offscreen platform: the device
 // drop-down, the volume slider, the level bar and the permission box.
 #include <QtTestHelpers.h>
-#include <VoiceProgressBar.h>
-#include <deviceComobox.h>
-#include <deviceListWidet.h>
-#include <deviceListWigetItem.h>
-#include <messageBox.h>
-#include <voiceProcessor.h>
+#include "devicetest/VoiceProgressBar.h"
+#include "devicetest/deviceComobox.h"
+#include "devicetest/deviceListWidet.h"
+#include "devicetest/deviceListWigetItem.h"
+#include "devicetest/messageBox.h"
+#include "devicetest/voiceProcessor.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Makes the program-wide sound-effect player and ends the application:
 // says on standard output when the player went and whether it is gone after.
-#include <AudioPlayer.h>
+#include "group/AudioPlayer.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // values, a sheet without frames, stepping with and without loop, backwards
 // play, the run-in's slowing intervals, and the rounded label's stepping,
 // end and mask.
-#include <RoundedApnganimationLabel.h>
-#include <SequenceFrameAnimation.h>
+#include "widgets/RoundedApnganimationLabel.h"
+#include "widgets/SequenceFrameAnimation.h"
 
 #include "../widgets/WidgetTestSupport.h"
 #include <QtTestHelpers.h>

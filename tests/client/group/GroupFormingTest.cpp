@@ -4,13 +4,13 @@
 // closes and deletes itself.
 #include "PkTestSupport.h"
 
-#include <AColorLightWidget.h>
-#include <AOrganizeTeamWidget.h>
-#include <ATeamWidget.h>
+#include "widgets/AColorLightWidget.h"
+#include "group/AOrganizeTeamWidget.h"
+#include "group/ATeamWidget.h"
 #include <ABorderLabel.h>
-#include <GroupAnimationWidget.h>
-#include <GroupLabel.h>
-#include <GroupSucceedWidget.h>
+#include "group/GroupAnimationWidget.h"
+#include "group/GroupLabel.h"
+#include "group/GroupSucceedWidget.h"
 
 #include <QtTestHelpers.h>
 #include <SchoolSim.h>

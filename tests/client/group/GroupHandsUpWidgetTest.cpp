@@ -1,19 +1,19 @@
 // The group hands-up and speaking panel driven as the stand layout drives
 // it, with real participant models, the simulated devices and the local
 // school server.
-#include <CurtainWidget.h>
-#include <GroupHandsUpWidget.h>
-#include <HandsUpWidget.h>
-#include <RoundedApnganimationLabel.h>
-#include <SpeakControlCameraWidget.h>
-#include <SpeakControlReportWidget.h>
-#include <SpeakLikeAnimation.h>
-#include <SpeakTipWidget.h>
+#include "group/CurtainWidget.h"
+#include "group/GroupHandsUpWidget.h"
+#include "group/HandsUpWidget.h"
+#include "widgets/RoundedApnganimationLabel.h"
+#include "group/SpeakControlCameraWidget.h"
+#include "group/SpeakControlReportWidget.h"
+#include "group/SpeakLikeAnimation.h"
+#include "group/SpeakTipWidget.h"
 
-#include <APngAnimationLabel.h>
-#include <AToastWidget.h>
-#include <KWOOpenGLWidget.h>
-#include <VideoUser.h>
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/AToastWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/VideoUser.h"
 #include <rtcsim/RtcSimControl.h>
 
 #include <CardsTestSupport.h>

@@ -1,12 +1,12 @@
 // The curtain's opening and closing sequence, the vanishing circle, the
 // microphone strip and the like icon with its hearts.
-#include <AnimationGraphicsLabel.h>
-#include <CurtainWidget.h>
-#include <LikeAnimation.h>
-#include <MicrophoneWidget.h>
-#include <RoundedApnganimationLabel.h>
+#include "group/AnimationGraphicsLabel.h"
+#include "group/CurtainWidget.h"
+#include "group/LikeAnimation.h"
+#include "group/MicrophoneWidget.h"
+#include "widgets/RoundedApnganimationLabel.h"
 
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 
 #include <QtTestHelpers.h>
 

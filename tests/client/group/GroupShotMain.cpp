@@ -4,13 +4,13 @@
 // <output folder>/<name>.png.
 //   kwogroup_shot <output folder>
 // Exit code 0 when every picture was written.
-#include <CurtainWidget.h>
-#include <GroupHandsUpWidget.h>
-#include <ReportWidget.h>
-#include <SettlementWidget.h>
+#include "group/CurtainWidget.h"
+#include "group/GroupHandsUpWidget.h"
+#include "group/ReportWidget.h"
+#include "group/SettlementWidget.h"
 
-#include <APngAnimationLabel.h>
-#include <VideoUser.h>
+#include "widgets/APngAnimationLabel.h"
+#include "lesson/VideoUser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

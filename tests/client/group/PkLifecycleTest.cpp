@@ -2,9 +2,9 @@
 // animations and effects are under way: nothing of them runs afterwards.
 #include "PkTestSupport.h"
 
-#include <AOrganizeTeamWidget.h>
-#include <APkEndWidget.h>
-#include <APkingWidget.h>
+#include "group/AOrganizeTeamWidget.h"
+#include "group/APkEndWidget.h"
+#include "group/APkingWidget.h"
 
 #include <QtTestHelpers.h>
 

@@ -4,16 +4,16 @@
 // itself.
 #include "PkTestSupport.h"
 
-#include <AGoldAnimationWidget.h>
-#include <APkEndWidget.h>
-#include <APkResultWidget.h>
-#include <AddGoldWidget.h>
-#include <GroupLabel.h>
+#include "group/AGoldAnimationWidget.h"
+#include "group/APkEndWidget.h"
+#include "group/APkResultWidget.h"
+#include "group/AddGoldWidget.h"
+#include "group/GroupLabel.h"
 
 #include <ABorderLabel.h>
 #include <ALabel.h>
-#include <APngAnimationLabel.h>
-#include <AScatterFlowers.h>
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/AScatterFlowers.h"
 #include <QtTestHelpers.h>
 #include <TempDir.h>
 

@@ -3,13 +3,13 @@
 // exercise, and each exercise's result.
 #include "PkTestSupport.h"
 
-#include <AEmblemAnimalWidget.h>
-#include <APkStartWidget.h>
-#include <APkingWidget.h>
+#include "group/AEmblemAnimalWidget.h"
+#include "group/APkStartWidget.h"
+#include "group/APkingWidget.h"
 
 #include <ABorderLabel.h>
 #include <AProgressBar.h>
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 #include <AnimationNum.h>
 #include <LogCapture.h>
 #include <QtTestHelpers.h>

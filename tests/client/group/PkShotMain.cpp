@@ -3,13 +3,13 @@
 // search, and the final result with the gold box opened. Writes
 // pkScoreboard.png, pkMatching.png and pkResult.png into the folder given as
 // the one argument; exit code 0 when all three were written.
-#include <AOrganizeTeamWidget.h>
-#include <APkEndWidget.h>
-#include <APkResultWidget.h>
-#include <APkingWidget.h>
+#include "group/AOrganizeTeamWidget.h"
+#include "group/APkEndWidget.h"
+#include "group/APkResultWidget.h"
+#include "group/APkingWidget.h"
 
 #include <ABorderLabel.h>
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <AudioPlayer.h>
+#include "group/AudioPlayer.h"
 
 #include <QCoreApplication>
 #include <QDir>

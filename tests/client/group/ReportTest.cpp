@@ -1,10 +1,10 @@
 // Reporting a classmate against the local school server: the report
 // button's check-then-reasons chain, the dialog's reasons, its 100-character
 // reason, its submit and how it ends.
-#include <ReportWidget.h>
-#include <SpeakControlReportWidget.h>
+#include "group/ReportWidget.h"
+#include "group/SpeakControlReportWidget.h"
 
-#include <AToastWidget.h>
+#include "widgets/AToastWidget.h"
 
 #include <CardsTestSupport.h>
 #include <LogCapture.h>

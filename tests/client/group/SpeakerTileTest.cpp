@@ -1,13 +1,13 @@
 // The speaker's camera placeholder, the like control with its batched
 // reports, the tip bubble and the end-of-speech settlement.
-#include <SettlementWidget.h>
-#include <SpeakControlCameraWidget.h>
-#include <SpeakLikeAnimation.h>
-#include <SpeakTipWidget.h>
+#include "group/SettlementWidget.h"
+#include "group/SpeakControlCameraWidget.h"
+#include "group/SpeakLikeAnimation.h"
+#include "group/SpeakTipWidget.h"
 
-#include <APngAnimationLabel.h>
-#include <ARandomImageWidget.h>
-#include <AScatterFlowers.h>
+#include "widgets/APngAnimationLabel.h"
+#include "interactions/ARandomImageWidget.h"
+#include "widgets/AScatterFlowers.h"
 
 #include <QtTestHelpers.h>
 

@@ -1,10 +1,10 @@
 // The special-course side panel: tabs switch the pages with exactly one tab
 // checked, the discussion page of a replay shows the notice; both skins.
-#include <NormalSpecialCourseWidget.h>
-#include <SpecialCourseWidget.h>
+#include "group/NormalSpecialCourseWidget.h"
+#include "group/SpecialCourseWidget.h"
 
-#include <AChatListWidget.h>
-#include <AChatOperateWidget.h>
+#include "chat/AChatListWidget.h"
+#include "chat/AChatOperateWidget.h"
 
 #include <QtTestHelpers.h>
 

@@ -5,12 +5,12 @@
 // skins.
 #include "SpecialCourseTestSupport.h"
 
-#include <AChatOperateWidget.h>
-#include <KWOOpenGLWidget.h>
-#include <SpecialCourseCameraTile.h>
-#include <SpecialCoursePanel.h>
-#include <SpecialCourseTeammateTile.h>
-#include <VideoUser.h>
+#include "chat/AChatOperateWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "group/SpecialCourseCameraTile.h"
+#include "group/SpecialCoursePanel.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "lesson/VideoUser.h"
 
 #include <QtTestHelpers.h>
 

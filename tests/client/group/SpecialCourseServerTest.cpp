@@ -7,10 +7,10 @@
 #include "SpecialCourseTestSupport.h"
 
 #include <AHighDefinitionIcon.h>
-#include <SpecialCourseCameraTile.h>
-#include <SpecialCoursePanel.h>
-#include <SpecialCourseTeammateTile.h>
-#include <VideoUser.h>
+#include "group/SpecialCourseCameraTile.h"
+#include "group/SpecialCoursePanel.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "lesson/VideoUser.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/IKWOResOperator.h>

@@ -6,12 +6,12 @@
 // object to <output folder>/geometry.json.
 //   kwogroup_special_shot <output folder> <folder of the teammates' pictures>
 // Exit code 0 when every picture was written.
-#include <KWOOpenGLWidget.h>
-#include <NormalSpecialCourseWidget.h>
-#include <SpecialCourseCameraTile.h>
-#include <SpecialCourseTeammateTile.h>
-#include <SpecialCourseWidget.h>
-#include <VideoUser.h>
+#include "lesson/KWOOpenGLWidget.h"
+#include "group/NormalSpecialCourseWidget.h"
+#include "group/SpecialCourseCameraTile.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "group/SpecialCourseWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "SpecialCourseTestSupport.h"
 
-#include <NormalSpecialCourseCameraWidget.h>
-#include <NormalSpecialCourseTeammateWidget.h>
-#include <NormalSpecialCourseWidget.h>
-#include <SpecialCourseCameraWidget.h>
-#include <SpecialCourseTeammateWidget.h>
-#include <SpecialCourseWidget.h>
-#include <VideoUser.h>
+#include "group/NormalSpecialCourseCameraWidget.h"
+#include "group/NormalSpecialCourseTeammateWidget.h"
+#include "group/NormalSpecialCourseWidget.h"
+#include "group/SpecialCourseCameraWidget.h"
+#include "group/SpecialCourseTeammateWidget.h"
+#include "group/SpecialCourseWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <LogCapture.h>
 

@@ -6,10 +6,10 @@
 // skins.
 #include "SpecialCourseTestSupport.h"
 
-#include <KWOOpenGLWidget.h>
-#include <SpecialCourseCameraTile.h>
-#include <SpecialCourseTeammateTile.h>
-#include <VideoUser.h>
+#include "lesson/KWOOpenGLWidget.h"
+#include "group/SpecialCourseCameraTile.h"
+#include "group/SpecialCourseTeammateTile.h"
+#include "lesson/VideoUser.h"
 
 #include <LogCapture.h>
 #include <QtTestHelpers.h>

@@ -3,12 +3,12 @@
 // opponent card's states, and the whole sequence again on a second show.
 #include "PkTestSupport.h"
 
-#include <AOrganizeTeamWidget.h>
-#include <ATeamNameWidget.h>
-#include <ATeamWidget.h>
+#include "group/AOrganizeTeamWidget.h"
+#include "group/ATeamNameWidget.h"
+#include "group/ATeamWidget.h"
 
 #include <ABorderLabel.h>
-#include <AColorLightWidget.h>
+#include "widgets/AColorLightWidget.h"
 #include <QtTestHelpers.h>
 
 #include <QLabel>

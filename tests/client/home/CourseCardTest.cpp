@@ -1,14 +1,14 @@
 // Course card title, frame, card and its lesson area.
 #include "HomeTestSupport.h"
 
-#include <AllCourseCardWidget.h>
-#include <CourseCardBaseWidget.h>
-#include <CourseCardItem.h>
-#include <CourseCardTitle.h>
+#include "home/AllCourseCardWidget.h"
+#include "home/CourseCardBaseWidget.h"
+#include "home/CourseCardItem.h"
+#include "home/CourseCardTitle.h"
 #include <QtTestHelpers.h>
 #include <TempDir.h>
 
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
 // Course card grid, filter drop-down and the course page.
 #include "HomeTestSupport.h"
 
-#include <AllCourseCardWidget.h>
-#include <AllCourseWidget.h>
-#include <CourseCardItem.h>
-#include <CourseCardTitle.h>
-#include <CourseCombox.h>
-#include <CourseComboxPopupWidget.h>
+#include "home/AllCourseCardWidget.h"
+#include "home/AllCourseWidget.h"
+#include "home/CourseCardItem.h"
+#include "home/CourseCardTitle.h"
+#include "home/CourseCombox.h"
+#include "home/CourseComboxPopupWidget.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // The lesson row of a course's catalogue.
 #include "HomeTestSupport.h"
 
-#include <LessonItemWidget.h>
+#include "home/LessonItemWidget.h"
 
-#include <APngAnimationLabel.h>
+#include "widgets/APngAnimationLabel.h"
 #include <QtTestHelpers.h>
 #include <QApplication>
 #include <QDateTime>

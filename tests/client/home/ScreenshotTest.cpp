@@ -1,11 +1,11 @@
 // Offscreen pictures of the home screens, kept in the test output.
 #include "HomeTestSupport.h"
 
-#include <AllCourseCardWidget.h>
-#include <AllCourseWidget.h>
-#include <CourseCardItem.h>
-#include <LessonItemWidget.h>
-#include <TitleWidget.h>
+#include "home/AllCourseCardWidget.h"
+#include "home/AllCourseWidget.h"
+#include "home/CourseCardItem.h"
+#include "home/LessonItemWidget.h"
+#include "home/TitleWidget.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,15 +1,15 @@
 // Title bar, its user button and popups, and the QR popup.
 #include "HomeTestSupport.h"
 
-#include <LineEdit.h>
-#include <QRCodeWidget.h>
-#include <SettingListWidget.h>
+#include "home/LineEdit.h"
+#include "home/QRCodeWidget.h"
+#include "home/SettingListWidget.h"
 #include <TempDir.h>
-#include <TitleWidget.h>
-#include <UserInfoWidget.h>
+#include "home/TitleWidget.h"
+#include "home/UserInfoWidget.h"
 
 #include <AHighDefinitionIcon.h>
-#include <AToastWidget.h>
+#include "widgets/AToastWidget.h"
 #include <PopupBtn.h>
 #include <QApplication>
 #include <QBuffer>

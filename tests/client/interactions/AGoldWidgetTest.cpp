@@ -1,4 +1,4 @@
-#include "AGoldWidget.h"
+#include "interactions/AGoldWidget.h"
 
 #include "QtTestHelpers.h"
 

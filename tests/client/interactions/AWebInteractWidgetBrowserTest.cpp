@@ -2,8 +2,8 @@
 // answered in the page message format, and the loading page comes down when
 // both the page has loaded and the minimum time has passed.
 #include "AImageButton.h"
-#include "ALoadingPage.h"
-#include "AWebInteractWidget.h"
+#include "widgets/ALoadingPage.h"
+#include "interactions/AWebInteractWidget.h"
 #include "BrowserEnvironment.h"
 #include "HostedHttpOperator.h"
 #include "IKWOCef.h"

@@ -1,8 +1,8 @@
 // The web interaction window's reactions that need no page: gold from a
 // game's diamonds, closing by the page or the close button, and the dots of
 // the homework page; and where its owner puts it.
-#include "AWebInteractWidget.h"
-#include "InteractWindowGeometry.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/InteractWindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

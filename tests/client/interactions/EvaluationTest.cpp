@@ -1,9 +1,9 @@
 // The end-of-lesson evaluation: a page's submit rules, the comment limit,
 // the two pages' results with their dots, closing, and the teachers' photos
 // fetched from the local school server into the picture folder.
-#include "EvaluationWidget.h"
-#include "TeacherEvaluationWidget.h"
-#include "TweenedAnimation.h"
+#include "interactions/EvaluationWidget.h"
+#include "interactions/TeacherEvaluationWidget.h"
+#include "interactions/TweenedAnimation.h"
 
 #include <AHighDefinitionIcon.h>
 

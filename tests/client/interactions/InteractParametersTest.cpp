@@ -1,5 +1,5 @@
 // The page and public parameters built from the application properties.
-#include "InteractParameters.h"
+#include "interactions/InteractParameters.h"
 
 #include <QCoreApplication>
 #include <QVariant>

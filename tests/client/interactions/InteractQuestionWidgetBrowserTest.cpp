@@ -7,7 +7,7 @@
 // a WAV file as the microphone.
 #include "BrowserEnvironment.h"
 #include "IKWOCef.h"
-#include "InteractQuestionWidget.h"
+#include "interactions/InteractQuestionWidget.h"
 #include "KWOCef.h"
 #include "LogCapture.h"
 #include "OwnProgramFolder.h"

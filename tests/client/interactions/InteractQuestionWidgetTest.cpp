@@ -1,7 +1,7 @@
 // The pushed-question window's reactions that need no page: the exercise
 // address and data, the answer the page reports, the page's errors as
 // analytics events and the calls that only signal the owner.
-#include "InteractQuestionWidget.h"
+#include "interactions/InteractQuestionWidget.h"
 
 #include "LogCapture.h"
 

@@ -2,9 +2,9 @@
 // then a chosen student whose video frames reach the tile. Writes
 // linkMicWaiting.png and linkMicOnStage.png into the folder given as the one
 // argument; exit code 0 when both were written.
-#include "AVideoLinkMicWidget.h"
-#include "KWOOpenGLWidget.h"
-#include "VideoUser.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <QApplication>
 #include <QDir>

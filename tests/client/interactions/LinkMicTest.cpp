@@ -1,9 +1,9 @@
 // The video link-mic window: the throttled raise and cancel clicks with their
 // dots, the chosen student's name and buttons, members going off line, and
 // members or windows going away while bound.
-#include "AVideoLinkMicWidget.h"
-#include "KWOOpenGLWidget.h"
-#include "VideoUser.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/VideoUser.h"
 
 #include <ALabel.h>
 #include <AColorRadiusButton.h>

@@ -1,7 +1,7 @@
 // The message text that native code hands to a page, and how the arguments of
 // a page call are read, and the lesson gold they add to.
-#include "LessonGold.h"
-#include "NativeDataMessage.h"
+#include "interactions/LessonGold.h"
+#include "interactions/NativeDataMessage.h"
 
 #include <QCoreApplication>
 #include <QVariant>

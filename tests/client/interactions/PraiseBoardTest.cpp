@@ -1,12 +1,12 @@
 // The praise boards of both skins: filling, the own entry, the pages, the
 // close button and the cartoon board's slide and flowers.
-#include "ACartoonPraiseWidget.h"
-#include "ANormalPraiseItemWidget.h"
-#include "ANormalPraiseWidget.h"
-#include "APraiseCountWidget.h"
-#include "APraiseEffectWidget.h"
-#include "APraiseItemWidget.h"
-#include "AScatterFlowers.h"
+#include "interactions/ACartoonPraiseWidget.h"
+#include "interactions/ANormalPraiseItemWidget.h"
+#include "interactions/ANormalPraiseWidget.h"
+#include "interactions/APraiseCountWidget.h"
+#include "interactions/APraiseEffectWidget.h"
+#include "interactions/APraiseItemWidget.h"
+#include "widgets/AScatterFlowers.h"
 
 #include <ABorderLabel.h>
 #include <AColorRadiusButton.h>

@@ -1,9 +1,9 @@
 // The thumb-up area: clicks, the batched report, the badge and the floating
 // pictures, with the picture item they are drawn with.
-#include "AImageItem.h"
-#include "APraiseCountWidget.h"
-#include "APraiseEffectWidget.h"
-#include "ARandomImageWidget.h"
+#include "widgets/AImageItem.h"
+#include "interactions/APraiseCountWidget.h"
+#include "interactions/APraiseEffectWidget.h"
+#include "interactions/ARandomImageWidget.h"
 
 #include <AnimationButton.h>
 

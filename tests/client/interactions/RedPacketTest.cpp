@@ -2,9 +2,9 @@
 // clicks, the answer request and its dot, the gold, "already taken", the
 // first-outcome rule, the replay's gold status, and an overlay that goes
 // away while its answer is under way.
-#include "APngAnimationLabel.h"
-#include "ARedPacketDataController.h"
-#include "ARedPacketWidget.h"
+#include "widgets/APngAnimationLabel.h"
+#include "interactions/ARedPacketDataController.h"
+#include "interactions/ARedPacketWidget.h"
 #include "FreedMemoryRelease.h"
 
 #include <ApngWriter.h>

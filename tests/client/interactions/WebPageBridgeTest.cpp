@@ -3,11 +3,11 @@
 // cookies reach the exercise host and the "web" folder is served locally.
 #include "BrowserEnvironment.h"
 #include "KWOCef.h"
-#include "NativeDataMessage.h"
+#include "interactions/NativeDataMessage.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 #include "ViewProbe.h"
-#include "WebPageBridge.h"
+#include "interactions/WebPageBridge.h"
 
 #include "IKWOCef.h"
 

@@ -3,11 +3,11 @@
 // fetched from the local school server into the picture folder under safe
 // names, applied only once they arrived whole. The process runs from a
 // program folder of its own.
-#include <AInteractiveMarkupItem.h>
-#include <AInteractiveMarkupWidget.h>
+#include "replay/AInteractiveMarkupItem.h"
+#include "replay/AInteractiveMarkupWidget.h"
 
-#include <AListWidget.h>
-#include <ATabWidget.h>
+#include "widgets/AListWidget.h"
+#include "widgets/ATabWidget.h"
 
 #include <kwonetwork/IKWONetworkCenter.h>
 #include <kwonetwork/IKWOResOperator.h>

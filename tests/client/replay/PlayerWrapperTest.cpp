@@ -1,5 +1,5 @@
 #include <PlayBack.h>
-#include <PlayerWrapper.h>
+#include "shell/PlayerWrapper.h"
 
 #include <MjpegAviWriter.h>
 #include <QtTestHelpers.h>

@@ -2,8 +2,8 @@
 // our own SDK and the program's replay player: the parameter requests and
 // their replies, the playback login and the bounded stop.
 
-#include "PlayerWrapper.h"
-#include "ReplayRoomController.h"
+#include "shell/PlayerWrapper.h"
+#include "replay/ReplayRoomController.h"
 
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"

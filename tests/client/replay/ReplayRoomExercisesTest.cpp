@@ -5,18 +5,18 @@
 // voice talk recorded locally, and a window deleted while its pages, the
 // voice score or the voice talk are under way. The process runs from a
 // program folder of its own whose version.ini points at the server.
-#include <ReplayRoom.h>
+#include "replayroom/ReplayRoom.h"
 
 #include <ABorderLabel.h>
-#include <ALoadingPage.h>
-#include <AVoiceScoreWidget.h>
-#include <AVoiceTalkController.h>
-#include <AVoiceTalkWidget.h>
-#include <AWebInteractWidget.h>
-#include <InteractQuestionWidget.h>
-#include <InteractWindowGeometry.h>
-#include <KWOPreloadManager.h>
-#include <LivingRoomTitle.h>
+#include "widgets/ALoadingPage.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "interactions/InteractWindowGeometry.h"
+#include "services/KWOPreloadManager.h"
+#include "classroom/LivingRoomTitle.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

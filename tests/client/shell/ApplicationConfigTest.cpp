@@ -1,7 +1,7 @@
 // The configuration object's set-up step in a program folder of the test's
 // own, and the render choice that its pre-application step decides.
-#include <KWOApplicationConfig.h>
-#include <KWORenderChoice.h>
+#include "shell/KWOApplicationConfig.h"
+#include "shell/KWORenderChoice.h"
 
 #include <CSDKManager.h>
 #include <TempDir.h>

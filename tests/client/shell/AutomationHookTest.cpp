@@ -3,8 +3,8 @@
 // protocol, its bounds, and its end while a client is connected.
 #include "AutomationTestClient.h"
 
-#include <AutomationExposeWatch.h>
-#include <AutomationHook.h>
+#include "automation/AutomationExposeWatch.h"
+#include "automation/AutomationHook.h"
 #include <QtTestHelpers.h>
 #include <TempDir.h>
 #include <login/Login.h>

@@ -1,9 +1,9 @@
 // The companion watchdog with a test peer on the channel and a companion
 // program that writes down how it was started.
-#include <EyeProtection.h>
-#include <KWOCompanionWatchdog.h>
+#include "shell/EyeProtection.h"
+#include "shell/KWOCompanionWatchdog.h"
 #include <KWOIPC.h>
-#include <KWOShutdownState.h>
+#include "shell/KWOShutdownState.h"
 
 #include <ChildProcess.h>
 #include <QtTestHelpers.h>

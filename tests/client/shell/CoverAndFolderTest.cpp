@@ -1,8 +1,8 @@
 // The loading cover and the learning-files folder dialog.
-#include <AppSettings.h>
-#include <CoverWidget.h>
-#include <FileSaveWidget.h>
-#include <KWOProgramObjects.h>
+#include "shell/AppSettings.h"
+#include "mainwindow/CoverWidget.h"
+#include "mainwindow/FileSaveWidget.h"
+#include "shell/KWOProgramObjects.h"
 
 #include <TempDir.h>
 

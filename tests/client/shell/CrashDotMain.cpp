@@ -3,9 +3,9 @@
 //   kwoshell_crash_dot crash   sets the run's properties and crashes;
 //   kwoshell_crash_dot send    sends what the crashed run stored, then
 //                              waits until the upload has left.
-#include <DotbookHolder.h>
-#include <KWOCrashDot.h>
-#include <KWOProgramObjects.h>
+#include "shell/DotbookHolder.h"
+#include "shell/KWOCrashDot.h"
+#include "shell/KWOProgramObjects.h"
 
 #include <KWOCrashHandler.h>
 #include <dotbook/Dotbook.h>

@@ -1,6 +1,6 @@
 // A crashed run leaves its dump and crash dot; the next start sends the dot
 // to the collector (the local school server) and removes it.
-#include <KWOCrashDot.h>
+#include "shell/KWOCrashDot.h"
 
 #include <ChildProcess.h>
 #include <QtTestHelpers.h>

@@ -11,25 +11,25 @@
 // the same way. The classroom must show the room layout that run.sh was
 // asked for (KWO_RUN_LAYOUT). Exit code 0
 // when every picture was saved (and the home window came back).
-#include <CourseCardItem.h>
-#include <KWOOpenGLWidget.h>
-#include <KWOStudentEntry.h>
-#include <LessonWidget.h>
-#include <NormalAnswerWidget.h>
+#include "home/CourseCardItem.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "mainwindow/KWOStudentEntry.h"
+#include "course/LessonWidget.h"
+#include "interactions/NormalAnswerWidget.h"
 #include <PlayBack.h>
-#include <PlayerWrapper.h>
-#include <ReplayRoom.h>
+#include "shell/PlayerWrapper.h"
+#include "replayroom/ReplayRoom.h"
 #include <ScreenShot.h>
-#include <VideoUser.h>
-#include <LivingRoom.h>
-#include <MainWindow.h>
+#include "lesson/VideoUser.h"
+#include "livingroom/LivingRoom.h"
+#include "mainwindow/MainWindow.h"
 
 #include <AColorRadiusButton.h>
-#include <AMaskPopWidget.h>
+#include "widgets/AMaskPopWidget.h"
 
-#include <AListWidget.h>
-#include <StudentListItem.h>
-#include <StudentSelectListWidget.h>
+#include "widgets/AListWidget.h"
+#include "course/StudentListItem.h"
+#include "course/StudentSelectListWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The wait for the windows just shown ends once they are on screen.
-#include <KWOFirstPaint.h>
+#include "shell/KWOFirstPaint.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,7 +1,7 @@
 // The module side of the IPC records: which record types become which
 // events for the target.
-#include <CIPC_Client.h>
-#include <MyEvent.h>
+#include "shell/CIPC_Client.h"
+#include "shell/MyEvent.h"
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

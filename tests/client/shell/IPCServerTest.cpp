@@ -1,10 +1,10 @@
 // The local IPC hub, driven by real local sockets that speak the record
 // format on the wire (three big-endian 32-bit integers, two data-stream
 // strings), as the companion programs do.
-#include <CIPCRecord.h>
-#include <CIPCServer.h>
+#include "shell/CIPCRecord.h"
+#include "shell/CIPCServer.h"
 #include "LogCapture.h"
-#include <MyEvent.h>
+#include "shell/MyEvent.h"
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

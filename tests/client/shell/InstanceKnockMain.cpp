@@ -1,7 +1,7 @@
 // The application object of these tests is the client's own, listening
 // under a name in the test's temporary folder, so that the tests can knock
 // on its instance server as a later start of the client would.
-#include <KWOSingleApplication.h>
+#include "shell/KWOSingleApplication.h"
 #include <TempDir.h>
 
 #include <gtest/gtest.h>

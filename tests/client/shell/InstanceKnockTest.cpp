@@ -1,7 +1,7 @@
 // Knocks on the running client's instance server: a connection that stays
 // silent holds neither the GUI thread nor the next knock, and is dropped
 // after the read wait.
-#include <KWOSingleApplication.h>
+#include "shell/KWOSingleApplication.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

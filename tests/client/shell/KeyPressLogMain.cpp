@@ -3,7 +3,7 @@
 // field, a password field, a field marked sensitive and a field whose keys
 // are only counted (as the login's), and prints the debug lines the
 // application object wrote for them, one per line.
-#include <KWOSingleApplication.h>
+#include "shell/KWOSingleApplication.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // before it, on an X server of the program's own (software OpenGL).
 #include "LateShareContextTest.h"
 
-#include <KWOLateShareContext.h>
+#include "shell/KWOLateShareContext.h"
 #include <XvfbServer.h>
 
 #include <QApplication>

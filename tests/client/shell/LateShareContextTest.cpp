@@ -1,6 +1,6 @@
 #include "LateShareContextTest.h"
 
-#include <KWOLateShareContext.h>
+#include "shell/KWOLateShareContext.h"
 
 #include <QFile>
 #include <QOpenGLContext>

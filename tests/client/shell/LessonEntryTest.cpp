@@ -2,33 +2,33 @@
 // our own SDK behind the bridge and the simulated classroom: a lesson click,
 // the consent prompt, the hand-over to the classroom window with the
 // monitor's online record, the leave and the next lesson.
-#include <MainWindow.h>
+#include "mainwindow/MainWindow.h"
 
 #include "BridgeSessionSupport.h"
-#include "CIPCRecord.h"
-#include "CIPCServer.h"
-#include "CoverWidget.h"
+#include "shell/CIPCRecord.h"
+#include "shell/CIPCServer.h"
+#include "mainwindow/CoverWidget.h"
 #include "HostedHttpOperator.h"
 #include "InfoBoxAnswerer.h"
-#include "KWOProgramObjects.h"
+#include "shell/KWOProgramObjects.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "RoomEntryFixture.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
-#include <AMaskPopWidget.h>
+#include "widgets/AMaskPopWidget.h"
 #include <QLabel>
 #include <AColorRadiusButton.h>
-#include <KWOApplicationConfig.h>
-#include <LessonWidget.h>
-#include <VideoUser.h>
-#include <LivingRoom.h>
-#include <KWOOpenGLWidget.h>
-#include <LivingRoomController.h>
-#include <NormalRoom.h>
-#include <NormalStandRoom.h>
-#include <PromptDialog.h>
+#include "shell/KWOApplicationConfig.h"
+#include "course/LessonWidget.h"
+#include "lesson/VideoUser.h"
+#include "livingroom/LivingRoom.h"
+#include "lesson/KWOOpenGLWidget.h"
+#include "lesson/LivingRoomController.h"
+#include "rooms/NormalRoom.h"
+#include "rooms/NormalStandRoom.h"
+#include "course/PromptDialog.h"
 
 #include "rtcsim/RtcSimControl.h"
 

@@ -1,6 +1,6 @@
 // Two processes that claim one local name at the same moment: exactly one
 // listens, the other finds it running.
-#include <KWOLocalEndpoint.h>
+#include "shell/KWOLocalEndpoint.h"
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

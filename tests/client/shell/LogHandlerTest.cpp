@@ -1,5 +1,5 @@
 // The client's log file: name per hour, line layout, masking of secrets.
-#include <KWOLogHandler.h>
+#include "shell/KWOLogHandler.h"
 
 #include <TempDir.h>
 

@@ -1,6 +1,6 @@
 // The login window's default user, from the first picture of the login
 // picture folder.
-#include <KWOLoginDefaultUser.h>
+#include "shell/KWOLoginDefaultUser.h"
 
 #include <TempDir.h>
 

@@ -1,7 +1,7 @@
 // Runs the client's start-up order with a program folder below the given
 // output folder and, once the login window is up, saves a picture of it as
 // <output>/login-window.png. Exit code 0 when the picture was saved.
-#include <KWOStudentEntry.h>
+#include "mainwindow/KWOStudentEntry.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include <KWOWebsocketManager.h>
+#include "services/KWOWebsocketManager.h"
 #include <QtTestHelpers.h>
-#include <StudentSelectListWidget.h>
+#include "course/StudentSelectListWidget.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 
@@ -13,8 +13,8 @@
 #include <QAbstractButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <AListWidget.h>
-#include <StudentListItem.h>
+#include "widgets/AListWidget.h"
+#include "course/StudentListItem.h"
 
 using testsupport::qstr;
 using testsupport::waitUntil;

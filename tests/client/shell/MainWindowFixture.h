@@ -2,7 +2,7 @@
 
 #include "HostedHttpOperator.h"
 
-#include <MainWindow.h>
+#include "mainwindow/MainWindow.h"
 #include <SchoolSim.h>
 #include <TempDir.h>
 

@@ -3,17 +3,17 @@
 // notification socket's login and the monitor's online record.
 #include "MainWindowFixture.h"
 
-#include <AllCourseWidget.h>
-#include <DeviceTestWidget.h>
-#include <SettingListWidget.h>
-#include <TitleWidget.h>
-#include <CIPCRecord.h>
-#include <CIPCServer.h>
-#include <KWOProgramObjects.h>
-#include <KWOShutdownState.h>
-#include <KWOStudentEntry.h>
-#include <KWOWebsocketManager.h>
-#include <MyEvent.h>
+#include "home/AllCourseWidget.h"
+#include "devicetest/DeviceTestWidget.h"
+#include "home/SettingListWidget.h"
+#include "home/TitleWidget.h"
+#include "shell/CIPCRecord.h"
+#include "shell/CIPCServer.h"
+#include "shell/KWOProgramObjects.h"
+#include "shell/KWOShutdownState.h"
+#include "mainwindow/KWOStudentEntry.h"
+#include "services/KWOWebsocketManager.h"
+#include "shell/MyEvent.h"
 #include <QtTestHelpers.h>
 #include <LogCapture.h>
 
@@ -35,9 +35,9 @@
 #include <QPointer>
 #include <QtTest/QTest>
 
-#include <AListWidget.h>
-#include <StudentListItem.h>
-#include <StudentSelectListWidget.h>
+#include "widgets/AListWidget.h"
+#include "course/StudentListItem.h"
+#include "course/StudentSelectListWidget.h"
 
 using testsupport::jsonArray;
 using testsupport::jsonObject;

@@ -1,5 +1,5 @@
-#include "AFileUploader.h"
-#include "AImageDownloader.h"
+#include "services/AFileUploader.h"
+#include "services/AImageDownloader.h"
 
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"

@@ -1,5 +1,5 @@
-#include "KWOPreloadManager.h"
-#include "KWOPreloader.h"
+#include "services/KWOPreloadManager.h"
+#include "services/KWOPreloader.h"
 
 #include "HostedHttpOperator.h"
 #include "QtTestHelpers.h"

@@ -1,7 +1,7 @@
 #include "LateShareContextTest.h"
 
-#include <KWOLateShareContext.h>
-#include <KWORasterWindowScope.h>
+#include "shell/KWOLateShareContext.h"
+#include "shell/KWORasterWindowScope.h"
 
 #include <QCoreApplication>
 #include <QWidget>

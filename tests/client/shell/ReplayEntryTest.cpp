@@ -3,10 +3,10 @@
 // machine: a past lesson's replay takes the screen and hands it back, a
 // failed start keeps the home window, a card's kick-off ends the session, and
 // the shutdown while a replay opens or plays ends cleanly.
-#include <MainWindow.h>
+#include "mainwindow/MainWindow.h"
 
 #include "BridgeSessionSupport.h"
-#include "CoverWidget.h"
+#include "mainwindow/CoverWidget.h"
 #include "InfoBoxAnswerer.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
@@ -16,12 +16,12 @@
 #include "TempDir.h"
 
 #include <AColorRadiusButton.h>
-#include <AMaskPopWidget.h>
-#include <LessonWidget.h>
+#include "widgets/AMaskPopWidget.h"
+#include "course/LessonWidget.h"
 #include <PlayBack.h>
-#include <PlayerWrapper.h>
-#include <ReplayRoom.h>
-#include <ReplayRoomController.h>
+#include "shell/PlayerWrapper.h"
+#include "replayroom/ReplayRoom.h"
+#include "replay/ReplayRoomController.h"
 
 #include <QApplication>
 #include <QDir>

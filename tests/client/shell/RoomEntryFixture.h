@@ -9,8 +9,8 @@
 #include "MainWindowFixture.h"
 #include "TempDir.h"
 
-#include <KWOApplicationConfig.h>
-#include <MainWindow.h>
+#include "shell/KWOApplicationConfig.h"
+#include "mainwindow/MainWindow.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
 // The program-wide objects the entry finds, the settings file and the
 // event-tracking holder.
-#include <AppSettings.h>
-#include <CIPCServer.h>
-#include <CIPC_Client.h>
-#include <DotbookHolder.h>
-#include <KWOLearningFiles.h>
-#include <KWOProgramObjects.h>
+#include "shell/AppSettings.h"
+#include "shell/CIPCServer.h"
+#include "shell/CIPC_Client.h"
+#include "shell/DotbookHolder.h"
+#include "shell/KWOLearningFiles.h"
+#include "shell/KWOProgramObjects.h"
 
-#include <PlayerWrapper.h>
+#include "shell/PlayerWrapper.h"
 #include <TempDir.h>
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "KWOResumeWatcher.h"
-#include "KWOTokenOperater.h"
+#include "services/KWOResumeWatcher.h"
+#include "services/KWOTokenOperater.h"
 
 #include "LogCapture.h"
 #include "QtTestHelpers.h"

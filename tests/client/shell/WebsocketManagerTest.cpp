@@ -1,4 +1,4 @@
-#include "KWOWebsocketManager.h"
+#include "services/KWOWebsocketManager.h"
 
 #include "HostedHttpOperator.h"
 #include "LogCapture.h"

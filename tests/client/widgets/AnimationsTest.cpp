@@ -1,7 +1,7 @@
 // Sprite-sheet, animated-PNG and picture-folder animations.
-#include "APngAnimationLabel.h"
-#include "ASequenceFramePicturesAnimation.h"
-#include "SequenceFrames.h"
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/ASequenceFramePicturesAnimation.h"
+#include "widgets/SequenceFrames.h"
 #include "WidgetTestSupport.h"
 
 #include <QDir>

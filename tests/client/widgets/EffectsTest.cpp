@@ -1,8 +1,8 @@
 // Scattered flowers and the colour light.
-#include "AColorLightWidget.h"
-#include "AImageItem.h"
-#include "AScatterFlowers.h"
-#include "AScatterFlowersGraphics.h"
+#include "widgets/AColorLightWidget.h"
+#include "widgets/AImageItem.h"
+#include "widgets/AScatterFlowers.h"
+#include "widgets/AScatterFlowersGraphics.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>

@@ -1,7 +1,7 @@
 // The scrolling item list and the tab widget.
-#include "AListWidget.h"
-#include "ATabLabel.h"
-#include "ATabWidget.h"
+#include "widgets/AListWidget.h"
+#include "widgets/ATabLabel.h"
+#include "widgets/ATabWidget.h"
 
 #include <AFlowLayout.h>
 

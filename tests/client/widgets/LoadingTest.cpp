@@ -1,10 +1,10 @@
 // The loading badge, the loading page and the loading pill.
-#include "ALoadingPage.h"
-#include "ALoadingWidget.h"
-#include "APngAnimationLabel.h"
-#include "Loading.h"
-#include "SequenceFrames.h"
-#include "SequenceFramesMain.h"
+#include "widgets/ALoadingPage.h"
+#include "widgets/ALoadingWidget.h"
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/Loading.h"
+#include "widgets/SequenceFrames.h"
+#include "widgets/SequenceFramesMain.h"
 #include "WidgetTestSupport.h"
 
 #include <AImageButton.h>

@@ -1,7 +1,7 @@
 // The progress ring, the centre bar and the screen sizing function.
-#include "ACenterProgressBar.h"
-#include "ARoundProcessor.h"
-#include "scaledSizeForScreen.h"
+#include "widgets/ACenterProgressBar.h"
+#include "widgets/ARoundProcessor.h"
+#include "widgets/scaledSizeForScreen.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,10 +1,10 @@
 // The tool-tip, the slider, the movable dialog, the definition popup and the
 // frameless windows' shadow frame.
-#include "ADefinitionPopWidget.h"
-#include "AMovableWidget.h"
-#include "ASlider.h"
-#include "AToolTipWithTriangle.h"
-#include "ShadowFrame.h"
+#include "widgets/ADefinitionPopWidget.h"
+#include "widgets/AMovableWidget.h"
+#include "widgets/ASlider.h"
+#include "widgets/AToolTipWithTriangle.h"
+#include "widgets/ShadowFrame.h"
 
 #include <ATriangleWidget.h>
 

@@ -1,6 +1,6 @@
 // The program-wide toast and the confirm popup.
-#include "AMaskPopWidget.h"
-#include "AToastWidget.h"
+#include "widgets/AMaskPopWidget.h"
+#include "widgets/AToastWidget.h"
 
 #include <AColorRadiusButton.h>
 #include <AImageButton.h>

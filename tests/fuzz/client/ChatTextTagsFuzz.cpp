@@ -8,8 +8,8 @@
 // target far below a hundred runs a second, and they add no parsing.)
 #include "FuzzApp.h"
 
-#include <AChatBusiness.h>
-#include <ChatTextTags.h>
+#include "chat/AChatBusiness.h"
+#include "chat/ChatTextTags.h"
 
 #include <QString>
 #include <QStringList>

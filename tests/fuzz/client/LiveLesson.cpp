@@ -3,7 +3,7 @@
 #include "FuzzApp.h"
 #include "SchoolReplyFeed.h"
 
-#include <LivingRoomController.h>
+#include "lesson/LivingRoomController.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "FuzzApp.h"
 #include "SchoolReplyFeed.h"
 
-#include <MainWindow.h>
+#include "mainwindow/MainWindow.h"
 
 #include <QDir>
 

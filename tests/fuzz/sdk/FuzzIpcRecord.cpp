@@ -3,7 +3,7 @@
 // while at least the shortest record is buffered, a record not yet complete
 // waits, a corrupt one ends the connection. Each record read is written
 // again as the hub forwards it, and that must read back as one record.
-#include "CIPCRecord.h"
+#include "shell/CIPCRecord.h"
 
 #include <QBuffer>
 #include <QByteArray>

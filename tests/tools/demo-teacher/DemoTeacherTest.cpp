@@ -2,7 +2,7 @@
 // simulated room served by this test process: what it sends and when, its
 // answers, its seat in the room per platform, a broker that goes away, its
 // end, and the scripts it refuses.
-#include "ClassroomMessage.h"
+#include "lesson/ClassroomMessage.h"
 #include "RoomListener.h"
 #include "ChildProcess.h"
 

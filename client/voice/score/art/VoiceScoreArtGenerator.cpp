@@ -2,7 +2,7 @@
 // texts, no artwork) into the folder given on the command line, in the layout
 // of images/ beside this tool. Run it again after changing a picture:
 //   kwovoicescore_artgen client/voice/score/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 // artwork) into the folder given on the command line, in the layout of
 // images/ beside this tool. Run it again after changing a picture:
 //   kwovoicetalk_artgen client/voice/talk/images
-#include "ArtKit.h"
+#include "artkit/ArtKit.h"
 
 #include <QPainter>
 #include <QtMath>

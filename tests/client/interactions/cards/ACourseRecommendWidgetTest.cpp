@@ -1,9 +1,9 @@
 // The course recommendation card against the local school server: the
 // request, the poster fetched from the server's files, folding, the toasts
 // and the dots.
-#include "ACourseRecommendWidget.h"
+#include "interactions/ACourseRecommendWidget.h"
 
-#include "ACourseRecommendController.h"
+#include "interactions/ACourseRecommendController.h"
 #include "CardsTestSupport.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"

@@ -3,17 +3,17 @@
 // Each page is a card in a 1000 x 700 classroom-coloured window, driven
 // through the local school server's replies, grabbed from the screen and
 // saved as <folder>/<page>.png. Exit code 0 when every picture was written.
-#include "ACourseRecommendWidget.h"
+#include "interactions/ACourseRecommendWidget.h"
 
 #include <AImageButton.h>
-#include "ACourseRecommendController.h"
-#include "AGoldAddWidget.h"
-#include "CheckInteractiveProblemWidget.h"
+#include "interactions/ACourseRecommendController.h"
+#include "interactions/AGoldAddWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
 #include "HostedHttpOperator.h"
-#include "NormalAnswerCheckboxWidget.h"
-#include "NormalAnswerWidget.h"
-#include "SignInWidget.h"
-#include "VoteResultWidget.h"
+#include "interactions/NormalAnswerCheckboxWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "interactions/SignInWidget.h"
+#include "interactions/VoteResultWidget.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 

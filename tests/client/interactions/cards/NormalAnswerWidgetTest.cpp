@@ -1,14 +1,14 @@
 // The answer card against the local school server: choosing and submitting,
 // what is posted, how each reply ends, and what it does with replies and
 // failures that are not its own.
-#include "NormalAnswerWidget.h"
+#include "interactions/NormalAnswerWidget.h"
 
 #include "ABorderLabel.h"
-#include "AGoldAddWidget.h"
-#include "APngAnimationLabel.h"
-#include "AToastWidget.h"
+#include "interactions/AGoldAddWidget.h"
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/AToastWidget.h"
 #include "CardsTestSupport.h"
-#include "NormalAnswerCheckboxWidget.h"
+#include "interactions/NormalAnswerCheckboxWidget.h"
 #include "QtTestHelpers.h"
 
 #include <QApplication>

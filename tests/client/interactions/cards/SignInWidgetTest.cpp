@@ -1,8 +1,8 @@
 // The sign-in card against the local school server: every click posts, and
 // each reply ends the card as it says.
-#include "SignInWidget.h"
+#include "interactions/SignInWidget.h"
 
-#include "AToastWidget.h"
+#include "widgets/AToastWidget.h"
 #include "CardsTestSupport.h"
 #include "QtTestHelpers.h"
 

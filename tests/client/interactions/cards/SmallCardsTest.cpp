@@ -1,7 +1,7 @@
 // The gold pill and the pushed-question notice.
-#include "AGoldAddWidget.h"
+#include "interactions/AGoldAddWidget.h"
 #include "CardsTestSupport.h"
-#include "CheckInteractiveProblemWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
 
 #include <ALabel.h>
 

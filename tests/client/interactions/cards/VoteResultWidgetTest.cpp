@@ -1,10 +1,10 @@
 // The vote statistics card against the local school server: labels and bars
 // by the answers, the share of each option, when it shows and when it closes.
-#include "VoteResultWidget.h"
+#include "interactions/VoteResultWidget.h"
 
 #include "CardsTestSupport.h"
-#include "DrawHistogram.h"
-#include "HistogramWidget.h"
+#include "interactions/DrawHistogram.h"
+#include "interactions/HistogramWidget.h"
 #include "QtTestHelpers.h"
 
 #include <QHBoxLayout>

@@ -4,15 +4,15 @@
 // and the voice-talk record button's ring. The microphone is unplugged, so
 // every new recording the popup asks for fails at once with the
 // controller's "no microphone" text.
-#include "AScoreEncourageWidget.h"
-#include "AVoiceInputWidget.h"
-#include "AVoiceScoreDataController.h"
-#include "AVoiceScoreWidget.h"
+#include "voice/score/AScoreEncourageWidget.h"
+#include "voice/score/AVoiceInputWidget.h"
+#include "voice/score/AVoiceScoreDataController.h"
+#include "voice/score/AVoiceScoreWidget.h"
 
-#include <AGoldAddWidget.h>
+#include "interactions/AGoldAddWidget.h"
 #include <ALabel.h>
-#include <APngAnimationLabel.h>
-#include <ARoundProcessor.h>
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/ARoundProcessor.h"
 
 #include "QtTestHelpers.h"
 #include "rtcsim/RtcSimControl.h"

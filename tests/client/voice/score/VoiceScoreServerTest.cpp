@@ -4,9 +4,9 @@
 // parameters, and one whole exercise (topic, recording, upload, answer with
 // the record URL and the score, the WAV file gone, the popup's score and
 // gold), a foreign answer reply, and the popup deleted while it records.
-#include "AVoiceScoreDataController.h"
-#include "AVoiceScoreWidget.h"
-#include "VoiceRecorderSettings.h"
+#include "voice/score/AVoiceScoreDataController.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "recording/VoiceRecorderSettings.h"
 
 #include "OwnProgramFolder.h"
 #include "PcmSignal.h"
@@ -15,7 +15,7 @@
 #include "TempDir.h"
 #include "rtcsim/RtcSimControl.h"
 
-#include <KWOSchoolApiHeader.h>
+#include "services/KWOSchoolApiHeader.h"
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 

@@ -2,9 +2,9 @@
 // room: the recording page, then the result page with its score and
 // comment. Writes voiceScoreRecording.png and voiceScoreResult.png into the
 // folder given as the one argument; exit code 0 when both were written.
-#include "AScoreEncourageWidget.h"
-#include "AVoiceScoreDataController.h"
-#include "AVoiceScoreWidget.h"
+#include "voice/score/AScoreEncourageWidget.h"
+#include "voice/score/AVoiceScoreDataController.h"
+#include "voice/score/AVoiceScoreWidget.h"
 
 #include <ALabel.h>
 

@@ -2,10 +2,10 @@
 // current line and its highlight, the student's turns, scores, photos and
 // the wheel before and after review.
 
-#include <ATalkContentWidget.h>
-#include <ATalkHeadImageWidget.h>
-#include <ATalkItemWidget.h>
-#include <ATalkListWidget.h>
+#include "voice/talk/ATalkContentWidget.h"
+#include "voice/talk/ATalkHeadImageWidget.h"
+#include "voice/talk/ATalkItemWidget.h"
+#include "voice/talk/ATalkListWidget.h"
 
 #include <AHighDefinitionIcon.h>
 

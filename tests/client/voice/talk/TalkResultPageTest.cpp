@@ -1,10 +1,10 @@
 // The result page: which page an average gives, the order of the reveal,
 // the toast for a reward already taken, and the self-close.
 
-#include <AVoiceTalkResultPage.h>
+#include "voice/talk/AVoiceTalkResultPage.h"
 
-#include <AGoldAddWidget.h>
-#include <APngAnimationLabel.h>
+#include "interactions/AGoldAddWidget.h"
+#include "widgets/APngAnimationLabel.h"
 #include <AStrokeFont.h>
 
 #include "QtTestHelpers.h"

@@ -1,18 +1,18 @@
 // The voice talk popup: its pages in order, the student's countdown, the
 // close with and without a finished talk, and the reading page's scaling.
 
-#include <ATalkHeadImageWidget.h>
-#include <ATalkItemWidget.h>
-#include <ATalkListWidget.h>
-#include <AVoiceInputWidget.h>
-#include <AVoiceTalkController.h>
-#include <AVoiceTalkPage.h>
-#include <AVoiceTalkResultPage.h>
-#include <AVoiceTalkWidget.h>
+#include "voice/talk/ATalkHeadImageWidget.h"
+#include "voice/talk/ATalkItemWidget.h"
+#include "voice/talk/ATalkListWidget.h"
+#include "voice/score/AVoiceInputWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkPage.h"
+#include "voice/talk/AVoiceTalkResultPage.h"
+#include "voice/talk/AVoiceTalkWidget.h"
 
-#include <ACenterProgressBar.h>
+#include "widgets/ACenterProgressBar.h"
 #include <AImageButton.h>
-#include <ALoadingPage.h>
+#include "widgets/ALoadingPage.h"
 
 #include "QtTestHelpers.h"
 

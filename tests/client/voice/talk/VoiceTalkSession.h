@@ -9,7 +9,7 @@
 #include "BridgeSessionSupport.h"
 #include "LogCapture.h"
 
-#include <AVoiceTalkController.h>
+#include "voice/talk/AVoiceTalkController.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

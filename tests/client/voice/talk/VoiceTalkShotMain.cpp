@@ -4,11 +4,11 @@
 // JSON object in <output folder>/geometry.json.
 //   kwovoicetalk_shot <output folder>
 // Exit code 0 when every picture was written.
-#include <ATalkListWidget.h>
-#include <AVoiceInputWidget.h>
-#include <AVoiceTalkPage.h>
-#include <AVoiceTalkResultPage.h>
-#include <AVoiceTalkWidget.h>
+#include "voice/talk/ATalkListWidget.h"
+#include "voice/score/AVoiceInputWidget.h"
+#include "voice/talk/AVoiceTalkPage.h"
+#include "voice/talk/AVoiceTalkResultPage.h"
+#include "voice/talk/AVoiceTalkWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

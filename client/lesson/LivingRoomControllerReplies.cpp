@@ -1,0 +1,474 @@
+// The controller's school API replies: matching by path, and the replies on
+// the road into a lesson (lesson parameters and live status).
+#include "lesson/ClassroomValues.h"
+#include "lesson/LivingRoomController.h"
+#include "lesson/VideoUser.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+#include <iterator>
+
+using namespace classroom;
+
+namespace {
+
+enum class Match { Equal, Contains };
+enum class Success { None, CodeData, Flag, Code };
+
+struct ReplyRow
+{
+    const char *path; // below "tav/learning/studentWin/"
+    Match match;
+    Success success;
+};
+
+// In matching order: the first row that matches handles the reply.
+const ReplyRow kRows[] = {
+    {"user/live/init", Match::Equal, Success::CodeData},
+    {"user/live/lecture", Match::Equal, Success::Flag},
+    {"user/live/v2/status", Match::Contains, Success::Flag},
+    {"user/live/group/getGroupStudent", Match::Equal, Success::Flag},
+    {"user/live/praise/getPraiseList", Match::Equal, Success::None},
+    {"user/live/getLastPushLogStatus", Match::Equal, Success::Flag},
+    {"user/live/group/groupInit", Match::Equal, Success::None},
+    {"user/live/group/likesCount", Match::Equal, Success::None},
+    {"user/live/group/getSpeakResult", Match::Equal, Success::None},
+    {"user/live/group/switchLive", Match::Equal, Success::None},
+    {"user/live/group/getFinalPkResult", Match::Equal, Success::None},
+    {"user/live/group/getPkResult", Match::Equal, Success::None},
+    {"user/live/linkmic/raiseHand", Match::Equal, Success::Code},
+    {"user/live/linkmic/lecturerRaiseHand", Match::Equal, Success::Code},
+    {"user/live/linkmic/cancelRaiseHand", Match::Equal, Success::Code},
+    {"user/live/linkmic/lecturerCancelRaiseHand", Match::Equal, Success::Code},
+    {"user/live/praise/getPraiseStar", Match::Equal, Success::None},
+    {"user/live/praise/praiseStatus", Match::Equal, Success::None},
+    {"user/status/collect/status", Match::Contains, Success::None},
+    {"combo/getComboData", Match::Contains, Success::Flag},
+    {"ranking/count", Match::Contains, Success::Flag},
+    {"live/homework/getDiamonds", Match::Contains, Success::Code},
+    {"user/course/evaluation/pop", Match::Contains, Success::Flag},
+    {"user/course/evaluationTag/query", Match::Contains, Success::Flag},
+    {"user/course/evaluation/save", Match::Contains, Success::Flag},
+    {"user/live/interact/topic/result", Match::Contains, Success::Flag},
+    {"user/live/special/studentList", Match::Contains, Success::Flag},
+    {"user/live/special/approvalAudio", Match::Contains, Success::Flag},
+};
+
+// One name per row of kRows, in the same order.
+enum Row {
+    NormalParams,
+    RecordParams,
+    LiveStatus,
+    GroupStudent,
+    PraiseList,
+    LastPushLog,
+    GroupInit,
+    LikesCount,
+    SpeakResult,
+    SwitchLive,
+    FinalPkResult,
+    PkResult,
+    RaiseHand,
+    LecturerRaiseHand,
+    CancelRaiseHand,
+    LecturerCancelRaiseHand,
+    PraiseStar,
+    PraiseStatus,
+    CollectStatus,
+    ComboData,
+    RankingCount,
+    Diamonds,
+    EvaluationPop,
+    EvaluationTag,
+    EvaluationSave,
+    VoiceTalkResult,
+    SpecialStudentList,
+    ApprovalAudio,
+    RowCount
+};
+static_assert(RowCount == int(std::size(kRows)), "one name per reply row");
+
+// Failed requests that the student is told about: the path they contain and
+// the toast on a request error and on a time-out. The microphone approval
+// also reports its exception first.
+struct FailureRow
+{
+    const char *path; // below "tav/learning/studentWin/"
+    const char *onError;
+    const char *onTimeOut;
+    bool approvalAudio;
+};
+
+const FailureRow kFailureRows[] = {
+    {"user/live/getLastPushLogStatus", "获取失败，请重试", "获取失败，请重试", false},
+    {"user/course/evaluation/pop", "系统开小差", "网络异常，请检查网络", false},
+    {"user/course/evaluationTag/query", "系统开小差", "网络异常，请检查网络", false},
+    {"user/course/evaluation/save", "系统开小差，请重复提交", "网络异常，请重新提交", false},
+    {"user/live/special/approvalAudio", "请求错误，请检查网络或重试", "请求错误，请检查网络或重试", true},
+};
+
+const FailureRow *failureRow(const QString &url)
+{
+    const QString base = QStringLiteral("tav/learning/studentWin/");
+    for (const FailureRow &row : kFailureRows)
+        if (url.contains(base + QLatin1String(row.path))) return &row;
+    return nullptr;
+}
+
+int matchRow(const QString &api)
+{
+    const QString base = QStringLiteral("tav/learning/studentWin/");
+    for (int i = 0; i < int(std::size(kRows)); ++i) {
+        const QString path = base + QLatin1String(kRows[i].path);
+        if (kRows[i].match == Match::Equal ? api == QLatin1Char('/') + path : api.contains(path)) return i;
+    }
+    return -1;
+}
+
+bool succeeded(const QJsonObject &reply, Success test)
+{
+    switch (test) {
+    case Success::CodeData:
+        return reply.contains("code") && reply.contains("data") && asText(reply.value("code")) == "SUCCESS";
+    case Success::Flag:
+        return reply.value("success").toBool();
+    case Success::Code:
+        return asText(reply.value("code")) == "SUCCESS";
+    case Success::None:
+        break;
+    }
+    return true;
+}
+
+bool isKickOffCode(const QString &code)
+{
+    return code == QLatin1String("1003") || code == QLatin1String("1006");
+}
+
+} // namespace
+
+void LivingRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    const int row = matchRow(api);
+    if (row < 0) return;
+    qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api << "return" << masked(jsonObj)
+                       << "success ===" << succeeded(jsonObj, kRows[row].success);
+    switch (row) {
+    case NormalParams:
+        onNormalLivingParams(jsonObj);
+        break;
+    case RecordParams:
+        onRecordLivingParams(jsonObj);
+        break;
+    case LiveStatus:
+        onLivingStatus(jsonObj);
+        break;
+    default:
+        onInClassReply(row, jsonObj, succeeded(jsonObj, kRows[row].success));
+        break;
+    }
+}
+
+void LivingRoomController::onInClassReply(int row, const QJsonObject &reply, bool ok)
+{
+    const QJsonValue data = reply.value("data");
+    switch (row) {
+    case GroupStudent:
+        onGroupStudent(reply);
+        break;
+    case PraiseList:
+        emit signalReceivePraiseList(reply);
+        break;
+    case LastPushLog:
+        onLastPushLog(reply);
+        break;
+    case GroupInit:
+        emit signalReceiveGroupInitInfo(reply);
+        break;
+    case LikesCount:
+        emit signalReceiveLikeCount(reply);
+        break;
+    case SpeakResult:
+        emit signalReceiveSpeakResult(reply);
+        break;
+    case FinalPkResult:
+        emit signalFinalPkResult(reply);
+        break;
+    case PkResult:
+        emit signalPkResult(reply);
+        break;
+    case RaiseHand:
+    case LecturerRaiseHand:
+        emit signalStudentHandsUp(ok ? 1 : -1);
+        break;
+    case CancelRaiseHand:
+    case LecturerCancelRaiseHand:
+        emit signalStudentHandsUp(ok ? 2 : -1);
+        break;
+    case PraiseStar:
+        emit sigThumbUpTotalCountInfo(reply);
+        break;
+    case PraiseStatus:
+        emit sigPraiseStatusInfo(reply);
+        break;
+    case ComboData:
+        if (ok) onComboData(data.toObject());
+        break;
+    case RankingCount:
+        if (ok) emit signalRankingCount(data.toVariant().toInt());
+        break;
+    case Diamonds:
+        // The server's total replaces the count; the window is not told.
+        if (ok) setProp("lessonGoldNum", data.toVariant().toInt());
+        break;
+    case EvaluationPop:
+        if (!ok)
+            emit signalShowToast(QStringLiteral("系统开小差"));
+        else if (data.isObject() && data.toObject().value("pop").toBool())
+            getEvaluationLabel();
+        break;
+    case EvaluationTag:
+        if (ok)
+            emit signalShowEvaluationWidget(data.toObject());
+        else
+            emit signalShowToast(QStringLiteral("系统开小差"));
+        break;
+    case EvaluationSave:
+        if (ok)
+            emit signalEvaluationFinished();
+        else
+            emit signalShowToast(QStringLiteral("系统开小差，请重复提交"));
+        break;
+    case VoiceTalkResult:
+        if (ok)
+            emit signalVoiceTalkResult(data.toObject());
+        else
+            emit signalShowToast(asText(reply.value("msg")));
+        break;
+    case SpecialStudentList:
+        if (ok)
+            initSpecialGroupResult(data.toArray());
+        else
+            emit signalShowToast(asText(reply.value("msg")));
+        break;
+    case ApprovalAudio:
+        onApprovalAudio(reply, ok);
+        break;
+    default:
+        // Switching rooms and status reports are only logged.
+        break;
+    }
+}
+
+void LivingRoomController::onGroupStudent(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        const QString errorCode = asText(reply.value("errorCode"));
+        if (isKickOffCode(errorCode)) emit signalUserKickOff(errorCode);
+        return;
+    }
+    const QJsonObject data = reply.value("data").toObject();
+    m_livingParams.insert("liveGroupStudentDto", data);
+    setProp("pkGroupCode", data.value("groupPk").toObject().value("groupCode").toString());
+    QPointer<LivingRoomController> self(this);
+    initGroupResult(data);
+    if (!self) return;
+    emit signalRecGroupResult(data);
+    if (!self) return;
+    m_groupInfoReceived = true;
+}
+
+void LivingRoomController::onLastPushLog(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        if (asText(reply.value("failCode")) == QLatin1String("650036"))
+            emit signalShowToast(QStringLiteral("当前题型不支持重新获取"));
+        return;
+    }
+    const QJsonObject data = reply.value("data").toObject();
+    const bool pushed = data.value("exerciseStatus").toVariant().toBool();
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"qvzStudentId", prop("qvzStudentId")},
+                          {"status", pushed ? 1 : 2}};
+    QPointer<LivingRoomController> self(this);
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_143"),
+                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
+    if (!self) return;
+    if (!pushed) {
+        emit signalShowToast(QStringLiteral("当前老师未推题"));
+        return;
+    }
+    if (data.value("isAnswer").toVariant().toBool()) {
+        emit signalShowToast(QStringLiteral("当前题目已提交"));
+        return;
+    }
+    const QString logId = asText(data.value("teachingExerciseLogId"));
+    if (prop("InteractiveLogId") == logId && qApp->property("InteractiveEnd").toBool()) {
+        emit signalShowToast(QStringLiteral("当前老师未推题"));
+        return;
+    }
+    const int interactType = data.value("interactType").toVariant().toInt();
+    if (interactType == 1) {
+        emit signalVoteStart(QJsonObject{{"questionId", asText(data.value("exerciseId"))},
+                                         {"interactLogId", logId},
+                                         {"interactType", interactType},
+                                         {"templateCode", asText(data.value("templateCode"))}});
+    } else if (interactType == 2) {
+        const auto number = [&data](const char *key) { return data.value(QLatin1String(key)).toVariant().toInt(); };
+        emit signalEserciseSend(QJsonObject{{"exciseId", number("exerciseId")},
+                                            {"exciseLogId", logId},
+                                            {"interactType", interactType},
+                                            {"source", number("source")},
+                                            {"layoutId", number("layoutId")},
+                                            {"topicType", number("topicType")},
+                                            {"showPKProgress", number("showPKProgress")}},
+                                true, false);
+    }
+}
+
+void LivingRoomController::onComboData(const QJsonObject &data)
+{
+    const QString studentId = asText(data.value("qvzStudentId"));
+    const int count = data.value("comboCount").toVariant().toInt();
+    if (studentId == prop("qvzStudentId")) setProp("localCombo", count);
+    if (VideoUser *user = getVideoUser(QStringLiteral("tav_s_") + studentId)) user->setCombo(count);
+}
+
+void LivingRoomController::onApprovalAudio(const QJsonObject &reply, bool ok)
+{
+    if (!ok) {
+        QPointer<LivingRoomController> self(this);
+        emit signalApprovalAudioException();
+        if (self) emit signalShowToast(asText(reply.value("msg")));
+        return;
+    }
+    VideoUser *user = m_users.value(localId(), nullptr);
+    // Announces the member's current microphone state again.
+    if (user && user->isSpecialCourseStudent()) user->setEnableAudio(user->isEnableAudio(), false);
+}
+
+void LivingRoomController::reportFailedRequest(const QString &url, bool timedOut)
+{
+    const FailureRow *row = failureRow(url);
+    if (!row) return;
+    QPointer<LivingRoomController> self(this);
+    if (row->approvalAudio) emit signalApprovalAudioException();
+    if (self) emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));
+}
+
+void LivingRoomController::slotHttpTimeOut(QString api)
+{
+    qDebug().noquote() << "LivingRoomController::slotHttpTimeOut" << "api ===" << api;
+    reportFailedRequest(api, true);
+}
+
+void LivingRoomController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    qDebug().noquote() << "LivingRoomController::slotHttpRequestError" << "urlPath ===" << urlPath << "errCode ==="
+                       << errCode;
+    reportFailedRequest(requestUrl, false);
+}
+
+bool LivingRoomController::failLesson(const QString &errorCode)
+{
+    QPointer<LivingRoomController> self(this);
+    emit signalLivingInitResult(false);
+    if (!self) return false;
+    initSDK(false);
+    if (isKickOffCode(errorCode)) {
+        emit signalUserKickOff(errorCode);
+        return !self.isNull();
+    }
+    return showInfoBox(QStringLiteral("初始化失败"), QStringLiteral("获取直播参数失败"));
+}
+
+void LivingRoomController::onNormalLivingParams(const QJsonObject &reply)
+{
+    if (!succeeded(reply, Success::CodeData)) {
+        const QString errorCode = asText(reply.value("errorCode"));
+        qWarning() << "Living slotReceiveLivingParam return error, code is" << asText(reply.value("code"));
+        failLesson(errorCode);
+        return;
+    }
+    const QJsonValue dataValue = reply.value("data");
+    if (!dataValue.isObject()) {
+        failLesson(QString());
+        return;
+    }
+    const bool complete = takeNormalLessonParams(m_livingParams, dataValue.toObject());
+    if (complete)
+        getLivingStatusV2();
+    else
+        failLesson(QString());
+}
+
+void LivingRoomController::onRecordLivingParams(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        const QString errorCode = asText(reply.value("errorCode"));
+        qWarning() << "Living slotReceiveRecordLivingParam return error, code is" << asText(reply.value("code"));
+        if (isKickOffCode(errorCode))
+            emit signalUserKickOff(errorCode);
+        else
+            failLesson(QString());
+        return;
+    }
+    takeRecordLessonParams(m_livingParams, reply.value("data").toObject());
+    getLivingStatusV2();
+}
+
+void LivingRoomController::onLivingStatus(const QJsonObject &reply)
+{
+    if (!reply.value("success").toBool()) {
+        const QString errorCode = asText(reply.value("errorCode"));
+        qWarning() << "Living slotReceiveLivingStatus return error, code is" << asText(reply.value("code"));
+        failLesson(errorCode);
+        return;
+    }
+    const QJsonObject data = reply.value("data").toObject();
+    m_livingParams.insert("livingStatus", data);
+    setProp("lessonGoldNum", data.value("studentInfoDto").toObject().value("lessonGoldNum").toVariant().toInt());
+    setProp("localCombo", data.value("studentLecturerRoomStatus")
+                              .toObject()
+                              .value("interactStatus")
+                              .toObject()
+                              .value("comboCount")
+                              .toVariant()
+                              .toInt());
+    const int switchStream = data.value("switchStream").toVariant().toInt();
+    setProp("roomType", switchStream);
+    takeLinkmicMember(data, switchStream);
+    qDebug().noquote() << "Living: live status:" << masked(m_livingParams.value("livingStatus").toObject());
+    const int liveMode = m_livingParams.value("courseLessonDto").toObject().value("liveMode").toVariant().toInt();
+    setProp("liveMode", liveMode);
+    emit signalBeforeSDKLogin(liveMode == 306 || qApp->property("isSpecialCourse").toBool());
+}
+
+void LivingRoomController::takeLinkmicMember(const QJsonObject &data, int switchStream)
+{
+    const bool assistant = switchStream == 2;
+    const QJsonObject linkmic =
+        assistant ? data.value("studentAssistantRoomStatus").toObject().value("assistantLinkmic").toObject()
+                  : data.value("studentLecturerRoomStatus").toObject().value("lecturerLinkmic").toObject();
+    // Log ids name server objects and are read as 64-bit.
+    const qint64 logId =
+        linkmic.value(assistant ? "assistantLinkmicLogId" : "lecturerLinkmicLogId").toVariant().toLongLong();
+    if (logId == 0) return;
+    const QString studentId =
+        asText(linkmic.value(assistant ? "linkmicStudentId" : "lecturerLinkmicStudentId"));
+    const QString memberId = QStringLiteral("tav_s_") + studentId;
+    if (getVideoUser(memberId)) return;
+    const bool local = studentId == prop("qvzStudentId");
+    const QString name = asText(linkmic.value(assistant ? "linkmicStudentName" : "lecturerLinkmicStudentName"));
+    QJsonObject member{{"id", memberId},
+                       {"type", "student"},
+                       {"isLocal", local},
+                       {"isOnline", true},
+                       {"info", QJsonObject{{"studentName", name}, {"qvzStudentId", studentId}}},
+                       {"lectureLinkmic", true}};
+    if (local) member.insert("combo", propInt("localCombo"));
+    m_linkmicUser = creatVideoUser(member);
+}

@@ -1,0 +1,497 @@
+#include "livingroom/LivingRoom.h"
+
+#include "widgets/AMaskPopWidget.h"
+#include "widgets/ASequenceFramePicturesAnimation.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "rooms/CartoonRoom.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "lesson/LivingRoomController.h"
+#include "classroom/LivingRoomTitle.h"
+#include "group/MicrophoneWidget.h"
+#include "rooms/NormalRoom.h"
+#include "group/SettlementWidget.h"
+
+#include "interactions/ACourseRecommendWidget.h"
+#include "group/APkEndWidget.h"
+#include "interactions/APraiseWidget.h"
+#include "interactions/ARedPacketWidget.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/EvaluationWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "interactions/SignInWidget.h"
+#include "lesson/VideoUser.h"
+#include "interactions/VoteResultWidget.h"
+
+#include <AColorRadiusButton.h>
+#include <AImageButton.h>
+#include <LogMask.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QDebug>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
+    : QWidget(parent)
+    , m_cefManager(cefManager)
+{
+    setWindowFlags(Qt::FramelessWindowHint);
+    resize(BaseWidth, BaseHeight);
+    setObjectName(QStringLiteral("LivingRoom"));
+    setStyleSheet(QStringLiteral("QWidget#LivingRoom{ background:#ffffff;}"));
+    setupUi();
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_microphoneWidget = new MicrophoneWidget(m_mainbackWidget);
+    m_microphoneWidget->setState(0);
+    m_microphoneWidget->hide();
+    m_settlementWidget = new SettlementWidget(m_mainbackWidget);
+    m_settlementWidget->hide();
+
+    m_linkMicWidget = new AVideoLinkMicWidget(m_mainbackWidget);
+    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigIsHandUpClicked, this, &LivingRoom::slotStudentLinkmicHandsUp);
+    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+    m_linkMicWidget->hide();
+
+    m_transitionAnimation = new ASequenceFramePicturesAnimation(m_mainbackWidget);
+    m_transitionAnimation->setSequenceFrameAnimation(QStringLiteral("imageDir:/common/CATransition"), 40, 5, QSize());
+    m_transitionAnimation->setPlayDirection(0);
+    m_transitionAnimation->hide();
+    m_transitionAnimation->setProperty("courseId", QString());
+    connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation,
+            &QWidget::close);
+
+    m_switchRoomTimer.setInterval(1400);
+    connect(&m_switchRoomTimer, &QTimer::timeout, this, &LivingRoom::slotSwitchRoom);
+    m_hideToolTimer = new QTimer(this);
+    m_hideToolTimer->setInterval(HideToolMs);
+    m_hideToolTimer->setSingleShot(true);
+    connect(m_hideToolTimer, &QTimer::timeout, this, &LivingRoom::slotHideToolTimerOut);
+    setMouseTracking(true);
+    m_firstFrameTimer = new QTimer(this);
+    m_firstFrameTimer->setInterval(FirstFrameWaitMs);
+    m_firstFrameTimer->setSingleShot(true);
+    connect(m_firstFrameTimer, &QTimer::timeout, this, &LivingRoom::slotOnFirstFrameTimerOut);
+    m_speakInviteTimer.setInterval(60000);
+
+    m_restoreTimer.setSingleShot(true);
+    connect(&m_restoreTimer, &QTimer::timeout, this, &LivingRoom::showLivingRoom);
+    m_leaveTimer.setSingleShot(true);
+    m_leaveTimer.setInterval(LeaveDelayMs);
+    connect(&m_leaveTimer, &QTimer::timeout, this, [this]() {
+        qInfo() << "isExitApp  ==" << m_leaveExitApp;
+        emit sigLeaveRoom(m_leaveExitApp);
+    });
+    setupRoomHandlers();
+    m_micRefreshTimer.setSingleShot(true);
+    m_micRefreshTimer.setInterval(1000);
+    connect(&m_micRefreshTimer, &QTimer::timeout, this, [this]() {
+        if (m_localUser)
+            updateMicrophoneWidget(m_localUser->isEnableAudio());
+    });
+    m_signCountDownTimer.setSingleShot(true);
+    connect(&m_signCountDownTimer, &QTimer::timeout, this, &LivingRoom::slotCountDown);
+}
+
+LivingRoom::~LivingRoom()
+{
+    qInfo() << "LivingRoom::~LivingRoom";
+}
+
+void LivingRoom::setupUi()
+{
+    m_normalRoom = new NormalRoom(this);
+    m_normalRoom->resize(BaseWidth, BaseHeight);
+    m_normalRoom->setMouseTracking(true);
+    connect(m_normalRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_normalRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    m_cartoonRoom = new CartoonRoom(this);
+    m_cartoonRoom->resize(BaseWidth, BaseHeight);
+    m_cartoonRoom->setMouseTracking(true);
+    connect(m_cartoonRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_cartoonRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
+    // A report reply that says the login ended elsewhere ends the session
+    // like every other card's.
+    connect(m_cartoonRoom, &CartoonRoom::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+
+    auto *roomsLayout = new QVBoxLayout;
+    roomsLayout->setContentsMargins(0, 0, 0, 0);
+    roomsLayout->setSpacing(0);
+    roomsLayout->addWidget(m_normalRoom);
+    roomsLayout->addWidget(m_cartoonRoom);
+    m_mainLayout = new QVBoxLayout;
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    m_mainLayout->addLayout(roomsLayout);
+
+    m_mainbackWidget = new QWidget(this);
+    m_mainbackWidget->resize(BaseWidth, BaseHeight);
+    m_mainbackWidget->setAttribute(Qt::WA_TranslucentBackground);
+    m_mainbackWidget->setObjectName(QStringLiteral("m_mainbackWidget"));
+    m_mainbackWidget->setStyleSheet(QStringLiteral(
+        "QWidget#m_mainbackWidget{background:red;;border-top-left-radius:5px;border-top-right-radius:5px;}"));
+    m_mainbackWidget->setMouseTracking(true);
+    m_mainbackWidget->move(m_shadowMargin, m_shadowMargin);
+
+    m_gridLayout = new QGridLayout(m_mainbackWidget);
+    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->addLayout(m_mainLayout, 0, 0);
+
+    m_questionWidget = new InteractQuestionWidget(m_cefManager, m_mainbackWidget);
+    connect(m_questionWidget, &InteractQuestionWidget::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
+    connect(m_questionWidget, &InteractQuestionWidget::sigAddDot_Y, this, &LivingRoom::slotAddDot_Y);
+    connect(m_questionWidget, &InteractQuestionWidget::signalH5LoadFinished, this, &LivingRoom::slotShowEsercise);
+    connect(m_questionWidget, &InteractQuestionWidget::signalReload, this, &LivingRoom::onQuestionPageReload);
+    m_questionWidget->hide();
+
+    m_interactListWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+    m_interactListWidget->hide();
+    m_rankingWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+    m_rankingWidget->hide();
+    m_gameWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+    m_gameWidget->hide();
+    m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+    m_homeworkWidget->hide();
+    connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
+    connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+
+    m_title = new LivingRoomTitle(m_mainbackWidget);
+    m_title->resize(BaseWidth, TitleHeight);
+    m_title->setObjectName(QStringLiteral("livingRoomTitle"));
+    m_title->setMouseTracking(true);
+    m_title->hideTitle();
+    connect(m_title, &LivingRoomTitle::signalBack, this, &LivingRoom::slotBackClicked);
+    connect(m_title, &LivingRoomTitle::signalShowToast, this, &LivingRoom::slotShowToast);
+    connect(m_title, &LivingRoomTitle::signalMaximizeClicked, this, &LivingRoom::slotMaximizeClicked);
+    connect(m_title, &LivingRoomTitle::sigAddDot, this, &LivingRoom::sigAddDot);
+
+    m_goldDurations = {700, 600, 800, 700, 800};
+    m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
+}
+
+void LivingRoom::setController(LivingRoomController *controller)
+{
+    m_controller = controller;
+    if (!controller)
+        return;
+    // Two by signature text, as the controller's own declarations read.
+    connect(controller, SIGNAL(signalRemoteVideoStateChanged(QString, int)), this,
+            SLOT(slotRemoteVideoStateChanged(QString, int)));
+    connect(controller, SIGNAL(signalStudentVideoStateChanged(QString, int)), this,
+            SLOT(slotStudentVideoStateChanged(QString, int)));
+    using C = LivingRoomController;
+    connect(controller, &C::signalFirstRemoteVideoFrame, this, &LivingRoom::slotFirstRemoteVideoFrame);
+    connect(controller, &C::signalOnSignalMsg, this, &LivingRoom::slotOnSignalMsg);
+    connect(controller, &C::signalOnUserJoin, this, &LivingRoom::slotOnUserJoin);
+    connect(controller, &C::sigOnRoomMute, this, &LivingRoom::onRoomMute);
+    connect(controller, &C::signalRecGroupResult, this, &LivingRoom::slotRecGroupResult);
+    connect(controller, &C::signal_update_im, this, &LivingRoom::onUpdateIM);
+    connect(controller, &C::signal_pendra_msg, this, &LivingRoom::onPendraMsg);
+    connect(controller, &C::signal_live_room_status_changed, this, &LivingRoom::slotOnPendraStatusChanged);
+    connect(controller, &C::signalReceiveSpeakResult, this, &LivingRoom::slotReceiveSpeakResult);
+    connect(controller, &C::signalReceiveLikeCount, this, &LivingRoom::slotReceiveLikeCount);
+    connect(controller, &C::signalReceiveGroupInitInfo, this, &LivingRoom::slotReceiveGroupInitInfo);
+    connect(controller, &C::signalReceivePraiseList, this, &LivingRoom::slotReceivePraiseList);
+    connect(controller, &C::sigThumbUpTotalCountInfo, this, &LivingRoom::slotThumbUpTotalCountInfo);
+    connect(controller, &C::sigPraiseStatusInfo, this, &LivingRoom::slotPraiseStatusInfo);
+    connect(controller, &C::signalFinalPkResult, this, &LivingRoom::slotFinalPkResult);
+    connect(controller, &C::signalPkResult, this, &LivingRoom::slotSinglePkResult);
+    connect(controller, &C::signalStudentHandsUp, this, &LivingRoom::slotStudentHandsUp);
+    connect(controller, &C::signalSDKKickOff, this, &LivingRoom::slotSDKKickOff);
+    connect(controller, &C::signalRankingCount, this, &LivingRoom::onRankingCount);
+    connect(m_title, &LivingRoomTitle::signalReacquireInteractiveProblem, controller, &C::reacquireInteractiveProblem);
+    connect(controller, &C::signalShowToast, this, &LivingRoom::slotShowToast);
+    connect(controller, &C::signalVoteStart, this, &LivingRoom::onVoteStart);
+    connect(controller, &C::signalEserciseSend, this, &LivingRoom::slotShowEserciseSend);
+    connect(controller, &C::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(controller, &C::sigAddDot_Y, this, &LivingRoom::slotAddDot_Y);
+    connect(controller, &C::signalShowEvaluationWidget, this, &LivingRoom::slotShowEvaluationWidget);
+    connect(controller, &C::signalVoiceTalkResult, this, &LivingRoom::slotUpdateVoiceTalkResult);
+    connect(m_title, &LivingRoomTitle::sigVideoDefinitionChanged, this, &LivingRoom::onVideoDefinitionChanged);
+}
+
+void LivingRoom::resetUi()
+{
+    if (!m_controller)
+        return;
+    m_livingParams = m_controller->getLivingParams();
+    qInfo().noquote() << "LivingRoom::resetUi" << "m_livingParams ====="
+                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
+    const int roomType = qApp->property("roomType").toInt();
+    const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
+    const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
+    const QJsonObject sign = m_livingParams.value(QStringLiteral("teacherLiveRoomSignDto")).toObject();
+
+    const int liveMode = lesson.value(QStringLiteral("liveMode")).toVariant().toInt();
+    m_groupClass = false;
+    switch (liveMode) {
+    case 303:
+        m_sitLayout = 0;
+        break;
+    case 302:
+        m_sitLayout = 1;
+        break;
+    case 306:
+        m_groupClass = true;
+        m_sitLayout = 0;
+        break;
+    default:
+        qWarning() << "Error Unknow liveMode:" << liveMode;
+        break;
+    }
+
+    const bool recordedFlag = qApp->property("courseTypeFlag").toInt() == 1;
+    m_title->setReacquireButtonVisible(recordedFlag && roomType == 1);
+    m_title->setLessonName(qApp->property("lessonName").toString());
+
+    m_roomSkin = lesson.value(QStringLiteral("liveCartoonMode")).toVariant().toInt() == 1 ? 0 : 1;
+    if (liveMode == 306)
+        m_roomSkin = 0;
+
+    bool live = false;
+    bool muted = false;
+    if (roomType == 1) {
+        const QJsonObject room = status.value(QStringLiteral("studentLecturerRoomStatus")).toObject();
+        live = room.value(QStringLiteral("teacherRoomLiveStatus")).toVariant().toInt() == 1;
+        if (live) {
+            m_controller->getGroupStudent();
+            qApp->setProperty("teacherClassOn", true);
+        }
+        muted = room.value(QStringLiteral("teacherRoomMuteStatus")).toBool();
+    } else {
+        const QJsonObject room = status.value(QStringLiteral("studentAssistantRoomStatus")).toObject();
+        live = room.value(QStringLiteral("assistantRoomLiveStatus")).toVariant().toInt() == 1;
+        muted = room.value(QStringLiteral("assistantRoomMuteStatus")).toBool();
+        if (m_controller->isNormalLiving())
+            m_sitLayout = 1;
+        m_groupClass = false;
+    }
+
+    const int courseType = lesson.value(QStringLiteral("courseType")).toVariant().toInt();
+    m_roomJson = QJsonObject{{"roomType", m_sitLayout},
+                             {"bLivingStart", live},
+                             {"muteStatus", muted},
+                             {"welcomeTip", lesson.value(QStringLiteral("welcomeTip")).toString()},
+                             {"userFlag", sign.value(QStringLiteral("userFlag")).toString()},
+                             {"userName", sign.value(QStringLiteral("userName")).toString()},
+                             {"isGroupRoom", m_groupClass},
+                             {"courseType", courseType}};
+    if (courseType == 8)
+        m_controller->getSpecialCourseStudentList();
+
+    QFile style(QStringLiteral("qssDir:/roomTitle/livingRoomTitle.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        m_title->setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    roomInit(m_roomJson);
+    if (!m_controller->isNormalLiving())
+        roomSetPlayers(m_controller->getCWPlayerWidget(), m_controller->getCamPlayerWidget());
+    roomHideOtherView();
+
+    const bool definitionVisible = m_sitLayout == 0 && recordedFlag;
+    m_title->setDefinitionButtonVisible(definitionVisible);
+    m_title->resetDefinition(m_groupClass);
+    if (m_groupClass)
+        m_controller->muteAllStudentVideo(false);
+    if (definitionVisible)
+        m_controller->slotVideoDefinitionChanged(Definition_High, m_groupClass);
+}
+
+QRect LivingRoom::enterGeometry(const QRect &screen)
+{
+    if (screen.width() >= EnterWidth)
+        return QRect(screen.x() + (screen.width() - EnterWidth) / 2, screen.y() + (screen.height() - EnterHeight) / 2,
+                     EnterWidth, EnterHeight);
+    return QRect(screen.x() - 1, screen.y() - 1, screen.width() + 2, screen.height() + 2);
+}
+
+void LivingRoom::enterLivingRoom()
+{
+    qInfo() << "LivingRoom::enterLivingRoom";
+    m_leaveStarted = false;
+    // Nothing of an earlier lesson shows in this one (a kick-off leaves
+    // without closing the cards).
+    closePopupCards(true);
+    m_linkMicWidget->hide();
+    resetUi();
+    if (m_controller) {
+        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
+        for (VideoUser *user : users)
+            slotOnUserJoin(user);
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(enterGeometry(screen->geometry()));
+    show();
+    m_restoreTimer.start(m_restoreDelayMs);
+
+    qApp->setProperty("isHideTitle", true);
+    m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
+    m_title->showTitle();
+    roomSetToolBarVisible(true);
+    m_hideToolTimer->start();
+}
+
+void LivingRoom::restoreNetworkStatus()
+{
+    qInfo() << "LivingRoom::restoreNetworkStatus";
+    if (m_questionWidget->isVisible())
+        m_questionWidget->reload();
+    if (m_homeworkWidget->isVisible())
+        m_homeworkWidget->reload();
+}
+
+void LivingRoom::slotBackClicked()
+{
+    qInfo() << "LivingRoom::slotBackClicked";
+    if (!m_exitConfirmPop) {
+        m_exitConfirmPop = new AMaskPopWidget(m_mainbackWidget);
+        m_exitConfirmPop->setObjectName(QStringLiteral("exitConfirmPop"));
+        m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
+        m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
+        connect(m_exitConfirmPop, &QDialog::accepted, this, &LivingRoom::slotOnClosed);
+    }
+    if (m_exitConfirmPop->isVisible())
+        return;
+    beforeInteractWidgetPopup();
+    m_exitConfirmPop->move(0, 0);
+    m_exitConfirmPop->setFixedSize(m_mainbackWidget->size());
+    m_exitConfirmPop->setText(QStringLiteral("确定要退出直播间吗？"));
+    m_exitConfirmPop->setPopType(1);
+    m_exitConfirmPop->setButtonText(QStringLiteral("退出"));
+    m_exitConfirmPop->show();
+}
+
+void LivingRoom::closeEvent(QCloseEvent *event)
+{
+    qInfo() << "LivingRoom::closeEvent";
+    slotBackClicked();
+    if (isMinimized())
+        showNormal();
+    event->ignore();
+}
+
+void LivingRoom::slotOnClosed()
+{
+    qInfo() << "LivingRoom::slotOnClosed";
+    const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
+    const QJsonObject dot{{"userId", qApp->property("userId").toString()},
+                          {"courseId", qApp->property("courseId").toString()},
+                          {"diyLessonId", lesson.value(QStringLiteral("diyLessonId")).toVariant().toString()}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_59"), QString::fromUtf8(QJsonDocument(dot).toJson()));
+    beforeLeaveRoom(false);
+}
+
+void LivingRoom::beforeLeaveRoom(bool isExitApp)
+{
+    m_roomActive = false;
+    m_restoreTimer.stop();
+    closeAllInteractWidgets(true);
+    resetRoomState();
+    m_title->uncheckEyeProtection();
+    if (auto *eye = qApp->property("EyeProtection").value<QObject *>())
+        QMetaObject::invokeMethod(eye, "setEyeProtectionMode", Qt::QueuedConnection, Q_ARG(bool, false));
+    updateMicrophoneWidget(false);
+    m_leaveExitApp = isExitApp;
+    m_leaveTimer.start();
+}
+
+void LivingRoom::closeAllInteractWidgets(bool force)
+{
+    closePopupCards(force);
+    if (m_linkMicWidget) {
+        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
+                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+        onLinkmicFinished();
+    }
+    delete m_voiceTalkWidget;
+    m_voiceTalkWidget = nullptr;
+    if (m_voiceTalkController)
+        m_voiceTalkController->clearData(true);
+}
+
+void LivingRoom::closePopupCards(bool force)
+{
+    m_microphoneWidget->hide();
+    closeVoteResult();
+    if (force && m_signInWidget) {
+        m_signInWidget->close();
+        delete m_signInWidget.data();
+    }
+    delete m_praiseWidget.data();
+    if (force)
+        delete m_redPacketWidget.data();
+    if (m_answerWidget) {
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    if (m_evaluationWidget)
+        m_evaluationWidget->hide();
+    delete m_pkEndWidget.data();
+    for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
+        pop->close();
+        delete pop;
+    }
+    hideVoiceScoreWidget();
+    m_questionWidget->closeWeb();
+    m_interactListWidget->closeWeb();
+    if (m_rankingWidget)
+        m_rankingWidget->closeWeb();
+    m_homeworkWidget->closeWeb();
+    closeCourseRecommend();
+    closeCheckProblemWidget();
+    // The closed question page's loading cover goes with it.
+    loadingPageEnd();
+}
+
+void LivingRoom::resetRoomState()
+{
+    m_leaveStarted = true;
+    // The waits of the left lesson: none of them may move, ask or show
+    // anything after it.
+    m_switchRoomTimer.stop();
+    m_firstFrameTimer->stop();
+    m_groupInitTimer.stop();
+    m_speakingVideoTimer.stop();
+    m_speakInviteTimer.stop();
+    m_micRefreshTimer.stop();
+    if (m_speakInvitePop)
+        m_speakInvitePop->hide();
+    if (m_transitionAnimation)
+        m_transitionAnimation->hide();
+    if (m_controller)
+        m_controller->stopPraisePolling();
+    qApp->setProperty("teacherClassOn", false);
+    roomReset();
+    m_teacherClassOn = false;
+    m_localUser = nullptr;
+    // The controller forgets every member with the lesson.
+    m_linkmicGuestId.clear();
+    if (m_controller) {
+        m_controller->setLinkmicUser(nullptr);
+        m_controller->setSpeakingUser(nullptr);
+    }
+    qApp->setProperty("groupId", QString());
+    qApp->setProperty("groupName", QString());
+    m_imMuted = false;
+    m_gameWidgetShown = false;
+}
+
+VideoUser *LivingRoom::localUser() const
+{
+    return m_localUser;
+}
+
+void LivingRoom::setFirstFrameWaitMs(int ms)
+{
+    m_firstFrameTimer->setInterval(ms);
+}

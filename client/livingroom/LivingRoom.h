@@ -1,0 +1,429 @@
+#pragma once
+
+#include "widgets/DefinitionType.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+
+struct CMessageInfo;
+class ACourseRecommendWidget;
+class ALoadingPage;
+class AMaskPopWidget;
+class APkEndWidget;
+class APraiseWidget;
+class ARedPacketWidget;
+class ASequenceFramePicturesAnimation;
+class AVideoLinkMicWidget;
+class AVoiceScoreWidget;
+class AVoiceTalkController;
+class AVoiceTalkWidget;
+class AWebInteractWidget;
+class CartoonRoom;
+class CheckInteractiveProblemWidget;
+class EvaluationWidget;
+class IKWOCefManager;
+class InteractQuestionWidget;
+class KWOPreloadManager;
+class LivingRoomController;
+class LivingRoomTitle;
+class MicrophoneWidget;
+class NormalAnswerWidget;
+class NormalRoom;
+class QGridLayout;
+class QParallelAnimationGroup;
+class QVBoxLayout;
+class ReportWidget;
+class RoomStack;
+class SettlementWidget;
+class SignInWidget;
+class VideoUser;
+class VoteResultWidget;
+
+// The live classroom window: a frameless top-level window made once by the
+// main window and reused for every live lesson. It shows the lesson's room
+// view (sit or stand layout), the title bar over it, and the pop-ups and web
+// pages of the interactions over both; it is wired to the live lesson
+// controller, picks its layout from the lesson parameters, enters a lesson
+// at its size, restores the running lesson's state and leaves through a
+// confirmation. Everything runs on the GUI thread.
+//
+// The class is split over LivingRoom.cpp (construction, wiring, layout
+// choice, entering and leaving), LivingRoomEvents.cpp (geometry, title and
+// tool bar, window events and the small state slots), LivingRoomRestore.cpp
+// (the state restore on entry) and LivingRoomSlots.cpp (controller slots).
+class LivingRoom : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window's size when not entered, and the size it takes on a screen
+    // wide enough for it.
+    static constexpr int BaseWidth = 1414;
+    static constexpr int BaseHeight = 800;
+    static constexpr int EnterWidth = 1434;
+    static constexpr int EnterHeight = 810;
+    static constexpr int TitleHeight = 72;
+    static constexpr int FirstFrameWaitMs = 10000;
+    static constexpr int HideToolMs = 3000;
+    static constexpr int RestoreDelayMs = 1500;
+    static constexpr int LeaveDelayMs = 100;
+
+    // cefManager: handed to every web page the window creates (not owned).
+    explicit LivingRoom(IKWOCefManager *cefManager, QWidget *parent = nullptr);
+    ~LivingRoom() override;
+
+    // Stores the controller (not owned) and connects its signals; once.
+    void setController(LivingRoomController *controller);
+    void setPreloadManager(KWOPreloadManager *manager) { m_preloadManager = manager; }
+
+    // Lays the window out for the controller's lesson, adds its members,
+    // sizes and shows it on the primary screen and restores the lesson's
+    // state a moment later.
+    void enterLivingRoom();
+    // The network came back or the token was refreshed: visible pages reload.
+    void restoreNetworkStatus();
+    // Forgets the lesson's room state (class on, local member, group) and
+    // stops the room's pending waits; until the next entry the window
+    // handles no classroom message and no wait of the left lesson.
+    void resetRoomState();
+    // Chooses skin, sit/stand layout and group class from the lesson
+    // parameters and starts the room view with them.
+    void resetUi();
+    // Ends the lesson in the window; sigLeaveRoom follows 100 ms later.
+    void beforeLeaveRoom(bool isExitApp);
+    // Closes the interaction pop-ups; the sign-in card and the red packet
+    // only with force.
+    void closeAllInteractWidgets(bool force);
+
+    // The video area of the current room view, in m_mainbackWidget's
+    // coordinates.
+    QRect videoRect() const;
+    // Before a pop-up covers the room: title and tool bar out of the way,
+    // keyboard focus to the window.
+    void beforeInteractWidgetPopup();
+
+    // The geometry the window takes when entering a lesson on a screen of
+    // that geometry: 1434 x 810 centred when the screen is wide enough,
+    // else the screen with one pixel to spare on every side.
+    static QRect enterGeometry(const QRect &screen);
+
+    // What the window currently shows, for its callers and tests.
+    int roomSkin() const { return m_roomSkin; }
+    int sitLayout() const { return m_sitLayout; }
+    bool isGroupClass() const { return m_groupClass; }
+    bool isRoomActive() const { return m_roomActive; }
+    // The lesson was left (or never entered since the last leave).
+    bool isLeaveStarted() const { return m_leaveStarted; }
+    bool isImMuted() const { return m_imMuted; }
+    // The room JSON last handed to the room view by resetUi.
+    QJsonObject roomJson() const { return m_roomJson; }
+    LivingRoomTitle *title() const { return m_title; }
+    NormalRoom *normalRoom() const { return m_normalRoom; }
+    CartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
+    QWidget *mainBackWidget() const { return m_mainbackWidget; }
+    AMaskPopWidget *exitConfirmPop() const { return m_exitConfirmPop; }
+    AVideoLinkMicWidget *linkMicWidget() const { return m_linkMicWidget; }
+    MicrophoneWidget *microphoneWidget() const { return m_microphoneWidget; }
+    VideoUser *localUser() const;
+    QTimer *firstFrameTimer() const { return m_firstFrameTimer; }
+    QTimer *hideToolTimer() const { return m_hideToolTimer; }
+    // The waits keep their values; tests shorten them here.
+    void setFirstFrameWaitMs(int ms);
+    void setRestoreDelayMs(int ms) { m_restoreDelayMs = ms; }
+
+    // State slots and room handlers: their waits (kept at their values;
+    // tests shorten them here) and the recorded chat line reading.
+    static constexpr int SwitchRoomWaitMs = 1400;
+    static constexpr int GroupInitInfoWaitMs = 1000;
+    static constexpr int SpeakingVideoWaitMs = 3000;
+    static constexpr int SpeakInviteMs = 60000;
+    // A recorded chat delivery handles its last lines only, and skips a
+    // line longer than this.
+    static constexpr int MaxRecordedChatLines = 200;
+    static constexpr int MaxRecordedChatLineBytes = 64 * 1024;
+    void setSwitchRoomWaitMs(int ms) { m_switchRoomTimer.setInterval(ms); }
+    void setGroupWaitsMs(int initInfoMs, int speakingVideoMs);
+    void setSpeakInviteMs(int ms) { m_speakInviteTimer.setInterval(ms); }
+    // A recorded chat line: decimal code, "|", a JSON object whose "body" is
+    // the text of a JSON object holding "text" and whose "user" names the
+    // sender. False when the line has no "|" or no JSON object after it.
+    static bool recordedChatMessage(const QString &line, CMessageInfo &message);
+
+signals:
+    void sigAddDot_Y(QJsonObject value);
+    void sigAddDot(QString et_event, QString value);
+    void sigLeaveRoom(bool isExitApp);
+    // Forwarded from the cards and windows that report a kick-off.
+    void signalUserKickOff(QString errorCode);
+    void signalSDKKickoff();
+
+public slots:
+    void slotAddDot_Y(QJsonObject value);
+    void slotUpdateDiamonds();
+    void slotOnFirstFrameTimerOut();
+    void slotLocalComboChanged(int combo);
+    void slotLocalMicrophoneStatusOpened();
+    void slotHideToolTimerOut();
+    void mouseChanged(bool isPressed);
+    void slotSDKKickOff();
+    void slotShowToast(QString text);
+    void slotReceiveSpeakResult(QJsonObject data);
+    void slotReceiveLikeCount(QJsonObject data);
+    void slotReceiveGroupInitInfo(QJsonObject data);
+    void slotReceivePraiseList(QJsonObject json);
+    void slotThumbUpTotalCountInfo(QJsonObject objData);
+    void slotPraiseStatusInfo(QJsonObject objData);
+    void slotFinalPkResult(QJsonObject data);
+    void slotSinglePkResult(QJsonObject data);
+    void slotStudentHandsUp(int handsUp);
+    void onUpdateIM(QStringList ims);
+    void onPendraMsg(long type, QString body);
+    void slotOnPendraStatusChanged(int state);
+    void slotLocalAudioChanged(bool enableAudio, bool bTeacher);
+    void slotSpecialCourseAudioChanged(bool enableAudio);
+    void slotShowReportWidget(QJsonObject info);
+    void slotRecGroupResult(QJsonObject info);
+    void slotOnUserJoin(VideoUser *user);
+    void slotBackClicked();
+    void slotOnClosed();
+    void slotRemoteVideoStateChanged(QString sUserId, int state);
+    void slotFirstRemoteVideoFrame(int state, QString userId, int streamType);
+    void slotStudentVideoStateChanged(QString sUserId, int state);
+    void slotOnSignalMsg(int type, QString sMsg);
+    void slotCountDown();
+    void slotVideoSizeChanged();
+    void slotStudentLinkmicHandsUp(bool handsUp);
+    void slotMaximizeClicked();
+    void slotVoiceTalkClose(bool isExit);
+    void slotSwitchRoom();
+    void onVoteStart(QJsonValue jsonValue);
+    void slotShowEserciseSend(QJsonValue jsonValue, bool isRestore = false, bool isStatusRestore = false);
+    void slotShowEsercise();
+    void slotShowEvaluationWidget(QJsonObject info);
+    void slotReacquireExercise(QString text, bool reload, bool isBtnClicked);
+    void slotUpdateVoiceTalkResult(QJsonObject info);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    friend class LivingRoomTestAccess;
+
+    void setupUi();
+    // Closes the cards, boards and pages over the room (the sign-in card and
+    // the red packet only with force); the link-mic and the voice talk stay.
+    void closePopupCards(bool force);
+
+    // The room view of the skin (0 cartoon, 1 normal). Every call on the
+    // room view goes through these.
+    RoomStack *currentRoomView() const;
+    void roomInit(const QJsonObject &room);
+    void roomSetPlayers(QWidget *courseware, QWidget *camera);
+    // Hides the view of the other skin.
+    void roomHideOtherView();
+    void roomAddVideoUser(VideoUser *user);
+    void roomSetLiveStatus(int status);
+    void roomSetToolBarVisible(bool visible);
+    void roomSetChatEnabled(bool enable, bool announce);
+    void roomReset();
+    QRect roomVideoRect() const;
+
+    // Title, tool bar and the small state operations.
+    void setToolBarVisible(bool show);
+    QPoint linkMicDefaultPos() const;
+    void updateMicrophoneWidget(bool enableAudio);
+    void muteIM(bool bMute, bool bShowToast);
+    void onRoomMute(bool mute);
+    void onVideoDefinitionChanged(Definition_Type type, QString name);
+    void newGroupStudentJoined(VideoUser *user);
+    void showWindowToast(const QString &text);
+    void restartFirstFrameTimer();
+
+    // State restore on entry.
+    void showLivingRoom();
+    void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
+    void restoreLinkmicState(const QVariantMap &map);
+    void restoreCheckProblemNotice();
+
+    // Pop-up support (LivingRoomPopups.cpp).
+    void closeCheckProblemWidget();
+    void onQuestionPageReload();
+    void hideVoiceScoreWidget();
+    // A new card takes the place of the vote statistics, so that one dark
+    // mask covers the room at a time.
+    void closeVoteResult();
+    void createPraiseWidget();
+    bool isRecordedLessonOver() const;
+    bool loadingPageEnd();
+    void showGameWidget(QJsonObject exercise);
+    void playGoldFlyAnimation(QPoint globalStart, int count);
+    void showSpeakingStudentVideo(bool flag, QJsonObject info);
+    void onLoadingPageClosed(QJsonObject exercise);
+
+    // Interaction handlers (LivingRoomInteractions.cpp).
+    void OnEserciseSend(QJsonValue data);
+    void OnEserciseEnd(QJsonValue data);
+    void onVoiceScoreStart(QVariantMap data);
+    void startVoiceTalk(QJsonValue data);
+    void startHomeWork(QJsonValue data);
+    void OnVoteEnd(QJsonValue data);
+    void OnRedPacket(QJsonValue data);
+    void onRankingCount(int count);
+    void onInteractListStart(QJsonValue data);
+    void onInteractListEnd(QJsonValue data);
+    void onPraiseListStart();
+    void onPraiseListEnd();
+    void onShowSign();
+    void showCourseRecommend(QVariantMap data);
+    void closeCourseRecommend();
+
+    // Interaction handlers and pop-up support: their own helpers.
+    static constexpr int VoiceScoreHeight = 260;
+    // The voice scoring reported the answer complete (or not).
+    void onVoiceScoreCompleted(bool done);
+    // Feeds a web page (made on the pop-up parent when null) its parameters
+    // and exerciseHost + path, sized by the scale factor; returns the page.
+    AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
+    // The cartoon room view's hands-up and speaking member; only logged in
+    // the normal view.
+    void roomOnHandsUp(bool show, bool handsUp, bool animate);
+    void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
+
+    // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
+    void switchRoom(int type);
+    void playCATransition();
+    void onLinkmicStarted();
+    void onLinkmicFinished();
+    void onStudentLinkmicStarted(QVariantMap data);
+    void onStudentLinkmicFinished(QVariantMap data);
+    // Deletes the member made for a link-mic student the room did not know.
+    void releaseLinkmicGuest();
+    void endGroupSpeaking(bool forceEnd);
+    void onReceiveStudentHandup(QJsonValue data);
+    void onReceiveStudentLike(QJsonValue data);
+    void onReceiveSwitchPushRoom(QJsonValue data);
+    void onGroupPkScore(QJsonValue data);
+    void showGroupAnimation(QJsonObject groupResult);
+    void showSpeakInvitation();
+
+    // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
+    // than call one handler.
+    void runSignalBranch(int code, const QJsonValue &data);
+    void onLecturerClassOn();
+    void onLecturerClassOff(const QJsonValue &data);
+    void onAssistantClassOn();
+    void onAssistantClassOff(const QJsonValue &data);
+    void onEmergencyStreamSwitch();
+    void onExerciseEnd(const QJsonValue &data);
+
+    IKWOCefManager *m_cefManager = nullptr;
+    KWOPreloadManager *m_preloadManager = nullptr;
+    bool m_gameWidgetShown = false;
+    bool m_roomActive = false;
+    // Set by the leave (resetRoomState), cleared by the next entry.
+    bool m_leaveStarted = false;
+    bool m_dragging = false;
+    QPoint m_pressGlobalPos;
+    QPoint m_pressWindowPos;
+    QTimer *m_firstFrameTimer = nullptr;
+    AMaskPopWidget *m_exitConfirmPop = nullptr;
+    AMaskPopWidget *m_speakInvitePop = nullptr;
+    QTimer m_speakInviteTimer;
+    AVoiceTalkWidget *m_voiceTalkWidget = nullptr;
+    AVoiceTalkController *m_voiceTalkController = nullptr;
+    QWidget *m_mainbackWidget = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QPointer<ARedPacketWidget> m_redPacketWidget;
+    QJsonObject m_livingParams;
+    QPointer<LivingRoomController> m_controller;
+    bool m_groupClass = false;
+    bool m_teacherClassOn = false;
+    bool m_imMuted = false;
+    int m_roomSkin = 1;
+    int m_sitLayout = 0;
+    LivingRoomTitle *m_title = nullptr;
+    NormalRoom *m_normalRoom = nullptr;
+    CartoonRoom *m_cartoonRoom = nullptr;
+    QTimer *m_hideToolTimer = nullptr;
+    InteractQuestionWidget *m_questionWidget = nullptr;
+    AWebInteractWidget *m_gameWidget = nullptr;
+    AWebInteractWidget *m_interactListWidget = nullptr;
+    AWebInteractWidget *m_homeworkWidget = nullptr;
+    QPointer<AWebInteractWidget> m_rankingWidget;
+    QPointer<SignInWidget> m_signInWidget;
+    QPointer<NormalAnswerWidget> m_answerWidget;
+    QPointer<VoteResultWidget> m_voteResultWidget;
+    QPointer<ReportWidget> m_reportWidget;
+    ASequenceFramePicturesAnimation *m_transitionAnimation = nullptr;
+    QTimer m_switchRoomTimer;
+    QPointer<VideoUser> m_localUser;
+    MicrophoneWidget *m_microphoneWidget = nullptr;
+    SettlementWidget *m_settlementWidget = nullptr;
+    QPointer<EvaluationWidget> m_evaluationWidget;
+    QPointer<CheckInteractiveProblemWidget> m_checkProblemWidget;
+    QPointer<ALoadingPage> m_loadingPage;
+    QStringList m_groupShownLessons;
+    QPointer<APraiseWidget> m_praiseWidget;
+    QPointer<APkEndWidget> m_pkEndWidget;
+    AVideoLinkMicWidget *m_linkMicWidget = nullptr;
+    // The id of the one member made for a link-mic student that the room
+    // did not know; it goes when that link-mic ends.
+    QString m_linkmicGuestId;
+    int m_shadowMargin = 5;
+    bool m_relocateLinkMic = false;
+    QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
+    QGridLayout *m_gridLayout = nullptr;
+    QParallelAnimationGroup *m_goldAnimation = nullptr;
+    QList<int> m_goldDurations;
+    QList<QPoint> m_goldOffsets;
+    QPointer<ACourseRecommendWidget> m_courseRecommendWidget;
+
+    // State slots and room handlers.
+    // Escape on the kick-off dialog accepts it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setupRoomHandlers();
+    void placeCheckProblemWidget(bool viewQuestion);
+    // Calls for the cartoon layout only: the normal view has none of these,
+    // so they only log there.
+    void roomSetGroupData(const QVariantMap &data);
+    void roomUpdatePkScore(const QVariantMap &data);
+    void roomGroupPkScore(const QVariantMap &data);
+    void roomShowPkProgress();
+    void roomUpdateIM(const QVariant &message);
+    QTimer m_groupInitTimer;
+    QTimer m_speakingVideoTimer;
+    bool m_speakingVideoFlag = false;
+    QJsonObject m_speakingVideoInfo;
+    QPointer<QWidget> m_kickOffCover;
+    QPointer<AMaskPopWidget> m_kickOffPop;
+
+    QJsonObject m_roomJson;
+    int m_restoreDelayMs = RestoreDelayMs;
+    // The pending restore of the current entry; a leave stops it.
+    QTimer m_restoreTimer;
+    // The pending sigLeaveRoom of the current leave.
+    QTimer m_leaveTimer;
+    bool m_leaveExitApp = false;
+    // The pending microphone refresh after the local member joined.
+    QTimer m_micRefreshTimer;
+
+    // Interaction handlers and pop-up support: the running sign-in's close
+    // time (restarted by every sign-in).
+    QTimer m_signCountDownTimer;
+};

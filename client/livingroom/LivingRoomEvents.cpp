@@ -1,0 +1,451 @@
+// The classroom window's geometry, title and tool bar, window events and
+// the small slots that follow the local student's state and the teacher's
+// first frame.
+#include "livingroom/LivingRoom.h"
+
+#include "widgets/AToastWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "rooms/CartoonRoom.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "interactions/ACourseRecommendWidget.h"
+#include "widgets/AMaskPopWidget.h"
+#include "group/APkEndWidget.h"
+#include "interactions/ARedPacketWidget.h"
+#include "widgets/ASequenceFramePicturesAnimation.h"
+#include "interactions/EvaluationWidget.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "interactions/InteractWindowGeometry.h"
+#include "rooms/LiveRoomLayout.h"
+#include "classroom/LivingRoomBottomWidget.h"
+#include "lesson/LivingRoomController.h"
+#include "classroom/LivingRoomTitle.h"
+#include "group/MicrophoneWidget.h"
+#include "rooms/NormalRoom.h"
+#include "group/ReportWidget.h"
+#include "group/SettlementWidget.h"
+#include "widgets/ShadowFrame.h"
+#include "interactions/SignInWidget.h"
+#include "lesson/VideoUser.h"
+#include "interactions/VoteResultWidget.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+// The room view seam: every call on the room view passes here and goes to
+// the view of the skin, the cartoon view (0) or the normal view (1).
+RoomStack *LivingRoom::currentRoomView() const
+{
+    if (m_roomSkin == 0)
+        return m_cartoonRoom;
+    return m_normalRoom;
+}
+
+void LivingRoom::roomInit(const QJsonObject &room)
+{
+    if (m_roomSkin == 0)
+        m_cartoonRoom->initRoom(room);
+    else
+        m_normalRoom->setData(room);
+}
+
+void LivingRoom::roomSetPlayers(QWidget *courseware, QWidget *camera)
+{
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setPlayer(courseware, camera);
+    else
+        m_normalRoom->setRecordedPlayers(courseware, camera);
+}
+
+void LivingRoom::roomHideOtherView()
+{
+    if (m_roomSkin == 0)
+        m_normalRoom->hide();
+    else
+        m_cartoonRoom->hide();
+}
+
+void LivingRoom::roomAddVideoUser(VideoUser *user)
+{
+    if (m_roomSkin == 0)
+        m_cartoonRoom->addVideoUser(user);
+    else
+        m_normalRoom->setVideoUser(user);
+}
+
+void LivingRoom::roomSetLiveStatus(int status)
+{
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setLiveStatus(status);
+    else
+        m_normalRoom->setLiveStatus(status);
+}
+
+void LivingRoom::roomSetToolBarVisible(bool visible)
+{
+    if (m_roomSkin == 0) {
+        m_cartoonRoom->setToolBarVisible(visible);
+        return;
+    }
+    if (auto *layout = qobject_cast<LiveRoomLayout *>(m_normalRoom->current()))
+        layout->bottomBar()->setVisible(visible);
+}
+
+void LivingRoom::roomSetChatEnabled(bool enable, bool announce)
+{
+    if (m_roomSkin == 0)
+        m_cartoonRoom->setChatEnabled(enable, announce);
+    else
+        m_normalRoom->setDiscussionEnabled(enable, announce);
+}
+
+void LivingRoom::roomReset()
+{
+    currentRoomView()->resetRoom();
+}
+
+QRect LivingRoom::roomVideoRect() const
+{
+    return currentRoomView()->getVideoRect();
+}
+
+QRect LivingRoom::videoRect() const
+{
+    return roomVideoRect();
+}
+
+void LivingRoom::beforeInteractWidgetPopup()
+{
+    qInfo() << "LivingRoom::beforeInteractWidgetPopup";
+    if (qApp->property("isHideTitle").toBool()) {
+        m_title->hideTitle();
+        roomSetToolBarVisible(false);
+        m_hideToolTimer->stop();
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void LivingRoom::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize size = this->size();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : size;
+    if (size.width() < screenSize.width() || size.height() < screenSize.height())
+        m_mainbackWidget->setGeometry(m_shadowMargin, m_shadowMargin, size.width() - 2 * m_shadowMargin,
+                                      size.height() - 2 * m_shadowMargin);
+    else
+        m_mainbackWidget->setGeometry(0, 0, size.width(), size.height());
+    const int w = m_mainbackWidget->width();
+    const int h = m_mainbackWidget->height();
+
+    const QRect page = InteractWindowGeometry::forContainer(QSize(w, h));
+    m_questionWidget->setGeometry(page);
+    m_interactListWidget->setGeometry(page);
+    m_homeworkWidget->setGeometry(page);
+
+    m_title->resize(w, TitleHeight);
+    setToolBarVisible(false);
+
+    const QSize full(w, h);
+    if (m_reportWidget) {
+        m_reportWidget->setFixedSize(full);
+        m_reportWidget->move(0, 0);
+    }
+    if (m_evaluationWidget) {
+        m_evaluationWidget->setFixedSize(full);
+        m_evaluationWidget->move(0, 0);
+    }
+    if (m_signInWidget) {
+        m_signInWidget->setFixedSize(full);
+        m_signInWidget->move(0, 0);
+    }
+    m_settlementWidget->setFixedSize(full);
+    m_settlementWidget->move(0, 0);
+    if (m_redPacketWidget) {
+        m_redPacketWidget->resize(full);
+        m_redPacketWidget->move(0, 0);
+    }
+    if (m_voteResultWidget)
+        m_voteResultWidget->setFixedSize(full);
+    if (m_pkEndWidget)
+        m_pkEndWidget->setGeometry(0, 0, w, h);
+
+    m_linkMicWidget->setMoveRect(QRect(0, 0, w, h));
+    if (m_relocateLinkMic) {
+        m_linkMicWidget->move(linkMicDefaultPos());
+        m_relocateLinkMic = false;
+    }
+    m_transitionAnimation->setScaled(full);
+
+    const QRect video = videoRect();
+    if (m_courseRecommendWidget)
+        m_courseRecommendWidget->move(video.x() + 20,
+                                      video.y() + video.height() - m_courseRecommendWidget->height() - 60);
+    if (m_checkProblemWidget && m_checkProblemWidget->isVisible())
+        m_checkProblemWidget->move(video.x(), video.y() + video.height() - m_checkProblemWidget->height() - 60);
+}
+
+void LivingRoom::setToolBarVisible(bool show)
+{
+    if (show) {
+        m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
+        m_title->showTitle();
+        roomSetToolBarVisible(true);
+        m_hideToolTimer->start();
+        return;
+    }
+    if (qApp->property("isHideTitle").toBool() && !qApp->property("chatEditFocusIn").toBool()) {
+        m_title->hideTitle();
+        roomSetToolBarVisible(false);
+        m_hideToolTimer->stop();
+    } else {
+        m_hideToolTimer->start();
+    }
+}
+
+void LivingRoom::slotHideToolTimerOut()
+{
+    qInfo() << "LivingRoom::slotHideToolTimerOut";
+    setToolBarVisible(false);
+}
+
+void LivingRoom::leaveEvent(QEvent *event)
+{
+    qInfo() << "LivingRoom::leaveEvent";
+    setToolBarVisible(false);
+    QWidget::leaveEvent(event);
+}
+
+void LivingRoom::mouseChanged(bool isPressed)
+{
+    Q_UNUSED(isPressed)
+    if (m_title->y() < 0)
+        setToolBarVisible(true);
+    m_hideToolTimer->start();
+}
+
+void LivingRoom::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::OtherFocusReason);
+    mouseChanged(true);
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_pressGlobalPos = event->globalPos();
+        m_pressWindowPos = frameGeometry().topLeft();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void LivingRoom::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseChanged(false);
+    if (m_dragging)
+        move(event->globalPos() - m_pressGlobalPos + m_pressWindowPos);
+    QWidget::mouseMoveEvent(event);
+}
+
+void LivingRoom::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void LivingRoom::showEvent(QShowEvent *event)
+{
+    if (m_roomActive && m_controller)
+        m_controller->collectStatus(1);
+    QWidget::showEvent(event);
+}
+
+void LivingRoom::hideEvent(QHideEvent *event)
+{
+    if (m_roomActive && m_controller)
+        m_controller->collectStatus(0);
+    QWidget::hideEvent(event);
+}
+
+void LivingRoom::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    ShadowFrame::paint(painter, size());
+}
+
+void LivingRoom::slotMaximizeClicked()
+{
+    if (m_linkMicWidget && m_linkMicWidget->pos() == linkMicDefaultPos())
+        m_relocateLinkMic = true;
+}
+
+QPoint LivingRoom::linkMicDefaultPos() const
+{
+    if (!m_linkMicWidget)
+        return QPoint(0, 0);
+    const QRect video = videoRect();
+    const int m = AVideoLinkMicWidget::OuterMargin;
+    return m_linkMicWidget->boundedPos(video.x() - m, video.y() + video.height() - m_linkMicWidget->height() + m);
+}
+
+void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int streamType)
+{
+    qInfo() << "LivingRoom::slotFirstRemoteVideoFrame" << "userId ==" << userId << "  state ===" << state;
+    const bool teacher = userId.contains(QLatin1String("tav_t")) || userId.contains(QLatin1String("tav_a"));
+    if (teacher) {
+        if (m_sitLayout != 1) {
+            m_firstFrameTimer->stop();
+            roomSetLiveStatus(2);
+            if (m_sitLayout == 0 && m_controller)
+                m_controller->slotVideoDefinitionChanged(Definition_Type(m_title->currentDefinition()),
+                                                         m_groupClass);
+        } else if (streamType == 2) {
+            m_firstFrameTimer->stop();
+            roomSetLiveStatus(2);
+        }
+        return;
+    }
+    if (!m_controller)
+        return;
+    VideoUser *linkmic = m_controller->getLinkmicUser();
+    if (linkmic && (linkmic->getId() == userId || linkmic->getSdkId() == userId) && m_linkMicWidget)
+        m_linkMicWidget->setVideoUser(linkmic);
+}
+
+void LivingRoom::slotOnFirstFrameTimerOut()
+{
+    qInfo() << "LivingRoom::slotOnFirstFrameTimerOut";
+    if (!m_leaveStarted)
+        roomSetLiveStatus(4);
+}
+
+void LivingRoom::restartFirstFrameTimer()
+{
+    m_firstFrameTimer->stop();
+    m_firstFrameTimer->start();
+}
+
+void LivingRoom::slotOnPendraStatusChanged(int state)
+{
+    qInfo() << "LivingRoom::slotOnPendraStatusChanged" << "state ===" << state;
+    roomSetLiveStatus(state == 2 || state == 3 ? state : 0);
+}
+
+void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
+{
+    qInfo() << "LivingRoom::slotLocalAudioChanged" << "enableAudio ==" << enableAudio;
+    updateMicrophoneWidget(enableAudio);
+    if (!bTeacher && m_localUser && m_localUser->isSpecialCourseStudent() && m_speakInvitePop
+        && m_speakInvitePop->isVisible()) {
+        m_speakInvitePop->hide();
+        m_speakInviteTimer.stop();
+    }
+}
+
+void LivingRoom::updateMicrophoneWidget(bool enableAudio)
+{
+    if (!m_microphoneWidget)
+        return;
+    const QRect video = videoRect();
+    m_microphoneWidget->setFixedWidth(video.width());
+    const QPoint place(video.x() + (video.width() - m_microphoneWidget->width()) / 2,
+                       video.y() + video.height() - m_microphoneWidget->height());
+    if (enableAudio) {
+        if (m_groupClass && m_localUser && m_localUser->isLocalAudioStreamOn()) {
+            m_microphoneWidget->show();
+            m_microphoneWidget->setState(0);
+            m_microphoneWidget->startMovie();
+            m_microphoneWidget->move(place);
+        }
+        return;
+    }
+    if (!m_groupClass) {
+        m_microphoneWidget->stopMovie();
+        m_microphoneWidget->hide();
+        return;
+    }
+    if (!m_localUser)
+        return;
+    if (m_localUser->isLocalAudioStreamOn()) {
+        m_microphoneWidget->show();
+        m_microphoneWidget->setState(1);
+        m_microphoneWidget->stopMovie();
+        m_microphoneWidget->move(place);
+    } else {
+        m_microphoneWidget->stopMovie();
+        m_microphoneWidget->hide();
+    }
+}
+
+void LivingRoom::slotLocalComboChanged(int combo)
+{
+    qApp->setProperty("localCombo", combo);
+    if (m_localUser)
+        m_localUser->setCombo(combo);
+}
+
+void LivingRoom::slotLocalMicrophoneStatusOpened()
+{
+    if (m_localUser)
+        m_localUser->setEnableAudio(true, false);
+}
+
+void LivingRoom::muteIM(bool bMute, bool bShowToast)
+{
+    qInfo() << "LivingRoom::muteIM" << "bMute ===" << bMute << "bShowToast ==" << bShowToast;
+    roomSetChatEnabled(!bMute, bShowToast);
+    m_imMuted = bMute;
+}
+
+void LivingRoom::onRoomMute(bool mute)
+{
+    qInfo() << "living: mute status:" << mute;
+    muteIM(mute, true);
+}
+
+void LivingRoom::onVideoDefinitionChanged(Definition_Type type, QString name)
+{
+    const QJsonObject dot{{"courseId", qApp->property("courseId").toString()},
+                          {"diyLessonId", qApp->property("diyLessonId").toString()},
+                          {"qvzStudentId", qApp->property("qvzStudentId").toString()},
+                          {"definition", int(type)}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_160"), QString::fromUtf8(QJsonDocument(dot).toJson()));
+    if (!qApp->property("teacherClassOn").toBool()) {
+        showWindowToast(QStringLiteral("已下课"));
+        return;
+    }
+    if (m_controller)
+        m_controller->slotVideoDefinitionChanged(type, m_groupClass);
+    if (type == Definition_High || type == Definition_Standard)
+        showWindowToast(QStringLiteral("已切换为%1模式").arg(name));
+    else if (type == Definition_Fast)
+        showWindowToast(QStringLiteral("已切换为%1模式,%1模式下将关闭队友视频窗").arg(name));
+}
+
+void LivingRoom::slotShowToast(QString text)
+{
+    showWindowToast(text);
+}
+
+void LivingRoom::showWindowToast(const QString &text)
+{
+    AToastWidget::showOver(this, text);
+}
+
+void LivingRoom::newGroupStudentJoined(VideoUser *user)
+{
+    if (!user) {
+        qInfo() << "LivingRoom::newGroupStudentJoined" << "user is null";
+        return;
+    }
+    const QJsonObject info = user->getInfo();
+    showWindowToast(QStringLiteral("%1加入了你的小组").arg(info.value(QStringLiteral("studentName")).toString()));
+    qInfo().noquote() << "LivingRoom::newGroupStudentJoined"
+                      << QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact));
+}

@@ -1,0 +1,389 @@
+// The classroom window's interaction handlers: they open, feed, place and
+// close the pop-ups of the in-class interactions (pushed question, voice
+// scoring and talk, homework, vote, red packet and rankings, praise board,
+// sign-in and course recommendation). The pop-ups are children of the pop-up
+// parent (m_mainbackWidget); at most one of each kind exists at a time.
+#include "livingroom/LivingRoom.h"
+
+#include "interactions/ACourseRecommendWidget.h"
+#include "widgets/ALoadingPage.h"
+#include "interactions/APraiseWidget.h"
+#include "interactions/ARedPacketWidget.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "lesson/ClassroomValues.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "interactions/InteractWindowGeometry.h"
+#include "lesson/LivingRoomController.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "interactions/SignInWidget.h"
+#include "interactions/VoteResultWidget.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QJsonDocument>
+
+#include <limits>
+
+using classroom::asText;
+using classroom::masked;
+using classroom::prop;
+using classroom::setProp;
+
+namespace {
+
+QString logText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return masked(value.toObject());
+    return value.toVariant().toString();
+}
+
+QString jsonText(const QJsonObject &object, QJsonDocument::JsonFormat format)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(format));
+}
+
+} // namespace
+
+void LivingRoom::OnEserciseSend(QJsonValue data)
+{
+    qInfo().noquote() << "OnEserciseSend:" << logText(data);
+    if (!data.isObject()) {
+        qInfo() << "OnEserciseSend:failed.";
+        return;
+    }
+    const QJsonObject exercise = data.toObject();
+    if (m_checkProblemWidget && classroom::propInt("courseTypeFlag") == 1)
+        m_checkProblemWidget->show();
+
+    m_questionWidget->closeWeb();
+    m_questionWidget->setLive(!isRecordedLessonOver());
+    const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
+                                ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
+                                : 2;
+    m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
+                                   prop("courseId"), prop("diyLessonId"),
+                                   asText(exercise.value(QStringLiteral("exciseId"))),
+                                   asText(exercise.value(QStringLiteral("exciseLogId"))),
+                                   exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
+
+    // The loading page covers the question until the page reports it has
+    // loaded (slotShowEsercise) or the student closes it.
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    closeVoteResult();
+    m_loadingPage = new ALoadingPage(m_mainbackWidget);
+    m_loadingPage->setFixedSize(m_mainbackWidget->size());
+    m_loadingPage->move(0, 0);
+    connect(m_loadingPage, &ALoadingPage::sigCloseButtonClicked, this,
+            [this, exercise]() { onLoadingPageClosed(exercise); });
+    m_loadingPage->show();
+    m_loadingPage->raise();
+    m_loadingPage->startLoading();
+}
+
+void LivingRoom::OnEserciseEnd(QJsonValue data)
+{
+    qInfo().noquote() << "OnEserciseEnd:" << logText(data);
+    if (!m_questionWidget)
+        return;
+    m_questionWidget->closeWeb();
+    if (!m_questionWidget->isAnswered() && m_controller)
+        m_controller->getLocalComboData(asText(data.toObject().value(QStringLiteral("exciseLogId"))),
+                                        prop("qvzStudentId"));
+}
+
+void LivingRoom::onVoiceScoreStart(QVariantMap data)
+{
+    qInfo().noquote() << "LivingRoom::onVoiceScoreStart" << masked(QJsonObject::fromVariantMap(data));
+    if (m_checkProblemWidget)
+        m_checkProblemWidget->hide();
+
+    hideVoiceScoreWidget();
+    m_voiceScoreWidget = new AVoiceScoreWidget();
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::signalCompleteAnswer, this, &LivingRoom::onVoiceScoreCompleted);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this,
+            &LivingRoom::playGoldFlyAnimation);
+    m_voiceScoreWidget->setFixedHeight(VoiceScoreHeight);
+    m_voiceScoreWidget->setNormalStyle(m_roomSkin);
+    // The grid layout makes the pop-up parent its owner.
+    m_gridLayout->addWidget(m_voiceScoreWidget, 0, 0, Qt::AlignBottom);
+
+    QVariantMap request = data;
+    request.insert(QStringLiteral("playType"), 1);
+    m_voiceScoreWidget->requestInteractDetail(request);
+}
+
+void LivingRoom::onVoiceScoreCompleted(bool done)
+{
+    if (!m_checkProblemWidget || !done)
+        return;
+    m_checkProblemWidget->setViewQuestionText();
+    if (classroom::propInt("courseTypeFlag") == 1)
+        m_checkProblemWidget->show();
+}
+
+void LivingRoom::startVoiceTalk(QJsonValue data)
+{
+    qInfo().noquote() << "LivingRoom::startVoiceTalk" << "jsonValue ==" << logText(data);
+    if (!m_voiceTalkController) {
+        m_voiceTalkController = new AVoiceTalkController(this);
+        m_voiceTalkController->setLocalRecordMode(false);
+        connect(m_voiceTalkController, &AVoiceTalkController::sigErrorMsg, this, &LivingRoom::slotShowToast);
+        connect(m_voiceTalkController, &AVoiceTalkController::signalExitVoiceTalk, this,
+                &LivingRoom::slotVoiceTalkClose);
+    }
+    if (m_groupClass && m_controller)
+        m_controller->setPushInGroup(false);
+
+    const QJsonObject exercise = data.toObject();
+    const bool start = !exercise.contains(QStringLiteral("checkAnswer"))
+                       || exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt() == 2;
+    if (start)
+        m_voiceTalkController->getVoiceTalkTopic(exercise);
+
+    if (!m_voiceTalkWidget) {
+        m_voiceTalkWidget = new AVoiceTalkWidget(m_mainbackWidget);
+        m_voiceTalkWidget->setController(m_voiceTalkController);
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigCloseWidget, this, &LivingRoom::slotVoiceTalkClose);
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+        // The check notice of the moment, which may have been replaced.
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigVoiceTalkFinished, this, [this]() {
+            if (m_checkProblemWidget)
+                m_checkProblemWidget->show();
+        });
+    }
+    m_voiceTalkWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
+    m_voiceTalkWidget->show();
+    if (m_checkProblemWidget)
+        m_checkProblemWidget->setViewQuestionText();
+}
+
+AWebInteractWidget *LivingRoom::showWebPage(AWebInteractWidget *page, const QVariantMap &parameters,
+                                            const QString &path)
+{
+    if (!page)
+        page = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+    page->setParaData(parameters);
+    page->setUrl(prop("exerciseHost") + path);
+    page->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
+    return page;
+}
+
+void LivingRoom::startHomeWork(QJsonValue data)
+{
+    qInfo().noquote() << "LivingRoom::startHomeWork" << "value ==" << logText(data);
+    if (!m_homeworkWidget) {
+        m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
+        connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
+        connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    }
+    showWebPage(m_homeworkWidget, QVariantMap{{"roomId", prop("roomId")}, {"parentRoomId", prop("parentRoomId")}},
+                QStringLiteral("/push_homework"));
+    m_homeworkWidget->showLoading();
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"qvzStudentId", prop("qvzStudentId")},
+                          {"tutorId", prop("tutorId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_144"), jsonText(dot, QJsonDocument::Compact));
+}
+
+void LivingRoom::onVoteStart(QJsonValue jsonValue)
+{
+    qInfo().noquote() << "OnVoteStart:" << logText(jsonValue);
+    const QJsonObject data = jsonValue.toObject();
+    const QString interactLogId = asText(data.value(QStringLiteral("interactLogId")));
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"ryid", prop("ryId")},
+                          {"interactLogId", interactLogId}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_66"), jsonText(dot, QJsonDocument::Compact));
+    setProp("InteractiveLogId", interactLogId);
+    setProp("InteractiveEnd", false);
+    if (asText(data.value(QStringLiteral("templateCode"))).isEmpty()) {
+        qInfo() << "LivingRoom::onVoteStart" << "templateCode is empty!";
+        return;
+    }
+
+    if (m_answerWidget) {
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    beforeInteractWidgetPopup();
+    closeVoteResult();
+    m_answerWidget = new NormalAnswerWidget(m_mainbackWidget);
+    const QRect video = videoRect();
+    m_answerWidget->setFixedSize(video.size());
+    connect(m_answerWidget, &NormalAnswerWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_answerWidget, &NormalAnswerWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_answerWidget, &NormalAnswerWidget::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
+    m_answerWidget->setLive(!isRecordedLessonOver());
+    m_answerWidget->setInteractLogId(interactLogId);
+    m_answerWidget->move(video.topLeft());
+    m_answerWidget->setOption(data);
+    m_answerWidget->show();
+}
+
+void LivingRoom::OnVoteEnd(QJsonValue data)
+{
+    qInfo().noquote() << "OnVoteEnd:" << logText(data);
+    bool submitted = false;
+    if (m_answerWidget) {
+        submitted = m_answerWidget->isSubmitted();
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    const QString interactLogId = asText(data.toObject().value(QStringLiteral("interactLogId")));
+    setProp("InteractiveLogId", interactLogId);
+    setProp("InteractiveEnd", true);
+    if (!submitted && m_controller)
+        m_controller->getLocalComboData(interactLogId, prop("qvzStudentId"));
+
+    closeVoteResult();
+    m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
+    m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
+    m_voteResultWidget->setMyChoiceVisible(true);
+    m_voteResultWidget->move(0, 0);
+    connect(m_voteResultWidget, &VoteResultWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    // Posts the statistics request; the card shows itself with the reply.
+    m_voteResultWidget->getVoteResult(interactLogId);
+}
+
+void LivingRoom::OnRedPacket(QJsonValue data)
+{
+    qInfo().noquote() << "OnRedPacket:" << logText(data);
+    if (!data.isObject())
+        return;
+    const QJsonObject packet = data.toObject();
+    beforeInteractWidgetPopup();
+    setProp("packetInteractLogId", asText(packet.value(QStringLiteral("interactLogId"))));
+    setProp("packetRoomId", asText(packet.value(QStringLiteral("roomId"))));
+
+    closeVoteResult();
+    delete m_redPacketWidget.data();
+    m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
+    connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
+    connect(m_redPacketWidget, SIGNAL(signalUserKickOff(QString)), this, SIGNAL(signalUserKickOff(QString)));
+    // Once closed it goes, and with it the decoded frames of its animations.
+    connect(m_redPacketWidget, &ARedPacketWidget::signalClose, m_redPacketWidget, &QObject::deleteLater);
+    // Queued: the ranking count is asked once the packet's own event is over.
+    connect(
+        m_redPacketWidget, &ARedPacketWidget::afterGoldAppear, this,
+        [this](int) {
+            if (m_controller)
+                m_controller->getRankingCount(QJsonObject{{"pushLogId", prop("packetInteractLogId")}});
+        },
+        Qt::QueuedConnection);
+    m_redPacketWidget->setPlayType(isRecordedLessonOver() ? 2 : 1);
+    m_redPacketWidget->resize(m_mainbackWidget->size());
+    m_redPacketWidget->move(0, 0);
+    m_redPacketWidget->startAnimation(false);
+    m_redPacketWidget->show();
+    m_redPacketWidget->raise();
+
+    const QJsonObject dot{{"courseId", prop("courseId")},
+                          {"diyLessonId", prop("diyLessonId")},
+                          {"ryId", prop("ryId")},
+                          {"interactLogId", asText(packet.value(QStringLiteral("interactLogId")))}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_68"), jsonText(dot, QJsonDocument::Indented));
+}
+
+void LivingRoom::onRankingCount(int count)
+{
+    if (count == 0) {
+        qInfo() << "LivingRoom::onRankingCount" << "count=" << 0;
+        return;
+    }
+    m_rankingWidget = showWebPage(m_rankingWidget,
+                                  QVariantMap{{"rankingType", 3}, {"pushLogId", prop("packetInteractLogId")}},
+                                  QStringLiteral("/ranking"));
+    m_rankingWidget->raise();
+    m_rankingWidget->showLoading();
+}
+
+void LivingRoom::onInteractListStart(QJsonValue data)
+{
+    qInfo().noquote() << "LivingRoom::onInteractListStart" << "data ===" << logText(data);
+    // The assistant's id goes to the page as "assistId".
+    const QVariantMap parameters{{"rankingType", asText(data.toObject().value(QStringLiteral("rankingType")))},
+                                 {"assistId", prop("tutorId")},
+                                 {"teacherId", prop("teacherId")},
+                                 {"roomId", prop("roomId")},
+                                 {"parentRoomId", prop("parentRoomId")}};
+    m_interactListWidget = showWebPage(m_interactListWidget, parameters, QStringLiteral("/ranking"));
+    m_interactListWidget->showLoading();
+}
+
+void LivingRoom::onInteractListEnd(QJsonValue data)
+{
+    qInfo().noquote() << "LivingRoom::onInteractListEnd" << "data ===" << logText(data);
+    if (m_interactListWidget)
+        m_interactListWidget->closeWeb();
+}
+
+void LivingRoom::onPraiseListStart()
+{
+    createPraiseWidget();
+    if (m_controller)
+        m_controller->getPraiseList();
+}
+
+void LivingRoom::onPraiseListEnd()
+{
+    delete m_praiseWidget.data();
+}
+
+void LivingRoom::onShowSign()
+{
+    qInfo() << "onShowSign";
+    const QJsonObject dot{{"courseId", prop("courseId")}, {"diyLessonId", prop("diyLessonId")}, {"ryid", prop("ryId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_70"), jsonText(dot, QJsonDocument::Compact));
+    const qint64 remaining =
+        qApp->property("signCloseTime").toLongLong() - QDateTime::currentMSecsSinceEpoch();
+    if (remaining <= 0)
+        return;
+    // One countdown for the card of the moment: a new sign-in restarts it,
+    // so an older sign-in's end never closes a newer card.
+    m_signCountDownTimer.start(int(qMin<qint64>(remaining, std::numeric_limits<int>::max())));
+
+    if (m_signInWidget) {
+        m_signInWidget->close();
+        delete m_signInWidget.data();
+    }
+    beforeInteractWidgetPopup();
+    closeVoteResult();
+    m_signInWidget = new SignInWidget(m_mainbackWidget);
+    m_signInWidget->setFixedSize(m_mainbackWidget->size());
+    connect(m_signInWidget, &SignInWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_signInWidget, &SignInWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    m_signInWidget->move(0, 0);
+    m_signInWidget->show();
+}
+
+void LivingRoom::showCourseRecommend(QVariantMap data)
+{
+    // The request is built from the application properties; the message's
+    // data is not read.
+    Q_UNUSED(data)
+    closeCourseRecommend();
+    m_courseRecommendWidget = new ACourseRecommendWidget(m_mainbackWidget);
+    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigToastTip, this, &LivingRoom::slotShowToast);
+    const QRect video = videoRect();
+    m_courseRecommendWidget->move(video.x() + 20, video.y() + video.height() - m_courseRecommendWidget->height() - 60);
+    m_courseRecommendWidget->getRecommendList();
+}
+
+void LivingRoom::closeCourseRecommend()
+{
+    delete m_courseRecommendWidget.data();
+}

@@ -1,0 +1,211 @@
+// The classroom window's pop-up support: the check notice, the voice-scoring
+// widget, the praise board, the loading page, the lesson-over test, the game
+// page of a pushed web game, the flying gold, the team PK result and the
+// sign-in countdown.
+#include "livingroom/LivingRoom.h"
+
+#include "rooms/CartoonRoom.h"
+
+#include "interactions/ACartoonPraiseWidget.h"
+#include "widgets/ALoadingPage.h"
+#include "interactions/ANormalPraiseWidget.h"
+#include "group/APkEndWidget.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "lesson/ClassroomValues.h"
+#include "classroom/GamePageLoader.h"
+#include "classroom/GoldFlyAnimation.h"
+#include "interactions/LessonGold.h"
+#include "lesson/LivingRoomController.h"
+#include "classroom/LivingRoomTitle.h"
+#include "interactions/SignInWidget.h"
+#include "lesson/VideoUser.h"
+#include "interactions/VoteResultWidget.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QParallelAnimationGroup>
+
+using classroom::asText;
+using classroom::masked;
+using classroom::prop;
+
+void LivingRoom::closeCheckProblemWidget()
+{
+    if (!m_checkProblemWidget)
+        return;
+    m_checkProblemWidget->close();
+    // Deleting it ends its connections to the question page, the voice
+    // scoring and the window.
+    delete m_checkProblemWidget.data();
+}
+
+void LivingRoom::onQuestionPageReload()
+{
+    if (m_checkProblemWidget)
+        slotReacquireExercise(m_checkProblemWidget->buttonText(), true, true);
+}
+
+void LivingRoom::slotCountDown()
+{
+    if (!m_signInWidget || !m_signInWidget->isVisible())
+        return;
+    m_signInWidget->close();
+    showWindowToast(QStringLiteral("错过签到时间啦"));
+}
+
+void LivingRoom::slotFinalPkResult(QJsonObject data)
+{
+    if (!data.value(QStringLiteral("success")).toBool())
+        return;
+    const QJsonObject result = data.value(QStringLiteral("data")).toObject();
+    delete m_pkEndWidget.data();
+
+    QVariantList teammates;
+    if (m_controller) {
+        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
+        for (VideoUser *user : users) {
+            if (!user || !user->isSameGroup() || user->getType() != 2 || user->isLocal())
+                continue;
+            QJsonObject info = user->getInfo();
+            info.insert(QStringLiteral("isOnline"), user->isOnline());
+            teammates << info.toVariantMap();
+        }
+    }
+    beforeInteractWidgetPopup();
+    closeVoteResult();
+    m_pkEndWidget = new APkEndWidget(m_mainbackWidget);
+    m_pkEndWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
+    m_pkEndWidget->setStudentInfo(teammates);
+    m_pkEndWidget->setPkResult(result.toVariantMap());
+    m_pkEndWidget->show();
+}
+
+void LivingRoom::hideVoiceScoreWidget()
+{
+    if (!m_voiceScoreWidget)
+        return;
+    m_gridLayout->removeWidget(m_voiceScoreWidget);
+    delete m_voiceScoreWidget.data();
+}
+
+void LivingRoom::closeVoteResult()
+{
+    delete m_voteResultWidget.data();
+}
+
+void LivingRoom::createPraiseWidget()
+{
+    closeVoteResult();
+    delete m_praiseWidget.data();
+    if (m_roomSkin == 0)
+        m_praiseWidget = new ACartoonPraiseWidget(m_mainbackWidget);
+    else
+        m_praiseWidget = new ANormalPraiseWidget(m_mainbackWidget);
+    if (m_controller) {
+        LivingRoomController *c = m_controller;
+        connect(m_praiseWidget, &APraiseWidget::sigRetryClicked, c, &LivingRoomController::getPraiseList);
+        connect(m_praiseWidget, &APraiseWidget::sigPraiseCountAdd, c, &LivingRoomController::getPraiseStar);
+        connect(m_praiseWidget, &APraiseWidget::sigPraiseInterval, c, &LivingRoomController::startPraisePolling);
+        connect(m_praiseWidget, &QObject::destroyed, c, &LivingRoomController::stopPraisePolling);
+    }
+    m_praiseWidget->setGeometry(videoRect());
+}
+
+bool LivingRoom::isRecordedLessonOver() const
+{
+    if (!m_controller || m_controller->isNormalLiving())
+        return false;
+    return QDateTime::currentMSecsSinceEpoch() > qApp->property("lessonEndTime").toLongLong();
+}
+
+bool LivingRoom::loadingPageEnd()
+{
+    bool userClosed = false;
+    if (m_loadingPage) {
+        userClosed = m_loadingPage->userClosed();
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    qInfo() << "LivingRoom::loadingPageEnd" << QStringLiteral("user close loading is %1").arg(int(userClosed));
+    return userClosed;
+}
+
+void LivingRoom::showGameWidget(QJsonObject exercise)
+{
+    qInfo().noquote() << "LivingRoom::showGameWidget" << "json:" << masked(exercise);
+    if (!GamePageLoader::open(m_gameWidget, m_preloadManager, exercise, 1, m_mainbackWidget->size()))
+        return;
+    m_gameWidget->raise();
+    m_gameWidgetShown = true;
+}
+
+void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
+{
+    if (count <= 0)
+        return;
+    delete m_goldAnimation;
+    m_goldAnimation = nullptr;
+    setToolBarVisible(true);
+    const QPoint origin = m_mainbackWidget->mapToGlobal(QPoint(0, 0));
+    m_goldAnimation = GoldFlyAnimation::start(m_mainbackWidget, globalStart - origin,
+                                              m_title->getGoldPosition() - origin, count, m_goldDurations,
+                                              m_goldOffsets, this);
+    // At most five diamonds fly; the lesson's gold grows by the whole count.
+    LessonGold::add(count);
+}
+
+void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)
+{
+    if (m_roomSkin == 0)
+        roomOnHandsUp(true, flag, false);
+    const QString speakerId = asText(info.value(QStringLiteral("speakQvzStudentId")));
+    const bool videoStream = info.value(QStringLiteral("videoStream")).toVariant().toInt() == 1;
+    VideoUser *member = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + speakerId) : nullptr;
+    if (member)
+        member->setPushInParentRoom(videoStream);
+    roomOnSpeakingChanged(true, member, true, false);
+    if (m_controller)
+        m_controller->setSpeakingUser(member);
+    if (!videoStream || !m_controller)
+        return;
+    if (prop("qvzStudentId") == speakerId) {
+        m_controller->switchLive(2);
+    } else if (member && !member->getSdkId().isEmpty() && !member->isLocal()) {
+        m_controller->startRemotePreview(member->getSdkId(), 0, false);
+        member->setEnableVideo(true);
+    }
+}
+
+void LivingRoom::onLoadingPageClosed(QJsonObject exercise)
+{
+    slotAddDot_Y(QJsonObject{{"eventId", "interactiveNALoadingClosePage"},
+                             {"eventName", QStringLiteral("loading过程中关闭互动题")},
+                             {"eventLevel", "info"},
+                             {"eventType", "interactiveTraceLog"},
+                             {"messageId", asText(exercise.value(QStringLiteral("exciseLogId")))}});
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+    }
+}
+
+// The cartoon room's hands-up and speaking member: the normal room view has
+// neither, so there they are only logged.
+void LivingRoom::roomOnHandsUp(bool show, bool handsUp, bool animate)
+{
+    qInfo() << "LivingRoom::roomOnHandsUp" << show << handsUp << animate << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->onHandsUp(show, handsUp, animate);
+}
+
+void LivingRoom::roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor)
+{
+    qInfo() << "LivingRoom::roomOnSpeakingChanged" << isStart << (speaker ? speaker->getId() : QString())
+            << speakerChosen << endedByTutor << "skin ==" << m_roomSkin;
+    if (m_roomSkin == 0)
+        m_cartoonRoom->onSpeakingChanged(isStart, speaker, speakerChosen, endedByTutor);
+}

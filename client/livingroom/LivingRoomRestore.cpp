@@ -1,0 +1,183 @@
+// The classroom window's state restore on entry: a student who joins a
+// running lesson gets the chat mute, the running interactions, the sign-in,
+// the praise status and the link-mic of the lesson's live status back.
+#include "livingroom/LivingRoom.h"
+
+#include "interactions/AVideoLinkMicWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "lesson/ClassroomValues.h"
+#include "lesson/LivingRoomController.h"
+#include "lesson/VideoUser.h"
+
+#include <LogMask.h>
+
+#include <QApplication>
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace {
+
+qint64 asInteger(const QJsonValue &value)
+{
+    return value.toVariant().toLongLong();
+}
+
+// The link-mic map of a room from its link-mic object and key prefix
+// ("lecturer" or "assistant").
+QVariantMap linkmicMap(const QJsonObject &linkmic, const QString &prefix, qint64 *logId, qint64 *studentId)
+{
+    *logId = asInteger(linkmic.value(prefix + QStringLiteral("LinkmicLogId")));
+    *studentId = asInteger(linkmic.value(prefix + QStringLiteral("LinkmicStudentId")));
+    return QVariantMap{{"linkmicLogId", QString::number(*logId)},
+                       {"linkmicStatus", linkmic.value(prefix + QStringLiteral("LinkmicStatus")).toVariant().toInt()},
+                       {"qvzStudentId", *studentId},
+                       {"studentName", linkmic.value(prefix + QStringLiteral("LinkmicStudentName")).toVariant().toString()}};
+}
+
+// The exercise of a room's interact status as the exercise handlers take
+// it (the online address only for a pushed exercise); its log id and the
+// exercise are kept in the properties.
+QJsonObject restoredExercise(const QJsonObject &interact, bool withUrl)
+{
+    const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
+    const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
+    QJsonObject data{{"exciseId", intOf("interactId")},
+                     {"exciseLogId", logId},
+                     {"interactType", intOf("interactType")},
+                     {"source", intOf("source")}};
+    if (withUrl)
+        data.insert(QStringLiteral("onlineUrl"), classroom::asText(interact.value(QStringLiteral("onlineUrl"))));
+    qApp->setProperty("exciseLogId", logId);
+    data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
+    data.insert(QStringLiteral("topicType"), intOf("topicType"));
+    qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+    return data;
+}
+
+} // namespace
+
+void LivingRoom::showLivingRoom()
+{
+    m_roomActive = true;
+    qInfo().noquote() << "m_livingParams =="
+                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
+    const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
+    const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
+    const bool studentMuted =
+        status.value(QStringLiteral("studentInfoDto")).toObject().value(QStringLiteral("muteStatus")).toBool();
+    qint64 linkmicLogId = 0;
+    qint64 linkmicStudentId = 0;
+    QVariantMap map;
+
+    const bool lecturerRoom = qApp->property("roomType").toInt() == 1;
+    const QJsonObject room = status
+                                 .value(lecturerRoom ? QStringLiteral("studentLecturerRoomStatus")
+                                                     : QStringLiteral("studentAssistantRoomStatus"))
+                                 .toObject();
+    if (studentMuted || room.value(QStringLiteral("teacherRoomMuteStatus")).toBool())
+        muteIM(true, false);
+    restoreRunningInteractions(room, lecturerRoom);
+    if (lecturerRoom)
+        map = linkmicMap(room.value(QStringLiteral("lecturerLinkmic")).toObject(), QStringLiteral("lecturer"),
+                         &linkmicLogId, &linkmicStudentId);
+    else
+        map = linkmicMap(room.value(QStringLiteral("assistantLinkmic")).toObject(), QStringLiteral("assistant"),
+                         &linkmicLogId, &linkmicStudentId);
+    if (lesson.value(QStringLiteral("liveSignShow")).toBool())
+        onShowSign();
+    if (m_controller)
+        m_controller->getPraiseStatus();
+    qApp->setProperty("linkmicLogId", QString::number(linkmicLogId));
+    qApp->setProperty("linkmicStudentId", QString::number(linkmicStudentId));
+    restoreLinkmicState(map);
+}
+
+// The running interactions of the student's room are reopened by the
+// handlers their messages would have called: in the lecturer room the vote,
+// the exercise or game, the voice talk's check notice, the ranking and the
+// course recommendation; in the assistant room the homework.
+void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom)
+{
+    if (!lecturerRoom) {
+        const QJsonObject homework = room.value(QStringLiteral("assistantPushHomework")).toObject();
+        if (asInteger(homework.value(QStringLiteral("pushHomeworkLogId"))) != 0)
+            startHomeWork(QJsonObject());
+        return;
+    }
+    const QJsonObject interact = room.value(QStringLiteral("interactStatus")).toObject();
+    const bool exerciseOn = interact.value(QStringLiteral("teacherRoomExerciseStatus")).toBool();
+    const bool voiceTalkOn = interact.value(QStringLiteral("voiceTalkExerciseStatus")).toBool();
+    const QJsonValue type = interact.value(QStringLiteral("interactType"));
+    const int interactType = type.toVariant().toInt();
+    const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
+    const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
+    qInfo() << "LivingRoom::restoreRunningInteractions" << "interactType ==" << interactType << "exercise ==" << exerciseOn
+            << "voiceTalk ==" << voiceTalkOn;
+
+    if (exerciseOn && type.isDouble() && type.toDouble() == 1) {
+        onVoteStart(QJsonObject{{"questionId", classroom::asText(interact.value(QStringLiteral("interactId")))},
+                                {"interactLogId", logId},
+                                {"interactType", interactType},
+                                {"templateCode", classroom::asText(interact.value(QStringLiteral("templateCode")))}});
+        qApp->setProperty("InteractiveLogId", logId);
+        qApp->setProperty("InteractiveEnd", false);
+    } else if (exerciseOn && type.isDouble() && type.toDouble() == 2) {
+        const QJsonObject data = restoredExercise(interact, true);
+        if (intOf("source") == 4) {
+            // A game the student already answered stays closed.
+            if (intOf("answered") != 1)
+                showGameWidget(data);
+        } else {
+            slotShowEserciseSend(data, true, true);
+        }
+    } else if (!exerciseOn && voiceTalkOn && interactType == 2) {
+        restoreCheckProblemNotice();
+        restoredExercise(interact, false);
+        qApp->setProperty("InteractiveLogId", logId);
+        qApp->setProperty("InteractiveEnd", false);
+    }
+
+    if (interactType == 9)
+        onInteractListStart(QJsonObject{{"rankingType", intOf("rankingType")}});
+    const QString recommend = classroom::asText(
+        room.value(QStringLiteral("lecturerRecommend")).toObject().value(QStringLiteral("teacherRecommendLogId")));
+    if (!recommend.isEmpty() && recommend != QLatin1String("0"))
+        showCourseRecommend(QVariantMap{{"logId", recommend}});
+}
+
+// The notice of a voice talk under way, over the bottom of the video area.
+void LivingRoom::restoreCheckProblemNotice()
+{
+    placeCheckProblemWidget(true);
+    if (qApp->property("courseTypeFlag").toInt() == 1)
+        m_checkProblemWidget->show();
+}
+
+// The link-mic of the student's room: the pop-up opens for a running
+// link-mic (with its hands-up button for status 1 and 2 and the on-stage
+// student), or closes when the local student's own turn has ended
+// (status 4); an on-stage member whose stream is there is bound to it.
+void LivingRoom::restoreLinkmicState(const QVariantMap &map)
+{
+    qInfo() << "LivingRoom::restoreLinkmicState" << "linkmicLogId ==" << map.value(QStringLiteral("linkmicLogId"))
+            << "linkmicStatus ==" << map.value(QStringLiteral("linkmicStatus"));
+    if (map.value(QStringLiteral("linkmicLogId")).toLongLong() != 0 && m_linkMicWidget) {
+        const int status = map.value(QStringLiteral("linkmicStatus")).toInt();
+        const qint64 onStage = map.value(QStringLiteral("qvzStudentId")).toLongLong();
+        if (qApp->property("qvzStudentId").toString().toLongLong() == onStage && status == 4) {
+            if (m_linkMicWidget->isVisible())
+                onLinkmicFinished();
+        } else {
+            onLinkmicStarted();
+            if (status == 1)
+                m_linkMicWidget->setHandsUpState(true);
+            else if (status == 2)
+                m_linkMicWidget->setHandsUpState(false);
+            if (onStage != 0)
+                onStudentLinkmicStarted(map);
+        }
+    }
+    VideoUser *linkmic = m_controller ? m_controller->getLinkmicUser() : nullptr;
+    if (linkmic && linkmic->hasVideoStream() && m_linkMicWidget)
+        m_linkMicWidget->setVideoUser(linkmic);
+}

@@ -1,0 +1,469 @@
+// The classroom window's signalling dispatch: the teacher side's classroom
+// messages, live and recorded, and what each code changes in the window, the
+// application properties and the controller.
+#include "livingroom/LivingRoom.h"
+
+#include "widgets/ASequenceFramePicturesAnimation.h"
+#include "interactions/AVideoLinkMicWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "lesson/ClassroomMessage.h"
+#include "lesson/ClassroomValues.h"
+#include "lesson/LivingRoomController.h"
+#include "lesson/VideoUser.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using classroom::asText;
+using classroom::prop;
+using classroom::propInt;
+using classroom::setProp;
+
+namespace {
+
+// A message in the log: at most this many characters of it.
+constexpr int LoggedChars = 2000;
+
+QString forLog(const QString &text)
+{
+    const QString masked = kwo::LogMask::maskText(text.left(LoggedChars));
+    return text.size() > LoggedChars ? masked + QStringLiteral("...") : masked;
+}
+
+QString field(const QJsonValue &data, const char *key)
+{
+    return asText(data.toObject().value(QLatin1String(key)));
+}
+
+int memberInt(const QJsonValue &data, const char *key)
+{
+    return data.toObject().value(QLatin1String(key)).toVariant().toInt();
+}
+
+QString compact(const QJsonValue &data)
+{
+    if (data.isObject())
+        return classroom::masked(data.toObject());
+    if (data.isArray())
+        return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact));
+    return data.toVariant().toString();
+}
+
+} // namespace
+
+void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
+{
+    if (m_leaveStarted) {
+        // The lesson was left: its messages change nothing any more.
+        qInfo() << "LivingRoom::slotOnSignalMsg" << "message of a left lesson dropped, type" << type;
+        return;
+    }
+    qDebug().noquote() << "LivingRoom::slotOnSignalMsg" << "living:Receive Signal Message:" << forLog(sMsg);
+    ClassroomMessage message;
+    QString error;
+    if (!ClassroomMessage::parse(sMsg, &message, &error)) {
+        qInfo().noquote() << "LivingRoom::slotOnSignalMsg" << "message ignored:" << error;
+        return;
+    }
+    runSignalBranch(message.code, message.data);
+}
+
+void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
+{
+    VideoUser *me = m_localUser;
+    const bool cartoon = m_roomSkin == 0;
+    switch (code) {
+    case 1000001:
+        onLecturerClassOn();
+        break;
+    case 1000002:
+        qDebug() << "living:teacher classOff";
+        onLecturerClassOff(data);
+        break;
+    case 1000003:
+        qDebug() << "living:assistant classON";
+        onAssistantClassOn();
+        break;
+    case 1000004:
+        qDebug() << "living:assistant classOff";
+        onAssistantClassOff(data);
+        break;
+    case 1000017:
+    case 1000031: {
+        qDebug() << "begin linkmic";
+        setProp("linkmicLogId", field(data, "logId"));
+        VideoUser *self = m_controller ? m_controller->getVideoUser(classroom::localId()) : nullptr;
+        if (self && self->isLectureLinkmic())
+            self->setLectureLinkmic(false);
+        onLinkmicStarted();
+        break;
+    }
+    case 1000018:
+    case 1000032:
+        qDebug() << "end linkmic";
+        onLinkmicFinished();
+        break;
+    case 1000019:
+    case 1000033:
+        qDebug() << "student begin linkmic";
+        setProp("linkmicLogId", field(data, "logId"));
+        setProp("linkmicStudentId", field(data, "qvzStudentId"));
+        onStudentLinkmicStarted(data.toObject().toVariantMap());
+        break;
+    case 1000020:
+    case 1000034:
+        qDebug() << "student end linkmic";
+        onStudentLinkmicFinished(data.toObject().toVariantMap());
+        break;
+    case 1000021:
+        qDebug() << "主讲应急切流";
+        onEmergencyStreamSwitch();
+        break;
+    case 1000029:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "课后推作业";
+        startHomeWork(data);
+        break;
+    case 1000030:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "课后收作业";
+        qDebug().noquote() << "LivingRoom::endHomeWork" << "value ==" << compact(data);
+        if (m_homeworkWidget)
+            m_homeworkWidget->invokeWebMethod(QJsonObject{{"action", "receiveHomework"}});
+        break;
+    case 1000101:
+        qDebug() << "living:LECTURER_EXERCISE_SEND";
+        if (memberInt(data, "source") == 4)
+            showGameWidget(data.toObject());
+        else
+            slotShowEserciseSend(data, false, false);
+        break;
+    case 1000102:
+        qDebug() << "living:LECTURER_EXERCISE_END";
+        onExerciseEnd(data);
+        break;
+    case 1000005:
+        qDebug() << "living:VOTE_START";
+        onVoteStart(data);
+        break;
+    case 1000006:
+        qDebug() << "living:VOTE_END";
+        OnVoteEnd(data);
+        break;
+    case 1000007:
+        qDebug() << "living:RedPacket";
+        OnRedPacket(data);
+        break;
+    case 1000008:
+        qDebug() << "living:onReceiveHandUp   true";
+        setProp("handLogId", field(data, "logId"));
+        if (cartoon)
+            roomOnHandsUp(true, false, true);
+        break;
+    case 1000009:
+        qDebug() << "living:onReceiveHandUp   false";
+        if (cartoon)
+            roomOnHandsUp(false, false, true);
+        break;
+    case 1000010:
+        qDebug() << "living:onReceiveSpeaking   true";
+        setProp("handLogId", field(data, "logId"));
+        if (m_controller)
+            m_controller->getGroupSpeakResult();
+        break;
+    case 1000011:
+        qDebug() << "living:onReceiveSpeaking   false";
+        // Only the local student's own speech asks for its likes.
+        if (m_controller && me && m_controller->getSpeakingUser() == me)
+            m_controller->getLikeCount();
+        endGroupSpeaking(false);
+        break;
+    case 1000012:
+        qDebug() << "living:onReceiveSwitchPushRoom   1000012";
+        onReceiveSwitchPushRoom(data);
+        break;
+    case 1000103:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "发互动题榜单";
+        onInteractListStart(data);
+        break;
+    case 1000104:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "收互动题榜单";
+        onInteractListEnd(data);
+        break;
+    case 1050001:
+        qDebug() << "living:onReceiveStudentLike ";
+        onReceiveStudentLike(data);
+        break;
+    case 1000013:
+        qDebug() << "living:onPraiseListStart   start";
+        setProp("praiseLogId", field(data, "logId"));
+        onPraiseListStart();
+        break;
+    case 1000014:
+        qDebug() << "living:onPraiseListEnd   end";
+        onPraiseListEnd();
+        break;
+    case 1000015:
+        qDebug() << "living:1000015   false";
+        endGroupSpeaking(true);
+        break;
+    case 1000016:
+        qDebug() << "living:slotFinalPkResult";
+        if (m_controller)
+            m_controller->getFinalPkResult();
+        break;
+    case 1050002:
+        qDebug() << "living:1050002  ";
+        // The same speech flow as the group-speech reply.
+        slotReceiveSpeakResult(QJsonObject{
+            {"success", true},
+            {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", field(data, "qvzStudentId")}}}});
+        break;
+    case 1050003:
+        qDebug() << "living:1050003 ";
+        onReceiveStudentHandup(data);
+        break;
+    case 1050005:
+        qDebug() << "living:1050005 ";
+        onGroupPkScore(data);
+        break;
+    case 1050008: {
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "living: == 1050008";
+        VideoUser *user = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + field(data, "qvzStudentId"))
+                                       : nullptr;
+        const int combo = memberInt(data, "comboCount");
+        if (user && user->isLocal())
+            slotLocalComboChanged(combo);
+        else if (user)
+            user->setCombo(combo);
+        break;
+    }
+    case 1050009:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1050009";
+        if (m_voiceTalkController)
+            m_voiceTalkController->receiveSignalMsg(data.toObject());
+        break;
+    case 1000035:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000035";
+        if (m_controller)
+            m_controller->getEvaluationWidgetIsVisible();
+        break;
+    case 1000037:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000037";
+        if (!me)
+            break;
+        if (me->isMicEnable()) {
+            me->setEnableAudio(true, false);
+            slotShowToast(QStringLiteral("老师已同意发言，快和老师交流吧~"));
+        } else {
+            slotShowToast(QStringLiteral("麦克风已损坏"));
+        }
+        break;
+    case 1000038:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000038";
+        slotShowToast(QStringLiteral("老师没有同意你的发言请求，先认真听讲吧~"));
+        break;
+    case 1000039:
+        qDebug().noquote() << "LivingRoom::slotOnSignalMsg" << " code: == 1000039" << " dataValue = " << compact(data);
+        if (!me)
+            break;
+        if (me->isMicEnable())
+            showSpeakInvitation();
+        else
+            qDebug() << "LivingRoom::slotOnSignalMsg" << " microphone is bad!";
+        break;
+    case 1000105:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000105";
+        showCourseRecommend(data.toObject().toVariantMap());
+        break;
+    case 1000106:
+        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000106";
+        closeCourseRecommend();
+        break;
+    default:
+        break;
+    }
+}
+
+// The lecturer's class starts: the student moves to the lecturer room,
+// through the transition when the assistant's class of the same course was
+// on, straight away otherwise; a group lesson whose groups were not shown
+// yet always moves straight away.
+void LivingRoom::onLecturerClassOn()
+{
+    m_teacherClassOn = true;
+    setProp("teacherClassOn", true);
+    QString lastCourse;
+    if (m_transitionAnimation) {
+        m_transitionAnimation->setProperty("livingRoomType", 1);
+        lastCourse = m_transitionAnimation->property("courseId").toString();
+    }
+    if (m_controller)
+        m_livingParams = m_controller->getLivingParams();
+    const int liveMode =
+        m_livingParams.value(QStringLiteral("courseLessonDto")).toObject().value(QStringLiteral("liveMode")).toVariant().toInt();
+    const QString courseId = prop("courseId");
+
+    bool switched = false;
+    if (liveMode == 306 && !m_groupShownLessons.contains(courseId + prop("diyLessonId"))) {
+        switchRoom(1);
+        switched = true;
+    }
+    if (!switched && propInt("roomType") != 1) {
+        if (m_transitionAnimation && courseId == lastCourse
+            && m_transitionAnimation->property("assistantClassOn").toBool())
+            playCATransition();
+        else
+            switchRoom(1);
+    }
+    if (m_transitionAnimation) {
+        m_transitionAnimation->setProperty("courseId", courseId);
+        m_transitionAnimation->setProperty("teacherClassOn", true);
+    }
+    if (m_controller && m_groupClass)
+        m_controller->muteAllStudentVideo(false);
+}
+
+// The lecturer's class ends: the lecturer room shows class over; in the
+// assistant room only the flags change.
+void LivingRoom::onLecturerClassOff(const QJsonValue &data)
+{
+    setProp("teacherClassOn", false);
+    if (propInt("roomType") == 1) {
+        qDebug().noquote() << "OnClassOff:" << compact(data);
+        roomSetLiveStatus(3);
+        if (m_roomSkin == 0 && m_groupClass && m_controller) {
+            m_controller->switchPushRoom(false);
+            roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
+            m_controller->setSpeakingUser(nullptr);
+        }
+        hideVoiceScoreWidget();
+        setProp("teacherClassOn", false);
+    }
+    if (m_transitionAnimation)
+        m_transitionAnimation->setProperty("teacherClassOn", false);
+    if (m_groupClass && m_controller)
+        m_controller->muteAllStudentVideo(true);
+}
+
+// The assistant's class starts: the student moves to the assistant room,
+// through the transition when the lecturer's class was on.
+void LivingRoom::onAssistantClassOn()
+{
+    setProp("teacherClassOn", false);
+    if (m_localUser)
+        m_localUser->setTutorTakeLessons(true);
+    if (m_transitionAnimation)
+        m_transitionAnimation->setProperty("livingRoomType", 2);
+    if (propInt("roomType") != 2) {
+        if (m_transitionAnimation && m_transitionAnimation->property("teacherClassOn").toBool())
+            playCATransition();
+        else
+            switchRoom(2);
+    }
+    if (m_transitionAnimation) {
+        m_transitionAnimation->setProperty("courseId", prop("courseId"));
+        m_transitionAnimation->setProperty("assistantClassOn", true);
+    }
+}
+
+void LivingRoom::onAssistantClassOff(const QJsonValue &data)
+{
+    setProp("teacherClassOn", false);
+    if (propInt("roomType") == 2) {
+        qDebug().noquote() << "OnAssistantClassOff:" << compact(data);
+        roomSetLiveStatus(3);
+        if (m_linkMicWidget && m_linkMicWidget->isVisible())
+            onLinkmicFinished();
+    }
+    if (m_transitionAnimation)
+        m_transitionAnimation->setProperty("assistantClassOn", false);
+    if (m_localUser)
+        m_localUser->setTutorTakeLessons(false);
+}
+
+// The lecturer takes the stream over in an emergency: a student in the
+// assistant room is taken to the lecturer room through the transition.
+void LivingRoom::onEmergencyStreamSwitch()
+{
+    m_teacherClassOn = false;
+    setProp("teacherClassOn", true);
+    if (m_transitionAnimation) {
+        m_transitionAnimation->setProperty("livingRoomType", 1);
+        m_transitionAnimation->setProperty("courseId", prop("courseId"));
+        m_transitionAnimation->setProperty("teacherClassOn", true);
+    }
+    if (propInt("roomType") == 2)
+        playCATransition();
+}
+
+// The lecturer ends the exercise. A shown game page is only closed; else
+// the voice scoring, the voice talk or the question ends, and the end is
+// recorded and the exercise's PK result asked for.
+void LivingRoom::onExerciseEnd(const QJsonValue &data)
+{
+    const QVariantMap map = data.toObject().toVariantMap();
+    const int topicType = map.value(QStringLiteral("topicType")).toInt();
+    const int layoutId = map.value(QStringLiteral("layoutId")).toInt();
+    if (m_gameWidgetShown) {
+        qDebug().noquote() << "LivingRoom::hideGameWidget" << "json  :" << compact(data);
+        if (m_gameWidget)
+            m_gameWidget->closeWeb();
+        m_gameWidgetShown = false;
+        return;
+    }
+    if (topicType == 7 && layoutId == 4) {
+        qDebug().noquote() << "LivingRoom::onVoiceScoreEnd" << compact(data);
+        hideVoiceScoreWidget();
+        OnEserciseEnd(data);
+    } else if (topicType == 10) {
+        qDebug().noquote() << "LivingRoom::endVoiceTalk" << "jsonValue ==" << compact(data);
+        delete m_voiceTalkWidget;
+        m_voiceTalkWidget = nullptr;
+        if (m_voiceTalkController)
+            m_voiceTalkController->clearData(false);
+        if (m_groupClass && m_controller)
+            m_controller->setPushInGroup(true);
+    } else {
+        OnEserciseEnd(data);
+        slotAddDot_Y(QJsonObject{{"eventId", "interactiveNAReceiveTakeBackSignal"},
+                                 {"eventName", "接收收题信令"},
+                                 {"eventLevel", "info"},
+                                 {"eventType", "interactiveTraceLog"},
+                                 {"messageId", field(data, "exciseLogId")}});
+    }
+    closeCheckProblemWidget();
+    loadingPageEnd();
+    setProp("InteractiveLogId", field(data, "exciseLogId"));
+    setProp("InteractiveEnd", true);
+    if (m_controller)
+        m_controller->getSignalPkResult(data);
+}
+
+void LivingRoom::onPendraMsg(long type, QString body)
+{
+    qInfo().noquote() << "LivingRoom::onPendraMsg" << "type ==" << type << "body ==" << forLog(body);
+    switch (type) {
+    case 1000005:
+    case 1000006:
+    case 1000007:
+    case 1000101:
+    case 1000102: {
+        if (!body.contains(QLatin1Char('|'))) {
+            qWarning() << "Playback: unknown body format";
+            break;
+        }
+        QString message;
+        QString error;
+        if (ClassroomMessage::unwrapRecorded(body, &message, &error))
+            slotOnSignalMsg(int(type), message);
+        else
+            qInfo().noquote() << "LivingRoom::onPendraMsg" << "point ignored:" << error;
+        break;
+    }
+    default:
+        qInfo() << "Playback: ignore playback msg:" << type;
+        break;
+    }
+}

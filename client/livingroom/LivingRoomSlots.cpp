@@ -1,0 +1,601 @@
+// The classroom window's state slots: the controller's member, video, reply
+// and kick-off signals and a few widget signals.
+#include "livingroom/LivingRoom.h"
+
+#include "interactions/ACourseRecommendWidget.h"
+#include "widgets/ALoadingPage.h"
+#include "widgets/AMaskPopWidget.h"
+#include "interactions/APraiseWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "lesson/ClassroomValues.h"
+#include "interactions/EvaluationWidget.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "lesson/LivingRoomController.h"
+#include "group/MicrophoneWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "group/ReportWidget.h"
+#include "group/SettlementWidget.h"
+#include "interactions/SignInWidget.h"
+#include "lesson/VideoUser.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+bool isTeacherStream(const QString &userId)
+{
+    return userId.contains(QLatin1String("tav_t")) || userId.contains(QLatin1String("tav_a"));
+}
+
+} // namespace
+
+void LivingRoom::slotAddDot_Y(QJsonObject value)
+{
+    value.insert(QStringLiteral("userId"), qApp->property("qvzStudentId").toString());
+    value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
+    value.insert(QStringLiteral("liveType"), qApp->property("courseTypeFlag").toString() == QLatin1String("1") ? 1 : 3);
+    qInfo().noquote() << "LivingRoom::slotAddDot_Y" << "dotJson ==="
+                      << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
+                                               classroom::LoggedEventBytes);
+    emit sigAddDot_Y(value);
+}
+
+void LivingRoom::slotOnUserJoin(VideoUser *user)
+{
+    if (!user) {
+        qInfo() << "LivingRoom::slotOnUserJoin" << "user == nullprt";
+        return;
+    }
+    qInfo() << "LivingRoom::slotOnUserJoin" << "userid ==" << user->getId();
+    const bool cartoon = m_roomSkin == 0;
+    const bool newJoined = user->getInfo().value(QStringLiteral("isNewJoined")).toBool();
+    if (user->getType() == 2 && user->isSameGroup()) {
+        if (cartoon && newJoined)
+            newGroupStudentJoined(user);
+        roomAddVideoUser(user);
+    } else if (user->getType() == 2) {
+        if (user->isSpecialCourseStudent()) {
+            if (user->isLocal()) {
+                const QJsonValue live = m_livingParams.value(QStringLiteral("livingStatus"))
+                                            .toObject()
+                                            .value(QStringLiteral("studentAssistantRoomStatus"))
+                                            .toObject()
+                                            .value(QStringLiteral("assistantRoomLiveStatus"));
+                // The status is a number (1 live): read as a truth value.
+                user->setTutorTakeLessons(live.toVariant().toBool());
+            }
+            roomAddVideoUser(user);
+        }
+    } else {
+        if (cartoon && newJoined)
+            newGroupStudentJoined(user);
+        roomAddVideoUser(user);
+    }
+
+    if (user->isLocal()) {
+        if (m_localUser && m_localUser != user) {
+            disconnect(m_localUser, &VideoUser::signalAudioStateChanged, this, &LivingRoom::slotLocalAudioChanged);
+            disconnect(m_localUser, &VideoUser::signalSpecialCourseAudioStateChange, this,
+                       &LivingRoom::slotSpecialCourseAudioChanged);
+        }
+        connect(user, &VideoUser::signalAudioStateChanged, this, &LivingRoom::slotLocalAudioChanged,
+                Qt::UniqueConnection);
+        connect(user, &VideoUser::signalSpecialCourseAudioStateChange, this,
+                &LivingRoom::slotSpecialCourseAudioChanged, Qt::UniqueConnection);
+        m_localUser = user;
+        m_micRefreshTimer.start();
+    }
+}
+
+void LivingRoom::slotRemoteVideoStateChanged(QString sUserId, int state)
+{
+    qInfo() << "LivingRoom::slotRemoteVideoStateChanged" << "userid ==" << sUserId << "  state ===" << state;
+    if (!m_controller)
+        return;
+    if (isTeacherStream(sUserId)) {
+        const bool stand = m_sitLayout == 0;
+        const bool sit = m_sitLayout == 1;
+        switch (state) {
+        case 0:
+            m_controller->startRemotePreview(sUserId, 0, false);
+            if (stand)
+                restartFirstFrameTimer();
+            break;
+        case 1:
+            m_controller->stopRemotePreview(sUserId, 0, false);
+            if (stand)
+                m_firstFrameTimer->stop();
+            break;
+        case 4:
+            if (sit) {
+                m_controller->startRemotePreview(sUserId, 1, false);
+                restartFirstFrameTimer();
+            }
+            break;
+        case 5:
+            if (sit) {
+                m_controller->stopRemotePreview(sUserId, 1, false);
+                m_firstFrameTimer->stop();
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    VideoUser *linkmic = m_controller->getLinkmicUser();
+    if (!linkmic || (sUserId != linkmic->getId() && sUserId != linkmic->getSdkId()))
+        return;
+    if (state == 1)
+        linkmic->setOnline(false);
+    else if (state == 0 && !linkmic->isOnline())
+        linkmic->setOnline(true);
+}
+
+void LivingRoom::slotStudentVideoStateChanged(QString sUserId, int state)
+{
+    qInfo() << "LivingRoom::slotStudentVideoStateChanged" << "userid ==" << sUserId << "  state ===" << state;
+    if (state == 0 && m_controller)
+        m_controller->startRemotePreview(sUserId, 0, true);
+}
+
+void LivingRoom::slotSpecialCourseAudioChanged(bool enableAudio)
+{
+    if (!enableAudio)
+        showWindowToast(QStringLiteral("老师关闭了你的麦克风，认真听讲吧~"));
+}
+
+
+// Group speech, settlement, PK and praise replies.
+
+void LivingRoom::slotRecGroupResult(QJsonObject info)
+{
+    qInfo().noquote() << "LivingRoom::slotRecGroupResult" << "group info ==" << classroom::masked(info);
+    if (m_roomSkin != 0)
+        return;
+    const QJsonObject dto = info.value(QStringLiteral("liveGroupStudentDto")).toObject();
+    const QJsonObject pk = info.value(QStringLiteral("groupPk")).toObject();
+    m_livingParams.insert(QStringLiteral("liveGroupStudentDto"), dto);
+    const QVariantMap groupData{{"groupPk", pk.toVariantMap()},
+                                {"pkData", info.value(QStringLiteral("pkData")).toObject().toVariantMap()}};
+    classroom::setProp("groupInfo", pk.toVariantMap());
+    classroom::setProp("groupName", classroom::asText(dto.value(QStringLiteral("groupName"))));
+    roomSetGroupData(groupData);
+    if (m_controller)
+        m_controller->joinGroupRoom();
+    if (m_teacherClassOn) {
+        const QString key = classroom::prop("courseId") + classroom::prop("diyLessonId");
+        if (!m_groupShownLessons.contains(key)) {
+            showGroupAnimation(info);
+            m_groupShownLessons.append(key);
+        }
+    }
+    m_groupInitTimer.start();
+}
+
+void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
+{
+    qInfo().noquote() << "LivingRoom::slotReceiveGroupInitInfo" << classroom::masked(data);
+    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
+    if (!d.value(QStringLiteral("raiseHandFlag")).toBool())
+        return;
+    classroom::setProp("handLogId", classroom::asText(d.value(QStringLiteral("logId"))));
+    bool localRaised = false;
+    const int speakStatus = d.value(QStringLiteral("speakStatus")).toVariant().toInt();
+    if (speakStatus == 1 && m_controller) {
+        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
+        for (const QJsonValue &raised : d.value(QStringLiteral("raiseHandList")).toArray()) {
+            const QString id = classroom::asText(raised);
+            for (VideoUser *user : users) {
+                if (!user || classroom::asText(user->getInfo().value(QStringLiteral("qvzStudentId"))) != id)
+                    continue;
+                emit user->signalStudentHanup(true);
+                if (user->isLocal())
+                    localRaised = true;
+            }
+        }
+    }
+    if (d.value(QStringLiteral("forceEnd")).toBool())
+        return;
+    if (speakStatus == 3 && d.value(QStringLiteral("raiseHandStudentFlag")).toBool()) {
+        m_speakingVideoFlag = localRaised;
+        m_speakingVideoInfo = d;
+        m_speakingVideoTimer.start();
+        return;
+    }
+    if (m_roomSkin == 0)
+        roomOnHandsUp(true, localRaised, false);
+    if (speakStatus == 3 && m_roomSkin == 0)
+        roomOnSpeakingChanged(true, nullptr, false, false);
+}
+
+void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
+{
+    qInfo().noquote() << "LivingRoom::slotReceiveSpeakResult" << classroom::masked(data);
+    if (!data.value(QStringLiteral("success")).toBool())
+        return;
+    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
+    VideoUser *member = nullptr;
+    if (d.value(QStringLiteral("raiseHand")).toBool() && m_controller)
+        member = m_controller->getVideoUser(QStringLiteral("tav_s_")
+                                            + classroom::asText(d.value(QStringLiteral("qvzStudentId"))));
+    if (!member || !member->isSameGroup()) {
+        roomOnSpeakingChanged(true, nullptr, false, false);
+        return;
+    }
+    roomOnSpeakingChanged(true, member, true, false);
+    m_controller->setSpeakingUser(member);
+    if (member->isPushInParentRoom() && !member->isLocal() && !member->getSdkId().isEmpty()) {
+        m_controller->startRemotePreview(member->getSdkId(), 0, false);
+        member->setEnableVideo(true);
+    }
+}
+
+void LivingRoom::slotReceiveLikeCount(QJsonObject data)
+{
+    qInfo().noquote() << "LivingRoom::slotReceiveLikeCount" << classroom::masked(data);
+    if (!data.value(QStringLiteral("success")).toBool())
+        return;
+    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
+    const int likes = d.value(QStringLiteral("likesCount")).toVariant().toInt();
+    const int diamonds = d.value(QStringLiteral("diamondsCount")).toVariant().toInt();
+    classroom::setProp("lessonGoldNum", classroom::propInt("lessonGoldNum") + diamonds);
+    m_settlementWidget->show();
+    m_settlementWidget->setFixedSize(m_mainbackWidget->size());
+    m_settlementWidget->move(0, 0);
+    m_settlementWidget->raise();
+    m_settlementWidget->setLikeCount(likes);
+    m_settlementWidget->setDiamondCount(diamonds);
+    m_settlementWidget->startAnimation();
+}
+
+void LivingRoom::slotSinglePkResult(QJsonObject data)
+{
+    qInfo().noquote() << "LivingRoom::slotSinglePkResult" << classroom::masked(data);
+    roomUpdatePkScore(data.toVariantMap());
+}
+
+void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
+{
+    const QString logId =
+        classroom::asText(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("logId")));
+    qInfo() << "LivingRoom::slotPraiseStatusInfo" << "logId ==" << logId;
+    if (m_leaveStarted)
+        return;
+    classroom::setProp("praiseLogId", logId);
+    if (logId == QLatin1String("0"))
+        return;
+    createPraiseWidget();
+    if (m_controller)
+        m_controller->getPraiseList();
+}
+
+void LivingRoom::slotReceivePraiseList(QJsonObject json)
+{
+    qInfo() << "LivingRoom::slotReceivePraiseList" << "success ==" << json.value(QStringLiteral("success")).toBool();
+    if (m_praiseWidget) {
+        if (json.value(QStringLiteral("success")).toBool()) {
+            m_praiseWidget->setPraiseData(json.value(QStringLiteral("data")).toObject().toVariantMap());
+            m_praiseWidget->showPraiseList();
+        } else {
+            m_praiseWidget->showRetryPage();
+        }
+        if (m_praiseWidget->isHidden()) {
+            if (m_roomSkin == 1)
+                m_praiseWidget->show();
+            else
+                m_praiseWidget->showWithAnimation();
+        }
+    }
+    if (m_signInWidget && m_signInWidget->isVisible())
+        m_signInWidget->raise();
+}
+
+void LivingRoom::slotThumbUpTotalCountInfo(QJsonObject objData)
+{
+    const int count = objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toVariant().toInt();
+    if (m_praiseWidget)
+        m_praiseWidget->setThumbUpTotalCount(count);
+}
+
+// Pushed exercises.
+
+namespace {
+
+QJsonObject traceRecord(const char *eventId, const QString &eventName, const QJsonObject &exercise)
+{
+    return QJsonObject{{"eventId", QString::fromUtf8(eventId)},
+                       {"eventName", eventName},
+                       {"eventLevel", "info"},
+                       {"eventType", "interactiveTraceLog"},
+                       {"messageId", classroom::asText(exercise.value(QStringLiteral("exciseLogId")))}};
+}
+
+bool isVoiceScore(int topicType, int layoutId)
+{
+    return topicType == 7 && layoutId == 4;
+}
+
+} // namespace
+
+void LivingRoom::placeCheckProblemWidget(bool viewQuestion)
+{
+    closeCheckProblemWidget();
+    m_checkProblemWidget = new CheckInteractiveProblemWidget(m_mainbackWidget);
+    const QRect r = videoRect();
+    m_checkProblemWidget->move(r.x(), r.y() + r.height() - m_checkProblemWidget->height() - 60);
+    if (viewQuestion)
+        m_checkProblemWidget->setViewQuestionText();
+    connect(m_checkProblemWidget, &CheckInteractiveProblemWidget::signalReacquireInteractiveProblem, this,
+            &LivingRoom::slotReacquireExercise);
+    connect(m_questionWidget, &InteractQuestionWidget::signalCompleteAnswer, m_checkProblemWidget,
+            &CheckInteractiveProblemWidget::setViewQuestionText);
+}
+
+void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool isStatusRestore)
+{
+    qInfo() << "LivingRoom::slotShowEserciseSend" << "isRestore ==" << isRestore << "isStatusRestore =="
+            << isStatusRestore;
+    const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus"))
+                                   .toObject()
+                                   .value(QStringLiteral("studentLecturerRoomStatus"))
+                                   .toObject()
+                                   .value(QStringLiteral("interactStatus"))
+                                   .toObject();
+    const bool answered = status.value(QStringLiteral("answered")).toVariant().toInt() == 1;
+    placeCheckProblemWidget(isRestore && answered);
+
+    const QJsonObject exercise = jsonValue.toObject();
+    classroom::setProp("exerciseInfo", exercise);
+    const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
+    const int layoutId = exercise.value(QStringLiteral("layoutId")).toVariant().toInt();
+    if (isRestore) {
+        if (answered) {
+            if (classroom::propInt("courseTypeFlag") == 1)
+                m_checkProblemWidget->show();
+        } else {
+            slotReacquireExercise(QStringLiteral("重新获取"), false, !isStatusRestore);
+        }
+        if (isStatusRestore)
+            slotAddDot_Y(traceRecord("interactiveNALoadUrlByStatus", QStringLiteral("状态恢复拉取互动题"), exercise));
+    } else if (isVoiceScore(topicType, layoutId)) {
+        onVoiceScoreStart(exercise.toVariantMap());
+    } else if (topicType == 10) {
+        startVoiceTalk(exercise);
+    } else {
+        OnEserciseSend(exercise);
+        slotAddDot_Y(traceRecord("interactiveNALoadUrlBySignal", QStringLiteral("收到信令拉取互动题"), exercise));
+    }
+    const QString logId = classroom::asText(exercise.value(QStringLiteral("exciseLogId")));
+    classroom::setProp("exciseLogId", logId);
+    classroom::setProp("InteractiveLogId", logId);
+    classroom::setProp("InteractiveEnd", false);
+    if (exercise.value(QStringLiteral("showPKProgress")).toVariant().toInt() != 0)
+        roomShowPkProgress();
+}
+
+void LivingRoom::slotShowEsercise()
+{
+    if (!m_questionWidget || !m_loadingPage)
+        return;
+    if (loadingPageEnd())
+        return;
+    qInfo() << "[ Function:" << "LivingRoom::slotShowEsercise" << "Line:" << 2740 << "] ="
+            << "show interactQuestionWidget";
+    const double s = qApp->property("scaleFactor").toDouble();
+    const double factor = s > 0 ? s : 1.0;
+    m_questionWidget->setGeometry(0, 0, int(m_mainbackWidget->width() * factor),
+                                  int(m_mainbackWidget->height() * factor));
+    m_questionWidget->show();
+}
+
+void LivingRoom::slotReacquireExercise(QString text, bool reload, bool isBtnClicked)
+{
+    qInfo().noquote() << QStringLiteral("user clicked %1. reload = %2").arg(text).arg(int(reload));
+    const QVariant stored = qApp->property("exerciseInfo");
+    QJsonObject info = stored.userType() == QMetaType::QJsonObject ? stored.toJsonObject()
+                                                                   : QJsonObject::fromVariantMap(stored.toMap());
+    const int topicType = info.value(QStringLiteral("topicType")).toVariant().toInt();
+    const int layoutId = info.value(QStringLiteral("layoutId")).toVariant().toInt();
+    const bool fetchAgain = text == QStringLiteral("重新获取");
+    info.insert(QStringLiteral("checkAnswer"), fetchAgain ? 2 : 1);
+    const bool trace = !reload && isBtnClicked;
+    if (fetchAgain) {
+        if (isVoiceScore(topicType, layoutId)) {
+            onVoiceScoreStart(info.toVariantMap());
+        } else if (topicType == 10) {
+            startVoiceTalk(info);
+        } else {
+            OnEserciseSend(info);
+            if (trace)
+                slotAddDot_Y(traceRecord("interactiveNALoadUrlByFetchAgain", QStringLiteral("重新获取互动题"), info));
+        }
+        return;
+    }
+    if (topicType == 10) {
+        startVoiceTalk(info);
+        if (m_controller)
+            m_controller->getVoiceTalkResult();
+        return;
+    }
+    OnEserciseSend(info);
+    if (trace)
+        slotAddDot_Y(traceRecord("\tinteractiveNAFetchResult", QStringLiteral("获取互动题答题结果"), info));
+}
+
+// Evaluation, report and voice talk.
+
+void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
+{
+    qInfo().noquote() << "LivingRoom::slotShowEvaluationWidget" << classroom::masked(info);
+    const QJsonObject dot{{"courseId", classroom::prop("courseId")},
+                          {"diyLessonId", classroom::prop("diyLessonId")},
+                          {"teacherId", classroom::prop("teacherId")},
+                          {"tutorId", classroom::prop("tutorId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_161"), QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
+    if (m_evaluationWidget) {
+        m_evaluationWidget->close();
+        delete m_evaluationWidget.data();
+    }
+    beforeInteractWidgetPopup();
+    m_evaluationWidget = new EvaluationWidget(m_mainbackWidget);
+    m_evaluationWidget->setFixedSize(m_mainbackWidget->size());
+    m_evaluationWidget->move(0, 0);
+    m_evaluationWidget->setEvaluationInfo(info);
+    connect(m_evaluationWidget, &EvaluationWidget::sglAddDot, this, &LivingRoom::sigAddDot);
+    if (m_controller) {
+        connect(m_evaluationWidget, &EvaluationWidget::signalSaveEvaluation, m_controller.data(),
+                &LivingRoomController::saveTeacherEvaluation);
+        connect(m_controller.data(), &LivingRoomController::signalEvaluationFinished, m_evaluationWidget.data(),
+                &EvaluationWidget::showFinishPage);
+    }
+    m_evaluationWidget->show();
+    m_evaluationWidget->raise();
+}
+
+void LivingRoom::slotShowReportWidget(QJsonObject info)
+{
+    qInfo().noquote() << "LivingRoom::slotShowReportWidget" << "info ==" << classroom::masked(info);
+    const QJsonObject dot{{"courseId", classroom::prop("courseId")},
+                          {"diyLessonId", classroom::prop("diyLessonId")},
+                          {"ryid", classroom::prop("ryId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_90"), QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
+    if (m_reportWidget) {
+        m_reportWidget->close();
+        disconnect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+        delete m_reportWidget.data();
+    }
+    beforeInteractWidgetPopup();
+    m_reportWidget = new ReportWidget(m_mainbackWidget);
+    // The report goes out through the lesson's own operator, as the rest of
+    // the lesson's requests.
+    if (m_controller && m_controller->httpOperator())
+        m_reportWidget->setHttpOperator(m_controller->httpOperator());
+    connect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_reportWidget, &ReportWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_reportWidget, &ReportWidget::signalShowToast, this, &LivingRoom::slotShowToast);
+    m_reportWidget->setFixedSize(m_mainbackWidget->size());
+    m_reportWidget->move(0, 0);
+    m_reportWidget->setStyleSheet(QStringLiteral("QWidget#report{background:rgba(0, 0, 0, 0.7);border-radius:16px;}"));
+    m_reportWidget->updateCheckBtnText(info.value(QStringLiteral("reportInfo")).toObject());
+    m_reportWidget->setReportStudentId(classroom::asText(info.value(QStringLiteral("qvzStudentId"))));
+    m_reportWidget->setSpeakMode(info.value(QStringLiteral("speakMode")).toVariant().toBool());
+    m_reportWidget->show();
+}
+
+void LivingRoom::slotUpdateVoiceTalkResult(QJsonObject info)
+{
+    if (m_voiceTalkWidget)
+        m_voiceTalkWidget->setVoiceTalkResult(info);
+}
+
+void LivingRoom::slotVoiceTalkClose(bool isExit)
+{
+    qInfo() << "LivingRoom::slotVoiceTalkClose" << "isExit ==" << isExit;
+    delete m_voiceTalkWidget;
+    m_voiceTalkWidget = nullptr;
+    if (m_voiceTalkController)
+        m_voiceTalkController->clearData(isExit);
+    if (m_groupClass && m_controller)
+        m_controller->setPushInGroup(true);
+    if (m_checkProblemWidget && classroom::propInt("courseTypeFlag") == 1)
+        m_checkProblemWidget->show();
+}
+
+// Homework diamonds, layout size and kick-off.
+
+void LivingRoom::slotUpdateDiamonds()
+{
+    qInfo() << "LivingRoom::slotUpdateDiamonds";
+    if (m_controller)
+        m_controller->updateDiamonds();
+}
+
+void LivingRoom::slotVideoSizeChanged()
+{
+    const QRect r = videoRect();
+    m_microphoneWidget->setFixedWidth(r.width());
+    m_microphoneWidget->move(r.x() + (r.width() - m_microphoneWidget->width()) / 2,
+                             r.y() + r.height() - m_microphoneWidget->height());
+    if (m_answerWidget) {
+        m_answerWidget->setFixedSize(r.size());
+        m_answerWidget->move(r.topLeft());
+    }
+    if (m_praiseWidget)
+        m_praiseWidget->setGeometry(r);
+    if (m_courseRecommendWidget)
+        m_courseRecommendWidget->move(r.x() + 20, r.y() + r.height() - m_courseRecommendWidget->height() - 60);
+}
+
+void LivingRoom::slotSDKKickOff()
+{
+    qInfo() << "LivingRoom::slotSDKKickOff";
+    // One dialog at a time: a second kick-off while it is open adds nothing.
+    if (m_kickOffPop)
+        return;
+    if (!m_kickOffCover) {
+        m_kickOffCover = new QWidget(m_mainbackWidget);
+        m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));
+        m_kickOffCover->setAttribute(Qt::WA_StyledBackground);
+        m_kickOffCover->setStyleSheet(QStringLiteral("background:black;"));
+    }
+    m_kickOffCover->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
+    m_kickOffCover->show();
+    m_kickOffCover->raise();
+
+    m_kickOffPop = new AMaskPopWidget(m_mainbackWidget);
+    m_kickOffPop->setObjectName(QStringLiteral("kickOffPop"));
+    m_kickOffPop->setModal(true);
+    m_kickOffPop->setFixedSize(m_mainbackWidget->size());
+    m_kickOffPop->move(0, 0);
+    m_kickOffPop->setText(QStringLiteral("账号已在别处登陆,无法继续观看直播"));
+    m_kickOffPop->setPopType(0);
+    m_kickOffPop->setButtonText(QStringLiteral("重新登录"));
+    // The pop-up parent's dialogs do not end on Escape by themselves; here
+    // Escape counts as accepting, and the dialog takes the keyboard.
+    m_kickOffPop->installEventFilter(this);
+    m_kickOffPop->setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, m_kickOffPop.data(), [pop = m_kickOffPop.data()]() { pop->setFocus(); });
+
+    if (m_voiceTalkWidget)
+        slotVoiceTalkClose(true);
+    if (m_localUser) {
+        m_localUser->openVideo(false);
+        m_localUser->muteAudio(true);
+    }
+    resetRoomState();
+    QPointer<LivingRoom> self(this);
+    if (m_controller)
+        m_controller->leaveLivingRoom();
+    // Leaving waits for the SDK's logout while events run: the window may
+    // be gone by then.
+    if (!self || !m_kickOffPop)
+        return;
+    m_kickOffPop->exec();
+    if (!self)
+        return;
+    // The dialog ended any way (Esc too) counts as accepted: a dead login
+    // would otherwise leave the student on a black window.
+    if (m_kickOffPop) {
+        m_kickOffPop->deleteLater();
+        m_kickOffPop = nullptr;
+    }
+    emit signalSDKKickoff();
+}
+
+bool LivingRoom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_kickOffPop && watched == m_kickOffPop && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_kickOffPop->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,215 @@
+// The main window's live road: a lesson click writes the lesson's
+// properties and lets the controller fetch the parameters; the consent
+// prompt may come before the SDK login; the init result hands the screen to
+// the classroom window (and tells the monitor), the classroom's leave brings
+// the home window back. The room windows' network restore is here too.
+#include "mainwindow/MainWindow.h"
+
+#include "AppProperty.h"
+#include "JsonText.h"
+#include "shell/KWOProgramObjects.h"
+
+#include "course/LessonWidget.h"
+#include "lesson/VideoUser.h"
+#include "livingroom/LivingRoom.h"
+#include "lesson/LivingRoomController.h"
+#include "course/PromptDialog.h"
+#include "replayroom/ReplayRoom.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+
+void MainWindow::resetLessonData(const QJsonObject &lesson)
+{
+    // Only the lesson's identity goes to the log, not the whole item.
+    qDebug() << "MainWindow::resetLessonData" << kwo::JsonText::of(lesson.value(QStringLiteral("diyLessonId")));
+    const QString diyLessonId = kwo::JsonText::of(lesson.value(QStringLiteral("diyLessonId")));
+    const qint64 startTime = lesson.value(QStringLiteral("lessonStartTime")).toVariant().toLongLong();
+    const qint64 endTime = lesson.value(QStringLiteral("lessonEndTime")).toVariant().toLongLong();
+    const QString teacherName = lesson.value(QStringLiteral("teacherName")).toString();
+    const QString lessonName = lesson.value(QStringLiteral("lessonName")).toString();
+    const QString teacherId = kwo::JsonText::of(lesson.value(QStringLiteral("teacherId")));
+    const QJsonValue cartoon = lesson.value(QStringLiteral("liveCartoonMode"));
+    const int liveCartoonMode = cartoon.isDouble() ? cartoon.toInt() : 0;
+    const QString courseName =
+        m_courseMap[kwo::AppProperty::text("courseId")].value(QStringLiteral("courseName")).toString();
+
+    qApp->setProperty("courseName", courseName);
+    qApp->setProperty("tutorName", teacherName);
+    qApp->setProperty("className", QString());
+    qApp->setProperty("courseName", courseName);
+    qApp->setProperty("lessonName", lessonName);
+    qApp->setProperty("tutorId", teacherId);
+    qApp->setProperty("classId", QString());
+    qApp->setProperty("diyLessonId", diyLessonId);
+    qApp->setProperty("liveCartoonMode", liveCartoonMode);
+    qApp->setProperty("lessonStartTime", startTime);
+    qApp->setProperty("lessonEndTime", endTime);
+}
+
+void MainWindow::slotLivingClicked(const QJsonObject &lessonData)
+{
+    resetLessonData(lessonData);
+    if (m_privacyGroup.isEmpty())
+        m_privacyGroup = lessonData.value(QStringLiteral("privacyGroupDto")).toObject();
+
+    if (!m_livingController) {
+        m_livingController = new LivingRoomController(this);
+        m_livingController->setHttpOperator(m_httpOperator);
+        m_livingController->setNetworkDetector(m_networkDetector);
+        connect(m_livingController, SIGNAL(signalLivingInitResult(bool)), this, SLOT(slotLivingInitResult(bool)));
+        connect(m_livingController, SIGNAL(signalUserKickOff(QString)), this, SLOT(slotUserKickOff(QString)));
+        connect(m_livingController, SIGNAL(signalBeforeSDKLogin(bool)), this, SLOT(slotBeforeSDKLogin(bool)));
+    }
+    if (!m_livingRoom) {
+        m_livingRoom = new LivingRoom(cefManager(), nullptr);
+        m_livingRoom->setController(m_livingController);
+        m_livingRoom->setPreloadManager(m_preloadManager);
+        m_livingRoom->hide();
+        connect(m_livingRoom, SIGNAL(sigAddDot(QString, QString)), this, SLOT(slotAddDot(QString, QString)));
+        connect(m_livingRoom, SIGNAL(sigAddDot_Y(QJsonObject)), this, SLOT(slotAddDot_Y(QJsonObject)));
+        connect(m_livingRoom, SIGNAL(sigLeaveRoom(bool)), this, SLOT(slotLivingRoomClose(bool)));
+        connect(m_livingRoom, SIGNAL(signalSDKKickoff()), this, SLOT(slotSDKKickoff()));
+        // A kick-off that a classroom card reports ends the session like the
+        // controller's.
+        connect(m_livingRoom, SIGNAL(signalUserKickOff(QString)), this, SLOT(slotUserKickOff(QString)));
+    }
+    if (m_livingController->requestLivingParams(lessonData))
+        setCoverWidgetVisible(true);
+}
+
+void MainWindow::slotBeforeSDKLogin(bool show)
+{
+    if (show && !m_privacyAccepted) {
+        slotShowPromptDialog(QJsonObject());
+        return;
+    }
+    if (m_livingController)
+        m_livingController->SDKLogin();
+}
+
+void MainWindow::slotShowPromptDialog(const QJsonObject &lessonData)
+{
+    const QJsonObject context{{"courseId", kwo::AppProperty::text("courseId")},
+                              {"lessonId", kwo::AppProperty::text("lessonId")},
+                              {"ryid", kwo::AppProperty::text("ryId")}};
+    emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_87"),
+                      QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact)));
+    hideCover();
+    if (!m_lessonWidget)
+        return;
+    if (auto *old = m_lessonWidget->findChild<PromptDialog *>())
+        old->close();
+
+    QPointer<QWidget> mask = new QWidget(this);
+    mask->setObjectName(QStringLiteral("privacyMask"));
+    mask->setFixedSize(width(), height());
+    mask->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.1);"));
+    mask->show();
+
+    auto *dialog = new PromptDialog(m_privacyGroup, lessonData, nullptr);
+    dialog->setParent(mask, dialog->windowFlags());
+    bool answered = false;
+    connect(dialog, &PromptDialog::signalResult, this, [&answered] { answered = true; });
+    connect(dialog, &PromptDialog::signalResult, this, &MainWindow::slotPrivacyWidgetResult);
+    connect(dialog, &PromptDialog::sigAddDot, this, &MainWindow::slotAddDot);
+    dialog->move((width() - dialog->width()) / 2, (height() - dialog->height()) / 2);
+    m_promptDialog = dialog;
+    QPointer<MainWindow> self(this);
+    dialog->exec();
+    if (!self)
+        return;
+    delete mask.data();
+    // Closed without an answer (Esc, the system): the lesson is refused,
+    // and the prompt comes again with the next lesson that asks for it.
+    if (!answered)
+        slotPrivacyWidgetResult(false);
+}
+
+void MainWindow::slotPrivacyWidgetResult(bool isAccept)
+{
+    qDebug() << "MainWindow::slotPrivacyWidgetResult" << isAccept;
+    if (isAccept) {
+        m_privacyAccepted = true;
+        QTimer::singleShot(kPrivacyLoginDelayMs, this, [this] {
+            setCoverWidgetVisible(true);
+            if (m_livingController)
+                m_livingController->SDKLogin();
+        });
+        return;
+    }
+    if (m_livingRoom)
+        m_livingRoom->resetRoomState();
+    if (m_livingController)
+        m_livingController->initSDK(false);
+}
+
+void MainWindow::slotLivingInitResult(bool bSuccess)
+{
+    qDebug() << "MainWindow::slotLivingInitResult"
+             << "entet livingRoom ===" << bSuccess;
+    if (!bSuccess) {
+        if (m_livingController)
+            m_livingController->leaveLivingRoom(false);
+        hideCover();
+        return;
+    }
+    hideCover();
+    hide();
+    if (m_livingRoom)
+        m_livingRoom->enterLivingRoom();
+    m_inRoom = true;
+    sendOnlineStatus(onlineReport());
+}
+
+QJsonObject MainWindow::onlineReport() const
+{
+    return QJsonObject{{"phone", kwo::AppProperty::text("studentPhone")},
+                       {"userId", kwo::AppProperty::text("qvzStudentId")},
+                       {"name", kwo::AppProperty::text("studentName")},
+                       {"institution", kwo::AppProperty::text("institutionName")},
+                       {"courseId", kwo::AppProperty::text("courseId")},
+                       {"diylessonId", kwo::AppProperty::text("diyLessonId")},
+                       {"roomId", kwo::AppProperty::text("roomId")},
+                       {"channel", kwo::AppProperty::text("businessName") + QStringLiteral("_Stu:") +
+                                       kwo::AppProperty::text("appVersion")}};
+}
+
+void MainWindow::slotLivingRoomClose(bool isExitApp)
+{
+    QPointer<MainWindow> self(this);
+    if (m_livingController)
+        m_livingController->leaveLivingRoom(false);
+    if (self)
+        afterRoomLeft(m_livingRoom, isExitApp);
+}
+
+void MainWindow::afterRoomLeft(QWidget *room, bool isExitApp)
+{
+    m_inRoom = false;
+    if (isExitApp) {
+        qDebug() << "MainWindow::slotOnClosed"
+                 << "isClosed  ==" << true;
+        QCoreApplication::exit(0);
+        return;
+    }
+    show();
+    if (room)
+        room->hide();
+}
+
+PromptDialog *MainWindow::promptDialog() const
+{
+    return qobject_cast<PromptDialog *>(m_promptDialog.data());
+}
+
+void MainWindow::restoreRoomNetwork()
+{
+    if (m_replayRoom && m_replayRoom->isVisible())
+        m_replayRoom->restoreNetworkStatus();
+    if (m_livingRoom && m_livingRoom->isVisible())
+        m_livingRoom->restoreNetworkStatus();
+}

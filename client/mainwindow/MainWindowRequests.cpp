@@ -1,0 +1,374 @@
+// The main window's school API requests and the dispatch of their replies,
+// the device information upload and the intake of course lists and lesson
+// notices.
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/CoverWidget.h"
+#include "JsonText.h"
+#include "services/KWOPreloadManager.h"
+#include "services/KWOSchoolApiHeader.h"
+#include "services/KWOWebsocketManager.h"
+
+#include "home/AllCourseWidget.h"
+#include "home/CourseCardItem.h"
+#include "course/LessonWidget.h"
+#include "course/StudentSelectListWidget.h"
+#include "home/TitleWidget.h"
+#include <kwonetwork/IKWOHttpOperator.h>
+#include <kwonetwork/IKWOResOperator.h>
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QStackedWidget>
+
+namespace {
+// Pictures of teachers and assistants fetched for one course list at most;
+// a person who teaches several courses is fetched once.
+constexpr int kMaxAvatarDownloadsPerList = 200;
+
+QString indented(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+QString joinedIds(const QJsonArray &items)
+{
+    QStringList ids;
+    for (const QJsonValue &item : items)
+        ids << kwo::JsonText::of(item.toObject(), "id");
+    return ids.join(QLatin1Char(','));
+}
+
+QString firstSearchPath(const char *prefix)
+{
+    return QDir::searchPaths(QLatin1String(prefix)).value(0);
+}
+
+QString slash(const char *path)
+{
+    return QLatin1Char('/') + QLatin1String(path);
+}
+} // namespace
+
+void MainWindow::getAllCourseData()
+{
+    if (!m_requestIdle)
+        return;
+    m_requestIdle = false;
+    setCoverWidgetVisible(true);
+    const QJsonObject body{{"userId", qApp->property("ryId").toString()},
+                           {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    qDebug() << kCourseListPath << " params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
+}
+
+void MainWindow::getCourseDetail(const QString &courseId)
+{
+    qApp->setProperty("appVasVersion", 4);
+    const QJsonObject course = m_courseMap[courseId];
+    const QJsonObject body{{"userId", qApp->property("ryId").toString()},
+                           {"courseId", courseId},
+                           {"qvzStudentId", qApp->property("qvzStudentId").toString()},
+                           {"appVasVersion", 4},
+                           {"courseTypeFlag", course.value(QStringLiteral("courseTypeFlag")).toVariant().toInt()},
+                           {"lectureId", kwo::JsonText::of(course, "lectureId")},
+                           {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
+                           {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
+    qDebug() << kCourseDetailPath << "  params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
+}
+
+void MainWindow::getLearningMaterial(const QString &courseId)
+{
+    const QJsonObject body{{"courseId", courseId}, {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    qDebug() << kMaterialPath << " params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kMaterialPath), QString());
+}
+
+void MainWindow::getNextLessonData(const QString &courseId)
+{
+    const QJsonObject body{{"courseId", courseId}, {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    qDebug() << "MainWindow::getNextLessonData" << kNextLessonPath << "  params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kNextLessonPath), QString());
+}
+
+void MainWindow::getWechatOfficeAccount()
+{
+    const QJsonObject body{{"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    qDebug() << kOfficialAccountPath << " params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kOfficialAccountPath), QString());
+}
+
+void MainWindow::addTeacherWechat(const QString &courseId)
+{
+    const QJsonObject body{
+        {"courseId", courseId}, {"qvzStudentId", qApp->property("qvzStudentId").toString()}, {"win", true}};
+    qDebug() << kTeacherWechatPath << "  params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kTeacherWechatPath), QString());
+}
+
+void MainWindow::switchStudent()
+{
+    const QJsonObject body{{"loginSystem", "ptkwozxswin"},
+                           {"businessUserId", qApp->property("userId").toString()},
+                           {"token", qApp->property("token").toString()},
+                           {"force", true}};
+    m_httpOperator->post(QJsonObject{{"Content-Type", "application/json"}}, body, QLatin1String(kSwitchPath),
+                         qApp->property("passportHost").toString());
+}
+
+void MainWindow::uploadDeviceInfo()
+{
+    qDebug() << "MainWindow::uploadDeviceInfo";
+    const QJsonObject body{{"deviceId", qApp->property("deviceId").toString()},
+                           {"osSystem", 4},
+                           {"osVersion", qApp->property("OSInfo").toString()},
+                           {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    qDebug() << kDeviceInfoPath << " params ===" << body;
+    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kDeviceInfoPath), QString());
+}
+
+void MainWindow::hideCover()
+{
+    qDebug() << "MainWindow::setCoverWidgetVisible"
+             << "isVisible ===" << false;
+    m_coverWidget->setLoadingVisible(false);
+}
+
+void MainWindow::courseRequestEnded()
+{
+    m_requestIdle = true;
+    if (m_courseListAfterRequest) {
+        m_courseListAfterRequest = false;
+        getAllCourseData();
+    }
+}
+
+void MainWindow::handleFailure(const QString &api, const QJsonObject &reply)
+{
+    const QString code = reply.value(QStringLiteral("errorCode")).toVariant().toString();
+    if (code == QLatin1String("1003") || code == QLatin1String("1006"))
+        slotUserKickOff(code);
+    else
+        slotHttpError(api, indented(reply));
+}
+
+void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    const bool success = jsonObj.value(QStringLiteral("success")).toBool(false);
+    const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
+
+    if (api == slash(kCourseListPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+        if (m_courseListAfterRequest) {
+            // The list of the student before the switch: not shown.
+            courseRequestEnded();
+            return;
+        }
+        if (success) {
+            parseCourseList(data);
+            if (!m_courseMap.isEmpty()) {
+                m_mainStack->setCurrentIndex(0);
+                m_courseStack->setCurrentIndex(m_coursePageIndex);
+                m_allCourseWidget->setCourseList(data);
+            } else {
+                m_noCourseLabel->setStyleSheet(QStringLiteral("border-image:url(:/images/nocourse.png);"));
+                m_courseStack->setCurrentIndex(1);
+                m_mainStack->setCurrentIndex(0);
+            }
+        } else {
+            handleFailure(api, jsonObj);
+        }
+        hideCover();
+        courseRequestEnded();
+    } else if (api == slash(kCourseDetailPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+        if (success) {
+            const QString gradeIds = joinedIds(data.value(QStringLiteral("courseGrades")).toArray());
+            const QString subjectIds = joinedIds(data.value(QStringLiteral("courseSubjects")).toArray());
+            qApp->setProperty("gradeId", gradeIds);
+            qApp->setProperty("subjectId", subjectIds);
+            qApp->setProperty("courseTypeFlag", data.value(QStringLiteral("courseTypeFlag")).toVariant().toString());
+            m_privacyGroup = data.value(QStringLiteral("privacyGroupDto")).toObject();
+            m_lessonWidget->setCourseData(data);
+            m_mainStack->setCurrentIndex(1);
+            getLearningMaterial(m_courseId);
+        } else {
+            handleFailure(api, jsonObj);
+        }
+        if (m_detailCover) {
+            m_detailCover = false;
+            hideCover();
+        }
+        courseRequestEnded();
+    } else if (api == slash(kNextLessonPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << QStringLiteral(" ") + api + QStringLiteral(" return");
+        if (success && m_lessonWidget && m_allCourseWidget) {
+            if (data.isEmpty() || !data.contains(QStringLiteral("courseId"))) {
+                qDebug() << "MainWindow::slotRequestReturn"
+                         << " Failed to update course information!";
+                return;
+            }
+            const QString courseId = kwo::JsonText::of(data, "courseId");
+            const QString lessonId = kwo::JsonText::of(data, "diyLessonId");
+            const int userCourseStatus = data.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
+            m_allCourseWidget->forcedUpdatingCourseCardLessonInfo(courseId, data);
+            if (m_lessonWidget->isVisible() && data.contains(QStringLiteral("lessonLiveStatus"))
+                && (userCourseStatus == 1 || userCourseStatus == 2 || userCourseStatus == 5))
+                m_lessonWidget->updateLessonLiveStatus(courseId + lessonId,
+                                                       data.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
+        } else {
+            handleFailure(api, jsonObj);
+        }
+    } else if (api == slash(kMaterialPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+        if (success && m_lessonWidget)
+            m_lessonWidget->setLearningFiles(
+                QJsonObject{{"courseName", m_lessonWidget->getCourseName()}, {"response", jsonObj}});
+        else
+            handleFailure(api, jsonObj);
+        courseRequestEnded();
+    } else if (api == slash(kStudentListPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+        if (!success) {
+            handleFailure(api, jsonObj);
+            return;
+        }
+        const QJsonArray students = data.value(QStringLiteral("students")).toArray();
+        m_studentListWidget->setStudents(students);
+        m_studentListWidget->show();
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            m_studentListWidget->move((area.width() - m_studentListWidget->width()) / 2,
+                                      (area.height() - m_studentListWidget->height()) / 2);
+        }
+        const QString resDir = firstSearchPath("resDir");
+        for (const QJsonValue &value : students) {
+            const QJsonObject student = value.toObject();
+            const QString url = student.value(QStringLiteral("path")).toString();
+            const QString dest = resDir + QLatin1Char('/') + StudentSelectListWidget::photoKeyOf(student) + ".png";
+            if (!QFileInfo::exists(dest) && !url.isEmpty())
+                m_resOperator->startDownload(
+                    QJsonObject{{"url", url}, {"dest", dest}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+        }
+    } else if (api == slash(kSwitchPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api << "errorCode"
+                 << jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt();
+        if (jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt() == 0
+            && jsonObj.value(QStringLiteral("status")).toVariant().toInt() == 1) {
+            const QString jwt = jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("jwt")).toString();
+            qDebug() << "new token ====" << "(stored)";
+            qApp->setProperty("token", jwt);
+            if (m_allCourseWidget) {
+                m_allCourseWidget->resetFilters();
+                m_allCourseWidget->setScrollValue(0);
+            }
+            if (m_requestIdle)
+                getAllCourseData();
+            else
+                m_courseListAfterRequest = true;
+        } else {
+            setCoverWidgetVisible(false);
+            slotHttpError(api, indented(jsonObj));
+        }
+    } else if (api == slash(kOfficialAccountPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return");
+        if (!success) {
+            slotShowToast(jsonObj.value(QStringLiteral("failMsg")).toString());
+            return;
+        }
+        TitleWidget *lessonTitle = m_lessonWidget ? m_lessonWidget->getTitleBar() : nullptr;
+        const QString name = data.value(QStringLiteral("name")).toString();
+        if (m_titleWidget && lessonTitle && !name.isEmpty()) {
+            m_titleWidget->setOfficialAccountsTitle(QStringLiteral("【") + name + QStringLiteral("】"));
+            lessonTitle->setOfficialAccountsTitle(QStringLiteral("【") + name + QStringLiteral("】"));
+        }
+        const QString dest = firstSearchPath("officialAccountsDir") + QStringLiteral("/officialAccounts.png");
+        if (!QFileInfo::exists(dest)) {
+            m_resOperator->startDownload(
+                QJsonObject{{"url", data.value(QStringLiteral("url")).toString()}, {"dest", dest}, {"orcode", true},
+                            {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+        } else {
+            for (TitleWidget *title : {m_titleWidget, lessonTitle}) {
+                if (title && title->isVisible())
+                    title->showOfficialAccountsPopup();
+            }
+        }
+    } else if (api == slash(kTeacherWechatPath)) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return");
+        if (success)
+            m_lessonWidget->setTeacherWeChat(data);
+        else
+            slotShowToast(jsonObj.value(QStringLiteral("failMsg")).toString());
+    } else if (api.contains(QLatin1String(kDeviceInfoPath))) {
+        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return") << success;
+    } else if (api == slash(KWOWebsocketManager::kAppHeaderPath)) {
+        // The notification socket logs in with the user id the service
+        // gives for this header.
+        if (success)
+            postInitUser();
+    }
+}
+
+void MainWindow::parseCourseList(const QJsonObject &data)
+{
+    m_courseMap.clear();
+    m_userCourseList = data.value(QStringLiteral("userCourseList")).toArray();
+    m_subjectList = data.value(QStringLiteral("subjectDtoList")).toArray();
+    QSet<QString> avatarPaths;
+    for (const QJsonValue &value : qAsConst(m_userCourseList)) {
+        const QJsonObject course = value.toObject();
+        const QString courseId = kwo::JsonText::of(course, "courseId");
+        for (const char *group : {"teachers", "assistants"}) {
+            const QJsonArray people = course.value(QLatin1String(group)).toArray();
+            for (const QJsonValue &personValue : people) {
+                const QJsonObject person = personValue.toObject();
+                const QString avatar = person.value(QStringLiteral("avatar")).toString();
+                const QString path = CourseCardItem::photoPath(kwo::JsonText::of(person, "id"),
+                                                               person.value(QStringLiteral("name")).toString());
+                if (avatar.isEmpty() || avatarPaths.size() >= kMaxAvatarDownloadsPerList
+                    || avatarPaths.contains(path) || QFileInfo::exists(path))
+                    continue;
+                avatarPaths.insert(path);
+                m_resOperator->startDownload(QJsonObject{
+                    {"url", avatar}, {"dest", path}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+            }
+        }
+        const QJsonObject nextLesson = course.value(QStringLiteral("nextLesson")).toObject();
+        if (nextLesson.contains(QStringLiteral("gamePreload"))) {
+            const QJsonObject preload = nextLesson.value(QStringLiteral("gamePreload")).toObject();
+            if (preload.value(QStringLiteral("currentGameId")).toVariant().toInt() != -1)
+                m_preloadManager->startPreload(courseId, kwo::JsonText::of(nextLesson, "diyLessonId"),
+                                               preload.value(QStringLiteral("gameIdList")).toArray());
+        }
+        m_courseMap.insert(courseId, course);
+    }
+}
+
+void MainWindow::slotReceiveUpdateLesson(QJsonObject notice)
+{
+    qDebug() << "MainWindow::slotReceiveUpdateLesson" << notice;
+    if (!notice.contains(QStringLiteral("lessonLiveStatus")) || !notice.contains(QStringLiteral("courseId"))
+        || !notice.contains(QStringLiteral("diyLessonId")))
+        return;
+    const int status = notice.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt();
+    const QString courseId = kwo::JsonText::of(notice, "courseId");
+    const QString lessonId = kwo::JsonText::of(notice, "diyLessonId");
+    if (m_allCourseWidget && m_allCourseWidget->isCourseActive(courseId)) {
+        if (!m_allCourseWidget->updateLessonLiveStatus(courseId, lessonId, status))
+            getNextLessonData(courseId);
+        if (m_lessonWidget && m_lessonWidget->isVisible())
+            m_lessonWidget->updateLessonLiveStatus(courseId + lessonId, status);
+    }
+    const QJsonObject preload = notice.value(QStringLiteral("gamePreloadDto")).toObject();
+    if (notice.contains(QStringLiteral("gamePreloadDto"))
+        && preload.value(QStringLiteral("currentGameId")).toVariant().toInt() != -1)
+        m_preloadManager->startPreload(courseId, lessonId, preload.value(QStringLiteral("gameIdList")).toArray());
+}

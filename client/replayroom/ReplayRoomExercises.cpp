@@ -1,0 +1,251 @@
+// The replay window's exercises, game page and voice interactions: pushed
+// questions with their loading page, games of source 4, read-aloud scoring
+// with its flying gold, and role-play talks recorded locally.
+#include "replayroom/ReplayRoom.h"
+
+#include "widgets/ALoadingPage.h"
+#include "AppProperty.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "classroom/GamePageLoader.h"
+#include "classroom/GoldFlyAnimation.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "interactions/InteractWindowGeometry.h"
+#include "classroom/LivingRoomTitle.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QParallelAnimationGroup>
+
+namespace {
+
+// Play type of every page opened during a replay.
+constexpr int kReplayPlayType = 2;
+
+QString compact(const QJsonValue &value)
+{
+    if (!value.isObject() && !value.isArray())
+        return value.toVariant().toString();
+    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+}
+
+QString compact(const QVariantMap &map)
+{
+    return compact(QJsonObject::fromVariantMap(map));
+}
+
+QJsonObject traceDot(const char *eventId, const QString &eventName, const QJsonValue &data)
+{
+    return QJsonObject{{"eventId", QLatin1String(eventId)},
+                       {"eventName", eventName},
+                       {"eventLevel", "info"},
+                       {"eventType", "interactiveTraceLog"},
+                       {"messageId", data.toObject().value(QStringLiteral("exciseLogId")).toVariant().toString()}};
+}
+
+} // namespace
+
+void ReplayRoom::showEserciseSend(QJsonValue data)
+{
+    qApp->setProperty("replayExerciseInfo", QVariant::fromValue(data));
+    const QJsonObject exercise = data.toObject();
+    // Numbers may come as numbers or as numeric text.
+    const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
+    const int layoutId = exercise.value(QStringLiteral("layoutId")).toVariant().toInt();
+    if (topicType == 7 && layoutId == 4) {
+        onVoiceScoreStart(exercise.toVariantMap());
+        return;
+    }
+    if (topicType == 10) {
+        startVoiceTalk(data);
+        return;
+    }
+    showLoadingPage();
+    OnEserciseSend(data);
+    slotAddDot_Y(traceDot("interactiveNALoadUrlBySignal", QStringLiteral("收到信令拉取互动题"), data));
+}
+
+void ReplayRoom::showLoadingPage()
+{
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    m_loadingPage = new ALoadingPage(m_mainbackWidget);
+    m_loadingPage->setFixedSize(m_mainbackWidget->size());
+    m_loadingPage->move(0, 0);
+    ALoadingPage *page = m_loadingPage;
+    connect(page, &ALoadingPage::sigCloseButtonClicked, page, [page] {
+        page->stopLoading();
+        page->close();
+    });
+    page->startLoading();
+    page->show();
+}
+
+void ReplayRoom::OnEserciseSend(QJsonValue data)
+{
+    qInfo().noquote() << "OnEserciseSend:" << compact(data);
+    if (!data.isObject()) {
+        qInfo() << "OnEserciseSend:failed.";
+        return;
+    }
+    hideMarkupWidget();
+    m_questionWidget->closeWeb();
+    const QJsonObject exercise = data.toObject();
+    const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
+                                ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
+                                : 2;
+    m_questionWidget->setLive(false);
+    m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
+                                   kwo::AppProperty::text("courseId"), kwo::AppProperty::text("diyLessonId"),
+                                   exercise.value(QStringLiteral("exciseId")).toVariant().toString(),
+                                   exercise.value(QStringLiteral("exciseLogId")).toVariant().toString(),
+                                   exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
+}
+
+void ReplayRoom::slotShowEsercise()
+{
+    if (m_loadingPage) {
+        m_loadingPage->stopLoading();
+        m_loadingPage->close();
+        delete m_loadingPage.data();
+    }
+    if (m_questionWidget) {
+        m_questionWidget->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
+        m_questionWidget->show();
+    }
+}
+
+void ReplayRoom::slotEserciseCompleteAnswer()
+{
+    QJsonObject exercise = qApp->property("replayExerciseInfo").toJsonValue().toObject();
+    exercise.insert(QStringLiteral("checkAnswer"), 1);
+    qApp->setProperty("replayExerciseInfo", QVariant::fromValue(QJsonValue(exercise)));
+}
+
+void ReplayRoom::slotLoadingPage()
+{
+    const QJsonObject exercise = qApp->property("replayExerciseInfo").toJsonValue().toObject();
+    OnEserciseSend(exercise);
+    showLoadingPage();
+}
+
+void ReplayRoom::showGameWidget(QJsonObject data)
+{
+    qInfo().noquote() << "ReplayRoom::showGameWidget" << "json:" << compact(data);
+    // A recorded message may name any page: only the school's own open.
+    if (GamePageLoader::open(m_gameWidget, m_preloadManager, data, kReplayPlayType, m_mainbackWidget->size(), true))
+        m_gameWidgetShown = true;
+}
+
+void ReplayRoom::hideGameWidget(QJsonObject data)
+{
+    qInfo().noquote() << "ReplayRoom::hideGameWidget" << "json:" << compact(data);
+    if (m_gameWidget)
+        m_gameWidget->closeWeb();
+    m_gameWidgetShown = false;
+}
+
+void ReplayRoom::OnEserciseEnd(QJsonValue data)
+{
+    qInfo().noquote() << "OnEserciseEnd:" << compact(data);
+    if (m_questionWidget)
+        m_questionWidget->closeWeb();
+    slotAddDot_Y(traceDot("interactiveNAReceiveTakeBackSignal", QStringLiteral("接收收题信令"), data));
+}
+
+void ReplayRoom::onVoiceScoreStart(QVariantMap mapData)
+{
+    qInfo().noquote() << "ReplayRoom::onVoiceScoreStart" << compact(mapData);
+    hideMarkupWidget();
+    if (m_voiceScoreWidget) {
+        m_gridLayout->removeWidget(m_voiceScoreWidget);
+        delete m_voiceScoreWidget.data();
+    }
+    m_voiceScoreWidget = new AVoiceScoreWidget;
+    m_voiceScoreWidget->setProperty("mapData", QJsonObject::fromVariantMap(mapData));
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigToastTip, this, &ReplayRoom::slotShowToast);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this,
+            &ReplayRoom::showGoldAnimation);
+    m_voiceScoreWidget->setFixedHeight(260);
+    m_voiceScoreWidget->setReplayNormalStyle(m_style);
+    // The layout makes the main area the widget's parent, so it never
+    // outlives the window.
+    m_gridLayout->addWidget(m_voiceScoreWidget, 0, 0, Qt::AlignBottom);
+    QVariantMap request = mapData;
+    request.insert(QStringLiteral("playType"), kReplayPlayType);
+    m_voiceScoreWidget->requestInteractDetail(request);
+}
+
+void ReplayRoom::onVoiceScoreEnd(QVariantMap mapData)
+{
+    qInfo().noquote() << "ReplayRoom::onVoiceScoreEnd" << compact(mapData);
+    if (m_voiceScoreWidget) {
+        m_gridLayout->removeWidget(m_voiceScoreWidget);
+        delete m_voiceScoreWidget.data();
+    }
+}
+
+void ReplayRoom::showGoldAnimation(QPoint globalPos, int count)
+{
+    if (count <= 0)
+        return;
+    delete m_goldAnimation.data();
+    setToolsVisible(true);
+    const QPoint corner = m_mainbackWidget->mapToGlobal(QPoint(0, 0));
+    const QPoint start = globalPos - corner;
+    const QPoint end = m_title->getGoldPosition() - corner;
+    // At most five diamonds fly; the counter rises by the whole count.
+    m_goldAnimation =
+        GoldFlyAnimation::start(m_mainbackWidget, start, end, count, m_goldDurations, m_goldOffsets, this);
+    qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + count);
+}
+
+void ReplayRoom::startVoiceTalk(QJsonValue data)
+{
+    qInfo().noquote() << "ReplayRoom::startVoiceTalk" << "jsonValue ==" << compact(data);
+    if (!m_voiceTalkController) {
+        m_voiceTalkController = new AVoiceTalkController(this);
+        // The recorder captures the microphone itself: a replay joins no
+        // temporary RTC group.
+        m_voiceTalkController->setLocalRecordMode(true);
+        connect(m_voiceTalkController, &AVoiceTalkController::sigErrorMsg, this, &ReplayRoom::slotShowToast);
+        connect(m_voiceTalkController, &AVoiceTalkController::signalExitVoiceTalk, this,
+                &ReplayRoom::slotVoiceTalkClose);
+    }
+    m_voiceTalkController->getVoiceTalkTopic(data.toObject());
+    if (!m_voiceTalkWidget) {
+        m_voiceTalkWidget = new AVoiceTalkWidget(m_mainbackWidget);
+        m_voiceTalkWidget->setController(m_voiceTalkController);
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigCloseWidget, this, &ReplayRoom::slotVoiceTalkClose);
+        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigToastTip, this, &ReplayRoom::slotShowToast);
+    }
+    m_voiceTalkWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
+    m_voiceTalkWidget->show();
+}
+
+void ReplayRoom::endVoiceTalk(QJsonValue data)
+{
+    qInfo().noquote() << "ReplayRoom::endVoiceTalk" << "jsonValue ==" << compact(data);
+    slotVoiceTalkClose(false);
+}
+
+void ReplayRoom::slotVoiceTalkClose(bool isExit)
+{
+    qInfo() << "ReplayRoom::slotVoiceTalkClose";
+    if (m_voiceTalkWidget) {
+        // Often closed from one of its own signals: it goes once that returns.
+        m_voiceTalkWidget->hide();
+        m_voiceTalkWidget->deleteLater();
+        m_voiceTalkWidget.clear();
+    }
+    if (m_voiceTalkController)
+        m_voiceTalkController->clearData(isExit);
+}

@@ -1,0 +1,408 @@
+// The replay window's replayed messages: the filter and dispatcher of the
+// recorded classroom messages, the recorded chat, the vote, statistics, red
+// packet and course-recommendation cards in replay mode, the special-course
+// member list and the marker list.
+#include "replayroom/ReplayRoom.h"
+
+#include "interactions/ACourseRecommendController.h"
+#include "interactions/ACourseRecommendWidget.h"
+#include "replay/AInteractiveMarkupWidget.h"
+#include "AppProperty.h"
+#include "interactions/ARedPacketDataController.h"
+#include "interactions/ARedPacketWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "rooms/ReplayCartoonRoom.h"
+#include "rooms/ReplayNormalRoom.h"
+#include "replay/ReplayRoomController.h"
+#include "interactions/VoteResultWidget.h"
+
+#include <PlayBack.h>
+#include <CalyxRecords.h>
+
+
+#include <QApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+// The classroom codes a replay reacts to.
+const QSet<long> &acceptedCodes()
+{
+    static const QSet<long> codes{1000005, 1000006, 1000007, 1000101, 1000102, 1000105, 1000106};
+    return codes;
+}
+
+// The recorded chat keeps at most this many of the last entries.
+constexpr int MaxChatEntries = 200;
+
+// The marker list's page that lists the entries.
+constexpr int MarkupListPage = 1;
+
+QString dotText(const QJsonObject &value, QJsonDocument::JsonFormat format)
+{
+    return QString::fromUtf8(QJsonDocument(value).toJson(format));
+}
+
+// The JSON after the first "|" of a recorded text; false when there is no "|".
+bool splitRecorded(const QString &text, QJsonDocument *json)
+{
+    const int bar = text.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return false;
+    *json = QJsonDocument::fromJson(text.mid(bar + 1).toUtf8());
+    return true;
+}
+
+} // namespace
+
+void ReplayRoom::onPlaybackMsg(long type, QString body)
+{
+    qInfo() << QStringLiteral("Playback: onPlaybackMsg:%1 %2").arg(type).arg(body);
+    if (!acceptedCodes().contains(type)) {
+        qInfo() << "Playback: ignore playback msg:" << type;
+        return;
+    }
+    QJsonDocument json;
+    if (!splitRecorded(body, &json)) {
+        qWarning() << "Playback: unknown body format";
+        return;
+    }
+    const QJsonObject outer = json.object();
+    if (json.isObject() && outer.contains(QStringLiteral("body")))
+        slotOnSignalMsg(int(type), outer.value(QStringLiteral("body")).toVariant().toString());
+}
+
+void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
+{
+    Q_UNUSED(type)
+    qInfo() << "ReplayRoom:Receive Signal Message:" << sMsg;
+    const QJsonDocument json = QJsonDocument::fromJson(sMsg.toUtf8());
+    const QJsonObject message = json.object();
+    if (!json.isObject() || !message.contains(QStringLiteral("code")) || !message.contains(QStringLiteral("data")))
+        return;
+    const int code = message.value(QStringLiteral("code")).toInt();
+    const QJsonValue data = message.value(QStringLiteral("data"));
+    const QJsonObject dataObject = data.toObject();
+    switch (code) {
+    case 1000003:
+        qInfo() << "living:assistant classON";
+        break;
+    case 1000101: {
+        qInfo() << "ReplayRoom:LECTURER_EXERCISE_SEND";
+        if (dataObject.value(QStringLiteral("source")).toVariant().toInt() == 4) {
+            showGameWidget(dataObject);
+        } else {
+            QJsonObject exercise = dataObject;
+            exercise.insert(QStringLiteral("checkAnswer"), 2);
+            showEserciseSend(exercise);
+        }
+        break;
+    }
+    case 1000102: {
+        qInfo() << "ReplayRoom:LECTURER_EXERCISE_END";
+        const int topicType = dataObject.value(QStringLiteral("topicType")).toVariant().toInt();
+        const int layoutId = dataObject.value(QStringLiteral("layoutId")).toVariant().toInt();
+        if (m_gameWidgetShown)
+            hideGameWidget(dataObject);
+        else if (topicType == 7 && layoutId == 4)
+            onVoiceScoreEnd(dataObject.toVariantMap());
+        else if (topicType == 10)
+            endVoiceTalk(data);
+        else
+            OnEserciseEnd(data);
+        break;
+    }
+    case 1000005:
+        qInfo() << "ReplayRoom:VOTE_START";
+        onVoteStart(data);
+        break;
+    case 1000006:
+        qInfo() << "ReplayRoom:VOTE_END";
+        OnVoteEnd(data);
+        break;
+    case 1000007:
+        qInfo() << "ReplayRoom:RedPacket";
+        OnRedPacket(data);
+        break;
+    case 1000105:
+        qInfo() << "ReplayRoom::slotOnSignalMsg" << "code: == 1000105";
+        onCourseRecommendStart(dataObject.toVariantMap());
+        break;
+    case 1000106:
+        qInfo() << "ReplayRoom::slotOnSignalMsg" << "code: == 1000106";
+        onCourseRecommendEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void ReplayRoom::onCleanIM()
+{
+    qInfo() << "Playback: onCleanIM";
+    if (m_roomType == 1)
+        activeRoom()->onCleanIM();
+}
+
+void ReplayRoom::onUpdateIM(QStringList ims)
+{
+    // What the students wrote stays out of the log: only how much came.
+    qInfo() << "Playback: onUpdateIM" << ims.size() << "entries";
+    if (m_roomType == 0)
+        return;
+    const int first = ims.size() > MaxChatEntries ? ims.size() - MaxChatEntries : 0;
+    RoomStack *room = activeRoom();
+    for (int i = first; i < ims.size(); ++i) {
+        QJsonDocument json;
+        if (!splitRecorded(ims.at(i), &json)) {
+            qWarning() << "Playback: unknown body format";
+            return;
+        }
+        if (!json.isObject())
+            continue;
+        const QJsonObject entry = json.object();
+        CMessageInfo info;
+        const QJsonDocument body =
+            QJsonDocument::fromJson(entry.value(QStringLiteral("body")).toString().toUtf8());
+        if (body.isObject())
+            info.text = body.object().value(QStringLiteral("text")).toString();
+        const QJsonValue user = entry.value(QStringLiteral("user"));
+        if (user.isObject()) {
+            const QJsonObject u = user.toObject();
+            info.userId = u.value(QStringLiteral("id")).toString();
+            info.userName = u.value(QStringLiteral("name")).toString();
+            info.role = u.value(QStringLiteral("role")).toInt();
+        }
+        room->onUpdateIM(QVariant::fromValue(info));
+    }
+}
+
+void ReplayRoom::onVoteStart(QJsonValue data)
+{
+    qInfo() << "OnVoteStart:" << data;
+    const QJsonObject vote = data.toObject();
+    const QString interactLogId = vote.value(QStringLiteral("interactLogId")).toVariant().toString();
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"ryid", kwo::AppProperty::text("ryId")},
+                          {"interactLogId", interactLogId}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_82"), dotText(dot, QJsonDocument::Compact));
+    if (vote.value(QStringLiteral("templateCode")).toVariant().toString().isEmpty()) {
+        qInfo() << "ReplayRoom::onVoteStart" << "templateCode is empty!";
+        return;
+    }
+    hideMarkupWidget();
+    if (m_answerWidget) {
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    beforeInteractWidgetPopup();
+
+    m_answerWidget = new NormalAnswerWidget(m_mainbackWidget);
+    if (m_httpOperator)
+        m_answerWidget->setHttpOperator(m_httpOperator);
+    const QRect video = videoRect();
+    m_answerWidget->setFixedSize(video.size());
+    connect(m_answerWidget, &NormalAnswerWidget::sigAddDot, this, &ReplayRoom::sigAddDot);
+    connect(m_answerWidget, &NormalAnswerWidget::signalUserKickOff, this, &ReplayRoom::signalUserKickOff);
+    m_answerWidget->setLive(false);
+    m_answerWidget->setInteractLogId(interactLogId);
+    m_answerWidget->move(video.topLeft());
+    m_answerWidget->setOption(data);
+    m_answerWidget->show();
+}
+
+void ReplayRoom::slotVideoSizeChanged()
+{
+    if (m_answerWidget) {
+        const QRect video = videoRect();
+        m_answerWidget->setFixedSize(video.size());
+        m_answerWidget->move(video.topLeft());
+    }
+    updateCourseRecommendPos();
+}
+
+void ReplayRoom::OnVoteEnd(QJsonValue data)
+{
+    qInfo() << "OnVoteEnd:" << data;
+    if (m_answerWidget) {
+        m_answerWidget->close();
+        delete m_answerWidget.data();
+    }
+    if (m_voteResultWidget) {
+        m_voteResultWidget->close();
+        delete m_voteResultWidget.data();
+    }
+    m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
+    if (m_httpOperator)
+        m_voteResultWidget->setHttpOperator(m_httpOperator);
+    m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
+    m_voteResultWidget->setMyChoiceVisible(true);
+    m_voteResultWidget->move(0, 0);
+    connect(m_voteResultWidget, &VoteResultWidget::signalUserKickOff, this, &ReplayRoom::signalUserKickOff);
+    m_voteResultWidget->getVoteResult(data.toObject().value(QStringLiteral("interactLogId")).toVariant().toString());
+}
+
+void ReplayRoom::OnRedPacket(QJsonValue data)
+{
+    qInfo() << "OnRedPacket:" << data;
+    if (!data.isObject())
+        return;
+    const QJsonObject packet = data.toObject();
+    const QString interactLogId = packet.value(QStringLiteral("interactLogId")).toVariant().toString();
+    qApp->setProperty("packetInteractLogId", interactLogId);
+    qApp->setProperty("packetRoomId", packet.value(QStringLiteral("roomId")).toVariant().toString());
+
+    hideMarkupWidget();
+    delete m_redPacketWidget.data();
+    beforeInteractWidgetPopup();
+
+    m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
+    connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
+    connect(m_redPacketWidget, SIGNAL(signalUserKickOff(QString)), this, SIGNAL(signalUserKickOff(QString)));
+    ARedPacketWidget *card = m_redPacketWidget;
+    if (m_httpOperator)
+        card->dataController()->setHttpOperator(m_httpOperator);
+    connect(card, &ARedPacketWidget::sigGoldIsGet, card, [card](bool got) {
+        card->startAnimation(got);
+        card->show();
+        card->raise();
+    });
+    card->setPlayType(2);
+    card->resize(m_mainbackWidget->size());
+    card->move(0, 0);
+    card->queryGoldStatus();
+
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"ryId", kwo::AppProperty::text("ryId")},
+                          {"interactLogId", interactLogId}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_84"), dotText(dot, QJsonDocument::Indented));
+}
+
+void ReplayRoom::onCourseRecommendStart(QVariantMap mapData)
+{
+    qInfo() << "ReplayRoom::onCourseRecommendStart" << mapData;
+    delete m_courseRecommendWidget.data();
+    m_courseRecommendWidget = new ACourseRecommendWidget(m_mainbackWidget);
+    if (m_httpOperator)
+        m_courseRecommendWidget->controller()->setHttpOperator(m_httpOperator);
+    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigAddDot, this, &ReplayRoom::sigAddDot);
+    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigToastTip, this, &ReplayRoom::slotShowToast);
+    updateCourseRecommendPos();
+    // The card asks the school for the lesson's recommendation itself.
+    m_courseRecommendWidget->getRecommendList();
+}
+
+void ReplayRoom::onCourseRecommendEnd()
+{
+    delete m_courseRecommendWidget.data();
+    m_courseRecommendWidget = nullptr;
+}
+
+void ReplayRoom::updateCourseRecommendPos()
+{
+    if (!m_courseRecommendWidget)
+        return;
+    const QRect video = videoRect();
+    m_courseRecommendWidget->move(video.x() + 20,
+                                  video.y() + video.height() - m_courseRecommendWidget->height() - 100);
+}
+
+void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)
+{
+    if (!qApp->property("isSpecialCourse").toBool() || m_roomType != 1)
+        return;
+    if (m_style == 0)
+        m_cartoonRoom->setSpecialCourseInfo(info);
+    else
+        m_normalRoom->setSpecialCourseInfo(info);
+}
+
+void ReplayRoom::slotShowInteractWidget()
+{
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_114"), dotText(dot, QJsonDocument::Compact));
+    showMarkupList(false);
+}
+
+void ReplayRoom::slotShowMarkWidget()
+{
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
+                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
+                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_115"), dotText(dot, QJsonDocument::Compact));
+    showMarkupList(true);
+}
+
+void ReplayRoom::createMarkupWidget()
+{
+    m_markupWidget = new AInteractiveMarkupWidget(m_mainbackWidget);
+    m_markupWidget->resize(m_mainbackWidget->size());
+    m_markupWidget->hide();
+    connect(m_markupWidget, &AInteractiveMarkupWidget::signalSeekTime, player(), &PlayBack::SeekCWVideo);
+    connect(m_markupWidget, &AInteractiveMarkupWidget::signalShowVideoScrollBar, this,
+            &ReplayRoom::slotHideBottomWidget);
+}
+
+void ReplayRoom::connectMarkupReload()
+{
+    if (m_markupWidget && m_controller)
+        connect(m_markupWidget, &AInteractiveMarkupWidget::signalReload, m_controller,
+                &ReplayRoomController::getMarkListInfo);
+}
+
+void ReplayRoom::hideMarkupWidget()
+{
+    if (m_markupWidget && m_markupWidget->isVisible())
+        m_markupWidget->close();
+}
+
+void ReplayRoom::showMarkupList(bool marks)
+{
+    if (!m_markupWidget)
+        return;
+    beforeInteractWidgetPopup();
+    m_markupWidget->show();
+    m_markupWidget->raise();
+    m_markupWidget->setWideLayout(m_roomType == 0);
+    m_markupWidget->showMarkupPage(MarkupListPage, marks);
+}
+
+void ReplayRoom::prepareMarkupWidget(bool marks)
+{
+    if (!m_markupWidget)
+        return;
+    m_markupWidget->setWideLayout(m_roomType == 0);
+    m_markupWidget->setInteractList(m_breakpoints);
+    m_markupWidget->setMarkTabVisible(marks);
+}
+
+void ReplayRoom::resizeMarkupWidget()
+{
+    if (m_markupWidget)
+        m_markupWidget->resize(m_mainbackWidget->size());
+}
+
+void ReplayRoom::clearMarkupWidget()
+{
+    if (m_markupWidget)
+        m_markupWidget->clearDownloads();
+}
+
+void ReplayRoom::slotUpdateMarkInfo(QJsonObject jsonObj)
+{
+    m_markInfo = jsonObj;
+    if (!m_markupWidget)
+        return;
+    m_markupWidget->updateMarkInfo(jsonObj);
+    if (m_markupWidget->isVisible()) {
+        m_markupWidget->show();
+        m_markupWidget->setWideLayout(m_roomType == 0);
+        m_markupWidget->showMarkupPage(MarkupListPage, true);
+    }
+}

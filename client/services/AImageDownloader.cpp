@@ -1,0 +1,72 @@
+#include "services/AImageDownloader.h"
+
+#include "FileNameSanitizer.h"
+#include "LogMask.h"
+
+#include <kwonetwork/IKWOResOperator.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+AImageDownloader::AImageDownloader(QObject *parent)
+    : QObject(parent)
+{
+    // The centre is asked without a parent: the downloader must not become
+    // the owner of the program-wide centre.
+    m_resOperator = KWONetworkCenter::getInstance()->getIKWOResOperator();
+    QObject *object = m_resOperator->getObject();
+    connect(object, SIGNAL(signalDownloadFinished(bool, QJsonObject)), this,
+            SLOT(slotDownloadFinished(bool, QJsonObject)));
+    connect(object, SIGNAL(signalDownloadWait(QJsonObject)), this, SLOT(slotDownloadWait(QJsonObject)));
+    connect(object, SIGNAL(signalDownloadPasued(QJsonObject)), this, SLOT(slotDownloadPasued(QJsonObject)));
+}
+
+void AImageDownloader::downloadImage(QString url, QString name, QVariantMap userData)
+{
+    m_url = url;
+    if (userData != m_userData)
+        m_userData = userData;
+    const QStringList paths = QDir::searchPaths(QStringLiteral("resDir"));
+    const QString folder = paths.isEmpty() ? QString() : paths.first();
+    // The name and suffix come from a URL: each becomes one safe component.
+    const QString suffix = QFileInfo(QUrl(url).fileName()).suffix();
+    m_localPath = QStringLiteral("%1/%2.%3")
+                      .arg(folder, kwo::FileNameSanitizer::component(name),
+                           suffix.isEmpty() ? QString() : kwo::FileNameSanitizer::component(suffix));
+    if (QFile::exists(m_localPath)) {
+        emit sigImageReady(m_localPath, m_userData);
+        return;
+    }
+    if (url.isEmpty())
+        return;
+    if (folder.isEmpty()) {
+        // Without the resource folder the picture would go to the root folder.
+        qDebug() << "AImageDownloader::downloadImage"
+                 << "no resDir, picture not downloaded";
+        return;
+    }
+    m_resOperator->startDownload(QJsonObject{
+        {"url", url}, {"dest", m_localPath}, {"userData", QJsonObject::fromVariantMap(m_userData)}});
+}
+
+void AImageDownloader::slotDownloadFinished(bool bSucceed, QJsonObject info)
+{
+    qDebug() << "AImageDownloader::slotDownloadFinished" << kwo::LogMask::mask(info);
+    if (bSucceed && info.value(QStringLiteral("dest")).toString() == m_localPath
+        && info.contains(QStringLiteral("userData")))
+        emit sigImageReady(m_localPath, m_userData);
+}
+
+void AImageDownloader::slotDownloadWait(QJsonObject info)
+{
+    Q_UNUSED(info)
+}
+
+void AImageDownloader::slotDownloadPasued(QJsonObject info)
+{
+    Q_UNUSED(info)
+}
