@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Checks that no source of client/, libs/, sdk/ or external/ includes a
+header from a folder above its own, or from a folder on its own layer, in the
+order of layers.txt.
+
+    check_layers.py [--root DIR] [--layers FILE] [--graph]
+
+An include is resolved to a file of the repository as the build finds it:
+beside the including file (quoted includes), below one of the trees or the
+repository root, else by its name over the headers of the trees (the build's
+include folders). Includes that name no file of the repository (Qt, the
+standard library, the system, generated ui_ and moc_ files) are left alone.
+Exit status 0 when every include keeps the order, 1 with one line per fault.
+--graph prints which folder includes which instead, to place a new folder.
+"""
+import argparse
+import os
+import re
+import sys
+
+TREES = ("client", "libs", "sdk", "external")
+HEADER_ROOT = "include"
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
+HEADER_SUFFIXES = (".h", ".hpp")
+
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
+# Comments, and the string and character literals that may hold what looks
+# like one.
+COMMENT_OR_LITERAL = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+class Folder:
+    """A folder of the order: a line's place, or the top of a tree for the
+    files that lie directly in the tree's root."""
+
+    def __init__(self, name, layer, top=False):
+        self.name = name
+        self.layer = layer
+        self.top = top
+
+    def rank(self):
+        return (self.layer, 1 if self.top else 0)
+
+    def describe(self):
+        if self.top:
+            return "%s (top of %s, above layer %d)" % (self.name, self.name, self.layer)
+        return "%s (layer %d)" % (self.name, self.layer)
+
+
+class LayerOrder:
+    """The order read from the layers file: one line per layer, bottom-up, of
+    folders written as `folder`, or `folder=include/lib[,include/lib...]` for
+    a folder that builds the library of exported headers of another name."""
+
+    def __init__(self, path):
+        self.folders = {}
+        self.owned = {}  # an exported header folder -> the folder that builds it
+        self.errors = []
+        layer = 0
+        with open(path, encoding="utf-8") as f:
+            for number, text in enumerate(f, 1):
+                words = text.split("#", 1)[0].split()
+                if not words:
+                    continue
+                layer += 1
+                for word in words:
+                    name, _, owned = word.partition("=")
+                    name = name.strip("/")
+                    if name in self.folders:
+                        self.errors.append("%s:%d: %s is listed twice" % (path, number, name))
+                    self.folders[name] = Folder(name, layer)
+                    for header_dir in filter(None, owned.split(",")):
+                        self.owned[header_dir.strip("/")] = name
+        self.top_layer = {}
+        for folder in self.folders.values():
+            tree = folder.name.split("/", 1)[0]
+            self.top_layer[tree] = max(self.top_layer.get(tree, 0), folder.layer)
+
+    def owner_of(self, header_dir):
+        """The folder that builds the library of include/<name>: the one that
+        claims it, else the only listed folder called <name>."""
+        if header_dir in self.owned:
+            return self.owned[header_dir]
+        name = header_dir.split("/", 1)[1]
+        named = [folder for folder in self.folders if folder.rsplit("/", 1)[-1] == name]
+        return named[0] if len(named) == 1 else None
+
+    def folder_of(self, path):
+        """The folder a repository path belongs to; None outside the layered
+        trees; a name without a Folder when it lies in a folder the order
+        does not list."""
+        parts = path.split("/")
+        for end in range(len(parts) - 1, 0, -1):
+            prefix = "/".join(parts[:end])
+            if prefix in self.folders:
+                return self.folders[prefix]
+            owner = self.owner_of(prefix) if end == 2 and parts[0] == HEADER_ROOT else None
+            if owner:
+                return self.folders[owner]
+        tree = parts[0]
+        if len(parts) == 2 and tree in TREES:
+            return Folder(tree, self.top_layer.get(tree, 0), top=True)
+        if tree not in TREES and tree != HEADER_ROOT:
+            return None
+        # The unlisted folder: the first one down the path that holds no
+        # listed folder, or the one the file lies in.
+        for end in range(2, len(parts)):
+            prefix = "/".join(parts[:end])
+            if not any(listed.startswith(prefix + "/") for listed in self.folders):
+                return prefix
+        return "/".join(parts[:-1])
+
+
+def source_files(root):
+    for tree in TREES:
+        for folder, dirs, files in os.walk(os.path.join(root, tree)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def headers_by_name(root):
+    """Every header of the trees and of include/, by its file name."""
+    found = {}
+    for tree in TREES + (HEADER_ROOT,):
+        for folder, _, files in os.walk(os.path.join(root, tree)):
+            for name in files:
+                if name.endswith(HEADER_SUFFIXES):
+                    path = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+                    found.setdefault(name, []).append(path)
+    return found
+
+
+def includes(root, path):
+    """(line, delimiter, name) of each include of a file, comments left out."""
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    blank = COMMENT_OR_LITERAL.sub(
+        lambda m: "\n" * m.group(0).count("\n") if m.group(0)[0] == "/" else m.group(0), text)
+    for match in INCLUDE.finditer(blank):
+        yield blank.count("\n", 0, match.start()) + 1, match.group(1), match.group(2).strip()
+
+
+def resolve(root, includer, delimiter, name, by_name):
+    """The repository files an include may name: one when its path finds it,
+    the candidates of its name otherwise (none for a file of elsewhere)."""
+    name = name.replace("\\", "/")
+    if os.path.isabs(name):
+        return []
+    bases = [os.path.dirname(includer)] if delimiter == '"' else []
+    bases += list(TREES) + [HEADER_ROOT, ""]
+    for base in bases:
+        path = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
+        if not path.startswith("../") and os.path.isfile(os.path.join(root, path)):
+            return [path]
+    suffix = "/" + name.lstrip("./")
+    return [path for path in by_name.get(os.path.basename(name), []) if ("/" + path).endswith(suffix)]
+
+
+def tree_of(folder):
+    return (folder.name if isinstance(folder, Folder) else folder).split("/", 1)[0]
+
+
+def name_of(folder):
+    return folder.name if isinstance(folder, Folder) else folder
+
+
+def choose(own, candidates, order):
+    """The candidates a bare name may mean: the one in the includer's own
+    folder, else those of its own tree, else all."""
+    folders = [(path, order.folder_of(path)) for path in candidates]
+    folders = [(path, folder) for path, folder in folders if folder is not None]
+    for keep in (lambda f: name_of(f) == own.name, lambda f: tree_of(f) == tree_of(own)):
+        chosen = [(path, folder) for path, folder in folders if keep(folder)]
+        if chosen:
+            return chosen
+    return folders
+
+
+def check(root, order, graph=None):
+    faults = list(order.errors)
+    unlisted = {}
+    by_name = headers_by_name(root)
+    sources = [(path, order.folder_of(path)) for path in source_files(root)]
+    for path, own in sources:
+        if not isinstance(own, Folder):
+            unlisted.setdefault(own, path)
+    for path, own in sources:
+        if not isinstance(own, Folder):
+            continue
+        for line, delimiter, name in includes(root, path):
+            targets = choose(own, resolve(root, path, delimiter, name, by_name), order)
+            if not targets:
+                continue
+            if graph is not None:
+                target = targets[0][1]
+                if name_of(target) != own.name:
+                    edge = graph.setdefault((own.name, name_of(target)), [0, "%s:%d" % (path, line)])
+                    edge[0] += 1
+                continue
+            for _, target in targets:
+                if not isinstance(target, Folder):
+                    unlisted.setdefault(target, "%s:%d" % (path, line))
+            placed = [t for _, t in targets if isinstance(t, Folder)]
+            if not placed or any(t.name == own.name or t.rank() < own.rank() for t in placed):
+                continue
+            lowest = min(placed, key=Folder.rank)
+            where = "above" if lowest.rank() > own.rank() else "beside"
+            faults.append("%s:%d: includes %s from %s, %s its own folder %s" % (
+                path, line, name, lowest.describe(), where, own.describe()))
+    for folder, example in sorted(unlisted.items()):
+        faults.append("%s: folder not in the layer order (%s)" % (folder, example))
+    return faults
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)),
+                        help="the repository's root (default: two folders above this script)")
+    parser.add_argument("--layers", default=os.path.join(here, "layers.txt"), help="the order of the layers")
+    parser.add_argument("--graph", action="store_true",
+                        help="print which folder includes which, with a count and an example")
+    args = parser.parse_args()
+    order = LayerOrder(args.layers)
+    if args.graph:
+        graph = {}
+        faults = check(args.root, order, graph)
+        for (own, target), (count, example) in sorted(graph.items()):
+            print("%s -> %s  %d, e.g. %s" % (own, target, count, example))
+        for fault in faults:
+            print(fault)
+        return 0
+    faults = check(args.root, order)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

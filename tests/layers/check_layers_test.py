@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""tests/layers/check_layers.py on a small tree in a temporary folder: a clean
+tree passes, and each planted fault is reported with its file and line.
+
+    check_layers_test.py SCRIPT
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = None
+
+LAYERS = """# bottom-up
+libs/base
+libs/mid=include/midapi
+client/low client/side client/top/sub
+client/top
+"""
+
+# A tree that keeps the order: bare names, exported headers (claimed and
+# named after their folder), includes of elsewhere, a commented-out include,
+# a file in the client's root and one in a parent of a listed folder.
+TREE = {
+    "libs/base/Base.h": "#pragma once\n#include <string>\n",
+    "libs/base/Base.cpp": '#include "Base.h"\n/*\n#include "top/Top.h"\n*/\n',
+    "libs/base/Shared.h": "#pragma once\n",
+    "include/base/BaseApi.h": "#pragma once\n",
+    "include/midapi/Mid.h": "#pragma once\n",
+    "libs/mid/Mid.cpp": '#include "Base.h"\n#include <base/BaseApi.h>\n#include <midapi/Mid.h>\n#include "Shared.h"\n',
+    "client/low/Low.h": '#pragma once\n#include <QWidget>\n#include "ui_Low.h"\n#include <midapi/Mid.h>\n',
+    "client/low/Low.cpp": '#include "Low.h"\n#include "moc_Low.cpp"\n',
+    "client/side/Side.h": "#pragma once\n",
+    "client/top/Top.h": '#pragma once\n#include "low/Low.h"\n#include "../side/Side.h"\n#include <Shared.h>\n',
+    "client/top/Shared.h": "#pragma once\n",
+    "client/top/sub/Sub.cpp": '#include "Mid.h"\n',
+    "client/main.cpp": '#include "top/Top.h"\n',
+}
+
+# name, files added to the tree or replaced, the report.
+CASES = [
+    ("clean", {}, []),
+    ("upward", {"libs/base/Base.cpp": '#include "Base.h"\n/*\n#include "low/Low.h"\n*/\n#include "top/Top.h"\n'},
+     ["libs/base/Base.cpp:5: includes top/Top.h from client/top (layer 4), "
+      "above its own folder libs/base (layer 1)"]),
+    ("sideways", {"client/low/Low.cpp": '#include "Low.h"\n\n#include "side/Side.h"\n'},
+     ["client/low/Low.cpp:3: includes side/Side.h from client/side (layer 3), "
+      "beside its own folder client/low (layer 3)"]),
+    ("exported header claimed by its folder", {"libs/base/Base.h": "#include <midapi/Mid.h>\n"},
+     ["libs/base/Base.h:1: includes midapi/Mid.h from libs/mid (layer 2), "
+      "above its own folder libs/base (layer 1)"]),
+    ("exported header named after its folder",
+     {"include/top/TopApi.h": "#pragma once\n", "libs/mid/Mid.h": "#include <top/TopApi.h>\n"},
+     ["libs/mid/Mid.h:1: includes top/TopApi.h from client/top (layer 4), "
+      "above its own folder libs/mid (layer 2)"]),
+    ("bare name", {"libs/mid/Mid.cpp": '#include "Low.h"\n'},
+     ["libs/mid/Mid.cpp:1: includes Low.h from client/low (layer 3), "
+      "above its own folder libs/mid (layer 2)"]),
+    # Shared.h of libs/base would be allowed; the client's own one is meant.
+    ("bare name of two folders", {"client/low/Low.cpp": '#include "Shared.h"\n'},
+     ["client/low/Low.cpp:1: includes Shared.h from client/top (layer 4), "
+      "above its own folder client/low (layer 3)"]),
+    ("listed subfolder apart from its parent", {"client/top/sub/Sub.cpp": '#include "../Top.h"\n'},
+     ["client/top/sub/Sub.cpp:1: includes ../Top.h from client/top (layer 4), "
+      "above its own folder client/top/sub (layer 3)"]),
+    ("unlisted folders", {"client/extra/Extra.cpp": '#include "top/Top.h"\n',
+                          "include/other/Other.h": "#pragma once\n",
+                          "client/side/Side.h": "#include <other/Other.h>\n"},
+     ["client/extra: folder not in the layer order (client/extra/Extra.cpp)",
+      "include/other: folder not in the layer order (client/side/Side.h:1)"]),
+]
+
+
+class CheckLayersTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="kwo-layers-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def plant(self, root, files):
+        for path, text in files.items():
+            path = os.path.join(root, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+    def test_cases(self):
+        for name, files, report in CASES:
+            with self.subTest(name):
+                root = os.path.join(self.tmp, name.replace(" ", "-"))
+                self.plant(root, dict(TREE, **files))
+                self.plant(root, {"tests/layers/layers.txt": LAYERS})
+                run = subprocess.run(
+                    [sys.executable, SCRIPT, "--root", root, "--layers",
+                     os.path.join(root, "tests/layers/layers.txt")],
+                    capture_output=True, text=True)
+                self.assertEqual(run.stderr, "")
+                self.assertEqual(run.stdout.splitlines(), report)
+                self.assertEqual(run.returncode, 1 if report else 0)
+
+
+if __name__ == "__main__":
+    SCRIPT = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
