@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatchInstaller.h"
+#include "updater/PatchInstaller.h"
 
 #include <QObject>
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "Download.h"
+#include "updater/Download.h"
 
-#include "HttpAPI.h"
-#include "TlsSettings.h"
+#include "updater/HttpAPI.h"
+#include "updater/TlsSettings.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QDebug>
 #include <QMetaEnum>

@@ -1,4 +1,4 @@
-#include "FolderSync.h"
+#include "updater/FolderSync.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "FolderTools.h"
+#include "updater/FolderTools.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "FramelessDialog.h"
+#include "updater/FramelessDialog.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>

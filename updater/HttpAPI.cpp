@@ -1,11 +1,11 @@
-#include "HttpAPI.h"
+#include "updater/HttpAPI.h"
 
-#include "HttpAPIReply.h"
-#include "TlsSettings.h"
-#include "UpdaterConfig.h"
-#include "VersionInfo.h"
+#include "updater/HttpAPIReply.h"
+#include "updater/TlsSettings.h"
+#include "updater/UpdaterConfig.h"
+#include "updater/VersionInfo.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QDebug>
 #include <QHostAddress>

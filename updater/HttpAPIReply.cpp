@@ -1,4 +1,4 @@
-#include "HttpAPIReply.h"
+#include "updater/HttpAPIReply.h"
 
 #include <QDebug>
 

@@ -1,10 +1,10 @@
-#include "InstallJournal.h"
+#include "updater/InstallJournal.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QUrl>
 
-#include "FolderSync.h"
+#include "updater/FolderSync.h"
 
 #include <cstdio>
 #include <sys/stat.h>

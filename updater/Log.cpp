@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "updater/Log.h"
 
 #include <QDateTime>
 #include <QDir>

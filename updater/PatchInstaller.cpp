@@ -1,7 +1,7 @@
-#include "PatchInstaller.h"
+#include "updater/PatchInstaller.h"
 
-#include "FolderSync.h"
-#include "UpdaterHost.h"
+#include "updater/FolderSync.h"
+#include "updater/UpdaterHost.h"
 
 #include <cinch/Cinch.h>
 

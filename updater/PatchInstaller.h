@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallJournal.h"
+#include "updater/InstallJournal.h"
 
 #include <QSet>
 #include <QString>

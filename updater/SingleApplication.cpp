@@ -1,4 +1,4 @@
-#include "SingleApplication.h"
+#include "updater/SingleApplication.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "StuMainWindow.h"
+#include "updater/StuMainWindow.h"
 
 #include <QIcon>
 #include <QLabel>

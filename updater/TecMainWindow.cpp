@@ -1,4 +1,4 @@
-#include "TecMainWindow.h"
+#include "updater/TecMainWindow.h"
 
 #include <QProgressBar>
 #include <QTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FramelessDialog.h"
+#include "updater/FramelessDialog.h"
 
 class QProgressBar;
 class QTextEdit;

@@ -1,4 +1,4 @@
-#include "TlsSettings.h"
+#include "updater/TlsSettings.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>

@@ -1,6 +1,6 @@
-#include "UpdaterHost.h"
+#include "updater/UpdaterHost.h"
 
-#include "KWOProcessList.h"
+#include "platform/KWOProcessList.h"
 
 #include <QCoreApplication>
 #include <QDebug>

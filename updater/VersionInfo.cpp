@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "updater/VersionInfo.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

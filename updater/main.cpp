@@ -1,9 +1,9 @@
-#include "Controller.h"
-#include "FolderTools.h"
-#include "Log.h"
-#include "SingleApplication.h"
-#include "UpdaterConfig.h"
-#include "UpdaterHost.h"
+#include "updater/Controller.h"
+#include "updater/FolderTools.h"
+#include "updater/Log.h"
+#include "updater/SingleApplication.h"
+#include "updater/UpdaterConfig.h"
+#include "updater/UpdaterHost.h"
 
 #include <QDebug>
 #include <QDir>

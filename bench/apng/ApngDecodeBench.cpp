@@ -1,9 +1,9 @@
 // Time to decode an animation whose extra chunks (profiles, texts, private
 // data) are large next to its frames: the decode should grow with the
 // frames, not with frames times extra bytes.
-#include "ApngDecoder.h"
-#include "ApngWriter.h"
-#include "PngCrc.h"
+#include "apng/ApngDecoder.h"
+#include "apng/ApngWriter.h"
+#include "apng/PngCrc.h"
 
 #include <QtEndian>
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 // delivered frame against one memcpy of a frame. In one run:
 //   ./bench-bin/bench_rylivertc_bridge
 
-#include "CSDKManager.h"
-#include "CalyxDeliveryGate.h"
-#include "CalyxEngineRelay.h"
-#include "CalyxFrameStore.h"
-#include "CalyxMailbox.h"
+#include "calyx/CSDKManager.h"
+#include "calyx/CalyxDeliveryGate.h"
+#include "calyx/CalyxEngineRelay.h"
+#include "calyx/CalyxFrameStore.h"
+#include "calyx/CalyxMailbox.h"
 #include "FrameBenchClock.h"
 #include "FrameBenchRoom.h"
 

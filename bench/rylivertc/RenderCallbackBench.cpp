@@ -5,9 +5,9 @@
 // engine's watermark takes on a 1280 x 720 camera frame. In one run:
 //   ./bench-bin/bench_rylivertc_render
 
-#include "RyLiveEngineHRTCImpl.h"
-#include "RyLiveEngineTRTCImpl.h"
-#include "RyWaterMarkHRTC.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyWaterMarkHRTC.h"
 
 #include "FrameBenchClock.h"
 #include "FrameBenchRoom.h"

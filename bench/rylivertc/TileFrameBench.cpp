@@ -19,11 +19,11 @@
 // share and the room's are given beside it. In one run:
 //   ./bench-bin/bench_rylivertc_tiles
 
-#include "CSDKManager.h"
-#include "CalyxDeliveryGate.h"
-#include "CalyxEngineRelay.h"
-#include "CalyxFrameStore.h"
-#include "CalyxMailbox.h"
+#include "calyx/CSDKManager.h"
+#include "calyx/CalyxDeliveryGate.h"
+#include "calyx/CalyxEngineRelay.h"
+#include "calyx/CalyxFrameStore.h"
+#include "calyx/CalyxMailbox.h"
 #include "FrameBenchClock.h"
 #include "FrameBenchRoom.h"
 #include "lesson/KWOOpenGLWidget.h"

@@ -16,7 +16,7 @@
 // built on, waiting for each publication's token as the transceiver does).
 //
 //   ./bench-bin/bench_rysignal_roundtrip
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "ArrivalWatch.h"
 #include "EventRecorder.h"

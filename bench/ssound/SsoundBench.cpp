@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PcmSignal.h"
-#include "ssound.h"
+#include "ssound/ssound.h"
 
 namespace {
 

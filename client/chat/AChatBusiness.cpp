@@ -7,7 +7,7 @@
 #include "chat/ChatTextTags.h"
 
 #include "widgets/AToastWidget.h"
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "chat/AChatItemWidget.h"
 
-#include <AHoverScrollBar.h>
+#include <trellis/AHoverScrollBar.h>
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "chat/ChatResources.h"
 #include "chat/HoverDialog.h"
 
-#include <AImageButton.h>
-#include <PopupBtn.h>
+#include <trellis/AImageButton.h>
+#include <trellis/PopupBtn.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ABaseStyleWidget.h>
+#include <trellis/ABaseStyleWidget.h>
 
 class AImageButton;
 class HoverDialog;

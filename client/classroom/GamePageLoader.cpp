@@ -1,6 +1,6 @@
 #include "classroom/GamePageLoader.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "interactions/AWebInteractWidget.h"
 #include "interactions/InteractWindowGeometry.h"
 #include "services/KWOPreloadManager.h"

@@ -1,6 +1,6 @@
 #include "classroom/GoldFlyAnimation.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QEasingCurve>
 #include <QParallelAnimationGroup>

@@ -1,17 +1,17 @@
 #include "classroom/LivingRoomBottomWidget.h"
 
 #include "chat/AChatOperateWidget.h"
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "lesson/ClassroomDot.h"
 #include "classroom/ClassroomResources.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "classroom/LivingVolume.h"
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include "widgets/AToolTipWithTriangle.h"
 #include "widgets/ASlider.h"
-#include <CSDKManager.h>
-#include <PopupBtn.h>
+#include <calyx/CSDKManager.h>
+#include <trellis/PopupBtn.h>
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/IKWONetworkCenter.h>
 #include <kwonetwork/IKWOResOperator.h>

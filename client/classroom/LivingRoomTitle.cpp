@@ -6,8 +6,8 @@
 #include "classroom/ClassroomResources.h"
 #include "classroom/ReacquireInteractiveProblemWidget.h"
 
-#include <ATextButton.h>
-#include <PopupBtn.h>
+#include <trellis/ATextButton.h>
+#include <trellis/PopupBtn.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <PopupWidget.h>
+#include <trellis/PopupWidget.h>
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "course/LearningFilesItem.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include "course/CourseResources.h"
 

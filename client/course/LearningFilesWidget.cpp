@@ -4,7 +4,7 @@
 
 #include "widgets/AListWidget.h"
 #include "widgets/AToastWidget.h"
-#include <FileNameSanitizer.h>
+#include <common/FileNameSanitizer.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
 #include "course/LessonWidget.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include "course/CourseResources.h"
 #include "course/LearningFilesWidget.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "widgets/ATabWidget.h"
 #include "home/CourseCardItem.h"
 #include "home/HomeResources.h"
 #include "home/LessonItemWidget.h"
-#include <PopupBtn.h>
+#include <trellis/PopupBtn.h>
 #include "home/QRCodeWidget.h"
 #include "home/TitleWidget.h"
 

@@ -1,8 +1,8 @@
 #include "course/PromptDialog.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>

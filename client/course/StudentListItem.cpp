@@ -1,8 +1,8 @@
 #include "course/StudentListItem.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 
 #include <QDebug>
 #include <QFileInfo>

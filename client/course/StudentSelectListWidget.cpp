@@ -4,7 +4,7 @@
 #include "course/StudentListItem.h"
 
 #include "widgets/AListWidget.h"
-#include <FileNameSanitizer.h>
+#include <common/FileNameSanitizer.h>
 
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>

@@ -2,7 +2,7 @@
 
 #include "group/PkResources.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QGridLayout>
 #include <QPropertyAnimation>

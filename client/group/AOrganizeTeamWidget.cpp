@@ -4,7 +4,7 @@
 #include "group/AudioPlayer.h"
 #include "group/PkResources.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "widgets/AColorLightWidget.h"
 
 #include <QDebug>

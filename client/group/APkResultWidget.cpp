@@ -4,8 +4,8 @@
 #include "group/AudioPlayer.h"
 #include "group/PkResources.h"
 
-#include <ABorderLabel.h>
-#include <ALabel.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/ALabel.h>
 #include "widgets/APngAnimationLabel.h"
 
 #include <QGraphicsOpacityEffect>

@@ -5,10 +5,10 @@
 #include "group/MemberPicture.h"
 #include "group/PkResources.h"
 
-#include <ABorderLabel.h>
-#include <AProgressBar.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AProgressBar.h>
 #include "widgets/APngAnimationLabel.h"
-#include <AnimationNum.h>
+#include <trellis/AnimationNum.h>
 
 #include <QCoreApplication>
 #include <QDebug>

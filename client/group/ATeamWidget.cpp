@@ -3,7 +3,7 @@
 #include "group/ATeamNameWidget.h"
 #include "group/PkResources.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QGridLayout>
 #include <QLabel>

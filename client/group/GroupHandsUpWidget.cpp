@@ -10,7 +10,7 @@
 
 #include "widgets/APngAnimationLabel.h"
 #include "widgets/AToastWidget.h"
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 #include "lesson/KWOOpenGLWidget.h"
 #include "lesson/VideoUser.h"
 

@@ -3,7 +3,7 @@
 #include "group/GroupAnimationLabel.h"
 #include "group/PkResources.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include <QFontMetrics>
 #include <QLabel>

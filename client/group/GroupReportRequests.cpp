@@ -1,6 +1,6 @@
 #include "group/GroupReportRequests.h"
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 #include <QDebug>
 #include <QJsonDocument>

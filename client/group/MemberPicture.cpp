@@ -1,6 +1,6 @@
 #include "group/MemberPicture.h"
 
-#include <FileNameSanitizer.h>
+#include <common/FileNameSanitizer.h>
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "group/MemberPicture.h"
 
-#include "AHighDefinitionIcon.h"
+#include "trellis/AHighDefinitionIcon.h"
 #include "group/GroupResources.h"
 #include "lesson/VideoUser.h"
 

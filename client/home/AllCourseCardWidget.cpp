@@ -2,7 +2,7 @@
 
 #include "home/CourseCardItem.h"
 
-#include <AFlowLayout.h>
+#include <trellis/AFlowLayout.h>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 #include "home/CourseCombox.h"
 
 #include "widgets/AScrollBarStyle.h"
-#include <AUIHelper.h>
+#include <trellis/AUIHelper.h>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "home/HomeResources.h"
 
-#include <AUIHelper.h>
+#include <trellis/AUIHelper.h>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>

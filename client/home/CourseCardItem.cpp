@@ -1,14 +1,14 @@
 #include "home/CourseCardItem.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include "home/CourseCardTitle.h"
 #include "home/HomeResources.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "widgets/APngAnimationLabel.h"
-#include <AUIHelper.h>
-#include <FileNameSanitizer.h>
+#include <trellis/AUIHelper.h>
+#include <common/FileNameSanitizer.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>

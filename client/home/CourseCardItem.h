@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QPointer>
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 class APngAnimationLabel;
 class CourseCardTitle;
 class QHBoxLayout;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <PopupBtn.h>
+#include <trellis/PopupBtn.h>
 
 class CourseComboxPopupWidget;
 class QLabel;

@@ -1,11 +1,11 @@
 #include "home/LessonItemWidget.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include "home/HomeResources.h"
 
 #include "widgets/APngAnimationLabel.h"
-#include <AUIHelper.h>
+#include <trellis/AUIHelper.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>

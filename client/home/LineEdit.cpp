@@ -2,7 +2,7 @@
 
 #include "home/HomeResources.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>

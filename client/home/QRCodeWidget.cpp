@@ -1,6 +1,6 @@
 #include "home/QRCodeWidget.h"
 
-#include <AUIHelper.h>
+#include <trellis/AUIHelper.h>
 #include <QColor>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>

@@ -6,8 +6,8 @@
 #include "home/SettingListWidget.h"
 #include "home/UserInfoWidget.h"
 
-#include <AUIHelper.h>
-#include <PopupBtn.h>
+#include <trellis/AUIHelper.h>
+#include <trellis/PopupBtn.h>
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>

@@ -2,8 +2,8 @@
 
 #include "home/HomeResources.h"
 
-#include <AHighDefinitionIcon.h>
-#include <AUIHelper.h>
+#include <trellis/AHighDefinitionIcon.h>
+#include <trellis/AUIHelper.h>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDebug>

@@ -4,9 +4,9 @@
 #include "interactions/APraiseItemWidget.h"
 #include "widgets/AScatterFlowers.h"
 
-#include <ABorderLabel.h>
-#include <AImageButton.h>
-#include <AUIHelper.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AImageButton.h>
+#include <trellis/AUIHelper.h>
 
 #include <QGridLayout>
 #include <QLabel>

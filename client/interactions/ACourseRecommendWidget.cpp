@@ -4,9 +4,9 @@
 #include "services/AImageDownloader.h"
 #include "interactions/CardResources.h"
 
-#include <ABorderLabel.h>
-#include <ABorderShadow.h>
-#include <AImageButton.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/ABorderShadow.h>
+#include <trellis/AImageButton.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 
 #include "interactions/CardResources.h"
 
-#include <ALabel.h>
+#include <trellis/ALabel.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "widgets/KitResources.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

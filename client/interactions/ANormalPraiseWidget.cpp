@@ -3,9 +3,9 @@
 #include "interactions/ANormalPraiseItemWidget.h"
 #include "interactions/APraiseEffectWidget.h"
 
-#include <ABorderLabel.h>
-#include <AImageButton.h>
-#include <AUIHelper.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AImageButton.h>
+#include <trellis/AUIHelper.h>
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "interactions/APraiseCountWidget.h"
 
-#include <AnimationButton.h>
+#include <lattice/AnimationButton.h>
 
 #include <QGridLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "interactions/PraiseNameText.h"
 #include "interactions/RewardPictures.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>

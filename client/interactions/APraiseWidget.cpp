@@ -4,9 +4,9 @@
 #include "interactions/APraiseEffectWidget.h"
 #include "interactions/RewardPictures.h"
 
-#include <AAutoHideScrollBar.h>
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
+#include <trellis/AAutoHideScrollBar.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
 
 #include <QApplication>
 #include <QDebug>

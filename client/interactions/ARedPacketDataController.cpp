@@ -1,6 +1,6 @@
 #include "interactions/ARedPacketDataController.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "interactions/InteractParameters.h"
 #include "interactions/LessonGold.h"
 

@@ -2,10 +2,10 @@
 
 #include "widgets/APngAnimationLabel.h"
 #include "interactions/ARedPacketDataController.h"
-#include "FreedMemoryRelease.h"
+#include "common/FreedMemoryRelease.h"
 #include "interactions/RewardPictures.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>

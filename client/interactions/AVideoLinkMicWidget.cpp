@@ -6,9 +6,9 @@
 #include "widgets/ShadowFrame.h"
 #include "lesson/VideoUser.h"
 
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
-#include <ALabel.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
+#include <trellis/ALabel.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>

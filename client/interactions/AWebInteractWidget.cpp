@@ -1,7 +1,7 @@
 #include "interactions/AWebInteractWidget.h"
 
 #include "widgets/ALoadingPage.h"
-#include "IKWOCef.h"
+#include "kwocef/IKWOCef.h"
 #include "interactions/InteractParameters.h"
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"

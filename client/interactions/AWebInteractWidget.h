@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ABaseWebWidget.h>
+#include <trellis/ABaseWebWidget.h>
 
 #include <QJsonObject>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "interactions/EvaluationWidget.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "widgets/AToastWidget.h"
 #include "interactions/RewardPictures.h"
 #include "interactions/TeacherEvaluationWidget.h"
 #include "interactions/TweenedAnimation.h"
 
-#include <AUIHelper.h>
-#include <FileNameSanitizer.h>
+#include <trellis/AUIHelper.h>
+#include <common/FileNameSanitizer.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>

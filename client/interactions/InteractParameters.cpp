@@ -1,6 +1,6 @@
 #include "interactions/InteractParameters.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,14 +1,14 @@
 #include "interactions/InteractQuestionWidget.h"
 
-#include "AppProperty.h"
-#include "IKWOCef.h"
+#include "common/AppProperty.h"
+#include "kwocef/IKWOCef.h"
 #include "interactions/InteractParameters.h"
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
 #include "interactions/WebPageBridge.h"
 
-#include <CSDKManager.h>
-#include <LogMask.h>
+#include <calyx/CSDKManager.h>
+#include <common/LogMask.h>
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
 #include <phonex/Phonex.h>

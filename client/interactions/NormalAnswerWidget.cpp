@@ -2,15 +2,15 @@
 
 #include "interactions/AGoldAddWidget.h"
 #include "widgets/APngAnimationLabel.h"
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "widgets/AToastWidget.h"
 #include "interactions/CardResources.h"
-#include "FreedMemoryRelease.h"
+#include "common/FreedMemoryRelease.h"
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
 #include "interactions/NormalAnswerCheckboxWidget.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QCoreApplication>
 #include <QDebug>

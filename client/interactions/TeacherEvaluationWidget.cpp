@@ -3,9 +3,9 @@
 #include "interactions/RewardPictures.h"
 #include "interactions/TweenedAnimation.h"
 
-#include <ABaseStyleWidget.h>
-#include <AHighDefinitionIcon.h>
-#include <AUIHelper.h>
+#include <trellis/ABaseStyleWidget.h>
+#include <trellis/AHighDefinitionIcon.h>
+#include <trellis/AUIHelper.h>
 
 #include <QButtonGroup>
 #include <QCoreApplication>

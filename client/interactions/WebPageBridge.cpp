@@ -2,8 +2,8 @@
 
 #include "interactions/NativeDataMessage.h"
 
-#include "IKWOCef.h"
-#include "IKWOCefManager.h"
+#include "kwocef/IKWOCef.h"
+#include "kwocef/IKWOCefManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -11,7 +11,7 @@
 
 #include <limits>
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 // Small readings shared by the live lesson controller's sources: the
 // application properties, JSON values as text, and the mute states derived

@@ -3,7 +3,7 @@
 #include "lesson/RoundMask.h"
 #include "lesson/VideoUser.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include <QFrame>
 #include <QHBoxLayout>

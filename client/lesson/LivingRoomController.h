@@ -3,7 +3,7 @@
 #include "lesson/LivingRoomRequests.h"
 #include "lesson/VideoUser.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 #include "widgets/DefinitionType.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "lesson/ClassroomValues.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "services/KWOSchoolApiHeader.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>

@@ -2,10 +2,10 @@
 
 #include "lesson/ClassroomValues.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "services/KWOSchoolApiHeader.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 #include <kwonetwork/IKWOHttpOperator.h>
 
 #include <QCoreApplication>

@@ -25,9 +25,9 @@
 #include "lesson/VideoUser.h"
 #include "interactions/VoteResultWidget.h"
 
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
-#include <LogMask.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
+#include <common/LogMask.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -9,7 +9,7 @@
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 #include <QApplication>
 #include <QDebug>

@@ -21,9 +21,9 @@
 #include "shell/KWOQuitSignal.h"
 #include "shell/KWORasterWindowScope.h"
 
-#include <KWOCrashHandler.h>
+#include <platform/KWOCrashHandler.h>
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 #include "shell/PlayerWrapper.h"
 #include <login/Login.h>
 

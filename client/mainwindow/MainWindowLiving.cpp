@@ -5,8 +5,8 @@
 // the home window back. The room windows' network restore is here too.
 #include "mainwindow/MainWindow.h"
 
-#include "AppProperty.h"
-#include "JsonText.h"
+#include "common/AppProperty.h"
+#include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
 
 #include "course/LessonWidget.h"

@@ -4,7 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/CoverWidget.h"
-#include "JsonText.h"
+#include "common/JsonText.h"
 #include "services/KWOPreloadManager.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "services/KWOWebsocketManager.h"

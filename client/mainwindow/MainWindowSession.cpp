@@ -3,7 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "shell/DotbookHolder.h"
-#include "JsonText.h"
+#include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "shell/KWOShutdownState.h"
@@ -11,8 +11,8 @@
 #include "services/KWOWebsocketManager.h"
 
 #include "home/AllCourseWidget.h"
-#include <FileNameSanitizer.h>
-#include <KWOMachineInfo.h>
+#include <common/FileNameSanitizer.h>
+#include <platform/KWOMachineInfo.h>
 #include "course/LessonWidget.h"
 #include "course/StudentSelectListWidget.h"
 #include "home/TitleWidget.h"

@@ -1,6 +1,6 @@
 #include "recording/RecordingUpload.h"
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 #include <phonex/Phonex.h>

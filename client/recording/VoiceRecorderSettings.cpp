@@ -1,6 +1,6 @@
 #include "recording/VoiceRecorderSettings.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

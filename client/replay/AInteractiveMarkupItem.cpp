@@ -1,6 +1,6 @@
 #include "replay/AInteractiveMarkupItem.h"
 
-#include <AUIHelper.h>
+#include <trellis/AUIHelper.h>
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "replay/AInteractiveMarkupWidget.h"
 
 #include "replay/AInteractiveMarkupItem.h"
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "replay/ReplayPictures.h"
 
 #include "widgets/AListWidget.h"
 #include "widgets/ATabWidget.h"
-#include <AUIHelper.h>
-#include <FileNameSanitizer.h>
+#include <trellis/AUIHelper.h>
+#include <common/FileNameSanitizer.h>
 
 #include <kwonetwork/IKWONetworkCenter.h>
 #include <kwonetwork/IKWOResOperator.h>

@@ -3,7 +3,7 @@
 #include "shell/PlayerWrapper.h"
 
 #include "lesson/ClassroomValues.h"
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include <kwonetwork/IKWOHttpOperator.h>
 
 #include <QDebug>

@@ -6,7 +6,7 @@
 #include "replay/AInteractiveMarkupWidget.h"
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "interactions/ARedPacketWidget.h"
 #include "widgets/AToastWidget.h"
 #include "voice/score/AVoiceScoreWidget.h"
@@ -26,9 +26,9 @@
 #include "widgets/ShadowFrame.h"
 #include "interactions/VoteResultWidget.h"
 
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
-#include <PlayBack.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
+#include <playback/PlayBack.h>
 
 #include <QApplication>
 #include <QCloseEvent>

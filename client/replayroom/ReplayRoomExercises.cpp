@@ -4,7 +4,7 @@
 #include "replayroom/ReplayRoom.h"
 
 #include "widgets/ALoadingPage.h"
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "voice/score/AVoiceScoreWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"

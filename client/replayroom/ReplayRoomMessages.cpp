@@ -7,7 +7,7 @@
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "replay/AInteractiveMarkupWidget.h"
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "interactions/ARedPacketDataController.h"
 #include "interactions/ARedPacketWidget.h"
 #include "interactions/NormalAnswerWidget.h"
@@ -16,8 +16,8 @@
 #include "replay/ReplayRoomController.h"
 #include "interactions/VoteResultWidget.h"
 
-#include <PlayBack.h>
-#include <CalyxRecords.h>
+#include <playback/PlayBack.h>
+#include <calyx/CalyxRecords.h>
 
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "lesson/VideoUser.h"
 
 #include "widgets/AToastWidget.h"
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 #include "group/GroupReportRequests.h"
 #include "group/GroupRoomPictures.h"
 #include "group/LikeAnimation.h"

@@ -6,7 +6,7 @@
 #include "shell/PlayerWrapper.h"
 #include "group/SpecialCoursePanel.h"
 
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 
 #include <QDebug>
 #include <QJsonDocument>

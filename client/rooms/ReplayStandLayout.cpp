@@ -4,7 +4,7 @@
 #include "chat/AChatListWidget.h"
 #include "shell/PlayerWrapper.h"
 
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 
 ReplayStandLayout::ReplayStandLayout(QWidget *parent)
     : RoomLayout(parent)

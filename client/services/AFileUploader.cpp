@@ -1,6 +1,6 @@
 #include "services/AFileUploader.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

@@ -1,7 +1,7 @@
 #include "services/AImageDownloader.h"
 
-#include "FileNameSanitizer.h"
-#include "LogMask.h"
+#include "common/FileNameSanitizer.h"
+#include "common/LogMask.h"
 
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

@@ -1,9 +1,9 @@
 #include "services/KWOPreloader.h"
 
-#include "FileNameSanitizer.h"
-#include "JsonText.h"
+#include "common/FileNameSanitizer.h"
+#include "common/JsonText.h"
 #include "services/KWOSchoolApiHeader.h"
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <cinch/Cinch.h>
 #include <kwonetwork/IKWOHttpOperator.h>

@@ -1,7 +1,7 @@
 #include "services/KWOTokenOperater.h"
 
 #include "services/KWOServiceSettings.h"
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "services/KWOWebsocketManager.h"
 
-#include "JsonText.h"
+#include "common/JsonText.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "services/KWOServiceSettings.h"
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 

@@ -2,11 +2,11 @@
 
 #include "shell/KWORenderChoice.h"
 
-#include <AUIHelper.h>
-#include <CSDKManager.h>
-#include <KWOMachineInfo.h>
-#include <KWOOpenGLProbe.h>
-#include <KWOOpenGLProbeCache.h>
+#include <trellis/AUIHelper.h>
+#include <calyx/CSDKManager.h>
+#include <platform/KWOMachineInfo.h>
+#include <platform/KWOOpenGLProbe.h>
+#include <platform/KWOOpenGLProbeCache.h>
 
 #include <QCoreApplication>
 #include <QDebug>

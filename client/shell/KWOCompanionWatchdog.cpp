@@ -3,9 +3,9 @@
 #include "shell/EyeProtection.h"
 #include "shell/IPCReceiver.h"
 
-#include <KWOIPC.h>
-#include <KWOProcesses.h>
-#include <KWOSpawn.h>
+#include <kwoipc/KWOIPC.h>
+#include <platform/KWOProcesses.h>
+#include <platform/KWOSpawn.h>
 
 #include <QDebug>
 #include <QFileInfo>

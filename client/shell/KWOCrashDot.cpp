@@ -3,7 +3,7 @@
 #include "shell/DotbookHolder.h"
 #include "shell/KWOProgramObjects.h"
 
-#include <KWOCrashHandler.h>
+#include <platform/KWOCrashHandler.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "shell/KWOLogHandler.h"
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 #include <QDir>
 #include <QFile>

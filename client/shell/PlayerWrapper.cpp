@@ -1,6 +1,6 @@
 #include "shell/PlayerWrapper.h"
 
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 
 namespace {
 // Constructed during static initialisation, before main(); never deleted.

@@ -1,6 +1,6 @@
 #include "widgets/ADefinitionPopWidget.h"
 
-#include <ATextButton.h>
+#include <trellis/ATextButton.h>
 
 #include <QButtonGroup>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "widgets/DefinitionType.h"
 
-#include <ABasePopWidget.h>
+#include <trellis/ABasePopWidget.h>
 
 class QAbstractButton;
 class QButtonGroup;

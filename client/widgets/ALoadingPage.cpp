@@ -3,8 +3,8 @@
 #include "widgets/APngAnimationLabel.h"
 #include "widgets/KitResources.h"
 
-#include <ABorderLabel.h>
-#include <AImageButton.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AImageButton.h>
 
 #include <QDebug>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 
 #include "widgets/KitResources.h"
 
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
-#include <AUIHelper.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
+#include <trellis/AUIHelper.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "widgets/ATabLabel.h"
 
-#include <AFlowLayout.h>
+#include <trellis/AFlowLayout.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "widgets/AToastWidget.h"
 
-#include <DisplayText.h>
+#include <common/DisplayText.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "widgets/AToolTipWithTriangle.h"
 
-#include <ATriangleWidget.h>
+#include <trellis/ATriangleWidget.h>
 
 #include <QDebug>
 #include <QHBoxLayout>

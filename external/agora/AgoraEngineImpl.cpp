@@ -1,4 +1,4 @@
-#include "AgoraEngineImpl.h"
+#include "agora/AgoraEngineImpl.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgoraViewPainter.h"
+#include "agora/AgoraViewPainter.h"
 
 #include "agora/AgoraEngine.h"
 

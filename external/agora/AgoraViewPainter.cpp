@@ -1,6 +1,6 @@
-#include "AgoraViewPainter.h"
+#include "agora/AgoraViewPainter.h"
 
-#include "KWOWindowSystem.h"
+#include "platform/KWOWindowSystem.h"
 
 namespace agorasim {
 

@@ -1,9 +1,9 @@
 // Set-up, the registered codes, and the session: login, logout, kick-off.
-#include "CSDKManager.h"
+#include "calyx/CSDKManager.h"
 
-#include "CSDKManagerPrivate.h"
-#include "CalyxCallLog.h"
-#include "CalyxRecordCopy.h"
+#include "calyx/CSDKManagerPrivate.h"
+#include "calyx/CalyxCallLog.h"
+#include "calyx/CalyxRecordCopy.h"
 
 #include "rymanager/IRyIMManager.h"
 #include "rymanager/IRyLiveManager.h"

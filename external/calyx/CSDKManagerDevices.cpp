@@ -1,10 +1,10 @@
 // The bridge's device calls: lists, choices, volumes and the three device
 // tests, passed on to the SDK's device manager.
-#include "CSDKManager.h"
+#include "calyx/CSDKManager.h"
 
-#include "CSDKManagerPrivate.h"
-#include "CalyxCallLog.h"
-#include "CalyxRecordCopy.h"
+#include "calyx/CSDKManagerPrivate.h"
+#include "calyx/CalyxCallLog.h"
+#include "calyx/CalyxRecordCopy.h"
 
 #include <QDebug>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
 // Rooms, media, state, chat, playback records and the temporary group.
-#include "CSDKManager.h"
+#include "calyx/CSDKManager.h"
 
-#include "CSDKManagerPrivate.h"
-#include "CalyxCallLog.h"
-#include "CalyxDeliveredFrame.h"
-#include "CalyxRecordCopy.h"
+#include "calyx/CSDKManagerPrivate.h"
+#include "calyx/CalyxCallLog.h"
+#include "calyx/CalyxDeliveredFrame.h"
+#include "calyx/CalyxRecordCopy.h"
 
 #include "rymanager/IRyHelper.h"
 #include "rymanager/IRyIMManager.h"

@@ -1,8 +1,8 @@
 // A playback login: after the room, the playback lists, then the chosen
 // playback's media and recorded messages.
-#include "CSDKManager.h"
+#include "calyx/CSDKManager.h"
 
-#include "CSDKManagerPrivate.h"
+#include "calyx/CSDKManagerPrivate.h"
 
 #include "rymanager/IRyPlaybackManager.h"
 

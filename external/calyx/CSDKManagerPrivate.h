@@ -2,14 +2,14 @@
 
 // The bridge's inner state, shared by its source files.
 
-#include "CSDKManager.h"
-#include "CalyxDeliveryGate.h"
-#include "CalyxEngineRelay.h"
-#include "CalyxFrameStore.h"
-#include "CalyxPlaybackRelay.h"
-#include "CalyxMailbox.h"
-#include "CalyxSessionRelay.h"
-#include "CalyxSdkCallQueue.h"
+#include "calyx/CSDKManager.h"
+#include "calyx/CalyxDeliveryGate.h"
+#include "calyx/CalyxEngineRelay.h"
+#include "calyx/CalyxFrameStore.h"
+#include "calyx/CalyxPlaybackRelay.h"
+#include "calyx/CalyxMailbox.h"
+#include "calyx/CalyxSessionRelay.h"
+#include "calyx/CalyxSdkCallQueue.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "CalyxCallLog.h"
+#include "calyx/CalyxCallLog.h"
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 #include <QDebug>
 

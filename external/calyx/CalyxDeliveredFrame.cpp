@@ -1,6 +1,6 @@
-#include "CalyxDeliveredFrame.h"
+#include "calyx/CalyxDeliveredFrame.h"
 
-#include "CalyxFrameStore.h"
+#include "calyx/CalyxFrameStore.h"
 
 #include <utility>
 

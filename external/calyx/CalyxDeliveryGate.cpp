@@ -1,6 +1,6 @@
-#include "CalyxDeliveryGate.h"
+#include "calyx/CalyxDeliveryGate.h"
 
-#include "CalyxMailbox.h"
+#include "calyx/CalyxMailbox.h"
 
 namespace calyx {
 

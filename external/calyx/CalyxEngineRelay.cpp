@@ -1,7 +1,7 @@
-#include "CalyxEngineRelay.h"
+#include "calyx/CalyxEngineRelay.h"
 
-#include "CSDKManager.h"
-#include "CalyxDeliveredFrame.h"
+#include "calyx/CSDKManager.h"
+#include "calyx/CalyxDeliveredFrame.h"
 
 #include <QDebug>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CalyxDeliveryGate.h"
-#include "CalyxFrameStore.h"
-#include "CalyxMailbox.h"
+#include "calyx/CalyxDeliveryGate.h"
+#include "calyx/CalyxFrameStore.h"
+#include "calyx/CalyxMailbox.h"
 
 #include "rylivertc/IRyLiveAudioFrameCallback.h"
 #include "rylivertc/IRyLiveEngineEventHandler.h"

@@ -1,4 +1,4 @@
-#include "CalyxFramePool.h"
+#include "calyx/CalyxFramePool.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "CalyxFrameStore.h"
+#include "calyx/CalyxFrameStore.h"
 
 #include "rylivertc/RyLiveRecords.h"
 

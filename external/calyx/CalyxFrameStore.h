@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalyxFramePool.h"
+#include "calyx/CalyxFramePool.h"
 
 #include <QByteArray>
 #include <QHash>

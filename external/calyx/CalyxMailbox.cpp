@@ -1,4 +1,4 @@
-#include "CalyxMailbox.h"
+#include "calyx/CalyxMailbox.h"
 
 #include <QDebug>
 #include <QMetaObject>

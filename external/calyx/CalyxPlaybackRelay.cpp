@@ -1,4 +1,4 @@
-#include "CalyxPlaybackRelay.h"
+#include "calyx/CalyxPlaybackRelay.h"
 
 namespace calyx {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalyxMailbox.h"
-#include "CalyxSessionRelay.h"
+#include "calyx/CalyxMailbox.h"
+#include "calyx/CalyxSessionRelay.h"
 
 #include "rymanager/IRyPlaybackEventHandler.h"
 #include "rymanager/IRyPlaybackTimerEventHandler.h"

@@ -1,6 +1,6 @@
-#include "CalyxRecordCopy.h"
+#include "calyx/CalyxRecordCopy.h"
 
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 namespace calyx {
 

@@ -2,7 +2,7 @@
 
 // Field-by-field copies between the bridge's records and the SDK's.
 
-#include "CalyxRecords.h"
+#include "calyx/CalyxRecords.h"
 
 #include "rymanager/RyIMMessage.h"
 #include "rymanager/RyLiveStreamState.h"

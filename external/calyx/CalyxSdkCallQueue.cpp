@@ -1,4 +1,4 @@
-#include "CalyxSdkCallQueue.h"
+#include "calyx/CalyxSdkCallQueue.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

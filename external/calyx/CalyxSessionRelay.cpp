@@ -1,7 +1,7 @@
-#include "CalyxSessionRelay.h"
+#include "calyx/CalyxSessionRelay.h"
 
-#include "CSDKManager.h"
-#include "CalyxRecordCopy.h"
+#include "calyx/CSDKManager.h"
+#include "calyx/CalyxRecordCopy.h"
 
 #include <QDateTime>
 #include <QMetaObject>

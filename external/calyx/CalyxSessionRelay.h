@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalyxDeliveryGate.h"
-#include "CalyxMailbox.h"
+#include "calyx/CalyxDeliveryGate.h"
+#include "calyx/CalyxMailbox.h"
 
 #include "rymanager/IRyIMEventHandler.h"
 #include "rymanager/IRyIMMessageHandler.h"

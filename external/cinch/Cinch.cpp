@@ -1,7 +1,7 @@
-#include "Cinch.h"
+#include "cinch/Cinch.h"
 
-#include "StagedExtraction.h"
-#include "ZipEntryGuard.h"
+#include "cinch/StagedExtraction.h"
+#include "cinch/ZipEntryGuard.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfileinfo.h>

@@ -1,4 +1,4 @@
-#include "StagedExtraction.h"
+#include "cinch/StagedExtraction.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>

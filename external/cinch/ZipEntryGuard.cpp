@@ -1,4 +1,4 @@
-#include "ZipEntryGuard.h"
+#include "cinch/ZipEntryGuard.h"
 
 #include <QFileInfo>
 #include <QStringList>

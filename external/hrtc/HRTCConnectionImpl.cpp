@@ -1,6 +1,6 @@
-#include "HRTCConnectionImpl.h"
+#include "hrtc/HRTCConnectionImpl.h"
 
-#include "HRTCEngineImpl.h"
+#include "hrtc/HRTCEngineImpl.h"
 
 namespace hrtcsim {
 

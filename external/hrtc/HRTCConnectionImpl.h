@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HRTCRemoteCalls.h"
-#include "HRTCRoomLink.h"
+#include "hrtc/HRTCRemoteCalls.h"
+#include "hrtc/HRTCRoomLink.h"
 
 #include "hrtc/IHRTCEngine.h"
 

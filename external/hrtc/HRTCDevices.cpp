@@ -1,6 +1,6 @@
-#include "HRTCDevices.h"
+#include "hrtc/HRTCDevices.h"
 
-#include "HRTCRoomLink.h"
+#include "hrtc/HRTCRoomLink.h"
 
 #include "rtcsim/RtcSimControl.h"
 

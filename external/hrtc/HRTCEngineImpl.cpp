@@ -1,6 +1,6 @@
-#include "HRTCEngineImpl.h"
+#include "hrtc/HRTCEngineImpl.h"
 
-#include "HRTCConnectionImpl.h"
+#include "hrtc/HRTCConnectionImpl.h"
 
 #include "rtcsim/RtcSimControl.h"
 

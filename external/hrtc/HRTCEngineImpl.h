@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HRTCDevices.h"
-#include "HRTCRemoteCalls.h"
-#include "HRTCRoomLink.h"
+#include "hrtc/HRTCDevices.h"
+#include "hrtc/HRTCRemoteCalls.h"
+#include "hrtc/HRTCRoomLink.h"
 
 #include "hrtc/IHRTCEngine.h"
 

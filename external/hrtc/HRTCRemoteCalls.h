@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HRTCRoomLink.h"
+#include "hrtc/HRTCRoomLink.h"
 
 namespace hrtcsim {
 

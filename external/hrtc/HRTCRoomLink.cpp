@@ -1,4 +1,4 @@
-#include "HRTCRoomLink.h"
+#include "hrtc/HRTCRoomLink.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "Channel.h"
+#include "kwoipc/Channel.h"
 
-#include "FrameReader.h"
-#include "PeerCheck.h"
+#include "kwoipc/FrameReader.h"
+#include "kwoipc/PeerCheck.h"
 
 #include <QDebug>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "FrameReader.h"
+#include "kwoipc/FrameReader.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "KWOIPC.h"
+#include "kwoipc/KWOIPC.h"
 
-#include "Channel.h"
+#include "kwoipc/Channel.h"
 
 KWOIPC::KWOIPC(int port, bool listenOnly, QObject *parent)
     : QObject(parent)

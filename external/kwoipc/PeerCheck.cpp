@@ -1,4 +1,4 @@
-#include "PeerCheck.h"
+#include "kwoipc/PeerCheck.h"
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>

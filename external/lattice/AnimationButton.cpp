@@ -1,4 +1,4 @@
-#include "AnimationButton.h"
+#include "lattice/AnimationButton.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 // The library's entry point; a build without this file lacks it.
 
-#include "NemoSdkImpl.h"
+#include "nemo/NemoSdkImpl.h"
 
 extern "C" NEMO_API NemoSDK::INemoSDK *getNemoSdkInstance()
 {

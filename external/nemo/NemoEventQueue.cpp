@@ -1,4 +1,4 @@
-#include "NemoEventQueue.h"
+#include "nemo/NemoEventQueue.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "NemoSdkImpl.h"
+#include "nemo/NemoSdkImpl.h"
 
 #include "rtcsim/RtcSimControl.h"
 

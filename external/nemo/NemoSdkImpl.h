@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NemoEventQueue.h"
-#include "NemoTextPool.h"
+#include "nemo/NemoEventQueue.h"
+#include "nemo/NemoTextPool.h"
 
 #include "nemo/NemoSDK.h"
 #include "nemo/NemoSimControl.h"

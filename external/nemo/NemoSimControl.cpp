@@ -1,6 +1,6 @@
 // Test control of the SDK layer (see nemo/NemoSimControl.h).
 
-#include "NemoSdkImpl.h"
+#include "nemo/NemoSdkImpl.h"
 
 namespace nemosim {
 

@@ -1,6 +1,6 @@
-#include "KWOCrashHandler.h"
+#include "platform/KWOCrashHandler.h"
 
-#include "KWOSignalStack.h"
+#include "platform/KWOSignalStack.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KWOMachineInfo.h"
+#include "platform/KWOMachineInfo.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "KWOOpenGLProbe.h"
+#include "platform/KWOOpenGLProbe.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>

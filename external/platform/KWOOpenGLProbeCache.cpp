@@ -1,4 +1,4 @@
-#include "KWOOpenGLProbeCache.h"
+#include "platform/KWOOpenGLProbeCache.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KWOOpenGLProbe.h"
+#include "platform/KWOOpenGLProbe.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "KWOProcesses.h"
+#include "platform/KWOProcesses.h"
 
-#include "KWOProcessList.h"
+#include "platform/KWOProcessList.h"
 
 #include <csignal>
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "KWOSignalStack.h"
+#include "platform/KWOSignalStack.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "KWOSpawn.h"
+#include "platform/KWOSpawn.h"
 
 #include <QElapsedTimer>
 #include <QFile>

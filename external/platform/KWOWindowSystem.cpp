@@ -1,4 +1,4 @@
-#include "KWOWindowSystem.h"
+#include "platform/KWOWindowSystem.h"
 
 #include <xcb/xcb.h>
 

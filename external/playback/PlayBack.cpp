@@ -1,4 +1,4 @@
-#include "PlayBack.h"
+#include "playback/PlayBack.h"
 
 #include <QDebug>
 #include <QDir>
@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "PlayBackStream.h"
-#include "PlayBackTimeline.h"
-#include "PlayBackToolBar.h"
+#include "playback/PlayBackStream.h"
+#include "playback/PlayBackTimeline.h"
+#include "playback/PlayBackToolBar.h"
 
 using playback::PlayBackStream;
 using playback::PlayBackTimeline;

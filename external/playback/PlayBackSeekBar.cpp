@@ -1,4 +1,4 @@
-#include "PlayBackSeekBar.h"
+#include "playback/PlayBackSeekBar.h"
 
 #include <QMouseEvent>
 #include <QStyle>

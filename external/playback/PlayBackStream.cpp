@@ -1,4 +1,4 @@
-#include "PlayBackStream.h"
+#include "playback/PlayBackStream.h"
 
 #include <QDebug>
 #include <QMediaPlayer>

@@ -1,4 +1,4 @@
-#include "PlayBackTimeline.h"
+#include "playback/PlayBackTimeline.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "PlayBackPoint.h"
+#include "playback/PlayBackPoint.h"
 
 namespace playback {
 

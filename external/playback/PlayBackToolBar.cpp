@@ -1,6 +1,6 @@
-#include "PlayBackToolBar.h"
+#include "playback/PlayBackToolBar.h"
 
-#include "PlayBackSeekBar.h"
+#include "playback/PlayBackSeekBar.h"
 
 #include <QFile>
 #include <QHBoxLayout>

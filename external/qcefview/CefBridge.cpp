@@ -1,4 +1,4 @@
-#include "CefBridge.h"
+#include "qcefview/CefBridge.h"
 
 namespace qcefview {
 

@@ -1,10 +1,10 @@
-#include "CefContext.h"
+#include "qcefview/CefContext.h"
 
-#include "CefLocalSchemeHandler.h"
-#include "QCefSetting.h"
-#include "QCefViewPrivate.h"
+#include "qcefview/CefLocalSchemeHandler.h"
+#include "qcefview/QCefSetting.h"
+#include "qcefview/QCefViewPrivate.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

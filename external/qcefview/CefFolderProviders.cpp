@@ -1,6 +1,6 @@
-#include "CefFolderProviders.h"
+#include "qcefview/CefFolderProviders.h"
 
-#include "CefContext.h"
+#include "qcefview/CefContext.h"
 
 #include <QDir>
 #include <QFileInfo>

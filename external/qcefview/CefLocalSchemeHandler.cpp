@@ -1,8 +1,8 @@
-#include "CefLocalSchemeHandler.h"
+#include "qcefview/CefLocalSchemeHandler.h"
 
-#include "CefContext.h"
-#include "CefFolderProviders.h"
-#include "QCefViewPrivate.h"
+#include "qcefview/CefContext.h"
+#include "qcefview/CefFolderProviders.h"
+#include "qcefview/QCefViewPrivate.h"
 
 #include <QFile>
 #include <QMimeDatabase>

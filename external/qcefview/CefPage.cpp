@@ -1,7 +1,7 @@
-#include "CefPage.h"
+#include "qcefview/CefPage.h"
 
-#include "CefPopupCatcher.h"
-#include "QCefViewPrivate.h"
+#include "qcefview/CefPopupCatcher.h"
+#include "qcefview/QCefViewPrivate.h"
 
 namespace qcefview {
 

@@ -1,6 +1,6 @@
-#include "CefPopupCatcher.h"
+#include "qcefview/CefPopupCatcher.h"
 
-#include "QCefViewPrivate.h"
+#include "qcefview/QCefViewPrivate.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
-#include "CefRequestInterceptor.h"
+#include "qcefview/CefRequestInterceptor.h"
 
-#include "CefContext.h"
-#include "CefFolderProviders.h"
+#include "qcefview/CefContext.h"
+#include "qcefview/CefFolderProviders.h"
 
 namespace qcefview {
 

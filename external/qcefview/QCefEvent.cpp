@@ -1,4 +1,4 @@
-#include "QCefEvent.h"
+#include "qcefview/QCefEvent.h"
 
 QCefEvent::QCefEvent(const QString &name)
     : m_name(name)

@@ -1,4 +1,4 @@
-#include "QCefQuery.h"
+#include "qcefview/QCefQuery.h"
 
 QCefQuery::QCefQuery(const QString &request, qint64 id)
     : m_request(request)

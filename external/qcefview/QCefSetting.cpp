@@ -1,8 +1,8 @@
-#include "QCefSetting.h"
+#include "qcefview/QCefSetting.h"
 
-#include "CefContext.h"
+#include "qcefview/CefContext.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QCoreApplication>
 #include <QNetworkCookie>

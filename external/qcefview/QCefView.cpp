@@ -1,10 +1,10 @@
-#include "QCefView.h"
+#include "qcefview/QCefView.h"
 
-#include "CefBridge.h"
-#include "CefContext.h"
-#include "QCefEvent.h"
-#include "QCefQuery.h"
-#include "QCefViewPrivate.h"
+#include "qcefview/CefBridge.h"
+#include "qcefview/CefContext.h"
+#include "qcefview/QCefEvent.h"
+#include "qcefview/QCefQuery.h"
+#include "qcefview/QCefViewPrivate.h"
 
 #include <QWebEngineHistory>
 #include <QWebEnginePage>

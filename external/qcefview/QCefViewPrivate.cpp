@@ -1,12 +1,12 @@
-#include "QCefViewPrivate.h"
+#include "qcefview/QCefViewPrivate.h"
 
-#include "CefBridge.h"
-#include "CefContext.h"
-#include "CefPage.h"
-#include "CefPopupCatcher.h"
-#include "CefRequestInterceptor.h"
-#include "QCefQuery.h"
-#include "QCefView.h"
+#include "qcefview/CefBridge.h"
+#include "qcefview/CefContext.h"
+#include "qcefview/CefPage.h"
+#include "qcefview/CefPopupCatcher.h"
+#include "qcefview/CefRequestInterceptor.h"
+#include "qcefview/QCefQuery.h"
+#include "qcefview/QCefView.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CefFolderProviders.h"
+#include "qcefview/CefFolderProviders.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "rtcsim/RtcSimControl.h"
 
-#include "ControlServer.h"
-#include "World.h"
+#include "rtcsim/ControlServer.h"
+#include "rtcsim/World.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "ControlServer.h"
+#include "rtcsim/ControlServer.h"
 
 #include "rtcsim/RtcSimControl.h"
 

@@ -1,7 +1,7 @@
 #include "rtcsim/RtcSimEndpoint.h"
 
-#include "EndpointCore.h"
-#include "World.h"
+#include "rtcsim/EndpointCore.h"
+#include "rtcsim/World.h"
 
 namespace rtcsim {
 

@@ -1,6 +1,6 @@
-#include "EndpointCore.h"
+#include "rtcsim/EndpointCore.h"
 
-#include "World.h"
+#include "rtcsim/World.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FramePainter.h"
-#include "Gate.h"
+#include "rtcsim/FramePainter.h"
+#include "rtcsim/Gate.h"
 
-#include "CounterSet.h"
+#include "rtcsim/CounterSet.h"
 #include "rtcsim/RtcSimTypes.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "FramePainter.h"
+#include "rtcsim/FramePainter.h"
 
 #include "rtcsim/RtcSimFrameHeader.h"
 

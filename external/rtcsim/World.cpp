@@ -1,6 +1,6 @@
-#include "World.h"
+#include "rtcsim/World.h"
 
-#include "ControlServer.h"
+#include "rtcsim/ControlServer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EndpointCore.h"
+#include "rtcsim/EndpointCore.h"
 
-#include "CounterSet.h"
+#include "rtcsim/CounterSet.h"
 #include "rtcsim/RtcSimTypes.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Engine.h"
+#include "ssound/Engine.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "SpeechScorer.h"
+#include "ssound/SpeechScorer.h"
 
 namespace ssoundengine {
 

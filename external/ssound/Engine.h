@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "EvaluationRequest.h"
-#include "ssound.h"
+#include "ssound/EvaluationRequest.h"
+#include "ssound/ssound.h"
 
 namespace ssoundengine {
 

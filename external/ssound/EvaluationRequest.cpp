@@ -1,11 +1,11 @@
-#include "EvaluationRequest.h"
+#include "ssound/EvaluationRequest.h"
 
 #include <json/json.h>
 
 #include <cstring>
 #include <memory>
 
-#include "ssound.h"
+#include "ssound/ssound.h"
 
 namespace ssoundengine {
 

@@ -1,4 +1,4 @@
-#include "SpeechScorer.h"
+#include "ssound/SpeechScorer.h"
 
 #include <json/json.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EvaluationRequest.h"
+#include "ssound/EvaluationRequest.h"
 
 namespace ssoundengine {
 

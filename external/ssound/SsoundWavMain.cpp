@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ssound.h"
+#include "ssound/ssound.h"
 
 namespace {
 

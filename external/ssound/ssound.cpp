@@ -1,7 +1,7 @@
 // The engine's C entry points over ssoundengine::Engine.
-#include "ssound.h"
+#include "ssound/ssound.h"
 
-#include "Engine.h"
+#include "ssound/Engine.h"
 
 struct ssound {
   ssoundengine::Engine engine;

@@ -1,4 +1,4 @@
-#include "AAutoHideScrollBar.h"
+#include "trellis/AAutoHideScrollBar.h"
 
 AAutoHideScrollBar::AAutoHideScrollBar(Qt::Orientation orientation, QWidget *parent)
     : AHoverScrollBar(orientation, parent)

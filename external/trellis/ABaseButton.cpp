@@ -1,4 +1,4 @@
-#include "ABaseButton.h"
+#include "trellis/ABaseButton.h"
 
 ABaseButton::ABaseButton(QWidget *parent)
     : QPushButton(parent)

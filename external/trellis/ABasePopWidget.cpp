@@ -1,4 +1,4 @@
-#include "ABasePopWidget.h"
+#include "trellis/ABasePopWidget.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "ABaseStyleWidget.h"
+#include "trellis/ABaseStyleWidget.h"
 
-#include "AUIHelper.h"
+#include "trellis/AUIHelper.h"
 
 #include <QKeyEvent>
 #include <QPropertyAnimation>

@@ -1,6 +1,6 @@
-#include "ABaseWebWidget.h"
+#include "trellis/ABaseWebWidget.h"
 
-#include "AUIHelper.h"
+#include "trellis/AUIHelper.h"
 
 ABaseWebWidget::ABaseWebWidget(QWidget *parent)
     : QWidget(parent)

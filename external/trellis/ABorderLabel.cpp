@@ -1,4 +1,4 @@
-#include "ABorderLabel.h"
+#include "trellis/ABorderLabel.h"
 
 #include <QFileInfo>
 #include <QPainter>

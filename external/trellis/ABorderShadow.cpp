@@ -1,4 +1,4 @@
-#include "ABorderShadow.h"
+#include "trellis/ABorderShadow.h"
 
 #include <QEvent>
 #include <QPainter>

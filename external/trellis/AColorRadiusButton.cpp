@@ -1,4 +1,4 @@
-#include "AColorRadiusButton.h"
+#include "trellis/AColorRadiusButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

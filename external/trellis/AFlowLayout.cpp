@@ -1,4 +1,4 @@
-#include "AFlowLayout.h"
+#include "trellis/AFlowLayout.h"
 
 #include <QStyle>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "AHighDefinitionIcon.h"
+#include "trellis/AHighDefinitionIcon.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "AHoverScrollBar.h"
+#include "trellis/AHoverScrollBar.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "AImageButton.h"
+#include "trellis/AImageButton.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ALabel.h"
+#include "trellis/ALabel.h"
 
 ALabel::ALabel(QWidget *parent)
     : QLabel(parent)

@@ -1,4 +1,4 @@
-#include "AProgressBar.h"
+#include "trellis/AProgressBar.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "AShapeWidget.h"
+#include "trellis/AShapeWidget.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "AStrokeFont.h"
+#include "trellis/AStrokeFont.h"
 
 #include <QFontMetrics>
 #include <QPainter>

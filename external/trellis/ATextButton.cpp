@@ -1,4 +1,4 @@
-#include "ATextButton.h"
+#include "trellis/ATextButton.h"
 
 ATextButton::ATextButton(QWidget *parent)
     : ABaseButton(parent)

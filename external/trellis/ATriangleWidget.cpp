@@ -1,4 +1,4 @@
-#include "ATriangleWidget.h"
+#include "trellis/ATriangleWidget.h"
 
 ATriangleWidget::ATriangleWidget(QWidget *parent)
     : AShapeWidget(parent)

@@ -1,4 +1,4 @@
-#include "AUIHelper.h"
+#include "trellis/AUIHelper.h"
 
 #include <QApplication>
 #include <QFile>

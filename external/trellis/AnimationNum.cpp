@@ -1,4 +1,4 @@
-#include "AnimationNum.h"
+#include "trellis/AnimationNum.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,4 +1,4 @@
-#include "PopupBtn.h"
+#include "trellis/PopupBtn.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
-#include "PopupWidget.h"
+#include "trellis/PopupWidget.h"
 
-#include "AUIHelper.h"
+#include "trellis/AUIHelper.h"
 
 PopupWidget::PopupWidget(QWidget *parent)
     : QWidget(parent)

@@ -1,6 +1,6 @@
-#include "TRTCCameraTest.h"
+#include "trtc/TRTCCameraTest.h"
 
-#include "KWOWindowSystem.h"
+#include "platform/KWOWindowSystem.h"
 
 #include <algorithm>
 

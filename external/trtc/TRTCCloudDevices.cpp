@@ -1,10 +1,10 @@
 // Devices of the TRTC layer: lists, current devices and volumes (shared by
 // every cloud of the process) and the three device tests.
 
-#include "TRTCCloudImpl.h"
+#include "trtc/TRTCCloudImpl.h"
 
-#include "TRTCDeviceList.h"
-#include "TRTCDeviceRecord.h"
+#include "trtc/TRTCDeviceList.h"
+#include "trtc/TRTCDeviceRecord.h"
 
 #include "rtcsim/RtcSimControl.h"
 

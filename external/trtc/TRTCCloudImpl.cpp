@@ -1,6 +1,6 @@
-#include "TRTCCloudImpl.h"
+#include "trtc/TRTCCloudImpl.h"
 
-#include "TRTCScreenSourceList.h"
+#include "trtc/TRTCScreenSourceList.h"
 
 #include "rtcsim/RtcSimControl.h"
 

@@ -2,8 +2,8 @@
 
 #include "trtc/ITRTCCloud.h"
 
-#include "TRTCCameraTest.h"
-#include "TRTCDeviceTest.h"
+#include "trtc/TRTCCameraTest.h"
+#include "trtc/TRTCDeviceTest.h"
 
 #include "rtcsim/RtcSimEndpoint.h"
 

@@ -1,4 +1,4 @@
-#include "TRTCDeviceTest.h"
+#include "trtc/TRTCDeviceTest.h"
 
 #include <pthread.h>
 

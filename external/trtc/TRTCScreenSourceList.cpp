@@ -1,4 +1,4 @@
-#include "TRTCScreenSourceList.h"
+#include "trtc/TRTCScreenSourceList.h"
 
 namespace trtcsim {
 

@@ -1,10 +1,10 @@
-#include "Vireo.h"
+#include "vireo/Vireo.h"
 
 #include <QDir>
 #include <QMediaPlayer>
 #include <QUrl>
 
-#include "PlayBackStream.h"
+#include "playback/PlayBackStream.h"
 
 using playback::PlayBackStream;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgoraEventHandler.h"
-#include "AgoraTypes.h"
+#include "agora/AgoraEventHandler.h"
+#include "agora/AgoraTypes.h"
 
 // Marks what the engine library exports; the library is built with hidden
 // visibility.

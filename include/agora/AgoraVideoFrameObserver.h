@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgoraTypes.h"
+#include "agora/AgoraTypes.h"
 
 namespace agora {
 namespace media {

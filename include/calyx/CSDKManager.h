@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "CDeviceInfo.h"
-#include "CalyxEnums.h"
-#include "CalyxRecords.h"
-#include "calyx_global.h"
+#include "calyx/CDeviceInfo.h"
+#include "calyx/CalyxEnums.h"
+#include "calyx/CalyxRecords.h"
+#include "calyx/calyx_global.h"
 #include "wintypes/WinTypes.h"
 
 // The bridge between the client and the classroom SDK: one object for the

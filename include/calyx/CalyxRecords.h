@@ -10,7 +10,7 @@
 
 #include <vector>  // std::vector<CSignalMessageInfo> is a built-in sequential meta-type
 
-#include "CDeviceInfo.h"
+#include "calyx/CDeviceInfo.h"
 
 // Who may publish the local student's audio and video, per level of the
 // room; 1 enabled, 0 disabled. A default record says nothing is enabled.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cinch_global.h"
+#include "cinch/cinch_global.h"
 
 #include <QString>
 #include <QStringList>

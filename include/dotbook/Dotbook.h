@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dotbook_global.h"
-#include "ETPublicParam.h"
-#include "ET_Role.h"
+#include "dotbook/dotbook_global.h"
+#include "dotbook/ETPublicParam.h"
+#include "dotbook/ET_Role.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IHRTCEventHandler.h"
+#include "hrtc/IHRTCEventHandler.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HRTCTypes.h"
+#include "hrtc/HRTCTypes.h"
 
 // Interfaces that the SDK calls; every event arrives on one of the SDK's
 // own threads.

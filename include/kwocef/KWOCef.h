@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IKWOCefManager.h"
-#include "kwocef_global.h"
+#include "kwocef/IKWOCefManager.h"
+#include "kwocef/kwocef_global.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IKWOCef.h"
-#include "kwocef_global.h"
+#include "kwocef/IKWOCef.h"
+#include "kwocef/kwocef_global.h"
 
-#include <QCefView.h>
+#include <qcefview/QCefView.h>
 
 #include <QString>
 #include <QVariantList>

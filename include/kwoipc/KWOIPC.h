@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kwoipc_global.h"
+#include "kwoipc/kwoipc_global.h"
 
 #include <QObject>
 #include <QString>

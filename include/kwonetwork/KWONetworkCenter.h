@@ -1,10 +1,10 @@
 #pragma once
 
-#include "IKWOHttpOperator.h"
-#include "IKWONetworkCenter.h"
-#include "IKWONetworkDecetor.h"
-#include "IKWOResOperator.h"
-#include "kwonetwork_global.h"
+#include "kwonetwork/IKWOHttpOperator.h"
+#include "kwonetwork/IKWONetworkCenter.h"
+#include "kwonetwork/IKWONetworkDecetor.h"
+#include "kwonetwork/IKWOResOperator.h"
+#include "kwonetwork/kwonetwork_global.h"
 
 #include <QObject>
 

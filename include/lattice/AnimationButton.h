@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lattice_global.h"
+#include "lattice/lattice_global.h"
 
 #include <QAbstractButton>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login_global.h"
+#include "login/login_global.h"
 
 #include <QJsonObject>
 #include <QObject>

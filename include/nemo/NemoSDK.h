@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NemoSdkExport.h"
+#include "nemo/NemoSdkExport.h"
 
 // The video-conference SDK: one process-wide instance reached through
 // getNemoSdkInstance. The caller logs in with an account, places a call

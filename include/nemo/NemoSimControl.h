@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NemoSdkExport.h"
+#include "nemo/NemoSdkExport.h"
 
 // Test control of the video-conference SDK layer, beside the control of the
 // simulated rooms (rtcsim::control), which drives calls, members, media,

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QStringList>
 
-#include "PendraParam.h"
-#include "pendra_global.h"
+#include "pendra/PendraParam.h"
+#include "pendra/pendra_global.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "phonex_global.h"
+#include "phonex/phonex_global.h"
 
 class QNetworkReply;
 

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "PlayBackParam.h"
-#include "PlayBackPoint.h"
-#include "playback_global.h"
+#include "playback/PlayBackParam.h"
+#include "playback/PlayBackPoint.h"
+#include "playback/playback_global.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qcefview_global.h"
+#include "qcefview/qcefview_global.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RtcSimExport.h"
-#include "RtcSimTypes.h"
+#include "rtcsim/RtcSimExport.h"
+#include "rtcsim/RtcSimTypes.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RtcSimExport.h"
+#include "rtcsim/RtcSimExport.h"
 
 #include <cstdint>
 #include <string>

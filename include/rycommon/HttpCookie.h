@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CookieInfo.h"
-#include "RyCommonExport.h"
+#include "rycommon/CookieInfo.h"
+#include "rycommon/RyCommonExport.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HttpRequest.h"
-#include "HttpResponse.h"
-#include "RyCommonExport.h"
+#include "rycommon/HttpRequest.h"
+#include "rycommon/HttpResponse.h"
+#include "rycommon/RyCommonExport.h"
 
 #include <functional>
 #include <string>

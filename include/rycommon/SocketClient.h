@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyCommonExport.h"
-#include "WinsockUser.h"
+#include "rycommon/RyCommonExport.h"
+#include "rycommon/WinsockUser.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyCommonExport.h"
+#include "rycommon/RyCommonExport.h"
 
 #include <deque>
 #include <functional>

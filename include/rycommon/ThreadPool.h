@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyCommonExport.h"
-#include "TaskQueue.h"
+#include "rycommon/RyCommonExport.h"
+#include "rycommon/TaskQueue.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyBeautyEffectOptions.h"
-#include "RyLiveRtcExport.h"
+#include "rylivertc/RyBeautyEffectOptions.h"
+#include "rylivertc/RyLiveRtcExport.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyDeviceInfo.h"
+#include "rylivertc/RyDeviceInfo.h"
 
 namespace RYL {
 

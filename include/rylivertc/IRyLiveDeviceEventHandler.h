@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveRtcExport.h"
+#include "rylivertc/RyLiveRtcExport.h"
 
 namespace RYL {
 

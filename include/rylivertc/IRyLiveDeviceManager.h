@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IRyDeviceCollection.h"
-#include "IRyLiveDeviceEventHandler.h"
+#include "rylivertc/IRyDeviceCollection.h"
+#include "rylivertc/IRyLiveDeviceEventHandler.h"
 
 #include "wintypes/WinTypes.h"
 

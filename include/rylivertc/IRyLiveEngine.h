@@ -1,10 +1,10 @@
 #pragma once
 
-#include "IRyLiveAudioFrameCallback.h"
-#include "IRyLiveEngineEventHandler.h"
-#include "IRyLiveVideoRenderCallback.h"
-#include "IRyScreenCaptureSourceList.h"
-#include "RyLiveRecords.h"
+#include "rylivertc/IRyLiveAudioFrameCallback.h"
+#include "rylivertc/IRyLiveEngineEventHandler.h"
+#include "rylivertc/IRyLiveVideoRenderCallback.h"
+#include "rylivertc/IRyScreenCaptureSourceList.h"
+#include "rylivertc/RyLiveRecords.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveRecords.h"
+#include "rylivertc/RyLiveRecords.h"
 
 namespace RYL {
 

@@ -3,11 +3,11 @@
 // The entry points of the RTC engine library. Every function may be called
 // from any thread and never throws.
 
-#include "IRyBeautyManager.h"
-#include "IRyLiveDeviceManager.h"
-#include "IRyLiveEngine.h"
-#include "RyLiveRecords.h"
-#include "RyLiveRtcExport.h"
+#include "rylivertc/IRyBeautyManager.h"
+#include "rylivertc/IRyLiveDeviceManager.h"
+#include "rylivertc/IRyLiveEngine.h"
+#include "rylivertc/RyLiveRecords.h"
+#include "rylivertc/RyLiveRtcExport.h"
 
 extern "C" {
 

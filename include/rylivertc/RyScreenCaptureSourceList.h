@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IRyScreenCaptureSourceList.h"
+#include "rylivertc/IRyScreenCaptureSourceList.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyCourseware.h"
-#include "RyManagerExport.h"
+#include "rymanager/RyCourseware.h"
+#include "rymanager/RyManagerExport.h"
 
 namespace RYL {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IRyCoursewareCollection.h"
-#include "IRyCoursewareEventHandler.h"
-#include "RyCourseware.h"
-#include "RyManagerExport.h"
+#include "rymanager/IRyCoursewareCollection.h"
+#include "rymanager/IRyCoursewareEventHandler.h"
+#include "rymanager/RyCourseware.h"
+#include "rymanager/RyManagerExport.h"
 
 namespace RYL {
 

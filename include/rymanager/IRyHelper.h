@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyManagerExport.h"
+#include "rymanager/RyManagerExport.h"
 
 #include <functional>
 #include <string>

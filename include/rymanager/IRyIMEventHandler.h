@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyIMMuteState.h"
+#include "rymanager/RyIMMuteState.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "IRyIMEventHandler.h"
-#include "IRyIMMessageHandler.h"
-#include "RyIMMessage.h"
-#include "RyIMMuteState.h"
-#include "RyManagerExport.h"
+#include "rymanager/IRyIMEventHandler.h"
+#include "rymanager/IRyIMMessageHandler.h"
+#include "rymanager/RyIMMessage.h"
+#include "rymanager/RyIMMuteState.h"
+#include "rymanager/RyManagerExport.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyIMMessage.h"
+#include "rymanager/RyIMMessage.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveStreamState.h"
+#include "rymanager/RyLiveStreamState.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "IRyLiveEventHandler.h"
-#include "IRyLiveMessageHandler.h"
-#include "RyLiveStreamState.h"
-#include "RyManagerExport.h"
-#include "RyTempLiveParam.h"
+#include "rymanager/IRyLiveEventHandler.h"
+#include "rymanager/IRyLiveMessageHandler.h"
+#include "rymanager/RyLiveStreamState.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RyTempLiveParam.h"
 
 #include "rylivertc/IRyLiveEngine.h"
 #include "rylivertc/RyLiveRecords.h"

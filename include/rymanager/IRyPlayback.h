@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IRyPlaybackMediaCollection.h"
-#include "RyManagerExport.h"
-#include "RyPlaybackRecords.h"
+#include "rymanager/IRyPlaybackMediaCollection.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RyPlaybackRecords.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IRyPlayback.h"
-#include "RyManagerExport.h"
+#include "rymanager/IRyPlayback.h"
+#include "rymanager/RyManagerExport.h"
 
 namespace RYL {
 

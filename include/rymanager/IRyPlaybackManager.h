@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IRyPlaybackCollection.h"
-#include "IRyPlaybackEventHandler.h"
-#include "IRyPlaybackTimer.h"
-#include "RyManagerExport.h"
+#include "rymanager/IRyPlaybackCollection.h"
+#include "rymanager/IRyPlaybackEventHandler.h"
+#include "rymanager/IRyPlaybackTimer.h"
+#include "rymanager/RyManagerExport.h"
 
 namespace RYL {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IRyPlaybackMedia.h"
-#include "RyManagerExport.h"
+#include "rymanager/IRyPlaybackMedia.h"
+#include "rymanager/RyManagerExport.h"
 
 namespace RYL {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "IRyPlayback.h"
-#include "IRyPlaybackMedia.h"
-#include "IRyPlaybackTimerEventHandler.h"
-#include "IRySignalMessageHandler.h"
-#include "RyManagerExport.h"
-#include "RyPlaybackRecords.h"
+#include "rymanager/IRyPlayback.h"
+#include "rymanager/IRyPlaybackMedia.h"
+#include "rymanager/IRyPlaybackTimerEventHandler.h"
+#include "rymanager/IRySignalMessageHandler.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RyPlaybackRecords.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyGroupInfo.h"
-#include "RyUserInfo.h"
+#include "rymanager/RyGroupInfo.h"
+#include "rymanager/RyUserInfo.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "IRyRoomEventHandler.h"
-#include "IRyUserCollection.h"
-#include "RyGroupInfo.h"
-#include "RyManagerExport.h"
-#include "RyRoomInfo.h"
-#include "RyRoomLoginParam.h"
-#include "RyStreamState.h"
-#include "RyUserInfo.h"
+#include "rymanager/IRyRoomEventHandler.h"
+#include "rymanager/IRyUserCollection.h"
+#include "rymanager/RyGroupInfo.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RyRoomInfo.h"
+#include "rymanager/RyRoomLoginParam.h"
+#include "rymanager/RyStreamState.h"
+#include "rymanager/RyUserInfo.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IRySignalEventHandler.h"
-#include "IRySignalMessageHandler.h"
-#include "RyManagerExport.h"
-#include "RySignalMessage.h"
+#include "rymanager/IRySignalEventHandler.h"
+#include "rymanager/IRySignalMessageHandler.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RySignalMessage.h"
 
 #include <cstdint>
 

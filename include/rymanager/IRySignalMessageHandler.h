@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyManagerExport.h"
-#include "RySignalMessage.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RySignalMessage.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyManagerExport.h"
-#include "RyUserInfo.h"
+#include "rymanager/RyManagerExport.h"
+#include "rymanager/RyUserInfo.h"
 
 #include <cstdint>
 

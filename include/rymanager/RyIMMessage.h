@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RySignalMessage.h"
+#include "rymanager/RySignalMessage.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 // The exported factories of the session-manager library, in one include.
-#include "IRyCoursewareManager.h"
-#include "IRyHelper.h"
-#include "IRyIMManager.h"
-#include "IRyLiveManager.h"
-#include "IRyPlaybackManager.h"
-#include "IRyRoomManager.h"
-#include "IRySignalManager.h"
-#include "RyManagerExport.h"
+#include "rymanager/IRyCoursewareManager.h"
+#include "rymanager/IRyHelper.h"
+#include "rymanager/IRyIMManager.h"
+#include "rymanager/IRyLiveManager.h"
+#include "rymanager/IRyPlaybackManager.h"
+#include "rymanager/IRyRoomManager.h"
+#include "rymanager/IRySignalManager.h"
+#include "rymanager/RyManagerExport.h"
 
 #include "rycommon/IRyLog.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "RySignalExport.h"
+#include "rysignal/RySignalExport.h"
 
-#include "IRySignalTransceiverEventHandler.h"
-#include "IRySignalTransceiverMessageHandler.h"
-#include "RySignalTypes.h"
-#include "RyTransceiverConfig.h"
+#include "rysignal/IRySignalTransceiverEventHandler.h"
+#include "rysignal/IRySignalTransceiverMessageHandler.h"
+#include "rysignal/RySignalTypes.h"
+#include "rysignal/RyTransceiverConfig.h"
 
 #include <cstdint>
 

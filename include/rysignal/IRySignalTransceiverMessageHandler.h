@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RySignalExport.h"
+#include "rysignal/RySignalExport.h"
 
 namespace RYL {
 

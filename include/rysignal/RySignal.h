@@ -1,12 +1,12 @@
 #pragma once
 
 // Everything the signalling library exports, in one include.
-#include "IRySignalTransceiver.h"
-#include "IRySignalTransceiverEventHandler.h"
-#include "IRySignalTransceiverMessageHandler.h"
-#include "RySignalExport.h"
-#include "RySignalTypes.h"
-#include "RyTransceiverConfig.h"
+#include "rysignal/IRySignalTransceiver.h"
+#include "rysignal/IRySignalTransceiverEventHandler.h"
+#include "rysignal/IRySignalTransceiverMessageHandler.h"
+#include "rysignal/RySignalExport.h"
+#include "rysignal/RySignalTypes.h"
+#include "rysignal/RyTransceiverConfig.h"
 
 // The process-wide transceiver of the given kind, created on the first call
 // (every call returns the same object); null for an unknown kind. The caller

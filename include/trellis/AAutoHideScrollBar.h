@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AHoverScrollBar.h"
+#include "trellis/AHoverScrollBar.h"
 
 // A hover scroll bar that hides its handle while the mouse is away from the
 // area and takes a second colour while the mouse is on the bar.

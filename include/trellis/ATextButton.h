@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ABaseButton.h"
+#include "trellis/ABaseButton.h"
 
 #include <QColor>
 

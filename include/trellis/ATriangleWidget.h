@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AShapeWidget.h"
+#include "trellis/AShapeWidget.h"
 
 // A triangle over the whole widget whose tip is the bottom centre.
 class TRELLIS_EXPORT ATriangleWidget : public AShapeWidget

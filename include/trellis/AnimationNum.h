@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trellis_global.h"
+#include "trellis/trellis_global.h"
 
 #include <QWidget>
 

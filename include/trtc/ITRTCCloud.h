@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TRTCCloudCallback.h"
-#include "TRTCTypeDef.h"
+#include "trtc/TRTCCloudCallback.h"
+#include "trtc/TRTCTypeDef.h"
 
 namespace trtc {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TRTCTypeDef.h"
+#include "trtc/TRTCTypeDef.h"
 
 namespace trtc {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "vireo_global.h"
+#include "vireo/vireo_global.h"
 
 // Status of the player's media; the values follow one another from 0 to 8.
 enum KWOMediaStatus {

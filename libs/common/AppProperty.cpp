@@ -1,4 +1,4 @@
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "FileNameSanitizer.h"
+#include "common/FileNameSanitizer.h"
 
 namespace kwo {
 

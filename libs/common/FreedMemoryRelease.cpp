@@ -1,4 +1,4 @@
-#include "FreedMemoryRelease.h"
+#include "common/FreedMemoryRelease.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

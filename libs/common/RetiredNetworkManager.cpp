@@ -1,4 +1,4 @@
-#include "RetiredNetworkManager.h"
+#include "common/RetiredNetworkManager.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
-#include "DataModel.h"
+#include "dotbook/DataModel.h"
 
-#include "DeviceId.h"
-#include "DotbookSettings.h"
+#include "dotbook/DeviceId.h"
+#include "dotbook/DotbookSettings.h"
 
 #include <QDateTime>
 #include <QDebug>

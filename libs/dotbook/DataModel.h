@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DotRecord.h"
-#include "ETPublicParam.h"
-#include "Whitelist.h"
+#include "dotbook/DotRecord.h"
+#include "dotbook/ETPublicParam.h"
+#include "dotbook/Whitelist.h"
 
 #include <QJsonObject>
 #include <QList>

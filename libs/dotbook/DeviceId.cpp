@@ -1,6 +1,6 @@
-#include "DeviceId.h"
+#include "dotbook/DeviceId.h"
 
-#include <KWOSpawn.h>
+#include <platform/KWOSpawn.h>
 
 #include <QDebug>
 #include <QHash>

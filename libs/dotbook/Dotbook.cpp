@@ -1,9 +1,9 @@
-#include "Dotbook.h"
+#include "dotbook/Dotbook.h"
 
-#include "DataModel.h"
-#include "DotbookSettings.h"
-#include "ET_HttpAPI.h"
-#include "LogMask.h"
+#include "dotbook/DataModel.h"
+#include "dotbook/DotbookSettings.h"
+#include "dotbook/ET_HttpAPI.h"
+#include "common/LogMask.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "DotbookSettings.h"
+#include "dotbook/DotbookSettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

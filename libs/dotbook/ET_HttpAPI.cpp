@@ -1,9 +1,9 @@
-#include "ET_HttpAPI.h"
+#include "dotbook/ET_HttpAPI.h"
 
-#include "DataModel.h"
-#include "DotbookSettings.h"
-#include "HttpAPIReply.h"
-#include "LogMask.h"
+#include "dotbook/DataModel.h"
+#include "dotbook/DotbookSettings.h"
+#include "dotbook/HttpAPIReply.h"
+#include "common/LogMask.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotRecord.h"
+#include "dotbook/DotRecord.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

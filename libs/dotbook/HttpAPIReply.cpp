@@ -1,4 +1,4 @@
-#include "HttpAPIReply.h"
+#include "dotbook/HttpAPIReply.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "Whitelist.h"
+#include "dotbook/Whitelist.h"
 
 #include <QDebug>
 #include <QFile>

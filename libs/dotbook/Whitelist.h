@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhitelistPoint.h"
+#include "dotbook/WhitelistPoint.h"
 
 #include <QList>
 #include <QString>

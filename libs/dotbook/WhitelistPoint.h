@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhitelistKey.h"
+#include "dotbook/WhitelistKey.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "FramelessCard.h"
+#include "login/FramelessCard.h"
 
 #include <QColor>
 #include <QGraphicsDropShadowEffect>

@@ -1,10 +1,10 @@
-#include "HttpAPI.h"
+#include "login/HttpAPI.h"
 
-#include "HttpAPIReply.h"
-#include "LogMask.h"
-#include "LoginSettings.h"
-#include "Param.h"
-#include "RetiredNetworkManager.h"
+#include "login/HttpAPIReply.h"
+#include "common/LogMask.h"
+#include "login/LoginSettings.h"
+#include "login/Param.h"
+#include "common/RetiredNetworkManager.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "HttpAPIReply.h"
+#include "login/HttpAPIReply.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "KwoDragDrop.h"
+#include "login/KwoDragDrop.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "KwoNetworkAccessManager.h"
+#include "login/KwoNetworkAccessManager.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
-#include "KwoTeacherLogin.h"
+#include "login/KwoTeacherLogin.h"
 
-#include "KwoDragDrop.h"
-#include "KwoNetworkAccessManager.h"
-#include "LogMask.h"
-#include "LoginSettings.h"
-#include "RsaEncryptor.h"
+#include "login/KwoDragDrop.h"
+#include "login/KwoNetworkAccessManager.h"
+#include "common/LogMask.h"
+#include "login/LoginSettings.h"
+#include "login/RsaEncryptor.h"
 
 #include <QAction>
 #include <QDebug>

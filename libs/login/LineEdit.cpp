@@ -1,4 +1,4 @@
-#include "LineEdit.h"
+#include "login/LineEdit.h"
 
 namespace kwologin {
 

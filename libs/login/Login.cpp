@@ -1,8 +1,8 @@
 #include <login/Login.h>
 
-#include "KwoTeacherLogin.h"
-#include "LoginMainWindow.h"
-#include "Param.h"
+#include "login/KwoTeacherLogin.h"
+#include "login/LoginMainWindow.h"
+#include "login/Param.h"
 
 #include <dotbook/Dotbook.h>
 

@@ -1,11 +1,11 @@
-#include "LoginMainWindow.h"
+#include "login/LoginMainWindow.h"
 
-#include "HttpAPI.h"
-#include "LineEdit.h"
-#include "FramelessCard.h"
-#include "LoginSettings.h"
-#include "Param.h"
-#include "WeakPwdWarningDlg.h"
+#include "login/HttpAPI.h"
+#include "login/LineEdit.h"
+#include "login/FramelessCard.h"
+#include "login/LoginSettings.h"
+#include "login/Param.h"
+#include "login/WeakPwdWarningDlg.h"
 
 #include <dotbook/Dotbook.h>
 

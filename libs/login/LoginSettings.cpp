@@ -1,4 +1,4 @@
-#include "LoginSettings.h"
+#include "login/LoginSettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "Param.h"
+#include "login/Param.h"
 
 #include <dotbook/Dotbook.h>
 

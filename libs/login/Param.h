@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginParam.h"
+#include "login/LoginParam.h"
 
 #include <QObject>
 #include <QString>

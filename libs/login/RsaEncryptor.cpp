@@ -1,4 +1,4 @@
-#include "RsaEncryptor.h"
+#include "login/RsaEncryptor.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "WeakPwdWarningDlg.h"
+#include "login/WeakPwdWarningDlg.h"
 
-#include "FramelessCard.h"
-#include "LoginSettings.h"
+#include "login/FramelessCard.h"
+#include "login/LoginSettings.h"
 
 #include <QColor>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "DownloadResources.h"
+#include "network/DownloadResources.h"
 
-#include "DownloadResourcesThread.h"
+#include "network/DownloadResourcesThread.h"
 
 #include <QDebug>
 #include <QJsonValue>

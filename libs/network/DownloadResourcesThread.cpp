@@ -1,6 +1,6 @@
-#include "DownloadResourcesThread.h"
+#include "network/DownloadResourcesThread.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QDebug>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
-#include "KWOHttpOperator.h"
+#include "network/KWOHttpOperator.h"
 
-#include "HttpRequestText.h"
-#include "LogMask.h"
-#include "QHttpTimer.h"
-#include "RetiredNetworkManager.h"
+#include "network/HttpRequestText.h"
+#include "common/LogMask.h"
+#include "network/QHttpTimer.h"
+#include "common/RetiredNetworkManager.h"
 
 #include <QDebug>
 #include <QJsonArray>

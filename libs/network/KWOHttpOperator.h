@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IKWOHttpOperator.h"
-#include "NetworkSettings.h"
+#include "kwonetwork/IKWOHttpOperator.h"
+#include "network/NetworkSettings.h"
 
 #include <QJsonObject>
 #include <QMap>

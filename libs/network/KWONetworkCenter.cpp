@@ -1,8 +1,8 @@
-#include "KWONetworkCenter.h"
+#include "kwonetwork/KWONetworkCenter.h"
 
-#include "KWOHttpOperator.h"
-#include "KWONetworkDecetor.h"
-#include "KWOResOperator.h"
+#include "network/KWOHttpOperator.h"
+#include "network/KWONetworkDecetor.h"
+#include "network/KWOResOperator.h"
 
 #include <QMutex>
 #include <QMutexLocker>

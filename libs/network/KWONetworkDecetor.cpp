@@ -1,6 +1,6 @@
-#include "KWONetworkDecetor.h"
+#include "network/KWONetworkDecetor.h"
 
-#include "NetWorkMonitorThreadByTcpSocket.h"
+#include "network/NetWorkMonitorThreadByTcpSocket.h"
 
 #include <QDebug>
 #include <QTimer>

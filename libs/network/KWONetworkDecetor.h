@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HostLookup.h"
-#include "IKWONetworkDecetor.h"
-#include "NetworkSettings.h"
+#include "network/HostLookup.h"
+#include "kwonetwork/IKWONetworkDecetor.h"
+#include "network/NetworkSettings.h"
 
 #include <QObject>
 #include <QString>

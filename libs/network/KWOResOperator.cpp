@@ -1,8 +1,8 @@
-#include "KWOResOperator.h"
+#include "network/KWOResOperator.h"
 
-#include "DownloadResources.h"
-#include "NetworkSettings.h"
-#include "UploadResources.h"
+#include "network/DownloadResources.h"
+#include "network/NetworkSettings.h"
+#include "network/UploadResources.h"
 
 KWOResOperator::KWOResOperator(QObject *parent)
     : KWOResOperator(NetworkSettings::versionIniPath(), parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IKWOResOperator.h"
+#include "kwonetwork/IKWOResOperator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "NetWorkMonitorThreadByTcpSocket.h"
+#include "network/NetWorkMonitorThreadByTcpSocket.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

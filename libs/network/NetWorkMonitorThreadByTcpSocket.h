@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostLookup.h"
+#include "network/HostLookup.h"
 
 #include <QString>
 #include <QThread>

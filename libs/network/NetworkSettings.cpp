@@ -1,4 +1,4 @@
-#include "NetworkSettings.h"
+#include "network/NetworkSettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

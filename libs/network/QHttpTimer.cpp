@@ -1,4 +1,4 @@
-#include "QHttpTimer.h"
+#include "network/QHttpTimer.h"
 
 QHttpTimer::QHttpTimer(const QString &urlPath, const QJsonObject &params, QObject *parent)
     : QTimer(parent)

@@ -1,4 +1,4 @@
-#include "UploadResources.h"
+#include "network/UploadResources.h"
 
 UploadResources::UploadResources(const QString &iniPath, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkSettings.h"
-#include "UploadResourcesThread.h"
+#include "network/NetworkSettings.h"
+#include "network/UploadResourcesThread.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "UploadResourcesThread.h"
+#include "network/UploadResourcesThread.h"
 
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QCoreApplication>
 #include <QDebug>

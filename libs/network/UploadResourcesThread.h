@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkSettings.h"
+#include "network/NetworkSettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

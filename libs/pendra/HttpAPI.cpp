@@ -1,4 +1,4 @@
-#include "HttpAPI.h"
+#include "pendra/HttpAPI.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,8 +11,8 @@
 #include <cmath>
 #include <limits>
 
-#include "HttpAPIReply.h"
-#include "PDRParam.h"
+#include "pendra/HttpAPIReply.h"
+#include "pendra/PDRParam.h"
 
 namespace pendra {
 

@@ -1,4 +1,4 @@
-#include "HttpAPIReply.h"
+#include "pendra/HttpAPIReply.h"
 
 namespace pendra {
 

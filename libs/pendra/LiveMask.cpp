@@ -1,4 +1,4 @@
-#include "LiveMask.h"
+#include "pendra/LiveMask.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "SequenceFrames.h"
+#include "pendra/SequenceFrames.h"
 
 namespace pendra {
 

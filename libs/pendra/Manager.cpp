@@ -1,16 +1,16 @@
-#include "Manager.h"
+#include "pendra/Manager.h"
 
 #include <QDebug>
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "HttpAPI.h"
-#include "LiveMask.h"
-#include "Manager3.h"
-#include "Manager4.h"
-#include "PDRParam.h"
-#include "Tool.h"
-#include "Vireo.h"
+#include "pendra/HttpAPI.h"
+#include "pendra/LiveMask.h"
+#include "pendra/Manager3.h"
+#include "pendra/Manager4.h"
+#include "pendra/PDRParam.h"
+#include "pendra/Tool.h"
+#include "vireo/Vireo.h"
 
 namespace pendra {
 

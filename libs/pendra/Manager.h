@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "LiveMask.h"
-#include "Vireo.h"
+#include "pendra/LiveMask.h"
+#include "vireo/Vireo.h"
 
 class QThread;
 

@@ -1,4 +1,4 @@
-#include "Manager3.h"
+#include "pendra/Manager3.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "Manager4.h"
+#include "pendra/Manager4.h"
 
 #include <QDebug>
 

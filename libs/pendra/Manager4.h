@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "Synchroniser.h"
+#include "pendra/Synchroniser.h"
 
 namespace pendra {
 

@@ -1,4 +1,4 @@
-#include "PDRParam.h"
+#include "pendra/PDRParam.h"
 
 #include <QMutexLocker>
 

@@ -4,8 +4,8 @@
 #include <QMutex>
 #include <QObject>
 
-#include "PendraMsg.h"
-#include "PendraParam.h"
+#include "pendra/PendraMsg.h"
+#include "pendra/PendraParam.h"
 
 namespace pendra {
 

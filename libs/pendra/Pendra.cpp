@@ -1,10 +1,10 @@
-#include "Pendra.h"
+#include "pendra/Pendra.h"
 
 #include <QDebug>
 
-#include "Manager.h"
-#include "PDRParam.h"
-#include "Vireo.h"
+#include "pendra/Manager.h"
+#include "pendra/PDRParam.h"
+#include "vireo/Vireo.h"
 
 using pendra::Manager;
 using pendra::PDRParam;

@@ -1,4 +1,4 @@
-#include "SequenceFrames.h"
+#include "pendra/SequenceFrames.h"
 
 #include <QPainter>
 

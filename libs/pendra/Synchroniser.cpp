@@ -1,4 +1,4 @@
-#include "Synchroniser.h"
+#include "pendra/Synchroniser.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Vireo.h"
+#include "vireo/Vireo.h"
 
 namespace pendra {
 

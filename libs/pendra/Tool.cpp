@@ -1,4 +1,4 @@
-#include "Tool.h"
+#include "pendra/Tool.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "PDRParam.h"
+#include "pendra/PDRParam.h"
 
 namespace pendra {
 

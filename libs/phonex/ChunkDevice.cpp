@@ -1,4 +1,4 @@
-#include "ChunkDevice.h"
+#include "phonex/ChunkDevice.h"
 
 #include <cstring>
 

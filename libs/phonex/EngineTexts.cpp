@@ -1,6 +1,6 @@
-#include "EngineTexts.h"
+#include "phonex/EngineTexts.h"
 
-#include "JsonTextWriter.h"
+#include "phonex/JsonTextWriter.h"
 
 namespace phonex {
 

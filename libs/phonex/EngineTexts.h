@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QString>
 
-#include "Phonex.h"
+#include "phonex/Phonex.h"
 
 namespace phonex {
 

@@ -1,4 +1,4 @@
-#include "JsonTextWriter.h"
+#include "phonex/JsonTextWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

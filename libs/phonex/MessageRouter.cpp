@@ -1,11 +1,11 @@
-#include "MessageRouter.h"
+#include "phonex/MessageRouter.h"
 
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include "PhonexPrivate.h"
+#include "phonex/PhonexPrivate.h"
 
 namespace phonex {
 

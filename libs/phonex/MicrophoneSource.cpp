@@ -1,4 +1,4 @@
-#include "MicrophoneSource.h"
+#include "phonex/MicrophoneSource.h"
 
 #include <QAudioInput>
 

@@ -2,7 +2,7 @@
 
 #include <QAudioDeviceInfo>
 
-#include "AudioSource.h"
+#include "phonex/AudioSource.h"
 
 class QAudioInput;
 

@@ -1,9 +1,9 @@
-#include "Phonex.h"
+#include "phonex/Phonex.h"
 
 #include <QDebug>
 #include <QNetworkReply>
 
-#include "PhonexPrivate.h"
+#include "phonex/PhonexPrivate.h"
 
 Phonex::Phonex(QObject* parent) : QObject(parent), d(new phonex::PhonexPrivate(this)) {
   qDebug().noquote() << "Phonex::Phonex";

@@ -1,4 +1,4 @@
-#include "PhonexPrivate.h"
+#include "phonex/PhonexPrivate.h"
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
@@ -13,14 +13,14 @@
 #include <QNetworkRequest>
 #include <QSettings>
 
-#include "EngineTexts.h"
-#include "JsonTextWriter.h"
-#include "LogMask.h"
-#include "MessageRouter.h"
-#include "MicrophoneSource.h"
-#include "WavFile.h"
-#include "WavFileSource.h"
-#include "ssound.h"
+#include "phonex/EngineTexts.h"
+#include "phonex/JsonTextWriter.h"
+#include "common/LogMask.h"
+#include "phonex/MessageRouter.h"
+#include "phonex/MicrophoneSource.h"
+#include "phonex/WavFile.h"
+#include "phonex/WavFileSource.h"
+#include "ssound/ssound.h"
 
 namespace phonex {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "Phonex.h"
+#include "phonex/Phonex.h"
 
 class QIODevice;
 class QNetworkAccessManager;

@@ -1,4 +1,4 @@
-#include "WavFile.h"
+#include "phonex/WavFile.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "WavFileSource.h"
+#include "phonex/WavFileSource.h"
 
-#include "ChunkDevice.h"
+#include "phonex/ChunkDevice.h"
 
 namespace phonex {
 

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTimer>
 
-#include "AudioSource.h"
-#include "WavFile.h"
+#include "phonex/AudioSource.h"
+#include "phonex/WavFile.h"
 
 namespace phonex {
 

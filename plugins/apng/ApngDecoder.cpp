@@ -1,6 +1,6 @@
-#include "ApngDecoder.h"
+#include "apng/ApngDecoder.h"
 
-#include "PngCrc.h"
+#include "apng/PngCrc.h"
 
 #include <QPainter>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "ApngHandler.h"
+#include "apng/ApngHandler.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApngDecoder.h"
+#include "apng/ApngDecoder.h"
 
 #include <QImageIOHandler>
 

@@ -1,6 +1,6 @@
-#include "ApngPlugin.h"
+#include "apng/ApngPlugin.h"
 
-#include "ApngHandler.h"
+#include "apng/ApngHandler.h"
 
 namespace apng {
 

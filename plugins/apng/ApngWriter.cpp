@@ -1,6 +1,6 @@
-#include "ApngWriter.h"
+#include "apng/ApngWriter.h"
 
-#include "PngCrc.h"
+#include "apng/PngCrc.h"
 
 #include <QBuffer>
 #include <QFile>

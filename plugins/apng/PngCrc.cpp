@@ -1,4 +1,4 @@
-#include "PngCrc.h"
+#include "apng/PngCrc.h"
 
 namespace apng {
 

@@ -1,7 +1,7 @@
 // Draws the login button's busy spinner as an endless animated PNG:
 //   apng-make-spinner <output> [side in pixels]
 // The picture shipped in the login resources is made with it.
-#include "ApngWriter.h"
+#include "apng/ApngWriter.h"
 
 #include <QPainter>
 #include <QPen>

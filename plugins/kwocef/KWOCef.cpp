@@ -1,8 +1,8 @@
-#include "KWOCef.h"
+#include "kwocef/KWOCef.h"
 
-#include "KWOCefView.h"
+#include "kwocef/KWOCefView.h"
 
-#include <QCefSetting.h>
+#include <qcefview/QCefSetting.h>
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
-#include "KWOCefView.h"
+#include "kwocef/KWOCefView.h"
 
-#include "IKWOCefHandler.h"
-#include "LogMask.h"
+#include "kwocef/IKWOCefHandler.h"
+#include "common/LogMask.h"
 
-#include <QCefEvent.h>
-#include <QCefQuery.h>
+#include <qcefview/QCefEvent.h>
+#include <qcefview/QCefQuery.h>
 
 #include <QDebug>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "CookieJar.h"
+#include "rycommon/CookieJar.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileStamp.h"
+#include "rycommon/FileStamp.h"
 
 #include <curl/curl.h>
 

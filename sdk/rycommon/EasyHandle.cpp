@@ -1,4 +1,4 @@
-#include "EasyHandle.h"
+#include "rycommon/EasyHandle.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "FileStamp.h"
+#include "rycommon/FileStamp.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "rycommon/HttpClient.h"
 
 #include "rycommon/UtilsOs.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CookieJar.h"
-#include "EasyHandle.h"
-#include "HttpSettings.h"
+#include "rycommon/CookieJar.h"
+#include "rycommon/EasyHandle.h"
+#include "rycommon/HttpSettings.h"
 #include "rycommon/IHttpClient.h"
 #include "rycommon/ThreadPool.h"
 

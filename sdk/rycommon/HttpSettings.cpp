@@ -1,4 +1,4 @@
-#include "HttpSettings.h"
+#include "rycommon/HttpSettings.h"
 
 #include "rycommon/IniFile.h"
 #include "rycommon/RyCommonConfig.h"

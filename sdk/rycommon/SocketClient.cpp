@@ -1,6 +1,6 @@
 #include "rycommon/SocketClient.h"
 
-#include "SocketLoop.h"
+#include "rycommon/SocketLoop.h"
 
 #include <arpa/inet.h>
 #include <cstring>

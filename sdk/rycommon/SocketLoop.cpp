@@ -1,4 +1,4 @@
-#include "SocketLoop.h"
+#include "rycommon/SocketLoop.h"
 
 #include <chrono>
 #include <cstdio>

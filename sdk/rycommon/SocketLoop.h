@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SocketLoopEnd.h"
-#include "SocketMessage.h"
+#include "rycommon/SocketLoopEnd.h"
+#include "rycommon/SocketMessage.h"
 
 #include <atomic>
 #include <condition_variable>

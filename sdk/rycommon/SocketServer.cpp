@@ -1,6 +1,6 @@
 #include "rycommon/SocketServer.h"
 
-#include "SocketLoop.h"
+#include "rycommon/SocketLoop.h"
 #include "rycommon/RyCommonConfig.h"
 
 #include <arpa/inet.h>

@@ -1,8 +1,8 @@
-#include "RyAgoraCaptureChannelImpl.h"
+#include "rylivertc/RyAgoraCaptureChannelImpl.h"
 
-#include "RyAgoraUserIds.h"
-#include "RyAgoraWindowSources.h"
-#include "RyEngineLog.h"
+#include "rylivertc/RyAgoraUserIds.h"
+#include "rylivertc/RyAgoraWindowSources.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/RyLogParams.h"
 

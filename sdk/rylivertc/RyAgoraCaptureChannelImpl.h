@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyScreenCaptureSourceListAgora.h"
+#include "rylivertc/RyScreenCaptureSourceListAgora.h"
 
 #include "agora/AgoraEngine.h"
 #include "rylivertc/IRyLiveEngineEventHandler.h"

@@ -1,7 +1,7 @@
-#include "RyAgoraContext.h"
+#include "rylivertc/RyAgoraContext.h"
 
-#include "RyAgoraUserIds.h"
-#include "RyEngineLog.h"
+#include "rylivertc/RyAgoraUserIds.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/RyLogParams.h"
 

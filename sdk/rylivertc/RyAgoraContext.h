@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveVideoFrameObserver.h"
+#include "rylivertc/RyLiveVideoFrameObserver.h"
 
 #include "agora/AgoraEngine.h"
 #include "rycommon/RyLogParams.h"

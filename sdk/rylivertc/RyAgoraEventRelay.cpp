@@ -1,4 +1,4 @@
-#include "RyAgoraEventRelay.h"
+#include "rylivertc/RyAgoraEventRelay.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "RyAgoraUserIds.h"
+#include "rylivertc/RyAgoraUserIds.h"
 
 #include <cctype>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "RyAgoraWindowSources.h"
+#include "rylivertc/RyAgoraWindowSources.h"
 
-#include "KWOWindowSystem.h"
+#include "platform/KWOWindowSystem.h"
 
 namespace RYL {
 

@@ -1,4 +1,4 @@
-#include "RyBeautyCommand.h"
+#include "rylivertc/RyBeautyCommand.h"
 
 #include <json/json.h>
 

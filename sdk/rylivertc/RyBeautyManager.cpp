@@ -1,12 +1,12 @@
-#include "RyBeautyManager.h"
+#include "rylivertc/RyBeautyManager.h"
 
-#include "RyBeautyCommand.h"
-#include "RyEngineLog.h"
+#include "rylivertc/RyBeautyCommand.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/RyLogParams.h"
-#include "RyPackageFile.h"
-#include "RyVerdilLibrary.h"
-#include "RyVideoDeviceNames.h"
+#include "rylivertc/RyPackageFile.h"
+#include "rylivertc/RyVerdilLibrary.h"
+#include "rylivertc/RyVideoDeviceNames.h"
 
 #include "rycommon/SocketClient.h"
 #include "rycommon/UtilProgress.h"

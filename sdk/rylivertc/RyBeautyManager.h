@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyBeautySettings.h"
+#include "rylivertc/RyBeautySettings.h"
 
 #include "rylivertc/IRyBeautyManager.h"
 

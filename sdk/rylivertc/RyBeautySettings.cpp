@@ -1,4 +1,4 @@
-#include "RyBeautySettings.h"
+#include "rylivertc/RyBeautySettings.h"
 
 #include "rycommon/IniFile.h"
 #include "rycommon/RyCommonConfig.h"

@@ -1,4 +1,4 @@
-#include "RyDeviceCollection.h"
+#include "rylivertc/RyDeviceCollection.h"
 
 namespace RYL {
 

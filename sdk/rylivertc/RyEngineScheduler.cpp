@@ -1,4 +1,4 @@
-#include "RyEngineScheduler.h"
+#include "rylivertc/RyEngineScheduler.h"
 
 #include <pthread.h>
 

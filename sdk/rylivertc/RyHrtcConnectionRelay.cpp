@@ -1,4 +1,4 @@
-#include "RyHrtcConnectionRelay.h"
+#include "rylivertc/RyHrtcConnectionRelay.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyCallbackGuard.h"
+#include "rylivertc/RyCallbackGuard.h"
 
 #include "hrtc/IHRTCEventHandler.h"
 

@@ -1,4 +1,4 @@
-#include "RyLiveCallbackRegistry.h"
+#include "rylivertc/RyLiveCallbackRegistry.h"
 
 namespace RYL {
 

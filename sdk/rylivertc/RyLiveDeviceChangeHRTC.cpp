@@ -1,7 +1,7 @@
-#include "RyLiveDeviceChangeHRTC.h"
+#include "rylivertc/RyLiveDeviceChangeHRTC.h"
 
-#include "RyEngineLog.h"
-#include "RyLiveDeviceListenerRegistry.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyLiveDeviceListenerRegistry.h"
 
 #include "rylivertc/IRyLiveDeviceManager.h"
 #include "rylivertc/RyLiveRtc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveDeviceListenerHandler.h"
+#include "rylivertc/RyLiveDeviceListenerHandler.h"
 
 #include "hrtc/IHRTCEngine.h"
 #include "rycommon/RyLogParams.h"

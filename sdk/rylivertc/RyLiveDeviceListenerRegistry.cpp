@@ -1,4 +1,4 @@
-#include "RyLiveDeviceListenerRegistry.h"
+#include "rylivertc/RyLiveDeviceListenerRegistry.h"
 
 namespace RYL {
 

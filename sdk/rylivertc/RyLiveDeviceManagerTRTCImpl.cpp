@@ -1,10 +1,10 @@
-#include "RyLiveDeviceManagerTRTCImpl.h"
+#include "rylivertc/RyLiveDeviceManagerTRTCImpl.h"
 
-#include "RyLiveDeviceListenerRegistry.h"
-#include "RyTrtcInstance.h"
-#include "RyTrtcSdkConfig.h"
+#include "rylivertc/RyLiveDeviceListenerRegistry.h"
+#include "rylivertc/RyTrtcInstance.h"
+#include "rylivertc/RyTrtcSdkConfig.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyDeviceCollection.h"
+#include "rylivertc/RyDeviceCollection.h"
 
 #include "rylivertc/IRyLiveDeviceManager.h"
 

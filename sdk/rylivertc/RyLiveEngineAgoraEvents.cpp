@@ -1,12 +1,12 @@
 // The Agora engine's notices, screen sharing, and the operations that only
 // log or pass a value on.
 
-#include "RyLiveEngineAgoraImpl.h"
+#include "rylivertc/RyLiveEngineAgoraImpl.h"
 
-#include "RyAgoraContext.h"
-#include "RyAgoraEventRelay.h"
-#include "RyAgoraUserIds.h"
-#include "RyEngineLog.h"
+#include "rylivertc/RyAgoraContext.h"
+#include "rylivertc/RyAgoraEventRelay.h"
+#include "rylivertc/RyAgoraUserIds.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

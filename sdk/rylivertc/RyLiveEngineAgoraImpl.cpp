@@ -1,8 +1,8 @@
-#include "RyLiveEngineAgoraImpl.h"
+#include "rylivertc/RyLiveEngineAgoraImpl.h"
 
-#include "RyAgoraContext.h"
-#include "RyAgoraUserIds.h"
-#include "RyEngineLog.h"
+#include "rylivertc/RyAgoraContext.h"
+#include "rylivertc/RyAgoraUserIds.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include <algorithm>
 #include <cstring>

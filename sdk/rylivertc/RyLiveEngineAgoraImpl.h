@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyAgoraCaptureChannelImpl.h"
-#include "RyLiveEngineBase.h"
+#include "rylivertc/RyAgoraCaptureChannelImpl.h"
+#include "rylivertc/RyLiveEngineBase.h"
 
 #include "agora/AgoraEngine.h"
 #include <string>

@@ -1,6 +1,6 @@
-#include "RyLiveEngineBase.h"
+#include "rylivertc/RyLiveEngineBase.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

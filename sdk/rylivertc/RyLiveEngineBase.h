@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RyEngineScheduler.h"
-#include "RyLiveCallbackRegistry.h"
-#include "RyMediaWatches.h"
+#include "rylivertc/RyEngineScheduler.h"
+#include "rylivertc/RyLiveCallbackRegistry.h"
+#include "rylivertc/RyMediaWatches.h"
 
 #include "rylivertc/IRyLiveEngine.h"
 

@@ -1,9 +1,9 @@
-#include "RyLiveEngineHRTCBase.h"
+#include "rylivertc/RyLiveEngineHRTCBase.h"
 
-#include "RyEngineLog.h"
-#include "RyHrtcUserId.h"
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyHrtcUserId.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyRtcBizReporter.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyHrtcRoom.h"
-#include "RyLiveEngineBase.h"
+#include "rylivertc/RyHrtcRoom.h"
+#include "rylivertc/RyLiveEngineBase.h"
 
 #include "hrtc/IHRTCEngine.h"
 

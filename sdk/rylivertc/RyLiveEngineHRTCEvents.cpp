@@ -1,13 +1,13 @@
 // Events and frames of the HRTC SDK as the engine hands them to the caller.
 // The handler is called with no lock of the engine held.
 
-#include "RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
 
-#include "RyEngineLog.h"
-#include "RyHrtcUserId.h"
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyRtcBizReporter.h"
-#include "RyWaterMarkHRTC.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyHrtcUserId.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyRtcBizReporter.h"
+#include "rylivertc/RyWaterMarkHRTC.h"
 
 #include <vector>
 

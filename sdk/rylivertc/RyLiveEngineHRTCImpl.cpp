@@ -1,8 +1,8 @@
-#include "RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
 
-#include "RyEngineLog.h"
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyRtcBizReporter.h"
 
 
 namespace RYL {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RyLiveDeviceChangeHRTC.h"
-#include "RyLiveEngineHRTCBase.h"
-#include "RyScreenCaptureSourceListHRTC.h"
+#include "rylivertc/RyLiveDeviceChangeHRTC.h"
+#include "rylivertc/RyLiveEngineHRTCBase.h"
+#include "rylivertc/RyScreenCaptureSourceListHRTC.h"
 
 #include "rylivertc/IRyLiveEngine.h"
 

@@ -1,12 +1,12 @@
 // Media operations of the HRTC engine: encoders, preview, remote views,
 // render callbacks, mutes, mirrors, volumes, loopback and the watermark.
 
-#include "RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
 
-#include "RyEngineLog.h"
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyRtcBizReporter.h"
-#include "RyWaterMarkHRTC.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyRtcBizReporter.h"
+#include "rylivertc/RyWaterMarkHRTC.h"
 
 #include "rylivertc/IRyLiveDeviceManager.h"
 #include "rylivertc/RyLiveRtc.h"

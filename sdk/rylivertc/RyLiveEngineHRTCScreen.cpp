@@ -1,10 +1,10 @@
 // Screen and window sharing of the HRTC engine, as its auxiliary stream.
 
-#include "RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
 
-#include "KWOWindowSystem.h"
-#include "RyEngineLog.h"
-#include "RyLiveSdkHolderHRTC.h"
+#include "platform/KWOWindowSystem.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Room, role and remote-stream operations that the TRTC main engine and
 // sub-engine share.
 
-#include "RyLiveEngineTRTCBase.h"
+#include "rylivertc/RyLiveEngineTRTCBase.h"
 
-#include "RyRtcBizReporter.h"
-#include "RyTrtcValues.h"
+#include "rylivertc/RyRtcBizReporter.h"
+#include "rylivertc/RyTrtcValues.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

@@ -1,12 +1,12 @@
 // TRTC events and frames of the cloud, translated for the caller in the
 // same way by the main engine and the sub-engine.
 
-#include "RyLiveEngineTRTCBase.h"
+#include "rylivertc/RyLiveEngineTRTCBase.h"
 
-#include "RyRtcBizReporter.h"
-#include "RyTrtcValues.h"
+#include "rylivertc/RyRtcBizReporter.h"
+#include "rylivertc/RyTrtcValues.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // TRTC events of the main room only, the mute-bypass requests and the
 // captured audio handed to the caller.
 
-#include "RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
 
-#include "RyRtcBizReporter.h"
-#include "RyTrtcInstance.h"
+#include "rylivertc/RyRtcBizReporter.h"
+#include "rylivertc/RyTrtcInstance.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 namespace RYL {

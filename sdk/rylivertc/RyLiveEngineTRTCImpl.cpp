@@ -1,11 +1,11 @@
 // Set-up, join and release of the TRTC engine.
 
-#include "RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
 
-#include "RyRtcBizReporter.h"
-#include "RyTrtcInstance.h"
+#include "rylivertc/RyRtcBizReporter.h"
+#include "rylivertc/RyTrtcInstance.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <cerrno>

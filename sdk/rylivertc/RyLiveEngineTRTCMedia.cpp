@@ -1,13 +1,13 @@
 // Encoders, previews, local media and the caller's local render and audio
 // callbacks of the TRTC engine.
 
-#include "RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
 
-#include "RyTrtcInstance.h"
-#include "RyTrtcSdkConfig.h"
-#include "RyTrtcResolutionTable.h"
+#include "rylivertc/RyTrtcInstance.h"
+#include "rylivertc/RyTrtcSdkConfig.h"
+#include "rylivertc/RyTrtcResolutionTable.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 #include <thread>

@@ -1,11 +1,11 @@
 // Screen sharing, system sound and the watermark of the TRTC engine.
 
-#include "RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
 
-#include "RyTrtcInstance.h"
-#include "RyTrtcResolutionTable.h"
+#include "rylivertc/RyTrtcInstance.h"
+#include "rylivertc/RyTrtcResolutionTable.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 #include "rycommon/IRyCommonLog.h"
 
 namespace RYL {

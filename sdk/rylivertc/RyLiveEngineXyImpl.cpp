@@ -1,9 +1,9 @@
 // Binding, set-up, join, the call's state machine, leave and release of the
 // video-conference engine, and the start and stop of its workers.
 
-#include "RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rylivertc/RyLiveRtc.h"
 

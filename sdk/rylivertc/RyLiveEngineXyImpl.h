@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyLiveEngineBase.h"
-#include "RyNemoLibrary.h"
+#include "rylivertc/RyLiveEngineBase.h"
+#include "rylivertc/RyNemoLibrary.h"
 
 #include "rylivertc/IRyLiveEngine.h"
 

@@ -2,9 +2,9 @@
 // mutes, preview, render callbacks, the layout of wanted users, and the
 // SDK's stream, frame, participant and level notices.
 
-#include "RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include <cstring>
 

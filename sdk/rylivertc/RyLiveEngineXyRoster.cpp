@@ -1,9 +1,9 @@
 // The video-conference engine's copy of the call's roster, and the remote
 // members' events it gives the caller.
 
-#include "RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

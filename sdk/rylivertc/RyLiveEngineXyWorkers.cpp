@@ -2,9 +2,9 @@
 // school's live service, and the statistics tick that turns the SDK's
 // audio levels and transport figures into volume and network events.
 
-#include "RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"

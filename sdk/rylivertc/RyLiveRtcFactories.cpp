@@ -5,17 +5,17 @@
 
 #include "rylivertc/RyLiveRtc.h"
 
-#include "RyBeautyManager.h"
-#include "RyBeautySettings.h"
-#include "RyLiveDeviceManagerTRTCImpl.h"
-#include "RyLiveEngineAgoraImpl.h"
-#include "RyLiveEngineHRTCImpl.h"
-#include "RyLiveEngineTRTCImpl.h"
-#include "RyLiveEngineXyImpl.h"
-#include "RyLiveSubEngineAgoraImpl.h"
-#include "RyLiveSubEngineHRTCImpl.h"
-#include "RyLiveSubEngineTRTCImpl.h"
-#include "RyVerdilLibrary.h"
+#include "rylivertc/RyBeautyManager.h"
+#include "rylivertc/RyBeautySettings.h"
+#include "rylivertc/RyLiveDeviceManagerTRTCImpl.h"
+#include "rylivertc/RyLiveEngineAgoraImpl.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveSubEngineAgoraImpl.h"
+#include "rylivertc/RyLiveSubEngineHRTCImpl.h"
+#include "rylivertc/RyLiveSubEngineTRTCImpl.h"
+#include "rylivertc/RyVerdilLibrary.h"
 
 
 namespace {

@@ -1,6 +1,6 @@
-#include "RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include <cerrno>
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveVideoStreamObserver.h"
+#include "rylivertc/RyLiveVideoStreamObserver.h"
 
 #include "rycommon/RyLogParams.h"
 #include "hrtc/IHRTCEngine.h"

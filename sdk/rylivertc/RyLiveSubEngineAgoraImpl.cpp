@@ -1,9 +1,9 @@
-#include "RyLiveSubEngineAgoraImpl.h"
+#include "rylivertc/RyLiveSubEngineAgoraImpl.h"
 
-#include "RyAgoraContext.h"
-#include "RyAgoraEventRelay.h"
-#include "RyAgoraUserIds.h"
-#include "RyEngineLog.h"
+#include "rylivertc/RyAgoraContext.h"
+#include "rylivertc/RyAgoraEventRelay.h"
+#include "rylivertc/RyAgoraUserIds.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveEngineBase.h"
+#include "rylivertc/RyLiveEngineBase.h"
 
 #include "agora/AgoraEngine.h"
 

@@ -1,11 +1,11 @@
 // Events of an HRTC sub-engine's connection and the frames of its room.
 // The handler is called with no lock of the sub-engine held.
 
-#include "RyLiveSubEngineHRTCImpl.h"
+#include "rylivertc/RyLiveSubEngineHRTCImpl.h"
 
-#include "RyEngineLog.h"
-#include "RyHrtcUserId.h"
-#include "RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyHrtcUserId.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "RyLiveSubEngineHRTCImpl.h"
+#include "rylivertc/RyLiveSubEngineHRTCImpl.h"
 
-#include "RyEngineLog.h"
-#include "RyHrtcConnectionRelay.h"
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyEngineLog.h"
+#include "rylivertc/RyHrtcConnectionRelay.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyRtcBizReporter.h"
 
 
 namespace RYL {

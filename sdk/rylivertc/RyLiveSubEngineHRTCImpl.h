@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyLiveEngineHRTCBase.h"
-#include "RyLiveVideoStreamObserver.h"
+#include "rylivertc/RyLiveEngineHRTCBase.h"
+#include "rylivertc/RyLiveVideoStreamObserver.h"
 
 #include "rylivertc/IRyLiveEngine.h"
 

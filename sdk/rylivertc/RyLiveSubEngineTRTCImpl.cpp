@@ -1,8 +1,8 @@
-#include "RyLiveSubEngineTRTCImpl.h"
+#include "rylivertc/RyLiveSubEngineTRTCImpl.h"
 
-#include "RyTrtcInstance.h"
+#include "rylivertc/RyTrtcInstance.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

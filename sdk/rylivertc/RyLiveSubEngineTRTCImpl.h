@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyLiveEngineTRTCBase.h"
+#include "rylivertc/RyLiveEngineTRTCBase.h"
 
 #include "trtc/ITRTCCloud.h"
 

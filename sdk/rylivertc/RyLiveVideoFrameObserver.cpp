@@ -1,4 +1,4 @@
-#include "RyLiveVideoFrameObserver.h"
+#include "rylivertc/RyLiveVideoFrameObserver.h"
 
 namespace RYL {
 

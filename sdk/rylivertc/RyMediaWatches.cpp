@@ -1,6 +1,6 @@
-#include "RyMediaWatches.h"
+#include "rylivertc/RyMediaWatches.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

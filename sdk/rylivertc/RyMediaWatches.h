@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyPlayWatchTable.h"
-#include "RyWatchTimer.h"
+#include "rylivertc/RyPlayWatchTable.h"
+#include "rylivertc/RyWatchTimer.h"
 
 #include <atomic>
 #include <cstdint>

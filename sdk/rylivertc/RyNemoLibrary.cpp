@@ -1,4 +1,4 @@
-#include "RyNemoLibrary.h"
+#include "rylivertc/RyNemoLibrary.h"
 
 #include "rycommon/RyCommonConfig.h"
 

@@ -1,6 +1,6 @@
-#include "RyPackageFile.h"
+#include "rylivertc/RyPackageFile.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,6 +1,6 @@
-#include "RyPlayWatchTable.h"
+#include "rylivertc/RyPlayWatchTable.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 namespace RYL {
 

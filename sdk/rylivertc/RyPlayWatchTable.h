@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyWatchTimer.h"
+#include "rylivertc/RyWatchTimer.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,4 +1,4 @@
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyRtcBizReporter.h"
 
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"

@@ -1,4 +1,4 @@
-#include "RyScreenCaptureSourceListAgora.h"
+#include "rylivertc/RyScreenCaptureSourceListAgora.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
-#include "RyScreenCaptureSourceListHRTC.h"
+#include "rylivertc/RyScreenCaptureSourceListHRTC.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,4 +1,4 @@
-#include "RyTrtcInstance.h"
+#include "rylivertc/RyTrtcInstance.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "RyTrtcResolutionTable.h"
+#include "rylivertc/RyTrtcResolutionTable.h"
 
 namespace RYL {
 

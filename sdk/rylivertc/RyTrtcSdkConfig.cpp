@@ -1,4 +1,4 @@
-#include "RyTrtcSdkConfig.h"
+#include "rylivertc/RyTrtcSdkConfig.h"
 
 #include "rycommon/IniFile.h"
 #include "rycommon/RyCommonConfig.h"

@@ -1,4 +1,4 @@
-#include "RyTrtcValues.h"
+#include "rylivertc/RyTrtcValues.h"
 
 #include <climits>
 

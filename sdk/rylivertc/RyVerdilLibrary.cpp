@@ -1,9 +1,9 @@
-#include "RyVerdilLibrary.h"
+#include "rylivertc/RyVerdilLibrary.h"
 
-#include "RyEngineLog.h"
+#include "rylivertc/RyEngineLog.h"
 
 #include "rycommon/RyLogParams.h"
-#include "RyPackageFile.h"
+#include "rylivertc/RyPackageFile.h"
 
 #include <atomic>
 #include <dlfcn.h>

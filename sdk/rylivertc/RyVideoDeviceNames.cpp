@@ -1,4 +1,4 @@
-#include "RyVideoDeviceNames.h"
+#include "rylivertc/RyVideoDeviceNames.h"
 
 #include <dirent.h>
 #include <fstream>

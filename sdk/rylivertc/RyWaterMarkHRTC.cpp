@@ -1,4 +1,4 @@
-#include "RyWaterMarkHRTC.h"
+#include "rylivertc/RyWaterMarkHRTC.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,8 +1,8 @@
-#include "CHttpDns.h"
+#include "rymanager/CHttpDns.h"
 
-#include "RyBizUrl.h"
-#include "RyJsonRead.h"
-#include "RyManagerHelpers.h"
+#include "rymanager/RyBizUrl.h"
+#include "rymanager/RyJsonRead.h"
+#include "rymanager/RyManagerHelpers.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"

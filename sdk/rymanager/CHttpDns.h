@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyHttpDnsReply.h"
+#include "rymanager/RyHttpDnsReply.h"
 
 #include <atomic>
 #include <condition_variable>

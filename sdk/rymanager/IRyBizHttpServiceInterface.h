@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyBizParams.h"
-#include "RyBizResponses.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyBizParams.h"
+#include "rymanager/RyBizResponses.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyBizQuery.h"
+#include "rymanager/RyBizQuery.h"
 
 #include "rycommon/HttpRequest.h"
 

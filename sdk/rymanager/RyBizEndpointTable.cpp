@@ -1,11 +1,11 @@
 // The business API, one endpoint a row: method, path, the parameters after
 // "appId" in their order on the wire (as they are unless marked Encoded,
 // or IfSet: left out when empty) and the reader of the reply's "data".
-#include "RyBizEndpointTable.h"
+#include "rymanager/RyBizEndpointTable.h"
 
-#include "RyBizReplyParser.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizReplyParser.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include <mutex>
 #include <shared_mutex>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RyBizEndpoint.h"
-#include "RyBizParams.h"
-#include "RyBizResponses.h"
+#include "rymanager/RyBizEndpoint.h"
+#include "rymanager/RyBizParams.h"
+#include "rymanager/RyBizResponses.h"
 
 #include <string>
 #include <vector>

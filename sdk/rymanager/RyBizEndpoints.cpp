@@ -1,10 +1,10 @@
 // The endpoints of the business API: each sends its row of
 // RyBizEndpointTable through the one sender below.
-#include "RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
 
-#include "RyBizEndpointTable.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizEndpointTable.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include <exception>
 

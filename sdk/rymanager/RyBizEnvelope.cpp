@@ -1,7 +1,7 @@
-#include "RyBizEnvelope.h"
+#include "rymanager/RyBizEnvelope.h"
 
-#include "RyJsonRead.h"
-#include "RyManagerHelpers.h"
+#include "rymanager/RyJsonRead.h"
+#include "rymanager/RyManagerHelpers.h"
 
 namespace RYL {
 

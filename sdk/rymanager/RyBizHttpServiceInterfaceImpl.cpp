@@ -1,16 +1,16 @@
-#include "RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
 
-#include "RyBizUrl.h"
-#include "RyJsonRead.h"
-#include "RyManagerLog.h"
-#include "RyTraceRoute.h"
+#include "rymanager/RyBizUrl.h"
+#include "rymanager/RyJsonRead.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RyTraceRoute.h"
 
 #include "rycommon/IHttpClient.h"
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/LogMask.h"
 #include "rycommon/RyLogParams.h"
 
-#include "RyManagerHelpers.h"
+#include "rymanager/RyManagerHelpers.h"
 
 #include <chrono>
 #include <memory>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CHttpDns.h"
-#include "IRyBizHttpServiceInterface.h"
-#include "RyBizEnvelope.h"
-#include "RyBizCallback.h"
-#include "RyBizSettings.h"
-#include "RyPendingRequest.h"
+#include "rymanager/CHttpDns.h"
+#include "rymanager/IRyBizHttpServiceInterface.h"
+#include "rymanager/RyBizEnvelope.h"
+#include "rymanager/RyBizCallback.h"
+#include "rymanager/RyBizSettings.h"
+#include "rymanager/RyPendingRequest.h"
 
 #include "rycommon/HttpRequest.h"
 #include "rycommon/HttpResponse.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyRequestContext.h"
+#include "rymanager/RyRequestContext.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "RyBizQuery.h"
+#include "rymanager/RyBizQuery.h"
 
 #include "rycommon/UtilsString.h"
 

@@ -1,7 +1,7 @@
-#include "RyBizReplyParser.h"
+#include "rymanager/RyBizReplyParser.h"
 
-#include "RyJsonRead.h"
-#include "RyLivePlatform.h"
+#include "rymanager/RyJsonRead.h"
+#include "rymanager/RyLivePlatform.h"
 
 namespace RYL {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyBizResponses.h"
-#include "RyJsonRead.h"
+#include "rymanager/RyBizResponses.h"
+#include "rymanager/RyJsonRead.h"
 
 #include <json/value.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RyLiveRecords.h"
-#include "RyRoomRecords.h"
+#include "rymanager/RyLiveRecords.h"
+#include "rymanager/RyRoomRecords.h"
 
 #include <cstdint>
 #include <string>

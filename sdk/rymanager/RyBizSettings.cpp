@@ -1,6 +1,6 @@
-#include "RyBizSettings.h"
+#include "rymanager/RyBizSettings.h"
 
-#include "RyBizUrl.h"
+#include "rymanager/RyBizUrl.h"
 
 #include "rycommon/HttpRequest.h"
 #include "rycommon/RyCommonConfig.h"

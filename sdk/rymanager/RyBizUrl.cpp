@@ -1,4 +1,4 @@
-#include "RyBizUrl.h"
+#include "rymanager/RyBizUrl.h"
 
 #include <arpa/inet.h>
 

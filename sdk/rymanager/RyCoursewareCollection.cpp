@@ -1,4 +1,4 @@
-#include "RyCoursewareCollection.h"
+#include "rymanager/RyCoursewareCollection.h"
 
 #include <stdexcept>
 

@@ -1,12 +1,12 @@
-#include "RyCoursewareManagerImpl.h"
+#include "rymanager/RyCoursewareManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyHandlerWalk.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RyRequestContext.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyHandlerWalk.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RyRequestContext.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyBizResponses.h"
-#include "RyCoursewareCollection.h"
-#include "RyReplyGate.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyBizResponses.h"
+#include "rymanager/RyCoursewareCollection.h"
+#include "rymanager/RyReplyGate.h"
 
 #include "rymanager/IRyCoursewareManager.h"
 

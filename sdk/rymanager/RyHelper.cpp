@@ -1,6 +1,6 @@
-#include "RyHelper.h"
+#include "rymanager/RyHelper.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
 
 #include "rycommon/HttpRequest.h"
 

@@ -1,4 +1,4 @@
-#include "RyJsonRead.h"
+#include "rymanager/RyJsonRead.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "RyLiveJoinParam.h"
+#include "rymanager/RyLiveJoinParam.h"
 
-#include "RyLiveLog.h"
-#include "RyLiveSession.h"
+#include "rymanager/RyLiveLog.h"
+#include "rymanager/RyLiveSession.h"
 
 #include "rycommon/LogMask.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyBizResponses.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyBizResponses.h"
 
 #include "rylivertc/RyLiveRecords.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyBizResponses.h"
-#include "RyLiveHandlers.h"
-#include "RyLiveUidAnswers.h"
-#include "RyMixStreamRunner.h"
-#include "RyReplyGate.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyBizResponses.h"
+#include "rymanager/RyLiveHandlers.h"
+#include "rymanager/RyLiveUidAnswers.h"
+#include "rymanager/RyMixStreamRunner.h"
+#include "rymanager/RyReplyGate.h"
 
 #include "rymanager/IRyLiveManager.h"
 #include "rymanager/IRySignalMessageHandler.h"

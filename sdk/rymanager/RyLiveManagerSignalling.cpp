@@ -1,15 +1,15 @@
 // The live manager's side of the live signalling (publish flags, sub-group
 // moves, co-host messages) and the member's co-host requests.
 
-#include "RyLiveManagerImpl.h"
+#include "rymanager/RyLiveManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyJsonRead.h"
-#include "RyLiveLog.h"
-#include "RyLiveSession.h"
-#include "RyManagerHelpers.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyJsonRead.h"
+#include "rymanager/RyLiveLog.h"
+#include "rymanager/RyLiveSession.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include <shared_mutex>
 

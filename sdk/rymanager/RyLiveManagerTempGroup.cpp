@@ -1,13 +1,13 @@
 // The live manager's temporary group: its resources and its engine.
 
-#include "RyLiveManagerImpl.h"
+#include "rymanager/RyLiveManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyLiveJoinParam.h"
-#include "RyLiveLog.h"
-#include "RyLivePlatform.h"
-#include "RyLiveSession.h"
-#include "RyManagerHelpers.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyLiveJoinParam.h"
+#include "rymanager/RyLiveLog.h"
+#include "rymanager/RyLivePlatform.h"
+#include "rymanager/RyLiveSession.h"
+#include "rymanager/RyManagerHelpers.h"
 
 #include "rylivertc/RyLiveRtc.h"
 

@@ -1,4 +1,4 @@
-#include "RyLivePlatform.h"
+#include "rymanager/RyLivePlatform.h"
 
 namespace RYL {
 

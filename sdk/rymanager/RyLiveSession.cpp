@@ -1,7 +1,7 @@
-#include "RyLiveSession.h"
+#include "rymanager/RyLiveSession.h"
 
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include <shared_mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyRoomRecords.h"
+#include "rymanager/RyRoomRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "RyLiveUidAnswers.h"
+#include "rymanager/RyLiveUidAnswers.h"
 
 #include <iterator>
 #include <utility>

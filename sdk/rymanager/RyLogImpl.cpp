@@ -1,4 +1,4 @@
-#include "RyLogImpl.h"
+#include "rymanager/RyLogImpl.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rymanager/RyManager.h"

@@ -1,4 +1,4 @@
-#include "RyManagerHelpers.h"
+#include "rymanager/RyManagerHelpers.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"

@@ -1,4 +1,4 @@
-#include "RyManagerLog.h"
+#include "rymanager/RyManagerLog.h"
 
 #include "rycommon/IRyCommonLog.h"
 

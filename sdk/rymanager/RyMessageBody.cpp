@@ -1,4 +1,4 @@
-#include "RyMessageBody.h"
+#include "rymanager/RyMessageBody.h"
 
 #include <json/writer.h>
 

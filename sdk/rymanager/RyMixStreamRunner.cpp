@@ -1,6 +1,6 @@
-#include "RyMixStreamRunner.h"
+#include "rymanager/RyMixStreamRunner.h"
 
-#include "RyLiveLog.h"
+#include "rymanager/RyLiveLog.h"
 
 #include <chrono>
 

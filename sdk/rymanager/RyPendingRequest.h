@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyBizCallback.h"
+#include "rymanager/RyBizCallback.h"
 
 #include "rycommon/HttpRequest.h"
 

@@ -1,6 +1,6 @@
-#include "RyPlaybackFiles.h"
+#include "rymanager/RyPlaybackFiles.h"
 
-#include "RyJsonRead.h"
+#include "rymanager/RyJsonRead.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyPlaybackImpl.h"
+#include "rymanager/RyPlaybackImpl.h"
 
 #include <json/value.h>
 

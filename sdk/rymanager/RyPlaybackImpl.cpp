@@ -1,4 +1,4 @@
-#include "RyPlaybackImpl.h"
+#include "rymanager/RyPlaybackImpl.h"
 
 namespace RYL {
 

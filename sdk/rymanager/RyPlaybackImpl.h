@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RyGuardedList.h"
-#include "RyPlaybackMediaCollectionImpl.h"
-#include "RyPlaybackMediaImpl.h"
+#include "rymanager/RyGuardedList.h"
+#include "rymanager/RyPlaybackMediaCollectionImpl.h"
+#include "rymanager/RyPlaybackMediaImpl.h"
 
 #include "rymanager/IRyPlayback.h"
 

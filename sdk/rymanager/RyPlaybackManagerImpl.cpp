@@ -1,10 +1,10 @@
-#include "RyPlaybackManagerImpl.h"
+#include "rymanager/RyPlaybackManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include <algorithm>
 

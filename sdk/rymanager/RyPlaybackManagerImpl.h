@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyBizResponses.h"
-#include "RyGuardedList.h"
-#include "RyPlaybackCollectionImpl.h"
-#include "RyPlaybackStore.h"
-#include "RyPlaybackTimerImpl.h"
-#include "RyReplyGate.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyBizResponses.h"
+#include "rymanager/RyGuardedList.h"
+#include "rymanager/RyPlaybackCollectionImpl.h"
+#include "rymanager/RyPlaybackStore.h"
+#include "rymanager/RyPlaybackTimerImpl.h"
+#include "rymanager/RyReplyGate.h"
 
 #include "rymanager/IRyPlaybackManager.h"
 

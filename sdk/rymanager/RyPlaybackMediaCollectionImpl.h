@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RyGuardedList.h"
+#include "rymanager/RyGuardedList.h"
 
 #include "rymanager/IRyPlaybackMediaCollection.h"
 

@@ -1,6 +1,6 @@
-#include "RyPlaybackMediaImpl.h"
+#include "rymanager/RyPlaybackMediaImpl.h"
 
-#include "RyJsonRead.h"
+#include "rymanager/RyJsonRead.h"
 
 namespace RYL {
 

@@ -1,4 +1,4 @@
-#include "RyPlaybackStore.h"
+#include "rymanager/RyPlaybackStore.h"
 
 namespace RYL {
 

@@ -1,4 +1,4 @@
-#include "RyPlaybackTimeline.h"
+#include "rymanager/RyPlaybackTimeline.h"
 
 #include <utility>
 

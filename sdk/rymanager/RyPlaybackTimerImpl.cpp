@@ -1,8 +1,8 @@
-#include "RyPlaybackTimerImpl.h"
+#include "rymanager/RyPlaybackTimerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerLog.h"
-#include "SignalWireText.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/SignalWireText.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyBizResponses.h"
-#include "RyPlaybackImpl.h"
-#include "RyPlaybackStore.h"
-#include "RyPlaybackTimeline.h"
-#include "RyReplyGate.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyBizResponses.h"
+#include "rymanager/RyPlaybackImpl.h"
+#include "rymanager/RyPlaybackStore.h"
+#include "rymanager/RyPlaybackTimeline.h"
+#include "rymanager/RyReplyGate.h"
 
 #include "rymanager/IRyPlaybackTimer.h"
 

@@ -1,13 +1,13 @@
 // The loading side of the playback timer: metadata, media and their video
 // paths, the message and scene files, and the messages of merged playbacks.
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyJsonRead.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RyPlaybackFiles.h"
-#include "RyPlaybackTimerImpl.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyJsonRead.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RyPlaybackFiles.h"
+#include "rymanager/RyPlaybackTimerImpl.h"
+#include "rymanager/RySessionValues.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
-#include "RyRequestContext.h"
+#include "rymanager/RyRequestContext.h"
 
-#include "RyManagerHelpers.h"
+#include "rymanager/RyManagerHelpers.h"
 
 namespace RYL {
 

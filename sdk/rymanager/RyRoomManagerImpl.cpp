@@ -1,12 +1,12 @@
 // The room manager's lifetime, its services, the copies of its records and
 // the error reports shared by its requests.
-#include "RyRoomManagerImpl.h"
+#include "rymanager/RyRoomManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include "rycommon/RyLogParams.h"
 #include "rymanager/IRySignalManager.h"

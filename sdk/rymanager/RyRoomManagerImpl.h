@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ResponseBase.h"
-#include "RyRoomRecords.h"
-#include "RyUserCollection.h"
+#include "rymanager/ResponseBase.h"
+#include "rymanager/RyRoomRecords.h"
+#include "rymanager/RyUserCollection.h"
 
 #include "rymanager/IRyRoomManager.h"
 #include "rymanager/IRySignalMessageHandler.h"

@@ -1,13 +1,13 @@
 // The room manager's login chain: the login, the room, scene, user and group
 // requests that follow it, the readiness report, and the logout.
-#include "RyRoomManagerImpl.h"
+#include "rymanager/RyRoomManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
-#include "RySignalRegistration.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
+#include "rymanager/RySignalRegistration.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"

@@ -1,13 +1,13 @@
 // The room manager's requests outside the login chain: a member looked up,
 // the room state changed, the scene synchronised, and the changes of the
 // group, room and user stream states.
-#include "RyRoomManagerImpl.h"
+#include "rymanager/RyRoomManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,12 +1,12 @@
 // The room manager's signalling: the room messages it is registered for
 // (members logging in and changing, room and parent-room states, logout
 // asks, sub-group moves).
-#include "RyRoomManagerImpl.h"
+#include "rymanager/RyRoomManagerImpl.h"
 
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RyMessageBody.h"
-#include "RySessionUserLock.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RyMessageBody.h"
+#include "rymanager/RySessionUserLock.h"
 
 #include "rycommon/RyLogParams.h"
 #include "rymanager/IRySignalManager.h"

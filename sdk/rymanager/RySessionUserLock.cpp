@@ -1,6 +1,6 @@
-#include "RySessionUserLock.h"
+#include "rymanager/RySessionUserLock.h"
 
-#include "RySessionValues.h"
+#include "rymanager/RySessionValues.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "RySessionValues.h"
+#include "rymanager/RySessionValues.h"
 
 #include <mutex>
 

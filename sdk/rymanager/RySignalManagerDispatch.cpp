@@ -1,14 +1,14 @@
 // The signal manager's receiving side: the handlers of the message types,
 // the queue of received texts and its dispatch worker, and the reading,
 // filtering and hand-over of each message.
-#include "RySignalManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
-#include "RySubGroupList.h"
-#include "SignalWireText.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
+#include "rymanager/RySubGroupList.h"
+#include "rymanager/SignalWireText.h"
 
 #include "rycommon/RyLogParams.h"
 

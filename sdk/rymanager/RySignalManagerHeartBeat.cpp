@@ -1,10 +1,10 @@
 // The signal manager's following of the transceiver's connection states
 // and its heartbeat thread.
-#include "RySignalManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 
-#include "RyManagerLog.h"
-#include "RyMessageBody.h"
-#include "RySessionUserLock.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RyMessageBody.h"
+#include "rymanager/RySessionUserLock.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,12 +1,12 @@
 // The signal manager's session: its settings, the resources request that
 // configures the transceiver and its topics, and the release that ends it.
-#include "RySignalManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include "rycommon/RyLogParams.h"
 #include "rysignal/RySignal.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TaskPool.h"
+#include "rymanager/TaskPool.h"
 
 #include "rymanager/IRySignalManager.h"
 #include "rysignal/IRySignalTransceiver.h"

@@ -1,13 +1,13 @@
 // The signal manager's offline messages: their handlers, the request made
 // after a reconnection, and the merge of what it returns with the live
 // messages held meanwhile.
-#include "RySignalManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyManagerHelpers.h"
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,11 +1,11 @@
 // The signal manager's sending side: a message completed with the sender's
 // values and published on its type's topic, or reported as not sent.
-#include "RySignalManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 
-#include "RyManagerLog.h"
-#include "RySessionUserLock.h"
-#include "SignalMessageCode.h"
-#include "SignalWireText.h"
+#include "rymanager/RyManagerLog.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/SignalMessageCode.h"
+#include "rymanager/SignalWireText.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,4 +1,4 @@
-#include "RySignalRegistration.h"
+#include "rymanager/RySignalRegistration.h"
 
 #include "rymanager/IRySignalManager.h"
 

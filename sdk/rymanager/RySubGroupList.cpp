@@ -1,4 +1,4 @@
-#include "RySubGroupList.h"
+#include "rymanager/RySubGroupList.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
-#include "RyTraceRoute.h"
+#include "rymanager/RyTraceRoute.h"
 
-#include "RyBizUrl.h"
+#include "rymanager/RyBizUrl.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"

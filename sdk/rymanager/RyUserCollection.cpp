@@ -1,4 +1,4 @@
-#include "RyUserCollection.h"
+#include "rymanager/RyUserCollection.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
-#include "SignalEnvelope.h"
+#include "rymanager/SignalEnvelope.h"
 
-#include "RyManagerHelpers.h"
+#include "rymanager/RyManagerHelpers.h"
 
 #include <json/json.h>
 

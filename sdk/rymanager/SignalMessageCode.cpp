@@ -1,4 +1,4 @@
-#include "SignalMessageCode.h"
+#include "rymanager/SignalMessageCode.h"
 
 #include "rycommon/UtilsTime.h"
 

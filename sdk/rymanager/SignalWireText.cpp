@@ -1,4 +1,4 @@
-#include "SignalWireText.h"
+#include "rymanager/SignalWireText.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignalEnvelope.h"
+#include "rymanager/SignalEnvelope.h"
 #include "rymanager/RySignalMessage.h"
 
 #include <json/value.h>

@@ -1,4 +1,4 @@
-#include "TaskPool.h"
+#include "rymanager/TaskPool.h"
 
 #include "rycommon/Thread.h"
 

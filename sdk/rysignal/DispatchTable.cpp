@@ -1,6 +1,6 @@
-#include "DispatchTable.h"
+#include "rysignal/DispatchTable.h"
 
-#include "TopicFilter.h"
+#include "rysignal/TopicFilter.h"
 
 namespace RYL {
 namespace rysignal {

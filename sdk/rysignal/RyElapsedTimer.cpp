@@ -1,4 +1,4 @@
-#include "RyElapsedTimer.h"
+#include "rysignal/RyElapsedTimer.h"
 
 #include <chrono>
 

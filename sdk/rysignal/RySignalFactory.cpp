@@ -1,4 +1,4 @@
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "rysignal/RySignal.h"
 

@@ -1,7 +1,7 @@
 // The transceiver's library clients: made for a configuration with their
 // connect options and trace, replaced, retired and destroyed once no library
 // thread holds them.
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyCommonConfig.h"

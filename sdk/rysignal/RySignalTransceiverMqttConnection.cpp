@@ -1,7 +1,7 @@
 // The transceiver's connection state machine: connect, reconnect on request
 // and disconnect, the library's reports of their outcomes, of connections and
 // of losses, and the state changes they make.
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "rycommon/RyLogParams.h"
 

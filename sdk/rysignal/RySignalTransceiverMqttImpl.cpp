@@ -1,6 +1,6 @@
 // The transceiver's lifetime and settings: its configuration, its event
 // handlers and their error reports, and its release.
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"

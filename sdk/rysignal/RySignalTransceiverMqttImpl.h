@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DispatchTable.h"
-#include "RyElapsedTimer.h"
+#include "rysignal/DispatchTable.h"
+#include "rysignal/RyElapsedTimer.h"
 
 #include "rysignal/IRySignalTransceiver.h"
 #include "rysignal/RySignalExport.h"

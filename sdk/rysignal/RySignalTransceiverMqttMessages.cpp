@@ -1,6 +1,6 @@
 // The transceiver's messages: the topic tables with their subscriptions,
 // publishing, and the routing of arriving messages to their handlers.
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,7 +1,7 @@
 // The transceiver's reconnect worker: a thread started on a loss or a failed
 // attempt when reconnecting by itself is on, which pauses, attempts and
 // waits for the outcome until the link is back, closed or released.
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "rycommon/RyLogParams.h"
 

@@ -1,4 +1,4 @@
-#include "TopicFilter.h"
+#include "rysignal/TopicFilter.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // client's own log handler masks it, to a file of its own below the build's
 // test-log folder, so that a check after the run can read what the client's
 // log would hold.
-#include <LogMask.h>
+#include <common/LogMask.h>
 
 #include <QApplication>
 #include <QDir>

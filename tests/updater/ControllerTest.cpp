@@ -1,15 +1,15 @@
-#include "Controller.h"
-#include "Download.h"
-#include "HttpAPI.h"
+#include "updater/Controller.h"
+#include "updater/Download.h"
+#include "updater/HttpAPI.h"
 #include "PatchZip.h"
 #include "ProgramFolder.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
-#include "StuMainWindow.h"
-#include "TecMainWindow.h"
-#include "UpdaterConfig.h"
-#include "UpdaterHost.h"
-#include "VersionInfo.h"
+#include "updater/StuMainWindow.h"
+#include "updater/TecMainWindow.h"
+#include "updater/UpdaterConfig.h"
+#include "updater/UpdaterHost.h"
+#include "updater/VersionInfo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Download.h"
+#include "updater/Download.h"
 #include "PatchZip.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"

@@ -2,13 +2,13 @@
 // the next start of the real updater always finds a complete install that
 // runs. The installing process is this test program started again in the
 // "Child" test, which kills itself at the step it is told.
-#include "InstallJournal.h"
-#include "PatchInstaller.h"
+#include "updater/InstallJournal.h"
+#include "updater/PatchInstaller.h"
 #include "PatchZip.h"
 #include "ProgramFolder.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
-#include "UpdaterHost.h"
+#include "updater/UpdaterHost.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // A patch installation makes what it installed durable before its journal
 // goes: a power loss after that must not leave an empty or missing file that
 // nothing can roll back any more.
-#include "FolderSync.h"
-#include "InstallJournal.h"
-#include "PatchInstaller.h"
+#include "updater/FolderSync.h"
+#include "updater/InstallJournal.h"
+#include "updater/PatchInstaller.h"
 #include "PatchZip.h"
 #include "ProgramFolder.h"
-#include "UpdaterHost.h"
+#include "updater/UpdaterHost.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ProgramFolder.h"
 
-#include "UpdaterConfig.h"
-#include "VersionInfo.h"
+#include "updater/UpdaterConfig.h"
+#include "updater/VersionInfo.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,7 +3,7 @@
 #include "ProgramFolder.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
-#include "SingleApplication.h"
+#include "updater/SingleApplication.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "FolderTools.h"
-#include "Log.h"
+#include "updater/FolderTools.h"
+#include "updater/Log.h"
 #include "ProgramFolder.h"
-#include "UpdaterConfig.h"
+#include "updater/UpdaterConfig.h"
 
 #include <QDateTime>
 #include <QDir>

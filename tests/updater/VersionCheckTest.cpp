@@ -1,10 +1,10 @@
-#include "Controller.h"
-#include "HttpAPI.h"
+#include "updater/Controller.h"
+#include "updater/HttpAPI.h"
 #include "ProgramFolder.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
-#include "UpdaterConfig.h"
-#include "VersionInfo.h"
+#include "updater/UpdaterConfig.h"
+#include "updater/VersionInfo.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "StuMainWindow.h"
-#include "TecMainWindow.h"
+#include "updater/StuMainWindow.h"
+#include "updater/TecMainWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>

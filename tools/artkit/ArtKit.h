@@ -2,7 +2,7 @@
 
 // Shared ground of the picture generators that draw the client's plain
 // pictures (shapes, colours and short texts) into a folder of the tree.
-#include "ApngWriter.h"
+#include "apng/ApngWriter.h"
 
 #include <QColor>
 #include <QImage>

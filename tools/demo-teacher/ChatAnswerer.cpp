@@ -1,7 +1,7 @@
-#include "ChatAnswerer.h"
+#include "demo-teacher/ChatAnswerer.h"
 
-#include "SignalText.h"
-#include "TeacherLog.h"
+#include "demo-teacher/SignalText.h"
+#include "demo-teacher/TeacherLog.h"
 
 namespace demoteacher {
 

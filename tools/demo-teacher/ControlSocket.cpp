@@ -1,4 +1,4 @@
-#include "ControlSocket.h"
+#include "demo-teacher/ControlSocket.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "DemoTeacher.h"
+#include "demo-teacher/DemoTeacher.h"
 
-#include "LessonScript.h"
-#include "ShutdownSignal.h"
-#include "TeacherLog.h"
-#include "TeacherOptions.h"
+#include "demo-teacher/LessonScript.h"
+#include "school-sim/ShutdownSignal.h"
+#include "demo-teacher/TeacherLog.h"
+#include "demo-teacher/TeacherOptions.h"
 
 #include <unistd.h>
 

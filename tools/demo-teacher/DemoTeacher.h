@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ChatAnswerer.h"
-#include "MqttLink.h"
-#include "ProgressOut.h"
-#include "RemoteTeacher.h"
-#include "ScriptPlayer.h"
-#include "SignalText.h"
-#include "SimWatcher.h"
+#include "demo-teacher/ChatAnswerer.h"
+#include "demo-teacher/MqttLink.h"
+#include "demo-teacher/ProgressOut.h"
+#include "demo-teacher/RemoteTeacher.h"
+#include "demo-teacher/ScriptPlayer.h"
+#include "demo-teacher/SignalText.h"
+#include "demo-teacher/SimWatcher.h"
 
 #include <memory>
 

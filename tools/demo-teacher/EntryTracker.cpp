@@ -1,4 +1,4 @@
-#include "EntryTracker.h"
+#include "demo-teacher/EntryTracker.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "LessonScript.h"
+#include "demo-teacher/LessonScript.h"
 
 #include <json/json.h>
 

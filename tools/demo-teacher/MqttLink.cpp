@@ -1,7 +1,7 @@
-#include "MqttLink.h"
+#include "demo-teacher/MqttLink.h"
 
-#include "ShutdownSignal.h"
-#include "TeacherLog.h"
+#include "school-sim/ShutdownSignal.h"
+#include "demo-teacher/TeacherLog.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "ProgressOut.h"
+#include "demo-teacher/ProgressOut.h"
 
 #include <cstdio>
 

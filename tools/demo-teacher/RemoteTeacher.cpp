@@ -1,7 +1,7 @@
-#include "RemoteTeacher.h"
+#include "demo-teacher/RemoteTeacher.h"
 
-#include "ControlSocket.h"
-#include "TeacherLog.h"
+#include "demo-teacher/ControlSocket.h"
+#include "demo-teacher/TeacherLog.h"
 
 #include <chrono>
 #include <pthread.h>

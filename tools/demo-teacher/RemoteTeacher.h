@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LessonScript.h"
+#include "demo-teacher/LessonScript.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "ScriptPlayer.h"
+#include "demo-teacher/ScriptPlayer.h"
 
-#include "LessonScript.h"
-#include "ProgressOut.h"
+#include "demo-teacher/LessonScript.h"
+#include "demo-teacher/ProgressOut.h"
 
 #include <pthread.h>
 

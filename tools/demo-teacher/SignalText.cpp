@@ -1,4 +1,4 @@
-#include "SignalText.h"
+#include "demo-teacher/SignalText.h"
 
 #include <json/json.h>
 

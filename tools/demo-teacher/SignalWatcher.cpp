@@ -1,6 +1,6 @@
-#include "SignalWatcher.h"
+#include "demo-teacher/SignalWatcher.h"
 
-#include "ShutdownSignal.h"
+#include "school-sim/ShutdownSignal.h"
 
 #include <csignal>
 #include <ctime>

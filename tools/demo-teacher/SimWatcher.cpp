@@ -1,8 +1,8 @@
-#include "SimWatcher.h"
+#include "demo-teacher/SimWatcher.h"
 
-#include "LessonScript.h"
-#include "ShutdownSignal.h"
-#include "TeacherLog.h"
+#include "demo-teacher/LessonScript.h"
+#include "school-sim/ShutdownSignal.h"
+#include "demo-teacher/TeacherLog.h"
 
 #include <httplib.h>
 #include <json/json.h>

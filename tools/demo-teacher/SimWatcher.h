@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntryTracker.h"
+#include "demo-teacher/EntryTracker.h"
 
 #include <functional>
 #include <memory>

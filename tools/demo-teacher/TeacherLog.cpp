@@ -1,4 +1,4 @@
-#include "TeacherLog.h"
+#include "demo-teacher/TeacherLog.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "TeacherOptions.h"
+#include "demo-teacher/TeacherOptions.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
 // demo-teacher: the teacher side of the demo lesson (see README.md).
-#include "DemoTeacher.h"
-#include "LessonScript.h"
-#include "SignalWatcher.h"
-#include "ShutdownSignal.h"
-#include "TeacherLog.h"
-#include "TeacherOptions.h"
+#include "demo-teacher/DemoTeacher.h"
+#include "demo-teacher/LessonScript.h"
+#include "demo-teacher/SignalWatcher.h"
+#include "school-sim/ShutdownSignal.h"
+#include "demo-teacher/TeacherLog.h"
+#include "demo-teacher/TeacherOptions.h"
 
 #include <chrono>
 #include <cstdio>

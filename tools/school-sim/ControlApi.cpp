@@ -1,11 +1,11 @@
-#include "ControlApi.h"
+#include "school-sim/ControlApi.h"
 
-#include "JsonText.h"
-#include "ProbeListener.h"
-#include "Replies.h"
-#include "RequestRecorder.h"
-#include "RouteTable.h"
-#include "StorageService.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/ProbeListener.h"
+#include "school-sim/Replies.h"
+#include "school-sim/RequestRecorder.h"
+#include "school-sim/RouteTable.h"
+#include "school-sim/StorageService.h"
 
 #include <optional>
 

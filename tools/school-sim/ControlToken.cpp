@@ -1,4 +1,4 @@
-#include "ControlToken.h"
+#include "school-sim/ControlToken.h"
 
 #include <fstream>
 

@@ -1,7 +1,7 @@
-#include "HttpDnsService.h"
+#include "school-sim/HttpDnsService.h"
 
-#include "JsonText.h"
-#include "Replies.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/Replies.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "school-sim/JsonText.h"
 
 #include <json/reader.h>
 #include <json/writer.h>

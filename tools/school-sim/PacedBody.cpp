@@ -1,4 +1,4 @@
-#include "PacedBody.h"
+#include "school-sim/PacedBody.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShutdownSignal.h"
+#include "school-sim/ShutdownSignal.h"
 
 #include <httplib.h>
 

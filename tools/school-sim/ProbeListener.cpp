@@ -1,4 +1,4 @@
-#include "ProbeListener.h"
+#include "school-sim/ProbeListener.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

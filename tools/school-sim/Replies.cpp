@@ -1,6 +1,6 @@
-#include "Replies.h"
+#include "school-sim/Replies.h"
 
-#include "JsonText.h"
+#include "school-sim/JsonText.h"
 
 #include <utility>
 

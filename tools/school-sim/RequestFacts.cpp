@@ -1,6 +1,6 @@
-#include "RequestFacts.h"
+#include "school-sim/RequestFacts.h"
 
-#include "JsonText.h"
+#include "school-sim/JsonText.h"
 
 #include <algorithm>
 #include <cctype>

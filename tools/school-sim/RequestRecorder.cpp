@@ -1,7 +1,7 @@
-#include "RequestRecorder.h"
+#include "school-sim/RequestRecorder.h"
 
-#include "JsonText.h"
-#include "RequestFacts.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/RequestFacts.h"
 
 namespace schoolsim {
 

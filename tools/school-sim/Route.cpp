@@ -1,7 +1,7 @@
-#include "Route.h"
+#include "school-sim/Route.h"
 
-#include "JsonText.h"
-#include "RequestFacts.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/RequestFacts.h"
 
 namespace schoolsim {
 

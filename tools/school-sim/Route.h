@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoteTally.h"
+#include "school-sim/VoteTally.h"
 
 #include <json/value.h>
 

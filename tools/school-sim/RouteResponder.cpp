@@ -1,9 +1,9 @@
-#include "RouteResponder.h"
+#include "school-sim/RouteResponder.h"
 
-#include "JsonText.h"
-#include "PacedBody.h"
-#include "Replies.h"
-#include "RequestFacts.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/PacedBody.h"
+#include "school-sim/Replies.h"
+#include "school-sim/RequestFacts.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "RequestRecorder.h"
-#include "Route.h"
-#include "RunSecrets.h"
-#include "ShutdownSignal.h"
+#include "school-sim/RequestRecorder.h"
+#include "school-sim/Route.h"
+#include "school-sim/RunSecrets.h"
+#include "school-sim/ShutdownSignal.h"
 
 #include <httplib.h>
 #include <json/value.h>

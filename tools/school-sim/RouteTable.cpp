@@ -1,8 +1,8 @@
-#include "RouteTable.h"
+#include "school-sim/RouteTable.h"
 
-#include "RunSecrets.h"
+#include "school-sim/RunSecrets.h"
 
-#include "JsonText.h"
+#include "school-sim/JsonText.h"
 
 #include <algorithm>
 #include <filesystem>

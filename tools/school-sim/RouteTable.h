@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Route.h"
+#include "school-sim/Route.h"
 
 #include <json/value.h>
 

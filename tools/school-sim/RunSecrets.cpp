@@ -1,6 +1,6 @@
-#include "RunSecrets.h"
+#include "school-sim/RunSecrets.h"
 
-#include "JsonText.h"
+#include "school-sim/JsonText.h"
 
 #include <cstdio>
 #include <fcntl.h>

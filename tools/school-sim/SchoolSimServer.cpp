@@ -1,6 +1,6 @@
-#include "SchoolSimServer.h"
+#include "school-sim/SchoolSimServer.h"
 
-#include "Replies.h"
+#include "school-sim/Replies.h"
 
 #include <filesystem>
 #include <sys/socket.h>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "ControlApi.h"
-#include "ControlToken.h"
-#include "HttpDnsService.h"
-#include "ProbeListener.h"
-#include "RequestRecorder.h"
-#include "RouteResponder.h"
-#include "RouteTable.h"
-#include "RunSecrets.h"
-#include "ShutdownSignal.h"
-#include "StaticFiles.h"
-#include "StorageService.h"
-#include "WebSocketService.h"
+#include "school-sim/ControlApi.h"
+#include "school-sim/ControlToken.h"
+#include "school-sim/HttpDnsService.h"
+#include "school-sim/ProbeListener.h"
+#include "school-sim/RequestRecorder.h"
+#include "school-sim/RouteResponder.h"
+#include "school-sim/RouteTable.h"
+#include "school-sim/RunSecrets.h"
+#include "school-sim/ShutdownSignal.h"
+#include "school-sim/StaticFiles.h"
+#include "school-sim/StorageService.h"
+#include "school-sim/WebSocketService.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "ShutdownSignal.h"
+#include "school-sim/ShutdownSignal.h"
 
 namespace schoolsim {
 

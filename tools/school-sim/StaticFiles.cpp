@@ -1,6 +1,6 @@
-#include "StaticFiles.h"
+#include "school-sim/StaticFiles.h"
 
-#include "Replies.h"
+#include "school-sim/Replies.h"
 
 #include <cctype>
 #include <cerrno>

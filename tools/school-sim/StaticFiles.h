@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PacedBody.h"
-#include "ShutdownSignal.h"
+#include "school-sim/PacedBody.h"
+#include "school-sim/ShutdownSignal.h"
 
 #include <httplib.h>
 

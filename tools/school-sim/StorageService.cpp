@@ -1,7 +1,7 @@
-#include "StorageService.h"
+#include "school-sim/StorageService.h"
 
-#include "JsonText.h"
-#include "Replies.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/Replies.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "VoteTally.h"
+#include "school-sim/VoteTally.h"
 
-#include "Replies.h"
-#include "RequestFacts.h"
+#include "school-sim/Replies.h"
+#include "school-sim/RequestFacts.h"
 
 namespace schoolsim {
 

@@ -1,4 +1,4 @@
-#include "WebSocketFrames.h"
+#include "school-sim/WebSocketFrames.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

@@ -1,8 +1,8 @@
-#include "WebSocketService.h"
+#include "school-sim/WebSocketService.h"
 
-#include "JsonText.h"
-#include "Replies.h"
-#include "WebSocketFrames.h"
+#include "school-sim/JsonText.h"
+#include "school-sim/Replies.h"
+#include "school-sim/WebSocketFrames.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 //   school-sim [--host 127.0.0.1] [--port N] [--data DIR]... [--files DIR] [--probe-port N] [--secrets FILE]
 //             [--control-token-file FILE]
 
-#include "SchoolSimServer.h"
+#include "school-sim/SchoolSimServer.h"
 
 #include <atomic>
 #include <chrono>

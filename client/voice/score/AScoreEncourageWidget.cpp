@@ -1,8 +1,8 @@
 #include "voice/score/AScoreEncourageWidget.h"
 
-#include <ALabel.h>
-#include <AStrokeFont.h>
-#include <AUIHelper.h>
+#include <trellis/ALabel.h>
+#include <trellis/AStrokeFont.h>
+#include <trellis/AUIHelper.h>
 
 #include <QCoreApplication>
 #include <QParallelAnimationGroup>

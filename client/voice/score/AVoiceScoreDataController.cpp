@@ -1,13 +1,13 @@
 #include "voice/score/AVoiceScoreDataController.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 #include "interactions/CardHttpLink.h"
 #include "interactions/InteractParameters.h"
-#include <LogMask.h>
+#include <common/LogMask.h>
 #include <phonex/Phonex.h>
 
 #include <QCoreApplication>

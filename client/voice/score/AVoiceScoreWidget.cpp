@@ -6,7 +6,7 @@
 
 #include "interactions/AGoldAddWidget.h"
 #include "widgets/APngAnimationLabel.h"
-#include <FreedMemoryRelease.h>
+#include <common/FreedMemoryRelease.h>
 
 #include <QDebug>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "voice/talk/TalkResources.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "voice/talk/TalkResources.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "widgets/APngAnimationLabel.h"
 
 #include <QFontMetrics>

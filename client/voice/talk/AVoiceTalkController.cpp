@@ -5,10 +5,10 @@
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 #include "interactions/CardHttpLink.h"
 #include "interactions/LessonGold.h"
-#include <LogMask.h>
+#include <common/LogMask.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 #include <phonex/Phonex.h>

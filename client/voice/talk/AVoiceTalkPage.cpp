@@ -3,9 +3,9 @@
 #include "voice/talk/ATalkListWidget.h"
 #include "voice/talk/TalkResources.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "widgets/ACenterProgressBar.h"
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 #include "voice/score/AVoiceInputWidget.h"
 #include "widgets/scaledSizeForScreen.h"
 

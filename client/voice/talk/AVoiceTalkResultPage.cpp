@@ -4,7 +4,7 @@
 
 #include "interactions/AGoldAddWidget.h"
 #include "widgets/APngAnimationLabel.h"
-#include <AStrokeFont.h>
+#include <trellis/AStrokeFont.h>
 
 #include <QGridLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "voice/talk/AVoiceTalkResultPage.h"
 
 #include "widgets/ALoadingPage.h"
-#include <FreedMemoryRelease.h>
+#include <common/FreedMemoryRelease.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "voice/talk/TalkResources.h"
 
-#include <AUIHelper.h>
+#include <trellis/AUIHelper.h>
 #include "widgets/KitResources.h"
 
 #include <QCoreApplication>

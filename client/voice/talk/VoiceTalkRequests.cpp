@@ -1,6 +1,6 @@
 #include "voice/talk/VoiceTalkRequests.h"
 
-#include "AppProperty.h"
+#include "common/AppProperty.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "LogValueText.h"
+#include "rycommon/rylog/LogValueText.h"
 
 namespace RYL {
 

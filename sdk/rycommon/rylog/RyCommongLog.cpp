@@ -1,5 +1,5 @@
-#include "RyCommongLog.h"
-#include "LogValueText.h"
+#include "rycommon/rylog/RyCommongLog.h"
+#include "rycommon/rylog/LogValueText.h"
 
 #include "rycommon/LogMask.h"
 #include "rycommon/RyCommonConfig.h"

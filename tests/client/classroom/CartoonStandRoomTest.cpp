@@ -12,7 +12,7 @@
 #include "rooms/AGroupListWidget.h"
 #include "group/APkStartWidget.h"
 #include "group/APkingWidget.h"
-#include <AProgressBar.h>
+#include <trellis/AProgressBar.h>
 #include "widgets/AToastWidget.h"
 #include "rooms/CartoonRoom.h"
 #include "rooms/CartoonSitRoom.h"

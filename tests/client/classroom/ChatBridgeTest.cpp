@@ -10,7 +10,7 @@
 #include "BridgeSessionSupport.h"
 #include "QtTestHelpers.h"
 
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 
 #include <QApplication>
 #include <QJsonDocument>

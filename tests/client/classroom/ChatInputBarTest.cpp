@@ -2,8 +2,8 @@
 #include "chat/AChatOperateWidget.h"
 #include "chat/HoverDialog.h"
 
-#include <AImageButton.h>
-#include <PopupBtn.h>
+#include <trellis/AImageButton.h>
+#include <trellis/PopupBtn.h>
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "chat/AChatListWidget.h"
 #include "chat/ChatTextTags.h"
 
-#include <AHoverScrollBar.h>
+#include <trellis/AHoverScrollBar.h>
 
 #include <QApplication>
 #include <QLabel>

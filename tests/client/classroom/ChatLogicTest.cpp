@@ -9,10 +9,10 @@
 #include "chat/HoverDialog.h"
 #include "LogCapture.h"
 
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 #include "widgets/AToastWidget.h"
-#include <CSDKManager.h>
-#include <PopupBtn.h>
+#include <calyx/CSDKManager.h>
+#include <trellis/PopupBtn.h>
 
 #include <QApplication>
 #include <QJsonDocument>

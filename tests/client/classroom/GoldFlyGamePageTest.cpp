@@ -1,7 +1,7 @@
 #include "classroom/GamePageLoader.h"
 #include "classroom/GoldFlyAnimation.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "interactions/AGoldWidget.h"
 
 #include <QCoreApplication>

@@ -15,8 +15,8 @@
 
 #include "widgets/ASlider.h"
 #include "widgets/AToolTipWithTriangle.h"
-#include <CSDKManager.h>
-#include <PopupBtn.h>
+#include <calyx/CSDKManager.h>
+#include <trellis/PopupBtn.h>
 
 #include <QApplication>
 #include <QDir>

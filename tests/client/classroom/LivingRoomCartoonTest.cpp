@@ -23,7 +23,7 @@
 #include "group/ReportWidget.h"
 #include "lesson/VideoUser.h"
 
-#include <AProgressBar.h>
+#include <trellis/AProgressBar.h>
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>

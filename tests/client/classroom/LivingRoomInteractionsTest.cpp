@@ -37,8 +37,8 @@
 #include "WidgetLegibility.h"
 #include "ZipWriter.h"
 
-#include <ABorderLabel.h>
-#include <AImageButton.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AImageButton.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QApplication>

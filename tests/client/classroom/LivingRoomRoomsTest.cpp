@@ -17,8 +17,8 @@
 #include "SchoolSim.h"
 #include "lesson/VideoUser.h"
 
-#include <AColorRadiusButton.h>
-#include <CSDKManager.h>
+#include <trellis/AColorRadiusButton.h>
+#include <calyx/CSDKManager.h>
 
 #include <kwonetwork/KWONetworkCenter.h>
 

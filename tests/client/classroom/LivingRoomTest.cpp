@@ -30,7 +30,7 @@
 #include "XvfbServer.h"
 #include "interactions/VoteResultWidget.h"
 
-#include <AColorRadiusButton.h>
+#include <trellis/AColorRadiusButton.h>
 
 #include <kwonetwork/KWONetworkCenter.h>
 

@@ -5,8 +5,8 @@
 
 #include "widgets/ADefinitionPopWidget.h"
 #include "interactions/AGoldWidget.h"
-#include <ATextButton.h>
-#include <PopupBtn.h>
+#include <trellis/ATextButton.h>
+#include <trellis/PopupBtn.h>
 
 #include <QAbstractButton>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "rooms/NormalSitRoom.h"
 #include "rooms/NormalStandRoom.h"
 #include "group/NormalSpecialCourseWidget.h"
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include "shell/PlayerWrapper.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayCartoonSitRoom.h"

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "RecordingHttpOperator.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include <QCoreApplication>
 #include <QJsonObject>

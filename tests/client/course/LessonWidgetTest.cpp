@@ -2,14 +2,14 @@
 // catalogue, the current lesson, status updates, tabs, teachers, WeChat.
 #include "CourseTestSupport.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "widgets/ATabLabel.h"
 #include "widgets/ATabWidget.h"
 #include "course/LearningFilesItem.h"
 #include "course/LearningFilesWidget.h"
 #include "home/LessonItemWidget.h"
 #include "course/LessonWidget.h"
-#include <PopupBtn.h>
+#include <trellis/PopupBtn.h>
 #include "home/QRCodeWidget.h"
 #include "home/TitleWidget.h"
 

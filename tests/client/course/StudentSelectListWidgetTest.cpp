@@ -1,7 +1,7 @@
 // The choice among the students of one account.
 #include "CourseTestSupport.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "widgets/AListWidget.h"
 #include "course/StudentListItem.h"
 #include "course/StudentSelectListWidget.h"

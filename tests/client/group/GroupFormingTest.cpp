@@ -7,7 +7,7 @@
 #include "widgets/AColorLightWidget.h"
 #include "group/AOrganizeTeamWidget.h"
 #include "group/ATeamWidget.h"
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "group/GroupAnimationWidget.h"
 #include "group/GroupLabel.h"
 #include "group/GroupSucceedWidget.h"

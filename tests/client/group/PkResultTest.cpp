@@ -10,8 +10,8 @@
 #include "group/AddGoldWidget.h"
 #include "group/GroupLabel.h"
 
-#include <ABorderLabel.h>
-#include <ALabel.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/ALabel.h>
 #include "widgets/APngAnimationLabel.h"
 #include "widgets/AScatterFlowers.h"
 #include <QtTestHelpers.h>

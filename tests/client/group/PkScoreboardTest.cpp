@@ -7,10 +7,10 @@
 #include "group/APkStartWidget.h"
 #include "group/APkingWidget.h"
 
-#include <ABorderLabel.h>
-#include <AProgressBar.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AProgressBar.h>
 #include "widgets/APngAnimationLabel.h"
-#include <AnimationNum.h>
+#include <trellis/AnimationNum.h>
 #include <LogCapture.h>
 #include <QtTestHelpers.h>
 

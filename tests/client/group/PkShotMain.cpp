@@ -8,7 +8,7 @@
 #include "group/APkResultWidget.h"
 #include "group/APkingWidget.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "widgets/APngAnimationLabel.h"
 
 #include <QApplication>

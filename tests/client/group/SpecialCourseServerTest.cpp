@@ -6,7 +6,7 @@
 // version.ini points the network centre at the server.
 #include "SpecialCourseTestSupport.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "group/SpecialCourseCameraTile.h"
 #include "group/SpecialCoursePanel.h"
 #include "group/SpecialCourseTeammateTile.h"

@@ -7,7 +7,7 @@
 #include "group/ATeamNameWidget.h"
 #include "group/ATeamWidget.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "widgets/AColorLightWidget.h"
 #include <QtTestHelpers.h>
 

@@ -8,9 +8,9 @@
 #include "home/TitleWidget.h"
 #include "home/UserInfoWidget.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 #include "widgets/AToastWidget.h"
-#include <PopupBtn.h>
+#include <trellis/PopupBtn.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "QtTestHelpers.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 
 #include <QCoreApplication>
 #include <QLabel>

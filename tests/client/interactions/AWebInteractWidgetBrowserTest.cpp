@@ -1,13 +1,13 @@
 // The web interaction window over a real browser view: the page's calls are
 // answered in the page message format, and the loading page comes down when
 // both the page has loaded and the minimum time has passed.
-#include "AImageButton.h"
+#include "trellis/AImageButton.h"
 #include "widgets/ALoadingPage.h"
 #include "interactions/AWebInteractWidget.h"
 #include "BrowserEnvironment.h"
 #include "HostedHttpOperator.h"
-#include "IKWOCef.h"
-#include "KWOCef.h"
+#include "kwocef/IKWOCef.h"
+#include "kwocef/KWOCef.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"
 #include "ViewProbe.h"

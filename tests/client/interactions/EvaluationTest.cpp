@@ -5,7 +5,7 @@
 #include "interactions/TeacherEvaluationWidget.h"
 #include "interactions/TweenedAnimation.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 
 #include <QApplication>
 #include <QDir>

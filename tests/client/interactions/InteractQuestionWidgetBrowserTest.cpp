@@ -6,9 +6,9 @@
 // its own, whose version.ini points the recorder at the server and feeds it
 // a WAV file as the microphone.
 #include "BrowserEnvironment.h"
-#include "IKWOCef.h"
+#include "kwocef/IKWOCef.h"
 #include "interactions/InteractQuestionWidget.h"
-#include "KWOCef.h"
+#include "kwocef/KWOCef.h"
 #include "LogCapture.h"
 #include "OwnProgramFolder.h"
 #include "PcmSignal.h"

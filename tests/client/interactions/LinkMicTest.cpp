@@ -5,9 +5,9 @@
 #include "lesson/KWOOpenGLWidget.h"
 #include "lesson/VideoUser.h"
 
-#include <ALabel.h>
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
+#include <trellis/ALabel.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
 
 #include <QApplication>
 #include <QJsonDocument>

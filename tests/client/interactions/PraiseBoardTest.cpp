@@ -8,9 +8,9 @@
 #include "interactions/APraiseItemWidget.h"
 #include "widgets/AScatterFlowers.h"
 
-#include <ABorderLabel.h>
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
 
 #include <QApplication>
 #include <QDir>

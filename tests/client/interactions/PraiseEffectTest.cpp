@@ -5,7 +5,7 @@
 #include "interactions/APraiseEffectWidget.h"
 #include "interactions/ARandomImageWidget.h"
 
-#include <AnimationButton.h>
+#include <lattice/AnimationButton.h>
 
 #include <QGraphicsItemAnimation>
 #include <QGraphicsScene>

@@ -5,9 +5,9 @@
 #include "widgets/APngAnimationLabel.h"
 #include "interactions/ARedPacketDataController.h"
 #include "interactions/ARedPacketWidget.h"
-#include "FreedMemoryRelease.h"
+#include "common/FreedMemoryRelease.h"
 
-#include <ApngWriter.h>
+#include <apng/ApngWriter.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QApplication>

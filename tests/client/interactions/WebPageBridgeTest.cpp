@@ -2,14 +2,14 @@
 // pages: messages reach the page's receiveNativeData intact, the login
 // cookies reach the exercise host and the "web" folder is served locally.
 #include "BrowserEnvironment.h"
-#include "KWOCef.h"
+#include "kwocef/KWOCef.h"
 #include "interactions/NativeDataMessage.h"
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 #include "ViewProbe.h"
 #include "interactions/WebPageBridge.h"
 
-#include "IKWOCef.h"
+#include "kwocef/IKWOCef.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include "shell/PlayerWrapper.h"
 
 #include <MjpegAviWriter.h>

@@ -13,7 +13,7 @@
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // program folder of its own whose version.ini points at the server.
 #include "replayroom/ReplayRoom.h"
 
-#include <ABorderLabel.h>
+#include <trellis/ABorderLabel.h>
 #include "widgets/ALoadingPage.h"
 #include "voice/score/AVoiceScoreWidget.h"
 #include "voice/talk/AVoiceTalkController.h"

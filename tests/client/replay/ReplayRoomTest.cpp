@@ -12,7 +12,7 @@
 #include "widgets/ATabWidget.h"
 #include "chat/AChatItemWidget.h"
 #include "chat/AChatListWidget.h"
-#include "AImageButton.h"
+#include "trellis/AImageButton.h"
 #include "widgets/AMaskPopWidget.h"
 #include "interactions/ARedPacketWidget.h"
 #include "HostedHttpOperator.h"
@@ -31,7 +31,7 @@
 #include "TempDir.h"
 #include "interactions/VoteResultWidget.h"
 
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "shell/KWOApplicationConfig.h"
 #include "shell/KWORenderChoice.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 #include <TempDir.h>
 
 #include <QApplication>

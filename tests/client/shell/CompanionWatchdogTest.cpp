@@ -2,7 +2,7 @@
 // program that writes down how it was started.
 #include "shell/EyeProtection.h"
 #include "shell/KWOCompanionWatchdog.h"
-#include <KWOIPC.h>
+#include <kwoipc/KWOIPC.h>
 #include "shell/KWOShutdownState.h"
 
 #include <ChildProcess.h>

@@ -7,7 +7,7 @@
 #include "shell/KWOCrashDot.h"
 #include "shell/KWOProgramObjects.h"
 
-#include <KWOCrashHandler.h>
+#include <platform/KWOCrashHandler.h>
 #include <dotbook/Dotbook.h>
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include <SchoolSim.h>
 #include <TempDir.h>
 
-#include <KWOCrashHandler.h>
+#include <platform/KWOCrashHandler.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "mainwindow/KWOStudentEntry.h"
 #include "course/LessonWidget.h"
 #include "interactions/NormalAnswerWidget.h"
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include "shell/PlayerWrapper.h"
 #include "replayroom/ReplayRoom.h"
 #include <ScreenShot.h>
@@ -24,7 +24,7 @@
 #include "livingroom/LivingRoom.h"
 #include "mainwindow/MainWindow.h"
 
-#include <AColorRadiusButton.h>
+#include <trellis/AColorRadiusButton.h>
 #include "widgets/AMaskPopWidget.h"
 
 #include "widgets/AListWidget.h"

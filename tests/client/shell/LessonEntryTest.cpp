@@ -19,7 +19,7 @@
 
 #include "widgets/AMaskPopWidget.h"
 #include <QLabel>
-#include <AColorRadiusButton.h>
+#include <trellis/AColorRadiusButton.h>
 #include "shell/KWOApplicationConfig.h"
 #include "course/LessonWidget.h"
 #include "lesson/VideoUser.h"

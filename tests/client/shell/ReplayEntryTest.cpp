@@ -15,10 +15,10 @@
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
-#include <AColorRadiusButton.h>
+#include <trellis/AColorRadiusButton.h>
 #include "widgets/AMaskPopWidget.h"
 #include "course/LessonWidget.h"
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 #include "shell/PlayerWrapper.h"
 #include "replayroom/ReplayRoom.h"
 #include "replay/ReplayRoomController.h"

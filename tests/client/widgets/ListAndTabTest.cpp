@@ -3,7 +3,7 @@
 #include "widgets/ATabLabel.h"
 #include "widgets/ATabWidget.h"
 
-#include <AFlowLayout.h>
+#include <trellis/AFlowLayout.h>
 
 #include <QGridLayout>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "widgets/SequenceFramesMain.h"
 #include "WidgetTestSupport.h"
 
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 
 #include <QLabel>
 #include <QSignalSpy>

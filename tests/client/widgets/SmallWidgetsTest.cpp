@@ -6,7 +6,7 @@
 #include "widgets/AToolTipWithTriangle.h"
 #include "widgets/ShadowFrame.h"
 
-#include <ATriangleWidget.h>
+#include <trellis/ATriangleWidget.h>
 
 #include <QAbstractButton>
 #include <QImage>

@@ -2,8 +2,8 @@
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/AToastWidget.h"
 
-#include <AColorRadiusButton.h>
-#include <AImageButton.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/AImageButton.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "ApngWriter.h"
+#include "apng/ApngWriter.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -2,15 +2,15 @@
 // ordinary events go oldest-first beyond the bound, counted in one log
 // line; the session's control events and join answers always come through.
 
-#include "CalyxDeliveryGate.h"
-#include "CalyxEngineRelay.h"
-#include "CalyxFrameStore.h"
-#include "CalyxMailbox.h"
-#include "CalyxPlaybackRelay.h"
-#include "CalyxSessionRelay.h"
+#include "calyx/CalyxDeliveryGate.h"
+#include "calyx/CalyxEngineRelay.h"
+#include "calyx/CalyxFrameStore.h"
+#include "calyx/CalyxMailbox.h"
+#include "calyx/CalyxPlaybackRelay.h"
+#include "calyx/CalyxSessionRelay.h"
 #include "I420Frames.h"
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include "LogCapture.h"
 #include "QtTestHelpers.h"

@@ -5,7 +5,7 @@
 // process writes into its own program folder), the simulated TRTC world,
 // and a student "tav_s_1" in room 880001 whose teacher is "tav_t_1".
 
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include "GuiThreadWatchdog.h"
 #include "SdkHarness.h"

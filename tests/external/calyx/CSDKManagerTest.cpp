@@ -1,4 +1,4 @@
-#include <CSDKManager.h>
+#include <calyx/CSDKManager.h>
 
 #include <QDir>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 // The bridge's frame copies reuse the buffers of frames that went, within
 // the pool's bounds, and a frame that outlives its store still ends cleanly.
-#include "CalyxFramePool.h"
-#include "CalyxFrameStore.h"
+#include "calyx/CalyxFramePool.h"
+#include "calyx/CalyxFrameStore.h"
 #include "I420Frames.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Two channel ends in one process on a free loopback port: whichever starts
 // first, messages go both ways; an end that goes away and comes back is
 // found again; oversized messages are refused.
-#include <KWOIPC.h>
+#include <kwoipc/KWOIPC.h>
 
 #include <ChildProcess.h>
 #include <QtTestHelpers.h>

@@ -1,6 +1,6 @@
 // The animated picture button: its pictures per state, its click signal and
 // its bounce, also when the button goes away in the middle of one.
-#include <AnimationButton.h>
+#include <lattice/AnimationButton.h>
 
 #include <QImage>
 #include <QPointer>

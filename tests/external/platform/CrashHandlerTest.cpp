@@ -1,6 +1,6 @@
 // The crash handler in a program that really crashes: the dump file, its
 // name, the stored crash dot and the signal that ends the program.
-#include <KWOCrashHandler.h>
+#include <platform/KWOCrashHandler.h>
 
 #include <TempDir.h>
 

@@ -2,7 +2,7 @@
 // the command line, then dies of the signal named there, or of a stack
 // overflow on the main thread or on a thread it starts:
 //   kwoplatform_crash <dump folder> <dot text> segv|abort|fpe|overflow|thread-overflow
-#include <KWOCrashHandler.h>
+#include <platform/KWOCrashHandler.h>
 
 #include <QByteArray>
 #include <QString>

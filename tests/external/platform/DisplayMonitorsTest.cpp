@@ -1,7 +1,7 @@
 // The UI scale factor on X servers in memory whose screen the test lays
 // out as one or two monitors, and the choice of the primary monitor from
 // monitor lists given by the test.
-#include <KWOMachineInfo.h>
+#include <platform/KWOMachineInfo.h>
 #include <XvfbServer.h>
 
 #include <gtest/gtest.h>

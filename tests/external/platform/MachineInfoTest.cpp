@@ -1,6 +1,6 @@
 // Machine facts in the client's wording, from sample system texts and from
 // this machine.
-#include <KWOMachineInfo.h>
+#include <platform/KWOMachineInfo.h>
 #include <TempDir.h>
 
 #include <QSize>

@@ -4,8 +4,8 @@
 // reach the output exactly once, from this process.
 //   kwoplatform_probe_output            the probe itself
 //   kwoplatform_probe_output FILE       the probe through its answer kept in FILE
-#include <KWOOpenGLProbe.h>
-#include <KWOOpenGLProbeCache.h>
+#include <platform/KWOOpenGLProbe.h>
+#include <platform/KWOOpenGLProbeCache.h>
 
 #include <cstdio>
 #include <cstdlib>

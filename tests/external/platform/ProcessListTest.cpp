@@ -1,4 +1,4 @@
-#include "KWOProcessList.h"
+#include "platform/KWOProcessList.h"
 
 #include "QtTestHelpers.h"
 #include "TempDir.h"

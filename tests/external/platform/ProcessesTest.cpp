@@ -1,6 +1,6 @@
 // Finding and ending this user's processes by their exact program name.
-#include <KWOProcessList.h>
-#include <KWOProcesses.h>
+#include <platform/KWOProcessList.h>
+#include <platform/KWOProcesses.h>
 
 #include <TempDir.h>
 

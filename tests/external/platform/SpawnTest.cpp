@@ -1,6 +1,6 @@
 // Starting programs without copying the test process: output, waits and
 // bounds of a run, and detached starts that leave no child behind.
-#include <KWOSpawn.h>
+#include <platform/KWOSpawn.h>
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>

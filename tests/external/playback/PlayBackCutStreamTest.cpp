@@ -1,6 +1,6 @@
 // The player on a stream that the local school server cuts while it plays:
 // the start is answered once, and the break comes as a playback error.
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 
 #include <QMediaPlayer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The toolbar's seek bar: every way of moving it asks for one seek. Its
 // look: picture buttons, a styled seek bar and a shade rather than a band.
-#include <PlayBackToolBar.h>
+#include <playback/PlayBackToolBar.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,7 +1,7 @@
 // The player on a video made by the test (Motion-JPEG in AVI): starts that
 // are stopped or replaced before their answer, a seek back while the video
 // plays, and the toolbar's seek bar used with the mouse.
-#include <PlayBack.h>
+#include <playback/PlayBack.h>
 
 #include <QAbstractSlider>
 #include <QMediaPlayer>

@@ -13,7 +13,7 @@
 
 #include "PcmSignal.h"
 #include "TempDir.h"
-#include "ssound.h"
+#include "ssound/ssound.h"
 
 using testsupport::PcmSignal;
 

@@ -1,10 +1,10 @@
 // Buttons and picture widgets.
-#include <AColorRadiusButton.h>
-#include <ABorderLabel.h>
-#include <AHighDefinitionIcon.h>
-#include <AImageButton.h>
-#include <ATextButton.h>
-#include <ATriangleWidget.h>
+#include <trellis/AColorRadiusButton.h>
+#include <trellis/ABorderLabel.h>
+#include <trellis/AHighDefinitionIcon.h>
+#include <trellis/AImageButton.h>
+#include <trellis/ATextButton.h>
+#include <trellis/ATriangleWidget.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,14 +1,14 @@
 // Flow layout, scroll bars, progress, numbers, outlined text, shadows,
 // tips and the style and font helpers.
-#include <AAutoHideScrollBar.h>
-#include <ABorderShadow.h>
-#include <AFlowLayout.h>
-#include <AHoverScrollBar.h>
-#include <ALabel.h>
-#include <AProgressBar.h>
-#include <AStrokeFont.h>
-#include <AUIHelper.h>
-#include <AnimationNum.h>
+#include <trellis/AAutoHideScrollBar.h>
+#include <trellis/ABorderShadow.h>
+#include <trellis/AFlowLayout.h>
+#include <trellis/AHoverScrollBar.h>
+#include <trellis/ALabel.h>
+#include <trellis/AProgressBar.h>
+#include <trellis/AStrokeFont.h>
+#include <trellis/AUIHelper.h>
+#include <trellis/AnimationNum.h>
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The styled base widget, popups and popup buttons.
-#include <ABasePopWidget.h>
-#include <ABaseStyleWidget.h>
-#include <PopupBtn.h>
-#include <PopupWidget.h>
+#include <trellis/ABasePopWidget.h>
+#include <trellis/ABaseStyleWidget.h>
+#include <trellis/PopupBtn.h>
+#include <trellis/PopupWidget.h>
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The player widget on videos made by the test (Motion-JPEG in AVI): loading,
 // the start and hold sequences of the pause flag, stop, and a missing file.
-#include <Vireo.h>
+#include <vireo/Vireo.h>
 
 #include <QMediaPlayer>
 #include <QSignalSpy>

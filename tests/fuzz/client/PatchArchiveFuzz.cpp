@@ -6,8 +6,8 @@
 // lie inside it.
 #include "FuzzApp.h"
 
-#include <PatchInstaller.h>
-#include <UpdaterHost.h>
+#include <updater/PatchInstaller.h>
+#include <updater/UpdaterHost.h>
 
 #include <QDir>
 #include <QDirIterator>

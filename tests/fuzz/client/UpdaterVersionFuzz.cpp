@@ -6,9 +6,9 @@
 #include "BufferReply.h"
 #include "FuzzApp.h"
 
-#include <HttpAPI.h>
-#include <HttpAPIReply.h>
-#include <VersionInfo.h>
+#include <updater/HttpAPI.h>
+#include <updater/HttpAPIReply.h>
+#include <updater/VersionInfo.h>
 
 #include <QPointer>
 #include <QUrl>

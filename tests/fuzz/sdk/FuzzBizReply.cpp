@@ -5,12 +5,12 @@
 // as the endpoint does: the endpoints answered through ResponseBase catch a
 // parser's exception as a malformed reply, the scene, offline-message and
 // server-time readers do not.
-#include "RyBizEnvelope.h"
-#include "RyBizReplyParser.h"
-#include "RyBizResponses.h"
-#include "RyHelper.h"
-#include "RyLivePlatform.h"
-#include "ResponseBase.h"
+#include "rymanager/RyBizEnvelope.h"
+#include "rymanager/RyBizReplyParser.h"
+#include "rymanager/RyBizResponses.h"
+#include "rymanager/RyHelper.h"
+#include "rymanager/RyLivePlatform.h"
+#include "rymanager/ResponseBase.h"
 
 #include <json/value.h>
 

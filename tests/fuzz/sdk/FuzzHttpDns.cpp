@@ -1,8 +1,8 @@
 // The HTTP-DNS answer, as the resolver reads a body it received: parsed, then
 // its addresses kept when any is usable. Bodies beyond the resolver's bound
 // (64 KiB) are never parsed.
-#include "CHttpDns.h"
-#include "RyHttpDnsReply.h"
+#include "rymanager/CHttpDns.h"
+#include "rymanager/RyHttpDnsReply.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // companion programs, taken from what arrived on a connection as the
 // channel does: a length, then the UTF-8 text, at most 64 KiB each; a
 // larger announced length ends the connection.
-#include "FrameReader.h"
+#include "kwoipc/FrameReader.h"
 
 #include "kwoipc/KWOIPC.h"
 

@@ -1,7 +1,7 @@
 // The signalling envelope: any bytes read into a record that already holds
 // values (as a record of the message's type does). What was read is written
 // again as the envelope we send, and that text must read back.
-#include "SignalEnvelope.h"
+#include "rymanager/SignalEnvelope.h"
 
 #include "rymanager/RySignalMessage.h"
 

@@ -4,9 +4,9 @@
 // time and then decodes the whole text into a record. A record read is
 // written back as the text we send, which must decode again (for types
 // long enough to be sent at all).
-#include "RyManagerHelpers.h"
-#include "SignalEnvelope.h"
-#include "SignalWireText.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/SignalEnvelope.h"
+#include "rymanager/SignalWireText.h"
 
 #include "rymanager/RySignalMessage.h"
 

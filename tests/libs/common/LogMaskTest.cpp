@@ -1,4 +1,4 @@
-#include "LogMask.h"
+#include "common/LogMask.h"
 
 #include <QJsonArray>
 #include <QDebug>

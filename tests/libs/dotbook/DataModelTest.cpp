@@ -1,6 +1,6 @@
-#include "DataModel.h"
-#include "DotbookSettings.h"
-#include "Whitelist.h"
+#include "dotbook/DataModel.h"
+#include "dotbook/DotbookSettings.h"
+#include "dotbook/Whitelist.h"
 
 #include "TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "DeviceId.h"
+#include "dotbook/DeviceId.h"
 
 #include <TempDir.h>
 

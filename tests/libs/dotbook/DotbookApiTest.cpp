@@ -1,6 +1,6 @@
 // Uses the library as its callers do: through the exported header and the
 // shared library only.
-#include <Dotbook.h>
+#include <dotbook/Dotbook.h>
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

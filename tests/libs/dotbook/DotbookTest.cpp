@@ -1,6 +1,6 @@
-#include "Dotbook.h"
-#include "DotbookSettings.h"
-#include "ET_HttpAPI.h"
+#include "dotbook/Dotbook.h"
+#include "dotbook/DotbookSettings.h"
+#include "dotbook/ET_HttpAPI.h"
 
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"

@@ -1,5 +1,5 @@
-#include "DataModel.h"
-#include "ET_HttpAPI.h"
+#include "dotbook/DataModel.h"
+#include "dotbook/ET_HttpAPI.h"
 
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"

@@ -1,5 +1,5 @@
-#include "FramelessCard.h"
-#include "LoginMainWindow.h"
+#include "login/FramelessCard.h"
+#include "login/LoginMainWindow.h"
 
 #include <QDialog>
 #include <QEvent>

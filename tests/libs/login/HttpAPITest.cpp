@@ -1,7 +1,7 @@
-#include "HttpAPI.h"
+#include "login/HttpAPI.h"
 #include "LogCapture.h"
 #include "LoginTestEnv.h"
-#include "Param.h"
+#include "login/Param.h"
 #include "QStringPrinter.h"
 #include "QtTestHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "KwoTeacherLogin.h"
+#include "login/KwoTeacherLogin.h"
 #include "LogCapture.h"
 #include "LoginTestEnv.h"
 #include "QStringPrinter.h"

@@ -1,10 +1,10 @@
-#include "HttpAPI.h"
-#include "LoginMainWindow.h"
+#include "login/HttpAPI.h"
+#include "login/LoginMainWindow.h"
 #include "LoginTestEnv.h"
 #include "QStringPrinter.h"
 #include "QtTestHelpers.h"
 #include "UrlCatcher.h"
-#include "WeakPwdWarningDlg.h"
+#include "login/WeakPwdWarningDlg.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "KwoTeacherLogin.h"
+#include "login/KwoTeacherLogin.h"
 #include "LogCapture.h"
-#include "LoginMainWindow.h"
+#include "login/LoginMainWindow.h"
 #include "LoginTestEnv.h"
 #include "QStringPrinter.h"
 #include "QtTestHelpers.h"

@@ -1,6 +1,6 @@
 #include "LoginTestEnv.h"
 
-#include "LoginSettings.h"
+#include "login/LoginSettings.h"
 #include "QtTestHelpers.h"
 
 #include <QJsonDocument>

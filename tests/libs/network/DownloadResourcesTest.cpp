@@ -1,4 +1,4 @@
-#include "DownloadResources.h"
+#include "network/DownloadResources.h"
 
 #include "DownloadTestFixture.h"
 

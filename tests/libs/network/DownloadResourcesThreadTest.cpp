@@ -1,4 +1,4 @@
-#include "DownloadResourcesThread.h"
+#include "network/DownloadResourcesThread.h"
 
 #include "DownloadTestFixture.h"
 

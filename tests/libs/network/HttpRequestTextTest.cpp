@@ -1,4 +1,4 @@
-#include "HttpRequestText.h"
+#include "network/HttpRequestText.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KWOHttpOperator.h"
+#include "network/KWOHttpOperator.h"
 
 #include "LogCapture.h"
 #include "QtTestHelpers.h"

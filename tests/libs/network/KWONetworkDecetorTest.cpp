@@ -1,5 +1,5 @@
-#include "KWONetworkDecetor.h"
-#include "NetWorkMonitorThreadByTcpSocket.h"
+#include "network/KWONetworkDecetor.h"
+#include "network/NetWorkMonitorThreadByTcpSocket.h"
 
 #include "QtTestHelpers.h"
 #include "TempDir.h"

@@ -1,6 +1,6 @@
-#include "KWOResOperator.h"
+#include "network/KWOResOperator.h"
 
-#include "DownloadResources.h"
+#include "network/DownloadResources.h"
 #include "DownloadTestFixture.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "UploadResources.h"
+#include "network/UploadResources.h"
 
 #include "DownloadTestFixture.h"
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LiveMask.h"
+#include "pendra/LiveMask.h"
 #include "QtTestHelpers.h"
-#include "SequenceFrames.h"
+#include "pendra/SequenceFrames.h"
 
 using pendra::LiveMask;
 using pendra::SequenceFrames;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "Manager3.h"
-#include "Manager4.h"
+#include "pendra/Manager3.h"
+#include "pendra/Manager4.h"
 #include "PendraTestSupport.h"
 #include "QtTestHelpers.h"
 

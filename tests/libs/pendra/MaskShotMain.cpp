@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QScreen>
 
-#include "LiveMask.h"
-#include "Manager.h"
+#include "pendra/LiveMask.h"
+#include "pendra/Manager.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "PDRParam.h"
+#include "pendra/PDRParam.h"
 #include "PendraTestSupport.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <Pendra.h>
+#include <pendra/Pendra.h>
 
 #include <QString>
 
-#include "Manager.h"
+#include "pendra/Manager.h"
 #include "TempDir.h"
 
 // Reaches the facade's manager, so that tests can shorten its intervals.

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "HttpAPI.h"
-#include "HttpAPIReply.h"
+#include "pendra/HttpAPI.h"
+#include "pendra/HttpAPIReply.h"
 #include "LogCapture.h"
-#include "PDRParam.h"
+#include "pendra/PDRParam.h"
 #include "PendraTestSupport.h"
 #include "QtTestHelpers.h"
 #include "SchoolSim.h"

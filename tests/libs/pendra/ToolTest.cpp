@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "LogCapture.h"
-#include "PDRParam.h"
+#include "pendra/PDRParam.h"
 #include "PendraTestSupport.h"
-#include "Tool.h"
+#include "pendra/Tool.h"
 
 using namespace pendratest;
 using pendra::PDRParam;

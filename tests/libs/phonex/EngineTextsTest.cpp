@@ -6,10 +6,10 @@
 #include <QSettings>
 #include <QtEndian>
 
-#include "EngineTexts.h"
-#include "PhonexPrivate.h"
+#include "phonex/EngineTexts.h"
+#include "phonex/PhonexPrivate.h"
 #include "PhonexTestSupport.h"
-#include "WavFile.h"
+#include "phonex/WavFile.h"
 
 using phonex::EngineTexts;
 

@@ -10,7 +10,7 @@
 #include "PcmSignal.h"
 #include "PhonexTestSupport.h"
 #include "QtTestHelpers.h"
-#include "WavFile.h"
+#include "phonex/WavFile.h"
 
 using namespace phonextest;
 using testsupport::PcmSignal;

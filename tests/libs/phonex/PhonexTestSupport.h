@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Phonex.h>
+#include <phonex/Phonex.h>
 
 #include <QByteArray>
 #include <QSignalSpy>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "AudioSource.h"
-#include "EngineTexts.h"
-#include "PhonexPrivate.h"
+#include "phonex/AudioSource.h"
+#include "phonex/EngineTexts.h"
+#include "phonex/PhonexPrivate.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
 

@@ -1,7 +1,7 @@
 // Chunk checks and frame composition of the animated PNG decoder.
-#include "ApngDecoder.h"
-#include "ApngWriter.h"
-#include "PngCrc.h"
+#include "apng/ApngDecoder.h"
+#include "apng/ApngWriter.h"
+#include "apng/PngCrc.h"
 
 #include <QtEndian>
 #include <QVector>

@@ -1,7 +1,7 @@
 // The "apng" image format as Qt's readers see it once the plug-in is loaded
 // from the program folder.
-#include "ApngDecoder.h"
-#include "ApngWriter.h"
+#include "apng/ApngDecoder.h"
+#include "apng/ApngWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "BrowserEnvironment.h"
 
-#include "KWOCef.h"
+#include "kwocef/KWOCef.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

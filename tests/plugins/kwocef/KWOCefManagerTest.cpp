@@ -1,9 +1,9 @@
 // The plug-in object as browser manager: making and releasing views, the
 // warm-up view, casting by name and its identity as a Qt plug-in.
 #include "BrowserEnvironment.h"
-#include "IKWOCef.h"
-#include "KWOCef.h"
-#include "KWOCefView.h"
+#include "kwocef/IKWOCef.h"
+#include "kwocef/KWOCef.h"
+#include "kwocef/KWOCefView.h"
 
 #include "QtTestHelpers.h"
 

@@ -1,7 +1,7 @@
 // The loading-progress latch: a handler hears of completion once per load,
 // while the signal reports every value.
 #include "BrowserEnvironment.h"
-#include "KWOCefView.h"
+#include "kwocef/KWOCefView.h"
 #include "RecordingHandler.h"
 
 #include "QtTestHelpers.h"

@@ -4,8 +4,8 @@
 
 #include "QtTestHelpers.h"
 
-#include <QCefQuery.h>
-#include <QCefView.h>
+#include <qcefview/QCefQuery.h>
+#include <qcefview/QCefView.h>
 
 #include <QVector>
 #include <gtest/gtest.h>

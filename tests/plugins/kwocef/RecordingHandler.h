@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IKWOCefHandler.h"
+#include "kwocef/IKWOCefHandler.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BrowserEnvironment.h"
-#include "IKWOCef.h"
-#include "KWOCef.h"
+#include "kwocef/IKWOCef.h"
+#include "kwocef/KWOCef.h"
 #include "ViewProbe.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ViewProbe.h"
 
-#include "IKWOCef.h"
+#include "kwocef/IKWOCef.h"
 #include "QtTestHelpers.h"
 
 #include <gtest/gtest.h>

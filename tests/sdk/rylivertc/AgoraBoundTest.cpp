@@ -3,8 +3,8 @@
 
 #include "AgoraTestSupport.h"
 
-#include "RyAgoraContext.h"
-#include "RyLiveSubEngineAgoraImpl.h"
+#include "rylivertc/RyAgoraContext.h"
+#include "rylivertc/RyLiveSubEngineAgoraImpl.h"
 
 #include "../rycommon/WaitFor.h"
 

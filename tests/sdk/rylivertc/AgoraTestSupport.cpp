@@ -1,6 +1,6 @@
 #include "AgoraTestSupport.h"
 
-#include "RyAgoraContext.h"
+#include "rylivertc/RyAgoraContext.h"
 
 #include "rycommon/IRyCommonLog.h"
 

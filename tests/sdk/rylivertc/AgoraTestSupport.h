@@ -6,7 +6,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "RyLiveEngineAgoraImpl.h"
+#include "rylivertc/RyLiveEngineAgoraImpl.h"
 
 #include "XvfbServer.h"
 

@@ -2,9 +2,9 @@
 
 #include "AgoraTestSupport.h"
 
-#include "RyAgoraContext.h"
-#include "RyAgoraUserIds.h"
-#include "RyLiveSubEngineAgoraImpl.h"
+#include "rylivertc/RyAgoraContext.h"
+#include "rylivertc/RyAgoraUserIds.h"
+#include "rylivertc/RyLiveSubEngineAgoraImpl.h"
 
 #include <functional>
 

@@ -3,9 +3,9 @@
 
 #include "EngineTestSupport.h"
 
-#include "RyLiveDeviceListenerRegistry.h"
-#include "RyLiveDeviceManagerTRTCImpl.h"
-#include "RyTrtcInstance.h"
+#include "rylivertc/RyLiveDeviceListenerRegistry.h"
+#include "rylivertc/RyLiveDeviceManagerTRTCImpl.h"
+#include "rylivertc/RyTrtcInstance.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rycommon/IRyCommonLog.h"

@@ -1,6 +1,6 @@
 // The engine's delayed-task thread.
 
-#include "RyEngineScheduler.h"
+#include "rylivertc/RyEngineScheduler.h"
 
 #include "../rycommon/WaitFor.h"
 

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyRtcBizReporter.h"
 #include "SdkLogFiles.h"
 
 #include "rtcsim/RtcSimFrameHeader.h"

@@ -4,7 +4,7 @@
 // simulated world, the SDK log in a folder of the test's own, and callers'
 // handlers and callbacks that record what they are given.
 
-#include "RyLiveEngineTRTCImpl.h"
+#include "rylivertc/RyLiveEngineTRTCImpl.h"
 
 #include "TempDir.h"
 

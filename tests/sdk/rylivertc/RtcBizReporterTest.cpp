@@ -2,7 +2,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyRtcBizReporter.h"
 
 #include "SchoolSim.h"
 

@@ -2,7 +2,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "RyLiveSubEngineTRTCImpl.h"
+#include "rylivertc/RyLiveSubEngineTRTCImpl.h"
 
 #include "rtcsim/RtcSimControl.h"
 

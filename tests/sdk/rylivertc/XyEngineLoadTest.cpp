@@ -2,7 +2,7 @@
 // cannot be used (XY_LOAD_FAILURE names why).
 
 #include "EngineTestSupport.h"
-#include "RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
 
 #include "rycommon/IRyCommonLog.h"
 

@@ -5,7 +5,7 @@
 // default, and the SDK log in the test's own folder.
 
 #include "EngineTestSupport.h"
-#include "RyLiveEngineXyImpl.h"
+#include "rylivertc/RyLiveEngineXyImpl.h"
 
 #include "nemo/NemoSimControl.h"
 

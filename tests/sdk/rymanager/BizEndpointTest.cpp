@@ -1,6 +1,6 @@
 // The description of a business endpoint: the query each kind of parameter
 // makes and the reader it runs on a reply.
-#include "RyBizEndpoint.h"
+#include "rymanager/RyBizEndpoint.h"
 
 #include <gtest/gtest.h>
 

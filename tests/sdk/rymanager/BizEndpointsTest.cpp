@@ -1,9 +1,9 @@
 // The endpoints of the business API: the exact query of each and the typed
 // replies read from the school server's answers.
 #include "BizTestSupport.h"
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyLivePlatform.h"
-#include "RySessionValues.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyLivePlatform.h"
+#include "rymanager/RySessionValues.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rules, HTTP-DNS addresses with failover to the host name, concurrency,
 // releasing the client and masked logs.
 #include "BizTestSupport.h"
-#include "RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
 
 #include "rycommon/IRyCommonLog.h"
 

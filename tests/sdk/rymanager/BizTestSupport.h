@@ -3,7 +3,7 @@
 // Shared fixture pieces of the business API tests: the local school server,
 // service settings pointing at it, its HTTP-DNS control and bounded waits.
 
-#include "RyBizSettings.h"
+#include "rymanager/RyBizSettings.h"
 
 #include "SchoolSim.h"
 

@@ -2,7 +2,7 @@
 // room and the parent room, the collections, what a second initialize, a
 // release and a late reply do, and handlers that act inside their call.
 
-#include "RyCoursewareManagerImpl.h"
+#include "rymanager/RyCoursewareManagerImpl.h"
 #include "SdkLogFiles.h"
 #include "SdkSessionSupport.h"
 

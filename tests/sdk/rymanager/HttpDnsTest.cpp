@@ -1,7 +1,7 @@
 // The HTTP-DNS resolver: session id, signature, reply reading and the cache
 // against the school server's HTTP-DNS service.
 #include "BizTestSupport.h"
-#include "CHttpDns.h"
+#include "rymanager/CHttpDns.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // filter, registration across inits and signal releases, and release while
 // work is under way.
 
-#include "RyIMManagerImpl.h"
-#include "RySignalManagerImpl.h"
+#include "rymanager/RyIMManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 #include "SdkSessionSupport.h"
 
 #include "rysignal/IRySignalTransceiver.h"

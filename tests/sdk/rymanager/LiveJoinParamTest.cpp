@@ -1,8 +1,8 @@
 // Join records filled from live-resources replies, their log record, and
 // the room user ids inside live uids.
 
-#include "RyLiveJoinParam.h"
-#include "RyLiveSession.h"
+#include "rymanager/RyLiveJoinParam.h"
+#include "rymanager/RyLiveSession.h"
 
 #include "SdkLogFiles.h"
 #include "TempDir.h"

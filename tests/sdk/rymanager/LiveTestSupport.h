@@ -4,10 +4,10 @@
 // the local school server and a broker, and a handler that records the live
 // manager's events in the order they came.
 
-#include "RyLiveManagerImpl.h"
-#include "RyLivePlatform.h"
-#include "RyRoomManagerImpl.h"
-#include "RySignalManagerImpl.h"
+#include "rymanager/RyLiveManagerImpl.h"
+#include "rymanager/RyLivePlatform.h"
+#include "rymanager/RyRoomManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 #include "SdkLogFiles.h"
 #include "SdkSessionSupport.h"
 

@@ -1,5 +1,5 @@
-#include "RyManagerHelpers.h"
-#include "RyRequestContext.h"
+#include "rymanager/RyManagerHelpers.h"
+#include "rymanager/RyRequestContext.h"
 
 #include "rycommon/IRyCommonLog.h"
 

@@ -4,7 +4,7 @@
 // which serves the replay folders of playback/files and the records of
 // playback/routes, and handlers that record what they are told.
 
-#include "RyPlaybackManagerImpl.h"
+#include "rymanager/RyPlaybackManagerImpl.h"
 #include "SdkSessionSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // school server.
 
 #include "PlaybackTestSupport.h"
-#include "RyPlaybackFiles.h"
-#include "RyPlaybackMediaImpl.h"
+#include "rymanager/RyPlaybackFiles.h"
+#include "rymanager/RyPlaybackMediaImpl.h"
 
 #include <json/reader.h>
 

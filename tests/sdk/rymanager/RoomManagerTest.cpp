@@ -2,8 +2,8 @@
 // the login chain, its error reports, logout, room signalling and the
 // change requests.
 
-#include "RyRoomManagerImpl.h"
-#include "RySignalManagerImpl.h"
+#include "rymanager/RyRoomManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 #include "SdkSessionSupport.h"
 
 #include "rysignal/IRySignalTransceiver.h"

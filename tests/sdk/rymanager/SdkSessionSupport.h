@@ -4,10 +4,10 @@
 // session values of a logged-in student.
 
 #include "BizTestSupport.h"
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RySessionUserLock.h"
-#include "RySessionValues.h"
-#include "RySignalManagerImpl.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RySessionUserLock.h"
+#include "rymanager/RySessionValues.h"
+#include "rymanager/RySignalManagerImpl.h"
 
 #include "SdkHarness.h"
 

@@ -2,8 +2,8 @@
 // reply as text, and "" for every reply that carries none.
 
 #include "BizTestSupport.h"
-#include "RyBizHttpServiceInterfaceImpl.h"
-#include "RyHelper.h"
+#include "rymanager/RyBizHttpServiceInterfaceImpl.h"
+#include "rymanager/RyHelper.h"
 
 #include <gtest/gtest.h>
 

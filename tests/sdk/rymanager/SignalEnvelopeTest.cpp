@@ -1,4 +1,4 @@
-#include "SignalEnvelope.h"
+#include "rymanager/SignalEnvelope.h"
 #include "rymanager/RySignalMessage.h"
 
 #include <gtest/gtest.h>

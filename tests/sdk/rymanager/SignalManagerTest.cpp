@@ -2,7 +2,7 @@
 // broker: resources, topics, heartbeat, dispatch with duplicate removal,
 // kick-out, offline merge and release.
 
-#include "RySignalManagerImpl.h"
+#include "rymanager/RySignalManagerImpl.h"
 #include "SdkLogFiles.h"
 #include "SdkSessionSupport.h"
 #include "TempDir.h"

@@ -1,6 +1,6 @@
 // The route diagnostic's command runner and its guards.
-#include "RyBizUrl.h"
-#include "RyTraceRoute.h"
+#include "rymanager/RyBizUrl.h"
+#include "rymanager/RyTraceRoute.h"
 
 #include "TempDir.h"
 

@@ -1,7 +1,7 @@
 // Routing of arriving topics to message handlers: MQTT filter matching and
 // the dispatch table's order (exact topic, filters, point-to-point handler).
-#include "DispatchTable.h"
-#include "TopicFilter.h"
+#include "rysignal/DispatchTable.h"
+#include "rysignal/TopicFilter.h"
 
 #include "MessageRecorder.h"
 

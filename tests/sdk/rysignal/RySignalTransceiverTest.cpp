@@ -1,5 +1,5 @@
 // The MQTT transceiver against a real mosquitto broker.
-#include "RySignalTransceiverMqttImpl.h"
+#include "rysignal/RySignalTransceiverMqttImpl.h"
 
 #include "EventRecorder.h"
 #include "MessageRecorder.h"

@@ -1,5 +1,5 @@
 #include "ChildProcess.h"
-#include "WebSocketService.h"
+#include "school-sim/WebSocketService.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

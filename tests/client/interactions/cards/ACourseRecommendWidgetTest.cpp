@@ -8,7 +8,7 @@
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 

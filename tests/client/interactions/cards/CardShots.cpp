@@ -5,7 +5,7 @@
 // saved as <folder>/<page>.png. Exit code 0 when every picture was written.
 #include "interactions/ACourseRecommendWidget.h"
 
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/AGoldAddWidget.h"
 #include "interactions/CheckInteractiveProblemWidget.h"

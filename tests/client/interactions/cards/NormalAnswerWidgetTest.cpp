@@ -3,7 +3,7 @@
 // failures that are not its own.
 #include "interactions/NormalAnswerWidget.h"
 
-#include "ABorderLabel.h"
+#include "trellis/ABorderLabel.h"
 #include "interactions/AGoldAddWidget.h"
 #include "widgets/APngAnimationLabel.h"
 #include "widgets/AToastWidget.h"

@@ -3,7 +3,7 @@
 #include "CardsTestSupport.h"
 #include "interactions/CheckInteractiveProblemWidget.h"
 
-#include <ALabel.h>
+#include <trellis/ALabel.h>
 
 #include <QLabel>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 #include "voice/score/AVoiceScoreWidget.h"
 
 #include "interactions/AGoldAddWidget.h"
-#include <ALabel.h>
+#include <trellis/ALabel.h>
 #include "widgets/APngAnimationLabel.h"
 #include "widgets/ARoundProcessor.h"
 

@@ -6,7 +6,7 @@
 #include "voice/score/AVoiceScoreDataController.h"
 #include "voice/score/AVoiceScoreWidget.h"
 
-#include <ALabel.h>
+#include <trellis/ALabel.h>
 
 #include <QApplication>
 #include <QDir>

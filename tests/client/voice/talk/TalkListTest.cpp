@@ -7,7 +7,7 @@
 #include "voice/talk/ATalkItemWidget.h"
 #include "voice/talk/ATalkListWidget.h"
 
-#include <AHighDefinitionIcon.h>
+#include <trellis/AHighDefinitionIcon.h>
 
 #include "QtTestHelpers.h"
 #include "TempDir.h"

@@ -5,7 +5,7 @@
 
 #include "interactions/AGoldAddWidget.h"
 #include "widgets/APngAnimationLabel.h"
-#include <AStrokeFont.h>
+#include <trellis/AStrokeFont.h>
 
 #include "QtTestHelpers.h"
 

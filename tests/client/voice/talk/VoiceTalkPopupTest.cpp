@@ -11,7 +11,7 @@
 #include "voice/talk/AVoiceTalkWidget.h"
 
 #include "widgets/ACenterProgressBar.h"
-#include <AImageButton.h>
+#include <trellis/AImageButton.h>
 #include "widgets/ALoadingPage.h"
 
 #include "QtTestHelpers.h"

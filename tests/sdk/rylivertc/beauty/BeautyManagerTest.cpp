@@ -5,7 +5,7 @@
 #include "BeautyPackage.h"
 #include "ChildProcess.h"
 
-#include "RyBeautyManager.h"
+#include "rylivertc/RyBeautyManager.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

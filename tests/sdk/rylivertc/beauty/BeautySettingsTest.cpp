@@ -3,8 +3,8 @@
 
 #include "BeautyPackage.h"
 
-#include "RyBeautyManager.h"
-#include "RyBeautySettings.h"
+#include "rylivertc/RyBeautyManager.h"
+#include "rylivertc/RyBeautySettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // links) and every folder above it must be closed to other users, and the
 // checked path is the one to run.
 
-#include "RyPackageFile.h"
+#include "rylivertc/RyPackageFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

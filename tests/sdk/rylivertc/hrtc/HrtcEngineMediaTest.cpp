@@ -3,8 +3,8 @@
 
 #include "HrtcTestSupport.h"
 
-#include "RyLiveDeviceListenerRegistry.h"
-#include "RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyLiveDeviceListenerRegistry.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rylivertc/IRyLiveDeviceManager.h"

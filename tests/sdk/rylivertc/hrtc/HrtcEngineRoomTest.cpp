@@ -3,7 +3,7 @@
 
 #include "HrtcTestSupport.h"
 
-#include "RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
 
 #include "rtcsim/RtcSimControl.h"
 

@@ -4,7 +4,7 @@
 
 #include "HrtcTestSupport.h"
 
-#include "RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
 
 #include "rtcsim/RtcSimControl.h"
 

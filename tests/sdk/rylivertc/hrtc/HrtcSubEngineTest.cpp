@@ -3,8 +3,8 @@
 
 #include "HrtcTestSupport.h"
 
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyLiveSubEngineHRTCImpl.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyLiveSubEngineHRTCImpl.h"
 
 #include "rtcsim/RtcSimControl.h"
 

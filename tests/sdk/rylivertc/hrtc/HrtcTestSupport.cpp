@@ -1,7 +1,7 @@
 #include "HrtcTestSupport.h"
 
-#include "RyLiveSdkHolderHRTC.h"
-#include "RyRtcBizReporter.h"
+#include "rylivertc/RyLiveSdkHolderHRTC.h"
+#include "rylivertc/RyRtcBizReporter.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rycommon/IRyCommonLog.h"

@@ -6,7 +6,7 @@
 
 #include "../EngineTestSupport.h"
 
-#include "RyLiveEngineHRTCImpl.h"
+#include "rylivertc/RyLiveEngineHRTCImpl.h"
 
 #include "rtcsim/RtcSimEndpoint.h"
 #include "rycommon/IRyCommonLog.h"

@@ -3,7 +3,7 @@
 
 #include "HrtcTestSupport.h"
 
-#include "RyWaterMarkHRTC.h"
+#include "rylivertc/RyWaterMarkHRTC.h"
 
 #include <fstream>
 

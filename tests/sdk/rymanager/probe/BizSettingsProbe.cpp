@@ -1,6 +1,6 @@
 // Prints the business API settings read from "RyCommon.ini" beside this
 // program, one "key=value" line each.
-#include "RyBizSettings.h"
+#include "rymanager/RyBizSettings.h"
 
 #include <iostream>
 
