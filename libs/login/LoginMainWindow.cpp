@@ -99,16 +99,6 @@ LoginMainWindow::LoginMainWindow(QWidget *parent)
 {
     kwologin::FramelessCard::setFrameless(this);
     buildUi();
-
-    const QString businessName = qApp ? qApp->property("businessName").toString() : QString();
-    const QString background = businessName.contains(QStringLiteral("Didir"))
-        ? QStringLiteral(":/image/background_nordia.png")
-        : QStringLiteral(":/image/background.png");
-    main_widget->setStyleSheet(
-        QStringLiteral("QWidget#main_widget{background:transparent;border-image:url(%1);border-radius:8px;}")
-            .arg(background)
-        + main_widget->styleSheet());
-
     kwologin::FramelessCard::decorate(this, main_widget);
     setFixedSize(370, 540);
 
@@ -181,7 +171,18 @@ void LoginMainWindow::buildUi()
 
     main_widget = new QWidget(this);
     main_widget->setObjectName(QStringLiteral("main_widget"));
-    main_widget->setStyleSheet(QLatin1String(kMainSheet));
+    // The card's picture and its children's rules in one sheet, given once
+    // before anything of the card is laid out: a later change of a sheet
+    // whose rules were read already, before the card is first polished,
+    // would not be drawn.
+    const QString businessName = qApp ? qApp->property("businessName").toString() : QString();
+    const QString background = businessName.contains(QStringLiteral("Didir"))
+        ? QStringLiteral(":/image/background_nordia.png")
+        : QStringLiteral(":/image/background.png");
+    main_widget->setStyleSheet(
+        QStringLiteral("QWidget#main_widget{background:transparent;border-image:url(%1);border-radius:8px;}")
+            .arg(background)
+        + QLatin1String(kMainSheet));
     horizontalLayout->addWidget(main_widget);
 
     auto *verticalLayout_3 = new QVBoxLayout(main_widget);

@@ -7,6 +7,8 @@
 #include "login/WeakPwdWarningDlg.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QFocusEvent>
 #include <QLabel>
@@ -480,6 +482,41 @@ TEST_F(LoginMainWindowTest, BusinessNameChoosesTheBackground)
     qApp->setProperty("businessName", QVariant());
     EXPECT_FALSE(QPixmap(":/image/background_nordia.png").isNull());
     EXPECT_FALSE(QPixmap(":/image/close.png").isNull());
+}
+
+// The card is drawn with its picture: the header band along its top (the
+// picture's upper part, a gradient with the logo circle) shows in the
+// window's picture where the card lies, as the picture scaled to the card.
+TEST_F(LoginMainWindowTest, TheCardShowsItsHeaderPicture)
+{
+    QApplication::processEvents();
+    auto *card = window->findChild<QWidget *>("main_widget");
+    ASSERT_NE(card, nullptr);
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString shots = QString::fromUtf8(KWO_LOGIN_SCREENSHOTS);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(shot.save(shots + "/loginWindow.png"));
+    const QImage picture = QImage(":/image/background.png")
+                               .scaled(card->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    // The header: the upper third of the card, less the close button's
+    // corner; compared on a grid of points.
+    const QPoint origin = card->mapTo(window.get(), QPoint(0, 0));
+    int points = 0;
+    int alike = 0;
+    for (int y = 30; y < card->height() / 3; y += 10) {
+        for (int x = 10; x < card->width() - 40; x += 10) {
+            const QRgb seen = shot.pixel(origin + QPoint(x, y));
+            const QRgb meant = picture.pixel(x, y);
+            ++points;
+            if (qAbs(qRed(seen) - qRed(meant)) <= 24 && qAbs(qGreen(seen) - qGreen(meant)) <= 24
+                && qAbs(qBlue(seen) - qBlue(meant)) <= 24)
+                ++alike;
+        }
+    }
+    ASSERT_GT(points, 100);
+    EXPECT_GE(alike * 10, points * 9) << alike << " of " << points << " header points show the picture";
 }
 
 } // namespace
