@@ -344,5 +344,5 @@ void CartoonSitRoom::resizeEvent(QResizeEvent *event)
         if (player)
             setRoundMask(player, kSitRadius, true);
     QWidget::resizeEvent(event);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

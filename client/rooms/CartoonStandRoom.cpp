@@ -309,7 +309,7 @@ void CartoonStandRoom::layoutColumn(int w, int h)
         m_videoArea->move((w - vw) / 2, (h - vh) / 2);
     }
     m_bottomBar->move(m_videoArea->x(), m_videoArea->y() + vh - 60);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }
 
 QRect CartoonStandRoom::layoutRow(int w, int h)
@@ -337,7 +337,7 @@ QRect CartoonStandRoom::layoutRow(int w, int h)
     m_handsUpPanel->move(m_videoArea->x() + vw + 16, m_videoArea->y());
     m_pkBanner->hide();
     m_pkScoreBar->hide();
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
     return m_videoArea->geometry();
 }
 

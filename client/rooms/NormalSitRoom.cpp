@@ -120,7 +120,9 @@ void NormalSitRoom::resetRoom()
 
 QRect NormalSitRoom::getVideoRect() const
 {
-    return m_coursewareVideo->geometry();
+    // The back widget is centred in the page's height: where the courseware
+    // is letter-boxed it starts below the layout's top edge.
+    return QRect(m_coursewareVideo->mapTo(this, QPoint(0, 0)), m_coursewareVideo->size());
 }
 
 void NormalSitRoom::setVideoUser(VideoUser *user)
@@ -237,5 +239,5 @@ void NormalSitRoom::resizeEvent(QResizeEvent *event)
     m_bottomBar->resize(m_coursewareVideo->width(), 60);
     m_bottomBar->move(m_coursewareVideo->x(), m_coursewareVideo->height() - 60);
     QWidget::resizeEvent(event);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

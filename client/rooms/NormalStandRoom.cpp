@@ -121,5 +121,5 @@ void NormalStandRoom::resizeEvent(QResizeEvent *event)
     m_chatList->setFixedHeight(stand.chat.height());
     m_chatList->move(stand.chat.topLeft());
     QWidget::resizeEvent(event);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

@@ -78,5 +78,5 @@ void ReplayCartoonSitRoom::resizeEvent(QResizeEvent *event)
     m_chatColumn->setFixedWidth(sit.right);
     m_panel->setFixedWidth(sit.right);
     QWidget::resizeEvent(event);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

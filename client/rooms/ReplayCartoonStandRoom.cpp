@@ -63,5 +63,5 @@ void ReplayCartoonStandRoom::resizeEvent(QResizeEvent *event)
     if (m_coursewareView)
         m_coursewareView->setFixedSize(frame.size());
     setRoundMask(m_viewHost, 10, true);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

@@ -76,5 +76,5 @@ void ReplayNormalSitRoom::resizeEvent(QResizeEvent *event)
     m_chatColumn->setFixedWidth(sit.right);
     m_panel->setFixedWidth(sit.right);
     QWidget::resizeEvent(event);
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

@@ -48,5 +48,5 @@ void ReplayNormalStandRoom::resizeEvent(QResizeEvent *event)
     m_chatList->setFixedHeight(event->size().height() / 2);
     if (m_coursewareView)
         m_coursewareView->setFixedSize(video.size());
-    emit signalVideoSizeChanged();
+    videoSizeChanged();
 }

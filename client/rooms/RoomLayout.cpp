@@ -48,6 +48,15 @@ void RoomLayout::adoptView(QWidget *view, QWidget *host, bool fixedSize)
         m_adoptedViews.append(view);
 }
 
+void RoomLayout::videoSizeChanged()
+{
+    // The sizes set in a resize event are laid out by a later event: lay
+    // them out now, so that the positions read in answer are the new ones.
+    if (QLayout *page = layout())
+        page->activate();
+    emit signalVideoSizeChanged();
+}
+
 void RoomLayout::buildSitPage(QWidget *back, QWidget *top, QWidget *bottom, bool cartoon)
 {
     auto *page = new QHBoxLayout(this);

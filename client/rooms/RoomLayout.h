@@ -35,6 +35,10 @@ protected:
     explicit RoomLayout(QWidget *parent);
     void paintEvent(QPaintEvent *event) override;
 
+    // Tells that the video area changed, once the parts of the layout stand
+    // where its size puts them: a pop-up placed by getVideoRect() in
+    // answer then lies on the courseware as it is drawn.
+    void videoSizeChanged();
     // Lays a player's view over host, sized like it (fixed or plain resize),
     // with mouse tracking, shown; remembers it for the hand-back.
     void adoptView(QWidget *view, QWidget *host, bool fixedSize);

@@ -70,7 +70,12 @@ void RoomStack::resetRoom()
 
 QRect RoomStack::getVideoRect() const
 {
-    return current()->getVideoRect();
+    // The layout's rectangle, in the coordinates of the widget that holds
+    // this view and the pop-ups placed by it.
+    const QRect video = current()->getVideoRect();
+    if (!parentWidget())
+        return video;
+    return QRect(current()->mapTo(parentWidget(), video.topLeft()), video.size());
 }
 
 void RoomStack::onUpdateIM(const QVariant &message)

@@ -1,6 +1,10 @@
 #include "WidgetLegibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QHash>
 #include <QLabel>
 #include <QStyle>
@@ -198,6 +202,61 @@ QStringList legibilityFaults(const QWidget *root, const QImage &shot, double min
             faults << name + QStringLiteral(": %1 on %2, contrast %3")
                                  .arg(colour.name(QColor::HexArgb), QColor(ground).name())
                                  .arg(ratio, 0, 'f', 2);
+    }
+    return faults;
+}
+
+namespace {
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w)
+           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+           || qobject_cast<const QAbstractItemView *>(w);
+}
+
+QString controlName(const QWidget *w)
+{
+    QString name = QLatin1String(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QLatin1Char('#') + w->objectName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        if (!button->text().isEmpty())
+            name += QStringLiteral(" \"%1\"").arg(button->text().left(40));
+    return name;
+}
+
+} // namespace
+
+QStringList placementFaults(const QWidget *window, const QWidget *popUp, const QRect &area)
+{
+    QStringList faults;
+    const QRect place(popUp->mapTo(window, QPoint(0, 0)), popUp->size());
+    if (!area.isNull() && !area.contains(place))
+        faults << QStringLiteral("%1 at %2 leaves %3")
+                      .arg(QLatin1String(popUp->metaObject()->className()), rectText(place), rectText(area));
+    for (const QWidget *w : popUp->findChildren<QWidget *>()) {
+        if (!isControl(w) || !isShown(w, popUp) || !w->isEnabled() || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        // A control inside another (a list's viewport, a spin box's field)
+        // is reached with it.
+        bool inner = false;
+        for (const QWidget *p = w->parentWidget(); p && p != popUp; p = p->parentWidget())
+            inner = inner || isControl(p);
+        if (inner)
+            continue;
+        const QPoint centre = w->mapTo(window, QRect(QPoint(0, 0), w->size()).center());
+        const QWidget *hit = window->rect().contains(centre) ? window->childAt(centre) : nullptr;
+        if (hit && (hit == w || w->isAncestorOf(hit)))
+            continue;
+        faults << QStringLiteral("%1 at %2: a click at its centre reaches %3")
+                      .arg(controlName(w), rectText(QRect(w->mapTo(window, QPoint(0, 0)), w->size())),
+                           hit ? controlName(hit) : QStringLiteral("nothing (outside the window)"));
     }
     return faults;
 }

@@ -29,4 +29,12 @@ QRgb groundColour(const QImage &shot, const QRect &area, const QRect &leaveOut =
 // when every text reads.
 QStringList legibilityFaults(const QWidget *root, const QImage &shot, double minContrast = 3.0);
 
+// The faults of where a pop-up lies in its window, one line each: the
+// pop-up's rectangle (window coordinates) leaving `area` when that is not
+// null ("... leaves ..."), and each visible, enabled control of the pop-up
+// (button, slider, text field, list) that a click at its centre would not
+// reach, because another widget of the window lies over it there or the
+// centre is outside the window ("... click at its centre reaches ...").
+QStringList placementFaults(const QWidget *window, const QWidget *popUp, const QRect &area = QRect());
+
 } // namespace testsupport

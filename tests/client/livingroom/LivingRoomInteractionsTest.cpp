@@ -25,6 +25,8 @@
 #include "lesson/LivingRoomController.h"
 #include "classroom/LivingRoomTitle.h"
 #include "LogCapture.h"
+#include "rooms/NormalRoom.h"
+#include "rooms/NormalSitRoom.h"
 #include "interactions/NormalAnswerCheckboxWidget.h"
 #include "interactions/NormalAnswerWidget.h"
 #include "OwnProgramFolder.h"
@@ -161,12 +163,14 @@ int requestsTo(const std::string &path)
     return jsonArray(g_sim->requests(kBase + path)).size();
 }
 
-QJsonObject lessonReply(bool recorded)
+// A lesson in the stand layout (live mode 303) unless told otherwise (302:
+// the sit layout).
+QJsonObject lessonReply(bool recorded, int liveMode = 303)
 {
     const QJsonObject lesson{{"classId", 31},
                              {"lessonId", 41},
                              {"diyLessonId", 4141},
-                             {"liveMode", 303},
+                             {"liveMode", liveMode},
                              {"courseType", 1},
                              {"learningClassDto", QJsonObject{{"teacherId", 501}, {"assistantId", 601},
                                                               {"teacherName", "王老师"}, {"name", "一班"}}}};
@@ -237,9 +241,10 @@ protected:
 
     // The controller takes a live (or recorded) lesson's parameters; the
     // window lays itself out for it.
-    void open(bool recorded = false)
+    void open(bool recorded = false, int liveMode = 303)
     {
-        ASSERT_TRUE(g_sim->addRoute(route(recorded ? "user/live/lecture" : "user/live/init", lessonReply(recorded))));
+        ASSERT_TRUE(g_sim->addRoute(
+            route(recorded ? "user/live/lecture" : "user/live/init", lessonReply(recorded, liveMode))));
         ASSERT_TRUE(g_sim->addRoute(route("user/live/v2/status", ok(QJsonObject{{"switchStream", 1}}))));
         QJsonObject request{{"courseId", 9001}};
         if (recorded)
@@ -617,9 +622,13 @@ TEST_F(LivingRoomInteractionsTest, ANewCardTakesThePlaceOfTheVoteStatisticsSoTha
     }
 }
 
-// The demo lesson's pop-ups in a window of the usual size and of the
-// smallest: each is pictured, lies inside the window, and each of its texts
-// is whole, clear of the others and stands out from the ground behind it.
+// The demo lesson's pop-ups, in the stand and the sit layout, in a window of
+// the usual size, of the smallest and of a full-HD screen: each is pictured,
+// lies inside the window (a card of the courseware inside the courseware's
+// picture, wherever the layout letter-boxes it), each of its controls takes
+// a click at its centre, and each of its texts is whole, clear of the others
+// and stands out from the ground behind it. A card open while the window
+// grows follows the courseware.
 TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
 {
     struct PopUp
@@ -628,6 +637,8 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         std::function<QWidget *(LivingRoom &)> open;
         // Whether what the pop-up asked the school server for is in.
         std::function<bool(QWidget *)> ready;
+        // Placed on the courseware (the others cover the whole room).
+        bool onCourseware;
     };
     const QJsonObject vote{{"interactLogId", "880123456789"}, {"templateCode", "VOTE_TEMPLATE_3"}, {"questionId", 5}};
     const std::function<bool(QWidget *)> shown = [](QWidget *) { return true; };
@@ -652,7 +663,7 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              w.onVoteStart(vote);
              return Access::answer(w);
          },
-         shown},
+         shown, true},
         {"voteResult",
          [&](LivingRoom &w) -> QWidget * {
              w.onVoteStart(vote);
@@ -660,21 +671,21 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              Access::voteEnd(w, QJsonObject{{"interactLogId", "880123456789"}});
              return Access::voteResult(w);
          },
-         shown},
-        {"praiseBoard", praise(1), praiseListed},
-        {"cartoonPraiseBoard", praise(0), praiseListed},
+         shown, false},
+        {"praiseBoard", praise(1), praiseListed, true},
+        {"cartoonPraiseBoard", praise(0), praiseListed, true},
         {"redPacket",
          [](LivingRoom &w) -> QWidget * {
              Access::redPacket(w, QJsonObject{{"interactLogId", 4401}, {"roomId", 770001}});
              return Access::redPacketWidget(w);
          },
-         shown},
+         shown, false},
         {"courseRecommendation",
          [](LivingRoom &w) -> QWidget * {
              Access::recommend(w);
              return Access::recommendCard(w);
          },
-         shown},
+         shown, true},
         {"evaluation",
          [](LivingRoom &w) -> QWidget * {
              qApp->setProperty("teacherName", QStringLiteral("王老师"));
@@ -687,14 +698,14 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              w.slotShowEvaluationWidget(QJsonObject{{"teacherTagList", tags}, {"tutorTagList", tags}});
              return w.mainBackWidget()->findChild<EvaluationWidget *>();
          },
-         shown},
+         shown, false},
         {"signIn",
          [](LivingRoom &w) -> QWidget * {
              qApp->setProperty("signCloseTime", QDateTime::currentMSecsSinceEpoch() + 600000);
              Access::sign(w);
              return Access::signIn(w);
          },
-         shown},
+         shown, false},
     };
     // The praise board lists a class, the student among them.
     QJsonArray praised;
@@ -702,40 +713,82 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     for (int i = 0; i < 8; ++i)
         praised.append(QJsonObject{{"qvzStudentId", i == 0 ? "7" : QString::number(100 + i)},
                                    {"studentName", QString::fromUtf8(names[i])}});
-    ASSERT_TRUE(g_sim->addRoute(route("user/live/praise/getPraiseList",
-                                      ok(QJsonObject{{"praiseStudentDtoList", praised},
-                                                     {"encourage", "恭喜入榜，再接再厉哦"},
-                                                     {"timeInterval", 60000}}))));
-    open();
     const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
     QDir().mkpath(artefacts);
-    for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
-        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        // A window opened at that size for the lesson.
+    // The courseware's picture in the window: the sit layout's courseware
+    // tile, the stand layout's one video.
+    const auto courseware = [this]() {
+        RoomLayout *layout = window->normalRoom()->current();
+        const char *name = qobject_cast<NormalSitRoom *>(layout) ? "m_coursewareVideoWidget" : "m_teacherVideoWidget";
+        const QWidget *picture = layout->findChild<QWidget *>(QLatin1String(name));
+        return picture ? QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size()) : QRect();
+    };
+    // A new window at that size for the lesson, laid out.
+    const auto openAt = [&](const QSize &size) {
         window = std::make_unique<LivingRoom>(nullptr);
         window->setController(controller.get());
         window->resize(size);
         window->resetUi();
         window->show();
-        ASSERT_TRUE(waitUntil([&] { return back()->rect().contains(window->videoRect()); }));
-        for (const PopUp &popUp : popUps) {
-            SCOPED_TRACE(std::string(popUp.name) + " " + tag.toStdString());
-            window->closeAllInteractWidgets(true);
-            QPointer<QWidget> opened = popUp.open(*window);
-            ASSERT_TRUE(opened);
-            ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible() && popUp.ready(opened); }, 20000));
+        return waitUntil([&] {
             QApplication::processEvents();
-            const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            shot.save(artefacts + QStringLiteral("/popUp-%1-%2.png").arg(QLatin1String(popUp.name), tag));
-            const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
-            EXPECT_TRUE(window->rect().contains(place))
-                << "runs out of the window: " << place.x() << "," << place.y() << " " << place.width() << "x"
-                << place.height();
-            // White on white or grey on light grey is lost; the lesson's
-            // green and orange with white text (about 2 to 2.6) are its look.
-            const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            return !courseware().isEmpty() && window->rect().contains(courseware());
+        });
+    };
+    const auto check = [&](QWidget *opened, bool onCourseware, const QString &picture) {
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(artefacts + QStringLiteral("/popUp-%1.png").arg(picture));
+        const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
+        EXPECT_TRUE(window->rect().contains(place))
+            << "runs out of the window: " << place.x() << "," << place.y() << " " << place.width() << "x"
+            << place.height();
+        const QStringList placed = testsupport::placementFaults(window.get(), opened, onCourseware ? courseware() : QRect());
+        EXPECT_TRUE(placed.isEmpty()) << placed.join('\n').toStdString();
+        // White on white or grey on light grey is lost; the lesson's
+        // green and orange with white text (about 2 to 2.6) are its look.
+        const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    };
+    for (const auto &layout : {std::make_pair("stand", 303), std::make_pair("sit", 302)}) {
+        ASSERT_TRUE(g_sim->resetRoutes());
+        ASSERT_TRUE(g_sim->addRoute(route("user/live/praise/getPraiseList",
+                                          ok(QJsonObject{{"praiseStudentDtoList", praised},
+                                                         {"encourage", "恭喜入榜，再接再厉哦"},
+                                                         {"timeInterval", 60000}}))));
+        // A controller of its own for each lesson.
+        window.reset();
+        controller = std::make_unique<LivingRoomController>();
+        controller->setHttpOperator(KWONetworkCenter::getInstance()->getIKWOHttpOperator());
+        window = std::make_unique<LivingRoom>(nullptr);
+        window->setController(controller.get());
+        open(false, layout.second);
+        for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
+            const QString tag = QStringLiteral("%1-%2x%3").arg(QLatin1String(layout.first)).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(tag.toStdString());
+            ASSERT_TRUE(openAt(size));
+            for (const PopUp &popUp : popUps) {
+                SCOPED_TRACE(popUp.name);
+                window->closeAllInteractWidgets(true);
+                QPointer<QWidget> opened = popUp.open(*window);
+                ASSERT_TRUE(opened);
+                ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible() && popUp.ready(opened); }, 20000));
+                check(opened, popUp.onCourseware, QStringLiteral("%1-%2").arg(QLatin1String(popUp.name), tag));
+            }
+            window->closeAllInteractWidgets(true);
         }
+        // The smallest window grown to a full-HD screen with the vote card
+        // open: the card follows the courseware.
+        SCOPED_TRACE(std::string(layout.first) + " grown with the card open");
+        ASSERT_TRUE(openAt(QSize(1024, 718)));
+        QPointer<QWidget> card = popUps[0].open(*window);
+        ASSERT_TRUE(card && waitUntil([&] { return card->isVisible(); }));
+        window->resize(1920, 1080);
+        ASSERT_TRUE(waitUntil([&] {
+            QApplication::processEvents();
+            return card && courseware().width() > 1000 && courseware() == QRect(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+        }, 5000)) << "the card stays where the courseware was";
+        check(card, true, QStringLiteral("vote-%1-grown").arg(QLatin1String(layout.first)));
         window->closeAllInteractWidgets(true);
     }
 }
