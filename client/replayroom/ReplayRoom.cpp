@@ -187,6 +187,20 @@ int ReplayRoom::toolsWidth() const
     return qMin(column.x(), m_mainbackWidget->width());
 }
 
+QWidget *ReplayRoom::lowestOpenCard() const
+{
+    const QList<QWidget *> cards{m_answerWidget.data(),    m_voteResultWidget.data(), m_redPacketWidget.data(),
+                                 m_loadingPage.data(),     m_questionWidget,          m_gameWidget,
+                                 m_courseRecommendWidget.data(), m_markupWidget,      m_voiceTalkWidget.data()};
+    // The main area's children in their stacking order, the lowest first.
+    for (QObject *child : m_mainbackWidget->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && !widget->isHidden() && cards.contains(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
 QRect ReplayRoom::videoRect() const
 {
     return activeRoom()->getVideoRect();
@@ -372,6 +386,13 @@ void ReplayRoom::setToolsVisible(bool show)
         }
         m_title->show();
         m_title->raise();
+        // Over the room, but under an open card: its buttons keep their
+        // clicks.
+        if (QWidget *card = lowestOpenCard()) {
+            if (toolBar)
+                toolBar->stackUnder(card);
+            m_title->stackUnder(card);
+        }
         m_hideToolTimer->start();
         return;
     }

@@ -207,6 +207,9 @@ private:
     void onActivity();
     // The video rectangle of the active layout view.
     QRect videoRect() const;
+    // The lowest in the stacking order of the cards shown over the main
+    // area, or null: the tools lie under it.
+    QWidget *lowestOpenCard() const;
     // How wide the tools lie over the main area from its left edge: all of
     // it, or up to the layout's side column, whose teacher tile and chat
     // start at the top of the room.

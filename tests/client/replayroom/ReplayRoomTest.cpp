@@ -30,6 +30,8 @@
 #include "SchoolSim.h"
 #include "TempDir.h"
 #include "interactions/VoteResultWidget.h"
+#include "rooms/ReplayNormalStandRoom.h"
+#include "WidgetLegibility.h"
 
 #include <playback/PlayBack.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -53,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Gives the window a lesson as the controller would have replied it.
@@ -567,6 +570,122 @@ TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
     EXPECT_EQ(window->answerWidget(), nullptr);
     ASSERT_NE(window->voteResultWidget(), nullptr);
     EXPECT_EQ(window->voteResultWidget()->size(), window->mainBackWidget()->size());
+}
+
+// The replay's pop-ups, in the sit and the stand layout, in a window of the
+// usual size, of the smallest and of a full-HD screen, with the tools
+// called up over them: each is pictured, lies inside the window (a card of
+// the courseware inside the courseware's picture), each of its controls
+// takes a click at its centre, and each of its texts reads. A card open
+// while the window grows follows the courseware.
+TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
+{
+    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/gold/status", {{"success", true}, {"data", false}})));
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(ReplayRoom &)> open;
+        bool onCourseware;
+    } popUps[] = {
+        {"vote",
+         [](ReplayRoom &w) -> QWidget * {
+             w.onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"},
+                                                         {"questionId", "q-1"}}));
+             return w.answerWidget();
+         },
+         true},
+        {"voteResult",
+         [](ReplayRoom &w) -> QWidget * {
+             w.onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 57}}));
+             return w.voteResultWidget();
+         },
+         false},
+        {"redPacket",
+         [](ReplayRoom &w) -> QWidget * {
+             w.onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", 61}, {"roomId", 880001}}));
+             return w.redPacketWidget();
+         },
+         false},
+        {"courseRecommendation",
+         [](ReplayRoom &w) -> QWidget * {
+             w.onPlaybackMsg(1000105, recorded(1000105, {{"courseId", 1}}));
+             return w.courseRecommendWidget();
+         },
+         true},
+    };
+    const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
+    QDir().mkpath(shots);
+    window->setMinimumSize(0, 0);
+    // The courseware's picture in the window.
+    const auto courseware = [this]() {
+        RoomLayout *layout = window->activeRoom()->current();
+        QWidget *picture = nullptr;
+        if (auto *sit = qobject_cast<ReplaySitLayout *>(layout))
+            picture = sit->coursewareHost();
+        else if (auto *stand = qobject_cast<ReplayNormalStandRoom *>(layout))
+            picture = stand->videoHost();
+        return picture ? QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size()) : QRect();
+    };
+    const auto closeAll = [this]() {
+        for (QWidget *card : std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
+                                                               window->redPacketWidget(), window->courseRecommendWidget()})
+            delete card;
+    };
+    const auto check = [&](QWidget *opened, bool onCourseware, const QString &picture) {
+        // The tools called up by the mouse.
+        moveMouse(window.get(), QPoint(300, 300));
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shot.save(shots + QStringLiteral("/popUp-%1.png").arg(picture)));
+        const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
+        EXPECT_TRUE(window->rect().contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                                    << place.height();
+        const QStringList placed =
+            testsupport::placementFaults(window.get(), opened, onCourseware ? courseware() : QRect());
+        EXPECT_TRUE(placed.isEmpty()) << placed.join('\n').toStdString();
+        const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    };
+    const auto laidOut = [&] {
+        return waitUntil([&] {
+            QApplication::processEvents();
+            return !courseware().isEmpty() && window->rect().contains(courseware());
+        });
+    };
+    for (const auto &layout : {std::make_pair("sit", 302), std::make_pair("stand", 303)}) {
+        for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
+            const QString tag =
+                QStringLiteral("%1-%2x%3").arg(QLatin1String(layout.first)).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(tag.toStdString());
+            window->resize(size);
+            showLesson(layout.second);
+            window->resize(size);
+            ASSERT_TRUE(laidOut());
+            for (const auto &popUp : popUps) {
+                SCOPED_TRACE(popUp.name);
+                closeAll();
+                QPointer<QWidget> opened = popUp.open(*window);
+                ASSERT_TRUE(opened);
+                ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }, 20000));
+                check(opened, popUp.onCourseware, QStringLiteral("%1-%2").arg(QLatin1String(popUp.name), tag));
+            }
+            closeAll();
+        }
+        // The smallest window grown to a full-HD screen with the vote card
+        // open.
+        SCOPED_TRACE(std::string(layout.first) + " grown with the card open");
+        window->resize(1024, 718);
+        ASSERT_TRUE(laidOut());
+        QPointer<QWidget> card = popUps[0].open(*window);
+        ASSERT_TRUE(card && waitUntil([&] { return card->isVisible(); }));
+        window->resize(1920, 1080);
+        QApplication::processEvents();
+        EXPECT_EQ(QRect(card->mapTo(window.get(), QPoint(0, 0)), card->size()), courseware())
+            << "the card stays where the courseware was";
+        check(card, true, QStringLiteral("vote-%1-grown").arg(QLatin1String(layout.first)));
+        closeAll();
+        window->hide();
+    }
 }
 
 TEST_F(ReplayRoomTest, CardsPassTheirKickOffOn)
