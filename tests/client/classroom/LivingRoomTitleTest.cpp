@@ -2,6 +2,7 @@
 #include "classroom/ReacquireInteractiveProblemWidget.h"
 
 #include "QtTestHelpers.h"
+#include "WidgetLegibility.h"
 
 #include "widgets/ADefinitionPopWidget.h"
 #include "interactions/AGoldWidget.h"
@@ -9,6 +10,7 @@
 #include <trellis/PopupBtn.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPalette>
@@ -260,9 +262,16 @@ TEST(LivingRoomTitle, ItsButtonsAreDrawnAndReadOverALightRoom)
     w.window.setPalette(light);
     w.window.setAutoFillBackground(true);
     w.title->resize(800, 72);
+    w.title->setLessonName(QStringLiteral("三年级数学 第5讲"));
     QCoreApplication::processEvents();
 
     const QImage shot = w.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(QString::fromUtf8(KWO_CLASSROOM_SCREENSHOTS));
+    EXPECT_TRUE(shot.save(QString::fromUtf8(KWO_CLASSROOM_SCREENSHOTS) + "/titleOverALightRoom.png"));
+    // The lesson's name reads on the backing, as small text must (4.5:1).
+    const QRect titlePlace(w.title->mapTo(&w.window, QPoint(0, 0)), w.title->size());
+    const QStringList faults = testsupport::legibilityFaults(w.title, shot.copy(titlePlace), 4.5);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     for (QPushButton *button : {w.title->eyeButton(), w.title->minButton(), w.title->maxButton(), w.title->closeButton()}) {
         SCOPED_TRACE(button->objectName().toStdString());
         const QRect place(button->mapTo(&w.window, QPoint(0, 0)), button->size());
