@@ -11,11 +11,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QtMath>
 
 namespace {
 
@@ -88,6 +90,7 @@ AChatOperateWidget::AChatOperateWidget(int mode, QWidget *parent)
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(20);
+    m_outerRow = outer;
 
     m_filterButton = new AImageButton(QStringLiteral("imageDir:/chat/btn_filter_%1").arg(word), this);
     m_filterButton->setCheckable(true);
@@ -146,6 +149,7 @@ AChatOperateWidget::AChatOperateWidget(int mode, QWidget *parent)
     auto *inputRow = new QHBoxLayout(inputPage);
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->setSpacing(20);
+    m_inputRow = inputRow;
     inputRow->addWidget(m_hotButton);
     inputRow->addWidget(m_inputContainer, 1, Qt::AlignVCenter);
 
@@ -169,6 +173,29 @@ AChatOperateWidget::AChatOperateWidget(int mode, QWidget *parent)
     connect(m_sendButton, &QPushButton::clicked, this, &AChatOperateWidget::onSendButtonClicked);
     connect(m_textEdit, &QTextEdit::textChanged, this, &AChatOperateWidget::textEditChanged);
     connect(m_popup, &HoverDialog::sigAddDot, this, &AChatOperateWidget::sigAddDot);
+}
+
+void AChatOperateWidget::resizeEvent(QResizeEvent *event)
+{
+    ABaseStyleWidget::resizeEvent(event);
+    fitToWidth(event->size().width());
+}
+
+void AChatOperateWidget::fitToWidth(int width)
+{
+    // The text's room: the placeholder whole, inside the edit's frame and
+    // document margins, with the input's own margins and the send button.
+    const QFontMetrics metrics(m_textEdit->font());
+    const int text = metrics.horizontalAdvance(m_textEdit->placeholderText())
+                     + 2 * qCeil(m_textEdit->document()->documentMargin()) + 2 * m_textEdit->frameWidth() + 2;
+    const QMargins field = m_inputContainer->layout()->contentsMargins();
+    const int input = field.left() + text + m_inputContainer->layout()->spacing() + m_sendButton->sizeHint().width()
+                      + field.right();
+    const int buttons = m_filterButton->sizeHint().width() + m_hotButton->width();
+    const int gap = width >= buttons + 2 * 20 + input ? 20 : 8;
+    m_outerRow->setSpacing(gap);
+    m_inputRow->setSpacing(gap);
+    m_hotButton->setVisible(width >= buttons + 2 * gap + input);
 }
 
 void AChatOperateWidget::setInputDisabled(bool disabled)

@@ -15,6 +15,8 @@ class QTextEdit;
 // while the teacher has closed the discussion. It only collects input and
 // raises signals; the chat logic decides what is sent and clears the input.
 // The input holds at most 60 bytes in GB18030.
+class QHBoxLayout;
+
 class AChatOperateWidget : public ABaseStyleWidget
 {
     Q_OBJECT
@@ -57,8 +59,13 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Gives the text its room in a row that wide: the gaps between the
+    // buttons narrow first, then the hot-word button folds away.
+    void fitToWidth(int width);
+
     AImageButton *m_filterButton = nullptr;
     PopupBtn *m_hotButton = nullptr;
     QTextEdit *m_textEdit = nullptr;
@@ -68,4 +75,6 @@ private:
     int m_mode = 0;
     QStackedWidget *m_pages = nullptr;
     QLabel *m_muteNotice = nullptr;
+    QHBoxLayout *m_outerRow = nullptr;
+    QHBoxLayout *m_inputRow = nullptr;
 };

@@ -112,12 +112,25 @@ void LivingRoomBottomWidget::setupUi(bool isSit)
         m_markBtn->setStyleSheet(QString::fromUtf8(style.readAll()));
     connect(m_markBtn, &QPushButton::clicked, this, &LivingRoomBottomWidget::slotBtnClicked);
 
+    // The white glyphs stand on a dark rounded backing of their own, so
+    // that they read over a light room (before and after class, or without
+    // a picture) as well as over video.
+    auto *tools = new QWidget(this);
+    tools->setObjectName(QStringLiteral("bottomBarTools"));
+    tools->setAttribute(Qt::WA_StyledBackground);
+    tools->setStyleSheet(QStringLiteral("QWidget#bottomBarTools{background-color:rgba(0,0,0,140);border-radius:24px;}"));
+    auto *toolsRow = new QHBoxLayout(tools);
+    toolsRow->setContentsMargins(4, 4, 4, 4);
+    toolsRow->setSpacing(16);
+    m_volumeBtn->setParent(tools);
+    m_markBtn->setParent(tools);
+    toolsRow->addWidget(m_volumeBtn);
+    toolsRow->addWidget(m_markBtn);
+
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 0, 24, 0);
+    row->setContentsMargins(20, 0, 24, 0);
     row->setSpacing(0);
-    row->addWidget(m_volumeBtn);
-    row->addSpacing(16);
-    row->addWidget(m_markBtn);
+    row->addWidget(tools);
     row->addStretch();
     if (!isSit) {
         m_chatOperate = new AChatOperateWidget(0, this);
@@ -327,7 +340,7 @@ void LivingRoomBottomWidget::showMarkTip(const QString &text)
     if (!m_markTip || !m_markBtn)
         return;
     m_markTip->showToolTip(text);
-    const QPoint target(m_markBtn->x() + m_markBtn->width() / 2 + x(), y() + m_markBtn->y());
+    const QPoint target = m_markBtn->mapTo(this, QPoint(m_markBtn->width() / 2, 0)) + pos();
     m_markTip->move(target - m_markTip->arrowTip());
 }
 

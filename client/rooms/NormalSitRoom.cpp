@@ -61,7 +61,9 @@ void NormalSitRoom::setupUi()
     m_teacherVideo->resize(330, 247);
     m_cameraFrame = makeFrame(QStringLiteral("normalVideoCameraFrame"), m_teacherVideo);
 
-    m_bottomBar = new LivingRoomBottomWidget(m_backWidget);
+    // Along the layout's lower edge, over the courseware's or, where that
+    // is letter-boxed, over the band below it.
+    m_bottomBar = new LivingRoomBottomWidget(this);
     m_bottomBar->setupUi(true);
     m_bottomBar->setMouseTracking(true);
     m_bottomBar->resize(890, 60);
@@ -236,8 +238,7 @@ void NormalSitRoom::resizeEvent(QResizeEvent *event)
     if (m_cameraPlayer)
         m_cameraPlayer->setFixedSize(sit.column);
     m_panel->setFixedWidth(sit.right);
-    m_bottomBar->resize(m_coursewareVideo->width(), 60);
-    m_bottomBar->move(m_coursewareVideo->x(), m_coursewareVideo->height() - 60);
     QWidget::resizeEvent(event);
     videoSizeChanged();
+    m_bottomBar->setGeometry(m_backWidget->x(), height() - 60, m_coursewareVideo->width(), 60);
 }

@@ -524,7 +524,11 @@ TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSm
         EXPECT_FALSE(teacher.intersects(chat)) << text(teacher) << " " << text(chat);
         for (const QRect &r : {courseware, teacher, chat})
             EXPECT_TRUE(all.contains(r)) << text(r);
-        EXPECT_TRUE(courseware.contains(bar)) << text(bar);
+        // The bar lies under the courseware's width along the room's lower
+        // edge (over the band below a letter-boxed courseware).
+        EXPECT_EQ(bar.bottom(), all.bottom()) << text(bar);
+        EXPECT_EQ(bar.left(), courseware.left()) << text(bar);
+        EXPECT_EQ(bar.width(), courseware.width()) << text(bar);
         // The courseware stays 4:3, the chat gets the room it needs, and
         // the teacher's tile is as wide as the column and 4:3.
         EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);

@@ -6,6 +6,7 @@
 
 #include "chat/AChatBusiness.h"
 #include "chat/AChatListWidget.h"
+#include "chat/AChatOperateWidget.h"
 #include "lesson/KWOOpenGLWidget.h"
 #include "classroom/LivingRoomBottomWidget.h"
 #include "rooms/NormalRoom.h"
@@ -17,8 +18,13 @@
 
 #include <QtTestHelpers.h>
 #include <TempDir.h>
+#include <WidgetLegibility.h>
+#include <trellis/PopupBtn.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTextEdit>
+#include <QtMath>
 #include <QImage>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -94,6 +100,72 @@ TEST(NormalSitRoom, StatusPicturesOverTheVideos)
         EXPECT_TRUE(sit.cameraFrame()->styleSheet().contains(QString::fromLatin1(c.camera))) << c.status;
         EXPECT_TRUE(sit.screenFrame()->styleSheet().contains(QString::fromLatin1(c.screen))) << c.status;
         EXPECT_TRUE(sit.screenFrame()->styleSheet().contains("#F5F5F5"));
+    }
+}
+
+// The bar's volume and mark glyphs are white: on the light room before class
+// (no picture up) they stand on a dark backing. In the sit layout the bar
+// lies along the room's lower edge, also where the courseware is letter-boxed
+// above it.
+TEST(LiveRooms, TheBarsGlyphsReadOnTheLightRoomAndTheSitBarLiesAlongTheLowerEdge)
+{
+    const QString shots = QString::fromUtf8(KWO_ROOMS_SCREENSHOTS);
+    QDir().mkpath(shots);
+    // The room view as the window holds it: the layouts take its size.
+    NormalRoom room;
+    for (const auto &l : {std::make_pair("sit", 1), std::make_pair("stand", 0)}) {
+        room.setData(lesson(l.second));
+        LiveRoomLayout *layout = room.stack()->currentIndex() == 1 ? static_cast<LiveRoomLayout *>(room.sitRoom())
+                                                                   : static_cast<LiveRoomLayout *>(room.standRoom());
+        for (const QSize size : {QSize(1024, 718), QSize(1220, 718), QSize(1434, 810)}) {
+            const QString tag = QStringLiteral("%1-%2x%3").arg(QLatin1String(l.first)).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(tag.toStdString());
+            room.resize(size);
+            room.show();
+            layout->setLiveStatus(0);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(layout->size(), size);
+            LivingRoomBottomWidget *bar = layout->bottomBar();
+            const QImage shot = layout->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(shot.save(shots + "/bottomBar-" + tag + ".png"));
+            if (l.second == 1)
+                EXPECT_EQ(bar->mapTo(layout, QPoint(0, bar->height())).y(), layout->height());
+            for (QWidget *glyph : {static_cast<QWidget *>(bar->volumeButton()), static_cast<QWidget *>(bar->markButton())}) {
+                SCOPED_TRACE(glyph->objectName().toStdString());
+                const QRect place(glyph->mapTo(layout, QPoint(0, 0)), glyph->size());
+                // The ground around the glyph: what the button's edges show.
+                const QRgb ground = testsupport::groundColour(shot, place.adjusted(-2, -2, 2, 2), place.adjusted(6, 6, -6, -6));
+                EXPECT_GE(testsupport::contrast(qRgb(255, 255, 255), ground), 3.0) << QColor(ground).name().toStdString();
+            }
+        }
+    }
+}
+
+// The sit layout's chat input gives the text its room at the smallest window
+// and at the layout's own size: its placeholder shows whole, and as much of
+// what is typed.
+TEST(NormalSitRoom, TheChatInputShowsItsPlaceholderWhole)
+{
+    const QString shots = QString::fromUtf8(KWO_ROOMS_SCREENSHOTS);
+    QDir().mkpath(shots);
+    NormalRoom room;
+    room.setData(lesson(1));
+    for (const QSize size : {QSize(1024, 718), QSize(1220, 718), QSize(1434, 810), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        room.resize(size);
+        room.show();
+        QCoreApplication::processEvents();
+        QTextEdit *edit = room.sitRoom()->chatInputBar()->textEdit();
+        const QFontMetrics metrics(edit->font());
+        const int text = edit->viewport()->width() - 2 * qCeil(edit->document()->documentMargin());
+        EXPECT_GE(text, metrics.horizontalAdvance(edit->placeholderText())) << "room for the text: " << text;
+        // The input stays within its column.
+        QWidget *bar = room.sitRoom()->chatInputBar();
+        const QRect column(room.sitRoom()->teacherVideo()->mapTo(&room, QPoint(0, 0)), room.sitRoom()->teacherVideo()->size());
+        const QRect input(bar->mapTo(&room, QPoint(0, 0)), bar->size());
+        EXPECT_GE(input.left(), column.left());
+        EXPECT_LE(input.right(), column.right());
+        EXPECT_TRUE(room.grab().save(shots + QStringLiteral("/sitChatInput-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 
