@@ -122,8 +122,9 @@ QWidget *ARedPacketWidget::buildOpeningMovie()
     auto *lower = new QVBoxLayout;
     lower->setContentsMargins(0, 0, 0, 0);
     lower->setSpacing(0);
+    constexpr int resultRowHeight = 48;
     auto *resultArea = new QWidget;
-    resultArea->setFixedHeight(48);
+    resultArea->setFixedHeight(resultRowHeight);
     auto *resultColumn = new QVBoxLayout(resultArea);
     resultColumn->setContentsMargins(0, 0, 0, 0);
     m_result = new QStackedWidget;
@@ -132,7 +133,11 @@ QWidget *ARedPacketWidget::buildOpeningMovie()
     goldRow->setContentsMargins(0, 0, 0, 0);
     goldRow->setSpacing(0);
     goldRow->addStretch();
-    goldRow->addWidget(new ABorderLabel(QStringLiteral("imageDir:/interactWidget/redPacket/redPacketDiamond.png"), true));
+    // The diamond's picture is larger than the row: scaled to its height.
+    auto *diamond = new ABorderLabel(QStringLiteral("imageDir:/interactWidget/redPacket/redPacketDiamond.png"), false);
+    diamond->setObjectName(QStringLiteral("redPacketDiamond"));
+    diamond->setFixedSize(diamond->pixmap().size().scaled(QSize(resultRowHeight, resultRowHeight), Qt::KeepAspectRatio));
+    goldRow->addWidget(diamond);
     goldRow->addSpacing(10);
     goldRow->addWidget(styledLabel(QStringLiteral("+"), QStringLiteral("font-size: 38px;color: #8E4C24;font-weight:500")));
     goldRow->addSpacing(4);

@@ -417,6 +417,11 @@ TEST(RedPacketPictures, PacketFitsItsCellAndTheRowsStayClearOfIt)
         EXPECT_EQ(packet->promptLabel()->text(), QStringLiteral("恭喜你获得"));
         EXPECT_EQ(packetRedIn(shot, prompt), 0) << "恭喜你获得 over the packet";
         EXPECT_EQ(packetRedIn(shot, row), 0) << "the result row over the packet";
+        // The diamond beside the figures is whole within its row.
+        const QWidget *diamond = packet->findChild<QWidget *>(QStringLiteral("redPacketDiamond"));
+        ASSERT_NE(diamond, nullptr);
+        EXPECT_TRUE(within(packet->resultStack()->parentWidget(), &room).contains(within(diamond, &room)))
+            << diamond->width() << "x" << diamond->height() << " in a row " << resultArea.height() << " high";
         // The ground just left of the "+" sign, against the figures' brown.
         const QLabel *plus = nullptr;
         for (QLabel *label : packet->resultStack()->findChildren<QLabel *>())
