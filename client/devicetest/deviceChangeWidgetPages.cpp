@@ -83,7 +83,8 @@ QWidget *deviceChangeWidget::buildStartPage()
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral(".QWidget{background-color:#FFFFFF;border:1px solid rgba(204,204,204,1);}"));
     picture(box, QRect(130, 54, 90, 113), QStringLiteral(":/images/beginTest.png"));
-    centred(box, QRect(82, 178, 210, 42), QStringLiteral("准备好就点击下方\"开始测试\"按钮吧"), kHintStyle);
+    // As wide as the box less its margins: the hint reads on one line.
+    centred(box, QRect(16, 178, 340, 42), QStringLiteral("准备好就点击下方\"开始测试\"按钮吧"), kHintStyle);
     QPushButton *start = button(p, 168, 370, QStringLiteral("开始测试"), kStartStyle);
     connect(start, &QPushButton::clicked, this, &deviceChangeWidget::onStart);
     return p;

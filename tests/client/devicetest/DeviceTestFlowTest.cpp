@@ -15,6 +15,7 @@
 #include "shell/KWOProgramObjects.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -309,4 +310,25 @@ TEST_F(DeviceTestFlow, WithoutACameraTheListStaysEmptyNothingIsSavedAndTheTestSt
     EXPECT_EQ(window->pages()->cameraBox()->popup()->listWidget()->count(), 0);
     EXPECT_TRUE(stored(QStringLiteral("Device/CameraId")).isEmpty());
     EXPECT_EQ(journalCount("startCameraDeviceTest"), 1);
+}
+
+// The start page's hint reads on one line: a wrap would break it inside a
+// word ("按钮").
+TEST_F(DeviceTestFlow, TheStartHintReadsOnOneLine)
+{
+    ASSERT_EQ(page(), 0);
+    const QString hint = QStringLiteral("准备好就点击下方\"开始测试\"按钮吧");
+    QLabel *label = nullptr;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        if (l->text() == hint)
+            label = l;
+    ASSERT_NE(label, nullptr);
+    QApplication::processEvents();
+    const QString shots = QString::fromUtf8(KWO_DEVICETEST_SCREENSHOTS);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/deviceTestStart.png")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(hint), label->contentsRect().width());
+    // Whole within the white box around it.
+    const QRect box = label->parentWidget()->rect();
+    EXPECT_TRUE(box.contains(label->geometry()));
 }
