@@ -25,16 +25,16 @@ ANormalPraiseWidget::ANormalPraiseWidget(QWidget *parent)
 
     // The banner spans the board's width at the top, so that the title and
     // the encourage line, placed from the board's left edge, stand on it.
-    auto *background = new ABorderLabel(QStringLiteral("imageDir:/interactWidget/praise/praiseBG.png"), false, this);
-    background->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    grid->addWidget(background, 0, 0, Qt::AlignTop);
+    m_banner = new ABorderLabel(QStringLiteral("imageDir:/interactWidget/praise/praiseBG.png"), false, this);
+    m_banner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    grid->addWidget(m_banner, 0, 0, Qt::AlignTop);
 
     auto *content = new QVBoxLayout;
     content->setContentsMargins(24, 34, 24, 24);
     content->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("表扬榜"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 42px;font-weight: 500;color: #FFFFFF;padding-left:34px"));
-    content->addWidget(title);
+    m_title = new QLabel(QStringLiteral("表扬榜"), this);
+    m_title->setStyleSheet(QStringLiteral("font-size: 42px;font-weight: 500;color: #FFFFFF;padding-left:34px"));
+    content->addWidget(m_title);
     content->addSpacing(6);
     m_encourageArea = new QWidget(this);
     auto *encourageColumn = new QVBoxLayout(m_encourageArea);
@@ -86,6 +86,32 @@ void ANormalPraiseWidget::showPraiseList()
 void ANormalPraiseWidget::showEvent(QShowEvent *event)
 {
     APraiseWidget::showEvent(event);
-    if (encourageLabel()->isVisible())
-        m_encourageArea->setFixedHeight(encourageLabel()->sizeHint().height());
+    fitBanner();
+}
+
+void ANormalPraiseWidget::resizeEvent(QResizeEvent *event)
+{
+    APraiseWidget::resizeEvent(event);
+    fitBanner();
+}
+
+void ANormalPraiseWidget::fitBanner()
+{
+    // The content's margins: 24 px at the sides, 34 px above the title,
+    // 6 px between the title and the encourage line.
+    constexpr int sideMargins = 2 * 24;
+    constexpr int top = 34;
+    constexpr int gap = 6;
+    constexpr int below = 20;
+    int lines = 0;
+    if (!encourageLabel()->isHidden()) {
+        const int width = qMax(0, this->width() - sideMargins);
+        lines = encourageLabel()->heightForWidth(width);
+        if (lines < 0)
+            lines = encourageLabel()->sizeHint().height();
+        m_encourageArea->setFixedHeight(lines);
+    }
+    const int picture = m_banner->pixmap().height();
+    const int needed = top + m_title->sizeHint().height() + gap + lines + below;
+    m_banner->setFixedHeight(qMax(picture, needed));
 }

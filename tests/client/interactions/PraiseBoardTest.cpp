@@ -250,11 +250,19 @@ INSTANTIATE_TEST_SUITE_P(Skins, PraiseBoard, ::testing::ValuesIn(kSkins),
 
 TEST(ANormalPraiseWidget, TitleAndEncourageLineStandOnTheBannerAtEveryBoardWidth)
 {
-    for (const QSize size : {QSize(1100, 600), QSize(900, 560), QSize(700, 480)}) {
+    // A short line, and one that wraps to three lines and more.
+    const QString lines[] = {QStringLiteral("继续加油，下次还有你"),
+                             QStringLiteral("恭喜入榜，再接再厉哦！老师看到了你这节课认真听讲、积极举手回答问题，"
+                                            "下一节课也要继续保持，争取再次登上表扬榜，和同学们一起进步。"
+                                            "回家后记得复习今天学过的内容，把错题整理到错题本上，"
+                                            "遇到不会的题目可以在群里问老师，我们下节课见")};
+    for (const QSize size : {QSize(1100, 600), QSize(900, 560), QSize(700, 480)})
+    for (const QString &line : lines) {
         SCOPED_TRACE(size.width());
+        SCOPED_TRACE(line.size());
         ANormalPraiseWidget board;
         board.resize(size);
-        board.setPraiseData(praiseData(6, {{"encourage", QStringLiteral("继续加油，下次还有你")}}));
+        board.setPraiseData(praiseData(6, {{"encourage", line}}));
         board.showPraiseList();
         board.show();
         QApplication::processEvents();
@@ -275,7 +283,7 @@ TEST(ANormalPraiseWidget, TitleAndEncourageLineStandOnTheBannerAtEveryBoardWidth
         EXPECT_TRUE(bannerRect.contains(onBoard(board.encourageLabel()))) << "the encourage line runs off the banner";
         const QString folder = QString::fromUtf8(KWO_REWARDS_SCREENSHOTS);
         QDir().mkpath(folder);
-        board.grab().save(folder + QStringLiteral("/praiseNormal%1.png").arg(size.width()));
+        board.grab().save(folder + QStringLiteral("/praiseNormal%1-%2.png").arg(size.width()).arg(line.size()));
     }
 }
 
