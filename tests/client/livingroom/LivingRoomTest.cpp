@@ -541,6 +541,42 @@ TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSm
     }
 }
 
+// The sit layout follows each change of the window's size at once: opened
+// at the smallest size, grown and shrunk back, it stands at once (without
+// waiting for a later event) with the courseware 4:3 and the teacher's tile
+// as wide as the column beside it.
+TEST_F(LivingRoomTest, SitLayoutFollowsEverySizeChangeAtOnce)
+{
+    Lesson sit;
+    sit.liveMode = 302;
+    ASSERT_TRUE(open(sit));
+    window->resize(1024, 718);
+    window->resetUi();
+    ASSERT_EQ(window->sitLayout(), 1);
+    NormalSitRoom *room = window->normalRoom()->sitRoom();
+    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
+    QDir().mkpath(artefacts);
+    const QSize sizes[] = {QSize(1024, 718), QSize(1434, 810), QSize(1024, 718), QSize(1220, 718)};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const QSize size = sizes[i];
+        SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(size.width()));
+        window->resize(size);
+        window->show();
+        // Only what is already posted: no later event may be needed.
+        QApplication::processEvents();
+        const auto inRoom = [room](const QWidget *w) { return QRect(w->mapTo(room, QPoint(0, 0)), w->size()); };
+        const QRect courseware = inRoom(room->coursewareVideo());
+        const QRect teacher = inRoom(room->teacherVideo());
+        const QRect chat = inRoom(room->chatContainer());
+        EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
+        EXPECT_EQ(teacher.width(), chat.width()) << text(teacher) << " " << text(chat);
+        EXPECT_EQ(teacher.right(), room->width() - 1) << text(teacher);
+        EXPECT_LE(courseware.right(), teacher.left()) << text(courseware) << " " << text(teacher);
+        EXPECT_TRUE(window->grab().save(artefacts + QStringLiteral("/livingRoomSitFollows-%1-%2x%3.png")
+                                                        .arg(i).arg(size.width()).arg(size.height())));
+    }
+}
+
 TEST_F(LivingRoomTest, TheFramelessWindowFollowsTheDraggingMouse)
 {
     window->resize(800, 500);
