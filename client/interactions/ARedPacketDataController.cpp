@@ -13,11 +13,27 @@ const char *const ARedPacketDataController::GoldStatusPath = "tav/learning/stude
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)
 {
+    linkFailures(true);
 }
 
 void ARedPacketDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
+    linkFailures(false);
     m_link.setOperator(httpOperator);
+    linkFailures(true);
+}
+
+void ARedPacketDataController::linkFailures(bool on)
+{
+    IKWOHttpOperator *current = m_link.httpOperator();
+    if (!current)
+        return;
+    if (on)
+        connect(current->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+                SLOT(slotRequestFailed(int, QString, int, QString)), Qt::UniqueConnection);
+    else
+        disconnect(current->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+                   SLOT(slotRequestFailed(int, QString, int, QString)));
 }
 
 void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
@@ -96,6 +112,15 @@ void ARedPacketDataController::slotHttpRequestError(QString urlPath, int errCode
     qWarning("Red packet reply json error. %d", errCode);
     if (urlPath.contains(QLatin1String(AnswerPath)))
         answerFailed();
+}
+
+void ARedPacketDataController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (requestId != m_requestId || !urlPath.contains(QLatin1String(AnswerPath)))
+        return;
+    qWarning("Red packet answer failed. %d", errCode);
+    answerFailed();
 }
 
 void ARedPacketDataController::slotHttpTimeOut(QString api)

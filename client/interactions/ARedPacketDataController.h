@@ -32,6 +32,9 @@ public slots:
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     void slotHttpTimeOut(QString api);
+    // A failure of one request of the operator, by its id; an empty answer
+    // to this controller's own answer request is told only here.
+    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
 
 signals:
     void signal_get_red_packet_finished(bool us_success, int zuanshi);
@@ -40,6 +43,7 @@ signals:
 
 private:
     void answerFailed();
+    void linkFailures(bool on);
 
     CardHttpLink m_link{this};
     int m_requestId = -1;

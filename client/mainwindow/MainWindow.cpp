@@ -114,6 +114,9 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
     connect(http, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
             SLOT(slotHttpRequestError(QString, int, QString)));
     connect(http, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+    connect(http, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+            SLOT(slotRequestFailed(int, QString, int, QString)));
+    connect(http, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)));
     QObject *res = m_resOperator->getObject();
     connect(res, SIGNAL(signalDownloadFinished(bool, QJsonObject)), this,
             SLOT(slotDownloadFinished(bool, QJsonObject)));

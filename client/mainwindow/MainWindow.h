@@ -132,6 +132,10 @@ public slots:
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     void slotHttpTimeOut(QString api);
+    // A failed or timed-out request of the operator, by its id: the course
+    // request under way ends only by its own.
+    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    void slotRequestTimedOut(int requestId, QString api);
     void slotHttpError(QString api, QString errorMsg);
     void slotNetworkStatus(bool normal);
     void slotOnClosed(bool isClosed);
@@ -231,6 +235,12 @@ private:
     // A student switch was answered while a course request was under way:
     // the new student's course list follows that request.
     bool m_courseListAfterRequest = false;
+    // The id of the course list or detail request under way (0: none).
+    int m_courseRequestId = 0;
+    // The last course list asked for and the student it was asked for: a
+    // list is shown only as the answer to it, for that student.
+    int m_listRequestId = 0;
+    QString m_listStudentId;
     bool m_websocketStarted = false;
     StudentSelectListWidget *m_studentListWidget = nullptr;
     DeviceTestWidget *m_deviceTestWidget = nullptr;

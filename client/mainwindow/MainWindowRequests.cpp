@@ -65,7 +65,9 @@ void MainWindow::getAllCourseData()
     const QJsonObject body{{"userId", qApp->property("ryId").toString()},
                            {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
     qDebug() << kCourseListPath << " params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
+    m_listStudentId = body.value(QStringLiteral("qvzStudentId")).toString();
+    m_listRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
+    m_courseRequestId = m_listRequestId;
 }
 
 void MainWindow::getCourseDetail(const QString &courseId)
@@ -81,7 +83,7 @@ void MainWindow::getCourseDetail(const QString &courseId)
                            {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
                            {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
     qDebug() << kCourseDetailPath << "  params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
+    m_courseRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
 }
 
 void MainWindow::getLearningMaterial(const QString &courseId)
@@ -144,6 +146,7 @@ void MainWindow::hideCover()
 void MainWindow::courseRequestEnded()
 {
     m_requestIdle = true;
+    m_courseRequestId = 0;
     if (m_courseListAfterRequest) {
         m_courseListAfterRequest = false;
         getAllCourseData();
@@ -164,12 +167,17 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
     Q_UNUSED(requestUrl)
     const bool success = jsonObj.value(QStringLiteral("success")).toBool(false);
     const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
+    const int requestId = jsonObj.value(QStringLiteral("replayId")).toInt();
+    const bool ownCourseRequest = requestId != 0 && requestId == m_courseRequestId;
 
     if (api == slash(kCourseListPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
-        if (m_courseListAfterRequest) {
-            // The list of the student before the switch: not shown.
-            courseRequestEnded();
+        if (m_courseListAfterRequest || requestId != m_listRequestId
+            || m_listStudentId != qApp->property("qvzStudentId").toString()) {
+            // An earlier list, or the list of the student before the
+            // switch: not shown.
+            if (ownCourseRequest)
+                courseRequestEnded();
             return;
         }
         if (success) {
@@ -187,7 +195,8 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             handleFailure(api, jsonObj);
         }
         hideCover();
-        courseRequestEnded();
+        if (ownCourseRequest)
+            courseRequestEnded();
     } else if (api == slash(kCourseDetailPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
         if (success) {
@@ -207,7 +216,8 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             m_detailCover = false;
             hideCover();
         }
-        courseRequestEnded();
+        if (ownCourseRequest)
+            courseRequestEnded();
     } else if (api == slash(kNextLessonPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << QStringLiteral(" ") + api + QStringLiteral(" return");
         if (success && m_lessonWidget && m_allCourseWidget) {
@@ -234,7 +244,6 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
                 QJsonObject{{"courseName", m_lessonWidget->getCourseName()}, {"response", jsonObj}});
         else
             handleFailure(api, jsonObj);
-        courseRequestEnded();
     } else if (api == slash(kStudentListPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
         if (!success) {

@@ -64,7 +64,6 @@ void MainWindow::slotHttpRequestError(QString urlPath, int errCode, QString requ
     Q_UNUSED(urlPath)
     qDebug() << "MainWindow::slotHttpRequestError"
              << "errCode ==" << errCode;
-    courseRequestEnded();
     if (!m_inRoom)
         slotHttpError(requestUrl, QStringLiteral("errcode ==") + QString::number(errCode));
 }
@@ -74,9 +73,27 @@ void MainWindow::slotHttpTimeOut(QString api)
     qDebug() << "MainWindow::slotHttpTimeOut"
              << "time out api ===" << api;
     hideCover();
-    courseRequestEnded();
     if (!m_inRoom)
         slotHttpError(api, QStringLiteral("接口超时"));
+}
+
+void MainWindow::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(urlPath)
+    Q_UNUSED(errCode)
+    Q_UNUSED(requestUrl)
+    if (requestId == 0 || requestId != m_courseRequestId)
+        return;
+    if (!m_courseListAfterRequest)
+        hideCover();
+    courseRequestEnded();
+}
+
+void MainWindow::slotRequestTimedOut(int requestId, QString api)
+{
+    Q_UNUSED(api)
+    if (requestId != 0 && requestId == m_courseRequestId)
+        courseRequestEnded();
 }
 
 void MainWindow::slotHttpError(QString api, QString errorMsg)

@@ -6,7 +6,11 @@
 
 // The school API's HTTP operator. Replies come back as signals of
 // getObject(): sglHttpRequestFinish(QString,QJsonObject,QString),
-// sglHttpRequestError(QString,int,QString) and sglhttptimeout(QString).
+// sglHttpRequestError(QString,int,QString) and sglhttptimeout(QString); the
+// owner of a request picks its own failure and time-out by the request id of
+// sglHttpRequestFailed(int,QString,int,QString) and
+// sglHttpRequestTimedOut(int,QString). An empty answer ({} or []) is told
+// only through sglHttpRequestFailed.
 class IKWOHttpOperator
 {
 public:

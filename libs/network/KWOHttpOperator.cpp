@@ -175,6 +175,7 @@ void KWOHttpOperator::send(Kind kind, const QUrl &url, const QJsonObject &header
     if (kind == Kind::FormPost)
         return;
     auto *timer = new QHttpTimer(urlPath, params, this);
+    timer->setProperty(kReplayId, m_requestId);
     connect(timer, &QTimer::timeout, this, &KWOHttpOperator::handlehttptimeOut);
     // A reply that goes away unfinished (its manager was replaced) leaves
     // the table; its timer still reports the time-out and then goes too.
@@ -195,6 +196,7 @@ void KWOHttpOperator::handlehttptimeOut()
     timer->stop();
     qDebug().noquote() << "KWOHttpOperator::handlehttptimeOut" << maskedUrl(QUrl(timer->urlPath())) << "   timeout";
     emit sglhttptimeout(timer->urlPath());
+    emit sglHttpRequestTimedOut(timer->property(kReplayId).toInt(), timer->urlPath());
     // The request goes on for a while, so that a late answer still arrives;
     // then it is aborted and ends with its error signal, so that a silent
     // server cannot hold the host's connections for ever.
@@ -227,12 +229,14 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
                            << maskedUrl(url) << "error" << reply->error() << "status" << status;
         emit sglHttpRequestError(path, status, urlText);
+        emit sglHttpRequestFailed(requestId, path, status, urlText);
         if (reply->error() == QNetworkReply::UnknownNetworkError && reply->manager() == m_manager)
             resetAfterError();
     } else if (reply->bytesAvailable() > kMaxReplyBytes) {
         qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes << "bytes, dropped:"
                              << maskedUrl(url);
         emit sglHttpRequestError(path, status, urlText);
+        emit sglHttpRequestFailed(requestId, path, status, urlText);
     } else {
         const QByteArray body = reply->readAll();
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
@@ -248,9 +252,10 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
             emit sglHttpRequestFinish(path, wrapped, urlText);
         } else if (doc.isNull() || doc.isEmpty() || (doc.isObject() && doc.object().isEmpty())
                    || (doc.isArray() && doc.array().isEmpty())) {
-            // Nothing to hand on: the request failed, and its caller hears so.
+            // Nothing to hand on: the request failed, and only its owner
+            // hears so (by its id); the other listeners hear nothing.
             qWarning().noquote() << "KWOHttpOperator: empty reply:" << maskedUrl(url);
-            emit sglHttpRequestError(path, status, urlText);
+            emit sglHttpRequestFailed(requestId, path, status, urlText);
         } else {
             QJsonObject object = QJsonObject::fromVariantMap(doc.toVariant().toMap());
             object.insert(kReplayId, requestId);

@@ -46,6 +46,12 @@ signals:
     void sglHttpRequestFinish(QString urlPath, QJsonObject jsonObj, QString requestUrl);
     void sglHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     void sglhttptimeout(QString api);
+    // The same ends again with the id of their request, for its owner:
+    // a failed request (also an empty answer, {} or [], which reaches only
+    // this signal, as nobody else has anything to learn from it) and a
+    // time-out.
+    void sglHttpRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    void sglHttpRequestTimedOut(int requestId, QString api);
 
 private slots:
     void slotFinished(QNetworkReply *reply);

@@ -41,4 +41,6 @@ signals:
     void sglHttpRequestFinish(QString urlPath, QJsonObject jsonObj, QString requestUrl);
     void sglHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     void sglhttptimeout(QString api);
+    void sglHttpRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    void sglHttpRequestTimedOut(int requestId, QString api);
 };

@@ -202,6 +202,45 @@ TEST_F(MainWindowTest, AStudentSwitchedWhileTheCourseListLoadsGetsItsOwnList)
     EXPECT_EQ(window->courseStack()->currentIndex(), 0);
 }
 
+// A failed request of another kind (the device upload, which fails
+// silently) does not end the course request under way: the first student's
+// late list is still taken for the first student's, not shown, and the
+// second student's list is the one the window ends with.
+TEST_F(MainWindowTest, AnUnrelatedFailureDuringASwitchLeavesTheEarlierStudentsLateListUnshown)
+{
+    const QJsonArray firstList{QJsonObject{{"courseId", 9301}, {"courseName", "A"}}};
+    const QJsonObject reply{{"success", true}, {"code", 0}, {"data", QJsonObject{{"userCourseList", firstList}}}};
+    // Late enough that the device uploads (2 s after each pick) fail first.
+    const QJsonObject late{{"method", "POST"}, {"path", kCourses}, {"delayMs", 4000}, {"times", 1},
+                           {"bodyHas", QJsonObject{{"qvzStudentId", "30001"}}}, {"json", reply}};
+    ASSERT_TRUE(sim->addRoute(QJsonDocument(late).toJson(QJsonDocument::Compact).toStdString()));
+    ASSERT_TRUE(sim->addRoute(
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/info/uploadDeviceInfo","status":500,"json":{}})"));
+    QSignalSpy lists(center->http.getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    QSignalSpy failures(center->http.getObject(), SIGNAL(sglHttpRequestError(QString, int, QString)));
+    login();
+    ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
+    StudentSelectListWidget *list = window->studentListWidget();
+    QTest::mouseClick(list->row(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(kCourses).isEmpty(); }));
+    list->show();
+    QTest::mouseClick(list->row(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return failures.size() >= 1; }, 10000));
+    const auto courseLists = [&] {
+        int count = 0;
+        for (const QList<QVariant> &signal : lists)
+            count += signal.at(0).toString() == QLatin1String(kCourses);
+        return count;
+    };
+    // Both lists have come, the late one and the second student's.
+    ASSERT_TRUE(waitUntil([&] { return courseLists() == 2 && window->isRequestIdle(); }, 15000)) << courseLists();
+    EXPECT_EQ(window->currentMessageBox(), nullptr);
+    EXPECT_EQ(requests(kCourses).size(), 2);
+    EXPECT_EQ(lastBody(kCourses).value("qvzStudentId").toString(), QStringLiteral("30002"));
+    EXPECT_FALSE(window->courseMap().contains(QStringLiteral("9301")));
+    EXPECT_FALSE(window->courseMap().isEmpty());
+}
+
 TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
 {
     ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","status":404,"json":{"success":false}})"));
@@ -224,6 +263,39 @@ TEST_F(MainWindowTest, AFailedDeviceUploadShowsNothing)
     loginAndPick(0);
     ASSERT_TRUE(waitUntil([&] { return !requests(kDevice).isEmpty(); }, 6000));
     waitUntil([] { return false; }, 300);
+    EXPECT_EQ(window->currentMessageBox(), nullptr);
+}
+
+// An empty answer ({} or []) to a home request is no failure the window
+// hears of: no "接口错误" box (whose OK would end the program).
+TEST_F(MainWindowTest, AnEmptyAnswerToAHomeRequestShowsNoBox)
+{
+    loginAndPick(0);
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(window->currentMessageBox());
+        if (!box || !box->isVisible())
+            return;
+        boxes << box->windowTitle();
+        // Not OK: the program goes on.
+        box->done(QMessageBox::Cancel);
+    });
+    poll.start();
+    QSignalSpy failed(center->http.getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+    for (const char *body : {"{}", "[]"}) {
+        SCOPED_TRACE(body);
+        const QJsonObject route{{"method", "POST"},
+                                {"path", "/tav/learning/studentWin/user/course/getWechatOfficeAccount"},
+                                {"body", body},
+                                {"contentType", "application/json"}};
+        ASSERT_TRUE(sim->addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+        const int before = failed.size();
+        window->getWechatOfficeAccount();
+        ASSERT_TRUE(waitUntil([&] { return failed.size() == before + 1; }));
+    }
+    EXPECT_EQ(boxes, QStringList());
     EXPECT_EQ(window->currentMessageBox(), nullptr);
 }
 

@@ -112,7 +112,8 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
          QJsonObject{{"data", ""}, {"message", "no json format"}, {"success", "true"}}},
         {"top-level array", R"({"path":"/api/reply","body":"[1,2]","contentType":"application/json"})", true,
          QJsonObject{}},
-        // Nothing to hand on: reported as a failed request.
+        // Nothing to hand on: reported as a failed request to its owner
+        // only, by the request id.
         {"empty object", R"({"path":"/api/reply","body":"{}","contentType":"application/json"})", false, {}},
         {"empty array", R"({"path":"/api/reply","body":"[]","contentType":"application/json"})", false, {}},
     };
@@ -122,7 +123,8 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
         ASSERT_TRUE(sim.clearRequests());
         route(c.route);
         QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
-        QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+        QSignalSpy error(op.get(), &KWOHttpOperator::sglHttpRequestError);
+        QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestFailed);
         const int id = op->post(kJsonHeader, {}, "api/reply", {});
         if (c.signalled) {
             ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
@@ -132,11 +134,14 @@ TEST_F(KWOHttpOperatorTest, RepliesThatAreNotAJsonObject)
             EXPECT_TRUE(failed.isEmpty());
         } else {
             ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));
-            EXPECT_EQ(failed.at(0).at(0).toString(), "/api/reply");
-            EXPECT_EQ(failed.at(0).at(1).toInt(), 200);
-            // Once: no finish comes after it.
+            EXPECT_EQ(failed.at(0).at(0).toInt(), id);
+            EXPECT_EQ(failed.at(0).at(1).toString(), "/api/reply");
+            EXPECT_EQ(failed.at(0).at(2).toInt(), 200);
+            // Once: no finish comes after it, and the other listeners of the
+            // shared operator hear nothing.
             EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty() || failed.size() > 1; }, 300));
         }
+        EXPECT_TRUE(error.isEmpty());
     }
 }
 
@@ -145,9 +150,13 @@ TEST_F(KWOHttpOperatorTest, HttpErrorsCarryTheStatusAndARefusedConnectionZero)
     route(R"({"path":"/api/broken","status":500,"json":{"success":false}})");
     QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
     QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
+    QSignalSpy failedWithId(op.get(), &KWOHttpOperator::sglHttpRequestFailed);
 
-    op->post(kJsonHeader, {}, "api/missing", {});
+    const int missing = op->post(kJsonHeader, {}, "api/missing", {});
     ASSERT_TRUE(failed.wait(10000));
+    ASSERT_EQ(failedWithId.size(), 1);
+    EXPECT_EQ(failedWithId.at(0).at(0).toInt(), missing);
+    EXPECT_EQ(failedWithId.at(0).at(2).toInt(), 404);
     EXPECT_EQ(failed.at(0).at(0).toString(), "/api/missing");
     EXPECT_EQ(failed.at(0).at(1).toInt(), 404);
     EXPECT_EQ(failed.at(0).at(2).toString(), qstr(sim.url("/api/missing")));
@@ -214,10 +223,14 @@ TEST_F(KWOHttpOperatorTest, TimeOutIsReportedAndTheLateReplyStillArrives)
     op->setTimeoutMs(200);
     QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
     QSignalSpy timedOut(op.get(), &KWOHttpOperator::sglhttptimeout);
+    QSignalSpy timedOutWithId(op.get(), &KWOHttpOperator::sglHttpRequestTimedOut);
 
     const int id = op->get({}, QJsonObject{{"q", "1"}}, "api/slow", {});
     ASSERT_TRUE(timedOut.wait(5000));
     EXPECT_EQ(timedOut.at(0).at(0).toString(), "api/slow");
+    ASSERT_EQ(timedOutWithId.size(), 1);
+    EXPECT_EQ(timedOutWithId.at(0).at(0).toInt(), id);
+    EXPECT_EQ(timedOutWithId.at(0).at(1).toString(), "api/slow");
     EXPECT_TRUE(finished.isEmpty());
 
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
