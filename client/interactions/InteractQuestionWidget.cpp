@@ -79,6 +79,7 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
                                           const QString &diyLessonId, const QString &exciseId,
                                           const QString &exciseLogId, int source, int checkAnswer)
 {
+    dropRecording();
     m_interactType = interactType;
     m_exerciseId = exciseId;
     m_exerciseLogId = exciseLogId;
@@ -131,6 +132,7 @@ void InteractQuestionWidget::reload()
 
 void InteractQuestionWidget::closeWeb()
 {
+    dropRecording();
     if (IKWOCef *current = view())
         current->navigateToUrl(QStringLiteral("about:blank"));
     hide();
@@ -290,6 +292,24 @@ void InteractQuestionWidget::uploadFinished(RecordingUpload *upload, bool ok, co
     } else {
         sendFailure(QStringLiteral("录音失败"));
     }
+}
+
+void InteractQuestionWidget::dropRecording()
+{
+    // Cancelled, the recorder's evaluation (also one still scored after a
+    // close) sends no result any more.
+    if (m_recorder)
+        m_recorder->realTimeStop(true);
+    const QList<RecordingUpload *> uploads = m_uploads;
+    m_uploads.clear();
+    for (RecordingUpload *upload : uploads) {
+        disconnect(upload, nullptr, this, nullptr);
+        // Stops the upload and removes its file.
+        delete upload;
+    }
+    if (m_recordState != 0 || !uploads.isEmpty())
+        qInfo() << "InteractQuestionWidget::dropRecording" << m_recordState << uploads.size();
+    m_recordState = 0;
 }
 
 void InteractQuestionWidget::sltRecordError(int type, QString error)

@@ -98,6 +98,10 @@ private:
     // has its own upload, which ends with its own answer to the page.
     bool uploadWavFile(const QJsonObject &voiceData);
     void uploadFinished(RecordingUpload *upload, bool ok, const QString &url, const QJsonObject &voiceData);
+    // The exercise on the page ends: its recording is abandoned, and its
+    // uploads stop with their files, so that nothing of it reaches the
+    // next exercise's page.
+    void dropRecording();
 
     WebPageBridge *m_bridge;
     bool m_live = false;

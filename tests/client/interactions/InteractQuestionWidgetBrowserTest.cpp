@@ -105,6 +105,17 @@ protected:
         window->loadExercise(6, "c", "d", "q", "log-1", 0, 1);
     }
 
+    // The recording page, whose first upload's signature comes after
+    // delayMs and is refused then.
+    void openWithSlowUpload(testsupport::SchoolSim &sim, const testsupport::TempDir &tmp, int delayMs)
+    {
+        openRecordingPage(sim, tmp);
+        ASSERT_TRUE(waitForReceived("getExercise"));
+        const QJsonObject route{{"method", "POST"}, {"path", "/api/upload/post/signature"}, {"delayMs", delayMs},
+                                {"times", 1}, {"json", QJsonObject{{"errorCode", 500}, {"message", "slow"}}}};
+        ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    }
+
     // Whether the microphone has read its file to the end count times.
     static bool microphoneRead(const testsupport::LogCapture &log, int count)
     {
@@ -373,11 +384,8 @@ TEST_F(InteractQuestionWidgetBrowserTest, ASecondRecordingDuringTheFirstsUploadK
     ASSERT_TRUE(sim.ok());
     testsupport::TempDir tmp;
     testsupport::LogCapture log;
-    openRecordingPage(sim, tmp);
-    ASSERT_TRUE(waitForReceived("getExercise"));
     // The first upload's signature is slow, and then refused.
-    ASSERT_TRUE(sim.addRoute(R"({"method":"POST","path":"/api/upload/post/signature","delayMs":3000,"times":1,)"
-                             R"("json":{"errorCode":500,"message":"slow"}})"));
+    openWithSlowUpload(sim, tmp, 3000);
 
     const QString start = "{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}";
     for (int reading = 1; reading <= 2; ++reading) {
@@ -456,5 +464,45 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
     probe.reset();
     window.reset();
     EXPECT_FALSE(testsupport::waitUntil([&] { return testsupport::jsonArray(sim.uploads()).size() > 2; }, 800));
+    EXPECT_EQ(recordingsBelow(tmp), QStringList());
+}
+
+// The teacher ends an exercise while its recording is still uploading and
+// pushes the next one into the same window: the upload stops with its file,
+// and the next exercise's page hears nothing of the old recording.
+TEST_F(InteractQuestionWidgetBrowserTest, ARecordingOfAnEndedExerciseDoesNotAnswerTheNextPage)
+{
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options{{}, kPages});
+    ASSERT_TRUE(sim.ok());
+    testsupport::TempDir tmp;
+    testsupport::LogCapture log;
+    // The upload's signature comes late, and then refused: an upload that
+    // went on would end with a failure for the page.
+    openWithSlowUpload(sim, tmp, 1500);
+    window->slotInvokeMethodNotify("recordClick",
+                                   {QString("{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}")});
+    ASSERT_TRUE(microphoneRead(log, 1));
+    window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->recordState() == 2; }, 15000));
+
+    window->closeWeb();
+    EXPECT_EQ(window->recordState(), 0);
+    EXPECT_EQ(recordingsBelow(tmp), QStringList()) << "the file went with its upload";
+    const int before = received().size();
+    window->show();
+    window->loadExercise(6, "c", "d", "q-next", "log-2", 0, 1);
+    ASSERT_TRUE(waitForReceived("getExercise", 2));
+    EXPECT_EQ(received("getExercise").last().value("questionId").toString(), QString("q-next"));
+    // Time for the late signature to come and be handed on.
+    EXPECT_FALSE(testsupport::waitUntil(
+        [&] {
+            const QVector<QJsonObject> messages = received();
+            for (int i = before; i < messages.size(); ++i) {
+                if (messages.at(i).value("action").toString() == QLatin1String("getRecord"))
+                    return true;
+            }
+            return false;
+        },
+        4000));
     EXPECT_EQ(recordingsBelow(tmp), QStringList());
 }
