@@ -1,5 +1,7 @@
 #include "replay/AInteractiveMarkupWidget.h"
 
+#include "services/PictureFile.h"
+
 #include "replay/AInteractiveMarkupItem.h"
 #include "common/AppProperty.h"
 #include "replay/ReplayPictures.h"
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -326,13 +327,7 @@ QString AInteractiveMarkupWidget::markPicturePath(const QString &relativeTimePoi
 
 bool AInteractiveMarkupWidget::isUsablePicture(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxPictureBytes)
-        return false;
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && size.width() <= kMaxPictureSide &&
-           size.height() <= kMaxPictureSide;
+    return PictureFile::isUsable(path, kMaxPictureBytes, kMaxPictureSide);
 }
 
 void AInteractiveMarkupWidget::setPicture(AInteractiveMarkupItem *item, const QString &file) const

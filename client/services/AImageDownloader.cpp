@@ -2,6 +2,7 @@
 
 #include "common/FileNameSanitizer.h"
 #include "common/LogMask.h"
+#include "services/PictureFile.h"
 
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -11,6 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+namespace {
+// The largest side of a picture taken in.
+constexpr int kMaxPictureSide = 8192;
+
+bool isPicture(const QString &path)
+{
+    return PictureFile::isUsable(path, qint64(IKWOResOperator::kPictureMaxBytes), kMaxPictureSide);
+}
+} // namespace
 
 AImageDownloader::AImageDownloader(QObject *parent)
     : QObject(parent)
@@ -38,8 +49,14 @@ void AImageDownloader::downloadImage(QString url, QString name, QVariantMap user
                       .arg(folder, kwo::FileNameSanitizer::component(name),
                            suffix.isEmpty() ? QString() : kwo::FileNameSanitizer::component(suffix));
     if (QFile::exists(m_localPath)) {
-        emit sigImageReady(m_localPath, m_userData);
-        return;
+        if (isPicture(m_localPath)) {
+            emit sigImageReady(m_localPath, m_userData);
+            return;
+        }
+        // Not a picture, or too large: it goes and is fetched again.
+        qDebug() << "AImageDownloader::downloadImage"
+                 << "kept file is no usable picture, removed";
+        QFile::remove(m_localPath);
     }
     if (url.isEmpty())
         return;
@@ -49,16 +66,29 @@ void AImageDownloader::downloadImage(QString url, QString name, QVariantMap user
                  << "no resDir, picture not downloaded";
         return;
     }
-    m_resOperator->startDownload(QJsonObject{
-        {"url", url}, {"dest", m_localPath}, {"userData", QJsonObject::fromVariantMap(m_userData)}});
+    // Bounded like every picture, and never resumed: what is not a whole
+    // picture leaves nothing behind.
+    m_resOperator->startDownload(QJsonObject{{"url", url},
+                                             {"dest", m_localPath},
+                                             {"userData", QJsonObject::fromVariantMap(m_userData)},
+                                             {"maxBytes", IKWOResOperator::kPictureMaxBytes},
+                                             {"keepPartial", false}});
 }
 
 void AImageDownloader::slotDownloadFinished(bool bSucceed, QJsonObject info)
 {
     qDebug() << "AImageDownloader::slotDownloadFinished" << kwo::LogMask::mask(info);
-    if (bSucceed && info.value(QStringLiteral("dest")).toString() == m_localPath
-        && info.contains(QStringLiteral("userData")))
-        emit sigImageReady(m_localPath, m_userData);
+    if (!bSucceed || info.value(QStringLiteral("dest")).toString() != m_localPath
+        || !info.contains(QStringLiteral("userData")))
+        return;
+    if (!isPicture(m_localPath)) {
+        // Nothing that is no picture stays to be taken later.
+        qDebug() << "AImageDownloader::slotDownloadFinished"
+                 << "downloaded file is no usable picture, removed";
+        QFile::remove(m_localPath);
+        return;
+    }
+    emit sigImageReady(m_localPath, m_userData);
 }
 
 void AImageDownloader::slotDownloadWait(QJsonObject info)

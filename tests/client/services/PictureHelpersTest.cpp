@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@ class ImageDownloaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tmp.write("files/poster.png", "PNG-DATA");
+        tmp.write("files/poster.png", "");
+        ASSERT_TRUE(picture(Qt::red).save(qstr(tmp.file("files/poster.png")), "PNG"));
+        tmp.write("files/notes.png", "not a picture");
         testsupport::SchoolSim::Options options;
         options.filesDir = tmp.file("files");
         sim = std::make_unique<testsupport::SchoolSim>(options);
@@ -37,6 +40,13 @@ protected:
     }
 
     void TearDown() override { QDir::setSearchPaths("resDir", {}); }
+
+    static QImage picture(const QColor &colour)
+    {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
 
     testsupport::TempDir tmp;
     std::unique_ptr<testsupport::SchoolSim> sim;
@@ -54,9 +64,7 @@ TEST_F(ImageDownloaderTest, DownloadsOnceThenReportsTheFileOnDiskAtOnce)
     ASSERT_TRUE(ready.wait(10000));
     EXPECT_EQ(ready.first().at(0).toString(), resDir + "/poster.png");
     EXPECT_EQ(ready.first().at(1).toMap(), userData);
-    QFile file(resDir + "/poster.png");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("PNG-DATA"));
+    EXPECT_EQ(QImage(resDir + "/poster.png").pixelColor(0, 0), QColor(Qt::red));
 
     // Already on disk: reported inside the call, without a request.
     sim->clearRequests();
@@ -98,9 +106,44 @@ TEST_F(ImageDownloaderTest, ResultsOfOtherDownloadsAreIgnored)
     finish(true, QJsonObject{{"dest", mine}});
     finish(false, QJsonObject{{"dest", mine}, {"userData", QJsonObject()}});
     EXPECT_EQ(ready.count(), 0);
+    ASSERT_TRUE(picture(Qt::blue).save(mine, "PNG"));
     finish(true, QJsonObject{{"dest", mine}, {"userData", QJsonObject{{"mine", false}}}});
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.first().at(1).toMap(), (QVariantMap{{"mine", true}})) << "the remembered user data";
+}
+
+// What is no picture, or larger than a picture may be, is not taken and not
+// kept: neither a download of it nor a file of that name found on disk.
+TEST_F(ImageDownloaderTest, OnlyBoundedPicturesAreTakenOrKept)
+{
+    IKWOResOperator *res = KWONetworkCenter::getInstance()->getIKWOResOperator();
+    QSignalSpy finished(res->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)));
+    QSignalSpy ready(&downloader, SIGNAL(sigImageReady(QString, QVariantMap)));
+    // 9 MiB of text, above the picture bound.
+    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/big/poster.png","body":"0123456789abcdef","repeat":589824})"));
+    const struct
+    {
+        const char *name;
+        const char *path;
+    } refused[] = {{"not a picture", "/files/notes.png"}, {"over the bound", "/big/poster.png"}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        finished.clear();
+        downloader.downloadImage(qstr(sim->url(c.path)), "refused", QVariantMap{{"k", 1}});
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(ready.count(), 0);
+        EXPECT_EQ(QDir(resDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A file of the picture's name that is no picture goes, and the picture
+    // is fetched again.
+    tmp.write("program/resDir/poster.png", "left over");
+    sim->clearRequests();
+    downloader.downloadImage(qstr(sim->url("/files/poster.png")), "poster", QVariantMap{{"k", 2}});
+    EXPECT_EQ(ready.count(), 0);
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_EQ(jsonArray(sim->requests("/files/poster.png")).size(), 1);
+    EXPECT_EQ(QImage(resDir + "/poster.png").pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST(FileUploaderTest, ReportsItsOwnResultAndRemovesTheFileOnlyAfterSuccess)
