@@ -139,6 +139,7 @@ void LivingRoomController::connectOperator(bool connect)
 bool LivingRoomController::requestLivingParams(QJsonObject lesson)
 {
     if (!initSDK(true)) return false;
+    m_lessonRepliesEnded = false;
     setProp("lectureId", QStringLiteral("-1"));
     setProp("courseId", asText(lesson.value("courseId")));
     int lessonType = 1;
@@ -297,6 +298,7 @@ void LivingRoomController::leaveLivingRoom(bool)
         return;
     }
     m_leaving = true;
+    m_lessonRepliesEnded = true;
     // No praise request goes out for a lesson that is being left.
     stopPraisePolling();
     m_speakingUser = nullptr;

@@ -101,6 +101,12 @@ public:
     bool isPraisePolling() const { return m_praiseTimer.isActive(); }
     int praiseInterval() const { return m_praiseInterval; }
 
+    // The window's leave has begun: replies and failures of the lesson's
+    // in-class requests act on nothing any more, until the next lesson's
+    // parameters are asked for. The controller's own leave does the same.
+    void endLessonReplies() { m_lessonRepliesEnded = true; }
+    bool lessonRepliesEnded() const { return m_lessonRepliesEnded; }
+
     // The longest wait for the SDK's logout answer when leaving.
     void setLogoutWaitMs(int ms) { m_logoutWaitMs = ms; }
     bool isLoggedOut() const { return m_isLogout; }
@@ -266,6 +272,7 @@ private:
 
     int m_logoutWaitMs = 30000;
     bool m_leaving = false;
+    bool m_lessonRepliesEnded = false;
     // The detector's last report as this controller heard it: the main
     // window stores each report in "networkStatus" before this controller
     // hears it, so that property cannot tell a loss from a lasting outage.

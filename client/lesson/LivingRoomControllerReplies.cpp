@@ -166,6 +166,10 @@ void LivingRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
         onLivingStatus(jsonObj);
         break;
     default:
+        if (m_lessonRepliesEnded) {
+            qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api << "dropped: the lesson is left";
+            break;
+        }
         onInClassReply(row, jsonObj, succeeded(jsonObj, kRows[row].success));
         break;
     }
@@ -353,7 +357,7 @@ void LivingRoomController::onApprovalAudio(const QJsonObject &reply, bool ok)
 void LivingRoomController::reportFailedRequest(const QString &url, bool timedOut)
 {
     const FailureRow *row = failureRow(url);
-    if (!row) return;
+    if (!row || m_lessonRepliesEnded) return;
     QPointer<LivingRoomController> self(this);
     if (row->approvalAudio) emit signalApprovalAudioException();
     if (self) emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));

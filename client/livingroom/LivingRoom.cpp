@@ -456,6 +456,9 @@ void LivingRoom::closePopupCards(bool force)
 void LivingRoom::resetRoomState()
 {
     m_leaveStarted = true;
+    // Replies of the left lesson's requests still under way act on nothing.
+    if (m_controller)
+        m_controller->endLessonReplies();
     // The waits of the left lesson: none of them may move, ask or show
     // anything after it.
     m_switchRoomTimer.stop();

@@ -671,4 +671,48 @@ TEST_F(SignalsSession, PraisePollEndsWithTheLeave)
     EXPECT_FALSE(controller->isPraisePolling());
 }
 
+// Replies of a lesson the window has begun to leave act on nothing: a late
+// reacquired vote builds no card, sets no interaction id and sends no dot,
+// a late evaluation tag opens no evaluation card, and a late failure shows
+// no toast.
+TEST_F(SignalsSession, RepliesThatComeAfterTheLeaveBeganChangeNothing)
+{
+    ASSERT_TRUE(enter());
+    SdkHarness &h = harness();
+    ASSERT_TRUE(h.sim().addRoute(postRoute(
+        "user/live/getLastPushLogStatus",
+        R"({"success":true,"data":{"exerciseStatus":1,"isAnswer":0,"teachingExerciseLogId":"late-vote",)"
+        R"("interactType":1,"exerciseId":"q-9","templateCode":"VOTE_TEMPLATE_2"}})",
+        600)));
+    ASSERT_TRUE(h.sim().addRoute(postRoute("user/course/evaluationTag/query",
+                                           R"({"success":true,"data":{"tagList":[{"id":1,"name":"认真"}]}})", 600)));
+    ASSERT_TRUE(h.sim().addRoute(
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/course/evaluation/pop","status":500,"delayMs":600,)"
+        R"("json":{}})"));
+    qApp->setProperty("InteractiveLogId", "before");
+    QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
+    QSignalSpy toasts(controller.get(), &LivingRoomController::signalShowToast);
+    QSignalSpy answered(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    QSignalSpy failed(http->getObject(), SIGNAL(sglHttpRequestError(QString, int, QString)));
+    controller->reacquireInteractiveProblem();
+    controller->getEvaluationLabel();
+    controller->getEvaluationWidgetIsVisible();
+    window->beforeLeaveRoom(false);
+    ASSERT_TRUE(waitUntil([&] { return answered.count() >= 2 && failed.count() >= 1; }, 10000));
+    settle(100);
+    EXPECT_EQ(Access::voteCard(*window), nullptr);
+    EXPECT_EQ(Access::evaluation(*window), nullptr);
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "before");
+    for (const QList<QVariant> &dot : dots)
+        EXPECT_NE(dot.at(0).toString(), "KWOZXJSDZXZB_66");
+    EXPECT_EQ(toasts.count(), 0);
+
+    // The next lesson's replies act again.
+    controller->leaveLivingRoom(false);
+    ASSERT_TRUE(enter());
+    const int before = answered.count();
+    controller->getEvaluationLabel();
+    ASSERT_TRUE(waitUntil([&] { return Access::evaluation(*window) != nullptr; }, 10000)) << answered.count() - before;
+}
+
 } // namespace
