@@ -183,6 +183,13 @@ void AWebInteractWidget::slotRefresh()
         current->reload();
 }
 
+QString AWebInteractWidget::goldPageKey() const
+{
+    // A game's exercise log id; a page without one counts by its address.
+    const QString logId = m_paraData.value(QStringLiteral("pageData")).toMap().value(QStringLiteral("logId")).toString();
+    return logId.isEmpty() ? m_url : logId;
+}
+
 void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVariantList &arguments)
 {
     // Arguments may hold what the student answered: only their number is logged.
@@ -207,7 +214,7 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
         QJsonObject object;
         if (!NativeDataMessage::parseArgument(arguments, &object))
             return;
-        LessonGold::addFromPage(NativeDataMessage::integer(object, QStringLiteral("coinsCount")));
+        LessonGold::addFromPage(NativeDataMessage::integer(object, QStringLiteral("coinsCount")), goldPageKey());
     } else if (method == QLatin1String("onClose")) {
         if (isHomework())
             emit signalUpdateDiamonds();

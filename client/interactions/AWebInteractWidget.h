@@ -82,6 +82,8 @@ private:
     bool isHomework() const;
     void addHomeworkDot(const QString &event);
     void answerSave(const QJsonObject &requestParam);
+    // Which page a gain of gold counts against (see LessonGold).
+    QString goldPageKey() const;
 
     WebPageBridge *m_bridge;
     bool m_loaded = false;

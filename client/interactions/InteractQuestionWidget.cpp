@@ -178,7 +178,7 @@ void InteractQuestionWidget::answerResult(const QVariantList &arguments)
         const QJsonObject data = object.value(QStringLiteral("data")).toObject();
         if (data.contains(QStringLiteral("comboCount")))
             emit signalComboChanged(NativeDataMessage::integer(data, QStringLiteral("comboCount")));
-        LessonGold::addFromPage(NativeDataMessage::integer(data, QStringLiteral("coinsCount")));
+        LessonGold::addFromPage(NativeDataMessage::integer(data, QStringLiteral("coinsCount")), m_exerciseLogId);
     }
     emit signalCompleteAnswer();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The gold the student earned in this lesson: the application property
 // "lessonGoldNum", to which the interactions add what they earn.
 class LessonGold
@@ -9,9 +11,14 @@ public:
     // within the int range.
     static int add(int coins);
 
-    // The largest gain a web page may report at once.
+    // The largest gain a web page may report at once, and the most that one
+    // page (one exercise) may add up to in a lesson.
     static constexpr int MaxPageGain = 10000;
-    // Adds a gain that a web page reported: only 0 up to MaxPageGain coins;
-    // anything else is logged and left out. True when it was added.
-    static bool addFromPage(int coins);
+    // Pages of a lesson whose gains are counted; a further page adds nothing.
+    static constexpr int MaxPagesPerLesson = 1000;
+    // Adds a gain that the page of an exercise (pageKey: its log id)
+    // reported: only 0 up to MaxPageGain coins, and only as far as that
+    // page's gains in this lesson ("diyLessonId") stay within MaxPageGain;
+    // anything else is logged and left out. True when something was added.
+    static bool addFromPage(int coins, const QString &pageKey);
 };

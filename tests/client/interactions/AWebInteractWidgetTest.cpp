@@ -3,6 +3,7 @@
 // the homework page; and where its owner puts it.
 #include "interactions/AWebInteractWidget.h"
 #include "interactions/InteractWindowGeometry.h"
+#include "interactions/LessonGold.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -50,12 +51,38 @@ TEST_F(AWebInteractWidgetTest, GameDiamondsAddToTheLessonGold)
     };
     for (const auto &c : cases) {
         qApp->setProperty("lessonGoldNum", 10);
+        // Each case a game of its own.
+        window.setParaData(QVariantMap{{"pageData", QVariantMap{{"logId", QString("log-") + c.name}}}});
         window.slotInvokeMethodNotify("onGameDiamonds", c.arguments);
         EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), c.gold) << c.name;
     }
     qApp->setProperty("lessonGoldNum", 10);
     window.slotInvokeMethodNotify("ongamediamonds", {QString("{\"coinsCount\":5}")});
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10) << "a name differing in case was obeyed";
+}
+
+// A game that repeats its report adds at most the bound in a lesson, however
+// often it calls; another game, or the same one in the next lesson, adds again.
+TEST_F(AWebInteractWidgetTest, AGamesRepeatedDiamondsStayWithinTheBoundOfOnePage)
+{
+    qApp->setProperty("diyLessonId", "d-1");
+    qApp->setProperty("lessonGoldNum", 10);
+    const QVariantList report{QString("{\"coinsCount\":10000}")};
+    window.setParaData(QVariantMap{{"pageData", QVariantMap{{"logId", "game-1"}}}});
+    window.slotInvokeMethodNotify("onGameDiamonds", {QString("{\"coinsCount\":4000}")});
+    for (int call = 0; call < 300; ++call)
+        window.slotInvokeMethodNotify("onGameDiamonds", report);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10 + LessonGold::MaxPageGain);
+
+    window.setParaData(QVariantMap{{"pageData", QVariantMap{{"logId", "game-2"}}}});
+    window.slotInvokeMethodNotify("onGameDiamonds", {QString("{\"coinsCount\":7}")});
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10 + LessonGold::MaxPageGain + 7);
+
+    qApp->setProperty("diyLessonId", "d-2");
+    qApp->setProperty("lessonGoldNum", 0);
+    window.setParaData(QVariantMap{{"pageData", QVariantMap{{"logId", "game-1"}}}});
+    window.slotInvokeMethodNotify("onGameDiamonds", {QString("{\"coinsCount\":5}")});
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 5);
 }
 
 TEST_F(AWebInteractWidgetTest, ClosingTellsTheOwnerOnlyOnTheHomeworkPage)

@@ -2,6 +2,7 @@
 // address and data, the answer the page reports, the page's errors as
 // analytics events and the calls that only signal the owner.
 #include "interactions/InteractQuestionWidget.h"
+#include "interactions/LessonGold.h"
 
 #include "LogCapture.h"
 
@@ -132,6 +133,21 @@ TEST_F(InteractQuestionWidgetTest, AnAnsweredQuestionCompletesAndEarnsItsGold)
         EXPECT_EQ(completed.size(), 1) << c.name;
         EXPECT_TRUE(window.isAnswered()) << c.name;
     }
+}
+
+// A page that reports its answer again and again earns at most the bound of
+// one page for its exercise; the next exercise earns its own.
+TEST_F(InteractQuestionWidgetTest, RepeatedAnswersOfOneExerciseStayWithinTheBound)
+{
+    qApp->setProperty("lessonGoldNum", 0);
+    const QVariantList answer{QString("{\"success\":true,\"data\":{\"coinsCount\":9000}}")};
+    window.loadExercise(1, "c", "d", "q", "log-repeat", 0, 2);
+    for (int call = 0; call < 5; ++call)
+        window.slotInvokeMethodNotify("answerResult", answer);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), LessonGold::MaxPageGain);
+    window.loadExercise(1, "c", "d", "q2", "log-next", 0, 2);
+    window.slotInvokeMethodNotify("answerResult", answer);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), LessonGold::MaxPageGain + 9000);
 }
 
 TEST_F(InteractQuestionWidgetTest, PageErrorsBecomeEventsOfTheExercise)
