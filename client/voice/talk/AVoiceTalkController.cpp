@@ -343,7 +343,11 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
     // What the recorder reports while it starts belongs to this start: the
     // answer below reports it once, for the current line.
     m_startingMark = true;
-    const bool started = m_recorder->realTimeMark(params, !m_localRecordMode);
+    m_startRefused = false;
+    // A refusal that the recorder reports inside the call (it starts the
+    // microphone and the engine at once when it records the microphone
+    // itself) is the start's answer too.
+    const bool started = m_recorder->realTimeMark(params, !m_localRecordMode) && !m_startRefused;
     m_startingMark = false;
     if (!started) {
         emit sigErrorMsg(QStringLiteral("启动测试失败"));
@@ -399,8 +403,10 @@ void AVoiceTalkController::stopMark(bool isTalkEnd, const QJsonObject &item)
 void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString message)
 {
     qDebug() << "AVoiceTalkController::slotMarkResult" << ok << errstr;
-    if (m_startingMark)
+    if (m_startingMark) {
+        m_startRefused = m_startRefused || !ok;
         return;
+    }
     m_awaitingScore = false;
     // A score that comes after its talk ended belongs to no turn.
     if (m_exerciseData.isEmpty())

@@ -124,6 +124,8 @@ private:
     bool m_awaitingScore = false;
     // Inside the recorder's start: its reports are answered by the start.
     bool m_startingMark = false;
+    // The recorder refused the start under way.
+    bool m_startRefused = false;
 
     std::unique_ptr<CardHttpLink> m_http;
     // Presents the first own line a moment after the topic in a replay.

@@ -161,21 +161,9 @@ TEST_F(VoiceTalkSession, APartnerGoingOfflineLeavesTheStudentAloneAndTheSettleme
 
 TEST_F(VoiceTalkSession, AReplayReadsOnlyOwnSentencesAndSettlesAfterTheLast)
 {
-    // The microphone of a replay: a WAV file of a tone that stands for speech.
     testsupport::TempDir tmp;
-    const std::string wav = tmp.write("reading.wav", testsupport::PcmSignal(16000).silence(200).tone(900, 9000).wav());
-    QFile ini(QCoreApplication::applicationDirPath() + "/version.ini");
-    ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write(("\n[Phonex]\nInputWavFile=" + wav + "\n").c_str());
-    ini.close();
-    controller.reset(new AVoiceTalkController);
-    items = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::sigTalkItemChanged);
-    topics = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecVoiceTalkTopic);
-    scores = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecSource);
-    controller->setLocalRecordMode(true);
+    ASSERT_TRUE(startReplayTalk(tmp));
     QSignalSpy result(controller.get(), &AVoiceTalkController::signalRecResultInfo);
-    controller->getVoiceTalkTopic(exercise());
-    ASSERT_TRUE(waitUntil([&] { return items->count() == 1; }));
     const QJsonObject playInfo = topics->at(0).at(0).toJsonObject().value("playInfo").toObject();
     EXPECT_TRUE(playInfo.value("single").toBool());
     EXPECT_EQ(playInfo.value("players").toArray().at(0).toObject().value("playerId").toString(), "1");
@@ -280,25 +268,9 @@ TEST_F(VoiceTalkSession, FailuresStillSaveTheTurnAndStrayMessagesChangeNothing)
 // once when it is the start's own answer; the earlier line's save stays.
 TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
 {
-    // A topic whose reading kind the engine does not know.
-    QJsonArray options;
-    for (int i = 0; i < 4; ++i)
-        options.append(sentence(i));
-    const QJsonObject route{
-        {"method", "POST"},
-        {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
-        {"bodyHas", QJsonObject{{"topicId", "vt-topic-1"}}},
-        {"json", QJsonObject{{"success", true},
-                             {"code", 0},
-                             {"data", QJsonObject{{"topicSubType", 7}, {"roleCode", 1}, {"voiceTopicOptions", options}}}}}};
-    ASSERT_TRUE(harness().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    ASSERT_TRUE(addUnknownReadingKindTopic());
     ASSERT_TRUE(startLiveTalk(false));
-    const auto savesOf = [&](const QString &id) {
-        int count = 0;
-        for (const QJsonValue &body : bodies(kSave))
-            count += body.toObject().value("sentenceId").toString() == id ? 1 : 0;
-        return count;
-    };
+    const auto savesOf = [&](const QString &id) { return savesFor(id); };
 
     // The first reading fetches the warrant first; the engine refuses after it.
     controller->startMark(sentence(0), false);
@@ -324,6 +296,37 @@ TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
     EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
     EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 0; }, 500));
     EXPECT_EQ(toasts->count(), 1);
+}
+
+// The same in a replay, which records the microphone itself: a refused
+// start fails its line once, is saved empty, and the talk settles.
+TEST_F(VoiceTalkSession, InAReplayARefusedStartFailsItsOwnLineOnceAndSettles)
+{
+    ASSERT_TRUE(addUnknownReadingKindTopic());
+    testsupport::TempDir tmp;
+    ASSERT_TRUE(startReplayTalk(tmp));
+    QSignalSpy result(controller.get(), &AVoiceTalkController::signalRecResultInfo);
+    const auto savesOf = [&](const QString &id) { return savesFor(id); };
+
+    for (const int line : {0, 2}) {
+        SCOPED_TRACE(line);
+        const QString id = sentence(line).value("id").toString();
+        toasts->clear();
+        controller->startMark(sentence(line), line == 2);
+        ASSERT_TRUE(waitUntil([&] { return savesOf(id) == 1; }, 15000)) << controller->markState();
+        EXPECT_TRUE(waitUntil([&] { return controller->markState() == 0; }, 5000)) << controller->markState();
+        ASSERT_EQ(toasts->count(), 1);
+        EXPECT_EQ(toasts->at(0).at(0).toString(), QStringLiteral("启动测试失败"));
+        QJsonObject save;
+        for (const QJsonValue &body : bodies(kSave)) {
+            if (body.toObject().value("sentenceId").toString() == id)
+                save = body.toObject();
+        }
+        EXPECT_EQ(save.value("answer").toString(), "");
+    }
+    // The last line ended the talk: it settles.
+    ASSERT_TRUE(waitUntil([&] { return result.count() == 1; }));
+    EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1; }, 500));
 }
 
 TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNoLateSave)

@@ -1,5 +1,6 @@
 #include "VoiceTalkSession.h"
 
+#include "PcmSignal.h"
 #include "QtTestHelpers.h"
 
 #include "rtcsim/RtcSimControl.h"
@@ -108,6 +109,47 @@ bool VoiceTalkSession::startLiveTalk(bool pairingFirst)
         controller->receiveSignalMsg(pairing());
     }
     return waitUntil([&] { return items->count() > before; }, 15000);
+}
+
+bool VoiceTalkSession::startReplayTalk(const testsupport::TempDir &tmp)
+{
+    const std::string wav = tmp.write("reading.wav", testsupport::PcmSignal(16000).silence(200).tone(900, 9000).wav());
+    QFile ini(QCoreApplication::applicationDirPath() + "/version.ini");
+    if (!ini.open(QIODevice::Append))
+        return false;
+    ini.write(("\n[Phonex]\nInputWavFile=" + wav + "\n").c_str());
+    ini.close();
+    controller.reset(new AVoiceTalkController);
+    items = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::sigTalkItemChanged);
+    topics = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecVoiceTalkTopic);
+    scores = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::signalRecSource);
+    toasts = std::make_unique<QSignalSpy>(controller.get(), &AVoiceTalkController::sigErrorMsg);
+    controller->setLocalRecordMode(true);
+    controller->getVoiceTalkTopic(exercise());
+    return waitUntil([&] { return items->count() == 1; });
+}
+
+bool VoiceTalkSession::addUnknownReadingKindTopic()
+{
+    QJsonArray options;
+    for (int i = 0; i < 4; ++i)
+        options.append(sentence(i));
+    const QJsonObject route{
+        {"method", "POST"},
+        {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
+        {"bodyHas", QJsonObject{{"topicId", "vt-topic-1"}}},
+        {"json", QJsonObject{{"success", true},
+                             {"code", 0},
+                             {"data", QJsonObject{{"topicSubType", 7}, {"roleCode", 1}, {"voiceTopicOptions", options}}}}}};
+    return harness().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
+}
+
+int VoiceTalkSession::savesFor(const QString &sentenceId) const
+{
+    int count = 0;
+    for (const QJsonValue &body : bodies("user/live/interact/answer/save"))
+        count += body.toObject().value("sentenceId").toString() == sentenceId ? 1 : 0;
+    return count;
 }
 
 QJsonArray VoiceTalkSession::bodies(const char *path) const

@@ -8,6 +8,7 @@
 
 #include "BridgeSessionSupport.h"
 #include "LogCapture.h"
+#include "TempDir.h"
 
 #include "voice/talk/AVoiceTalkController.h"
 
@@ -36,6 +37,15 @@ protected:
     // Starts a live talk (the topic detail first or the pairing first) and
     // waits until the group is joined and the first line is current.
     bool startLiveTalk(bool pairingFirst);
+    // A new controller with the replay's settings (local recording, the
+    // microphone a WAV file below tmp of a tone that stands for speech),
+    // asked for the talk; true once its first line is current.
+    bool startReplayTalk(const testsupport::TempDir &tmp);
+    // The server's topic "vt-topic-1" becomes one whose reading kind the
+    // speech engine does not know, so that it refuses each start.
+    bool addUnknownReadingKindTopic();
+    // How many answer saves the server recorded for the line.
+    int savesFor(const QString &sentenceId) const;
     // Recorded requests of one school API path, their bodies parsed.
     QJsonArray bodies(const char *path) const;
     // The bridge calls that change the temporary group, in order.
