@@ -467,6 +467,7 @@ void LivingRoom::resetRoomState()
     m_speakingVideoTimer.stop();
     m_speakInviteTimer.stop();
     m_micRefreshTimer.stop();
+    m_signCountDownTimer.stop();
     if (m_speakInvitePop)
         m_speakInvitePop->hide();
     if (m_transitionAnimation)

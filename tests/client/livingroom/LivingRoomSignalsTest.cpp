@@ -23,6 +23,7 @@
 
 #include "rtcsim/RtcSimControl.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSignalSpy>
@@ -45,6 +46,8 @@ public:
     static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
+    static void sign(LivingRoom &w) { w.onShowSign(); }
+    static QTimer &signCountDown(LivingRoom &w) { return w.m_signCountDownTimer; }
     // The restore of an entry with this live status in the lesson
     // parameters.
     static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
@@ -66,7 +69,7 @@ using Access = LivingRoomTestAccess;
 
 const char *const kWindowProperties[] = {
     "teacherClassOn", "isHideTitle", "linkmicStudentId", "praiseLogId", "handLogId", "InteractiveEnd",
-    "InteractiveLogId", "exciseLogId", "exerciseInfo", "localCombo", "chatEditFocusIn"};
+    "InteractiveLogId", "exciseLogId", "exerciseInfo", "localCombo", "chatEditFocusIn", "signCloseTime"};
 
 QString text(const QJsonObject &object)
 {
@@ -603,6 +606,10 @@ TEST_F(SignalsSession, MessagesDuringTheExitAreDropped)
     ASSERT_TRUE(Access::switchRoomTimer(*window).isActive());
     window->firstFrameTimer()->start();
     Access::groupInitTimer(*window).start();
+    // A sign-in card with its count-down.
+    qApp->setProperty("signCloseTime", QDateTime::currentMSecsSinceEpoch() + 60000);
+    Access::sign(*window);
+    ASSERT_TRUE(Access::signCountDown(*window).isActive());
 
     QSignalSpy passed(controller.get(), &LivingRoomController::signalOnSignalMsg);
     LogCapture log;
@@ -610,6 +617,7 @@ TEST_F(SignalsSession, MessagesDuringTheExitAreDropped)
     EXPECT_FALSE(Access::switchRoomTimer(*window).isActive());
     EXPECT_FALSE(window->firstFrameTimer()->isActive());
     EXPECT_FALSE(Access::groupInitTimer(*window).isActive());
+    EXPECT_FALSE(Access::signCountDown(*window).isActive());
     // The entry's own praise board went with the leave.
     settle(300);
     const int lists = requests("user/live/praise/getPraiseList");
