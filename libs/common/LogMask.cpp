@@ -97,7 +97,11 @@ QString LogMask::excerpt(const QString &text, int maxBytes)
     const QByteArray utf8 = maskText(text).toUtf8();
     if (utf8.size() <= maxBytes)
         return QString::fromUtf8(utf8);
-    return QString::fromUtf8(utf8.left(maxBytes)) + QStringLiteral("... (%1 bytes)").arg(utf8.size());
+    // The cut falls before a character, never inside its bytes.
+    int cut = qMax(0, maxBytes);
+    while (cut > 0 && (uchar(utf8.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(utf8.left(cut)) + QStringLiteral("... (%1 bytes)").arg(utf8.size());
 }
 
 QString LogMask::headerValue(const QString &name, const QString &value)

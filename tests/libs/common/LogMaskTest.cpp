@@ -98,4 +98,18 @@ TEST(LogMask, ExcerptsAreMaskedThenCut)
     EXPECT_TRUE(cut.startsWith(QString(2048, QLatin1Char('x'))));
     EXPECT_TRUE(cut.endsWith("... (5010 bytes)")) << cut.right(40).toStdString();
     EXPECT_LT(cut.size(), 2100);
+
+    // A cut falls before a character, never inside its bytes: "题" is three
+    // bytes, the 4-byte emoji a surrogate pair.
+    const QString wide = QStringLiteral("ab题题") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("z");
+    const struct
+    {
+        int bytes;
+        const char *kept;
+    } cuts[] = {{2, "ab"}, {3, "ab"}, {4, "ab"}, {5, "ab题"}, {7, "ab题"}, {8, "ab题题"}, {11, "ab题题"}, {0, ""}};
+    for (const auto &c : cuts) {
+        const QString excerpt = LogMask::excerpt(wide, c.bytes);
+        EXPECT_EQ(excerpt, QString::fromUtf8(c.kept) + QStringLiteral("... (13 bytes)")) << c.bytes;
+        EXPECT_FALSE(excerpt.contains(QChar::ReplacementCharacter)) << c.bytes;
+    }
 }
