@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace {
 QMutex &logMutex()
@@ -19,6 +20,13 @@ QString &logFolder()
 {
     static QString folder;
     return folder;
+}
+
+// The hour file written last: a new one starts the removal of old hours.
+QString &currentPath()
+{
+    static QString path;
+    return path;
 }
 
 qint64 &maxFileBytes()
@@ -43,11 +51,27 @@ void KWOLogHandler::rollOver(const QString &path)
     QFile::rename(path, rolled(1));
 }
 
+void KWOLogHandler::removeOldFiles(const QString &folder, const QDateTime &now)
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}-\\d{2}) KWOStudent\\.log(\\.\\d+)?$"));
+    const QDateTime oldest = now.addDays(-KeptDays);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("* KWOStudent.log*")}, QDir::Files);
+    for (const QString &file : files) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (!match.hasMatch())
+            continue;
+        const QDateTime hour = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd-hh"));
+        if (hour.isValid() && hour.addSecs(3600) <= oldest)
+            QFile::remove(folder + QLatin1Char('/') + file);
+    }
+}
+
 void KWOLogHandler::install(const QString &logDir)
 {
     {
         QMutexLocker lock(&logMutex());
         logFolder() = logDir;
+        currentPath().clear();
     }
     QDir().mkpath(logDir);
     qInstallMessageHandler(&KWOLogHandler::handle);
@@ -93,6 +117,10 @@ void KWOLogHandler::handle(QtMsgType type, const QMessageLogContext &context, co
     const QDateTime now = QDateTime::currentDateTime();
     const QByteArray line = formatLine(type, context.file, context.line, text, now).toUtf8() + "\r\n";
     const QString path = logFolder() + QLatin1Char('/') + fileName(now);
+    if (path != currentPath()) {
+        currentPath() = path;
+        removeOldFiles(logFolder(), now);
+    }
     const qint64 size = QFileInfo(path).size();
     if (size > 0 && size + line.size() > maxFileBytes())
         rollOver(path);

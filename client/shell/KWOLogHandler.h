@@ -11,12 +11,15 @@
 // Secret values (tokens, passwords, signatures) are masked before writing.
 // An hour file that reaches the size bound rolls over: it becomes
 // "<name>.1" (the older ones ".2" up to ".<KeptFiles>", the oldest goes)
-// and writing starts a new file of the name.
+// and writing starts a new file of the name. Whenever writing starts in a
+// new hour's file, the hour files (and their roll-overs) of hours more than
+// KeptDays days back are removed; other files of the folder stay.
 class KWOLogHandler
 {
 public:
     static constexpr qint64 MaxFileBytes = 20 * 1024 * 1024;
     static constexpr int KeptFiles = 3;
+    static constexpr int KeptDays = 7;
 
     static void install(const QString &logDir);
     static void uninstall();
@@ -31,5 +34,7 @@ public:
 private:
     // Moves the full file aside as described above.
     static void rollOver(const QString &path);
+    // Removes the hour files of hours more than KeptDays days before now.
+    static void removeOldFiles(const QString &folder, const QDateTime &now);
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
 };

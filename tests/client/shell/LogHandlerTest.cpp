@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +87,33 @@ TEST(LogHandlerTest, AFullFileRollsOverAndFewAreKept)
                     .contains("the last line"));
     EXPECT_TRUE(QFileInfo::exists(current.absoluteFilePath() + ".1"));
     EXPECT_FALSE(QFileInfo::exists(current.absoluteFilePath() + "." + QString::number(KWOLogHandler::KeptFiles + 1)));
+}
+
+// Hour files of hours more than KeptDays days back go once writing starts;
+// recent ones, their roll-overs and the folder's other files stay.
+TEST(LogHandlerTest, HourFilesOlderThanTheKeptDaysAreRemoved)
+{
+    testsupport::TempDir tmp;
+    const QString folder = QString::fromStdString(tmp.file("log/appLog"));
+    QDir().mkpath(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString old = KWOLogHandler::fileName(now.addDays(-KWOLogHandler::KeptDays).addSecs(-2 * 3600));
+    const QString recent = KWOLogHandler::fileName(now.addDays(-KWOLogHandler::KeptDays + 1));
+    const QStringList gone{old, old + ".1", old + ".3", "2020-01-01-00 KWOStudent.log"};
+    const QStringList kept{recent, recent + ".2", "2020-01-01-00_ssound.log", "notes 2020-01-01-00 KWOStudent.txt",
+                           "2020-13-45-99 KWOStudent.log"};
+    for (const QString &file : gone + kept)
+        tmp.write(("log/appLog/" + file).toStdString(), "x");
+
+    KWOLogHandler::install(folder);
+    qDebug() << "a line";
+    KWOLogHandler::uninstall();
+
+    for (const QString &file : gone)
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + file)) << file.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + KWOLogHandler::fileName(QDateTime::currentDateTime())));
 }
 
 } // namespace
