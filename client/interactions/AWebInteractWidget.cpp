@@ -186,7 +186,8 @@ void AWebInteractWidget::slotRefresh()
 QString AWebInteractWidget::goldPageKey() const
 {
     // A game's exercise log id; a page without one counts by its address.
-    const QString logId = m_paraData.value(QStringLiteral("pageData")).toMap().value(QStringLiteral("logId")).toString();
+    const QVariantMap pageData = m_paraData.value(QStringLiteral("pageData")).toMap();
+    const QString logId = pageData.value(QStringLiteral("logId")).toString();
     return logId.isEmpty() ? m_url : logId;
 }
 

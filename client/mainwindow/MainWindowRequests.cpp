@@ -66,7 +66,8 @@ void MainWindow::getAllCourseData()
                            {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
     qDebug() << kCourseListPath << " params ===" << body;
     m_listStudentId = body.value(QStringLiteral("qvzStudentId")).toString();
-    m_listRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
+    m_listRequestId =
+        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
     m_courseRequestId = m_listRequestId;
 }
 
@@ -83,7 +84,8 @@ void MainWindow::getCourseDetail(const QString &courseId)
                            {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
                            {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
     qDebug() << kCourseDetailPath << "  params ===" << body;
-    m_courseRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
+    m_courseRequestId =
+        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
 }
 
 void MainWindow::getLearningMaterial(const QString &courseId)
