@@ -34,7 +34,7 @@ build="$(realpath -m "$build")"
 exec 9>>"$demo/run.lock"
 if ! flock -n 9; then
   holder="$(cat "$demo/run.pid" 2>/dev/null || true)"
-  echo "run.sh: a run is already going in $demo (pid ${holder:-unknown}); end it first, or set KWO_DEMO_DIR to another folder" >&2
+  echo "run.sh: a run is already going in $demo (pid ${holder:-unknown}); end it first (a second client cannot run in the same session, whatever its demo folder)" >&2
   exit 3
 fi
 echo "$$" > "$demo/run.pid"
@@ -97,14 +97,15 @@ alive() {
   state="$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null || true)"
   [ -n "$state" ] && [ "$state" != "Z" ] && [ "$state" != "X" ]
 }
-# stop_pid PID: asks the process to end, waits a bounded while until it has,
-# then kills it; a child of this script is reaped as well.
+# stop_pid PID [SECONDS]: asks the process to end, waits a bounded while
+# (5 s unless given) until it has, then kills it; a child of this script is
+# reaped as well.
 stop_pid() {
-  local pid="$1"
+  local pid="$1" steps=$((${2:-5} * 20))
   [ -n "$pid" ] || return 0
   if alive "$pid"; then
     kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$steps"); do
       alive "$pid" || break
       sleep 0.05
     done
@@ -126,8 +127,9 @@ stop_broker() {
   stop_pid "$broker_pid"
   broker_pid=""
 }
+# The client first, while the services it logs out from still run.
 stop_all() {
-  stop_pid "$client_pid"
+  stop_pid "$client_pid" 20
   client_pid=""
   stop_pid "$teacher_pid"
   teacher_pid=""
@@ -136,8 +138,18 @@ stop_all() {
   stop_broker
 }
 trap stop_all EXIT
-trap 'stop_all; exit 130' INT
-trap 'stop_all; exit 143' TERM
+# The programs below run in sessions of their own (setsid): Ctrl+C in the
+# terminal reaches this script alone, which ends them in order. An end the
+# user asked for is no failure and says nothing alarming.
+stopped() {
+  trap '' INT TERM HUP
+  echo "run.sh: stopping the demo" >&2
+  stop_all
+  exit "$1"
+}
+trap 'stopped 130' INT
+trap 'stopped 143' TERM
+trap 'stopped 129' HUP
 
 
 # The signalling broker: a free loopback port, one user whose password is
@@ -181,7 +193,7 @@ for _ in $(seq 1 20); do
     # Started as root, mosquitto would drop to a user that cannot read the folder.
     if [ "$(id -u)" = "0" ]; then echo "user root"; fi
   } > "$broker_dir/mosquitto.conf"
-  "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
+  setsid "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
   broker_pid=$!
   for _ in $(seq 1 100); do
     listens "$broker_pid" "$candidate" && { broker_port="$candidate"; break; }
@@ -259,7 +271,7 @@ data_dirs+=(--data "$routes")
 # for the network (and a test can close for a while).
 # The demo data's tokens, signatures and passwords are made for this run by
 # the server and kept in the run folder (secrets.json, mode 0600).
-"$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
+setsid "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
   --control-token-file "$run/school-sim.token" \
   > "$out" 2> "$demo/school-sim.log" 9>&- &
@@ -357,7 +369,7 @@ if [ -x "$teacher" ] && [ -f "$lesson" ]; then
   # empty for every run and are this user's only.
   rm -f "$demo/demo-teacher.log" "$demo/demo-teacher.err"
   (umask 077 && : > "$demo/demo-teacher.log" && : > "$demo/demo-teacher.err")
-  env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
+  setsid env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
     --platform "$platform" --log "$demo/demo-teacher.log" \
@@ -392,13 +404,19 @@ echo "The client's standard error (the classroom SDK's log) goes to $client_err"
 echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-"$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
+setsid "$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0
 wait "$client_pid" || status=$?
 client_pid=""
 stop_all
+# One client runs per user session: a second one says so on its standard
+# error and ends at once.
+if grep -q " already running\.$" "$client_err" 2>/dev/null; then
+  echo "run.sh: the client did not start: another client of this user runs in this session, and a second client cannot run in the same session; end the other one first" >&2
+  exit 4
+fi
 if [ "$status" -ne 0 ]; then
   echo "run.sh: the client ended with status $status; the end of its standard error ($client_err):" >&2
   tail -n 20 "$client_err" >&2

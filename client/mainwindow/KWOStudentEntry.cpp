@@ -189,6 +189,8 @@ int KWOStudentEntry::run(int &argc, char **argv)
     const int result = app.exec();
     delete automation.data();
     hub->setTarget(nullptr);
+    // The hub outlives this function; its name is free once the program ends.
+    hub->stopServer();
     KWOLogHandler::uninstall();
     return result;
 }

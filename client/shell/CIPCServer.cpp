@@ -123,6 +123,15 @@ bool CIPCServer::startServer(const QString &name)
     return true;
 }
 
+void CIPCServer::stopServer()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
 bool CIPCServer::isHasServer(const QString &name)
 {
     QLocalSocket probe;

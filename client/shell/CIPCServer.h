@@ -32,6 +32,8 @@ public:
     // Listens under the name (empty: "ServerName_IPC_Vellumo"); false when
     // another hub answers under it or listening fails.
     bool startServer(const QString &name);
+    // Stops listening: the name's socket file goes (the program ends).
+    void stopServer();
     bool sendToModule(int receiver, int fromModule, int toModule, int type,
                       const QString &text1, const QString &text2);
 

@@ -5,7 +5,10 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLocalServer>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -34,11 +37,29 @@ bool isSensitive(const QObject *object)
     return widget->inputMethodHints() & (Qt::ImhHiddenText | Qt::ImhSensitiveData);
 }
 
-// A field whose keys are counted rather than logged (the login's phone and
-// code fields set the property "keyLogCountOnly").
-bool countsKeysOnly(const QObject *object)
+// A widget that takes typed text: its keys are counted, never named. The
+// text editors of every kind, and any widget that accepts input-method text
+// (an editable field of a page, a spin box, an editable combo box). The
+// login's fields also set the property "keyLogCountOnly".
+bool takesText(const QObject *object)
 {
-    return object && object->property("keyLogCountOnly").toBool();
+    const QWidget *widget = qobject_cast<const QWidget *>(object);
+    if (!widget)
+        return false;
+    return widget->property("keyLogCountOnly").toBool() || widget->testAttribute(Qt::WA_InputMethodEnabled)
+        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+// A key that types something (a letter, a digit, a sign, a space): wherever
+// it goes, it is counted rather than named.
+bool typesText(const QKeyEvent *key)
+{
+    for (const QChar c : key->text()) {
+        if (c.isPrint())
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -113,7 +134,7 @@ bool KWOSingleApplication::notify(QObject *receiver, QEvent *event)
         // typed.
         const QKeyEvent *key = static_cast<const QKeyEvent *>(event);
         static int countedKeys = 0;
-        if (countsKeysOnly(receiver) || countsKeysOnly(focusWidget()))
+        if (takesText(receiver) || takesText(focusWidget()) || typesText(key))
             qDebug() << "KWOSingleApplication::notify" << receiver << "keys counted" << ++countedKeys;
         else
             qDebug() << "KWOSingleApplication::notify" << receiver << "key" << Qt::Key(key->key())

@@ -11,8 +11,10 @@ class QLocalSocket;
 // instance listens on a local server named by the key; a later start finds
 // it, reports "<key> already running." on standard error and is told to
 // end through isRunning(). Every key press that the application dispatches
-// is written to the debug log as its key and modifiers (never its text, and
-// nothing for password or sensitive fields).
+// is written to the debug log: a key that goes to a field that takes text,
+// or that types a character, only as a count; another key (an arrow, a
+// function key) as its key and modifiers; nothing for password or sensitive
+// fields.
 class KWOSingleApplication : public QApplication, public QAbstractNativeEventFilter
 {
     Q_OBJECT

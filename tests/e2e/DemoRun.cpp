@@ -82,8 +82,9 @@ bool DemoRun::start(int timeoutMs)
     // the run, which the log search reads too, as it reads the client's
     // standard error in the run folder.
     const std::string script = m_options.sourceDir + "/run.sh";
-    if (!m_script.start("/bin/sh", {"-c", "exec /bin/bash \"$0\" > \"$1\" 2>&1 < /dev/null", script,
-                                     out + "/run.out"})) {
+    const std::string command = std::string(m_options.ownGroup ? "exec setsid " : "exec ")
+        + "/bin/bash \"$0\" > \"$1\" 2>&1 < /dev/null";
+    if (!m_script.start("/bin/sh", {"-c", command, script, out + "/run.out"})) {
         m_error = "run.sh could not be started";
         return false;
     }
@@ -99,6 +100,14 @@ bool DemoRun::start(int timeoutMs)
     }
     m_error = "run.sh did not start the client in time:\n" + tail(testsupport::readFile(out + "/run.out"));
     return false;
+}
+
+int DemoRun::interrupt(int timeoutMs)
+{
+    if (!m_options.ownGroup || m_script.pid() <= 0 || ::getpgid(m_script.pid()) != m_script.pid())
+        return -1;
+    ::kill(-m_script.pid(), SIGINT);
+    return m_script.waitExit(timeoutMs);
 }
 
 bool DemoRun::running()

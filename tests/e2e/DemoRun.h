@@ -19,6 +19,9 @@ public:
         std::string buildDir;   // the build with bin/
         std::string outputDir;  // emptied and used for everything of the run
         std::string platform;   // KWO_RUN_PLATFORM
+        // run.sh leads a process group of its own, as a command of a
+        // terminal does, so that interrupt() reaches it as Ctrl+C would.
+        bool ownGroup = false;
     };
 
     explicit DemoRun(Options options);
@@ -32,6 +35,9 @@ public:
     // Ends run.sh (and with it everything it started); false when some
     // program of the run was still running after a bounded wait.
     bool stop();
+    // Ctrl+C in run.sh's terminal: SIGINT to its process group; run.sh's
+    // exit status, or -1 when it did not end within timeoutMs.
+    int interrupt(int timeoutMs);
     bool running();
 
     const std::string &outputDir() const { return m_options.outputDir; }

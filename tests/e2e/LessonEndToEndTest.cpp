@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 using testsupport::AutomationClient;
@@ -172,10 +173,11 @@ QString chatAnswerPart()
 class LessonEndToEnd : public ::testing::Test
 {
 protected:
-    void startRun(const std::string &platform)
+    // name: the output folder's (the platform's unless given).
+    void startRun(const std::string &platform, const std::string &name = {}, bool ownGroup = false)
     {
         m_platform = platform;
-        m_output = std::string(KWO_E2E_OUTPUT) + "/" + platform;
+        m_output = std::string(KWO_E2E_OUTPUT) + "/" + (name.empty() ? platform : name);
         // The media back end's warnings and errors go to a file of the run's
         // output, shown when a replay stream does not move.
         m_mediaLog = m_output + "/gstreamer.log";
@@ -183,7 +185,7 @@ protected:
         setenv("GST_DEBUG", "2", 0); // a caller's own choice wins
         setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
         setenv("GST_DEBUG_NO_COLOR", "1", 1);
-        m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform});
+        m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform, ownGroup});
         ASSERT_TRUE(m_run->start(90000)) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
         m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{
@@ -769,6 +771,88 @@ TEST_F(LessonEndToEnd, RtcAgoraFailedStart)
     ASSERT_TRUE(m_hook.key(names::messageBoxText, "Return").value("ok").toBool()) << m_hook.lastError().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !visible(names::messageBoxText); }, 10000));
     shot("after-failed-start", {});
+}
+
+// Nothing typed reaches a log: the keys typed into the login's fields and
+// the chat's input are counted there, never named.
+TEST_F(LessonEndToEnd, TypedKeysAreCountedNotLogged)
+{
+    ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "typed-keys"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_NO_FATAL_FAILURE(enterLesson());
+    ASSERT_TRUE(waitVisible(names::chatInput, 30000)) << "no chat input";
+    ASSERT_TRUE(m_hook.type(names::chatInput, "Hello teacher 42", true).value("ok").toBool())
+        << m_hook.lastError().toStdString();
+    // The log handler writes as it goes; the key lines of the typing are in.
+    const QRegularExpression named("Key_([A-Z0-9]|Space|Return|Enter)\\b");
+    std::string keyLines;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            keyLines = clientLogLines("KWOSingleApplication::notify", 400);
+            return keyLines.find("keys counted") != std::string::npos;
+        },
+        20000))
+        << "no key line in the client's log";
+    std::istringstream lines(keyLines);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(named.match(QString::fromStdString(line)).hasMatch()) << "a typed key was logged: " << line;
+}
+
+// A second run.sh on another demo folder, while a run is going: the second
+// client cannot run in the same session; the second run says so, ends with
+// an error and leaves none of its programs running, and the first run goes on.
+TEST_F(LessonEndToEnd, SecondRunSaysWhyItCannotStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "second-run"));
+    const std::string demo2 = m_output + "/demo2";
+    const std::string out2 = m_output + "/run2.out";
+    const std::string command = "KWO_DEMO_DIR='" + demo2 + "' KWO_AUTOMATION='" + m_output
+        + "/hook/second.sock' timeout 180 /bin/bash '" + std::string(KWO_SOURCE_DIR) + "/run.sh' > '" + out2
+        + "' 2>&1 < /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string output = testsupport::readFile(out2);
+    EXPECT_NE(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(WEXITSTATUS(status), 124) << "the second run did not end\n" << output;
+    EXPECT_NE(output.find("a second client cannot run in the same session"), std::string::npos) << output;
+    const testsupport::RunFolder second(demo2 + "/run");
+    for (const char *program : {"school-sim", "broker", "demo-teacher", "client"})
+        EXPECT_FALSE(testsupport::processRuns(second.pid(program))) << "the second run left its " << program;
+    EXPECT_TRUE(m_run->running()) << "the first run ended";
+    EXPECT_TRUE(visible(names::loginPhone)) << "the first client does not answer";
+}
+
+// Ctrl+C in run.sh's terminal: the client ends first, while the services
+// it logs out from still run; run.sh says nothing alarming, every program
+// of the run ends and the client leaves no socket behind.
+TEST_F(LessonEndToEnd, InterruptEndsTheClientFirstAndLeavesNoSocket)
+{
+    ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "interrupt", true));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    m_hook.close();
+    const testsupport::RunFolder &run = m_run->runFolder();
+    const pid_t programs[] = {run.pid("client"), run.pid("school-sim"), run.pid("broker"), run.pid("demo-teacher")};
+    EXPECT_EQ(m_run->interrupt(60000), 130) << m_run->output();
+    for (const pid_t pid : programs)
+        EXPECT_FALSE(testsupport::processRuns(pid)) << "pid " << pid << " still runs";
+    const std::string said = testsupport::readFile(m_output + "/run.out");
+    EXPECT_EQ(said.find("ended with status"), std::string::npos) << said;
+    EXPECT_EQ(said.find("\x1b["), std::string::npos) << "coloured lines on the terminal:\n" << said;
+    // The client logged out while the server still answered.
+    const std::string clientLog = clientLogLines("received: the program ends", 5);
+    EXPECT_NE(clientLog, "") << "the client did not take the interrupt as its end";
+    std::vector<std::string> left;
+    for (const char *folder : {"tmp", "home", "hook", "demo"}) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_output + "/" + folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_socket(ec))
+                left.push_back(it->path().string());
+        }
+    }
+    EXPECT_TRUE(left.empty()) << "sockets left: " << ::testing::PrintToString(left);
 }
 
 } // namespace

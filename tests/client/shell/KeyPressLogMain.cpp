@@ -1,16 +1,23 @@
 // Builds the client's application object under the key given as the first
-// argument, dispatches key presses and other events through it to a plain
-// field, a password field, a field marked sensitive and a field whose keys
-// are only counted (as the login's), and prints the debug lines the
-// application object wrote for them, one per line.
+// argument, dispatches key presses and other events through it to a button,
+// a password field, a field marked sensitive, a field marked count-only (as
+// the login's) and each kind of text input (a line, a text and a plain-text
+// editor, a spin box, an editable combo box), and prints the debug lines
+// the application object wrote for them, one per line.
 #include "shell/KWOSingleApplication.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStringList>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 QStringList g_notifyLines;
@@ -31,8 +38,8 @@ int main(int argc, char **argv)
     if (app.isRunning())
         return 3;
     qInstallMessageHandler(keepLines);
-    QLineEdit plain;
-    plain.setObjectName(QStringLiteral("plainField"));
+    QPushButton button;
+    button.setObjectName(QStringLiteral("plainButton"));
     QLineEdit password;
     password.setObjectName(QStringLiteral("passwordField"));
     password.setEchoMode(QLineEdit::Password);
@@ -40,24 +47,43 @@ int main(int argc, char **argv)
     phone.setObjectName(QStringLiteral("phoneField"));
     phone.setInputMethodHints(Qt::ImhSensitiveData);
 
-    QLineEdit login;
-    login.setObjectName(QStringLiteral("loginField"));
-    login.setProperty("keyLogCountOnly", true);
-
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
+    // Arrows on the button are named, with their modifiers.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::ShiftModifier);
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&plain, &press);
-    QApplication::sendEvent(&plain, &release);
-    QApplication::sendEvent(&plain, &click);
-    QApplication::sendEvent(&plain, &press);
+    QApplication::sendEvent(&button, &press);
+    QApplication::sendEvent(&button, &release);
+    QApplication::sendEvent(&button, &click);
+    QApplication::sendEvent(&button, &press);
     for (QLineEdit *secret : {&password, &phone}) {
         QKeyEvent typed(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         QApplication::sendEvent(secret, &typed);
     }
-    for (int i = 0; i < 2; ++i) {
-        QKeyEvent typed(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
-        QApplication::sendEvent(&login, &typed);
+
+    // Every text input, and a letter typed on the button: counted.
+    QLineEdit login;
+    login.setObjectName(QStringLiteral("loginField"));
+    login.setProperty("keyLogCountOnly", true);
+    QLineEdit line;
+    line.setObjectName(QStringLiteral("lineField"));
+    QTextEdit text;
+    text.setObjectName(QStringLiteral("textField"));
+    QPlainTextEdit plainText;
+    plainText.setObjectName(QStringLiteral("plainTextField"));
+    QSpinBox spin;
+    spin.setObjectName(QStringLiteral("spinField"));
+    QComboBox combo;
+    combo.setObjectName(QStringLiteral("comboField"));
+    combo.setEditable(true);
+    const QList<QWidget *> inputs = {&login, &line, &text, &plainText, &spin, combo.lineEdit(), &button};
+    for (QWidget *input : inputs) {
+        for (const auto &key : {std::make_pair(Qt::Key_8, QStringLiteral("8")), std::make_pair(Qt::Key_Q, QStringLiteral("q")),
+                                std::make_pair(Qt::Key_Return, QStringLiteral("\r"))}) {
+            if (input == &button && key.first == Qt::Key_Return)
+                continue;
+            QKeyEvent typed(QEvent::KeyPress, key.first, Qt::NoModifier, key.second);
+            QApplication::sendEvent(input, &typed);
+        }
     }
     qInstallMessageHandler(nullptr);
     for (const QString &line : g_notifyLines)

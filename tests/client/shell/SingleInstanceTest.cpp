@@ -180,7 +180,7 @@ TEST_F(ClientProgramTest, NamesTakenByAnotherUserStopNeitherTheClientNorItsHub)
 
 namespace {
 
-TEST(SingleApplicationTest, KeyPressesLogKeyAndModifiersOnlyAndNothingForSecretFields)
+TEST(SingleApplicationTest, KeyPressesLogOnlyKeysThatTypeNothingAndCountTheRest)
 {
     testsupport::TempDir tmp;
     QProcess probe;
@@ -191,23 +191,26 @@ TEST(SingleApplicationTest, KeyPressesLogKeyAndModifiersOnlyAndNothingForSecretF
     ASSERT_TRUE(probe.waitForFinished(15000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    // Two presses on the plain field, then the count of each press in the
-    // login field; the release, the click and the presses in the password
-    // and the sensitive field write nothing.
-    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    for (int i = 0; i < 2; ++i) {
-        const QString &line = lines.at(2 + i);
-        EXPECT_TRUE(line.contains("loginField")) << line.toStdString();
-        EXPECT_TRUE(line.endsWith("keys counted " + QString::number(i + 1))) << line.toStdString();
-        EXPECT_FALSE(line.contains("Key_8") || line.contains("\"8\"")) << line.toStdString();
-    }
+    // Two arrows on the button, then one count for each key typed into each
+    // text input (three each) and each letter typed on the button (two);
+    // the release, the click and the presses in the password and the
+    // sensitive field write nothing.
+    const QStringList inputs = {"loginField", "lineField", "textField", "plainTextField", "spinField", "comboField",
+                                "plainButton"};
+    ASSERT_EQ(lines.size(), 2 + 3 * (inputs.size() - 1) + 2) << lines.join('\n').toStdString();
     for (const QString &line : lines.mid(0, 2)) {
-        EXPECT_TRUE(line.contains("plainField")) << line.toStdString();
-        EXPECT_TRUE(line.contains("Key_Q")) << line.toStdString();
+        EXPECT_TRUE(line.contains("plainButton")) << line.toStdString();
+        EXPECT_TRUE(line.contains("Key_Left")) << line.toStdString();
         EXPECT_TRUE(line.contains("ShiftModifier")) << line.toStdString();
-        // The typed text never: Qt's own form of the event shows it as text="Q".
-        EXPECT_FALSE(line.contains("text=")) << line.toStdString();
-        EXPECT_FALSE(line.contains("\"Q\"")) << line.toStdString();
+    }
+    int count = 0;
+    for (const QString &line : lines.mid(2)) {
+        const QString where = inputs.at(qMin(count / 3, int(inputs.size()) - 1));
+        ++count;
+        EXPECT_TRUE(line.contains(where == "comboField" ? QString("QLineEdit") : where)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith("keys counted " + QString::number(count))) << line.toStdString();
+        for (const char *typed : {"Key_8", "Key_Q", "Key_Return", "\"8\"", "\"q\"", "text="})
+            EXPECT_FALSE(line.contains(typed)) << line.toStdString();
     }
 }
 
