@@ -2,7 +2,6 @@
 
 #include "updater/Download.h"
 #include "updater/HttpAPI.h"
-#include "updater/InstallJournal.h"
 #include "updater/StuMainWindow.h"
 #include "updater/TecMainWindow.h"
 #include "updater/UpdaterConfig.h"
@@ -71,9 +70,6 @@ Controller::~Controller()
 
 void Controller::start()
 {
-    // An installation cut short by a kill is undone first.
-    if (InstallJournal::rollBack())
-        qDebug().noquote() << "an interrupted patch installation was rolled back.";
     qDebug().noquote() << "step check version.";
     HttpAPI::instance()->checkVersion();
 }

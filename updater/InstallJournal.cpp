@@ -47,6 +47,11 @@ void InstallJournal::setPointHook(PointHook hook)
     pointHook() = std::move(hook);
 }
 
+void InstallJournal::reach(Point point)
+{
+    reached(point);
+}
+
 InstallJournal::InstallJournal()
     : m_file(QString::fromLatin1(kFile))
 {
@@ -128,6 +133,10 @@ void InstallJournal::undoStep(const QStringList &f)
     const QString kind = f.value(0);
     const QString target = QStringLiteral("./") + f.value(1);
     qDebug().noquote() << "roll back" << kind << f.value(1);
+    // A file is copied beside its target before it takes the target's
+    // name: a kill in between leaves the copy.
+    const QString placed = kind == QLatin1String("S") ? QStringLiteral("./temp/shield/") + f.value(1) : target;
+    ::unlink(local(placed + QStringLiteral(".kwo-new")).constData());
     // Every step may run again after a kill: it checks before it acts.
     if (kind == QLatin1String("R")) {
         if (lexists(backup + f.value(2)))
@@ -157,7 +166,7 @@ void InstallJournal::undoStep(const QStringList &f)
 bool InstallJournal::rollBack()
 {
     QFile file(QString::fromLatin1(kFile));
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return false;
     const QByteArray text = file.readAll();
     // Each line with where it begins; a last line without its end was cut

@@ -27,10 +27,13 @@ public:
         Written, // a line is on disk; its change comes next
         Commit,  // every change is made; the journal is about to go
         Undone,  // one change is undone; the journal does not say so yet
-        Recorded // the journal says that change is undone
+        Recorded, // the journal says that change is undone
+        Placing  // a file's copy is beside its target, not yet renamed over it
     };
     using PointHook = std::function<void(Point)>;
     static void setPointHook(PointHook hook);
+    // Calls the hook (for the installer's own points).
+    static void reach(Point point);
 
     bool open();
     // Each returns false when the line could not be written; the change
@@ -42,8 +45,9 @@ public:
     bool replacedLink(const QString &relative, const QString &linkText);
     bool deferred(const QString &relative);
 
-    // Puts everything back as this journal's file says and removes it and
-    // the backups. True when there was a journal to undo. Each step may be
+    // Puts everything back as this journal's file says (a copy left beside
+    // a target goes too) and removes it and the backups. True when there
+    // was a journal to undo; without one nothing is made or changed. Each step may be
     // repeated, and the journal is cut back after each one, so an undo that
     // is itself cut short is finished by the next.
     static bool rollBack();

@@ -128,7 +128,10 @@ bool PatchInstaller::placeBeside(const QString &source, const QString &target)
         ::chmod(localBytes(beside).constData(), st.st_mode & 0777);
     // Its bytes are on disk before it takes the target's name, so that a
     // power loss never leaves an empty file in its place.
-    if (!FolderSync::syncFile(beside) || ::rename(localBytes(beside).constData(), localBytes(target).constData()) != 0) {
+    const bool synced = FolderSync::syncFile(beside);
+    if (synced)
+        InstallJournal::reach(InstallJournal::Point::Placing);
+    if (!synced || ::rename(localBytes(beside).constData(), localBytes(target).constData()) != 0) {
         ::unlink(localBytes(beside).constData());
         return false;
     }

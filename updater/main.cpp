@@ -1,5 +1,6 @@
 #include "updater/Controller.h"
 #include "updater/FolderTools.h"
+#include "updater/InstallJournal.h"
 #include "updater/Log.h"
 #include "updater/SingleApplication.h"
 #include "updater/UpdaterConfig.h"
@@ -53,6 +54,11 @@ int main(int argc, char *argv[])
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
+    // An installation cut short by a kill is undone before the configuration
+    // is read again: the version in use is the one the folder holds then.
+    const bool another = !QCoreApplication::arguments().contains(QStringLiteral("-not_check_single")) && app.isRunning();
+    const bool rolledBack = !another && InstallJournal::rollBack();
+
     UpdaterHost host;
     const int code = readConfig();
     if (code != 0) {
@@ -63,10 +69,12 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(messageHandler);
     qDebug().noquote() << "Cur Path:" << QCoreApplication::applicationDirPath();
 
-    if (!QCoreApplication::arguments().contains(QStringLiteral("-not_check_single")) && app.isRunning()) {
+    if (another) {
         qDebug().noquote() << QStringLiteral("process \"%1\" already runing!").arg(key);
         return 0;
     }
+    if (rolledBack)
+        qDebug().noquote() << "an interrupted patch installation was rolled back.";
 
     const int appId = UpdaterConfig::instance().appId;
     if (appId == 30 || appId == 51) {

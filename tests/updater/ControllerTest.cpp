@@ -1,4 +1,5 @@
 #include "updater/Controller.h"
+#include "updater/InstallJournal.h"
 #include "updater/Download.h"
 #include "updater/HttpAPI.h"
 #include "PatchZip.h"
@@ -372,9 +373,12 @@ TEST_F(ControllerTest, AnInstallationCutShortIsRolledBackAtTheNextStart)
     run(host);
     ASSERT_TRUE(QFileInfo(killed + "/temp/install.journal").isFile());
     EXPECT_EQ(QFileInfo(killed + "/a.dat").size(), 5); // "new a" in place
-    // Next start in the killed folder: the journal puts everything back.
+    // Next start in the killed folder: the journal puts everything back
+    // (the program undoes it before it reads its configuration).
     ASSERT_TRUE(QDir::setCurrent(killed));
     ASSERT_TRUE(sim.resetRoutes());
+    EXPECT_TRUE(updater::InstallJournal::rollBack());
+    EXPECT_FALSE(updater::InstallJournal::rollBack()); // nothing left to undo
     FakeHost next;
     run(next);
     QDir::setCurrent(folder.path());

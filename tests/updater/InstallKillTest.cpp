@@ -12,7 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -79,10 +82,14 @@ protected:
         EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || child.exitCode() == 0) << mode << killAt;
         return child.exitStatus() == QProcess::CrashExit;
     }
-    // The updater of the folder runs, finds it up to date and starts its client.
-    void expectRunnable(const QString &folder)
+    // The updater of the folder runs, finds it up to date and starts its
+    // client; it asked for updates as the version the folder holds, and says
+    // it rolled an installation back only when one was cut short.
+    void expectRunnable(const QString &folder, const QString &version)
     {
         QFile::remove(folder + "/client.marker");
+        const bool interrupted = QFile::exists(folder + "/temp/install.journal");
+        ASSERT_TRUE(sim.clearRequests());
         QProcess updater;
         updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         updater.start(folder + "/Updater", {"-not_check_single"});
@@ -90,6 +97,14 @@ protected:
         EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(updater.exitCode(), 0);
         EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(folder + "/client.marker"); }, 10000));
+        const QJsonArray checks = testsupport::jsonArray(sim.requests(kKillCheckPath));
+        ASSERT_EQ(checks.size(), 1);
+        EXPECT_EQ(checks.at(0).toObject().value("query").toObject().value("version").toString(), version);
+        QString log;
+        for (QDirIterator it(folder + "/log", {"*.log"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            log += QString::fromUtf8(readAll(it.next()));
+        EXPECT_EQ(log.contains("an interrupted patch installation was rolled back."), interrupted) << qPrintable(log);
+        EXPECT_FALSE(QFile::exists(folder + "/temp/install.journal"));
     }
     static QMap<QString, QByteArray> installOf(const QString &folder)
     {
@@ -109,7 +124,10 @@ protected:
 
 TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
 {
-    const QByteArray ini = ProgramFolder::ini(30, QStringLiteral("6.%1.1").arg(::getpid()), qstr(sim.url(kKillCheckPath)));
+    const QString oldVersion = QStringLiteral("6.%1.1").arg(::getpid());
+    const QString newVersion = QStringLiteral("6.%1.2").arg(::getpid());
+    const QByteArray ini = ProgramFolder::ini(30, oldVersion, qstr(sim.url(kKillCheckPath)));
+    const QByteArray newIni = ProgramFolder::ini(30, newVersion, qstr(sim.url(kKillCheckPath)));
     const QByteArray updater = readAll(KWO_UPDATER_PROGRAM);
     ASSERT_FALSE(updater.isEmpty());
     ProgramFolder base(ini);
@@ -121,28 +139,33 @@ TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
     const QByteArray newUpdater = updater + "\n#new\n";
     const QByteArray zip = testupdater::makeZip(qstr(work.file("patch.zip")),
         {{"Client", "#!/bin/sh\necho new > client.marker\n"}, {"lib/a.so", "new a"}, {"added/new.txt", "added"},
-         {"Updater", newUpdater}, {"Updater.ini", ini + "; patched\n"}, {"data.txt", "new data"}},
+         {"Updater", newUpdater}, {"Updater.ini", newIni}, {"data.txt", "new data"}},
         {{"Client", 0644}, {"Updater", 0644}});
     const auto oldInstall = installOf(base.path());
 
     bool completed = false;
-    for (int killAt = 1; !completed && killAt < 100; ++killAt) {
+    // Each step is killed twice: once the updater's next start undoes the
+    // whole installation, once the undo is killed too before it.
+    for (int run = 2; !completed && run < 200; ++run) {
+        const int killAt = run / 2;
+        const bool undoKilled = run % 2 == 1;
         SCOPED_TRACE(killAt);
-        const QString folder = qstr(work.file("run" + std::to_string(killAt)));
+        SCOPED_TRACE(undoKilled ? "the undo killed too" : "undone by the updater");
+        const QString folder = qstr(work.file("run" + std::to_string(run)));
         ASSERT_EQ(QProcess::execute("cp", {"-a", base.path(), folder}), 0);
         QDir().mkpath(folder + "/temp");
         ASSERT_TRUE(QFile::copy(qstr(work.file("patch.zip")), folder + "/temp/patch.zip"));
         if (runChild(folder, "install", killAt)) {
             // The undo is killed too, at ever later steps, a few times over;
             // the updater's next start finishes it.
-            for (int undoKill = 1; undoKill <= 3 && runChild(folder, "undo", undoKill); ++undoKill) {
+            for (int undoKill = 1; undoKilled && undoKill <= 3 && runChild(folder, "undo", undoKill); ++undoKill) {
             }
-            expectRunnable(folder);
+            expectRunnable(folder, oldVersion);
             expectInstall(folder, oldInstall);
             EXPECT_EQ(readAll(folder + "/client.marker"), "old\n");
         } else {
             completed = true;
-            expectRunnable(folder);
+            expectRunnable(folder, newVersion);
             EXPECT_EQ(readAll(folder + "/Updater"), newUpdater);
             EXPECT_EQ(readAll(folder + "/added/new.txt"), "added");
             EXPECT_EQ(readAll(folder + "/client.marker"), "new\n");
