@@ -1,17 +1,17 @@
 #include "updater/SingleApplication.h"
 
+#include "common/RuntimeFolder.h"
+
 #include <QDebug>
-#include <QDir>
-#include <QStandardPaths>
 
 namespace updater {
 
 QString SingleApplication::lockPath(const QString &key)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + key + QStringLiteral(".lock");
+    // Only in a folder of this user's own: in a shared one another user
+    // could hold the lock and keep every updater from running.
+    const QString folder = kwo::RuntimeFolder::path();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key + QStringLiteral(".lock");
 }
 
 SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)

@@ -1,23 +1,17 @@
 #include "shell/KWOLocalEndpoint.h"
 
+#include "common/RuntimeFolder.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool privateFolder(const QString &folder)
-{
-    struct stat st;
-    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
 
 // Only a socket of this user is asked whether it is a running instance.
 bool ownSocket(const QString &path)
@@ -33,9 +27,8 @@ QString KWOLocalEndpoint::path(const QString &name)
 {
     if (name.startsWith(QLatin1Char('/')))
         return name; // a full path names its own place
-    // Qt makes the runtime folder when $XDG_RUNTIME_DIR is not set (0700).
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!privateFolder(folder)) {
+    const QString folder = kwo::RuntimeFolder::path();
+    if (folder.isEmpty()) {
         qWarning() << "KWOLocalEndpoint: no private runtime folder for" << name;
         return QString();
     }

@@ -5,9 +5,8 @@
 class QLocalServer;
 
 // Where this user's named local servers live and how one is taken. A name
-// becomes a path in the user's private runtime folder ($XDG_RUNTIME_DIR, or
-// a folder of the user's own that nobody else may enter), so another local
-// user can neither take a name first nor answer on it. The probe for a
+// becomes a path in the user's private runtime folder (kwo::RuntimeFolder),
+// so another local user can neither take a name first nor answer on it. The probe for a
 // running owner and the listen happen under a lock file beside the name, so
 // two processes started at the same moment never both listen.
 class KWOLocalEndpoint

@@ -2,8 +2,11 @@
 #include "PatchZip.h"
 #include "ProgramFolder.h"
 #include "QtTestHelpers.h"
+#include "RuntimeFolderAttack.h"
 #include "SchoolSim.h"
 #include "updater/SingleApplication.h"
+
+#include "common/RuntimeFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,6 +189,20 @@ TEST_F(ProgramTest, UpToDateStartsTheClientEvenBesideARunningCopyWhenTold)
     EXPECT_EQ(runUpdater({"-not_check_single"}), 0);
     EXPECT_TRUE(clientStarted());
     EXPECT_TRUE(logText().contains("don't need update."));
+}
+
+// Without $XDG_RUNTIME_DIR, another user who made the temporary folder's
+// runtime folders first cannot hold the updater's lock: it lies in a folder
+// of this user's own, and the updater runs.
+TEST_F(ProgramTest, TheLockNeverLiesInAFolderOfAnotherUser)
+{
+    testsupport::RuntimeFolderAttack attack(files.path());
+    if (!attack.possible())
+        GTEST_SKIP() << "needs root to stand in for another user";
+    const QString lock = updater::SingleApplication::lockPath("Updater_" + version);
+    EXPECT_TRUE(kwo::RuntimeFolder::isPrivate(QFileInfo(lock).path())) << lock.toStdString();
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(clientStarted());
 }
 
 } // namespace

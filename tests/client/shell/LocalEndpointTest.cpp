@@ -3,6 +3,7 @@
 #include "shell/KWOLocalEndpoint.h"
 
 #include <QtTestHelpers.h>
+#include <RuntimeFolderAttack.h>
 #include <TempDir.h>
 
 #include <QCoreApplication>
@@ -79,6 +80,22 @@ TEST(LocalEndpointTest, TwoClaimsAtOnceGiveOneListener)
             EXPECT_TRUE(child->waitForFinished(10000));
         }
     }
+}
+
+// Without $XDG_RUNTIME_DIR, another user who made the temporary folder's
+// runtime folders first neither stops the claim nor shares its folder.
+TEST(LocalEndpointTest, AnotherUsersTemporaryFoldersDoNotStopTheClaim)
+{
+    testsupport::TempDir tmp;
+    testsupport::RuntimeFolderAttack attack(tmp.path());
+    if (!attack.possible())
+        GTEST_SKIP() << "needs root to stand in for another user";
+    QLocalServer server;
+    ASSERT_EQ(KWOLocalEndpoint::claim(server, QStringLiteral("kwo-claim"), 500), KWOLocalEndpoint::Claim::Listening);
+    const QString path = KWOLocalEndpoint::path(QStringLiteral("kwo-claim"));
+    EXPECT_TRUE(path.startsWith(attack.cacheFolder())) << path.toStdString();
+    EXPECT_EQ(server.fullServerName(), path);
+    server.close();
 }
 
 } // namespace
