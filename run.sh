@@ -50,6 +50,9 @@ fi
 # client finds beside itself.
 program="$demo/program"
 mkdir -p "$program"
+# The user's alone: its settings name the client's private prefix on the
+# school server, and its logs hold the URLs under it.
+chmod 700 "$program"
 # KWO_RUN_CLIENT: another program built on the client's start-up (the
 # demo's walk-through test) in place of KWOStudent.
 client="${KWO_RUN_CLIENT:-$build/bin/KWOStudent}"
@@ -216,12 +219,15 @@ ln -s "$broker_dir/mosquitto.conf" "$run/broker.conf"
 (umask 077 && printf '%s' "$broker_password" > "$run/broker.password")
 
 # The signalling resources of the demo room name that broker and its user;
-# the file lies beside the password file, readable by this user only.
+# the file lies beside the password file, readable by this user only. The
+# route is private: the server gives it only under the client's private
+# prefix (the run's client token), which only the SDK's settings in the
+# program folder name, so that no other local user reads the password.
 routes="$demo/routes"
 rm -rf "$routes"
 (umask 077 && mkdir -p "$routes")
 (umask 077 && cat > "$routes/90-signal.json" <<JSON
-{"routes":[{"method":"GET","path":"/channel/getSignalResources","json":{"success":true,"code":200,"message":"",
+{"routes":[{"method":"GET","path":"/channel/getSignalResources","private":true,"json":{"success":true,"code":200,"message":"",
  "data":{"signalSolution":{"brokenUrl":"tcp://127.0.0.1:$broker_port","instanceId":"demo","host":"127.0.0.1",
   "keepAliveTime":60,"topicAliyunMqtts":{"clientId":"kwo-demo-$$","username":"$broker_user","password":"$broker_password",
   "expireTimestamp":0,"topics":[
@@ -266,6 +272,7 @@ data_dirs+=(--data "$routes")
 # this run's token, which only this user can read; the school's own paths
 # stay open, as a school server's are.
 (umask 077 && head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$run/school-sim.token")
+(umask 077 && head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$run/client.token")
 
 # The server also opens the on-line probe's port, which the client checks
 # for the network (and a test can close for a while).
@@ -273,7 +280,7 @@ data_dirs+=(--data "$routes")
 # the server and kept in the run folder (secrets.json, mode 0600).
 setsid "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
-  --control-token-file "$run/school-sim.token" \
+  --control-token-file "$run/school-sim.token" --client-token-file "$run/client.token" \
   > "$out" 2> "$demo/school-sim.log" 9>&- &
 server_pid=$!
 echo "$server_pid" > "$run/school-sim.pid"
@@ -335,8 +342,9 @@ businessName=KWO
 [Program]
 companion=
 INI
-# The classroom SDK beside the client asks the same server.
-printf '[Profile]\nHost=%s\n' "$base" > "$program/RyCommon.ini"
+# The classroom SDK beside the client asks the same server, under the
+# client's private prefix.
+(umask 077 && printf '[Profile]\nHost=%s/%s\n' "$base" "$(cat "$run/client.token")" > "$program/RyCommon.ini")
 cat > "$program/et.json" <<'JSON'
 {"points":[{"pd":"tBnqRu","key_ids":[
  {"aad":"KWOZXJSDZXZB_40","type":"Click"},{"aad":"KWOZXJSDZXZB_41","type":"Click"},

@@ -23,9 +23,19 @@ bool ControlToken::load(const std::string &path, std::string &error)
 
 bool ControlToken::admits(const httplib::Request &request) const
 {
-    if (m_token.empty())
-        return true;
-    const std::string given = request.get_header_value(kHeader);
+    return m_token.empty() || equals(request.get_header_value(kHeader));
+}
+
+std::size_t ControlToken::prefixOf(const std::string &path) const
+{
+    const std::size_t end = m_token.size() + 1;
+    if (m_token.empty() || path.size() <= end || path[0] != '/' || path[end] != '/')
+        return 0;
+    return equals(path.substr(1, m_token.size())) ? end : 0;
+}
+
+bool ControlToken::equals(const std::string &given) const
+{
     // Compared in a time that does not depend on where the texts differ.
     unsigned char differs = given.size() == m_token.size() ? 0 : 1;
     for (std::size_t i = 0; i < m_token.size(); ++i)

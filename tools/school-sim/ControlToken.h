@@ -22,8 +22,13 @@ public:
     bool required() const { return !m_token.empty(); }
     // True when no token is required or the request carries it.
     bool admits(const httplib::Request &request) const;
+    // The length of "/<token>" when the path begins with "/<token>/"; 0
+    // otherwise (and always without a token).
+    std::size_t prefixOf(const std::string &path) const;
 
 private:
+    bool equals(const std::string &given) const;
+
     std::string m_token;
 };
 

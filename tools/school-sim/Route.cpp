@@ -105,6 +105,12 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         route.echo = object["echo"].asBool();
     }
 
+    if (object.isMember("private")) {
+        if (!object["private"].isBool())
+            return fail("\"private\" must be true or false");
+        route.privateRoute = object["private"].asBool();
+    }
+
     if (object.isMember("tally")) {
         if (route.hasJson || !route.body.empty() || route.echo)
             return fail("\"tally\" makes the answer: give no \"json\", \"body\" or \"echo\" with it");

@@ -16,7 +16,8 @@ namespace schoolsim {
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
 //  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "tally", "query",
-//  "bodyHas"}.
+//  "bodyHas", "private"}. A private route answers only requests that came
+// through the client's private prefix (SchoolSimServer).
 class Route
 {
 public:
@@ -50,6 +51,7 @@ public:
     std::optional<VoteTally> tally; // statistics counted from recorded answers
     std::vector<std::pair<std::string, std::string>> query; // required query values
     Json::Value bodyHas;                                     // required body members (object or null)
+    bool privateRoute = false;
 };
 
 } // namespace schoolsim

@@ -97,11 +97,11 @@ void RouteTable::reset()
 
 std::optional<Route> RouteTable::take(const std::string &method, const std::string &path,
                                       const std::multimap<std::string, std::string> &params,
-                                      const std::string &body)
+                                      const std::string &body, bool privileged)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
-        if (it->matches(method, path, params, body) && it->consume())
+        if ((privileged || !it->privateRoute) && it->matches(method, path, params, body) && it->consume())
             return *it;
     }
     return std::nullopt;

@@ -27,10 +27,11 @@ public:
     bool add(const Json::Value &document, std::string &error);
     // Back to the routes of the data files (their "times" start again).
     void reset();
-    // The newest route matching the request, with one of its answers used.
+    // The newest route matching the request, with one of its answers used;
+    // private routes only for a privileged request.
     std::optional<Route> take(const std::string &method, const std::string &path,
                               const std::multimap<std::string, std::string> &params = {},
-                              const std::string &body = std::string());
+                              const std::string &body = std::string(), bool privileged = false);
 
 private:
     static bool parseDocument(const Json::Value &document, bool allowSingleRoute, std::vector<Route> &out,

@@ -85,6 +85,8 @@ bool SchoolSimServer::start(std::string &error)
         return false;
     if (!m_options.controlTokenFile.empty() && !m_controlToken.load(m_options.controlTokenFile, error))
         return false;
+    if (!m_options.clientTokenFile.empty() && !m_clientToken.load(m_options.clientTokenFile, error))
+        return false;
     if (!m_options.filesDir.empty() && !std::filesystem::is_directory(m_options.filesDir)) {
         error = "files folder not found: " + m_options.filesDir;
         return false;
@@ -130,6 +132,12 @@ void SchoolSimServer::stop()
 
 void SchoolSimServer::handle(const httplib::Request &request, httplib::Response &response)
 {
+    // The client's private prefix is taken off before anything sees the
+    // path (the record and the log too), so that it is written nowhere.
+    const std::size_t prefix = m_clientToken.prefixOf(request.path);
+    if (prefix > 0)
+        const_cast<httplib::Request &>(request).path.erase(0, prefix);
+    const bool privileged = prefix > 0;
     const bool control = WebSocketService::claims(request.path) || HttpDnsService::claimsControl(request.path)
         || ControlApi::claims(request.path);
     if (control && !m_controlToken.admits(request)) {
@@ -146,7 +154,8 @@ void SchoolSimServer::handle(const httplib::Request &request, httplib::Response 
             StaticFiles::claims(request.path) && (request.method == "GET" || request.method == "HEAD");
         if (m_httpDns.serve(request, response)) {
             // answered by the HTTP-DNS service
-        } else if (const auto route = m_routes.take(request.method, request.path, request.params, request.body))
+        } else if (const auto route =
+                       m_routes.take(request.method, request.path, request.params, request.body, privileged))
             m_responder.respond(*route, request, response);
         else if (!m_storage.serve(request, response)) {
             if (fileRequest)

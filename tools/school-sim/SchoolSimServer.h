@@ -37,6 +37,9 @@ public:
         std::string secretsFile;           // the run's secrets (RunSecrets); empty: every default
         int probePort = -1;                // the on-line probe's port; 0: any free port; -1: none
         std::string controlTokenFile;      // the token the control paths ask for (ControlToken); empty: none
+        // The client's token: a request under "/<token>/..." is served as
+        // "/..." and may reach private routes; empty: none.
+        std::string clientTokenFile;
     };
 
     explicit SchoolSimServer(Options options);
@@ -67,6 +70,7 @@ private:
     ShutdownSignal m_shutdown;
     RouteTable m_routes;
     RunSecrets m_secrets;
+    ControlToken m_clientToken;
     RequestRecorder m_recorder;
     StorageService m_storage;
     HttpDnsService m_httpDns;

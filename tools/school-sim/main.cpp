@@ -1,7 +1,7 @@
 // school-sim: the local school server for tests and the demo run.
 //
 //   school-sim [--host 127.0.0.1] [--port N] [--data DIR]... [--files DIR] [--probe-port N] [--secrets FILE]
-//             [--control-token-file FILE]
+//             [--control-token-file FILE] [--client-token-file FILE]
 
 #include "school-sim/SchoolSimServer.h"
 
@@ -19,7 +19,7 @@ namespace {
 void usage(std::ostream &out)
 {
     out << "usage: school-sim [--host HOST] [--port N] [--data DIR]... [--files DIR] [--probe-port N] [--secrets FILE]\n"
-           "                  [--control-token-file FILE]\n"
+           "                  [--control-token-file FILE] [--client-token-file FILE]\n"
            "  --host HOST  address to listen on (default 127.0.0.1)\n"
            "  --port N     port to listen on, 0 for any free port (default 8600)\n"
            "  --data DIR   folder of route files (*.json); repeat it, later folders win\n"
@@ -27,7 +27,9 @@ void usage(std::ostream &out)
            "  --probe-port N  also listen on N (0: a free port) for the on-line probe\n"
            "  --secrets FILE  JSON object of the run's secrets, named in routes as {{SECRET:name}}\n"
            "  --control-token-file FILE  the control paths (/__sim/...) ask for the token in the\n"
-           "                 file's first line, in the header X-Sim-Token\n";
+           "                 file's first line, in the header X-Sim-Token\n"
+           "  --client-token-file FILE  requests under /TOKEN/ (the file's first line) are served\n"
+           "                 without it and alone reach the routes marked \"private\"\n";
 }
 
 bool parsePort(const std::string &text, int &port)
@@ -48,7 +50,7 @@ int parseArguments(int argc, char **argv, schoolsim::SchoolSimServer::Options &o
             return 0;
         }
         if (arg != "--host" && arg != "--port" && arg != "--data" && arg != "--files" && arg != "--probe-port"
-            && arg != "--secrets" && arg != "--control-token-file") {
+            && arg != "--secrets" && arg != "--control-token-file" && arg != "--client-token-file") {
             std::cerr << "school-sim: unknown argument " << arg << "\n";
             usage(std::cerr);
             return 2;
@@ -72,6 +74,8 @@ int parseArguments(int argc, char **argv, schoolsim::SchoolSimServer::Options &o
             }
         } else if (arg == "--control-token-file") {
             options.controlTokenFile = value;
+        } else if (arg == "--client-token-file") {
+            options.clientTokenFile = value;
         } else if (arg == "--secrets") {
             options.secretsFile = value;
         } else if (arg == "--data") {
