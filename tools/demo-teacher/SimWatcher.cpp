@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <pthread.h>
 
@@ -97,23 +98,31 @@ void SimWatcher::poll()
 {
     // Entry reports first: the parameter request of every report read here
     // was recorded before it, so the later read of the parameters holds it.
-    std::vector<Recorded> params, enters;
-    if (!requests(m_script.enterPath, &enters) || !requests(m_script.paramsPath, &params))
+    // What is read counts as seen only once the whole poll is read.
+    std::map<std::string, int64_t> seen = m_seen;
+    std::vector<Recorded> newParams, enters;
+    if (!requests(m_script.enterPath, seen, &enters) || !requests(m_script.paramsPath, seen, &newParams))
         return;
     std::vector<Recorded> hands;
     for (const std::string &path : m_script.raisedHandPaths) {
         std::vector<Recorded> some;
-        if (!requests(path, &some))
+        if (!requests(path, seen, &some))
             return;
         hands.insert(hands.end(), some.begin(), some.end());
     }
+    m_seen = std::move(seen);
+    // An entry read now may follow a parameter request read before.
+    for (const Recorded &r : newParams)
+        m_params.push_back(r.seq);
+    if (m_params.size() > kKeptParams)
+        m_params.erase(m_params.begin(), m_params.end() - kKeptParams);
     const auto seqs = [](const std::vector<Recorded> &list) {
         std::vector<int64_t> out;
         for (const Recorded &r : list)
             out.push_back(r.seq);
         return out;
     };
-    if (m_tracker.takeEntries(seqs(params), seqs(enters)))
+    if (m_tracker.takeEntries(m_params, seqs(enters)))
         m_entered();
     for (const int64_t seq : m_tracker.takeHands(seqs(hands))) {
         for (const Recorded &r : hands) {
@@ -135,11 +144,30 @@ void SimWatcher::poll()
     }
 }
 
-bool SimWatcher::requests(const std::string &path, std::vector<Recorded> *out)
+bool SimWatcher::requests(const std::string &path, std::map<std::string, int64_t> &seenPaths,
+                          std::vector<Recorded> *out)
+{
+    int64_t &seen = seenPaths[path];
+    for (int i = 0; i < kMaxPages; ++i) {
+        std::vector<Recorded> some;
+        if (!page(path, seen, &some))
+            return false;
+        for (Recorded &r : some) {
+            seen = std::max(seen, r.seq);
+            out->push_back(std::move(r));
+        }
+        if (some.size() < static_cast<size_t>(kPage))
+            break;
+    }
+    return true;
+}
+
+bool SimWatcher::page(const std::string &path, int64_t since, std::vector<Recorded> *out)
 {
     std::string text;
     bool tooLarge = false;
-    const httplib::Params query{{"path", path}, {"maxBody", std::to_string(kMaxBody)}};
+    const httplib::Params query{{"path", path}, {"maxBody", std::to_string(kMaxBody)},
+                                {"since", std::to_string(since)}, {"limit", std::to_string(kPage)}};
     const auto result = m_client->Get(
         httplib::append_query_params("/__sim/requests", query), httplib::Headers(),
         [](const httplib::Response &) { return true; },

@@ -64,13 +64,19 @@ void ControlApi::serve(const httplib::Request &request, httplib::Response &respo
         if (request.has_param("path"))
             only = request.get_param_value("path");
         Json::Int64 maxBody = static_cast<Json::Int64>(RequestRecorder::kMaxBodyBytes);
-        if (request.has_param("maxBody")) {
-            const std::string text = request.get_param_value("maxBody");
-            if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-                return refused(response, 400, "maxBody must be a number of bytes");
-            maxBody = std::stoll(text);
+        Json::Int64 since = 0;
+        Json::Int64 limit = static_cast<Json::Int64>(RequestRecorder::kMaxKept);
+        for (const auto &number : {std::make_pair("maxBody", &maxBody), std::make_pair("since", &since),
+                                   std::make_pair("limit", &limit)}) {
+            if (!request.has_param(number.first))
+                continue;
+            const std::string text = request.get_param_value(number.first);
+            if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+                return refused(response, 400, std::string(number.first) + " must be a number");
+            *number.second = std::stoll(text);
         }
-        return replies::json(response, 200, m_recorder.list(only, static_cast<std::size_t>(maxBody)));
+        return replies::json(response, 200,
+                             m_recorder.list(only, static_cast<std::size_t>(maxBody), since, static_cast<std::size_t>(limit)));
     }
     if (path == "/__sim/requests" && method == "DELETE") {
         m_recorder.clear();

@@ -27,20 +27,39 @@ void RequestRecorder::record(const httplib::Request &request)
         entry["files"] = requestfacts::fileList(request);
     }
 
+    Kept kept;
+    kept.bodyText = jsontext::compact(entry["body"]).size();
+    kept.otherText = jsontext::compact(entry).size() - kept.bodyText;
     std::lock_guard<std::mutex> lock(m_mutex);
     entry["seq"] = static_cast<Json::Int64>(++m_lastSeq);
-    m_requests.push_back(std::move(entry));
+    kept.entry = std::move(entry);
+    m_keptBytes += kept.bodyText + kept.otherText;
+    m_requests.push_back(std::move(kept));
+    while (m_requests.size() > 1 && (m_requests.size() > kMaxKept || m_keptBytes > kMaxKeptBytes)) {
+        m_keptBytes -= m_requests.front().bodyText + m_requests.front().otherText;
+        m_requests.pop_front();
+    }
 }
 
-Json::Value RequestRecorder::list(const std::optional<std::string> &path, std::size_t maxBody) const
+Json::Value RequestRecorder::list(const std::optional<std::string> &path, std::size_t maxBody, std::int64_t since,
+                                  std::size_t limit) const
 {
     Json::Value array(Json::arrayValue);
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto &entry : m_requests) {
-        if (path && entry["path"].asString() != *path)
+    for (const Kept &kept : m_requests) {
+        const Json::Value &entry = kept.entry;
+        if (array.size() >= limit)
+            break;
+        if (entry["seq"].asInt64() <= since || (path && entry["path"].asString() != *path))
             continue;
-        const Json::Value &body = entry["body"];
-        if (body.isString() && body.asString().size() > maxBody) {
+        if (kept.otherText > maxBody) {
+            Json::Value brief(Json::objectValue);
+            for (const char *key : {"seq", "method", "path"})
+                brief[key] = entry[key];
+            brief["bodyCut"] = true;
+            brief["cut"] = true;
+            array.append(std::move(brief));
+        } else if (kept.bodyText > maxBody) {
             Json::Value shortened = entry;
             shortened["body"] = std::string();
             shortened["bodyCut"] = true;
@@ -56,6 +75,7 @@ void RequestRecorder::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.clear();
+    m_keptBytes = 0;
 }
 
 } // namespace schoolsim

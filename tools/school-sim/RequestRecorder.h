@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,28 +12,44 @@
 
 namespace schoolsim {
 
-// Keeps every request that the server answered, in arrival order, so that
+// Keeps the requests that the server answered, in arrival order, so that
 // tests can read back what a client sent. Of a body larger than
-// kMaxBodyBytes only its first kMaxBodyBytes are kept.
+// kMaxBodyBytes only its first kMaxBodyBytes are kept; the record holds at
+// most kMaxKept requests and kMaxKeptBytes of their JSON text, the oldest
+// going first.
 class RequestRecorder
 {
 public:
     static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxKept = 100000;
+    static constexpr std::size_t kMaxKeptBytes = 256 * 1024 * 1024;
 
     // Records {"seq", "method", "path", "rawQuery", "query", "headers",
     // "body"} plus "form" and "files" for multipart bodies, and "bodyBytes"
     // with "bodyCut": true when the body was cut.
     void record(const httplib::Request &request);
-    // The recorded requests, all or those of exactly one path; a body longer
-    // than maxBody bytes is left out (empty, with "bodyCut": true).
+    // The recorded requests, all or those of exactly one path, with a
+    // sequence number over since, at most limit of them (the oldest). A body
+    // whose JSON text is longer than maxBody bytes is left out (empty, with
+    // "bodyCut": true); a request whose other members are, keeps only "seq",
+    // "method" and "path" (with "cut": true).
     Json::Value list(const std::optional<std::string> &path = std::nullopt,
-                     std::size_t maxBody = kMaxBodyBytes) const;
+                     std::size_t maxBody = kMaxBodyBytes, std::int64_t since = 0,
+                     std::size_t limit = kMaxKept) const;
     // Forgets the recorded requests; sequence numbers go on counting.
     void clear();
 
 private:
+    struct Kept
+    {
+        Json::Value entry;
+        std::size_t bodyText = 0;  // bytes of the body's JSON text
+        std::size_t otherText = 0; // bytes of the rest of the entry's
+    };
+
     mutable std::mutex m_mutex;
-    std::vector<Json::Value> m_requests;
+    std::deque<Kept> m_requests;
+    std::size_t m_keptBytes = 0;
     std::int64_t m_lastSeq = 0;
 };
 

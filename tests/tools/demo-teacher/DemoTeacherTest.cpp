@@ -464,6 +464,26 @@ TEST_F(DemoTeacherTest, OversizedRecordsDoNotHoldTheLessonBack)
     EXPECT_EQ(teacherOutput(), before);
 }
 
+// Another local user posts bodies of control bytes, each under the 64 KiB
+// the teacher reads but six times that as JSON text, more than the teacher
+// reads in one answer together: the teacher reads only what is new, a few
+// at a time, and the lesson starts at the student's entry.
+TEST_F(DemoTeacherTest, ControlBytesDoNotHoldTheLessonBack)
+{
+    ASSERT_TRUE(startTeacher(R"([
+      {"at":0,"name":"class-on","code":1000001},
+      {"at":60000,"name":"class-off","code":1000002}])"));
+    const std::string controls(64 * 1024 - 16, '\x01');
+    httplib::Client client("127.0.0.1", sim.port());
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(client.Post((std::string(kBase) + "studentEnterRoom").c_str(), controls, "text/plain")) << i;
+    }
+    EXPECT_EQ(teacher.readLine(1000), "") << "an entry report without the lesson's parameters is no entry";
+    ASSERT_TRUE(enter());
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher lesson start") << teacherOutput();
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 0 class-on");
+}
+
 // The broker goes away in the middle of the lesson and comes back on the
 // same port: the teacher reconnects by itself, listens again and goes on
 // with the script.
