@@ -88,10 +88,13 @@ void Download::onDownloadPercent(qint64 read, qint64 total)
         return;
     m_stall.start();
     // Without a Content-Length the network layer still ends with the bytes
-    // received as the total; only a size the server announced gives a percent.
-    if (total <= 0 || !m_reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+    // received as the total; only a size the server announced, or the one
+    // the offer named, gives a percent.
+    if (!m_reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+        total = m_expectedSize;
+    if (total <= 0)
         return;
-    emit signal_download_file_percent(int(read * 100 / total));
+    emit signal_download_file_percent(int(qMin(read, total) * 100 / total));
 }
 
 void Download::onReadyRead()
@@ -189,7 +192,10 @@ void Download::onStalled()
 
 bool Download::lengthConfirmed(const QNetworkReply *reply) const
 {
-    return m_expectedSize >= 0 || !m_expectedSha256.isEmpty()
+    // Chunked framing proves the end: a body cut before its last chunk
+    // fails in the network layer.
+    const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    return m_expectedSize >= 0 || !m_expectedSha256.isEmpty() || chunked
         || reply->header(QNetworkRequest::ContentLengthHeader).isValid();
 }
 

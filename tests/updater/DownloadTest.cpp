@@ -53,14 +53,30 @@ TEST_F(DownloadTest, AVerifiedDownloadReportsProgressAndWritesTheFile)
         EXPECT_LE(percent.at(i - 1).at(0).toInt(), percent.at(i).at(0).toInt());
 }
 
-TEST_F(DownloadTest, ABodyWithoutALengthGivesNoPercentOnlyTheResult)
+// Without a Content-Length the percent comes from the size the offer
+// named; with neither, only the result comes.
+TEST_F(DownloadTest, ABodyWithoutALengthGivesThePercentOfTheNamedSize)
 {
     QDir().mkpath(qstr(out.file("temp")));
-    download->start(url("?noLength=1&chunk=16384&chunkDelayMs=5"), target, content.size(),
-                    testupdater::sha256Hex(content));
-    ASSERT_TRUE(finish(true));
-    EXPECT_EQ(testsupport::readFile(target.toStdString()), content.toStdString());
-    EXPECT_EQ(percent.count(), 0);
+    for (const char *framing : {"noLength=1", "chunked=1"}) {
+        SCOPED_TRACE(framing);
+        for (const bool sized : {true, false}) {
+            done.clear();
+            percent.clear();
+            download->start(url(std::string("?") + framing + "&chunk=16384&chunkDelayMs=5"), target,
+                            sized ? content.size() : -1, testupdater::sha256Hex(content));
+            ASSERT_TRUE(finish(true));
+            EXPECT_EQ(testsupport::readFile(target.toStdString()), content.toStdString());
+            if (!sized) {
+                EXPECT_EQ(percent.count(), 0);
+                continue;
+            }
+            ASSERT_GE(percent.count(), 2);
+            EXPECT_EQ(percent.last().at(0).toInt(), 100);
+            for (int i = 1; i < percent.count(); ++i)
+                EXPECT_LE(percent.at(i - 1).at(0).toInt(), percent.at(i).at(0).toInt());
+        }
+    }
 }
 
 TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
@@ -160,6 +176,9 @@ TEST_F(DownloadTest, ABodyWithoutLengthIsTakenOnlyWhenItsSizeOrDigestIsNamed)
         {"whole, size named", "?noLength=1", content.size(), QString(), true},
         {"whole, digest named", "?noLength=1", -1, sha, true},
         {"with its length, nothing named", "", -1, QString(), true},
+        // Chunked framing tells a whole body from a cut one by itself.
+        {"chunked, nothing named", "?chunked=1", -1, QString(), true},
+        {"chunked and cut, nothing named", "?chunked=1&closeAfter=1000", -1, QString(), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -169,7 +188,8 @@ TEST_F(DownloadTest, ABodyWithoutLengthIsTakenOnlyWhenItsSizeOrDigestIsNamed)
         ASSERT_TRUE(finish(c.ok));
         EXPECT_EQ(QFile::exists(target), c.ok);
         // Only a length that nothing confirms is explained to the user.
-        EXPECT_EQ(download->failureDetail().isEmpty(), c.ok || c.size >= 0 || !c.sha.isEmpty());
+        EXPECT_EQ(download->failureDetail().isEmpty(),
+                  c.ok || c.size >= 0 || !c.sha.isEmpty() || c.query.find("chunked") != std::string::npos);
     }
 }
 

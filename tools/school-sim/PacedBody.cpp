@@ -67,6 +67,17 @@ void PacedBody::apply(httplib::Response &response, std::size_t length, const std
                 return false;
             return sink.write(bytes.data(), bytes.size());
         };
+    if (pacing.chunked) {
+        // A provider that fails ends the body without its last chunk.
+        response.set_chunked_content_provider(contentType, [provider, length](std::size_t offset, httplib::DataSink &sink) {
+            if (offset >= length) {
+                sink.done();
+                return true;
+            }
+            return provider(offset, length - offset, sink);
+        });
+        return;
+    }
     if (!pacing.noLength) {
         response.set_content_provider(length, contentType, provider);
         return;

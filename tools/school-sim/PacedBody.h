@@ -23,8 +23,9 @@ struct Pacing
     std::int64_t stallMs = 0;
     std::optional<std::size_t> closeAfter; // drop the connection after this many bytes
     bool noLength = false;                 // no Content-Length: the body ends with the connection
+    bool chunked = false;                  // chunked framing (no Content-Length): its last chunk ends it
 
-    bool active() const { return chunk > 0 || stallAfter || closeAfter || noLength; }
+    bool active() const { return chunk > 0 || stallAfter || closeAfter || noLength || chunked; }
 };
 
 // A content provider for httplib responses that follows a Pacing; the length

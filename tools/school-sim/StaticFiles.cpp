@@ -156,6 +156,7 @@ bool StaticFiles::readPacing(const httplib::Request &request, Pacing &pacing, st
     pacing.chunkDelayMs = static_cast<std::int64_t>(chunkDelay.value_or(0));
     pacing.stallMs = static_cast<std::int64_t>(stallMs.value_or(0));
     pacing.noLength = flagSet(request, "noLength");
+    pacing.chunked = flagSet(request, "chunked");
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace schoolsim {
 // Last-Modified; a Range whose If-Range names neither gets the whole file.
 // Query parameters of the URL make the server misbehave on purpose:
 // ignoreRange, ignoreIfRange, rangeStart, chunk + chunkDelayMs, stallAfter +
-// stallMs, closeAfter, noLength.
+// stallMs, closeAfter, noLength, chunked.
 class StaticFiles
 {
 public:
