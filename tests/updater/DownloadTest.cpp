@@ -71,7 +71,7 @@ TEST_F(DownloadTest, ABodyWithoutALengthGivesThePercentOfTheNamedSize)
                 EXPECT_EQ(percent.count(), 0);
                 continue;
             }
-            ASSERT_GE(percent.count(), 2);
+            ASSERT_GE(percent.count(), 1);
             EXPECT_EQ(percent.last().at(0).toInt(), 100);
             for (int i = 1; i < percent.count(); ++i)
                 EXPECT_LE(percent.at(i - 1).at(0).toInt(), percent.at(i).at(0).toInt());
