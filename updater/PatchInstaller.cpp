@@ -121,11 +121,15 @@ bool PatchInstaller::placeBeside(const QString &source, const QString &target)
     if (!QFile::copy(source, beside))
         return false;
     // A program stays a program: the file keeps the bits of the one it
-    // replaces; a new file has those it was unpacked with.
-    struct stat st;
-    if ((::lstat(localBytes(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        || ::stat(localBytes(source).constData(), &st) == 0)
-        ::chmod(localBytes(beside).constData(), st.st_mode & 0777);
+    // replaces, and gains the execute bits it was unpacked with (those the
+    // archive gave it); a new file has those it was unpacked with.
+    struct stat unpacked;
+    struct stat replaced;
+    if (::stat(localBytes(source).constData(), &unpacked) == 0) {
+        const bool replacing = ::lstat(localBytes(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+        ::chmod(localBytes(beside).constData(),
+                replacing ? Cinch::replacementMode(replaced.st_mode, unpacked.st_mode) : unpacked.st_mode & 0777);
+    }
     // Its bytes are on disk before it takes the target's name, so that a
     // power loss never leaves an empty file in its place.
     const bool synced = FolderSync::syncFile(beside);

@@ -57,6 +57,12 @@ Cinch::~Cinch()
     delete d;
 }
 
+unsigned Cinch::replacementMode(unsigned replacedMode, unsigned packedMode)
+{
+    const unsigned kept = replacedMode & 0777;
+    return kept | (packedMode & 0111 & ((kept & 0444) >> 2));
+}
+
 Cinch *Cinch::getInstance()
 {
     static Cinch instance;

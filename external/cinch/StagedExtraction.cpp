@@ -1,5 +1,7 @@
 #include "cinch/StagedExtraction.h"
 
+#include "cinch/Cinch.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -30,12 +32,12 @@ bool lexists(const QString &path)
 }
 
 // A file that replaces a regular file takes over its permission bits
-// (never set-user or set-group id).
-void keepMode(const QString &replaced, const QString &replacement)
+// (never set-user or set-group id), and the execute bits the archive gives it.
+void keepMode(const QString &replaced, const QString &replacement, unsigned packedMode)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(replaced).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        ::chmod(QFile::encodeName(replacement).constData(), st.st_mode & 0777);
+        ::chmod(QFile::encodeName(replacement).constData(), Cinch::replacementMode(st.st_mode, packedMode));
 }
 
 } // namespace
@@ -174,7 +176,7 @@ bool StagedExtraction::commit(const QVector<Entry> &entries, QString &error)
                 error = QStringLiteral("a folder stands where %1 goes").arg(relative);
                 return false;
             }
-            keepMode(target, files + relative);
+            keepMode(target, files + relative, entries.at(i).mode);
             backup = backups + QString::number(m_placed.size());
             if (!renamePath(target, backup)) {
                 error = QStringLiteral("cannot replace ") + relative;

@@ -20,7 +20,8 @@ public:
         QString relative; // "/"-separated; folders end with "/"
         qint64 declaredSize = 0;
         // Permission bits the file is created with (the umask applies);
-        // a file that replaces another keeps the other's bits instead.
+        // a file that replaces another keeps the other's bits instead, and
+        // gains these execute bits (Cinch::replacementMode).
         unsigned mode = 0666;
     };
 

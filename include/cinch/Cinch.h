@@ -33,6 +33,13 @@ public:
     // order); empty when nothing was extracted.
     QStringList extractDir(const QString &zipFile, const QString &destDir);
 
+    // The permission bits of a file that replaces one with replacedMode,
+    // packed with packedMode: the replaced file's bits, plus the execute
+    // bits of the packed ones where the file may be read (so a file that
+    // becomes a program runs, and a program stays one). An archive that
+    // records no Unix modes packs without execute bits.
+    static unsigned replacementMode(unsigned replacedMode, unsigned packedMode);
+
     // Why the last extraction failed; empty after a success.
     QString lastError() const;
 

@@ -119,17 +119,19 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
 TEST_F(ProgramTest, APatchKeepsTheProgramsRunnable)
 {
     folder->write("helper", "#!/bin/sh\nexit 3\n", true);
+    folder->write("script", "not yet a program", false);
     QFile real(KWO_UPDATER_PROGRAM);
     ASSERT_TRUE(real.open(QIODevice::ReadOnly));
     const QByteArray newUpdater = real.readAll() + "\n#patched\n"; // the same program, other bytes
     // Replacements packed without execute bits keep those of the files
-    // they replace; new files take the archive's bits, less the umask and
-    // never set-user id.
+    // they replace, and one packed with them gains them; new files take
+    // the archive's bits, less the umask and never set-user id.
     const QByteArray newClient = "#!/bin/sh\necho patched \"$@\" > client.marker\n";
     offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
         {{"Client", newClient}, {"helper", "#!/bin/sh\nexit 0\n"}, {"Updater", newUpdater},
-         {"tool", "#!/bin/sh\nexit 0\n"}, {"notes.txt", "n"}, {"su", "#!/bin/sh\nexit 0\n"}},
-        {{"Client", 0644}, {"helper", 0600}, {"Updater", 0644}, {"tool", 0775}, {"notes.txt", 0666}, {"su", 04755}}));
+         {"tool", "#!/bin/sh\nexit 0\n"}, {"notes.txt", "n"}, {"su", "#!/bin/sh\nexit 0\n"}, {"script", "#!/bin/sh\nexit 0\n"}},
+        {{"Client", 0644}, {"helper", 0600}, {"Updater", 0644}, {"tool", 0775}, {"notes.txt", 0666}, {"su", 04755},
+         {"script", 0755}}));
     const mode_t mask = ::umask(0);
     ::umask(mask);
 
@@ -144,6 +146,8 @@ TEST_F(ProgramTest, APatchKeepsTheProgramsRunnable)
     EXPECT_EQ(modeOf("notes.txt"), 0666 & ~mask);
     EXPECT_EQ(modeOf("su"), 0755 & ~mask);
     EXPECT_EQ(QProcess::execute(folder->file("helper"), {}), 0);
+    EXPECT_TRUE(modeOf("script") & S_IXUSR) << "a file that became a program cannot run";
+    EXPECT_EQ(QProcess::execute(folder->file("script"), {}), 0);
 
     // The patched updater runs: up to date, it starts the patched client.
     QFile::remove(folder->file("client.marker"));

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using testsupport::qstr;
 
 namespace {
@@ -298,6 +300,47 @@ TEST_F(CinchTest, LongNamesAreCheckedOnceEachAndRefusedBeyondWhatAPathHolds)
     }
     ASSERT_TRUE(cinch->startExtract(path("deep.zip"), path("t2"), "zip")) << qPrintable(cinch->lastError());
     EXPECT_EQ(readAll(path("t2") + "/19/" + QString(part + "/").repeated(10) + "f"), QByteArray("deep"));
+}
+
+// A file that replaces another keeps its bits and gains the execute bits
+// the archive records (where it may be read); an archive that records no
+// Unix modes changes no bits.
+TEST_F(CinchTest, AReplacedFileTakesTheArchivesExecuteBits)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t before;
+        quint32 attributes; // as the archive records them
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"becomes-program", 0644, quint32(S_IFREG | 0755) << 16, 0755},
+        {"private-program", 0600, quint32(S_IFREG | 0755) << 16, 0700},
+        {"stays-program", 0755, quint32(S_IFREG | 0644) << 16, 0755},
+        {"no-unix-modes", 0644, 0, 0644},
+        {"stays-data", 0640, quint32(S_IFREG | 0644) << 16, 0640},
+    };
+    const QString dest = path("modes");
+    ASSERT_TRUE(QDir().mkpath(dest));
+    {
+        testzip::ZipWriter zip(path("modes.zip"));
+        for (const Case &c : cases) {
+            const QString file = dest + "/" + c.name;
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+            ASSERT_TRUE(zip.addWithAttributes(c.name, "new", c.attributes));
+        }
+    }
+    ASSERT_TRUE(cinch->startExtract(path("modes.zip"), dest, "zip")) << qPrintable(cinch->lastError());
+    for (const Case &c : cases) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(dest + "/" + c.name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+        EXPECT_EQ(readAll(dest + "/" + c.name), "new");
+    }
 }
 
 } // namespace

@@ -65,6 +65,11 @@ bool ZipWriter::addLink(const QString &name, const QString &target)
     return add(name, target.toUtf8(), S_IFLNK | 0777);
 }
 
+bool ZipWriter::addWithAttributes(const QString &name, const QByteArray &content, quint32 attributes)
+{
+    return add(name, content, attributes >> 16);
+}
+
 bool ZipWriter::add(const QString &name, const QByteArray &content, quint32 unixMode, int method)
 {
     if (!d->open)

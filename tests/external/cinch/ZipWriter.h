@@ -24,6 +24,9 @@ public:
     // An entry whose deflated data and declared size and checksum are given
     // as they are, true or not.
     bool addRaw(const QString &name, const QByteArray &deflated, quint64 declaredSize, quint32 crc);
+    // A file entry with these external attributes (Unix mode bits in the
+    // upper half; 0 for an archive that records none).
+    bool addWithAttributes(const QString &name, const QByteArray &content, quint32 attributes);
     // A symbolic-link entry pointing at target.
     bool addLink(const QString &name, const QString &target);
     void close();
