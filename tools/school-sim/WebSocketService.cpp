@@ -1,5 +1,7 @@
 #include "school-sim/WebSocketService.h"
 
+#include "school-sim/PeerKey.h"
+
 #include "school-sim/JsonText.h"
 #include "school-sim/Replies.h"
 #include "school-sim/WebSocketFrames.h"
@@ -147,14 +149,34 @@ void WebSocketService::acceptLoop()
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
         reapEnded();
-        if (m_workers.size() >= kMaxConnections) {
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        if (m_workers.size() >= kMaxConnections || peerFull(*connection)) {
             ::close(fd);
             continue;
         }
-        auto connection = std::make_shared<Connection>();
-        connection->fd = fd;
         m_workers.push_back(Worker{connection, std::thread([this, connection] { serveConnection(connection); })});
     }
+}
+
+bool WebSocketService::peerFull(Connection &connection)
+{
+    if (m_workers.size() < kMaxPerPeer)
+        return false;
+    const auto know = [](Connection &c) {
+        if (!c.peerKnown && c.fd >= 0) {
+            c.peer = peerKey(c.fd);
+            c.peerKnown = true;
+        }
+    };
+    know(connection);
+    std::size_t same = 0;
+    for (const Worker &worker : m_workers) {
+        know(*worker.connection);
+        if (worker.connection->peerKnown && worker.connection->peer == connection.peer)
+            ++same;
+    }
+    return same >= kMaxPerPeer;
 }
 
 bool WebSocketService::handshake(Connection &connection)

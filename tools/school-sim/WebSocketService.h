@@ -17,13 +17,15 @@ namespace schoolsim {
 // It keeps what the clients send and, on a test's request, sends a text to
 // every connected client. Steered through the control paths below
 // "/__sim/ws". Each connection has a thread, joined once the connection has
-// ended; at most kMaxConnections are served at once (a further one is
-// closed at once), and a handshake that does not arrive in time ends its
-// connection.
+// ended; at most kMaxConnections are served at once, at most kMaxPerPeer
+// of them for one peer (one local user, or one address): a further one is
+// closed at once, so that no user holds every connection. A handshake that
+// does not arrive in time ends its connection.
 class WebSocketService
 {
 public:
     static constexpr std::size_t kMaxConnections = 64;
+    static constexpr std::size_t kMaxPerPeer = 16;
     static constexpr int kHandshakeTimeoutMs = 5000;
 
     WebSocketService() = default;
@@ -50,6 +52,8 @@ private:
     {
         int fd = -1; // closed and -1 once the connection has ended (under m_mutex)
         std::atomic<bool> ended{false};
+        std::string peer;       // peerKey(), once it is needed (under m_mutex)
+        bool peerKnown = false;
         std::mutex writeMutex;
     };
     struct Worker
@@ -59,6 +63,10 @@ private:
     };
 
     void acceptLoop();
+    // True when the peer of the new connection holds kMaxPerPeer already;
+    // the peers are looked up only once that many connections are served.
+    // Called with m_mutex held.
+    bool peerFull(Connection &connection);
     // Joins the threads of ended connections; called with m_mutex held.
     void reapEnded();
     void serveConnection(std::shared_ptr<Connection> connection);

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -76,16 +77,25 @@ bool waitFor(Condition condition)
     return condition();
 }
 
+// This test program's own path.
+std::string selfPath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
 } // namespace
 
-// Over the limit a connection is closed at once; one that ends makes room.
-TEST(WebSocketServiceTest, LiveConnectionsAreBounded)
+// Over the bound of a peer a connection is closed at once; one that ends
+// makes room.
+TEST(WebSocketServiceTest, LiveConnectionsAreBoundedPerPeer)
 {
     WebSocketService service;
     std::string error;
     ASSERT_TRUE(service.start("127.0.0.1", error)) << error;
     std::vector<int> live;
-    for (std::size_t i = 0; i < WebSocketService::kMaxConnections; ++i) {
+    for (std::size_t i = 0; i < WebSocketService::kMaxPerPeer; ++i) {
         live.push_back(connectTo(service.port()));
         ASSERT_EQ(handshake(live.back()), "HTTP/1.1 101 Switching Protocols") << i;
     }
@@ -93,7 +103,7 @@ TEST(WebSocketServiceTest, LiveConnectionsAreBounded)
     ASSERT_GE(refused, 0);
     EXPECT_TRUE(endedByServer(refused));
     ::close(refused);
-    EXPECT_LE(service.threadCount(), WebSocketService::kMaxConnections);
+    EXPECT_LE(service.threadCount(), WebSocketService::kMaxPerPeer);
 
     ::close(live.back());
     live.pop_back();
@@ -111,6 +121,53 @@ TEST(WebSocketServiceTest, LiveConnectionsAreBounded)
     EXPECT_TRUE(admitted);
     for (const int fd : live)
         ::close(fd);
+    service.stop();
+}
+
+// In a process of another user: opens as many connections as the server
+// serves in all, prints how many it holds and holds them until it is ended.
+TEST(WebSocketPeerHolder, Child)
+{
+    const char *port = std::getenv("KWO_WS_HOLD_PORT");
+    if (!port)
+        GTEST_SKIP() << "started by WebSocketServiceTest.AnotherUserCannotHoldEveryConnection";
+    std::vector<int> held;
+    for (std::size_t i = 0; i < WebSocketService::kMaxConnections; ++i) {
+        const int fd = connectTo(std::atoi(port));
+        if (fd >= 0 && handshake(fd) == "HTTP/1.1 101 Switching Protocols")
+            held.push_back(fd);
+        else if (fd >= 0)
+            ::close(fd);
+    }
+    std::printf("held %zu\n", held.size());
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+// Another local user who opens every connection the server serves holds
+// only a peer's share: this user's client still connects.
+TEST(WebSocketServiceTest, AnotherUserCannotHoldEveryConnection)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process of another user";
+    WebSocketService service;
+    std::string error;
+    ASSERT_TRUE(service.start("127.0.0.1", error)) << error;
+    setenv("KWO_WS_HOLD_PORT", std::to_string(service.port()).c_str(), 1);
+    testsupport::ChildProcess other;
+    const bool started = other.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                          selfPath(), "--gtest_filter=WebSocketPeerHolder.Child"});
+    unsetenv("KWO_WS_HOLD_PORT");
+    ASSERT_TRUE(started);
+    std::string line;
+    for (int i = 0; i < 10 && line.rfind("held ", 0) != 0; ++i)
+        line = other.readLine(10000);
+    ASSERT_EQ(line.rfind("held ", 0), 0u) << line;
+    EXPECT_LE(std::stoul(line.substr(5)), WebSocketService::kMaxPerPeer);
+    const int own = connectTo(service.port());
+    EXPECT_EQ(handshake(own), "HTTP/1.1 101 Switching Protocols");
+    ::close(own);
+    other.stop();
     service.stop();
 }
 
