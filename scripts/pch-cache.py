@@ -11,8 +11,10 @@ looked up by the compiler (its file's size and time), its arguments with the
 two roots written as placeholders, and the content of the files it names
 (the set's source and its header). An entry holds the set and the files the
 compiler read: those of the checkout and the build folder by content, the
-system's by size and time. It is used only while every one of them is as it
-was; otherwise the compiler runs and the entry is replaced. A set is made
+system's by size and time, and the digest of the set. It is used only while
+every one of them is as it was and the set still has its digest (a set cut
+short by a power loss, or damaged later, is never served: its entry goes);
+otherwise the compiler runs and the entry is replaced. A set is made
 from copies of its source and header kept in the cache's "sources" folder,
 named by their content, so that it names the same files in every clone and
 what is compiled against it (its dependency files, the compiler cache's
@@ -40,7 +42,7 @@ from kwo_tool_cache import Roots, cache_dir, copy_atomically, file_hash, fingerp
 
 MAX_ENTRIES = 12
 KEEP_AFTER_TRIM = 8
-FORMAT = "kwo-pch 1"
+FORMAT = "kwo-pch 2"
 
 
 def option_value(args, name):
@@ -116,11 +118,15 @@ def checksum(key, deps, roots):
 
 def served(entry_path, pch_path, out, dep_out, roots):
     """Writes the set and its dependency file from a valid entry; the
-    checksum, or None when the entry is missing or out of date."""
+    checksum, or None when the entry is missing, out of date or damaged (a
+    damaged one is dropped)."""
     try:
         with open(entry_path, encoding="utf-8") as f:
             entry = json.load(f)
         if not all(fingerprint(roots.show(dep), roots) == fp for dep, fp in entry["deps"]):
+            return None
+        if file_hash(pch_path) != entry["set"]:
+            drop(entry_path, pch_path)
             return None
         copy_atomically(pch_path, out)
         write_atomically(dep_out, roots.show(entry["depfile"]).replace("<OUT>", out).encode("utf-8"))
@@ -128,6 +134,14 @@ def served(entry_path, pch_path, out, dep_out, roots):
         return entry["sum"]
     except (OSError, ValueError, KeyError, TypeError):
         return None
+
+
+def drop(entry_path, pch_path):
+    for path in (entry_path, pch_path):
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
 
 
 def store(entry_path, pch_path, out, dep_text, deps, total, roots):
@@ -141,7 +155,8 @@ def store(entry_path, pch_path, out, dep_text, deps, total, roots):
         if fp is None:
             return
         recorded.append([roots.hide(dep), fp])
-    entry = {"deps": recorded, "depfile": roots.hide(dep_text.replace(out, "<OUT>", 1)), "sum": total}
+    entry = {"deps": recorded, "depfile": roots.hide(dep_text.replace(out, "<OUT>", 1)), "sum": total,
+             "set": file_hash(out)}
     copy_atomically(out, pch_path)
     write_atomically(entry_path, json.dumps(entry).encode("utf-8"))
 

@@ -109,6 +109,28 @@ class PchCacheTest(unittest.TestCase):
             self.assertNotIn("/first/", f.read())
         subprocess.run(use_set + ["-E", source, "-o", os.devnull], cwd=second, check=True)
 
+    def test_a_damaged_set_in_the_cache_is_made_again_and_its_entry_replaced(self):
+        _, whole = self.clone("whole")
+        sets = [os.path.join(folder, name) for folder, _, names in os.walk(self.cache)
+                for name in names if name.endswith(".pch")]
+        self.assertEqual(len(sets), 1)
+        good = self.read_bytes(sets[0])
+        for name, damage in [("short", good[:len(good) // 2]), ("flipped", good[:-1] + bytes([good[-1] ^ 1]))]:
+            with self.subTest(name):
+                with open(sets[0], "wb") as f:
+                    f.write(damage)  # a power loss cut it, or the disk changed it
+                runs = self.compiler_runs()
+                build, total = self.clone(name)
+                self.assertEqual(self.compiler_runs(), runs + 1)  # not served: made again
+                self.assertEqual(total, whole)
+                # The entry is whole again: it holds the set just made.
+                self.assertEqual(self.read_bytes(sets[0]), self.read_bytes(os.path.join(build, "set.hxx.pch")))
+                good = self.read_bytes(sets[0])
+
+    def read_bytes(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
     def test_what_the_set_is_made_from_changes_its_checksum_and_makes_it_again(self):
         _, base = self.clone("base")
         for name, changed in [("header", dict(value="2")), ("macro", dict(define="KWO_SET_MACRO=1"))]:
