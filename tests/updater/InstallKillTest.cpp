@@ -118,11 +118,16 @@ protected:
             EXPECT_TRUE(found.value(it.key()) == it.value()) << "differs: " << qPrintable(it.key());
     }
 
+    void killAtEveryStep(bool undoKilled);
+
     testsupport::TempDir work;
     testsupport::SchoolSim sim; // answers the version check: up to date
 };
 
-TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
+// Installs the patch in a copy of the program folder killed at every step
+// in turn, until one installation completes; with undoKilled the undo is
+// killed too, a few times over, before the updater's next start.
+void InstallKillTest::killAtEveryStep(bool undoKilled)
 {
     const QString oldVersion = QStringLiteral("6.%1.1").arg(::getpid());
     const QString newVersion = QStringLiteral("6.%1.2").arg(::getpid());
@@ -144,20 +149,13 @@ TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
     const auto oldInstall = installOf(base.path());
 
     bool completed = false;
-    // Each step is killed twice: once the updater's next start undoes the
-    // whole installation, once the undo is killed too before it.
-    for (int run = 2; !completed && run < 200; ++run) {
-        const int killAt = run / 2;
-        const bool undoKilled = run % 2 == 1;
+    for (int killAt = 1; !completed && killAt < 100; ++killAt) {
         SCOPED_TRACE(killAt);
-        SCOPED_TRACE(undoKilled ? "the undo killed too" : "undone by the updater");
-        const QString folder = qstr(work.file("run" + std::to_string(run)));
+        const QString folder = qstr(work.file("run" + std::to_string(killAt)));
         ASSERT_EQ(QProcess::execute("cp", {"-a", base.path(), folder}), 0);
         QDir().mkpath(folder + "/temp");
         ASSERT_TRUE(QFile::copy(qstr(work.file("patch.zip")), folder + "/temp/patch.zip"));
         if (runChild(folder, "install", killAt)) {
-            // The undo is killed too, at ever later steps, a few times over;
-            // the updater's next start finishes it.
             for (int undoKill = 1; undoKilled && undoKill <= 3 && runChild(folder, "undo", undoKill); ++undoKill) {
             }
             expectRunnable(folder, oldVersion);
@@ -173,6 +171,20 @@ TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
         QDir(folder).removeRecursively();
     }
     EXPECT_TRUE(completed);
+}
+
+// The undo is killed too, at ever later steps; the updater's next start
+// finishes it.
+TEST_F(InstallKillTest, EveryStepLeavesARunnableInstall)
+{
+    killAtEveryStep(true);
+}
+
+// The updater's next start undoes the whole installation itself, before it
+// reads its settings: it runs as the version the folder holds again.
+TEST_F(InstallKillTest, TheNextStartUndoesTheInstallBeforeItReadsItsSettings)
+{
+    killAtEveryStep(false);
 }
 
 } // namespace
