@@ -192,10 +192,9 @@ void Download::onStalled()
 
 bool Download::lengthConfirmed(const QNetworkReply *reply) const
 {
-    // Chunked framing proves the end: a body cut before its last chunk
-    // fails in the network layer.
-    const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
-    return m_expectedSize >= 0 || !m_expectedSha256.isEmpty() || chunked
+    // Chunked framing alone is not taken: the network layer does not always
+    // report a body cut before its last chunk.
+    return m_expectedSize >= 0 || !m_expectedSha256.isEmpty()
         || reply->header(QNetworkRequest::ContentLengthHeader).isValid();
 }
 

@@ -15,8 +15,9 @@ namespace updater {
 // Fetches one file with a plain GET, streaming it to a temporary file beside
 // the target that replaces the target only when every byte was written and,
 // when the version check named them, the size and SHA-256 match. A body whose
-// end cannot be told from a dropped connection (no size, no digest, no
-// Content-Length and no chunked framing) is refused. The percent comes from
+// end cannot be told from a dropped connection (no size, no digest and no
+// Content-Length; chunked framing too, as the network layer does not always
+// report a body cut before its last chunk) is refused. The percent comes from
 // the Content-Length, or else from the size the check named. Redirects are not followed; TLS errors fail the
 // download. One result per download.
 class Download : public QObject
