@@ -78,19 +78,23 @@ CSDKManager::Private::Private(CSDKManager* owner)
 
 void CSDKManager::Private::startLogin(const CRyRoomLoginParam& param, bool playback) {
   state = LoggingIn;
+  // A new number at once, so that nothing the last session still reports
+  // counts for this login. The relays stamp this number, and the gates open,
+  // only once that session's releases have run (continueLogin): until then
+  // its managers may still hand over messages, a kick-off included.
   ++login;
-  session.setLogin(login);
-  playbackRelay.setLogin(login);
   playbackLogin = playback;
   roomReady = signalReady = imReady = liveReady = false;
   playbackInfo.clear();
   playbackMessages.clear();
   frames.clear();
-  sessionGate.open();
-  gate.open();
   roomUsed = true;
   roomLoginParam = param;
   roomLoginWaiting = true;
+  // Bounds the wait for the last session's calls as well: a call that hangs
+  // leaves no login unanswered. continueLogin gives the login itself the
+  // whole time again.
+  loginTimer.start();
   continueLogin();
 }
 
@@ -101,7 +105,13 @@ void CSDKManager::Private::continueLogin() {
     return;
   }
   roomLoginWaiting = false;
-  // The login's time-out runs from here: a release that waited for an
+  // The last session's managers are released: from here on what they
+  // report belongs to this login.
+  session.setLogin(login);
+  playbackRelay.setLogin(login);
+  sessionGate.open();
+  gate.open();
+  // The login's own time-out runs from here: a release that waited for an
   // unanswered request is not the login's time.
   loginTimer.start();
   // Off this thread too: the first login of the process starts the

@@ -99,11 +99,19 @@ void RySignalManagerImpl::setQueueLimits(size_t count, size_t bytes)
 
 void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
 {
+    // The session is read before `receiving`: a release clears `receiving`
+    // before it counts the next session, so a text stamped with the next
+    // session's number here can only be one received after an init.
+    const uint64_t session = currentSession.load();
+    if (!receiving.load()) {
+        writeLog(signalRecord("onMessage").add("reason", "released"));
+        return;
+    }
     auto message = std::make_shared<recMsg>();
     message->topic = topic ? topic : "";
     message->payload = payload ? payload : "";
     message->impl = this;
-    message->session = currentSession.load();
+    message->session = session;
     writeLog(signalRecord("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
     QueueBudget &budget = *queueBudget;
     const size_t bytes = message->payload.size();

@@ -111,6 +111,7 @@ void RySignalManagerImpl::init()
     connectCount = 0;
     bReConnectOperation = false;
     lastMessageTime = 0;
+    receiving = true;
     // A new session after a release follows the transceiver's states again,
     // so that its connection starts the heartbeat anew.
     if (connectState == kStateReleased)
@@ -213,7 +214,11 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
 
 void RySignalManagerImpl::release()
 {
-    // First of all: nothing queued or under way reaches a handler after this.
+    // First of all: nothing received from now on, nor queued or under way,
+    // reaches a handler after this. The transceiver goes on receiving until
+    // its own release below has returned; those texts are dropped, not
+    // stamped with the next session's number.
+    receiving = false;
     ++currentSession;
     writeLog(signalRecord("release"));
     releaseHeartBeat();

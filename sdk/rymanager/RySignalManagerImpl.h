@@ -157,6 +157,9 @@ private:
     // Counts releases: what was queued or requested before one never reaches
     // a handler after it.
     std::atomic<uint64_t> currentSession{0};
+    // Cleared first by a release, set by init: a text the transceiver still
+    // hands over while a release ends it belongs to no session.
+    std::atomic<bool> receiving{false};
     // Counts resources requests: only the reply of the latest one of the
     // live session configures the transceiver.
     std::atomic<uint64_t> resourcesRequest{0};

@@ -143,19 +143,26 @@ bool SdkHarness::publish(const std::string &topicName, const std::string &payloa
 
 bool SdkHarness::publishLines(const std::string &topicName, const std::vector<std::string> &payloads)
 {
+    std::unique_ptr<ChildProcess> pub = startPublishingLines(topicName, payloads);
+    return pub && pubEnded(*pub, 10000);
+}
+
+std::unique_ptr<ChildProcess> SdkHarness::startPublishingLines(const std::string &topicName,
+                                                               const std::vector<std::string> &payloads)
+{
     std::string text;
     for (const std::string &payload : payloads)
         text += payload + "\n";
-    const std::string file = m_dir.write("teacher-lines.txt", text);
+    const std::string file = m_dir.write("teacher-lines-" + std::to_string(++m_lineFiles) + ".txt", text);
     // mosquitto_pub reads the lines from standard input; the shell only
     // redirects it from the test's own file.
-    ChildProcess pub;
-    if (!pub.start("/bin/sh", {"-c",
-                               "exec \"$0\" -h 127.0.0.1 -p \"$1\" -u \"$2\" -P \"$3\" -q 1 -t \"$4\" -l < \"$5\"",
-                               kPub, std::to_string(m_broker.port()), m_broker.user(), m_broker.password(),
-                               topicName, file}))
-        return false;
-    return pubEnded(pub, 10000);
+    auto pub = std::make_unique<ChildProcess>();
+    if (!pub->start("/bin/sh", {"-c",
+                                "exec \"$0\" -h 127.0.0.1 -p \"$1\" -u \"$2\" -P \"$3\" -q 1 -t \"$4\" -l < \"$5\"",
+                                kPub, std::to_string(m_broker.port()), m_broker.user(), m_broker.password(),
+                                topicName, file}))
+        return nullptr;
+    return pub;
 }
 
 bool SdkHarness::listen(const std::string &topicFilter)

@@ -70,6 +70,10 @@ public:
     // Publishes the payloads in order over one connection (no line breaks
     // inside a payload).
     bool publishLines(const std::string &topic, const std::vector<std::string> &payloads);
+    // The same, but returns at once: the publisher runs until it has sent
+    // them all or the returned process is stopped. Null when it did not start.
+    std::unique_ptr<ChildProcess> startPublishingLines(const std::string &topic,
+                                                       const std::vector<std::string> &payloads);
     // "type|{"code":..,"user":{..},"body":..}" from the teacher.
     static std::string teacherText(int type, const std::string &code, const std::string &body,
                                    const std::string &extraMembers = std::string());
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<SchoolSim> m_sim;
     std::string m_iniPath;
     std::unique_ptr<ChildProcess> m_listener;
+    int m_lineFiles = 0;
 };
 
 } // namespace testsupport

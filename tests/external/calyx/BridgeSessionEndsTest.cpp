@@ -202,3 +202,55 @@ TEST_F(BridgeSession, SessionEndedFromInsideItsOwnSignals) {
   settle(300);
   EXPECT_EQ(logout.count(), 2);
 }
+
+// The classroom logs in again from the logout's own slot while the ended
+// session's topic is busy, kick-offs included: the ended session's
+// signalling still arriving while its managers are released reaches nobody,
+// and the next login (on topics of its own) succeeds and hears its own.
+TEST_F(BridgeSession, AnEndedSessionsSignallingNeverReachesTheNextLogin) {
+  QSignalSpy messages(sdk(), &CSDKManager::sigSignalMessageEx);
+  QSignalSpy kickOff(sdk(), &CSDKManager::sigKickOff);
+  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+  ASSERT_TRUE(login());
+  const std::string oldDown = harness().downTopic();
+  ASSERT_TRUE(publishUntil(SdkHarness::teacherText(1000101, "before", "{}"), [&] { return messages.count() > 0; }));
+  // What the ended session's topic carries from its logout on: messages,
+  // and every tenth a kick-off.
+  std::vector<std::string> busy;
+  for (int i = 0; i < 20000; ++i)
+    busy.push_back(i % 10 == 0 ? SdkHarness::teacherText(2010403, "old-kick-" + std::to_string(i),
+                                                         "{\"userSid\":\"sid-other\"}")
+                               : SdkHarness::teacherText(1000101, "old-" + std::to_string(i), "{}"));
+
+  // The next session's signalling has topics of its own.
+  std::string resources = harness().resourcesData();
+  for (size_t at; (at = resources.find("kwo/880001/")) != std::string::npos;) resources.replace(at, 11, "kwo/880002/");
+  const std::string newDown = "kwo/880002/down";
+  std::unique_ptr<testsupport::ChildProcess> busyPub;
+  QMetaObject::Connection again = QObject::connect(sdk(), &CSDKManager::sigLogout, sdk(), [&] {
+    EXPECT_TRUE(harness().sim().addRoute(okRoute("/channel/getSignalResources", resources)));
+    sdk()->Login(loginParam(), false);
+    // The ended session's managers are still being released meanwhile.
+    busyPub = harness().startPublishingLines(oldDown, busy);
+  });
+  sdk()->Logout();
+  const int heardBefore = messages.count();
+  ASSERT_TRUE(waitCount(logout, 1));
+  ASSERT_TRUE(busyPub);
+  QObject::disconnect(again);
+  ASSERT_TRUE(waitCount(*loginStatus, 2, 30000));
+  EXPECT_EQ(loginStatus->at(1).at(0).toInt(), 0);
+
+  ASSERT_TRUE(publishUntil(SdkHarness::teacherText(1000101, "new-1", "{}"), newDown, [&] {
+    return messages.count() > heardBefore &&
+           messages.last().at(0).value<CSignalMessageInfo>().code == QStringLiteral("new-1");
+  }));
+  busyPub->stop();
+  settle(300);
+  int fromEnded = 0;
+  for (int i = heardBefore; i < messages.count(); ++i)
+    if (messages.at(i).at(0).value<CSignalMessageInfo>().code.startsWith("old-")) ++fromEnded;
+  EXPECT_EQ(fromEnded, 0);
+  EXPECT_EQ(kickOff.count(), 0);
+  EXPECT_EQ(loginStatus->count(), 2);
+}

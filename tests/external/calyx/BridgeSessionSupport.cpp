@@ -146,8 +146,13 @@ bool BridgeSession::login() {
 }
 
 bool BridgeSession::publishUntil(const std::string& text, const std::function<bool()>& heard) {
+  return publishUntil(text, harness().downTopic(), heard);
+}
+
+bool BridgeSession::publishUntil(const std::string& text, const std::string& topic,
+                                 const std::function<bool()>& heard) {
   for (int i = 0; i < 10; ++i) {
-    if (!harness().publish(harness().downTopic(), text)) return false;
+    if (!harness().publish(topic, text)) return false;
     if (testsupport::waitUntil(heard, 1000)) return true;
   }
   return false;

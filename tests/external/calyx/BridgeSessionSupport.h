@@ -70,6 +70,7 @@ class BridgeSession : public ::testing::Test {
   // Publishes the text on the room's down topic until `heard` holds (the
   // first publications after connecting may come before the subscription).
   bool publishUntil(const std::string& text, const std::function<bool()>& heard);
+  bool publishUntil(const std::string& text, const std::string& topic, const std::function<bool()>& heard);
   // Runs the event loop for a short while, so that anything that would
   // still come has come.
   static void settle(int ms = 300);
