@@ -268,6 +268,7 @@ void CSDKManager::Private::endSession() {
     playbackStarted = false;
     endPlayback();
   }
+  for (calyx::EngineRelay* r : {&mainRelay, &groupRelay, &tempRelay}) r->endJoins();
   if (RYL::IRyLiveEngine* e = groupEngine(); e && groupJoined) e->leave();
   if (RYL::IRyLiveEngine* e = mainEngine(); e && mainJoined) e->leave();
   mainJoined = groupJoined = tempJoined = false;

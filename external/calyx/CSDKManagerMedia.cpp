@@ -60,6 +60,7 @@ void CSDKManager::Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom) {
 void CSDKManager::Leave() {
   calyx::logCall("Leave");
   d->gate.close();
+  d->mainRelay.endJoins();
   if (RYL::IRyLiveEngine* e = d->inSession() ? d->mainEngine() : nullptr) e->leave();
   d->mainJoined = false;
 }
@@ -81,6 +82,7 @@ void CSDKManager::JoinGroup() {
 
 void CSDKManager::LeaveGroup() {
   calyx::logCall("LeaveGroup");
+  d->groupRelay.endJoins();
   if (RYL::IRyLiveEngine* e = d->inSession() ? d->groupEngine() : nullptr) e->leave();
   d->groupJoined = false;
 }
@@ -327,6 +329,7 @@ void CSDKManager::JoinTempGroup() {
 
 void CSDKManager::LeaveTempGroup() {
   calyx::logCall("LeaveTempGroup");
+  d->tempRelay.endJoins();
   if (RYL::IRyLiveEngine* e = d->inSession() ? d->tempEngine() : nullptr) {
     e->setAudioFrameCallback(nullptr);
     e->leave();

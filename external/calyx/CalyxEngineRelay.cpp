@@ -15,9 +15,12 @@ namespace calyx {
 namespace {
 constexpr int kSubStream = 2;
 constexpr int kScreenType = 1;
-// The engine could not apply the video encoder settings: the local picture's
-// settings, not the join.
-constexpr int kEncoderSettingsRefused = -4001;
+// The SDK's refusals of a join: an unusable join record, and a join the
+// engine would not start.
+constexpr int kJoinRecordRefused = -10202;
+constexpr int kJoinNotStarted = -10203;
+// Bounds the joins owed by an engine that answers none.
+constexpr size_t kMaxOwedJoins = 16;
 QString q(const char* text) { return QString::fromUtf8(text ? text : ""); }
 }  // namespace
 
@@ -40,32 +43,63 @@ int EngineRelay::remoteVideoState(int reason) {
 
 int EngineRelay::remoteAudioState(int reason) { return reason == 0 || reason == 1 ? reason : -1; }
 
+bool EngineRelay::refusesJoin(int code) {
+  // The SDK refuses a join whose record is unusable, or that the engine
+  // would not start; no join answer follows either.
+  return code == kJoinRecordRefused || code == kJoinNotStarted;
+}
+
+void EngineRelay::expectJoin() {
+  std::lock_guard<std::mutex> lock(m_joinLock);
+  // An engine that never answers keeps at most a few joins owed.
+  if (m_owedJoins.size() >= kMaxOwedJoins) m_owedJoins.pop_front();
+  m_owedJoins.push_back(++m_lastJoin);
+}
+
+void EngineRelay::endJoins() { m_endedJoins = m_lastJoin; }
+
+quint64 EngineRelay::takeOwedJoin() {
+  std::lock_guard<std::mutex> lock(m_joinLock);
+  if (m_owedJoins.empty()) return 0;
+  const quint64 join = m_owedJoins.front();
+  m_owedJoins.pop_front();
+  return join;
+}
+
 void EngineRelay::onJoin(int result) {
-  // A failure the engine reported first has answered this join already.
-  if (m_join.exchange(NoJoin) == JoinRefused && result != 0) return;
-  answerJoin(result);
+  // An answer nobody asked for is no join's answer; that of a join a
+  // Leave ended reaches nobody.
+  const quint64 join = takeOwedJoin();
+  if (join && !ended(join)) answerJoin(join, result);
 }
 
 void EngineRelay::onError(int code, const char* message) {
   qWarning() << "CSDKManager: engine" << m_kind << "error" << code << q(message);
-  if (code == kEncoderSettingsRefused) return;
-  int pending = JoinPending;
-  if (m_join.compare_exchange_strong(pending, JoinRefused)) answerJoin(code == 0 ? -1 : code);
+  if (!refusesJoin(code)) return;
+  // The oldest join owed is the one refused; no answer of the engine
+  // follows it.
+  const quint64 join = takeOwedJoin();
+  if (join && !ended(join)) answerJoin(join, code);
 }
 
-void EngineRelay::answerJoin(int result) {
+void EngineRelay::answerJoin(quint64 join, int result) {
   CSDKManager* b = m_bridge;
+  EngineRelay* relay = this;
+  std::function<void()> emitter;
   switch (m_kind) {
     case Main:
-      m_gate.postControl(m_mailbox, [b, result] { emit b->sigOnJoin(result); });
+      emitter = [b, result] { emit b->sigOnJoin(result); };
       break;
     case Group:
-      m_gate.postControl(m_mailbox, [b, result] { emit b->sigOnJoinGroup(result); });
+      emitter = [b, result] { emit b->sigOnJoinGroup(result); };
       break;
     case Temp:
-      m_gate.postControl(m_mailbox, [b, result] { emit b->sigOnJoinTempGroup(result); });
+      emitter = [b, result] { emit b->sigOnJoinTempGroup(result); };
       break;
   }
+  m_gate.postControl(m_mailbox, [relay, join, emitter] {
+    if (!relay->ended(join)) emitter();
+  });
 }
 
 void EngineRelay::onUserOffline(const char* userId, int reason) {

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 class CSDKManager;
 
@@ -31,10 +33,14 @@ class EngineRelay : public RYL::IRyLiveEngineEventHandler,
 
   EngineRelay(Kind kind, CSDKManager* bridge, Mailbox& mailbox, DeliveryGate& gate, FrameStore& frames);
 
-  // The bridge asks the engine to join (before the call): an engine error
-  // until the engine's join answer refuses the join and answers it with
-  // the error's code.
-  void expectJoin() { m_join = JoinPending; }
+  // The bridge asks the engine to join (before the call). The engine answers
+  // its joins in the order asked: each with its join answer, or with an
+  // error that refuses the join (the SDK's own refusals, after which no
+  // answer follows). Each join is answered once, by the first of them.
+  void expectJoin();
+  // The bridge left the engine's room: the joins asked so far are over, and
+  // the answers still owed to them reach nobody.
+  void endJoins();
 
   // The join answer of the temporary engine is wanted while the room's gate
   // is open; the others follow the same gate.
@@ -56,16 +62,29 @@ class EngineRelay : public RYL::IRyLiveEngineEventHandler,
   static int remoteAudioState(int reason);
 
  private:
-  enum JoinState { NoJoin, JoinPending, JoinRefused };
+  // An error of these codes refuses the join under way.
+  static bool refusesJoin(int code);
   void post(std::function<void()> emitter);
-  void answerJoin(int result);
+  // Answers join `join` unless a Leave has ended it by the time the answer
+  // reaches the bridge's thread.
+  void answerJoin(quint64 join, int result);
+  // The oldest join owed, taken off the list; 0 when none is owed.
+  quint64 takeOwedJoin();
+  bool ended(quint64 join) const { return join <= m_endedJoins.load(); }
 
   const Kind m_kind;
   CSDKManager* const m_bridge;
   Mailbox& m_mailbox;
   DeliveryGate& m_gate;
   FrameStore& m_frames;
-  std::atomic<int> m_join{NoJoin};
+  // Joins are numbered from 1. Those asked and not yet answered by the
+  // engine, oldest first: the bridge's thread adds them, the engine's
+  // thread takes them.
+  std::mutex m_joinLock;
+  std::deque<quint64> m_owedJoins;
+  quint64 m_lastJoin = 0;  // bridge's thread
+  // Every join up to this one was ended by a Leave.
+  std::atomic<quint64> m_endedJoins{0};
 };
 
 }  // namespace calyx

@@ -190,3 +190,39 @@ TEST_F(BridgeSession, AJoinTheEngineRefusesIsAnsweredWithItsError) {
     TearDown();
   }
 }
+
+// The classroom switches rooms quickly: Join, Leave, Join. The first join's
+// late answer is not the second's: one answer per round, that of the join
+// that stayed.
+TEST_F(BridgeSession, AQuickJoinLeaveJoinIsAnsweredOnce) {
+  ASSERT_TRUE(login());
+  // The group's events pass while the room is joined.
+  QSignalSpy inRoom(sdk(), &CSDKManager::sigOnJoin);
+  sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+  ASSERT_TRUE(waitCount(inRoom, 1));
+  const struct {
+    const char* what;
+    void (CSDKManager::*answer)(int);
+    std::function<void(CSDKManager*)> join;
+    std::function<void(CSDKManager*)> leave;
+  } cases[] = {
+      {"group", &CSDKManager::sigOnJoinGroup, [](CSDKManager* m) { m->JoinGroup(); },
+       [](CSDKManager* m) { m->LeaveGroup(); }},
+      {"room", &CSDKManager::sigOnJoin, [](CSDKManager* m) { m->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); },
+       [](CSDKManager* m) { m->Leave(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QSignalSpy answered(sdk(), c.answer);
+    for (int round = 1; round <= 5; ++round) {
+      c.join(sdk());
+      c.leave(sdk());
+      c.join(sdk());
+      ASSERT_TRUE(waitCount(answered, round));
+      settle(200);
+      EXPECT_EQ(answered.count(), round);
+      EXPECT_EQ(answered.last().at(0).toInt(), 0);
+      c.leave(sdk());
+    }
+  }
+}

@@ -75,6 +75,7 @@ TEST(BridgeMailbox, ControlEventsPassAQueueFullOfMessages) {
   QSignalSpy messages(s.bridge, &CSDKManager::sigSignalMessageEx);
   QSignalSpy joined(s.bridge, &CSDKManager::sigOnJoin);
   testsupport::LogCapture log;
+  s.engine.expectJoin();
 
   const struct {
     const char* expected;
@@ -110,6 +111,71 @@ TEST(BridgeMailbox, ControlEventsPassAQueueFullOfMessages) {
   // One line tells of the drops.
   EXPECT_EQ(log.count(QStringLiteral("data events dropped")), 1) << log.text().toStdString();
   EXPECT_TRUE(log.has(QStringLiteral("%1 data events dropped").arg(kExtra))) << log.text().toStdString();
+}
+
+// Each join is answered once, by its own answer: an engine error that is
+// not about the join answers nothing, an SDK refusal answers the join it
+// refused, and the late answer of a join that a Leave ended reaches nobody
+// (not the next join). The engine answers its joins in the order asked.
+TEST(BridgeMailbox, EachJoinIsAnsweredOnceByItsOwnAnswer) {
+  const struct {
+    const char* what;
+    std::function<void(Session&)> bridge;  // on the bridge's thread
+    std::function<void(calyx::EngineRelay&)> engine;  // then on the engine's
+    std::vector<int> answers;
+    // Then on the bridge's thread again, before the answers reach it.
+    std::function<void(Session&)> afterwards = [](Session&) {};
+  } cases[] = {
+      {"an error about the camera, then the join's answer",
+       [](Session& x) { x.engine.expectJoin(); },
+       [](calyx::EngineRelay& e) {
+         e.onError(-1301, "camera");
+         e.onJoin(0);
+       },
+       {0}},
+      {"a join the SDK refuses, then a join that works",
+       [](Session& x) {
+         x.engine.expectJoin();
+         x.engine.onError(-10202, "Invalid parameter");
+         x.engine.expectJoin();
+       },
+       [](calyx::EngineRelay& e) { e.onJoin(0); },
+       {-10202, 0}},
+      {"join, leave, join: the first join's late answer",
+       [](Session& x) {
+         x.engine.expectJoin();
+         x.gate.close();
+         x.engine.endJoins();
+         x.gate.open();
+         x.engine.expectJoin();
+       },
+       [](calyx::EngineRelay& e) {
+         e.onJoin(111);
+         e.onJoin(222);
+       },
+       {222}},
+      {"an answer nobody asked for", [](Session&) {}, [](calyx::EngineRelay& e) { e.onJoin(0); }, {}},
+      {"an answer still on its way when the group was left", [](Session& x) { x.engine.expectJoin(); },
+       [](calyx::EngineRelay& e) { e.onJoin(0); }, {}, [](Session& x) { x.engine.endJoins(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    QSignalSpy joined(s.bridge, &CSDKManager::sigOnJoin);
+    c.bridge(s);
+    bool through = false;
+    std::thread engine([&] {
+      c.engine(s.engine);
+      // Behind the answers in the queue: once it is through, so are they.
+      s.mailbox.postControl([&through] { through = true; });
+    });
+    engine.join();
+    c.afterwards(s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return through; }, 10000));
+    std::vector<int> answers;
+    for (const QList<QVariant>& answer : joined) answers.push_back(answer.at(0).toInt());
+    EXPECT_EQ(answers, c.answers);
+  }
 }
 
 // The room's login runs on the SDK calls' thread and can run late, after its
