@@ -149,24 +149,13 @@ void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
 bool RySignalManagerImpl::isDuplicate(int32_t type, const std::string &code)
 {
     std::lock_guard<std::mutex> lock(codeLock);
-    if (type == kChatType)
-        return imCodes.count(code) > 0;
-    return nonImCodes.count(code) > 0;
+    return (type == kChatType ? imCodes : nonImCodes).contains(code);
 }
 
 void RySignalManagerImpl::rememberCode(int32_t type, const std::string &code)
 {
     std::lock_guard<std::mutex> lock(codeLock);
-    if (type != kChatType) {
-        nonImCodes.insert(code);
-        return;
-    }
-    imCodes.insert(code);
-    if (static_cast<int32_t>(imCodeOrder.size()) >= imCodeLimit) {
-        imCodes.erase(imCodeOrder.front());
-        imCodeOrder.pop();
-    }
-    imCodeOrder.push(code);
+    (type == kChatType ? imCodes : nonImCodes).remember(code);
 }
 
 void RySignalManagerImpl::checkSession(const RySignalMessage &message)
@@ -220,6 +209,13 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     while (receiveTime > last && !lastMessageTime.compare_exchange_weak(last, receiveTime)) {
     }
 
+    if (message.code.size() > kMaxCodeBytes) {
+        writeLog(signalRecord("doMessage")
+                     .add("reason", "code too long")
+                     .add("type", std::to_string(message.type))
+                     .add("codeBytes", static_cast<long long>(message.code.size())));
+        return;
+    }
     if (message.type == kChatType)
         writeLog(RyLogParams().add("MOD", "ImMsg").add("type", "2020201").add("code", message.code));
     else

@@ -27,7 +27,6 @@ RyLogParams RySignalManagerImpl::signalRecord(const char *ev)
 
 RySignalManagerImpl::RySignalManagerImpl()
 {
-    imCodeLimit = 100;
     writeLog(signalRecord("create"));
 }
 
@@ -103,10 +102,8 @@ void RySignalManagerImpl::init()
     const RyRoomUser *user = &current;
     {
         std::lock_guard<std::mutex> lock(codeLock);
-        imCodeLimit = 100;
         nonImCodes.clear();
         imCodes.clear();
-        imCodeOrder = std::queue<std::string>();
     }
     connectCount = 0;
     bReConnectOperation = false;

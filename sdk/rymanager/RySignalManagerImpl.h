@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rymanager/RySeenCodes.h"
 #include "rymanager/TaskPool.h"
 
 #include "rymanager/IRySignalManager.h"
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <set>
 #include <string>
 #include <thread>
@@ -141,10 +141,11 @@ private:
 
     TaskPool taskPool;
     std::shared_ptr<QueueBudget> queueBudget = std::make_shared<QueueBudget>();
-    std::set<std::string> nonImCodes;
-    std::set<std::string> imCodes;
-    std::queue<std::string> imCodeOrder;
-    int32_t imCodeLimit = 100;
+    // The codes a sender chooses: bounded, and a code past kMaxCodeBytes
+    // refuses its message.
+    static constexpr size_t kMaxCodeBytes = 256;
+    RySeenCodes nonImCodes{2000, 256u * 1024u};
+    RySeenCodes imCodes{100, 64u * 1024u};
     std::mutex codeLock;
     std::atomic<int32_t> bOfflineSignal{0};
     std::atomic<bool> subGroupFilter{false};

@@ -1,5 +1,6 @@
 #include "rymanager/RyManagerHelpers.h"
 #include "rymanager/RyRequestContext.h"
+#include "rymanager/RySeenCodes.h"
 
 #include "rycommon/IRyCommonLog.h"
 
@@ -111,3 +112,24 @@ TEST(RyManagerHelpers, ParseJsonNeverFails)
 }
 
 } // namespace
+
+TEST(SeenCodes, HoldsTheNewestCodesWithinItsCountAndBytes)
+{
+    RYL::RySeenCodes codes(3, 10);
+    for (const char *code : {"a", "b", "b", "c"})
+        codes.remember(code);
+    EXPECT_EQ(codes.count(), 3u);  // a code remembered again stays once
+    codes.remember("d");           // past the count: "a" goes
+    EXPECT_FALSE(codes.contains("a"));
+    EXPECT_TRUE(codes.contains("b") && codes.contains("c") && codes.contains("d"));
+    codes.remember("eeeeeeee");  // past the bytes: the oldest go until it fits
+    EXPECT_EQ(codes.bytes(), 10u);
+    EXPECT_TRUE(codes.contains("c") && codes.contains("d") && codes.contains("eeeeeeee"));
+    EXPECT_FALSE(codes.contains("b"));
+    codes.remember(std::string(11, 'f'));  // larger than the whole bound: not held
+    EXPECT_FALSE(codes.contains(std::string(11, 'f')));
+    EXPECT_EQ(codes.count(), 3u);
+    codes.clear();
+    EXPECT_EQ(codes.count(), 0u);
+    EXPECT_EQ(codes.bytes(), 0u);
+}

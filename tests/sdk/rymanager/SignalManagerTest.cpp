@@ -698,3 +698,39 @@ TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOffli
 }
 
 } // namespace
+
+// The codes of the non-chat messages are chosen by whoever publishes on the
+// room's topics: the filter holds a bounded number of them (the oldest go),
+// and a message whose code is past a sane length is refused.
+TEST_F(SignalManagerTest, NonChatCodesAreBoundedAndOverlongCodesRefused)
+{
+    RecordingHandler &handler = newHandler();
+    manager->registerMessageHandler(2010201, &handler);
+    initAndWait();
+    const auto text = [](const std::string &code) {
+        return SdkHarness::teacherText(2010201, code, "n");
+    };
+    const std::string topic = harness.downTopic();
+
+    manager->onMessage(topic.c_str(), text(std::string(257, 'x')).c_str());
+    manager->onMessage(topic.c_str(), text(std::string(256, 'y')).c_str());
+    manager->onMessage(topic.c_str(), text("first").c_str());
+    ASSERT_TRUE(waitFor([&] { return handler.messageCount() == 2; }));
+    EXPECT_EQ(handler.messages()[0].code, std::string(256, 'y'));
+
+    // Two thousand further codes, in batches the dispatch queue holds: the
+    // first is forgotten and passes again.
+    size_t expected = 2;
+    for (int batch = 0; batch < 4; ++batch) {
+        for (int i = 0; i < 500; ++i)
+            manager->onMessage(topic.c_str(), text("c-" + std::to_string(batch * 500 + i)).c_str());
+        expected += 500;
+        ASSERT_TRUE(waitFor([&] { return handler.messageCount() == expected; })) << handler.messageCount();
+    }
+    manager->onMessage(topic.c_str(), text("first").c_str());
+    manager->onMessage(topic.c_str(), text("c-1999").c_str());
+    manager->onMessage(topic.c_str(), text("end").c_str());
+    ASSERT_TRUE(waitFor([&] { return handler.messageCount() == expected + 2; })) << handler.messageCount();
+    EXPECT_EQ(handler.messages()[expected].code, "first");
+    EXPECT_EQ(handler.messages()[expected + 1].code, "end");
+}
