@@ -6,12 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace rycommontest;
 using RYL::HTTP_GET;
@@ -117,18 +128,219 @@ TEST_F(RyCommonHttpConnectionTest, SyncRequestsOpenAConnectionEach)
     EXPECT_NE(ports[1], ports[2]);
 }
 
-TEST_F(RyCommonHttpConnectionTest, AConnectionTheServerDroppedIsReplaced)
+// A server of plain sockets that does with each request what the test says:
+// answers it and keeps the connection, answers it and closes the connection,
+// or reads it whole and closes the connection without an answer.
+class ScriptedServer
 {
-    // The server closes every connection right after its answer, without
-    // saying so: the worker's next request finds its connection gone.
-    server.set_keep_alive_timeout(0);
-    start();
-    ClientHolder client(1);
-    const std::vector<HttpResponse> responses = sendInTurn(client.client, 5);
-    ASSERT_EQ(responses.size(), 5u);
-    for (const auto &response : responses) {
-        EXPECT_TRUE(response.isSucceed()) << response.gerErrorBuffer();
-        EXPECT_EQ(response.getResponseCode(), 200);
+public:
+    // CloseUnread closes as soon as the request's first bytes have come,
+    // unread: the client's side of the connection is reset.
+    enum Action { Answer, AnswerAndClose, CloseUnanswered, CloseUnread };
+    struct Seen
+    {
+        std::string method;
+        int port;
+    };
+
+    explicit ScriptedServer(std::function<Action(int request)> script)
+        : m_script(std::move(script))
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+            || ::listen(m_listen, 16) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+
+    ~ScriptedServer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            for (int fd : m_connections)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        ::shutdown(m_listen, SHUT_RDWR);
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        for (std::thread &t : m_threads)
+            t.join();
+        ::close(m_listen);
+    }
+
+    int port() const { return m_port; }
+    std::vector<Seen> seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    void acceptLoop()
+    {
+        for (;;) {
+            sockaddr_in peer{};
+            socklen_t length = sizeof(peer);
+            const int fd = ::accept(m_listen, reinterpret_cast<sockaddr *>(&peer), &length);
+            if (fd < 0)
+                return;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping) {
+                ::close(fd);
+                return;
+            }
+            m_connections.push_back(fd);
+            m_threads.emplace_back([this, fd, port = ntohs(peer.sin_port)] { serve(fd, port); });
+        }
+    }
+
+    // Reads one request whole (head and Content-Length body); its method,
+    // empty when the connection ended first.
+    static std::string readRequest(int fd, std::string &pending)
+    {
+        size_t end;
+        while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                return {};
+            pending.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string head = pending.substr(0, end + 4);
+        size_t bodyBytes = 0;
+        const size_t field = head.find("Content-Length:");
+        if (field != std::string::npos)
+            bodyBytes = static_cast<size_t>(std::atoi(head.c_str() + field + 15));
+        while (pending.size() < head.size() + bodyBytes) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                return {};
+            pending.append(buffer, static_cast<size_t>(n));
+        }
+        pending.erase(0, head.size() + bodyBytes);
+        return head.substr(0, head.find(' '));
+    }
+
+    void serve(int fd, int port)
+    {
+        std::string pending;
+        for (;;) {
+            int next;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                next = static_cast<int>(m_seen.size());
+            }
+            if (pending.empty() && m_script(next) == CloseUnread) {
+                pollfd readable{fd, POLLIN, 0};
+                if (::poll(&readable, 1, 15000) == 1) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_seen.push_back({"unread", port});
+                }
+                break;
+            }
+            const std::string method = readRequest(fd, pending);
+            if (method.empty())
+                break;
+            int index;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                index = static_cast<int>(m_seen.size());
+                m_seen.push_back({method, port});
+            }
+            const Action action = m_script(index);
+            if (action == CloseUnanswered)
+                break;
+            const std::string body = std::to_string(port);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                      + std::to_string(body.size()) + "\r\n\r\n" + body;
+            if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())
+                || action == AnswerAndClose)
+                break;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), fd), m_connections.end());
+        ::close(fd);
+    }
+
+    std::function<Action(int)> m_script;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    bool m_stopping = false;           // guarded by m_mutex
+    std::vector<int> m_connections;    // guarded by m_mutex
+    std::vector<std::thread> m_threads; // guarded by m_mutex until the acceptor ended
+    std::vector<Seen> m_seen;          // guarded by m_mutex
+};
+
+// `methods` sent one after the other by one worker; the responses in order.
+std::vector<HttpResponse> sendInTurn(RYL::IHttpClient *client, const std::string &url,
+                                     const std::vector<RYL::HTTP_METHOD_TYPE> &methods)
+{
+    std::vector<HttpResponse> responses;
+    for (RYL::HTTP_METHOD_TYPE method : methods) {
+        std::promise<HttpResponse> answered;
+        RYL::HttpRequest r = request(method, url);
+        if (method == RYL::HTTP_POST)
+            r.setRequestData("{}", 2);
+        client->asyncRequest(r, [&answered](HttpResponse response) { answered.set_value(std::move(response)); });
+        std::future<HttpResponse> future = answered.get_future();
+        if (future.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
+            break;
+        responses.push_back(future.get());
+    }
+    return responses;
+}
+
+TEST(RyCommonHttpKeptConnectionTest, AConnectionTheServerClosedIsReplaced)
+{
+    const struct
+    {
+        const char *what;
+        std::function<ScriptedServer::Action(int)> script;
+        std::vector<RYL::HTTP_METHOD_TYPE> methods;
+        std::vector<bool> succeeded;
+        std::vector<std::string> seen; // the requests the server read, in order
+    } cases[] = {
+        // Every connection closed right after its answer: the worker's next
+        // request finds its connection gone.
+        {"closed after each answer", [](int) { return ScriptedServer::AnswerAndClose; },
+         {HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET}, {true, true, true, true, true},
+         {"GET", "GET", "GET", "GET", "GET"}},
+        // The kept connection closed while the next GET is under way: the GET
+        // goes again, once, on a new connection.
+        {"closed under a GET",
+         [](int request) { return request == 1 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer; },
+         {HTTP_GET, HTTP_GET, HTTP_GET}, {true, true, true}, {"GET", "GET", "GET", "GET"}},
+        {"reset under a GET",
+         [](int request) { return request == 1 ? ScriptedServer::CloseUnread : ScriptedServer::Answer; },
+         {HTTP_GET, HTTP_GET, HTTP_GET}, {true, true, true}, {"GET", "unread", "GET", "GET"}},
+        // A new connection that gives nothing back is the server's answer.
+        {"nothing on a new connection", [](int) { return ScriptedServer::CloseUnanswered; }, {HTTP_GET},
+         {false}, {"GET"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        ASSERT_GT(server.port(), 0);
+        ClientHolder client(1);
+        const std::vector<HttpResponse> responses =
+            sendInTurn(client.client, "http://127.0.0.1:" + std::to_string(server.port()) + "/port", c.methods);
+        ASSERT_EQ(responses.size(), c.methods.size());
+        for (size_t i = 0; i < responses.size(); ++i)
+            EXPECT_EQ(responses[i].isSucceed(), c.succeeded[i]) << i << " " << responses[i].gerErrorBuffer();
+        std::vector<std::string> seen;
+        for (const ScriptedServer::Seen &request : server.seen())
+            seen.push_back(request.method);
+        EXPECT_EQ(seen, c.seen);
     }
 }
 
