@@ -45,6 +45,9 @@ void RyHelper::getServerTime(std::function<void(std::string)> callback)
     if (!callback)
         return;
     RyBizHttpServiceInterfaceImpl *service = biz();
+    // The room's release ends the service's client: each ask makes sure of
+    // one, not only the first.
+    service->initHttpClient();
     HttpRequest request;
     request.setUrl(service->urlOf("/system/time"), true);
     request.setRequestType(HTTP_GET);
@@ -59,10 +62,6 @@ void RyHelper::getServerTime(std::function<void(std::string)> callback)
 
 RYL::IRyHelper *getRyHelper()
 {
-    static RYL::RyHelper *helper = [] {
-        auto *made = new RYL::RyHelper();
-        RYL::RyBizHttpServiceInterfaceImpl::getInstance()->initHttpClient();
-        return made;
-    }();
+    static RYL::RyHelper *helper = new RYL::RyHelper();
     return helper;
 }

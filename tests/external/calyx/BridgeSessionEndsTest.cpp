@@ -128,16 +128,21 @@ TEST_F(BridgeSession, TemporaryGroupInitialisesJoinsAndHandsOverLocalPcm) {
 // the business requests under way: a server time asked right after UnInit
 // is the server's all the same.
 TEST_F(BridgeSession, AServerTimeAskedRightAfterUnInitIsTheServers) {
-  ASSERT_TRUE(login());
-  // The answer takes a while, so that the request is still under way when
-  // the ending of the room's session runs.
-  ASSERT_TRUE(harness().sim().addRoute(
-      delayedRoute(okRoute("/system/time", "{\"time\":1765566000000}"), 1000)));
   QSignalSpy time(sdk(), &CSDKManager::sigServerTime);
-  sdk()->UnInit();
-  sdk()->GetServerTime();
-  ASSERT_TRUE(waitCount(time, 1));
-  EXPECT_EQ(time.at(0).at(0).toString(), "1765566000000");
+  // Each time, not only as the process's first ask.
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 1) SetUp();
+    ASSERT_TRUE(login());
+    // The answer takes a while, so that the request is still under way when
+    // the ending of the room's session runs.
+    ASSERT_TRUE(harness().sim().addRoute(
+        delayedRoute(okRoute("/system/time", "{\"time\":1765566000000}"), 1000)));
+    sdk()->UnInit();
+    sdk()->GetServerTime();
+    ASSERT_TRUE(waitCount(time, round));
+    EXPECT_EQ(time.at(round - 1).at(0).toString(), "1765566000000");
+  }
 }
 
 TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce) {
