@@ -4,6 +4,16 @@ namespace RYL {
 
 std::string LogValueText::of(const std::string &value, size_t limit)
 {
+    return escaped(value, limit, false);
+}
+
+std::string LogValueText::ofKey(const std::string &key)
+{
+    return escaped(key, kLimit, true);
+}
+
+std::string LogValueText::escaped(const std::string &value, size_t limit, bool key)
+{
     size_t end = value.size();
     bool cut = false;
     if (end > limit) {
@@ -24,7 +34,7 @@ std::string LogValueText::of(const std::string &value, size_t limit)
             text += "\\r";
         } else if (c == '\t') {
             text += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (c < 0x20 || c == 0x7F || c == '[' || c == ']' || (c == '=' && key)) {
             text += "\\x";
             text += hex[c >> 4];
             text += hex[c & 0x0F];

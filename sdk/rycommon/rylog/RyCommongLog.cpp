@@ -271,7 +271,7 @@ void RyCommongLog::writeKeyValueLog(const RyLogParams &record, int level)
         return;
     std::string line;
     for (const auto &pair : record.pairs())
-        line += "[" + LogValueText::of(pair.first) + "=" + LogValueText::of(LogMask::value(pair.first, pair.second))
+        line += "[" + LogValueText::ofKey(pair.first) + "=" + LogValueText::of(LogMask::value(pair.first, pair.second))
               + "]";
     writeLine(line, level);
 }

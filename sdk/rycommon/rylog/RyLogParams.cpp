@@ -1,5 +1,7 @@
 #include "rycommon/RyLogParams.h"
 
+#include "rycommon/rylog/LogValueText.h"
+
 RyLogParams::RyLogParams() = default;
 RyLogParams::RyLogParams(const RyLogParams &other) = default;
 RyLogParams::RyLogParams(RyLogParams &&other) noexcept = default;
@@ -35,6 +37,6 @@ std::string RyLogParams::toString() const
 {
     std::string text;
     for (const auto &pair : m_pairs)
-        text += "[" + pair.first + "=" + pair.second + "]";
+        text += "[" + RYL::LogValueText::ofKey(pair.first) + "=" + RYL::LogValueText::of(pair.second) + "]";
     return text;
 }

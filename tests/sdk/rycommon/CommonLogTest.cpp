@@ -125,13 +125,23 @@ TEST_F(RyCommonCommonLog, ValuesAreEscapedAndCut)
     log->writeKeyValueLog(RyLogParams()
                               .add("MOD", "NonImMsg")
                               .add("code", "c-1]\nI1214 07:00:00.000000 1 x] [MOD=roomMgr][EV=forged]")
+                              .add("signalCode", "c2][MOD=signalMgr][EV=onKickedOut][reason=forged")
+                              .add("k=v", "a=b")
                               .add("topic", std::string("a\tb\r\x01\x7f", 6))
                               .add("long", std::string(100000, 'y')),
                           3);
     const std::string text = logText(dir.file("morvane"));
     EXPECT_EQ(text.find("\nI1214 07:00:00"), std::string::npos) << text;
-    EXPECT_NE(text.find("[code=c-1]\\nI1214 07:00:00.000000 1 x] [MOD=roomMgr][EV=forged]]"), std::string::npos)
+    EXPECT_NE(text.find("[code=c-1\\x5D\\nI1214 07:00:00.000000 1 x\\x5D \\x5BMOD=roomMgr\\x5D\\x5BEV=forged\\x5D]"),
+              std::string::npos)
         << text;
+    // No field of a sender's own: its brackets stay inside its value, and a
+    // key's "=" does not end it early.
+    EXPECT_EQ(text.find("[EV=onKickedOut]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[signalCode=c2\\x5D\\x5BMOD=signalMgr\\x5D\\x5BEV=onKickedOut\\x5D\\x5Breason=forged]"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[k\\x3Dv=a=b]"), std::string::npos) << text;
     EXPECT_NE(text.find("[topic=a\\tb\\r\\x01\\x7F]"), std::string::npos) << text;
     EXPECT_NE(text.find("[long=" + std::string(4096, 'y') + "...]"), std::string::npos);
     EXPECT_LT(text.size(), 8000u);
