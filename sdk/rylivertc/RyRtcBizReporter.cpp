@@ -127,9 +127,13 @@ void RyRtcBizReporter::release()
         std::lock_guard<std::mutex> lock(channel->lock);
         channel->released = true;
         idle = channel->pending == 0;
+        // The reports under way end now, not at their read time-out; under
+        // the lock, as the last of them ends the client.
+        if (!idle)
+            channel->client->cancelRequests();
     }
     // With nothing under way the workers end at once; otherwise the last
-    // reply ends the client.
+    // (cancelled) reply ends the client.
     if (idle)
         destroyHttpClient(channel->client);
 }

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <thread>
 
 using namespace rtctest;
@@ -123,6 +124,29 @@ TEST_F(RtcBizReporterTest, ReleaseDuringSendsLeavesNoClientInUse)
     stop = true;
     sender.join();
     EXPECT_GT(requests(sim).size(), 0u);
+}
+
+// The release of a session's reporter ends its reports under way: its
+// client's workers do not live on until a silent server's reply.
+TEST_F(RtcBizReporterTest, ReleaseEndsTheReportsUnderWay)
+{
+    const auto threads = [] {
+        size_t n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","delayMs":8000,"json":{"success":true}})"));
+    RYL::RyRtcBizReporter &reporter = RYL::RyRtcBizReporter::getInstance();
+    const size_t before = threads();
+    reporter.setContext(RYL::RyLiveBizContext());
+    reporter.synMediaStatus(true, RYL::RyRtcBizReporter::kAudio);
+    ASSERT_TRUE(waitFor([&] { return requests(sim).size() == 1; }));
+    ASSERT_GT(threads(), before);
+    reporter.release();
+    EXPECT_TRUE(waitFor([&] { return threads() <= before; }, 3000)) << threads() << " threads, " << before << " before";
 }
 
 } // namespace
