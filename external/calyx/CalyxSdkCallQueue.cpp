@@ -1,7 +1,10 @@
 #include "calyx/CalyxSdkCallQueue.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
+
+#include <chrono>
 
 #include <pthread.h>
 
@@ -9,9 +12,16 @@ namespace calyx {
 
 SdkCallQueue::SdkCallQueue(QObject* parent) : QObject(parent) {
   // The bridge lives as long as the process: the application's end is the
-  // last moment to join calls still running.
+  // last moment to join calls still running, and it waits for them a
+  // bounded time only.
   if (QCoreApplication* app = QCoreApplication::instance())
-    connect(app, &QObject::destroyed, this, [this] { wait(); }, Qt::DirectConnection);
+    connect(
+        app, &QObject::destroyed, this,
+        [this] {
+          if (!waitAtMost(m_exitWaitMs))
+            qWarning() << "CSDKManager: SDK calls still running at exit after" << m_exitWaitMs << "ms; not waited for";
+        },
+        Qt::DirectConnection);
 }
 
 SdkCallQueue::~SdkCallQueue() { wait(); }
@@ -37,6 +47,17 @@ void SdkCallQueue::wait() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+bool SdkCallQueue::waitAtMost(int ms) {
+  if (!m_thread.joinable()) return true;
+  {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_ranDry.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_running; })) return false;
+  }
+  // The thread has left its calls: it ends at once.
+  m_thread.join();
+  return true;
+}
+
 void SdkCallQueue::run() {
   pthread_setname_np(pthread_self(), "calyx-sdk-calls");
   for (;;) {
@@ -45,6 +66,7 @@ void SdkCallQueue::run() {
       std::lock_guard<std::mutex> lock(m_lock);
       if (m_calls.empty()) {
         m_running = false;
+        m_ranDry.notify_all();
         break;
       }
       call = std::move(m_calls.front());

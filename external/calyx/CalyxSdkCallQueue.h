@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -14,8 +15,10 @@ namespace calyx {
 // releases wait for their requests and threads under way (a silent server
 // holds a request up to the HTTP read time-out), and the business service's
 // first use waits for its resolver. The thread runs while calls are queued
-// and is joined once they are done, by the object's end, or at the latest
-// when the application object goes.
+// and is joined once they are done, or by the object's end. When the
+// application object goes, the calls still running are waited for a bounded
+// time only: a release that hangs must not keep the process (and its
+// single-instance lock) after its window has gone.
 class SdkCallQueue : public QObject {
   Q_OBJECT
 
@@ -28,6 +31,10 @@ class SdkCallQueue : public QObject {
   bool idle() const;
   // Blocks until every call posted has run.
   void wait();
+  // The same, for at most `ms` milliseconds; false when calls still run.
+  bool waitAtMost(int ms);
+  // How long the application's end waits for the calls (3000 ms).
+  void setExitWaitMs(int ms) { m_exitWaitMs = ms; }
 
  signals:
   // On this object's thread, after the queue ran dry.
@@ -42,9 +49,11 @@ class SdkCallQueue : public QObject {
   void run();
 
   mutable std::mutex m_lock;
+  std::condition_variable m_ranDry;           // m_running became false
   std::deque<std::function<void()>> m_calls;  // guarded by m_lock
   bool m_running = false;                     // guarded by m_lock
   std::thread m_thread;                       // this object's thread only
+  int m_exitWaitMs = 3000;
 };
 
 }  // namespace calyx

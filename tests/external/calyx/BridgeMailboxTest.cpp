@@ -7,6 +7,7 @@
 #include "calyx/CalyxFrameStore.h"
 #include "calyx/CalyxMailbox.h"
 #include "calyx/CalyxPlaybackRelay.h"
+#include "calyx/CalyxSdkCallQueue.h"
 #include "calyx/CalyxSessionRelay.h"
 #include "I420Frames.h"
 
@@ -15,11 +16,13 @@
 #include "LogCapture.h"
 #include "QtTestHelpers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -355,4 +358,22 @@ TEST(BridgeMailbox, FramesWaitingForThePaceGoWithTheSession) {
     }
     s.reset();
   }
+}
+
+// The application's end waits for the SDK calls still running a bounded time
+// only (a release that hangs), and joins them when they have ended.
+TEST(BridgeSdkCalls, WaitingForTheCallsIsBounded) {
+  calyx::SdkCallQueue calls;
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  calls.post([released] { released.wait(); });
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(calls.waitAtMost(200));
+  EXPECT_GE(timer.elapsed(), 200);
+  EXPECT_FALSE(calls.idle());
+  go.set_value();
+  EXPECT_TRUE(calls.waitAtMost(30000));
+  EXPECT_TRUE(calls.idle());
+  EXPECT_TRUE(calls.waitAtMost(0));  // nothing to wait for
 }
