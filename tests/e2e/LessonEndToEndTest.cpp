@@ -12,6 +12,7 @@
 #include "SchoolSim.h"
 #include "StepShots.h"
 #include "TempDir.h"
+#include "WaitScale.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,21 +44,13 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The sanitizers' checking builds (scripts/sanitize.sh e2e) run the client
-// several times slower: what it has to show gets longer to appear.
-#if defined(KWO_SANITIZE_thread)
-constexpr int kSlowdown = 8;
-#elif defined(KWO_SANITIZE_address)
-constexpr int kSlowdown = 2;
-#else
-constexpr int kSlowdown = 1;
-#endif
-
-// Polls the condition every stepMs until it holds or timeoutMs (times the
-// checking builds' slowdown) has passed.
+// Polls the condition every stepMs until it holds or timeoutMs has passed,
+// as this run allows it: the sanitizers' checking builds (scripts/sanitize.sh
+// e2e) run the client several times slower, and a loaded machine slower too
+// (WaitScale.h).
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 250)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs * kSlowdown);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::scaledMs(timeoutMs));
     for (;;) {
         if (condition())
             return true;
@@ -186,7 +179,7 @@ protected:
         setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
         setenv("GST_DEBUG_NO_COLOR", "1", 1);
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform, ownGroup});
-        ASSERT_TRUE(m_run->start(90000)) << m_run->error();
+        ASSERT_TRUE(m_run->start(testsupport::scaledMs(90000))) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
         m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{
             m_run->runFolder().port("school-sim"), m_run->runFolder().text("school-sim.token")});
@@ -202,9 +195,10 @@ protected:
 
         m_tap = std::make_unique<MqttTap>();
         ASSERT_TRUE(m_tap->start(m_run->runFolder().port("broker"), m_run->runFolder().text("broker.user"),
-                                 testsupport::readFile(m_run->runFolder().file("broker.password")), 20000))
+                                 testsupport::readFile(m_run->runFolder().file("broker.password")),
+                                 testsupport::scaledMs(20000)))
             << "the test could not listen on the run's broker";
-        ASSERT_TRUE(m_hook.connectTo(m_run->automationSocket(), 60000))
+        ASSERT_TRUE(m_hook.connectTo(m_run->automationSocket(), testsupport::scaledMs(60000)))
             << "the client's automation socket did not answer\n"
             << m_run->output();
     }
@@ -378,7 +372,7 @@ protected:
                     return false;
                 return readable(m.payload).find(part) != std::string::npos;
             },
-            from, timeoutMs * kSlowdown);
+            from, testsupport::scaledMs(timeoutMs));
     }
 
     void logIn()
@@ -502,7 +496,7 @@ protected:
         ASSERT_TRUE(run.write("broker.pid", std::to_string(m_spareBroker.pid()) + "\n"));
         ASSERT_TRUE(waitUntil([&] { return testsupport::portAccepts(run.port("broker")); }, 10000, 100))
             << "the broker did not come back";
-        ASSERT_TRUE(m_tap->echo(30000)) << "the test's own listener did not reconnect";
+        ASSERT_TRUE(m_tap->echo(testsupport::scaledMs(30000))) << "the test's own listener did not reconnect";
         // The client's signalling connects again by itself (its client id is
         // the signalling resources' "kwo-demo-...").
         EXPECT_TRUE(waitUntil(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitScale.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -15,11 +17,11 @@ class QWidget;
 
 namespace testsupport {
 
-// Runs the event loop until pred() holds or timeoutMs passed; returns pred().
-// Between events the loop sleeps: a tick wakes it every 2 ms to look again,
-// for conditions that change on another thread without an event here.
+// Runs the event loop until pred() holds or exactly ms passed; returns
+// pred(). Between events the loop sleeps: a tick wakes it every 2 ms to look
+// again, for conditions that change on another thread without an event here.
 template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs = 10000)
+bool waitUntilFor(Pred pred, int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -27,17 +29,26 @@ bool waitUntil(Pred pred, int timeoutMs = 10000)
     tick.setTimerType(Qt::PreciseTimer);
     tick.start(2);
     while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > ms)
             return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
+// Runs the event loop until pred() holds or the bound passed; returns
+// pred(). The bound grows in the sanitizers' builds and on a loaded machine
+// (WaitScale.h); a wait that is met returns as soon as it is.
+template <typename Pred>
+bool waitUntil(Pred pred, int timeoutMs = 10000)
+{
+    return waitUntilFor(pred, scaledMs(timeoutMs));
+}
+
 // Runs the event loop for about ms milliseconds.
 inline void processEventsFor(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    waitUntilFor([] { return false; }, ms);
 }
 
 QJsonObject jsonObject(const std::string &text);

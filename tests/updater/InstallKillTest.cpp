@@ -78,7 +78,7 @@ protected:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=InstallKillChild.Child"});
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForFinished(testsupport::scaledMs(60000)));
         EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || child.exitCode() == 0) << mode << killAt;
         return child.exitStatus() == QProcess::CrashExit;
     }
@@ -93,7 +93,7 @@ protected:
         QProcess updater;
         updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         updater.start(folder + "/Updater", {"-not_check_single"});
-        ASSERT_TRUE(updater.waitForFinished(30000));
+        ASSERT_TRUE(updater.waitForFinished(testsupport::scaledMs(30000)));
         EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(updater.exitCode(), 0);
         EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(folder + "/client.marker"); }, 10000));

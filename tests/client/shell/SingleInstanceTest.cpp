@@ -59,7 +59,7 @@ protected:
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(root);
         p->start(program, QStringList());
-        p->waitForStarted(5000);
+        p->waitForStarted(testsupport::scaledMs(5000));
         processes.push_back(std::move(p));
         return processes.back().get();
     }
@@ -90,7 +90,7 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
     ASSERT_TRUE(instanceAnswers()) << first->readAllStandardError().toStdString();
 
     QProcess *second = start();
-    ASSERT_TRUE(second->waitForFinished(15000));
+    ASSERT_TRUE(second->waitForFinished(testsupport::scaledMs(15000)));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(second->readAllStandardError().contains("KWOStudentApplaction already running.\n"));
@@ -113,7 +113,7 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
     EXPECT_EQ(render.value("OpenglConfig/openglRender").toInt(), 2);
 
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
-    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(first->waitForFinished(testsupport::scaledMs(5000)));
     EXPECT_TRUE(QFile::exists(run + "/KWOStudentApplaction")); // left behind
 
     QProcess *third = start();
@@ -121,7 +121,7 @@ TEST_F(ClientProgramTest, SecondStartEndsAtOnceAndAKilledInstanceDoesNotBlockThe
     EXPECT_EQ(third->state(), QProcess::Running);
 
     QProcess *fourth = start();
-    ASSERT_TRUE(fourth->waitForFinished(15000));
+    ASSERT_TRUE(fourth->waitForFinished(testsupport::scaledMs(15000)));
     EXPECT_EQ(fourth->exitCode(), 0);
     EXPECT_TRUE(fourth->readAllStandardError().contains("already running."));
 }
@@ -170,7 +170,7 @@ TEST_F(ClientProgramTest, NamesTakenByAnotherUserStopNeitherTheClientNorItsHub)
         << first->readAllStandardError().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
     QProcess *second = start();
-    ASSERT_TRUE(second->waitForFinished(15000));
+    ASSERT_TRUE(second->waitForFinished(testsupport::scaledMs(15000)));
     EXPECT_TRUE(second->readAllStandardError().contains("KWOStudentApplaction already running.\n"));
     squatter.closeWriteChannel();
     EXPECT_TRUE(squatter.waitForFinished(10000));

@@ -1,24 +1,17 @@
 #pragma once
 
+#include "../../support/WaitScale.h"
+
 #include <chrono>
 #include <thread>
 
 namespace rycommontest {
 
-// How much longer a bounded wait may take in the sanitizers' checking builds,
-// where every thread runs several times slower; a wait that is met returns as
-// soon as it is, so only a failing wait grows.
-#if defined(KWO_SANITIZE_thread)
-constexpr int kWaitScale = 3;
-#elif defined(KWO_SANITIZE_address)
-constexpr int kWaitScale = 2;
-#else
-constexpr int kWaitScale = 1;
-#endif
-
+// A bound as this run allows it: longer in the sanitizers' checking builds
+// and on a loaded machine (see WaitScale.h).
 inline std::chrono::milliseconds waitLimit(int timeoutMs)
 {
-    return std::chrono::milliseconds(static_cast<long long>(timeoutMs) * kWaitScale);
+    return std::chrono::milliseconds(testsupport::scaledMs(timeoutMs));
 }
 
 // Polls predicate until it holds or timeoutMs passed; answers predicate().
