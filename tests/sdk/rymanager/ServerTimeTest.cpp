@@ -84,12 +84,17 @@ TEST_F(ServerTimeTest, TheRepliesTimeAsTextOrEmpty)
     }
 }
 
-TEST_F(ServerTimeTest, WithoutAClientTheAnswerIsEmptyAndAnEmptyCallbackSendsNothing)
+// A room's release ends the service's client: the next ask makes one again
+// and is sent, each time.
+TEST_F(ServerTimeTest, AnAskAfterTheClientWasReleasedIsSentAndAnEmptyCallbackSendsNothing)
 {
     helper.getServerTime(nullptr);
-    biz->releaseHttpClient();
-    std::thread::id thread;
-    EXPECT_EQ(askTime(helper, &thread), "");
-    EXPECT_EQ(thread, std::this_thread::get_id());
     EXPECT_TRUE(biztest::requests(sim, "/system/time").empty());
+    for (size_t round = 1; round <= 2; ++round) {
+        biz->releaseHttpClient();
+        std::thread::id thread;
+        EXPECT_EQ(askTime(helper, &thread), "1765566000000");
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(biztest::requests(sim, "/system/time").size(), round);
+    }
 }
