@@ -270,7 +270,7 @@ TEST_F(MarkingRoom, ARoomClosedDuringAMarkingEndsItQuietly)
     bar->markButton()->click();
     ASSERT_TRUE(waitUntil([&] { return uploads() == stored + 1; }, 20000));
     room.reset();
-    waitUntil([] { return false; }, 600);
+    testsupport::processEventsFor(600);
 
     // The next room marks as before.
     makeRoom();

@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, ACourseListFetchesEachPictureOnceAndABoundedNumberOfThem)
     ASSERT_TRUE(waitUntil([&] { return pictureRequests().size() >= 200; }, 60000)) << pictureRequests().size();
     // Whatever else was asked for has been asked for by now.
     ASSERT_TRUE(waitUntil([&] { return window->isRequestIdle(); }));
-    waitUntil([] { return false; }, 1000);
+    testsupport::processEventsFor(1000);
     const QStringList paths = pictureRequests();
     EXPECT_EQ(paths.size(), 200);
     EXPECT_EQ(paths.size(), QSet<QString>(paths.begin(), paths.end()).size());
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, AFailedDeviceUploadShowsNothing)
     ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/info/uploadDeviceInfo","status":404,"json":{}})"));
     loginAndPick(0);
     ASSERT_TRUE(waitUntil([&] { return !requests(kDevice).isEmpty(); }, 6000));
-    waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     EXPECT_EQ(window->currentMessageBox(), nullptr);
 }
 
@@ -395,7 +395,7 @@ TEST_F(MainWindowTest, TheMonitorsAskingIsAnsweredWithTheOnlineRecord)
     EXPECT_EQ(user.value("userId").toString(), QStringLiteral("30001"));
     EXPECT_EQ(user.value("name").toString(), QStringLiteral("林小溪"));
     EXPECT_TRUE(user.value("channel").toString().startsWith("_Stu:"));
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(monitor.bytesAvailable(), 0);
     hub->setTarget(nullptr);
 }

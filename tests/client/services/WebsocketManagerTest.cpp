@@ -202,7 +202,7 @@ TEST_F(WebsocketManagerTest, HeadersThatFailOrAMissingProgramStartNothing)
     manager.setMonitorProgram(qstr(tmp.file("program/no-such-monitor")));
     manager.start(QJsonObject{{"userName", "a"}});
     ASSERT_TRUE(waitUntil([&] { return jsonArray(sim.requests()).size() == 3; }));
-    waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     EXPECT_EQ(manager.monitorProcess(), nullptr);
     EXPECT_EQ(manager.monitorArgument(), "appid:=1001 itoken:=x userkey:=y serverName:=KWOStudent role:=2 userName:=a");
 }

@@ -76,7 +76,7 @@ TEST_F(CompanionWatchdogTest, HeartbeatsAreAnsweredAndSilenceStartsTheCompanionA
     say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "status"}});
     say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
     ASSERT_TRUE(waitUntil([&] { return received->size() == 2; }));
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(received->size(), 2);
 
     // Eye protection on and off.
@@ -116,7 +116,7 @@ TEST_F(CompanionWatchdogTest, NoCompanionNamedStartsAndWatchesNothing)
     // The eye-protection messages still go out.
     eye.setEyeProtectionMode(true);
     ASSERT_TRUE(waitUntil([&] { return received->size() >= 1; }));
-    waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     ASSERT_EQ(received->size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(received->at(0).at(0).toString().toUtf8()).object().value("to").toString(),
               QStringLiteral("EyeProtection"));
@@ -130,7 +130,7 @@ TEST_F(CompanionWatchdogTest, HeartbeatsKeepTheCompanionFromBeingRestarted)
     watchdog->watchdog()->start();
     for (int i = 0; i < 8; ++i) {
         say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
-        waitUntil([] { return false; }, 100);
+        testsupport::processEventsFor(100);
     }
     EXPECT_TRUE(starts().isEmpty());
 }
@@ -152,7 +152,7 @@ TEST_F(CompanionWatchdogTest, ExitTellsTheEyeProtectionToolWhetherItWasAKickOff)
     // Heartbeats after the exit message are not answered.
     received->clear();
     say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
-    waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     EXPECT_EQ(received->size(), 0);
 }
 
@@ -164,7 +164,7 @@ TEST_F(CompanionWatchdogTest, AHeartbeatQueuedWhenTheShutdownBeginsIsNotAnswered
         KWOCompanionWatchdog::messageText({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}}));
     watchdog->sendExit(false);
     ASSERT_TRUE(waitUntil([&] { return received->size() >= 1; }));
-    waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     EXPECT_EQ(received->size(), 1);
     EXPECT_FALSE(watchdog->watchdog()->isActive());
 }

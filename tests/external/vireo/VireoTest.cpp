@@ -88,7 +88,7 @@ TEST_F(VireoTest, ResyncSequenceHoldsAtTheTargetUntilResumed) {
   ASSERT_TRUE(waitUntil([&] { return qAbs(player.position() - 5000) < 300; }, 10000)) << player.position();
   EXPECT_NE(player.state(), KWOPlayingState) << "held after the seek";
   const qint64 held = player.position();
-  waitUntil([] { return false; }, 400);  // some playing time, were it not held
+  testsupport::processEventsFor(400);  // some playing time, were it not held
   EXPECT_NEAR(player.position(), held, 100) << "stays where it was held";
 
   player.pause(false);

@@ -106,7 +106,7 @@ TEST_F(DotbookTest, DotsAddedBeforePublicParamsGoInTheFirstBatch)
     ASSERT_TRUE(dotbook->AddDot("KWOZXJSDZXZB_38", R"({"ryid":"7"})"));
     // Not started yet: asking for an upload does nothing.
     dotbook->AddDotImmediately();
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(jsonArray(sim.requests(kDotPointPath)).size(), 0);
 
     dotbook->SetPublicParam(publicParam());
@@ -229,7 +229,7 @@ TEST_F(DotbookTest, ConfigurationFailuresEmitNothing)
         route(r);
         dotbook->SetRole(ET_Role_Client);
         recorded(kConfigPath, ++sent);
-        waitUntil([] { return false; }, 200);
+        testsupport::processEventsFor(200);
         EXPECT_EQ(replies.size(), 0);
     }
 }
@@ -252,7 +252,7 @@ TEST_F(DotbookTest, AnswerOfAnotherPathIsNotSignalled)
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     reply->setParent(nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(dotbook.get(), "slotHttpReply", Q_ARG(QNetworkReply *, reply)));
-    waitUntil([] { return false; }, 100);
+    testsupport::processEventsFor(100);
     EXPECT_EQ(replies.size(), 0);
 }
 

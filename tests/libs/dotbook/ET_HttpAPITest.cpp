@@ -136,7 +136,7 @@ TEST_F(ET_HttpAPITest, TimerSendsOnlyWhenDotsWereAdded)
     EXPECT_TRUE(api->isStarted());
 
     // Several ticks without dots send nothing.
-    waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     EXPECT_EQ(jsonArray(sim.requests(kPointPath)).size(), 0);
 
     store->addDot("KWOZXJSDZXZB_1", "tick");
@@ -152,7 +152,7 @@ TEST_F(ET_HttpAPITest, UploadBeforeStartDoesNothing)
     store->addDot("KWOZXJSDZXZB_1", "x");
     api.onUploadDots();
     EXPECT_FALSE(api.isStarted());
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(jsonArray(sim.requests(kPointPath)).size(), 0);
 }
 
@@ -186,7 +186,7 @@ TEST_F(ET_HttpAPITest, SecondFailureKeepsDotsForTheNextAttemptAndResetsCounter)
     recorded(kPointPath, 2);
     ASSERT_TRUE(waitUntil([&] { return store->receivingCount() == 1; }));
     EXPECT_EQ(ET_HttpAPI::failureCount(), 0);
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(jsonArray(sim.requests(kPointPath)).size(), 2);
 
     // The next attempt (timer or request) sends the kept dot with newer ones.
@@ -206,7 +206,7 @@ TEST_F(ET_HttpAPITest, FailureWithCounterAtOneIsLoggedWithoutNewAttempt)
     api->onUploadDots();
     recorded(kPointPath, 1);
     ASSERT_TRUE(waitUntil([] { return ET_HttpAPI::failureCount() == 0; }));
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(jsonArray(sim.requests(kPointPath)).size(), 1);
     EXPECT_EQ(store->receivingCount(), 1);
 }
@@ -436,7 +436,7 @@ TEST_F(ET_HttpAPITest, EmptyFastStoreSendsNothing)
     auto api = uploader(ET_HttpAPI::Dot_Data_Y);
     api->onUploadDots();
     EXPECT_FALSE(api->fastBatchPending());
-    waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_EQ(jsonArray(sim.requests(kFastPath)).size(), 0);
 }
 

@@ -188,7 +188,7 @@ TEST_F(HttpAPITest, UnreachableServerReportsTheNetworkErrorOnly)
     api->requestLogin();
     ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(errors.at(0).at(0).toInt(), int(QNetworkReply::ConnectionRefusedError));
-    testsupport::waitUntil([] { return false; }, 300);
+    testsupport::processEventsFor(300);
     EXPECT_EQ(results.count(), 0);
     EXPECT_EQ(errors.count(), 1);
 }
@@ -311,7 +311,7 @@ TEST_F(HttpAPITest, OversizedRepliesAreCutOffAsFailuresAndLogsStayShort)
             EXPECT_FALSE(codes.at(0).at(0).toBool());
             EXPECT_EQ(codes.at(0).at(1).toInt(), c.cutOff ? 0 : 1);
         }
-        testsupport::waitUntil([] { return false; }, 200);
+        testsupport::processEventsFor(200);
         EXPECT_EQ(results.count() + errors.count() + codes.count(), 1) << "one outcome only";
         EXPECT_LT(log.text().size(), 16 * 1024);
     }

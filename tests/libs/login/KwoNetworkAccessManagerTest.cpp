@@ -96,7 +96,7 @@ TEST_F(KwoNetworkAccessManagerTest, RequestWithoutAnswerReportsCodeFourOnce)
     EXPECT_EQ(errors.at(0).at(0).toString(), "/slow");
     EXPECT_EQ(errors.at(0).at(1).toInt(), 4);
     // Past the moment the server would have answered: nothing more arrives.
-    testsupport::waitUntil([] { return false; }, 2000);
+    testsupport::processEventsFor(2000);
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(replies.count(), 0);
 }

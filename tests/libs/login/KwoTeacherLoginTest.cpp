@@ -242,7 +242,7 @@ TEST_F(KwoTeacherLoginTest, ClearButtonFollowsTheFocusAndPasswordCanBeShown)
     QApplication::sendEvent(account(), &in);
     QApplication::sendEvent(account(), &out);
     QTest::mousePress(clear, Qt::LeftButton);
-    testsupport::waitUntil([] { return false; }, 200);
+    testsupport::processEventsFor(200);
     EXPECT_FALSE(clear->isHidden());
     QTest::mouseRelease(clear, Qt::LeftButton);
 

@@ -428,7 +428,7 @@ TEST_F(LoginMainWindowTest, EnterDuringAPendingLoginStartsNoSecondOne)
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "onPressKeyEnterDelay"));
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_TRUE(logins.wait(10000));
-    testsupport::waitUntil([] { return false; }, 2000);
+    testsupport::processEventsFor(2000);
     EXPECT_EQ(sent(kWindowLoginPath), 1);
     EXPECT_EQ(logins.count(), 1);
 }

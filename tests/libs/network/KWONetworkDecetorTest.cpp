@@ -236,10 +236,10 @@ TEST_F(KWONetworkDecetorTest, DestroyedWhileAProbeRunsEndsCleanly)
     // Destroyed right after a probe began.
     ASSERT_TRUE(waitUntil([&] { return state.size() == 1; }));
     ASSERT_FALSE(state.at(0).at(0).toBool());
-    waitUntil([] { return false; }, 50);
+    testsupport::processEventsFor(50);
     delete detector;
     // The probe's wait ends meanwhile; nothing may crash when it does.
-    waitUntil([] { return false; }, 600);
+    testsupport::processEventsFor(600);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST(TalkResultPageTest, APageDeletedDuringTheRevealLeavesNothingBehind)
     page->setResultInfo({{"voiceTalkAvgScore", 90}});
     delete page;
     // Nothing of the deleted page runs later (its steps went with it).
-    EXPECT_FALSE(waitUntil([] { return false; }, 150));
+    testsupport::processEventsFor(150);
     EXPECT_TRUE(guard.isNull());
 
     // A second reveal restarts the steps: one close in all.

@@ -174,7 +174,7 @@ TEST_F(VoiceTalkSession, AReplayReadsOnlyOwnSentencesAndSettlesAfterTheLast)
     // recording is saved empty.
     controller->startMark(sentence(0), false);
     ASSERT_EQ(controller->markState(), 2);
-    waitUntil([] { return false; }, 800); // part of the reading plays
+    testsupport::processEventsFor(800); // part of the reading plays
     controller->stopMark(false, sentence(0));
     ASSERT_TRUE(waitUntil([&] { return items->count() == 2; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return scores->count() == 1; }));
@@ -368,5 +368,5 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNo
     controller->clearData(false);
     controller.reset();
     EXPECT_TRUE(recorder.isNull());
-    EXPECT_FALSE(waitUntil([] { return false; }, 300));
+    testsupport::processEventsFor(300);
 }
