@@ -44,13 +44,27 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Polls the condition every stepMs until it holds or timeoutMs has passed,
-// as this run allows it: the sanitizers' checking builds (scripts/sanitize.sh
-// e2e) run the client several times slower, and a loaded machine slower too
-// (WaitScale.h).
+// The sanitizers' checking builds (scripts/sanitize.sh e2e) run the client
+// several times slower, and a loaded machine slower too (KWO_TEST_LOAD,
+// WaitScale.h): what it has to show gets longer to appear.
+#if defined(KWO_SANITIZE_thread)
+constexpr int kSlowdown = 8;
+#elif defined(KWO_SANITIZE_address)
+constexpr int kSlowdown = 2;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+int scaled(int timeoutMs)
+{
+    return testsupport::loadScaledMs(timeoutMs * kSlowdown);
+}
+
+// Polls the condition every stepMs until it holds or the scaled timeoutMs
+// has passed.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 250)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::scaledMs(timeoutMs));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaled(timeoutMs));
     for (;;) {
         if (condition())
             return true;
@@ -179,7 +193,7 @@ protected:
         setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
         setenv("GST_DEBUG_NO_COLOR", "1", 1);
         m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform, ownGroup});
-        ASSERT_TRUE(m_run->start(testsupport::scaledMs(90000))) << m_run->error();
+        ASSERT_TRUE(m_run->start(scaled(90000))) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
         m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{
             m_run->runFolder().port("school-sim"), m_run->runFolder().text("school-sim.token")});
@@ -196,9 +210,9 @@ protected:
         m_tap = std::make_unique<MqttTap>();
         ASSERT_TRUE(m_tap->start(m_run->runFolder().port("broker"), m_run->runFolder().text("broker.user"),
                                  testsupport::readFile(m_run->runFolder().file("broker.password")),
-                                 testsupport::scaledMs(20000)))
+                                 scaled(20000)))
             << "the test could not listen on the run's broker";
-        ASSERT_TRUE(m_hook.connectTo(m_run->automationSocket(), testsupport::scaledMs(60000)))
+        ASSERT_TRUE(m_hook.connectTo(m_run->automationSocket(), scaled(60000)))
             << "the client's automation socket did not answer\n"
             << m_run->output();
     }
@@ -372,7 +386,7 @@ protected:
                     return false;
                 return readable(m.payload).find(part) != std::string::npos;
             },
-            from, testsupport::scaledMs(timeoutMs));
+            from, scaled(timeoutMs));
     }
 
     void logIn()
@@ -496,7 +510,7 @@ protected:
         ASSERT_TRUE(run.write("broker.pid", std::to_string(m_spareBroker.pid()) + "\n"));
         ASSERT_TRUE(waitUntil([&] { return testsupport::portAccepts(run.port("broker")); }, 10000, 100))
             << "the broker did not come back";
-        ASSERT_TRUE(m_tap->echo(testsupport::scaledMs(30000))) << "the test's own listener did not reconnect";
+        ASSERT_TRUE(m_tap->echo(scaled(30000))) << "the test's own listener did not reconnect";
         // The client's signalling connects again by itself (its client id is
         // the signalling resources' "kwo-demo-...").
         EXPECT_TRUE(waitUntil(

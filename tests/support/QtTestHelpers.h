@@ -37,12 +37,12 @@ bool waitUntilFor(Pred pred, int ms)
 }
 
 // Runs the event loop until pred() holds or the bound passed; returns
-// pred(). The bound grows in the sanitizers' builds and on a loaded machine
-// (WaitScale.h); a wait that is met returns as soon as it is.
+// pred(). The bound grows on a loaded machine (KWO_TEST_LOAD, WaitScale.h);
+// a wait that is met returns as soon as it is.
 template <typename Pred>
 bool waitUntil(Pred pred, int timeoutMs = 10000)
 {
-    return waitUntilFor(pred, scaledMs(timeoutMs));
+    return waitUntilFor(pred, loadScaledMs(timeoutMs));
 }
 
 // Runs the event loop for about ms milliseconds.

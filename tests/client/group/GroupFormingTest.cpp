@@ -142,7 +142,8 @@ TEST_F(GroupFormingTest, WithoutAResourceFolderNoPictureIsFetched)
 {
     QDir::setSearchPaths(QStringLiteral("resDir"), {});
     startForming({QJsonObject{{"qvzStudentId", 7}, {"studentName", "无夹"}, {"studentAvatar", avatar("c")}}});
-    const bool fetched = waitUntil([&] { return requestsFor("c") > 0; }, 1500);
+    // A fixed window, shorter than the scene's own life.
+    const bool fetched = testsupport::waitUntilFor([&] { return requestsFor("c") > 0; }, 1500);
     // A stray picture of the unmended client is cleared away.
     if (fetched)
         waitUntil([] { return QFile::remove(QStringLiteral("/无夹7.png")) || QFile::remove(QStringLiteral("/member_7.png")); }, 5000);
