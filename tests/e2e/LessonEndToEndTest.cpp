@@ -47,17 +47,11 @@ void sleepMs(int ms)
 // The sanitizers' checking builds (scripts/sanitize.sh e2e) run the client
 // several times slower, and a loaded machine slower too (KWO_TEST_LOAD,
 // WaitScale.h): what it has to show gets longer to appear.
-#if defined(KWO_SANITIZE_thread)
-constexpr int kSlowdown = 8;
-#elif defined(KWO_SANITIZE_address)
-constexpr int kSlowdown = 2;
-#else
-constexpr int kSlowdown = 1;
-#endif
+constexpr double kSlowdown = testsupport::sanitizerScale(8, 2);
 
 int scaled(int timeoutMs)
 {
-    return testsupport::loadScaledMs(timeoutMs * kSlowdown);
+    return testsupport::loadScaledMs(static_cast<int>(timeoutMs * kSlowdown));
 }
 
 // Polls the condition every stepMs until it holds or the scaled timeoutMs

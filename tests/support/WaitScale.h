@@ -13,13 +13,25 @@
 
 namespace testsupport {
 
+// The slow-down of this build: `thread` under ThreadSanitizer, `address`
+// under AddressSanitizer, else none.
+constexpr double sanitizerScale(double thread, double address)
+{
 #if defined(KWO_SANITIZE_thread)
-constexpr double kSanitizerWaitScale = 3;
+    (void)address;
+    return thread;
 #elif defined(KWO_SANITIZE_address)
-constexpr double kSanitizerWaitScale = 2;
+    (void)thread;
+    return address;
 #else
-constexpr double kSanitizerWaitScale = 1;
+    (void)thread;
+    (void)address;
+    return 1;
 #endif
+}
+
+// For the tests' own threads.
+constexpr double kSanitizerWaitScale = sanitizerScale(3, 2);
 
 inline double loadWaitScale()
 {

@@ -146,7 +146,10 @@ TEST_F(RtcBizReporterTest, ReleaseEndsTheReportsUnderWay)
     ASSERT_TRUE(waitFor([&] { return requests(sim).size() == 1; }));
     ASSERT_GT(threads(), before);
     reporter.release();
-    EXPECT_TRUE(waitFor([&] { return threads() <= before; }, 3000)) << threads() << " threads, " << before << " before";
+    // Its eight workers end; the library's one thread that frees a client
+    // ended from its own completion may have started meanwhile.
+    EXPECT_TRUE(waitFor([&] { return threads() <= before + 1; }, 3000))
+        << threads() << " threads, " << before << " before";
 }
 
 } // namespace
