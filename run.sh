@@ -9,7 +9,9 @@
 # (use the programs as built), KWO_DEMO_DIR (the run's folder, default
 # <build>/demo), KWO_RUN_PLATFORM (RTC back end of the demo lesson, default
 # rtc_tencent), KWO_RUN_LAYOUT (room layout of the demo lesson: sit, the
-# default, stand, cartoon_sit or cartoon_stand), KWO_RUN_LESSON (lesson script), KWO_RUN_SCENARIO (a script
+# default, stand, cartoon_sit or cartoon_stand), KWO_RUN_LESSON (lesson script
+# of the first course), KWO_RUN_GROUP_LESSON (lesson script of the second
+# course, the group class), KWO_RUN_SCENARIO (a script
 # for the simulated classroom), KWO_AUTOMATION (the client's automation
 # socket, handed on to the client only).
 set -euo pipefail
@@ -92,6 +94,7 @@ out="$demo/school-sim.out"
 : > "$out"
 client_pid=""
 teacher_pid=""
+group_teacher_pid=""
 server_pid=""
 broker_pid=""
 # alive PID: the process runs (an ended child that is not reaped yet does not).
@@ -136,6 +139,8 @@ stop_all() {
   client_pid=""
   stop_pid "$teacher_pid"
   teacher_pid=""
+  stop_pid "$group_teacher_pid"
+  group_teacher_pid=""
   stop_pid "$server_pid"
   server_pid=""
   stop_broker
@@ -226,18 +231,30 @@ ln -s "$broker_dir/mosquitto.conf" "$run/broker.conf"
 routes="$demo/routes"
 rm -rf "$routes"
 (umask 077 && mkdir -p "$routes")
-(umask 077 && cat > "$routes/90-signal.json" <<JSON
-{"routes":[{"method":"GET","path":"/channel/getSignalResources","private":true,"json":{"success":true,"code":200,"message":"",
+# signal_route FILE TOPICS [ROOM]: a route file answering the signalling
+# resources on the topics kwo/TOPICS/..., for the rooms of ROOM only when
+# given (the first course's rooms without it).
+signal_route() {
+  local query=""
+  [ -n "${3:-}" ] && query="\"query\":{\"roomId\":\"$3\"},"
+  (umask 077 && cat > "$routes/$1" <<JSON
+{"routes":[{"method":"GET","path":"/channel/getSignalResources","private":true,$query"json":{"success":true,"code":200,"message":"",
  "data":{"signalSolution":{"brokenUrl":"tcp://127.0.0.1:$broker_port","instanceId":"demo","host":"127.0.0.1",
   "keepAliveTime":60,"topicAliyunMqtts":{"clientId":"kwo-demo-$$","username":"$broker_user","password":"$broker_password",
   "expireTimestamp":0,"topics":[
-   {"catlog":"send","messageType":"","name":"kwo/880001/room"},
-   {"catlog":"subscribe","messageType":"","name":"kwo/880001/down"},
-   {"catlog":"subscribe","messageType":"","name":"kwo/880001/p2p/tav_s_30001"}]}},
+   {"catlog":"send","messageType":"","name":"kwo/$2/room"},
+   {"catlog":"subscribe","messageType":"","name":"kwo/$2/down"},
+   {"catlog":"subscribe","messageType":"","name":"kwo/$2/p2p/tav_s_30001"}]}},
   "role":2,"userFlag":"tav_s_30001","userSid":"demo-sid","systemTime":1765566000000,
   "heartBeatInterval":30,"heartBeatOffset":5,"offlineSignal":0}}}]}
 JSON
-)
+  )
+}
+signal_route 90-signal.json 880001
+# The group lesson's rooms (the lecturer's 880003, the assistant's 880013)
+# have topics of their own, on which the group lesson's teacher plays.
+signal_route 91-signal-880003.json 880003 880003
+signal_route 91-signal-880013.json 880003 880013
 
 data_dirs=(--data "$root/tools/school-sim/data" --data "$root/tools/school-sim/demo/routes")
 # add_demo_folder KIND SETTING VALUE DEFAULT EXAMPLE: the route folder
@@ -266,6 +283,10 @@ add_demo_folder platforms KWO_RUN_PLATFORM "$platform" rtc_tencent rtc_huawei
 # demo routes' own, 4:3), stand (16:9), cartoon_sit or cartoon_stand, the
 # name of a route folder under tools/school-sim/demo/layouts/.
 add_demo_folder layouts KWO_RUN_LAYOUT "${KWO_RUN_LAYOUT:-sit}" sit cartoon_sit
+# The second course on the student's list, the group class in the cartoon
+# layout: its lesson's parameters, rooms and group answers (after the
+# layouts, which change the first course's lesson only).
+data_dirs+=(--data "$root/tools/school-sim/demo/lessons/group")
 data_dirs+=(--data "$routes")
 
 # The server's control paths (routes, recorded requests) answer only with
@@ -366,34 +387,48 @@ if [ -n "${KWO_RUN_SCENARIO:-}" ]; then
   export RTCSIM_SCENARIO="$KWO_RUN_SCENARIO"
 fi
 
-# The demo teacher: plays the lesson script on the room's topics once the
-# student has entered, answers the chat and is the teacher on camera in the
-# simulated room (through its control socket). The broker password reaches
-# it as a file of the run folder.
+# The demo teachers: each plays its lesson script on its room's topics once
+# the student has entered that course's lesson, answers the chat and is the
+# teacher on camera in the simulated room (through its control socket); the
+# demo lesson's on the first course, the group lesson's on the second. The
+# broker password reaches them as a file of the run folder.
 teacher="$build/bin/demo-teacher"
 lesson="${KWO_RUN_LESSON:-$root/tools/school-sim/data/lessons/demo-lesson.json}"
-if [ -x "$teacher" ] && [ -f "$lesson" ]; then
+group_lesson="${KWO_RUN_GROUP_LESSON:-$root/tools/school-sim/data/lessons/group-lesson.json}"
+# start_teacher NAME SCRIPT: starts a teacher with its files named NAME
+# (NAME.log, NAME.err in the demo folder, NAME.out and NAME.pid in the run
+# folder) and waits until it is ready; its pid lands in started_pid.
+start_teacher() {
+  local name="$1" script="$2"
   # Its log and its standard error (which repeats the log's lines) start
   # empty for every run and are this user's only.
-  rm -f "$demo/demo-teacher.log" "$demo/demo-teacher.err"
-  (umask 077 && : > "$demo/demo-teacher.log" && : > "$demo/demo-teacher.err")
-  setsid env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$lesson" --sim "$base" \
+  rm -f "$demo/$name.log" "$demo/$name.err"
+  (umask 077 && : > "$demo/$name.log" && : > "$demo/$name.err")
+  setsid env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$script" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
-    --platform "$platform" --log "$demo/demo-teacher.log" \
-    > "$run/demo-teacher.out" 2> "$demo/demo-teacher.err" < /dev/null 9>&- &
-  teacher_pid=$!
-  echo "$teacher_pid" > "$run/demo-teacher.pid"
-  ready=""
+    --platform "$platform" --log "$demo/$name.log" \
+    > "$run/$name.out" 2> "$demo/$name.err" < /dev/null 9>&- &
+  started_pid=$!
+  echo "$started_pid" > "$run/$name.pid"
+  local ready=""
   for _ in $(seq 1 150); do
-    grep -qx "demo-teacher ready" "$run/demo-teacher.out" 2>/dev/null && { ready=1; break; }
-    kill -0 "$teacher_pid" 2>/dev/null || break
+    grep -qx "demo-teacher ready" "$run/$name.out" 2>/dev/null && { ready=1; break; }
+    kill -0 "$started_pid" 2>/dev/null || break
     sleep 0.1
   done
   if [ -z "$ready" ]; then
-    echo "run.sh: the demo teacher did not start:" >&2
-    cat "$demo/demo-teacher.err" >&2 2>/dev/null || true
+    echo "run.sh: the demo teacher ($name) did not start:" >&2
+    cat "$demo/$name.err" >&2 2>/dev/null || true
     exit 1
+  fi
+}
+if [ -x "$teacher" ] && [ -f "$lesson" ]; then
+  start_teacher demo-teacher "$lesson"
+  teacher_pid="$started_pid"
+  if [ -f "$group_lesson" ]; then
+    start_teacher group-teacher "$group_lesson"
+    group_teacher_pid="$started_pid"
   fi
 else
   # Without the demo teacher (an older build) the classroom still has a

@@ -129,7 +129,8 @@ bool DemoRun::stop()
     // is ended here so that the test leaves nothing behind.
     bool clean = true;
     const std::pair<const char *, const char *> programs[] = {
-        {"client", "KWOStudent"}, {"demo-teacher", "demo-teacher"}, {"school-sim", "school-sim"}, {"broker", "mosquitto"}};
+        {"client", "KWOStudent"}, {"demo-teacher", "demo-teacher"}, {"group-teacher", "demo-teacher"},
+        {"school-sim", "school-sim"}, {"broker", "mosquitto"}};
     for (const auto &program : programs) {
         const pid_t pid = m_run.pid(program.first);
         if (!testsupport::processRuns(pid) || programName(pid) != program.second)
@@ -140,9 +141,9 @@ bool DemoRun::stop()
     return clean;
 }
 
-std::string DemoRun::teacherOutput() const
+std::string DemoRun::teacherOutput(const std::string &teacher) const
 {
-    return testsupport::readFile(m_run.file("demo-teacher.out"));
+    return testsupport::readFile(m_run.file(teacher + ".out"));
 }
 
 std::string DemoRun::output() const

@@ -47,8 +47,9 @@ public:
     // What run.sh and the client printed so far (of the client's standard
     // error, its end).
     std::string output() const;
-    // The lines the demo teacher printed so far.
-    std::string teacherOutput() const;
+    // The lines a demo teacher printed so far: the first course's
+    // ("demo-teacher") or the group lesson's ("group-teacher").
+    std::string teacherOutput(const std::string &teacher = "demo-teacher") const;
     // Why start() failed.
     const std::string &error() const { return m_error; }
 

@@ -348,11 +348,13 @@ protected:
         return found;
     }
 
-    // The teacher printed this line (e.g. "demo-teacher lesson start").
-    bool waitTeacherLine(const std::string &line, int timeoutMs)
+    // The teacher printed this line (e.g. "demo-teacher lesson start"); the
+    // group lesson's teacher is "group-teacher".
+    bool waitTeacherLine(const std::string &line, int timeoutMs, const std::string &teacher = "demo-teacher")
     {
-        return waitUntil([&] { return ("\n" + m_run->teacherOutput()).find("\n" + line) != std::string::npos; },
-                         timeoutMs, 500);
+        return waitUntil(
+            [&] { return ("\n" + m_run->teacherOutput(teacher)).find("\n" + line) != std::string::npos; },
+            timeoutMs, 500);
     }
 
     // What the broker carried on topics ending with topicEnd, for a failure
@@ -542,21 +544,28 @@ protected:
         EXPECT_TRUE(visible(names::classroom)) << "the classroom closed while the network was away";
     }
 
-    void classOffAndLeave()
+    // The back button and the exit confirmation: the course list comes back.
+    void leaveClassroom(const std::string &step)
     {
-        ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 120000))
-            << "the demo teacher did not end the lesson\n"
-            << m_run->teacherOutput();
-        EXPECT_GE(waitBroker("/down", "1000002|", 0, 5000), 0) << "no class off on the broker";
-        sleepMs(1000);
-        EXPECT_TRUE(visible(names::classroom));
-        shot("class-off", names::classroom);
         ASSERT_TRUE(clicked(names::backButton));
         ASSERT_TRUE(waitVisible(names::exitConfirm, 10000)) << "no exit confirmation";
         ASSERT_TRUE(clicked(names::exitConfirm));
         ASSERT_TRUE(waitUntil([&] { return !visible(names::classroom) && visible(names::liveLessonButton); }, 30000))
             << "the course list did not come back";
-        shot("back-to-courses", names::mainWindow);
+        shot(step, names::mainWindow);
+    }
+
+    // teacher: "demo-teacher" (the first course's) or "group-teacher".
+    void classOffAndLeave(const std::string &teacher = "demo-teacher")
+    {
+        ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 120000, teacher))
+            << "the demo teacher did not end the lesson\n"
+            << m_run->teacherOutput(teacher);
+        EXPECT_GE(waitBroker("/down", "1000002|", 0, 5000), 0) << "no class off on the broker";
+        sleepMs(1000);
+        EXPECT_TRUE(visible(names::classroom));
+        shot("class-off", names::classroom);
+        ASSERT_NO_FATAL_FAILURE(leaveClassroom("back-to-courses"));
 
         // Once left, the lesson asks nothing more of the school: no praise
         // poll, no room move, no entry or resources of the lesson.
@@ -750,6 +759,245 @@ INSTANTIATE_TEST_SUITE_P(Platforms, WholeLesson,
                          ::testing::Values(Platform{"rtc_tencent", true}, Platform{"rtc_huawei", false},
                                            Platform{"svc_xylink", false}),
                          [](const ::testing::TestParamInfo<Platform> &info) { return std::string(info.param.name); });
+
+// What one step of the group lesson must show: the request it causes on
+// the school server (path end, and a part of its body or query), a widget
+// that shows or goes, a toast's text.
+struct GroupStep
+{
+    const char *name;
+    const char *request = nullptr;
+    const char *requestPart = nullptr;
+    const char *shows = nullptr;
+    const char *hides = nullptr;
+    const char *toast = nullptr;
+};
+
+// The group-class lesson of the second course, whole, on one back end.
+class GroupLesson : public LessonEndToEnd
+{
+protected:
+    static constexpr const char *kTeacher = "group-teacher";
+
+    // The group lesson's script.
+    static QJsonObject script()
+    {
+        const std::string text =
+            testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/group-lesson.json");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    }
+
+    // The teacher's lines since its latest "lesson start".
+    std::string sinceLatestStart()
+    {
+        const std::string out = m_run->teacherOutput(kTeacher);
+        const size_t start = out.rfind("demo-teacher lesson start");
+        return start == std::string::npos ? std::string() : out.substr(start);
+    }
+
+    // Waits until the teacher played the step of that name (since the
+    // latest entry).
+    bool waitPlayed(const QString &name, int timeoutMs)
+    {
+        const QRegularExpression line(QStringLiteral("^demo-teacher step \\d+ %1$").arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::MultilineOption);
+        return waitUntil([&] { return line.match(QString::fromStdString(sinceLatestStart())).hasMatch(); },
+                         timeoutMs, 200);
+    }
+
+    // The latest sequence number the school server gave a request.
+    qint64 lastSeq() const
+    {
+        qint64 seq = 0;
+        for (const QJsonValue &request : requestsEndingWith(QString()))
+            seq = qMax(seq, request.toObject().value("seq").toVariant().toLongLong());
+        return seq;
+    }
+
+    // The paths of the requests after `after`, for a failure message.
+    QString pathsAfter(qint64 after) const
+    {
+        QStringList paths;
+        for (const QJsonValue &value : requestsEndingWith(QString())) {
+            const QJsonObject request = value.toObject();
+            if (request.value("seq").toVariant().toLongLong() > after)
+                paths << request.value("path").toString() + "?" + request.value("rawQuery").toString();
+        }
+        return paths.join(' ');
+    }
+
+    // A request after `after` whose path ends with suffix and whose body or
+    // query holds part.
+    bool waitRequestAfter(qint64 after, const QString &suffix, const QString &part, int timeoutMs)
+    {
+        return waitUntil(
+            [&] {
+                for (const QJsonValue &value : requestsEndingWith(suffix)) {
+                    const QJsonObject request = value.toObject();
+                    if (request.value("seq").toVariant().toLongLong() <= after)
+                        continue;
+                    if (part.isEmpty() || request.value("body").toString().contains(part) ||
+                        request.value("rawQuery").toString().contains(part))
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs, 300);
+    }
+
+    bool toastShows(const QString &text)
+    {
+        for (const QString &shown : texts(names::toast))
+            if (shown.contains(text))
+                return true;
+        return false;
+    }
+
+    void enterGroupLesson()
+    {
+        const qint64 before = lastSeq();
+        ASSERT_TRUE(waitVisible(names::groupCourse, 30000)) << "the group course is not on the list";
+        const QJsonObject card = m_hook.find(names::groupCourse);
+        // The group course's enter button: the "直播中" button inside its card.
+        int index = -1;
+        for (int i = 0; i < 8 && index < 0; ++i) {
+            const QJsonObject button = m_hook.find(names::liveLessonButton, i);
+            if (!button.value("found").toBool() || !button.value("visible").toBool())
+                break;
+            const int x = button.value("x").toInt();
+            const int y = button.value("y").toInt();
+            if (x >= card.value("x").toInt() && x < card.value("x").toInt() + card.value("width").toInt() &&
+                y >= card.value("y").toInt() && y < card.value("y").toInt() + card.value("height").toInt())
+                index = i;
+        }
+        ASSERT_GE(index, 0) << "no enter button on the group course's card";
+        ASSERT_TRUE(clicked(names::liveLessonButton, index));
+        ASSERT_TRUE(waitVisible(names::classroom, 60000)) << "the classroom did not open";
+        EXPECT_TRUE(waitRequestAfter(before, "/user/live/init", "\"courseId\":\"9004\"", 20000))
+            << "the group lesson's parameters were not asked for: " << pathsAfter(before).toStdString();
+        EXPECT_TRUE(waitRequestAfter(before, "/channel/getSignalResources", "roomId=880003", 20000))
+            << "no signalling resources of the group lesson's room: " << pathsAfter(before).toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] { return ("\n" + sinceLatestStart()).find("\ndemo-teacher lesson start") != std::string::npos; },
+            30000))
+            << "the group lesson's teacher did not notice the entry\n"
+            << m_run->teacherOutput(kTeacher);
+        EXPECT_TRUE(waitUntil([&] { return visible(names::cartoonStandRoom) || visible(names::cartoonSitRoom); },
+                              20000))
+            << "the group lesson is not in the cartoon layout";
+        shot("group-classroom", names::classroom);
+    }
+
+    // Plays along one step: waits until the teacher sent it, then checks
+    // its message on the broker and what it shows and asks.
+    void checkStep(const GroupStep &step, const QJsonObject &scriptStep, qint64 before)
+    {
+        const QString name = QString::fromLatin1(step.name);
+        ASSERT_TRUE(waitPlayed(name, 120000)) << "the teacher did not play " << step.name << "\n"
+                                              << m_run->teacherOutput(kTeacher);
+        if (scriptStep.contains("code")) {
+            const std::string code = std::to_string(scriptStep.value("code").toInt()) + "|";
+            EXPECT_GE(waitBroker("880003/down", code, m_tapFrom, 5000), 0)
+                << step.name << ": no " << code << " on the group lesson's topic";
+        }
+        if (step.request)
+            EXPECT_TRUE(waitRequestAfter(before, step.request, step.requestPart ? step.requestPart : "", 15000))
+                << step.name << ": no request " << step.request << " " << (step.requestPart ? step.requestPart : "")
+                << "; after the step: " << pathsAfter(before).toStdString();
+        if (step.shows)
+            EXPECT_TRUE(waitVisible(step.shows, 15000)) << step.name << ": " << step.shows << " does not show";
+        if (step.hides)
+            EXPECT_TRUE(waitUntil([&] { return !visible(step.hides); }, 15000))
+                << step.name << ": " << step.hides << " stays";
+        if (step.toast) {
+            const QString toast = QString::fromUtf8(step.toast);
+            EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 15000, 100))
+                << step.name << ": no toast " << step.toast << "; toasts: " << texts(names::toast).join('|').toStdString();
+        }
+        std::printf("step %s: requests %s\n", step.name, pathsAfter(before).toStdString().c_str());
+        shot("group-" + std::string(step.name), names::classroom);
+    }
+
+    size_t m_tapFrom = 0;
+};
+
+TEST_F(GroupLesson, Attend)
+{
+    ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "group"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
+
+    // Leaving and entering again while the class is on: the room asks for
+    // what is under way, and the lesson plays again from the new entry.
+    ASSERT_TRUE(waitPlayed("greeting", 30000));
+    ASSERT_NO_FATAL_FAILURE(leaveClassroom("group-left"));
+    const qint64 leftAt = lastSeq();
+    m_tapFrom = m_tap->count();
+    ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
+    EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000)) << "the room did not ask what is under way";
+
+    const GroupStep steps[] = {
+        {"class-on", nullptr, nullptr, "m_teacherVideoWidget"},
+        {"greeting"},
+        {"assistant-class-on", "/live/getResources", "roomId=880013"},
+        {"group-room"},
+        {"group-room-back"},
+        {"assistant-class-off"},
+        {"emergency-switch", "/live/getResources", "roomId=880003"},
+        {"lecturer-link-mic", nullptr, nullptr, "videoLinkMic"},
+        {"lecturer-link-mic-student", nullptr, nullptr, "videoLinkMic"},
+        {"lecturer-link-mic-student-end"},
+        {"lecturer-link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
+        {"student-link-mic", nullptr, nullptr, "videoLinkMic"},
+        {"student-link-mic-end"},
+        {"link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
+        {"hands-up"},
+        {"hands-up-end"},
+        {"speaking", "/user/live/group/getSpeakResult"},
+        {"like"},
+        {"raised-hand"},
+        {"speech"},
+        {"speaking-end"},
+        {"speaking-again", "/user/live/group/getSpeakResult"},
+        {"speaking-forced-end"},
+        {"exercise", "/exercise_qa", "grp-exercise-q1"},
+        {"pk-score"},
+        {"pk-score-opponent"},
+        {"combo"},
+        {"exercise-end", "/user/live/group/getPkResult"},
+        {"ranking", "/ranking"},
+        {"ranking-end"},
+        {"voice-talk", "/user/live/interact/topic/detail", "vt-topic-1"},
+        {"voice-talk-pairing"},
+        {"voice-talk-turn-1"},
+        {"voice-talk-partner-score"},
+        {"voice-talk-turn-3"},
+        {"voice-talk-over"},
+        {"voice-talk-end"},
+        {"speech-agreed"},
+        {"speech-refused", nullptr, nullptr, nullptr, nullptr, "老师没有同意你的发言请求，先认真听讲吧~"},
+        {"speak-invitation"},
+        {"course-recommend", "/recommend/list"},
+        {"course-recommend-end"},
+        {"final-pk", "/user/live/group/getFinalPkResult"},
+        {"homework", "/push_homework"},
+        {"homework-collect"},
+        {"evaluation", "/user/course/evaluationTag/query", nullptr, "evaluationCard"},
+        {"goodbye"},
+        {"class-off"},
+    };
+    const QJsonArray scriptSteps = script().value("steps").toArray();
+    ASSERT_EQ(size_t(scriptSteps.size()), std::size(steps)) << "a step of the script has no check here";
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const QJsonObject scriptStep = scriptSteps.at(int(i)).toObject();
+        ASSERT_EQ(scriptStep.value("name").toString().toStdString(), steps[i].name);
+        const qint64 before = lastSeq();
+        ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, before));
+    }
+    ASSERT_NO_FATAL_FAILURE(classOffAndLeave(kTeacher));
+    checkClientLogSize();
+}
 
 // No RTC SDK of that vendor is bound in the product: entering the lesson
 // shows the failed start, and the client stays usable.

@@ -25,6 +25,10 @@ const QString toast = "toastText";
 const QString backButton = "livingRoomTitleClose";
 const QString exitConfirm = "exitConfirmButton";
 const QString mathCourse = "9001";
+// The second course, the group class in the cartoon layout.
+const QString groupCourse = "9004";
+const QString cartoonStandRoom = "cartoonStandRoom";
+const QString cartoonSitRoom = "cartoonSitRoom";
 const QString replayButton = "lessonReplay";
 const QString replayRoom = "ReplayRoom";
 const QString replayBack = "livingRoomTitleBack";

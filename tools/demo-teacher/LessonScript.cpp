@@ -277,8 +277,13 @@ bool LessonScript::parse(const std::string &text, std::string *error)
         }
     }
     if (!readInt(lessonReader, *lesson, "roomId", roomId, 0, INT32_MAX, error)
-        || !readInt(lessonReader, *lesson, "parentRoomId", parentRoomId, 0, INT32_MAX, error))
+        || !readInt(lessonReader, *lesson, "parentRoomId", parentRoomId, 0, INT32_MAX, error)
+        || !lessonReader.text(*lesson, "courseId", courseId, kMaxName, error))
         return false;
+    if (!courseId.empty() && !isWord(courseId, kMaxName, false)) {
+        *error = "lesson.courseId must be 1 to 64 letters, digits, \"_\" or \"-\"";
+        return false;
+    }
     const Json::Value *topics = nullptr;
     if (!lessonReader.object(*lesson, "topics", topics, error))
         return false;

@@ -56,6 +56,10 @@ public:
     int teacherRole = 11;
     int roomId = 0;
     int parentRoomId = 0;
+    // The course whose lesson this is: only an entry whose parameter
+    // request names it ("courseId" of its body) starts the script. Empty:
+    // every entry does.
+    std::string courseId;
     // The room's topics: the one the student hears (the teacher publishes
     // on it) and the one the student sends on (the teacher listens).
     std::string publishTopic;

@@ -111,9 +111,17 @@ void SimWatcher::poll()
         hands.insert(hands.end(), some.begin(), some.end());
     }
     m_seen = std::move(seen);
-    // An entry read now may follow a parameter request read before.
-    for (const Recorded &r : newParams)
+    // An entry read now may follow a parameter request read before. A script
+    // of one course enters only with that course's parameters: the other
+    // course's entries are not its own.
+    for (const Recorded &r : newParams) {
+        if (!m_script.courseId.empty()) {
+            Json::Value body;
+            if (r.cut || !parseBounded(r.body, body, 16) || field(body, "courseId") != m_script.courseId)
+                continue;
+        }
         m_params.push_back(r.seq);
+    }
     if (m_params.size() > kKeptParams)
         m_params.erase(m_params.begin(), m_params.end() - kKeptParams);
     const auto seqs = [](const std::vector<Recorded> &list) {

@@ -432,6 +432,35 @@ TEST_F(DemoTeacherTest, ANewEntryPlaysAgainButARoomSwitchDoesNot)
     EXPECT_EQ(nextOfType(1000001).type, 1000001);
 }
 
+// Two courses' lessons on one school server: a script of one course starts
+// only when the student enters that course's lesson, also after an entry
+// into the other one; a script without a course starts with every entry.
+TEST_F(DemoTeacherTest, AScriptOfOneCourseStartsOnlyWithItsCoursesEntry)
+{
+    std::string text = script(R"([{"at":0,"name":"class-on","code":1000001}])");
+    const std::string room = "\"roomId\":880001,";
+    ASSERT_NE(text.find(room), std::string::npos);
+    text.insert(text.find(room) + room.size(), "\"courseId\":\"9004\",");
+    const std::string path = dir.write("course.json", text);
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready");
+
+    const auto enterCourse = [this](const char *course) {
+        Json::Value body(Json::objectValue);
+        body["courseId"] = course;
+        return post(std::string(kBase) + "init", body) && post(std::string(kBase) + "studentEnterRoom");
+    };
+    ASSERT_TRUE(enterCourse("9001"));
+    ASSERT_TRUE(post(std::string(kBase) + "init") && post(std::string(kBase) + "studentEnterRoom"));
+    EXPECT_EQ(teacher.readLine(1500), "") << "another course's entry started the lesson";
+    ASSERT_TRUE(enterCourse("9004"));
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher lesson start") << teacherOutput();
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 0 class-on");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher lesson end");
+    ASSERT_TRUE(enterCourse("9001"));
+    EXPECT_EQ(teacher.readLine(1500), "") << "another course's entry restarted the lesson";
+}
+
 // Oversized posts to the entry path: the school server keeps a bounded part
 // of each, the teacher reads them without their bodies, starts the lesson
 // at the student's entry and does not log every read.
@@ -668,3 +697,86 @@ TEST_F(DemoTeacherTest, TheShippedLessonFitsTheDemo)
 }
 
 } // namespace
+
+namespace {
+
+// The route of a method and path in a route file of the demo data (the
+// first with that bodyHas/query member when one is named).
+Json::Value demoRoute(const std::string &file, const std::string &path, const char *scope = nullptr,
+                      const std::string &value = std::string())
+{
+    const Json::Value routes = parseJson(readAll(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/" + file));
+    for (const Json::Value &route : routes["routes"]) {
+        if (route["path"].asString() != path)
+            continue;
+        if (!scope)
+            return route;
+        const Json::Value &values = route[scope];
+        if (values.isObject() && values[values.isMember("courseId") ? "courseId" : "roomId"].asString() == value)
+            return route;
+    }
+    return Json::Value();
+}
+
+} // namespace
+
+// The group-class lesson: it loads and plays from its own course's entry;
+// together with the demo lesson it sends every classroom code the window
+// acts on (the bridge also registers 1000100, which the window leaves
+// alone); its course is on the student's list in the cartoon layout with a
+// group lesson's parameters, and its teacher sits in the room that the
+// lesson's live resources give.
+TEST_F(DemoTeacherTest, TheShippedGroupLessonFitsItsCourse)
+{
+    const std::string lessons = std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/";
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(lessons + "group-lesson.json"),
+                              dir.file("teacher.err")));
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher ready") << readAll(dir.file("teacher.err"));
+    EXPECT_EQ(teacher.terminate(kWait), 0);
+
+    const Json::Value demo = parseJson(readAll(lessons + "demo-lesson.json"));
+    const Json::Value group = parseJson(readAll(lessons + "group-lesson.json"));
+    std::set<int> sent;
+    for (const Json::Value *lesson : {&demo, &group}) {
+        for (const Json::Value &step : (*lesson)["steps"])
+            if (step.isMember("code"))
+                sent.insert(step["code"].asInt());
+        sent.insert((*lesson)["raisedHand"]["code"].asInt());
+    }
+    const std::set<int> windowCodes{
+        1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009, 1000010, 1000011,
+        1000012, 1000013, 1000014, 1000015, 1000016, 1000017, 1000018, 1000019, 1000020, 1000021, 1000029,
+        1000030, 1000031, 1000032, 1000033, 1000034, 1000035, 1000037, 1000038, 1000039, 1000101, 1000102,
+        1000103, 1000104, 1000105, 1000106, 1050001, 1050002, 1050003, 1050005, 1050008, 1050009};
+    ASSERT_EQ(windowCodes.size(), 43u);
+    EXPECT_EQ(sent, windowCodes);
+
+    // Each lesson on its own course and topics.
+    const std::string course = group["lesson"]["courseId"].asString();
+    EXPECT_EQ(demo["lesson"]["courseId"].asString(), "9001");
+    EXPECT_NE(course, demo["lesson"]["courseId"].asString());
+    EXPECT_NE(group["lesson"]["topics"]["publish"].asString(), demo["lesson"]["topics"]["publish"].asString());
+
+    const std::string base = "/tav/learning/studentWin/";
+    const std::string routes = "demo/lessons/group/73-group-lesson.json";
+    bool listed = false;
+    const Json::Value list = demoRoute(routes, base + "user/course/v2/all");
+    for (const Json::Value &card : list["json"]["data"]["userCourseList"])
+        if (std::to_string(card["courseId"].asInt()) == course) {
+            listed = true;
+            EXPECT_EQ(card["nextLesson"]["lessonLiveStatus"].asInt(), 2) << "the lesson is not running";
+            EXPECT_EQ(card["nextLesson"]["liveCartoonMode"].asInt(), 1);
+        }
+    EXPECT_TRUE(listed) << "the group course is not on the student's list";
+    const Json::Value init = demoRoute(routes, base + "user/live/init", "bodyHas", course)["json"]["data"];
+    EXPECT_EQ(init["courseLessonDto"]["liveMode"].asInt(), 306);
+    EXPECT_EQ(init["courseLessonDto"]["liveCartoonMode"].asInt(), 1);
+    const int room = group["lesson"]["roomId"].asInt();
+    EXPECT_EQ(init["teacherLiveRoomSignDto"]["roomId"].asInt(), room);
+    const Json::Value live =
+        demoRoute(routes, "/live/getResources", "query", std::to_string(room))["json"]["data"]["liveSolution"]["resources"][0];
+    const Json::Value &seat = group["rtc"]["platforms"]["rtc_tencent"];
+    EXPECT_EQ(seat["app"].asString(), live["sdkAppId"].asString());
+    EXPECT_EQ(seat["room"].asString(), std::to_string(live["roomId"].asInt()));
+    EXPECT_NE(seat["user"].asString().find("tav_t"), std::string::npos);
+}
