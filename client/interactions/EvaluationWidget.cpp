@@ -61,6 +61,7 @@ EvaluationWidget::EvaluationWidget(QWidget *parent)
     lecturerColumn->addWidget(m_lecturerPage, 0, Qt::AlignCenter);
     m_lecturerLayer->raise();
 
+    m_close->setObjectName(QStringLiteral("evaluationClose"));
     m_close->setFixedSize(24, 24);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setStyleSheet(QStringLiteral("QPushButton{border:none;border-image:url(imageDir:/TeacherEvaluation/close.png);}"));

@@ -318,6 +318,7 @@ void LivingRoom::showSpeakInvitation()
     if (!m_speakInvitePop) {
         m_speakInvitePop = new AMaskPopWidget(m_mainbackWidget);
         m_speakInvitePop->setObjectName(QStringLiteral("speakInvitePop"));
+        m_speakInvitePop->confirmButton()->setObjectName(QStringLiteral("speakInviteAgree"));
         connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
             m_speakInvitePop->hide();
             m_speakInviteTimer.stop();

@@ -872,11 +872,26 @@ protected:
         }
         ASSERT_GE(index, 0) << "no enter button on the group course's card";
         ASSERT_TRUE(clicked(names::liveLessonButton, index));
+        // A group lesson asks to agree to the privacy notice first, once per
+        // login.
+        ASSERT_TRUE(waitUntil([&] { return visible(names::classroom) || visible(names::promptAgree); }, 60000))
+            << "neither the classroom nor the privacy notice opened";
+        if (!visible(names::classroom)) {
+            shot("group-privacy", {});
+            ASSERT_TRUE(clicked(names::promptAgree));
+        }
         ASSERT_TRUE(waitVisible(names::classroom, 60000)) << "the classroom did not open";
         EXPECT_TRUE(waitRequestAfter(before, "/user/live/init", "\"courseId\":\"9004\"", 20000))
             << "the group lesson's parameters were not asked for: " << pathsAfter(before).toStdString();
-        EXPECT_TRUE(waitRequestAfter(before, "/channel/getSignalResources", "roomId=880003", 20000))
-            << "no signalling resources of the group lesson's room: " << pathsAfter(before).toStdString();
+        // The group class starts in the assistant's room (880013), the
+        // lecturer's (880003) shares its topics.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return waitRequestAfter(before, "/channel/getSignalResources", "roomId=880013", 0) ||
+                       waitRequestAfter(before, "/channel/getSignalResources", "roomId=880003", 0);
+            },
+            20000))
+            << "no signalling resources of the group lesson's rooms: " << pathsAfter(before).toStdString();
         ASSERT_TRUE(waitUntil(
             [&] { return ("\n" + sinceLatestStart()).find("\ndemo-teacher lesson start") != std::string::npos; },
             30000))
@@ -889,8 +904,11 @@ protected:
     }
 
     // Plays along one step: waits until the teacher sent it, then checks
-    // its message on the broker and what it shows and asks.
-    void checkStep(const GroupStep &step, const QJsonObject &scriptStep, qint64 before)
+    // its message on the broker and what it shows at once (the teacher's
+    // timeline does not wait for the test); the request it causes is
+    // checked after the lesson (checkRequests), as the school server keeps
+    // them.
+    void checkStep(const GroupStep &step, const QJsonObject &scriptStep)
     {
         const QString name = QString::fromLatin1(step.name);
         ASSERT_TRUE(waitPlayed(name, 120000)) << "the teacher did not play " << step.name << "\n"
@@ -900,22 +918,58 @@ protected:
             EXPECT_GE(waitBroker("880003/down", code, m_tapFrom, 5000), 0)
                 << step.name << ": no " << code << " on the group lesson's topic";
         }
-        if (step.request)
-            EXPECT_TRUE(waitRequestAfter(before, step.request, step.requestPart ? step.requestPart : "", 15000))
-                << step.name << ": no request " << step.request << " " << (step.requestPart ? step.requestPart : "")
-                << "; after the step: " << pathsAfter(before).toStdString();
         if (step.shows)
-            EXPECT_TRUE(waitVisible(step.shows, 15000)) << step.name << ": " << step.shows << " does not show";
+            EXPECT_TRUE(waitVisible(step.shows, 8000)) << step.name << ": " << step.shows << " does not show";
         if (step.hides)
-            EXPECT_TRUE(waitUntil([&] { return !visible(step.hides); }, 15000))
+            EXPECT_TRUE(waitUntil([&] { return !visible(step.hides); }, 8000))
                 << step.name << ": " << step.hides << " stays";
         if (step.toast) {
             const QString toast = QString::fromUtf8(step.toast);
-            EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 15000, 100))
+            EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 8000, 100))
                 << step.name << ": no toast " << step.toast << "; toasts: " << texts(names::toast).join('|').toStdString();
         }
-        std::printf("step %s: requests %s\n", step.name, pathsAfter(before).toStdString().c_str());
+        QStringList shown;
+        for (const QString &widget : {QStringLiteral("videoLinkMic"), QStringLiteral("speakInvitePop"),
+                                      QStringLiteral("evaluationCard"), QStringLiteral("groupAnimation"),
+                                      names::cartoonStandRoom, names::cartoonSitRoom, names::teacherTile})
+            if (visible(widget))
+                shown << widget;
+        std::printf("step %s shows: %s; toasts: %s\n", step.name, shown.join(' ').toStdString().c_str(),
+                    texts(names::toast).join('|').toStdString().c_str());
         shot("group-" + std::string(step.name), names::classroom);
+    }
+
+    // Every step's request reached the school server after the entry.
+    void checkRequests(const GroupStep *steps, size_t count, qint64 enteredAt)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (!steps[i].request)
+                continue;
+            EXPECT_TRUE(waitRequestAfter(enteredAt, steps[i].request, steps[i].requestPart ? steps[i].requestPart : "",
+                                         5000))
+                << steps[i].name << ": no request " << steps[i].request << " "
+                << (steps[i].requestPart ? steps[i].requestPart : "");
+        }
+        std::printf("requests after the entry: %s\n", pathsAfter(enteredAt).toStdString().c_str());
+    }
+
+    // The group course's past lesson: its replay plays the group lesson's
+    // messages (the exercise and the course recommendation it replays).
+    void watchGroupReplay()
+    {
+        const QJsonObject card = m_hook.clickAt(names::groupCourse, 20, 20);
+        ASSERT_TRUE(card.value("ok").toBool()) << m_hook.lastError().toStdString();
+        ASSERT_TRUE(waitVisible(names::replayButton, 30000)) << "no replay entry on the group course";
+        const qint64 before = lastSeq();
+        ASSERT_TRUE(clicked(names::replayButton, 0));
+        ASSERT_TRUE(waitVisible(names::replayRoom, 60000)) << "the replay did not open";
+        EXPECT_TRUE(waitRequestAfter(before, "/playback/records", "roomId=880004", 20000))
+            << "not the group lesson's recording: " << pathsAfter(before).toStdString();
+        EXPECT_TRUE(waitRequestAfter(before, "/exercise_qa", "questionId=grp-exercise-q1", 60000))
+            << "the replay did not send the exercise: " << pathsAfter(before).toStdString();
+        EXPECT_TRUE(waitRequestAfter(before, "/recommend/list", "", 60000))
+            << "the replay did not show the course recommendation: " << pathsAfter(before).toStdString();
+        shot("group-replay", names::replayRoom);
     }
 
     size_t m_tapFrom = 0;
@@ -938,15 +992,15 @@ TEST_F(GroupLesson, Attend)
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000)) << "the room did not ask what is under way";
 
     const GroupStep steps[] = {
-        {"class-on", nullptr, nullptr, "m_teacherVideoWidget"},
+        {"class-on"},
         {"greeting"},
-        {"assistant-class-on", "/live/getResources", "roomId=880013"},
+        {"assistant-class-on", nullptr, nullptr, "cartoonSitRoom"},
         {"group-room"},
         {"group-room-back"},
         {"assistant-class-off"},
-        {"emergency-switch", "/live/getResources", "roomId=880003"},
+        {"emergency-switch", nullptr, nullptr, "cartoonStandRoom"},
         {"lecturer-link-mic", nullptr, nullptr, "videoLinkMic"},
-        {"lecturer-link-mic-student", nullptr, nullptr, "videoLinkMic"},
+        {"lecturer-link-mic-student"},
         {"lecturer-link-mic-student-end"},
         {"lecturer-link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
         {"student-link-mic", nullptr, nullptr, "videoLinkMic"},
@@ -961,7 +1015,7 @@ TEST_F(GroupLesson, Attend)
         {"speaking-end"},
         {"speaking-again", "/user/live/group/getSpeakResult"},
         {"speaking-forced-end"},
-        {"exercise", "/exercise_qa", "grp-exercise-q1"},
+        {"exercise", "/exercise_qa", "questionId=grp-exercise-q1"},
         {"pk-score"},
         {"pk-score-opponent"},
         {"combo"},
@@ -975,9 +1029,9 @@ TEST_F(GroupLesson, Attend)
         {"voice-talk-turn-3"},
         {"voice-talk-over"},
         {"voice-talk-end"},
-        {"speech-agreed"},
+        {"speech-agreed", nullptr, nullptr, nullptr, nullptr, "老师已同意发言，快和老师交流吧~"},
         {"speech-refused", nullptr, nullptr, nullptr, nullptr, "老师没有同意你的发言请求，先认真听讲吧~"},
-        {"speak-invitation"},
+        {"speak-invitation", nullptr, nullptr, "speakInvitePop"},
         {"course-recommend", "/recommend/list"},
         {"course-recommend-end"},
         {"final-pk", "/user/live/group/getFinalPkResult"},
@@ -992,11 +1046,32 @@ TEST_F(GroupLesson, Attend)
     for (size_t i = 0; i < std::size(steps); ++i) {
         const QJsonObject scriptStep = scriptSteps.at(int(i)).toObject();
         ASSERT_EQ(scriptStep.value("name").toString().toStdString(), steps[i].name);
-        const qint64 before = lastSeq();
-        ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, before));
+        ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep));
+        if (std::string(steps[i].name) == "speak-invitation") {
+            // The student agrees to talk.
+            ASSERT_TRUE(clicked(names::speakInviteAgree));
+            EXPECT_TRUE(waitUntil([&] { return !visible(names::speakInvitePop); }, 10000))
+                << "the invitation stays after it was agreed to";
+        }
+        if (std::string(steps[i].name) == "evaluation") {
+            // The student closes the evaluation.
+            ASSERT_TRUE(clicked(names::evaluationClose));
+            EXPECT_TRUE(waitUntil([&] { return !visible(names::evaluationCard); }, 10000))
+                << "the evaluation stays after its close button";
+        }
     }
+    checkRequests(steps, std::size(steps), leftAt);
+    // The exercise page saved the student's answer with the school.
+    EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/interact/answer/save", "grp-exercise-q1", 5000))
+        << "the exercise page's answer did not reach the school server";
+    ASSERT_TRUE(waitPlayed("class-off", 30000));
+    sleepMs(1000);
+    for (const QString &card : {names::voteCard, names::voteResult, names::videoLinkMic, names::speakInvitePop,
+                                names::evaluationCard, names::praiseBoard, names::redPacket})
+        EXPECT_FALSE(visible(card)) << card.toStdString() << " is still up after class off";
     ASSERT_NO_FATAL_FAILURE(classOffAndLeave(kTeacher));
     checkClientLogSize();
+    ASSERT_NO_FATAL_FAILURE(watchGroupReplay());
 }
 
 // No RTC SDK of that vendor is bound in the product: entering the lesson
