@@ -119,9 +119,10 @@ bool DemoRun::stop()
 {
     if (m_script.pid() > 0 && m_script.running()) {
         kill(m_script.pid(), SIGTERM);
-        // run.sh ends the client, the teacher, the server and the broker,
-        // each with a bounded wait of its own.
-        for (int i = 0; i < 400 && m_script.running(); ++i)
+        // run.sh ends the client, the two teachers, the server and the
+        // broker, each with a bounded wait of its own (up to 5 s each on a
+        // loaded machine).
+        for (int i = 0; i < 800 && m_script.running(); ++i)
             pauseMs(50);
     }
     m_script.stop();
@@ -136,6 +137,7 @@ bool DemoRun::stop()
         if (!testsupport::processRuns(pid) || programName(pid) != program.second)
             continue;
         clean = false;
+        m_error += std::string(m_error.empty() ? "" : ", ") + program.first + " still ran after run.sh";
         kill(pid, SIGKILL);
     }
     return clean;

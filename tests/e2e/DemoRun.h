@@ -33,7 +33,8 @@ public:
     // the broker, the demo teacher and the client are up.
     bool start(int timeoutMs);
     // Ends run.sh (and with it everything it started); false when some
-    // program of the run was still running after a bounded wait.
+    // program of the run was still running after a bounded wait (error()
+    // names it).
     bool stop();
     // Ctrl+C in run.sh's terminal: SIGINT to its process group; run.sh's
     // exit status, or -1 when it did not end within timeoutMs.
@@ -50,7 +51,7 @@ public:
     // The lines a demo teacher printed so far: the first course's
     // ("demo-teacher") or the group lesson's ("group-teacher").
     std::string teacherOutput(const std::string &teacher = "demo-teacher") const;
-    // Why start() failed.
+    // Why start() failed, or which program stop() found still running.
     const std::string &error() const { return m_error; }
 
 private:

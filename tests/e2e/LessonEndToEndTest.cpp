@@ -220,7 +220,7 @@ protected:
             return;
         const bool clean = m_run->stop();
         m_spareBroker.stop();
-        EXPECT_TRUE(clean) << "a program of the run was still running after run.sh had ended";
+        EXPECT_TRUE(clean) << "a program of the run was still running after run.sh had ended: " << m_run->error();
         // run.sh ends the client with SIGTERM: it closes its sockets as on any exit.
         for (const std::string &socket : {m_run->automationSocket(), m_run->runFolder().file("rtcsim.sock")})
             EXPECT_FALSE(std::filesystem::exists(socket)) << socket << " stayed after the client's end";

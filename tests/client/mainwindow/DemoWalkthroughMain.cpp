@@ -192,8 +192,10 @@ void visitReplay(MainWindow *mainWindow, const QString &file, int *result)
 // window is back, or goes on to the replay when next is given.
 void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
 {
+    // The first course's card (the second one holds the group lesson).
     QPushButton *live = nullptr;
-    for (QPushButton *button : mainWindow->findChildren<QPushButton *>(QStringLiteral("living"))) {
+    QWidget *card = mainWindow->findChild<QWidget *>(QStringLiteral("9001"));
+    for (QPushButton *button : card ? card->findChildren<QPushButton *>(QStringLiteral("living")) : QList<QPushButton *>()) {
         if (button->isVisible())
             live = button;
     }
