@@ -103,8 +103,10 @@ APkingWidget::APkingWidget(QWidget *parent)
     m_opponentScore->setAlignment(Qt::AlignCenter);
     m_vs = new ABorderLabel(QStringLiteral("imageDir:/groupRoom/pk/VS_small.png"), true, this);
     m_ownBar = new AProgressBar(QBoxLayout::Direction(0), this);
+    m_ownBar->setObjectName(QStringLiteral("pkOwnBar"));
     m_ownBar->setValue(0);
     m_opponentBar = new AProgressBar(QBoxLayout::Direction(1), this);
+    m_opponentBar->setObjectName(QStringLiteral("pkOpponentBar"));
     m_opponentBar->setValue(0);
     m_ownBar->setFixedHeight(12);
     m_opponentBar->setFixedHeight(12);

@@ -30,6 +30,7 @@ const int kFoldShift = 230;
 ACourseRecommendWidget::ACourseRecommendWidget(QWidget *parent)
     : ABaseStyleWidget(parent)
 {
+    setObjectName(QStringLiteral("courseRecommend"));
     initUi();
     m_controller = new ACourseRecommendController(this);
     m_downloader = new AImageDownloader(this);

@@ -67,6 +67,7 @@ AVideoLinkMicWidget::AVideoLinkMicWidget(QWidget *parent)
     column->addWidget(plainLabel(QStringLiteral("视频连麦"), QStringLiteral("color: #222222;font-size: 18px;font-weight: 500;")),
                       0, Qt::AlignLeft);
 
+    m_videoStack->setObjectName(QStringLiteral("linkMicVideo"));
     m_videoStack->setFixedSize(280, 210);
     m_videoStack->addWidget(plainLabel(QStringLiteral("等待老师选人"), QString::fromLatin1(kGreyLabel)));
     auto *videoPage = new QWidget;

@@ -320,6 +320,7 @@ void LivingRoom::onInteractListStart(QJsonValue data)
                                  {"roomId", prop("roomId")},
                                  {"parentRoomId", prop("parentRoomId")}};
     m_interactListWidget = showWebPage(m_interactListWidget, parameters, QStringLiteral("/ranking"));
+    m_interactListWidget->setObjectName(QStringLiteral("interactRanking"));
     m_interactListWidget->showLoading();
 }
 

@@ -178,6 +178,7 @@ void AGroupItemWidget::buildTree()
     m_audioLabel->hide();
 
     m_likeAnimation = new LikeAnimation(m_layoutWidget);
+    m_likeAnimation->setObjectName(QStringLiteral("likeAnimation"));
     m_likeAnimation->setMouseTracking(true);
     m_likeAnimation->hide();
 
@@ -445,6 +446,8 @@ void AGroupItemWidget::slotOnReceiveUserLike()
 
 void AGroupItemWidget::slotComboChanged(int combo)
 {
+    // The run of right answers the badge shows, for the automation hook.
+    m_comboLabel->setProperty("combo", combo);
     if (combo < 2) {
         m_comboLabel->hide();
         return;

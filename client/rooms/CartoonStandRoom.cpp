@@ -80,6 +80,7 @@ CartoonStandRoom::CartoonStandRoom(QWidget *parent)
     m_chatList = makeChatList(m_videoContainer);
 
     m_pkScoreBar = new APkingWidget(this);
+    m_pkScoreBar->setObjectName(QStringLiteral("pkScoreBar"));
     m_pkScoreBar->setMouseTracking(true);
     m_pkScoreBar->resize(564, 130);
     m_pkScoreBar->hide();
@@ -89,6 +90,7 @@ CartoonStandRoom::CartoonStandRoom(QWidget *parent)
     m_pkBanner->hide();
 
     m_handsUpPanel = new GroupHandsUpWidget(this);
+    m_handsUpPanel->setObjectName(QStringLiteral("groupHandsUp"));
     m_handsUpPanel->setMouseTracking(true);
     m_handsUpPanel->hide();
 

@@ -14,6 +14,7 @@ class VideoUser;
 class LiveRoomLayout : public RoomLayout
 {
     Q_OBJECT
+    Q_PROPERTY(int liveStatus READ liveStatus)
 public:
     virtual void setVideoUser(VideoUser *user) = 0;
     void setLiveStatus(int status);

@@ -11,6 +11,8 @@
 class TRELLIS_EXPORT AProgressBar : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(int value READ value)
+    Q_PROPERTY(int maximum READ maximum)
 public:
     explicit AProgressBar(QBoxLayout::Direction direction, QWidget *parent = nullptr);
 
