@@ -773,6 +773,26 @@ struct GroupStep
     const char *toast = nullptr;
 };
 
+// A number a step leaves on a widget, read through the hook: the property
+// of the first visible widget of that name, at least (or exactly) a value.
+struct GroupReading
+{
+    const char *step;
+    QString widget;
+    const char *property;
+    int value;
+    bool exact;
+};
+
+// A text a step puts on (or takes off) the visible widgets of a name.
+struct GroupText
+{
+    const char *step;
+    QString widget;
+    const char *text;
+    bool shown;
+};
+
 // The group-class lesson of the second course, whole, on one back end.
 class GroupLesson : public LessonEndToEnd
 {
@@ -908,7 +928,8 @@ protected:
     // timeline does not wait for the test); the request it causes is
     // checked after the lesson (checkRequests), as the school server keeps
     // them.
-    void checkStep(const GroupStep &step, const QJsonObject &scriptStep)
+    void checkStep(const GroupStep &step, const QJsonObject &scriptStep, const GroupReading *reading,
+                   const GroupText *text)
     {
         const QString name = QString::fromLatin1(step.name);
         ASSERT_TRUE(waitPlayed(name, 120000)) << "the teacher did not play " << step.name << "\n"
@@ -928,10 +949,32 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 8000, 100))
                 << step.name << ": no toast " << step.toast << "; toasts: " << texts(names::toast).join('|').toStdString();
         }
+        if (reading) {
+            QJsonValue read;
+            const bool held = waitUntil(
+                [&] {
+                    read = m_hook.property(reading->widget, reading->property).value("value");
+                    const int value = read.toInt(-1);
+                    return reading->exact ? value == reading->value : value >= reading->value;
+                },
+                8000, 100);
+            EXPECT_TRUE(held) << step.name << ": " << reading->widget.toStdString() << "." << reading->property
+                              << " is " << QJsonDocument(QJsonArray{read}).toJson(QJsonDocument::Compact).toStdString()
+                              << ", not " << (reading->exact ? "" : "at least ") << reading->value;
+        }
+        if (text) {
+            const QString wanted = QString::fromUtf8(text->text);
+            EXPECT_TRUE(waitUntil([&] { return texts(text->widget).contains(wanted) == text->shown; }, 8000, 100))
+                << step.name << ": " << text->text << (text->shown ? " is not on " : " stays on ")
+                << text->widget.toStdString() << "; texts: " << texts(text->widget).join('|').toStdString();
+        }
         QStringList shown;
         for (const QString &widget : {QStringLiteral("videoLinkMic"), QStringLiteral("speakInvitePop"),
                                       QStringLiteral("evaluationCard"), QStringLiteral("groupAnimation"),
-                                      names::cartoonStandRoom, names::cartoonSitRoom, names::teacherTile})
+                                      names::groupHandsUp, names::likeAnimation, names::handRaised,
+                                      names::comboBadge, names::pkScoreBar, names::interactRanking,
+                                      names::courseRecommend, names::cartoonStandRoom, names::cartoonSitRoom,
+                                      names::teacherTile})
             if (visible(widget))
                 shown << widget;
         std::printf("step %s shows: %s; toasts: %s\n", step.name, shown.join(' ').toStdString().c_str(),
@@ -1006,22 +1049,22 @@ TEST_F(GroupLesson, Attend)
         {"student-link-mic", nullptr, nullptr, "videoLinkMic"},
         {"student-link-mic-end"},
         {"link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
-        {"hands-up"},
-        {"hands-up-end"},
+        {"hands-up", nullptr, nullptr, "groupHandsUp"},
+        {"hands-up-end", nullptr, nullptr, nullptr, "groupHandsUp"},
         {"speaking", "/user/live/group/getSpeakResult"},
-        {"like"},
-        {"raised-hand"},
+        {"like", nullptr, nullptr, "likeAnimation"},
+        {"raised-hand", nullptr, nullptr, "m_handupLabel"},
         {"speech"},
-        {"speaking-end"},
+        {"speaking-end", nullptr, nullptr, nullptr, "groupHandsUp"},
         {"speaking-again", "/user/live/group/getSpeakResult"},
-        {"speaking-forced-end"},
+        {"speaking-forced-end", nullptr, nullptr, nullptr, "groupHandsUp"},
         {"exercise", "/exercise_qa", "questionId=grp-exercise-q1"},
         {"pk-score"},
         {"pk-score-opponent"},
         {"combo"},
         {"exercise-end", "/user/live/group/getPkResult"},
-        {"ranking", "/ranking"},
-        {"ranking-end"},
+        {"ranking", "/ranking", nullptr, "interactRanking"},
+        {"ranking-end", nullptr, nullptr, nullptr, "interactRanking"},
         {"voice-talk", "/user/live/interact/topic/detail", "vt-topic-1"},
         {"voice-talk-pairing"},
         {"voice-talk-turn-1"},
@@ -1032,21 +1075,52 @@ TEST_F(GroupLesson, Attend)
         {"speech-agreed", nullptr, nullptr, nullptr, nullptr, "老师已同意发言，快和老师交流吧~"},
         {"speech-refused", nullptr, nullptr, nullptr, nullptr, "老师没有同意你的发言请求，先认真听讲吧~"},
         {"speak-invitation", nullptr, nullptr, "speakInvitePop"},
-        {"course-recommend", "/recommend/list"},
-        {"course-recommend-end"},
+        {"course-recommend", "/recommend/list", nullptr, "courseRecommend"},
+        {"course-recommend-end", nullptr, nullptr, nullptr, "courseRecommend"},
         {"final-pk", "/user/live/group/getFinalPkResult"},
         {"homework", "/push_homework"},
-        {"homework-collect"},
+        {"homework-collect", "/user/homework/submit", "grp-homework-1"},
         {"evaluation", "/user/course/evaluationTag/query", nullptr, "evaluationCard"},
         {"goodbye"},
         {"class-off"},
+    };
+    // The assistant's room says the class is over (status 3). The link-mic
+    // card shows the student the teacher chose, and waits again when that
+    // student's turn ends. The team competition's bars step up by each
+    // judged answer. The badge of the local student's run of right answers
+    // shows the teacher's count (3; the exercise page's answer made it 2).
+    const GroupReading readings[] = {
+        {"assistant-class-off", names::cartoonSitRoom, "liveStatus", 3, true},
+        {"lecturer-link-mic-student", names::linkMicVideo, "currentIndex", 1, true},
+        {"lecturer-link-mic-student-end", names::linkMicVideo, "currentIndex", 0, true},
+        {"student-link-mic", names::linkMicVideo, "currentIndex", 1, true},
+        {"student-link-mic-end", names::linkMicVideo, "currentIndex", 0, true},
+        {"pk-score", names::pkOwnBar, "value", 1, false},
+        {"pk-score-opponent", names::pkOpponentBar, "value", 1, false},
+        {"combo", names::comboBadge, "combo", 3, true},
+    };
+    // The tile of the student who speaks says so until the speech ends.
+    const GroupText textChecks[] = {
+        {"speaking", names::tileStatus, "发言中", true},
+        {"speech", names::tileStatus, "发言中", true},
+        {"speaking-end", names::tileStatus, "发言中", false},
+        {"speaking-again", names::tileStatus, "发言中", true},
+        {"speaking-forced-end", names::tileStatus, "发言中", false},
     };
     const QJsonArray scriptSteps = script().value("steps").toArray();
     ASSERT_EQ(size_t(scriptSteps.size()), std::size(steps)) << "a step of the script has no check here";
     for (size_t i = 0; i < std::size(steps); ++i) {
         const QJsonObject scriptStep = scriptSteps.at(int(i)).toObject();
         ASSERT_EQ(scriptStep.value("name").toString().toStdString(), steps[i].name);
-        ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep));
+        const GroupReading *reading = nullptr;
+        for (const GroupReading &candidate : readings)
+            if (std::string(candidate.step) == steps[i].name)
+                reading = &candidate;
+        const GroupText *text = nullptr;
+        for (const GroupText &candidate : textChecks)
+            if (std::string(candidate.step) == steps[i].name)
+                text = &candidate;
+        ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, reading, text));
         if (std::string(steps[i].name) == "speak-invitation") {
             // The student agrees to talk.
             ASSERT_TRUE(clicked(names::speakInviteAgree));
@@ -1067,7 +1141,8 @@ TEST_F(GroupLesson, Attend)
     ASSERT_TRUE(waitPlayed("class-off", 30000));
     sleepMs(1000);
     for (const QString &card : {names::voteCard, names::voteResult, names::videoLinkMic, names::speakInvitePop,
-                                names::evaluationCard, names::praiseBoard, names::redPacket})
+                                names::evaluationCard, names::praiseBoard, names::redPacket, names::interactRanking,
+                                names::courseRecommend})
         EXPECT_FALSE(visible(card)) << card.toStdString() << " is still up after class off";
     ASSERT_NO_FATAL_FAILURE(classOffAndLeave(kTeacher));
     checkClientLogSize();

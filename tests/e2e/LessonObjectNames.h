@@ -38,6 +38,20 @@ const QString videoLinkMic = "videoLinkMic";
 const QString voteResult = "voteResult";
 const QString praiseBoard = "praiseBoard";
 const QString redPacket = "redPacket";
+// The group room's effects.
+const QString groupHandsUp = "groupHandsUp";
+// The link-mic card's video: page 0 waits for the chosen student, page 1 shows them.
+const QString linkMicVideo = "linkMicVideo";
+const QString likeAnimation = "likeAnimation";
+const QString handRaised = "m_handupLabel";
+// A group member's tile: "待加入", "发言中", "已离场".
+const QString tileStatus = "m_statusLabel";
+const QString comboBadge = "m_comboLabel";
+const QString pkScoreBar = "pkScoreBar";
+const QString pkOwnBar = "pkOwnBar";
+const QString pkOpponentBar = "pkOpponentBar";
+const QString interactRanking = "interactRanking";
+const QString courseRecommend = "courseRecommend";
 const QString replayButton = "lessonReplay";
 const QString replayRoom = "ReplayRoom";
 const QString replayBack = "livingRoomTitleBack";
