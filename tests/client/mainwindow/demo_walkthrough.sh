@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs ./run.sh (without building again) on the X server that xvfb-run
+# Runs ./run.sh (without building again) on the X server that with_xvfb.sh
 # started, with the walk-through program in place of the client; checks
 # that the course list and the classroom with its teacher were pictured (or,
 # with "replay" as fifth argument, the course list and a past lesson's

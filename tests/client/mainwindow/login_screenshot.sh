@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the login-window screenshot program on the X server that xvfb-run
+# Runs the login-window screenshot program on the X server that with_xvfb.sh
 # started, with its own temporary, home and program folders below the
 # output folder, and checks that the picture is there and not empty.
 set -eu
