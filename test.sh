@@ -11,4 +11,7 @@ cd "${KWO_BUILD_DIR:-$root/build}"
 # two processors, four at a time left them idle half of the time).
 jobs=$(($(nproc) * 2))
 [ "$jobs" -ge 8 ] || jobs=8
+# On a machine that busy, a bounded wait of a test may take twice as long
+# (tests/support/WaitScale.h); one that is met still ends at once.
+export KWO_TEST_LOAD="${KWO_TEST_LOAD:-2}"
 bash "$stage" tests bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 600

@@ -74,6 +74,11 @@ std::vector<std::string> journalLines(const std::string &part)
     return World::instance().journalLines(part);
 }
 
+std::vector<std::chrono::steady_clock::time_point> journalTimes(const std::string &part)
+{
+    return World::instance().journalTimes(part);
+}
+
 bool waitJournal(const std::string &part, size_t count, int timeoutMs)
 {
     return World::instance().waitJournal(part, count, timeoutMs);

@@ -414,7 +414,7 @@ void World::journal(const std::string &line)
         std::lock_guard<std::mutex> lock(m_journalLock);
         if (m_journal.size() >= 100000)
             m_journal.erase(m_journal.begin(), m_journal.begin() + 50000);
-        m_journal.push_back(line);
+        m_journal.push_back({line, std::chrono::steady_clock::now()});
     }
     m_journalWake.notify_all();
 }
@@ -424,9 +424,19 @@ std::vector<std::string> World::journalLines(const std::string &part)
     std::lock_guard<std::mutex> lock(m_journalLock);
     std::vector<std::string> lines;
     for (const auto &line : m_journal)
-        if (line.find(part) != std::string::npos)
-            lines.push_back(line);
+        if (line.text.find(part) != std::string::npos)
+            lines.push_back(line.text);
     return lines;
+}
+
+std::vector<std::chrono::steady_clock::time_point> World::journalTimes(const std::string &part)
+{
+    std::lock_guard<std::mutex> lock(m_journalLock);
+    std::vector<std::chrono::steady_clock::time_point> times;
+    for (const auto &line : m_journal)
+        if (line.text.find(part) != std::string::npos)
+            times.push_back(line.at);
+    return times;
 }
 
 void World::clearJournal()
@@ -441,7 +451,7 @@ bool World::waitJournal(const std::string &part, size_t count, int timeoutMs)
     return m_journalWake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
         size_t n = 0;
         for (const auto &line : m_journal)
-            if (line.find(part) != std::string::npos)
+            if (line.text.find(part) != std::string::npos)
                 ++n;
         return n >= count;
     });

@@ -6,6 +6,7 @@
 #include "rtcsim/RtcSimTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -63,6 +64,7 @@ public:
     // Journal.
     void journal(const std::string &line);
     std::vector<std::string> journalLines(const std::string &part);
+    std::vector<std::chrono::steady_clock::time_point> journalTimes(const std::string &part);
     void clearJournal();
     bool waitJournal(const std::string &part, size_t count, int timeoutMs);
 
@@ -135,7 +137,12 @@ private:
 
     std::mutex m_journalLock;
     std::condition_variable m_journalWake;
-    std::vector<std::string> m_journal;
+    struct JournalLine
+    {
+        std::string text;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<JournalLine> m_journal;
 
     CounterSet m_counts;
     std::atomic<bool> m_overwrite{false};

@@ -3,6 +3,7 @@
 #include "rtcsim/RtcSimExport.h"
 #include "rtcsim/RtcSimTypes.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ RTCSIM_API void clearJournal();
 RTCSIM_API void writeJournal(const std::string &line);
 // Lines that contain `part`.
 RTCSIM_API std::vector<std::string> journalLines(const std::string &part);
+// When each of those lines was written.
+RTCSIM_API std::vector<std::chrono::steady_clock::time_point> journalTimes(const std::string &part);
 // Waits until at least `count` lines contain `part`; true when they did.
 RTCSIM_API bool waitJournal(const std::string &part, size_t count, int timeoutMs);
 

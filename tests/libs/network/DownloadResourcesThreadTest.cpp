@@ -328,9 +328,11 @@ TEST_F(DownloadWorkerTest, LeftoversWithoutTheirHeaderFileAreNeverContinued)
 
 TEST_F(DownloadWorkerTest, StallEndsTheDownloadAndKeepsItForLater)
 {
-    m_worker->setStallIntervalMs(200);
+    // The first 500 bytes must come within one interval, also on a busy
+    // machine; the server's pause is far longer.
+    m_worker->setStallIntervalMs(1500);
     const std::string tmp = dest("small.bin") + ".tmp";
-    const auto stalled = run(task("1", url("small.bin", "stallAfter=500&stallMs=5000"), "small.bin"));
+    const auto stalled = run(task("1", url("small.bin", "stallAfter=500&stallMs=30000"), "small.bin"));
     EXPECT_EQ(stalled.kind, WorkerProbe::Finished);
     EXPECT_FALSE(stalled.ok);
     ASSERT_TRUE(exists(tmp));

@@ -194,13 +194,16 @@ TEST_F(RyCommonSocketTest, KeepAliveHoldsTheConnection)
     SocketServer *server = startServer(serverInbox, connected);
     server->timeoutCallback = [this] { ++serverTimeouts; };
     client = SocketClient::create();
-    client->setKeepAliveInterval(30);
+    // Periods long enough that a busy machine's pauses stay far from 11
+    // missed ones.
+    server->setKeepAliveInterval(100);
+    client->setKeepAliveInterval(100);
     client->messageCallback = [this](const char *data, int length) { clientInbox.add(data, length); };
     client->timeoutCallback = [this] { ++clientTimeouts; };
     ASSERT_TRUE(client->connectServer("127.0.0.1", server->listeningPort(), true));
 
-    // 40 client periods and 24 server periods: far beyond 11 misses.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // 25 periods of each side: far beyond 11 misses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(clientTimeouts, 0);
     EXPECT_EQ(serverTimeouts, 0);
     EXPECT_TRUE(client->isConnected());

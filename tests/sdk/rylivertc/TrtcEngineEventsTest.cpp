@@ -22,14 +22,14 @@ TEST_F(TrtcEngineTest, EnteringSendsTenMuteBypassRequestsAndRefusalsSendNone)
 {
     control::setEnterResult("s-1", 850);
     ASSERT_TRUE(joinRoom());
-    ASSERT_TRUE(control::waitJournal("MuteBypassStreamAudioReq", 1, 2000));
-    const auto first = std::chrono::steady_clock::now();
-    ASSERT_TRUE(control::waitJournal("MuteBypassStreamAudioReq", 10, 6000));
-    const auto spread = std::chrono::steady_clock::now() - first;
-    // Nine gaps of 300 ms, as this thread sees them: on a busy machine it can
-    // see the first request late (2.53 s seen), which shortens the spread.
-    EXPECT_GE(spread, std::chrono::milliseconds(9 * 300 - 700));
-    EXPECT_LT(spread, std::chrono::milliseconds(9 * 300 + 1500));
+    ASSERT_TRUE(control::waitJournal("MuteBypassStreamAudioReq", 10, 8000));
+    // Nine gaps of 300 ms, as the room saw the requests come (a busy machine
+    // can only make a gap longer).
+    const auto times = control::journalTimes("MuteBypassStreamAudioReq");
+    ASSERT_GE(times.size(), 10u);
+    for (size_t i = 1; i < 10; ++i)
+        EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(300 - 20)) << "gap " << i;
+    EXPECT_LT(times[9] - times[0], std::chrono::milliseconds(9 * 300 + 1500));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto requests = control::journalLines("MuteBypassStreamAudioReq");
     ASSERT_EQ(requests.size(), 10u);

@@ -10,6 +10,7 @@
 #include "MosquittoBroker.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
+#include "../../sdk/rycommon/WaitFor.h"
 
 #include "rtcsim/RtcSimControl.h"
 #include "rtcsim/RtcSimEndpoint.h"
@@ -571,9 +572,12 @@ TEST_F(DemoTeacherTest, EndsCleanlyWhileWaitingForTheBroker)
     broker.stop();
     const std::string path = dir.write("lesson.json", script(R"([{"at":0,"name":"a","code":1000001}])"));
     ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
-    EXPECT_EQ(teacher.readLine(1500), "");
+    // Asked once it waits (not while it starts, before it takes the signal).
+    ASSERT_TRUE(rycommontest::waitFor(
+        [&] { return teacherOutput().find("cannot reach the broker yet") != std::string::npos; }, kWait))
+        << teacherOutput();
+    EXPECT_EQ(teacher.readLine(200), "");
     EXPECT_EQ(teacher.terminate(kWait), 0);
-    EXPECT_NE(teacherOutput().find("cannot reach the broker yet"), std::string::npos);
 }
 
 // The control path must be a socket of this user: a plain file in its
