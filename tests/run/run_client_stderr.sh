@@ -3,10 +3,7 @@
 # the run folder, the user's only and fresh for every run, and not to the
 # terminal, which keeps run.sh's own lines; a client that fails leaves the
 # end of its standard error on the terminal.
-ROOT="$1" BUILD="$2" OUT="$3"
 source "$(dirname "$0")/run_support.sh"
-rm -rf "$OUT" && mkdir -p "$OUT"
-trap stop_run EXIT
 err="$OUT/demo/run/client-stderr.log"
 for round in 1 2; do
   start_run demo || exit 1
@@ -31,8 +28,8 @@ failing="$OUT/failing-client.sh"
 printf '#!/bin/sh\necho "client: cannot connect to the display" >&2\nexit 3\n' > "$failing"
 chmod +x "$failing"
 status=0
-QT_QPA_PLATFORM=offscreen KWO_BUILD_DIR="$BUILD" KWO_DEMO_DIR="$OUT/failing" KWO_RUN_SKIP_BUILD=1 \
-  KWO_RUN_CLIENT="$failing" timeout 120 "$ROOT/run.sh" > "$OUT/failing.out" 2>&1 || status=$?
+run_command "$OUT/failing" "$BUILD" "$failing"
+timeout 120 "${RUN_COMMAND[@]}" > "$OUT/failing.out" 2>&1 || status=$?
 [ "$status" = 3 ] || { cat "$OUT/failing.out"; fail "run.sh ended with $status for a client that ended with 3"; }
 grep -q "^client: cannot connect to the display$" "$OUT/failing.out" || { cat "$OUT/failing.out"; fail "the failing client's error is not on the terminal"; }
 echo "the client's standard error went to $err; a failure's end came to the terminal"

@@ -4,10 +4,7 @@
 # which only the run's user can read; the school's own paths stay open. As
 # root, the other user is "nobody"; as another user, the check without the
 # token runs as that user.
-ROOT="$1" BUILD="$2" OUT="$3"
 source "$(dirname "$0")/run_support.sh"
-rm -rf "$OUT" && mkdir -p "$OUT"
-trap stop_run EXIT
 start_run demo || exit 1
 run="$OUT/demo/run"
 base="http://127.0.0.1:$(cat "$run/school-sim.port")"

@@ -2,9 +2,8 @@
 # The demo's program folder links no folder of the build: what the client
 # writes beside itself (the login pictures under Environment) lands in the
 # demo's own copy, never in the build.
-ROOT="$1" BUILD="$2" OUT="$3"
 source "$(dirname "$0")/run_support.sh"
-rm -rf "$OUT" && mkdir -p "$OUT/build/bin/Environment/images/login"
+mkdir -p "$OUT/build/bin/Environment/images/login"
 # A build of the test's own: the real build's programs, and an Environment
 # folder the test can watch.
 for entry in "$BUILD/bin"/*; do
@@ -12,7 +11,6 @@ for entry in "$BUILD/bin"/*; do
 done
 echo picture > "$OUT/build/bin/Environment/images/login/0.png"
 BUILD="$OUT/build"
-trap stop_run EXIT
 start_run demo || exit 1
 program="$OUT/demo/program"
 for entry in "$program"/*; do

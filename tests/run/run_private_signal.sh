@@ -4,10 +4,7 @@
 # gets no password, and cannot read the SDK's settings that name the
 # client's private prefix; the client's SDK gets them under that prefix,
 # which the server's log does not show.
-ROOT="$1" BUILD="$2" OUT="$3"
 source "$(dirname "$0")/run_support.sh"
-rm -rf "$OUT" && mkdir -p "$OUT"
-trap stop_run EXIT
 start_run demo || exit 1
 demo="$OUT/demo"
 port="$(cat "$demo/run/school-sim.port")"

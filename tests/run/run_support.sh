@@ -1,28 +1,49 @@
-# Shared by the tests of run.sh (sourced): runs ./run.sh without building,
-# on the offscreen platform, with a stand-in client, in a folder of the test.
+# Shared by the tests of run.sh (sourced at their start): runs ./run.sh
+# without building, on the offscreen platform, with a stand-in client, in a
+# folder of the test. A test is called with three arguments:
 #   ROOT  the source tree    BUILD  the build folder    OUT  the test's folder
+# OUT starts empty, and the run started last is ended with the test.
 set -u
 STANDIN="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/standin_client.sh"
+ROOT="$1" BUILD="$2" OUT="$3"
+RUN_PID=""
+rm -rf "$OUT" && mkdir -p "$OUT"
+trap stop_run EXIT
 
-# start_run NAME: starts run.sh in the background with its demo folder
-# $OUT/NAME; sets RUN_PID and waits (bounded) until the client is started.
-start_run() {
-  local demo="$OUT/$1"
-  QT_QPA_PLATFORM=offscreen KWO_BUILD_DIR="$BUILD" KWO_DEMO_DIR="$demo" KWO_RUN_SKIP_BUILD=1 \
-    KWO_RUN_CLIENT="$STANDIN" "$ROOT/run.sh" > "$OUT/$1.out" 2>&1 &
+# run_command DEMO [BUILD [CLIENT]]: sets RUN_COMMAND, the command that runs
+# run.sh without building, on the offscreen platform, with the demo folder
+# DEMO, the build folder BUILD ($BUILD) and the client CLIENT (the stand-in).
+run_command() {
+  RUN_COMMAND=(env QT_QPA_PLATFORM=offscreen KWO_BUILD_DIR="${2:-$BUILD}" KWO_DEMO_DIR="$1" KWO_RUN_SKIP_BUILD=1
+               KWO_RUN_CLIENT="${3:-$STANDIN}" "$ROOT/run.sh")
+}
+
+# launch_run DEMO LOG: starts RUN_COMMAND in the background, its output in
+# LOG; sets RUN_PID and waits (bounded) until the run has started its client
+# (DEMO is the run's demo folder, as seen from here).
+launch_run() {
+  "${RUN_COMMAND[@]}" > "$2" 2>&1 &
   RUN_PID=$!
   for _ in $(seq 1 600); do
-    [ -s "$demo/run/client.pid" ] && return 0
+    [ -s "$1/run/client.pid" ] && return 0
     kill -0 "$RUN_PID" 2>/dev/null || break
     sleep 0.1
   done
   echo "run.sh did not start its client:" >&2
-  cat "$OUT/$1.out" >&2
+  cat "$2" >&2
   return 1
+}
+
+# start_run NAME: starts run.sh in the background with its demo folder
+# $OUT/NAME and its output in $OUT/NAME.out, as launch_run does.
+start_run() {
+  run_command "$OUT/$1"
+  launch_run "$OUT/$1" "$OUT/$1.out"
 }
 
 # stop_run: ends the run started last and waits (bounded) until it is gone.
 stop_run() {
+  [ -n "$RUN_PID" ] || return 0
   kill -TERM "$RUN_PID" 2>/dev/null || true
   for _ in $(seq 1 300); do
     kill -0 "$RUN_PID" 2>/dev/null || break

@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # The demo teacher's log and its standard error start empty for every run
 # and are readable by the run's user only, whatever an earlier run left.
-ROOT="$1" BUILD="$2" OUT="$3"
 source "$(dirname "$0")/run_support.sh"
-rm -rf "$OUT" && mkdir -p "$OUT/demo"
+mkdir -p "$OUT/demo"
 for name in demo-teacher.log demo-teacher.err; do
   echo "line of an earlier run" > "$OUT/demo/$name"
   chmod 644 "$OUT/demo/$name"
 done
-trap stop_run EXIT
 start_run demo || exit 1
 for name in demo-teacher.log demo-teacher.err; do
   [ "$(stat -c %a "$OUT/demo/$name")" = 600 ] || fail "$name has mode $(stat -c %a "$OUT/demo/$name")"

@@ -2,10 +2,7 @@
 # A second run.sh on the demo folder of a run that is going says so (with
 # the first run's pid), ends with a non-zero code and leaves the first run
 # as it was: its folders, its server, its broker and its settings.
-ROOT="$1" BUILD="$2" OUT="$3"
 source "$(dirname "$0")/run_support.sh"
-rm -rf "$OUT" && mkdir -p "$OUT"
-trap stop_run EXIT
 start_run demo || exit 1
 demo="$OUT/demo"
 first_pid=$RUN_PID
@@ -15,8 +12,8 @@ settings="$(md5sum < "$demo/program/version.ini")"
 server_log="$(wc -c < "$demo/school-sim.out")"
 
 set +e
-second="$(QT_QPA_PLATFORM=offscreen KWO_BUILD_DIR="$BUILD" KWO_DEMO_DIR="$demo" KWO_RUN_SKIP_BUILD=1 \
-  KWO_RUN_CLIENT="$STANDIN" timeout 120 "$ROOT/run.sh" 2>&1)"
+run_command "$demo"
+second="$(timeout 120 "${RUN_COMMAND[@]}" 2>&1)"
 rc=$?
 set -e
 echo "second run ($rc): $second"

@@ -37,6 +37,10 @@ namespace {
 
 const char *const kPages = KWO_INTERACTION_TEST_PAGES;
 
+// What the page sends to start a recording of a word, and to stop one.
+const char *const kStartReading = R"({"recordStatus":1,"topicSubType":1,"recordUrl":"","textContent":"cat"})";
+const char *const kStopRecording = R"({"recordStatus":0})";
+
 // version.ini beside the program: the server for the recorder's warrant and
 // the uploads, and the WAV file the microphone reads.
 void writeVersionIni(const testsupport::SchoolSim &sim, const std::string &wavFile)
@@ -114,6 +118,25 @@ protected:
         const QJsonObject route{{"method", "POST"}, {"path", "/api/upload/post/signature"}, {"delayMs", delayMs},
                                 {"times", 1}, {"json", QJsonObject{{"errorCode", 500}, {"message", "slow"}}}};
         ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    }
+
+    // The recording page, whose first recording has been made and stopped
+    // and is uploading: its signature comes after delayMs, refused then.
+    void openWhileUploading(testsupport::SchoolSim &sim, const testsupport::TempDir &tmp,
+                            const testsupport::LogCapture &log, int delayMs)
+    {
+        ASSERT_NO_FATAL_FAILURE(openWithSlowUpload(sim, tmp, delayMs));
+        ASSERT_NO_FATAL_FAILURE(recordReading(log, 1));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return window->recordState() == 2; }, 15000));
+    }
+
+    // The page records a word: it starts a recording, the microphone reads
+    // its file to the end (the reading-th time) and the page stops it.
+    void recordReading(const testsupport::LogCapture &log, int reading)
+    {
+        window->slotInvokeMethodNotify("recordClick", {QString(kStartReading)});
+        ASSERT_TRUE(microphoneRead(log, reading));
+        window->slotInvokeMethodNotify("recordClick", {QString(kStopRecording)});
     }
 
     // Whether the microphone has read its file to the end count times.
@@ -263,7 +286,7 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
     } cases[] = {
         {"start with a microphone", true, {start}, "录音失败"},
         {"start without one", false, {start}, "没有麦克风，录音失败！"},
-        {"stop", true, {QString("{\"recordStatus\":0}")}, nullptr},
+        {"stop", true, {QString(kStopRecording)}, nullptr},
         {"status as text", true, {QString("{\"recordStatus\":\"1\"}")}, nullptr},
         {"other status", true, {QString("{\"recordStatus\":2}")}, nullptr},
         {"empty object", true, {QString("{}")}, nullptr},
@@ -385,18 +408,8 @@ TEST_F(InteractQuestionWidgetBrowserTest, ASecondRecordingDuringTheFirstsUploadK
     testsupport::TempDir tmp;
     testsupport::LogCapture log;
     // The first upload's signature is slow, and then refused.
-    openWithSlowUpload(sim, tmp, 3000);
-
-    const QString start = "{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}";
-    for (int reading = 1; reading <= 2; ++reading) {
-        SCOPED_TRACE(reading);
-        window->slotInvokeMethodNotify("recordClick", {start});
-        ASSERT_TRUE(microphoneRead(log, reading));
-        window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
-        if (reading == 1) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return window->recordState() == 2; }, 15000));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(openWhileUploading(sim, tmp, log, 3000));
+    ASSERT_NO_FATAL_FAILURE(recordReading(log, 2));
     ASSERT_TRUE(waitForReceived("getRecord", 2));
     QList<int> errnos;
     for (const QJsonObject &record : received("getRecord"))
@@ -429,7 +442,7 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
     ASSERT_TRUE(fileRead(1));
     EXPECT_EQ(testsupport::jsonArray(sim.requests("/tav/learning/studentWin/user/live/interact/xiansheng/sign")).size(),
               1);
-    window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
+    window->slotInvokeMethodNotify("recordClick", {QString(kStopRecording)});
     ASSERT_TRUE(waitForReceived("getRecord"));
 
     const QJsonArray uploads = testsupport::jsonArray(sim.uploads());
@@ -449,7 +462,7 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingIsScoredUploadedAndHandedToTh
 
     // Closing the window while it records still scores the reading and
     // hands it to the (hidden) page.
-    const QString start = "{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}";
+    const QString start = kStartReading;
     window->slotInvokeMethodNotify("recordClick", {start});
     ASSERT_TRUE(fileRead(2));
     window->close();
@@ -478,12 +491,7 @@ TEST_F(InteractQuestionWidgetBrowserTest, ARecordingOfAnEndedExerciseDoesNotAnsw
     testsupport::LogCapture log;
     // The upload's signature comes late, and then refused: an upload that
     // went on would end with a failure for the page.
-    openWithSlowUpload(sim, tmp, 1500);
-    window->slotInvokeMethodNotify("recordClick",
-                                   {QString("{\"recordStatus\":1,\"topicSubType\":1,\"recordUrl\":\"\",\"textContent\":\"cat\"}")});
-    ASSERT_TRUE(microphoneRead(log, 1));
-    window->slotInvokeMethodNotify("recordClick", {QString("{\"recordStatus\":0}")});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window->recordState() == 2; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(openWhileUploading(sim, tmp, log, 1500));
 
     window->closeWeb();
     EXPECT_EQ(window->recordState(), 0);

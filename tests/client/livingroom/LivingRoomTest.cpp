@@ -80,6 +80,14 @@ std::string text(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
+// The folder the tests leave their pictures in.
+QString screenshotFolder()
+{
+    const QString folder = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
 const char *const kProperties[] = {
     "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "groupName", "classCode",
     "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
@@ -202,6 +210,42 @@ protected:
     }
 
     LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
+    NormalSitRoom *sitRoom() const { return window->normalRoom()->sitRoom(); }
+
+    // A lesson of the sit layout, laid out in a window of the given size (an
+    // invalid size keeps the window's own).
+    void openSitLesson(const QSize &size = QSize())
+    {
+        Lesson sit;
+        sit.liveMode = 302;
+        ASSERT_TRUE(open(sit));
+        if (size.isValid())
+            window->resize(size);
+        window->resetUi();
+        ASSERT_EQ(window->sitLayout(), 1);
+    }
+
+    // The sit room's parts in the room's own coordinates.
+    struct SitParts
+    {
+        QRect courseware;
+        QRect teacher;
+        QRect chat;
+        QRect bar;
+        QRect room;
+    };
+    // Shows the window at the given size and measures the sit room once
+    // what is already posted has run: no later event may be needed.
+    SitParts sitPartsAt(const QSize &size)
+    {
+        window->resize(size);
+        window->show();
+        QApplication::processEvents();
+        NormalSitRoom *room = sitRoom();
+        const auto inRoom = [room](const QWidget *w) { return QRect(w->mapTo(room, QPoint(0, 0)), w->size()); };
+        return {inRoom(room->coursewareVideo()), inRoom(room->teacherVideo()), inRoom(room->chatContainer()),
+                inRoom(room->bottomBar()), room->rect()};
+    }
 
     testsupport::SchoolSim sim;
     std::unique_ptr<HostedHttpOperator> http;
@@ -464,11 +508,7 @@ TEST_F(LivingRoomTest, TeacherFrameSetsVideoStatusAndItsAbsenceTheNetworkError)
 
 TEST_F(LivingRoomTest, SitLayoutWaitsForTheScreenStreamAndPlayerStatesMapToLiveStates)
 {
-    Lesson sit;
-    sit.liveMode = 302;
-    ASSERT_TRUE(open(sit));
-    window->resetUi();
-    ASSERT_EQ(window->sitLayout(), 1);
+    ASSERT_NO_FATAL_FAILURE(openSitLesson());
     window->setFirstFrameWaitMs(60000);
     // The camera state does not start the wait in the sit layout, the
     // screen state does, and only the screen's first frame ends it.
@@ -498,26 +538,12 @@ TEST_F(LivingRoomTest, SitLayoutWaitsForTheScreenStreamAndPlayerStatesMapToLiveS
 
 TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSmallestWindow)
 {
-    Lesson sit;
-    sit.liveMode = 302;
-    ASSERT_TRUE(open(sit));
-    window->resetUi();
-    ASSERT_EQ(window->sitLayout(), 1);
-    NormalSitRoom *room = window->normalRoom()->sitRoom();
-    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
-    QDir().mkpath(artefacts);
+    ASSERT_NO_FATAL_FAILURE(openSitLesson());
+    const QString artefacts = screenshotFolder();
     for (const QSize size : {QSize(1434, 810), QSize(1024, 718)}) {
         const QString name = QStringLiteral("livingRoomSit-%1x%2").arg(size.width()).arg(size.height());
         SCOPED_TRACE(name.toStdString());
-        window->resize(size);
-        window->show();
-        QApplication::processEvents();
-        const auto inRoom = [room](const QWidget *w) { return QRect(w->mapTo(room, QPoint(0, 0)), w->size()); };
-        const QRect courseware = inRoom(room->coursewareVideo());
-        const QRect teacher = inRoom(room->teacherVideo());
-        const QRect chat = inRoom(room->chatContainer());
-        const QRect bar = inRoom(room->bottomBar());
-        const QRect all = room->rect();
+        const auto [courseware, teacher, chat, bar, all] = sitPartsAt(size);
         // Nothing lies over anything else, and everything lies inside the room.
         EXPECT_FALSE(courseware.intersects(chat)) << text(courseware) << " " << text(chat);
         EXPECT_FALSE(courseware.intersects(teacher)) << text(courseware) << " " << text(teacher);
@@ -532,7 +558,7 @@ TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSm
         // The courseware stays 4:3, the chat gets the room it needs, and
         // the teacher's tile is as wide as the column and 4:3.
         EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
-        EXPECT_GE(chat.width(), room->chatList()->parentWidget()->minimumSizeHint().width()) << text(chat);
+        EXPECT_GE(chat.width(), sitRoom()->chatList()->parentWidget()->minimumSizeHint().width()) << text(chat);
         EXPECT_GE(teacher.width(), chat.width()) << text(teacher);
         EXPECT_EQ(teacher.height(), teacher.width() * 3 / 4) << text(teacher);
         const QImage shot = window->grab().toImage();
@@ -547,30 +573,18 @@ TEST_F(LivingRoomTest, SitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTheSm
 // as wide as the column beside it.
 TEST_F(LivingRoomTest, SitLayoutFollowsEverySizeChangeAtOnce)
 {
-    Lesson sit;
-    sit.liveMode = 302;
-    ASSERT_TRUE(open(sit));
-    window->resize(1024, 718);
-    window->resetUi();
-    ASSERT_EQ(window->sitLayout(), 1);
-    NormalSitRoom *room = window->normalRoom()->sitRoom();
-    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
-    QDir().mkpath(artefacts);
+    ASSERT_NO_FATAL_FAILURE(openSitLesson(QSize(1024, 718)));
+    const QString artefacts = screenshotFolder();
     const QSize sizes[] = {QSize(1024, 718), QSize(1434, 810), QSize(1024, 718), QSize(1220, 718)};
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         const QSize size = sizes[i];
         SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(size.width()));
-        window->resize(size);
-        window->show();
-        // Only what is already posted: no later event may be needed.
-        QApplication::processEvents();
-        const auto inRoom = [room](const QWidget *w) { return QRect(w->mapTo(room, QPoint(0, 0)), w->size()); };
-        const QRect courseware = inRoom(room->coursewareVideo());
-        const QRect teacher = inRoom(room->teacherVideo());
-        const QRect chat = inRoom(room->chatContainer());
+        const SitParts parts = sitPartsAt(size);
+        const QRect &courseware = parts.courseware;
+        const QRect &teacher = parts.teacher;
         EXPECT_LE(qAbs(courseware.width() * 3 - courseware.height() * 4), 4) << text(courseware);
-        EXPECT_EQ(teacher.width(), chat.width()) << text(teacher) << " " << text(chat);
-        EXPECT_EQ(teacher.right(), room->width() - 1) << text(teacher);
+        EXPECT_EQ(teacher.width(), parts.chat.width()) << text(teacher) << " " << text(parts.chat);
+        EXPECT_EQ(teacher.right(), parts.room.right()) << text(teacher);
         EXPECT_LE(courseware.right(), teacher.left()) << text(courseware) << " " << text(teacher);
         EXPECT_TRUE(window->grab().save(artefacts + QStringLiteral("/livingRoomSitFollows-%1-%2x%3.png")
                                                         .arg(i).arg(size.width()).arg(size.height())));
@@ -744,8 +758,7 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     const QImage image(work + "/livingRoom.png");
     EXPECT_EQ(image.size(), QSize(1434, 810));
 
-    const QString artefacts = QString::fromUtf8(KWO_LIVING_ROOM_SCREENSHOTS);
-    QDir().mkpath(artefacts);
+    const QString artefacts = screenshotFolder();
     QFile::remove(artefacts + "/livingRoom.png");
     EXPECT_TRUE(QFile::copy(work + "/livingRoom.png", artefacts + "/livingRoom.png"));
 }
