@@ -5,8 +5,16 @@
 
 #include "QtTestHelpers.h"
 
+#include "rymanager/IRySignalManager.h"
+#include "rymanager/IRySignalMessageHandler.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using calyxtest::BridgeSession;
 using calyxtest::delayedRoute;
@@ -20,6 +28,30 @@ std::string failedRoute(const std::string& path, const std::string& extra = std:
          "\",\"json\":{\"success\":false,\"code\":500,\"message\":\"refused\"}" +
          (extra.empty() ? std::string() : "," + extra) + "}";
 }
+
+// A message handler that stays in its call until it is let go (a minute at
+// most): the signal manager's release waits for a handler under way.
+class BusyHandler : public RYL::IRySignalMessageHandler {
+ public:
+  void onMessage(RySignalMessage*) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_inside = true;
+    m_letGo.wait_for(lock, std::chrono::minutes(1), [this] { return m_free; });
+    m_inside = false;
+  }
+  bool inside() const { return m_inside; }
+  void letGo() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_free = true;
+    m_letGo.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_letGo;
+  bool m_free = false;
+  std::atomic<bool> m_inside{false};
+};
 }  // namespace
 
 TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound) {
@@ -258,4 +290,42 @@ TEST_F(BridgeSession, AnEndedSessionsSignallingNeverReachesTheNextLogin) {
   EXPECT_EQ(fromEnded, 0);
   EXPECT_EQ(kickOff.count(), 0);
   EXPECT_EQ(loginStatus->count(), 2);
+}
+
+// The ended session's release hangs in the SDK calls' queue (the signal
+// manager's release waits for a classroom handler still in its call): a
+// Login meanwhile is answered, with a failure, within the login's bound and
+// while the release still hangs; once it has ended, a login works again.
+TEST_F(BridgeSession, ALoginBehindAHungReleaseIsAnsweredWithinItsBound) {
+  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+  ASSERT_TRUE(login());
+  constexpr int kCode = 1000101;
+  BusyHandler busy;
+  RYL::IRySignalManager* signal = getSignalManager();
+  signal->registerMessageHandler(kCode, &busy);
+  // However the test ends, the handler is let go and forgotten before it goes.
+  const std::unique_ptr<BusyHandler, std::function<void(BusyHandler*)>> letGo(&busy, [signal](BusyHandler* h) {
+    h->letGo();
+    signal->unregisterMessageHandler(kCode, h);
+  });
+  ASSERT_TRUE(publishUntil(SdkHarness::teacherText(kCode, "busy-1", "{}"), [&] { return busy.inside(); }));
+  sdk()->Logout();
+  ASSERT_TRUE(waitCount(logout, 1));
+
+  constexpr int kBoundMs = 1000;
+  sdk()->setLoginTimeoutMs(kBoundMs);
+  const int before = loginStatus->count();
+  QElapsedTimer timer;
+  timer.start();
+  sdk()->Login(loginParam(), false);
+  ASSERT_TRUE(waitCount(*loginStatus, before + 1, 10 * kBoundMs)) << "no answer while the release hangs";
+  EXPECT_GE(timer.elapsed(), kBoundMs);
+  EXPECT_EQ(loginStatus->last().at(0).toInt(), 1);
+  EXPECT_TRUE(busy.inside()) << "the answer waited for the release";
+  sdk()->setLoginTimeoutMs(30000);
+
+  busy.letGo();
+  ASSERT_TRUE(login());
+  settle(300);
+  EXPECT_EQ(loginStatus->count(), before + 2);
 }
