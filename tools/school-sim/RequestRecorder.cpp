@@ -5,6 +5,12 @@
 
 namespace schoolsim {
 
+RequestRecorder::RequestRecorder(std::size_t maxKept, std::size_t maxKeptBytes)
+    : m_maxKept(maxKept)
+    , m_maxKeptBytes(maxKeptBytes)
+{
+}
+
 void RequestRecorder::record(const httplib::Request &request)
 {
     Json::Value entry;
@@ -31,11 +37,14 @@ void RequestRecorder::record(const httplib::Request &request)
     kept.bodyText = jsontext::compact(entry["body"]).size();
     kept.otherText = jsontext::compact(entry).size() - kept.bodyText;
     std::lock_guard<std::mutex> lock(m_mutex);
-    entry["seq"] = static_cast<Json::Int64>(++m_lastSeq);
+    const Json::Int64 seq = ++m_lastSeq;
+    entry["seq"] = seq;
+    // The member's text: a comma, "seq", a colon and the number.
+    kept.otherText += 7 + std::to_string(seq).size();
     kept.entry = std::move(entry);
     m_keptBytes += kept.bodyText + kept.otherText;
     m_requests.push_back(std::move(kept));
-    while (m_requests.size() > 1 && (m_requests.size() > kMaxKept || m_keptBytes > kMaxKeptBytes)) {
+    while (m_requests.size() > 1 && (m_requests.size() > m_maxKept || m_keptBytes > m_maxKeptBytes)) {
         m_keptBytes -= m_requests.front().bodyText + m_requests.front().otherText;
         m_requests.pop_front();
     }

@@ -15,14 +15,17 @@ namespace schoolsim {
 // Keeps the requests that the server answered, in arrival order, so that
 // tests can read back what a client sent. Of a body larger than
 // kMaxBodyBytes only its first kMaxBodyBytes are kept; the record holds at
-// most kMaxKept requests and kMaxKeptBytes of their JSON text, the oldest
-// going first.
+// most maxKept requests and maxKeptBytes of their JSON text as list() gives
+// it (kMaxKept and kMaxKeptBytes unless given), the oldest going first. The
+// latest request stays even when it alone is larger.
 class RequestRecorder
 {
 public:
     static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
     static constexpr std::size_t kMaxKept = 100000;
     static constexpr std::size_t kMaxKeptBytes = 256 * 1024 * 1024;
+
+    explicit RequestRecorder(std::size_t maxKept = kMaxKept, std::size_t maxKeptBytes = kMaxKeptBytes);
 
     // Records {"seq", "method", "path", "rawQuery", "query", "headers",
     // "body"} plus "form" and "files" for multipart bodies, and "bodyBytes"
@@ -44,9 +47,11 @@ private:
     {
         Json::Value entry;
         std::size_t bodyText = 0;  // bytes of the body's JSON text
-        std::size_t otherText = 0; // bytes of the rest of the entry's
+        std::size_t otherText = 0; // bytes of the rest of the entry's, its "seq" included
     };
 
+    const std::size_t m_maxKept;
+    const std::size_t m_maxKeptBytes;
     mutable std::mutex m_mutex;
     std::deque<Kept> m_requests;
     std::size_t m_keptBytes = 0;
