@@ -11,7 +11,9 @@
 # same in every clone.
 #
 # Names at a source's file scope (in unnamed namespaces too) must differ from
-# those of the other sources of its target. A source that cannot stand with
+# those of the other sources of its target. A test fixture in an unnamed
+# namespace keeps its tests in it too: in a batch, GCC warns of a class
+# outside it that derives from one inside (-Wsubobject-linkage). A source that cannot stand with
 # others is marked SKIP_UNITY_BUILD_INCLUSION where its target is made, with
 # the reason; generated sources are never batched. -DKWO_UNITY_BUILD=OFF
 # compiles every source alone.

@@ -48,8 +48,6 @@ protected:
     testsupport::SchoolSim sim;
 };
 
-} // namespace
-
 // An anchor's call tells the service once; the token goes percent-encoded
 // and the request is never logged.
 TEST_F(XyWorkersTest, AnchorReportsTheMainPictureUntilAccepted)
@@ -141,8 +139,6 @@ TEST_F(XyWorkersTest, NetworkReportsFollowTheLink)
     EXPECT_NE(figures.substr(2), "0 0");
 }
 
-namespace {
-
 // Leaves from inside the main-picture report's error, once the call's end
 // is under way on the SDK's thread, as a caller giving up may.
 class LeavingHandler : public XyEventRecorder
@@ -170,8 +166,6 @@ private:
     std::function<bool()> m_ending;
 };
 
-} // namespace
-
 TEST_F(XyWorkersTest, AWorkerCallingTheEngineWhileTheCallEndsIsNotWaitedForUnderTheCallLock)
 {
     ASSERT_TRUE(sim.addRoute(
@@ -189,3 +183,5 @@ TEST_F(XyWorkersTest, AWorkerCallingTheEngineWhileTheCallEndsIsNotWaitedForUnder
     EXPECT_TRUE(handler.waitFor("onLeave"));
     EXPECT_EQ(engine->release(), 0);
 }
+
+} // namespace

@@ -149,8 +149,6 @@ protected:
     std::unique_ptr<RYL::RyCoursewareManagerImpl> manager;
 };
 
-} // namespace
-
 TEST_F(CoursewareManagerTest, RoomWithoutParentAsksOnceAndFillsTheRoomCollection)
 {
     withoutParentRoom();
@@ -394,3 +392,5 @@ TEST_F(CoursewareManagerTest, TheShippedListsAnswerPerRoom)
     EXPECT_EQ(names(manager->getParentRoomCoursewares()), std::vector<std::string>{"Parent room handout"});
     EXPECT_EQ(manager->getCourseware(5201)->solution.roomid, 770001);
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(LiveSignallingTest, StreamStateMessagesChangeTheFlagsTheyName)
 {
     ASSERT_NO_FATAL_FAILURE(startSession());
@@ -176,3 +174,5 @@ TEST_F(LiveSignallingTest, CoHostRequestWithoutParentRoomGoesWithoutIt)
     ASSERT_TRUE(waitFor([&] { return requests("/liveConnect/apply").size() == 1; }));
     EXPECT_FALSE(requests("/liveConnect/apply")[0]["query"].isMember("parentRoomId"));
 }
+
+} // namespace

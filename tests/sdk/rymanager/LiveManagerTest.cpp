@@ -22,8 +22,6 @@ class LiveManagerTest : public LiveManagerFixture
 
 const std::string kRoomResources = liveReply("rtc_tencent", "[" + rtcResource("1400", "s-1", 880001) + "]");
 
-} // namespace
-
 TEST_F(LiveManagerTest, RoomWithoutParentOrSubGroupAsksOnceAndInitialisesTheEngine)
 {
     login();
@@ -224,8 +222,6 @@ TEST_F(LiveManagerTest, LiveUidsAreParsedOrAskedAndCached)
     EXPECT_EQ(users[0]["query"]["targetUserCode"].asString(), "9_77");
 }
 
-namespace {
-
 // Agora resources make the server the one to ask for live uids; it names
 // 9_11 (after a while, so that the callers meet the request under way),
 // fails for 9_22 and answers 9_33 only after 3 s.
@@ -285,8 +281,6 @@ protected:
         };
     }
 };
-
-} // namespace
 
 // Many callers of one uid make one request; the answer, or a failure for
 // its hold time, is then given at once without asking again.
@@ -496,3 +490,5 @@ TEST_F(LiveManagerTest, DeletingTheManagerWithRepliesUnderWay)
     biz->releaseHttpClient();
     EXPECT_TRUE(events.events().empty());
 }
+
+} // namespace

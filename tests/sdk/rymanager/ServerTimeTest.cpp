@@ -46,8 +46,6 @@ protected:
     RYL::RyHelper helper;
 };
 
-} // namespace
-
 TEST_F(ServerTimeTest, TheRepliesTimeAsTextOrEmpty)
 {
     struct Case
@@ -98,3 +96,5 @@ TEST_F(ServerTimeTest, AnAskAfterTheClientWasReleasedIsSentAndAnEmptyCallbackSen
         EXPECT_EQ(biztest::requests(sim, "/system/time").size(), round);
     }
 }
+
+} // namespace

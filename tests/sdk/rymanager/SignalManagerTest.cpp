@@ -697,8 +697,6 @@ TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOffli
     EXPECT_EQ(room.messageCount(), 1u);
 }
 
-} // namespace
-
 // The codes of the non-chat messages are chosen by whoever publishes on the
 // room's topics: the filter holds a bounded number of them (the oldest go),
 // and a message whose code is past a sane length is refused.
@@ -734,3 +732,5 @@ TEST_F(SignalManagerTest, NonChatCodesAreBoundedAndOverlongCodesRefused)
     EXPECT_EQ(handler.messages()[expected].code, "first");
     EXPECT_EQ(handler.messages()[expected + 1].code, "end");
 }
+
+} // namespace

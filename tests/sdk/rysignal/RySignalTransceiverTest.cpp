@@ -124,8 +124,6 @@ std::string readLogFolder(const std::string &folder)
     return all;
 }
 
-} // namespace
-
 TEST_F(RySignalTransceiverTest, DeliversToTopicAndPointToPointHandlersByteExact)
 {
     EXPECT_EQ(transceiver.getConnectState(), RYL::RY_SIGNAL_STATE_IDLE);
@@ -510,3 +508,5 @@ TEST(RySignalFactory, OneTransceiverPerProcess)
     EXPECT_EQ(events->release(), 0);
     EXPECT_EQ(events->getConnectState(), RYL::RY_SIGNAL_STATE_CLOSED);
 }
+
+} // namespace

@@ -700,10 +700,6 @@ TEST_F(DemoTeacherTest, TheShippedLessonFitsTheDemo)
         EXPECT_TRUE(seats[platform]["user"].asString().find("tav_t") != std::string::npos) << platform;
 }
 
-} // namespace
-
-namespace {
-
 // The route of a method and path in a route file of the demo data (the
 // first with that bodyHas/query member when one is named).
 Json::Value demoRoute(const std::string &file, const std::string &path, const char *scope = nullptr,
@@ -721,8 +717,6 @@ Json::Value demoRoute(const std::string &file, const std::string &path, const ch
     }
     return Json::Value();
 }
-
-} // namespace
 
 // The group-class lesson: it loads and plays from its own course's entry;
 // together with the demo lesson it sends every classroom code the window
@@ -784,3 +778,5 @@ TEST_F(DemoTeacherTest, TheShippedGroupLessonFitsItsCourse)
     EXPECT_EQ(seat["room"].asString(), std::to_string(live["roomId"].asInt()));
     EXPECT_NE(seat["user"].asString().find("tav_t"), std::string::npos);
 }
+
+} // namespace
