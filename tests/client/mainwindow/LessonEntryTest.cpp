@@ -434,12 +434,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConsentTest,
 
 namespace {
 
-// Under an X server of 1920 x 1080 (the test's xvfb-run): the classroom's
-// place on the screen and the teacher's first frame, pictured.
+// Under an X server of 1920 x 1080 (its test's, from with_xvfb.sh): the
+// classroom's place on the screen and the teacher's first frame, pictured.
 TEST_F(LessonEntryTest, TeacherOnAFullHdScreen)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs under the X server of its xvfb-run test";
+        GTEST_SKIP() << "runs under the X server of its with_xvfb.sh test";
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(screen.size(), QSize(1920, 1080));
 

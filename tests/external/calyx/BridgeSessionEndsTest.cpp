@@ -319,7 +319,8 @@ TEST_F(BridgeSession, ALoginBehindAHungReleaseIsAnsweredWithinItsBound) {
   timer.start();
   sdk()->Login(loginParam(), false);
   ASSERT_TRUE(waitCount(*loginStatus, before + 1, 10 * kBoundMs)) << "no answer while the release hangs";
-  EXPECT_GE(timer.elapsed(), kBoundMs);
+  // Not before the bound (which a coarse timer may end a twentieth early).
+  EXPECT_GE(timer.elapsed(), kBoundMs * 9 / 10);
   EXPECT_EQ(loginStatus->last().at(0).toInt(), 1);
   EXPECT_TRUE(busy.inside()) << "the answer waited for the release";
   sdk()->setLoginTimeoutMs(30000);
