@@ -9,6 +9,8 @@ namespace playback {
 namespace {
 // How often the player reports its position while playing.
 constexpr int kPositionIntervalMs = 200;
+// How often the stall watch looks at a playing stream.
+constexpr int kStallCheckMs = 500;
 }  // namespace
 
 PlayBackStream::PlayBackStream(QObject* parent)
@@ -31,6 +33,9 @@ PlayBackStream::PlayBackStream(QObject* parent)
   });
   connect(m_player, &QMediaPlayer::positionChanged, this, &PlayBackStream::positionChanged);
   connect(m_player, &QMediaPlayer::durationChanged, this, &PlayBackStream::durationChanged);
+  m_stallTimer.setInterval(kStallCheckMs);
+  connect(&m_stallTimer, &QTimer::timeout, this, &PlayBackStream::checkMoving);
+  m_clock.start();
 }
 
 PlayBackStream::~PlayBackStream() {
@@ -58,6 +63,7 @@ void PlayBackStream::open(const QUrl& url) {
     return;
   }
   m_player->setMedia(url);
+  m_stallTimer.start();
   m_player->play();
 }
 
@@ -70,6 +76,7 @@ void PlayBackStream::load(const QUrl& url) {
     return;
   }
   m_player->setMedia(url);
+  m_stallTimer.start();
 }
 
 void PlayBackStream::stop() {
@@ -78,6 +85,8 @@ void PlayBackStream::stop() {
 
 void PlayBackStream::close() {
   m_open = false;
+  m_stallTimer.stop();
+  m_stallWatch.reset();
   m_ready = false;
   m_error.clear();
   m_player->stop();
@@ -146,6 +155,19 @@ void PlayBackStream::onStatusChanged() {
     m_ready = true;
     emit ready();
   }
+}
+
+void PlayBackStream::checkMoving() {
+  const bool shouldMove = m_open && m_error.isEmpty() && m_player->state() == QMediaPlayer::PlayingState &&
+                          m_player->mediaStatus() == QMediaPlayer::BufferedMedia;
+  const qint64 position = m_player->position();
+  if (!m_stallWatch.stalled(shouldMove, position, m_clock.elapsed())) return;
+  // Pausing and playing again sets the pipeline going; a second play alone
+  // does not.
+  qInfo().noquote() << "PlayBack:" << objectName() << "stream stands at" << position
+                    << "ms while playing; starting it again";
+  m_player->pause();
+  m_player->play();
 }
 
 void PlayBackStream::fail(const QString& error) {

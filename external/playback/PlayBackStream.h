@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
+
+#include "playback/PlayBackStallWatch.h"
 
 class QMediaPlayer;
 class QVideoWidget;
@@ -12,7 +16,9 @@ class QWidget;
 namespace playback {
 
 // One recorded stream: a media player and the widget it draws into. Reports
-// once per open() whether the stream became ready to play or failed.
+// once per open() whether the stream became ready to play or failed. A
+// stream that plays with its media buffered but whose position stands still
+// for the stall time is paused and played again (see PlayBackStallWatch).
 class PlayBackStream : public QObject {
   Q_OBJECT
 
@@ -51,6 +57,8 @@ class PlayBackStream : public QObject {
   qint64 position() const;
   qint64 duration() const;
   QString errorString() const { return m_error; }
+  // How long a playing stream may stand still before it is started again.
+  void setStallMs(int ms) { m_stallWatch.setStallMs(ms); }
 
  signals:
   void ready();
@@ -64,12 +72,17 @@ class PlayBackStream : public QObject {
  private:
   void onStatusChanged();
   void fail(const QString& error);
+  // One look of the stall watch at the player.
+  void checkMoving();
 
   QMediaPlayer* m_player = nullptr;
   QPointer<QVideoWidget> m_widget;
   bool m_open = false;
   bool m_ready = false;
   QString m_error;
+  PlayBackStallWatch m_stallWatch;
+  QTimer m_stallTimer;
+  QElapsedTimer m_clock;
 };
 
 }  // namespace playback
