@@ -173,7 +173,7 @@ TEST_F(ClientProgramTest, NamesTakenByAnotherUserStopNeitherTheClientNorItsHub)
     ASSERT_TRUE(second->waitForFinished(testsupport::scaledMs(15000)));
     EXPECT_TRUE(second->readAllStandardError().contains("KWOStudentApplaction already running.\n"));
     squatter.closeWriteChannel();
-    EXPECT_TRUE(squatter.waitForFinished(10000));
+    EXPECT_TRUE(squatter.waitForFinished(testsupport::scaledMs(10000)));
 }
 
 } // namespace
@@ -188,7 +188,7 @@ TEST(SingleApplicationTest, KeyPressesLogOnlyKeysThatTypeNothingAndCountTheRest)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     probe.setProcessEnvironment(env);
     probe.start(QString::fromUtf8(KWO_KEYPRESS_PROGRAM), {QString::fromStdString(tmp.file("instance"))});
-    ASSERT_TRUE(probe.waitForFinished(15000));
+    ASSERT_TRUE(probe.waitForFinished(testsupport::scaledMs(15000)));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     // Two arrows on the button, then one count for each key typed into each
