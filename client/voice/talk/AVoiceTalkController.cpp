@@ -213,6 +213,14 @@ void AVoiceTalkController::initSDKEngine()
 void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
 {
     qDebug() << "AVoiceTalkController::receiveSignalMsg" << compact(data);
+    // A message while no talk runs (the talk closed itself, or the student
+    // closed it) belongs to no talk: it neither settles an empty talk nor
+    // pairs the next one.
+    if (m_exerciseData.isEmpty()) {
+        qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                 << "no talk runs: ignored";
+        return;
+    }
     const int typeCode = data.value(QStringLiteral("typeCode")).toVariant().toInt();
     const QString me = qApp->property("qvzStudentId").toString();
     switch (typeCode) {

@@ -370,3 +370,30 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNo
     EXPECT_TRUE(recorder.isNull());
     testsupport::processEventsFor(300);
 }
+
+// Once a talk is over (it closed itself, or the student closed it), the
+// server's late messages of it act on nothing: its settlement message saves
+// no empty settlement, and its pairing does not pair the next talk.
+TEST_F(VoiceTalkSession, MessagesAfterTheTalkClosedActOnNothing)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    controller->clearData(true);
+    ASSERT_TRUE(waitUntil([&] { return !bodies(kNotice).isEmpty(); }));
+    const int saves = bodies(kSave).size();
+    controller->receiveSignalMsg({{"typeCode", 5}});
+    controller->receiveSignalMsg({{"typeCode", 2}, {"score", "92"}, {"sentenceId", "vt-s2"}});
+    controller->receiveSignalMsg(pairing());
+    EXPECT_FALSE(waitUntil([&] { return bodies(kSave).size() > saves; }, 800)) << "a talk that is over was settled";
+    EXPECT_EQ(scores->count(), 0);
+
+    // The next talk waits for its own pairing before it shows or joins.
+    log->clear();
+    const int shown = topics->count();
+    controller->getVoiceTalkTopic(exercise());
+    ASSERT_TRUE(waitUntil([&] { return controller->topicData().contains("topicList"); }));
+    EXPECT_EQ(topics->count(), shown);
+    EXPECT_TRUE(groupCalls().filter("initTempLiveEngine").isEmpty());
+    controller->receiveSignalMsg(pairing());
+    EXPECT_EQ(topics->count(), shown + 1);
+    EXPECT_EQ(groupCalls().filter("initTempLiveEngine").size(), 1);
+}
