@@ -8,6 +8,9 @@
 class ARoundProcessor : public QFrame
 {
     Q_OBJECT
+    // Read only, for the automation hook: how far the ring is filled.
+    Q_PROPERTY(int value READ value)
+    Q_PROPERTY(int maximum READ maximum)
 public:
     explicit ARoundProcessor(QWidget *parent = nullptr);
 

@@ -41,6 +41,7 @@ AVoiceInputWidget::AVoiceInputWidget(QWidget *parent)
 void AVoiceInputWidget::initUI()
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_micLabel->setObjectName(QStringLiteral("voiceInputMic"));
     m_micLabel->setCursor(Qt::PointingHandCursor);
     m_tipLabel->setFixedSize(m_tipLabel->size());
     m_tipReverseLabel->setFixedSize(m_tipReverseLabel->size());
@@ -49,6 +50,7 @@ void AVoiceInputWidget::initUI()
     m_tipStack->setFixedSize(m_tipLabel->size());
     m_tipStack->setCurrentIndex(0);
 
+    m_ring->setObjectName(QStringLiteral("voiceInputRing"));
     m_ring->setFixedSize(106, 106);
     m_ring->setRingColor(QColor(255, 255, 255, 0));
     m_ring->setInnerColor(QColor(255, 255, 255, 0));

@@ -26,12 +26,20 @@ ATalkItemWidget::ATalkItemWidget(int side, QWidget *parent)
 
 void ATalkItemWidget::setContent(const QVariantMap &item) { m_bubble->setItemData(item); }
 
-void ATalkItemWidget::setHighlighted(bool highlighted) { m_bubble->setHighlighted(highlighted); }
+void ATalkItemWidget::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    m_bubble->setHighlighted(highlighted);
+}
 
 void ATalkItemWidget::setAvatar(const QString &path) { m_avatar->setAvatar(path); }
 
 void ATalkItemWidget::setSpeaking(bool speaking) { m_avatar->setSpeaking(speaking); }
 
-void ATalkItemWidget::setScore(int score) { m_avatar->setScore(score); }
+void ATalkItemWidget::setScore(int score)
+{
+    m_score = score;
+    m_avatar->setScore(score);
+}
 
 void ATalkItemWidget::setPlayerData(const QVariantMap &player) { m_avatar->setPlayerData(player); }

@@ -14,6 +14,10 @@ class ATalkHeadImageWidget;
 class ATalkItemWidget : public ABaseStyleWidget
 {
     Q_OBJECT
+    // Read only, for the automation hook: the line is the current one; the
+    // score shown on it (-1 before it has one).
+    Q_PROPERTY(bool highlighted READ isHighlighted)
+    Q_PROPERTY(int score READ score)
 public:
     // side 0: a partner's line, 1: the student's line.
     explicit ATalkItemWidget(int side, QWidget *parent = nullptr);
@@ -26,11 +30,15 @@ public:
     void setPlayerData(const QVariantMap &player);
 
     int side() const { return m_side; }
+    bool isHighlighted() const { return m_highlighted; }
+    int score() const { return m_score; }
     ATalkHeadImageWidget *avatar() const { return m_avatar; }
     ATalkContentWidget *bubble() const { return m_bubble; }
 
 private:
     int m_side;
+    bool m_highlighted = false;
+    int m_score = -1;
     ATalkHeadImageWidget *m_avatar;
     ATalkContentWidget *m_bubble;
 };

@@ -37,6 +37,7 @@ AVoiceTalkResultPage::AVoiceTalkResultPage(QWidget *parent)
     : ABaseStyleWidget(parent)
 {
     kwovoicetalk::ensureTalkPictures();
+    setObjectName(QStringLiteral("voiceTalkResult"));
     initUI();
     m_goldTimer = new QTimer(this);
     m_goldTimer->setSingleShot(true);

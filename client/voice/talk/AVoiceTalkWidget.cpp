@@ -26,6 +26,7 @@ AVoiceTalkWidget::AVoiceTalkWidget(QWidget *parent)
 {
     // Its result page's decoded animation frames go with it.
     kwo::FreedMemoryRelease::afterDestroyed(this);
+    setObjectName(QStringLiteral("voiceTalk"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
