@@ -54,6 +54,11 @@ void inject(const std::string &user, const Event &event)
     World::instance().inject(user, event);
 }
 
+std::vector<std::string> publishingRooms(const std::string &user)
+{
+    return World::instance().publishingRooms(user);
+}
+
 std::vector<std::string> journal()
 {
     return World::instance().journalLines(std::string());
@@ -163,6 +168,17 @@ std::string command(const std::string &line)
         if (user.size() > kMaxName)
             return "error name too long";
         return setEnterResult(user, result) ? "ok" : "error too many enter results";
+    }
+    if (verb == "publishing") {
+        std::string user;
+        if (!(in >> user))
+            return "error usage: publishing USER";
+        if (user.size() > kMaxName)
+            return "error name too long";
+        std::string answer = "ok";
+        for (const std::string &room : publishingRooms(user))
+            answer += " " + room;
+        return answer;
     }
     std::string app, room, user;
     if (!(in >> app >> room >> user))

@@ -107,6 +107,21 @@ MemberView World::published(const Member &m) const
     return v;
 }
 
+std::vector<std::string> World::publishingRooms(const std::string &user) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<std::string> rooms;
+    for (const auto &[key, room] : m_rooms) {
+        const auto member = room.members.find(user);
+        if (member == room.members.end())
+            continue;
+        const MemberView view = published(member->second);
+        if (view.video || view.audio)
+            rooms.push_back(key.second);
+    }
+    return rooms;
+}
+
 bool World::visible(const Room &room, const Member &m) const
 {
     return room.scene == 0 || (m.ep ? m.ep->anchor : m.anchor);

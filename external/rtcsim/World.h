@@ -56,6 +56,9 @@ public:
     void scriptShare(const std::string &app, const std::string &room, const std::string &user, bool on,
                      uint32_t width, uint32_t height, int fps);
     void scriptLeave(const std::string &app, const std::string &room, const std::string &user);
+    // The rooms in which that member publishes its camera or microphone, as
+    // the room's other members see it (by room name, in name order).
+    std::vector<std::string> publishingRooms(const std::string &user) const;
 
     bool setEnterResult(const std::string &user, int result);
     void inject(const std::string &user, const Event &event);

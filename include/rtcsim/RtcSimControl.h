@@ -68,10 +68,15 @@ RTCSIM_API bool setCurrentDevice(int kind, const std::string &id);
 RTCSIM_API int deviceVolume(int kind);
 RTCSIM_API void setDeviceVolume(int kind, int volume);
 
+// The rooms in which a member (local or scripted) publishes its camera or
+// microphone, as the rooms' other members see it; reads only.
+RTCSIM_API std::vector<std::string> publishingRooms(const std::string &user);
+
 // Runs one control command line (the socket and scenario language):
 //   join APP ROOM USER [audience]   publish APP ROOM USER [W H FPS]
 //   mute APP ROOM USER video|audio 0|1   share APP ROOM USER 0|1
 //   leave APP ROOM USER   enter-result USER N   reset
+//   publishing USER (reads only: answers "ok" and the rooms, e.g. "ok 7 9")
 // Answers "ok" or "error <why>".
 RTCSIM_API std::string command(const std::string &line);
 

@@ -69,27 +69,32 @@ bool ControlSocket::open(std::string *error)
     return true;
 }
 
-bool ControlSocket::run(const std::vector<std::string> &lines, std::string *error)
+bool ControlSocket::ask(const std::string &command, std::string *answer, std::string *error)
 {
     if (m_fd < 0) {
         *error = "the control socket is not open";
         return false;
     }
-    for (const std::string &command : lines) {
-        const std::string text = command + "\n";
-        size_t sent = 0;
-        while (sent < text.size()) {
-            const ssize_t n = ::send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                *error = "the control socket closed while sending";
-                return false;
-            }
-            sent += static_cast<size_t>(n);
+    const std::string text = command + "\n";
+    size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = "the control socket closed while sending";
+            return false;
         }
+        sent += static_cast<size_t>(n);
+    }
+    return readLine(answer, error);
+}
+
+bool ControlSocket::run(const std::vector<std::string> &lines, std::string *error)
+{
+    for (const std::string &command : lines) {
         std::string answer;
-        if (!readLine(&answer, error))
+        if (!ask(command, &answer, error))
             return false;
         if (answer != "ok") {
             *error = "the simulated room refused \"" + command + "\": " + answer.substr(0, 200);

@@ -26,6 +26,9 @@ public:
     // Sends each line and reads its answer; false at the first line that is
     // not answered "ok", with the reason.
     bool run(const std::vector<std::string> &lines, std::string *error);
+    // Sends one line and reads its answer line, whatever it says; false with
+    // the reason when it cannot be sent or is not answered.
+    bool ask(const std::string &command, std::string *answer, std::string *error);
 
 private:
     bool readLine(std::string *line, std::string *error);

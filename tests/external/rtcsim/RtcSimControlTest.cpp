@@ -133,6 +133,41 @@ int connectControl()
     return fd;
 }
 
+// Where a member publishes, asked over the socket: the rooms in which its
+// camera or microphone reaches the others; a mute of both, or an audience
+// seat, takes the room off.
+TEST(RtcSimControl, PublishingNamesTheRoomsAMemberSendsInto)
+{
+    Endpoint student("student");
+    struct stat st;
+    ASSERT_TRUE(waitFor([&] { return ::stat(g_socket.c_str(), &st) == 0; }));
+    const int fd = connectControl();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ask(fd, "publishing mover"), "ok");
+    const struct {
+        const char *line;
+        const char *rooms;
+    } steps[] = {
+        {"join 1 21 mover", "ok"},
+        {"publish 1 21 mover", "ok 21"},
+        {"join 1 22 mover", "ok 21"},
+        {"publish 1 22 mover", "ok 21 22"},
+        {"mute 1 21 mover video 1", "ok 21 22"},
+        {"mute 1 21 mover audio 1", "ok 22"},
+        {"leave 1 22 mover", "ok"},
+        {"join 1 23 mover audience", "ok"},
+        {"publish 1 23 mover", "ok"},
+    };
+    for (const auto &step : steps) {
+        EXPECT_EQ(ask(fd, step.line), "ok") << step.line;
+        EXPECT_EQ(ask(fd, "publishing mover"), step.rooms) << step.line;
+    }
+    EXPECT_EQ(ask(fd, "publishing"), "error usage: publishing USER");
+    EXPECT_EQ(ask(fd, "publishing " + std::string(65, 'x')), "error name too long");
+    ::close(fd);
+    EXPECT_EQ(control::publishingRooms("mover"), std::vector<std::string>{});
+}
+
 TEST(RtcSimControl, ASilentClientHoldsUpNoOtherAndIsClosed)
 {
     Endpoint student("student");
