@@ -360,6 +360,9 @@ websocketHost=ws://127.0.0.1:$ws_port
 appVersion=3.1.0
 businessName=KWO
 
+[Header]
+tokenHeader=token
+
 [Program]
 companion=
 INI

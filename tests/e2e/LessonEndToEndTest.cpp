@@ -14,6 +14,8 @@
 #include "TempDir.h"
 #include "WaitScale.h"
 
+#include "demo-teacher/ControlSocket.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -973,12 +975,13 @@ protected:
                                       QStringLiteral("evaluationCard"), QStringLiteral("groupAnimation"),
                                       names::groupHandsUp, names::likeAnimation, names::handRaised,
                                       names::comboBadge, names::pkScoreBar, names::interactRanking,
-                                      names::courseRecommend, names::cartoonStandRoom, names::cartoonSitRoom,
-                                      names::teacherTile})
+                                      names::courseRecommend, names::voiceTalk, names::cartoonStandRoom,
+                                      names::cartoonSitRoom, names::teacherTile})
             if (visible(widget))
                 shown << widget;
-        std::printf("step %s shows: %s; toasts: %s\n", step.name, shown.join(' ').toStdString().c_str(),
-                    texts(names::toast).join('|').toStdString().c_str());
+        std::printf("step %s shows: %s; toasts: %s; publishing into: %s\n", step.name,
+                    shown.join(' ').toStdString().c_str(), texts(names::toast).join('|').toStdString().c_str(),
+                    publishingRooms().join(' ').toStdString().c_str());
         shot("group-" + std::string(step.name), names::classroom);
     }
 
@@ -1013,6 +1016,96 @@ protected:
         EXPECT_TRUE(waitRequestAfter(before, "/recommend/list", "", 60000))
             << "the replay did not show the course recommendation: " << pathsAfter(before).toStdString();
         shot("group-replay", names::replayRoom);
+    }
+
+    // The rooms of the simulated RTC world into which the student's camera
+    // or microphone goes, as their other members see it ("?" when the
+    // world's control socket does not answer).
+    QStringList publishingRooms()
+    {
+        demoteacher::ControlSocket socket(m_run->runFolder().file("rtcsim.sock"));
+        std::string answer;
+        std::string error;
+        if (!socket.open(&error) || !socket.ask("publishing tav_s_30001", &answer, &error)
+            || answer.rfind("ok", 0) != 0)
+            return {QStringLiteral("?")};
+        return QString::fromStdString(answer.substr(2)).split(' ', Qt::SkipEmptyParts);
+    }
+
+    // After a move of the group's publishing (1000012): the student sends
+    // into `into` (unless it is empty) and no longer into `outOf`.
+    void checkPublishing(const char *step, const QString &into, const QString &outOf)
+    {
+        QStringList rooms;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                rooms = publishingRooms();
+                return !rooms.contains(QStringLiteral("?")) && (into.isEmpty() || rooms.contains(into)) &&
+                       !rooms.contains(outOf);
+            },
+            8000))
+            << step << ": the student publishes into \"" << rooms.join(' ').toStdString() << "\", wanted "
+            << (into.isEmpty() ? std::string("any room") : into.toStdString()) << " but not "
+            << outOf.toStdString();
+    }
+
+    // The student reads a line of the voice talk into the simulated
+    // microphone: once the line is the one to read, a click on the
+    // microphone starts the reading, a second one ends it after a second
+    // and a half of it; the line then shows the score that the school saved.
+    void readTalkLine(const QString &sentenceId, int score)
+    {
+        const std::string id = sentenceId.toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return m_hook.property(sentenceId, "highlighted").value("value").toBool() &&
+                       visible(names::voiceTalkMic);
+            },
+            15000))
+            << id << " did not become the line to read";
+        ASSERT_TRUE(clicked(names::voiceTalkMic)) << id;
+        EXPECT_TRUE(waitUntil(
+            [&] { return m_hook.property(names::voiceTalkRing, "value").value("value").toInt() >= 1500; }, 10000))
+            << id << ": the reading does not run";
+        ASSERT_TRUE(clicked(names::voiceTalkMic)) << id;
+        EXPECT_TRUE(waitUntil(
+            [&] { return m_hook.property(sentenceId, "score").value("value").toInt(-1) == score; }, 20000))
+            << id << " shows no score " << score << " but "
+            << m_hook.property(sentenceId, "score").value("value").toInt(-1);
+        shot("group-read-" + id, names::classroom);
+    }
+
+    // What the voice talk left at the school: each line the student read
+    // saved with its uploaded recording, and the talk's settlement; the
+    // temporary group's resources were asked for, and the talk did not end
+    // early (no notice that the student left it).
+    void checkTalkSaves(qint64 enteredAt)
+    {
+        EXPECT_TRUE(waitRequestAfter(enteredAt, "/live/getTempResources", "tempLiveId=880023", 5000))
+            << "no temporary group of the talk: " << pathsAfter(enteredAt).toStdString();
+        QJsonObject saved;
+        bool settled = false;
+        for (const QJsonValue &value : requestsEndingWith("/user/live/interact/answer/save")) {
+            const QJsonObject request = value.toObject();
+            if (request.value("seq").toVariant().toLongLong() <= enteredAt)
+                continue;
+            const QJsonObject body = QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
+            if (body.value("questionId").toString() != "vt-topic-1")
+                continue;
+            EXPECT_EQ(body.value("logId").toString().toStdString(), "grp-talk-1");
+            if (body.value("talkSettlement").toBool())
+                settled = true;
+            else
+                saved.insert(body.value("sentenceId").toString(), body.value("answer").toString());
+        }
+        for (const char *id : {"vt-s1", "vt-s3"}) {
+            const QJsonObject answer = QJsonDocument::fromJson(saved.value(id).toString().toUtf8()).object();
+            EXPECT_TRUE(answer.value("recordUrl").toString().contains("/storage/files/"))
+                << id << " was not saved with its recording: " << saved.value(id).toString().toStdString();
+            EXPECT_FALSE(answer.value("voiceData").toObject().isEmpty()) << id << " was saved without its score";
+        }
+        EXPECT_EQ(saved.size(), 2) << "lines saved: " << saved.keys().join(' ').toStdString();
+        EXPECT_TRUE(settled) << "the talk was not settled";
     }
 
     size_t m_tapFrom = 0;
@@ -1065,13 +1158,13 @@ TEST_F(GroupLesson, Attend)
         {"exercise-end", "/user/live/group/getPkResult"},
         {"ranking", "/ranking", nullptr, "interactRanking"},
         {"ranking-end", nullptr, nullptr, nullptr, "interactRanking"},
-        {"voice-talk", "/user/live/interact/topic/detail", "vt-topic-1"},
-        {"voice-talk-pairing"},
+        {"voice-talk", "/user/live/interact/topic/detail", "vt-topic-1", "voiceTalk"},
+        {"voice-talk-pairing", "/live/getTempResources", "tempLiveId=880023"},
         {"voice-talk-turn-1"},
         {"voice-talk-partner-score"},
         {"voice-talk-turn-3"},
-        {"voice-talk-over"},
-        {"voice-talk-end"},
+        {"voice-talk-over", nullptr, nullptr, "voiceTalkResult"},
+        {"voice-talk-end", nullptr, nullptr, nullptr, "voiceTalk"},
         {"speech-agreed", nullptr, nullptr, nullptr, nullptr, "老师已同意发言，快和老师交流吧~"},
         {"speech-refused", nullptr, nullptr, nullptr, nullptr, "老师没有同意你的发言请求，先认真听讲吧~"},
         {"speak-invitation", nullptr, nullptr, "speakInvitePop"},
@@ -1098,6 +1191,7 @@ TEST_F(GroupLesson, Attend)
         {"pk-score", names::pkOwnBar, "value", 1, false},
         {"pk-score-opponent", names::pkOpponentBar, "value", 1, false},
         {"combo", names::comboBadge, "combo", 3, true},
+        {"voice-talk-partner-score", "vt-s2", "score", 92, true},
     };
     // The tile of the student who speaks says so until the speech ends.
     const GroupText textChecks[] = {
@@ -1127,6 +1221,18 @@ TEST_F(GroupLesson, Attend)
             EXPECT_TRUE(waitUntil([&] { return !visible(names::speakInvitePop); }, 10000))
                 << "the invitation stays after it was agreed to";
         }
+        // The group's move into the assistant's room (880013, where the
+        // student sits since the assistant's class began), out of the
+        // group's own room (880033), and out of the assistant's room again.
+        if (std::string(steps[i].name) == "group-room")
+            checkPublishing("group-room", "880013", "880033");
+        if (std::string(steps[i].name) == "group-room-back")
+            checkPublishing("group-room-back", QString(), "880013");
+        // The student reads the own lines of the voice talk.
+        if (std::string(steps[i].name) == "voice-talk-turn-1")
+            ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s1", 82));
+        if (std::string(steps[i].name) == "voice-talk-turn-3")
+            ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s3", 90));
         if (std::string(steps[i].name) == "evaluation") {
             // The student closes the evaluation.
             ASSERT_TRUE(clicked(names::evaluationClose));
@@ -1135,6 +1241,7 @@ TEST_F(GroupLesson, Attend)
         }
     }
     checkRequests(steps, std::size(steps), leftAt);
+    checkTalkSaves(leftAt);
     // The exercise page saved the student's answer with the school.
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/interact/answer/save", "grp-exercise-q1", 5000))
         << "the exercise page's answer did not reach the school server";
@@ -1142,7 +1249,7 @@ TEST_F(GroupLesson, Attend)
     sleepMs(1000);
     for (const QString &card : {names::voteCard, names::voteResult, names::videoLinkMic, names::speakInvitePop,
                                 names::evaluationCard, names::praiseBoard, names::redPacket, names::interactRanking,
-                                names::courseRecommend})
+                                names::courseRecommend, names::voiceTalk})
         EXPECT_FALSE(visible(card)) << card.toStdString() << " is still up after class off";
     ASSERT_NO_FATAL_FAILURE(classOffAndLeave(kTeacher));
     checkClientLogSize();

@@ -52,6 +52,11 @@ const QString pkOwnBar = "pkOwnBar";
 const QString pkOpponentBar = "pkOpponentBar";
 const QString interactRanking = "interactRanking";
 const QString courseRecommend = "courseRecommend";
+// The role-play voice talk; its lines are named by their sentence ids.
+const QString voiceTalk = "voiceTalk";
+const QString voiceTalkMic = "voiceInputMic";
+const QString voiceTalkRing = "voiceInputRing";
+const QString voiceTalkResult = "voiceTalkResult";
 const QString replayButton = "lessonReplay";
 const QString replayRoom = "ReplayRoom";
 const QString replayBack = "livingRoomTitleBack";
