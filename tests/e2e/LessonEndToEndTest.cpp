@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -216,6 +217,7 @@ protected:
     void TearDown() override
     {
         m_hook.close();
+        keepRecord();
         if (m_tap)
             m_tap->stop();
         if (!m_run)
@@ -227,6 +229,38 @@ protected:
         for (const std::string &socket : {m_run->automationSocket(), m_run->runFolder().file("rtcsim.sock")})
             EXPECT_FALSE(std::filesystem::exists(socket)) << socket << " stayed after the client's end";
         checkLogsHoldNoSecret();
+    }
+
+    // What the run sent leaves in the case's output folder, to compare one
+    // build's lesson with another's: the school server's record of requests,
+    // one a line as their form without values (requests.txt: method, path,
+    // the names of the query's fields, of the headers and of the body's
+    // fields), and what the broker carried, one message a line (broker.txt,
+    // the signalling form made readable).
+    void keepRecord()
+    {
+        if (m_sim) {
+            std::ofstream requests(m_output + "/requests.txt", std::ios::trunc);
+            const auto names = [](const QJsonValue &value) {
+                QStringList keys = value.toObject().keys();
+                keys.sort();
+                return keys.join(',').toStdString();
+            };
+            for (const QJsonValue &item : QJsonDocument::fromJson(QByteArray::fromStdString(m_sim->requests())).array()) {
+                const QJsonObject request = item.toObject();
+                const QJsonDocument body = QJsonDocument::fromJson(request.value("body").toString().toUtf8());
+                requests << request.value("method").toString().toStdString() << ' '
+                         << request.value("path").toString().toStdString() << " query:" << names(request.value("query"))
+                         << " headers:" << names(request.value("headers"))
+                         << " body:" << names(body.isObject() ? QJsonValue(body.object()) : request.value("form"))
+                         << '\n';
+            }
+        }
+        if (m_tap) {
+            std::ofstream broker(m_output + "/broker.txt", std::ios::trunc);
+            for (const MqttTap::Message &m : m_tap->messages())
+                broker << m.topic << ' ' << readable(m.payload) << '\n';
+        }
     }
 
     // The picture of a named top-level window (or the active one).
