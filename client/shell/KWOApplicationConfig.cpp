@@ -1,5 +1,6 @@
 #include "shell/KWOApplicationConfig.h"
 
+#include "shell/ClassroomCodeTable.h"
 #include "shell/KWORenderChoice.h"
 
 #include <trellis/AUIHelper.h>
@@ -92,18 +93,7 @@ QString KWOApplicationConfig::loginImageName() const
 
 QList<int> KWOApplicationConfig::signalTypes()
 {
-    QList<int> codes;
-    for (int code = 1000001; code <= 1000020; ++code)
-        codes << code;
-    codes << 1000029 << 1000030;
-    for (int code = 1000100; code <= 1000104; ++code)
-        codes << code;
-    codes << 1000021 << 1050001 << 1050002 << 1050003 << 1050005 << 1050008 << 1050009
-          << 1000035 << 1000105 << 1000106;
-    for (int code = 1000031; code <= 1000034; ++code)
-        codes << code;
-    codes << 1000037 << 1000038 << 1000039;
-    return codes;
+    return ClassroomCodeTable::codes();
 }
 
 QString KWOApplicationConfig::scaleFactorText(double scale)
