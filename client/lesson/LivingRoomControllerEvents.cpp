@@ -4,6 +4,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "shell/ClassroomCode.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -324,7 +325,7 @@ void LivingRoomController::slotSignalOfflineMessageEx(QVariant msg)
         if (!isObject) continue;
         qDebug().noquote() << "LivingRoomController::slotSignalOfflineMessageEx"
                            << "root ==" << masked(root);
-        if (root.value("code").toVariant().toInt() != 1000101) continue;
+        if (root.value("code").toVariant().toInt() != ClassroomCode::ExerciseSend) continue;
         const QJsonObject d = root.value("data").toObject();
         const int topicType = d.value("topicType").toVariant().toInt();
         if (topicType == 7 && d.value("layoutId").toVariant().toInt() == 4) continue;

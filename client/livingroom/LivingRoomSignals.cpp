@@ -12,6 +12,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "shell/ClassroomCode.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -76,23 +77,23 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
     VideoUser *me = m_localUser;
     const bool cartoon = m_roomSkin == 0;
     switch (code) {
-    case 1000001:
+    case ClassroomCode::LecturerClassOn:
         onLecturerClassOn();
         break;
-    case 1000002:
+    case ClassroomCode::LecturerClassOff:
         qDebug() << "living:teacher classOff";
         onLecturerClassOff(data);
         break;
-    case 1000003:
+    case ClassroomCode::AssistantClassOn:
         qDebug() << "living:assistant classON";
         onAssistantClassOn();
         break;
-    case 1000004:
+    case ClassroomCode::AssistantClassOff:
         qDebug() << "living:assistant classOff";
         onAssistantClassOff(data);
         break;
-    case 1000017:
-    case 1000031: {
+    case ClassroomCode::LinkmicStart:
+    case ClassroomCode::LecturerLinkmicStart: {
         qDebug() << "begin linkmic";
         setProp("linkmicLogId", field(data, "logId"));
         VideoUser *self = m_controller ? m_controller->getVideoUser(classroom::localId()) : nullptr;
@@ -101,134 +102,134 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         onLinkmicStarted();
         break;
     }
-    case 1000018:
-    case 1000032:
+    case ClassroomCode::LinkmicEnd:
+    case ClassroomCode::LecturerLinkmicEnd:
         qDebug() << "end linkmic";
         onLinkmicFinished();
         break;
-    case 1000019:
-    case 1000033:
+    case ClassroomCode::StudentLinkmicStart:
+    case ClassroomCode::LecturerStudentLinkmicStart:
         qDebug() << "student begin linkmic";
         setProp("linkmicLogId", field(data, "logId"));
         setProp("linkmicStudentId", field(data, "qvzStudentId"));
         onStudentLinkmicStarted(data.toObject().toVariantMap());
         break;
-    case 1000020:
-    case 1000034:
+    case ClassroomCode::StudentLinkmicEnd:
+    case ClassroomCode::LecturerStudentLinkmicEnd:
         qDebug() << "student end linkmic";
         onStudentLinkmicFinished(data.toObject().toVariantMap());
         break;
-    case 1000021:
+    case ClassroomCode::EmergencyStreamSwitch:
         qDebug() << "主讲应急切流";
         onEmergencyStreamSwitch();
         break;
-    case 1000029:
+    case ClassroomCode::HomeworkPush:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "课后推作业";
         startHomeWork(data);
         break;
-    case 1000030:
+    case ClassroomCode::HomeworkCollect:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "课后收作业";
         qDebug().noquote() << "LivingRoom::endHomeWork" << "value ==" << compact(data);
         if (m_homeworkWidget)
             m_homeworkWidget->invokeWebMethod(QJsonObject{{"action", "receiveHomework"}});
         break;
-    case 1000101:
+    case ClassroomCode::ExerciseSend:
         qDebug() << "living:LECTURER_EXERCISE_SEND";
         if (memberInt(data, "source") == 4)
             showGameWidget(data.toObject());
         else
             slotShowEserciseSend(data, false, false);
         break;
-    case 1000102:
+    case ClassroomCode::ExerciseEnd:
         qDebug() << "living:LECTURER_EXERCISE_END";
         onExerciseEnd(data);
         break;
-    case 1000005:
+    case ClassroomCode::VoteStart:
         qDebug() << "living:VOTE_START";
         onVoteStart(data);
         break;
-    case 1000006:
+    case ClassroomCode::VoteEnd:
         qDebug() << "living:VOTE_END";
         OnVoteEnd(data);
         break;
-    case 1000007:
+    case ClassroomCode::RedPacket:
         qDebug() << "living:RedPacket";
         OnRedPacket(data);
         break;
-    case 1000008:
+    case ClassroomCode::HandsUpOpen:
         qDebug() << "living:onReceiveHandUp   true";
         setProp("handLogId", field(data, "logId"));
         if (cartoon)
             roomOnHandsUp(true, false, true);
         break;
-    case 1000009:
+    case ClassroomCode::HandsUpClose:
         qDebug() << "living:onReceiveHandUp   false";
         if (cartoon)
             roomOnHandsUp(false, false, true);
         break;
-    case 1000010:
+    case ClassroomCode::SpeakingStart:
         qDebug() << "living:onReceiveSpeaking   true";
         setProp("handLogId", field(data, "logId"));
         if (m_controller)
             m_controller->getGroupSpeakResult();
         break;
-    case 1000011:
+    case ClassroomCode::SpeakingEnd:
         qDebug() << "living:onReceiveSpeaking   false";
         // Only the local student's own speech asks for its likes.
         if (m_controller && me && m_controller->getSpeakingUser() == me)
             m_controller->getLikeCount();
         endGroupSpeaking(false);
         break;
-    case 1000012:
+    case ClassroomCode::SwitchPushRoom:
         qDebug() << "living:onReceiveSwitchPushRoom   1000012";
         onReceiveSwitchPushRoom(data);
         break;
-    case 1000103:
+    case ClassroomCode::InteractRankingOpen:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "发互动题榜单";
         onInteractListStart(data);
         break;
-    case 1000104:
+    case ClassroomCode::InteractRankingClose:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "收互动题榜单";
         onInteractListEnd(data);
         break;
-    case 1050001:
+    case ClassroomCode::StudentLike:
         qDebug() << "living:onReceiveStudentLike ";
         onReceiveStudentLike(data);
         break;
-    case 1000013:
+    case ClassroomCode::PraiseListOpen:
         qDebug() << "living:onPraiseListStart   start";
         setProp("praiseLogId", field(data, "logId"));
         onPraiseListStart();
         break;
-    case 1000014:
+    case ClassroomCode::PraiseListClose:
         qDebug() << "living:onPraiseListEnd   end";
         onPraiseListEnd();
         break;
-    case 1000015:
+    case ClassroomCode::SpeakingForcedEnd:
         qDebug() << "living:1000015   false";
         endGroupSpeaking(true);
         break;
-    case 1000016:
+    case ClassroomCode::FinalPkResult:
         qDebug() << "living:slotFinalPkResult";
         if (m_controller)
             m_controller->getFinalPkResult();
         break;
-    case 1050002:
+    case ClassroomCode::StudentSpeech:
         qDebug() << "living:1050002  ";
         // The same speech flow as the group-speech reply.
         slotReceiveSpeakResult(QJsonObject{
             {"success", true},
             {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", field(data, "qvzStudentId")}}}});
         break;
-    case 1050003:
+    case ClassroomCode::StudentHandUp:
         qDebug() << "living:1050003 ";
         onReceiveStudentHandup(data);
         break;
-    case 1050005:
+    case ClassroomCode::GroupPkScore:
         qDebug() << "living:1050005 ";
         onGroupPkScore(data);
         break;
-    case 1050008: {
+    case ClassroomCode::StudentCombo: {
         qDebug() << "LivingRoom::slotOnSignalMsg" << "living: == 1050008";
         VideoUser *user = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + field(data, "qvzStudentId"))
                                        : nullptr;
@@ -239,17 +240,17 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
             user->setCombo(combo);
         break;
     }
-    case 1050009:
+    case ClassroomCode::VoiceTalk:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1050009";
         if (m_voiceTalkController)
             m_voiceTalkController->receiveSignalMsg(data.toObject());
         break;
-    case 1000035:
+    case ClassroomCode::EvaluationPop:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000035";
         if (m_controller)
             m_controller->getEvaluationWidgetIsVisible();
         break;
-    case 1000037:
+    case ClassroomCode::SpeakRequestAgreed:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000037";
         if (!me)
             break;
@@ -260,11 +261,11 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
             slotShowToast(QStringLiteral("麦克风已损坏"));
         }
         break;
-    case 1000038:
+    case ClassroomCode::SpeakRequestRefused:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000038";
         slotShowToast(QStringLiteral("老师没有同意你的发言请求，先认真听讲吧~"));
         break;
-    case 1000039:
+    case ClassroomCode::SpeakInvitation:
         qDebug().noquote() << "LivingRoom::slotOnSignalMsg" << " code: == 1000039" << " dataValue = " << compact(data);
         if (!me)
             break;
@@ -273,11 +274,11 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         else
             qDebug() << "LivingRoom::slotOnSignalMsg" << " microphone is bad!";
         break;
-    case 1000105:
+    case ClassroomCode::CourseRecommendStart:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000105";
         showCourseRecommend(data.toObject().toVariantMap());
         break;
-    case 1000106:
+    case ClassroomCode::CourseRecommendEnd:
         qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000106";
         closeCourseRecommend();
         break;
@@ -445,11 +446,11 @@ void LivingRoom::onPendraMsg(long type, QString body)
 {
     qInfo().noquote() << "LivingRoom::onPendraMsg" << "type ==" << type << "body ==" << forLog(body);
     switch (type) {
-    case 1000005:
-    case 1000006:
-    case 1000007:
-    case 1000101:
-    case 1000102: {
+    case ClassroomCode::VoteStart:
+    case ClassroomCode::VoteEnd:
+    case ClassroomCode::RedPacket:
+    case ClassroomCode::ExerciseSend:
+    case ClassroomCode::ExerciseEnd: {
         if (!body.contains(QLatin1Char('|'))) {
             qWarning() << "Playback: unknown body format";
             break;

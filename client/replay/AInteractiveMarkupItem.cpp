@@ -1,5 +1,7 @@
 #include "replay/AInteractiveMarkupItem.h"
 
+#include "shell/ClassroomCode.h"
+
 #include <trellis/AUIHelper.h>
 
 #include <QFont>
@@ -49,13 +51,13 @@ QString AInteractiveMarkupItem::kindStyle(int contentType, bool wide)
     switch (contentType) {
     case 0:
         return picture("default", wide);
-    case 1000005:
+    case ClassroomCode::VoteStart:
         return picture("vote", wide);
-    case 1000007:
+    case ClassroomCode::RedPacket:
         return picture("redPacket", wide);
-    case 1000101:
+    case ClassroomCode::ExerciseSend:
         return picture("interaction", wide);
-    case 1000105:
+    case ClassroomCode::CourseRecommendStart:
         return picture("courseRecommend", wide);
     default:
         return QString();
@@ -67,13 +69,13 @@ QString AInteractiveMarkupItem::kindTitle(int contentType)
     switch (contentType) {
     case 0:
         return QStringLiteral("标记");
-    case 1000005:
+    case ClassroomCode::VoteStart:
         return QStringLiteral("投票互动");
-    case 1000007:
+    case ClassroomCode::RedPacket:
         return QStringLiteral("红包");
-    case 1000101:
+    case ClassroomCode::ExerciseSend:
         return QStringLiteral("互动题");
-    case 1000105:
+    case ClassroomCode::CourseRecommendStart:
         return QStringLiteral("课程推荐");
     default:
         return QString();

@@ -13,6 +13,7 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
+#include "shell/ClassroomCode.h"
 #include "replay/ReplayRoomController.h"
 #include "interactions/VoteResultWidget.h"
 
@@ -30,7 +31,9 @@ namespace {
 // The classroom codes a replay reacts to.
 const QSet<long> &acceptedCodes()
 {
-    static const QSet<long> codes{1000005, 1000006, 1000007, 1000101, 1000102, 1000105, 1000106};
+    using namespace ClassroomCode;
+    static const QSet<long> codes{VoteStart, VoteEnd, RedPacket, ExerciseSend,
+                                  ExerciseEnd, CourseRecommendStart, CourseRecommendEnd};
     return codes;
 }
 
@@ -86,10 +89,10 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
     const QJsonValue data = message.value(QStringLiteral("data"));
     const QJsonObject dataObject = data.toObject();
     switch (code) {
-    case 1000003:
+    case ClassroomCode::AssistantClassOn:
         qInfo() << "living:assistant classON";
         break;
-    case 1000101: {
+    case ClassroomCode::ExerciseSend: {
         qInfo() << "ReplayRoom:LECTURER_EXERCISE_SEND";
         if (dataObject.value(QStringLiteral("source")).toVariant().toInt() == 4) {
             showGameWidget(dataObject);
@@ -100,7 +103,7 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
         }
         break;
     }
-    case 1000102: {
+    case ClassroomCode::ExerciseEnd: {
         qInfo() << "ReplayRoom:LECTURER_EXERCISE_END";
         const int topicType = dataObject.value(QStringLiteral("topicType")).toVariant().toInt();
         const int layoutId = dataObject.value(QStringLiteral("layoutId")).toVariant().toInt();
@@ -114,23 +117,23 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
             OnEserciseEnd(data);
         break;
     }
-    case 1000005:
+    case ClassroomCode::VoteStart:
         qInfo() << "ReplayRoom:VOTE_START";
         onVoteStart(data);
         break;
-    case 1000006:
+    case ClassroomCode::VoteEnd:
         qInfo() << "ReplayRoom:VOTE_END";
         OnVoteEnd(data);
         break;
-    case 1000007:
+    case ClassroomCode::RedPacket:
         qInfo() << "ReplayRoom:RedPacket";
         OnRedPacket(data);
         break;
-    case 1000105:
+    case ClassroomCode::CourseRecommendStart:
         qInfo() << "ReplayRoom::slotOnSignalMsg" << "code: == 1000105";
         onCourseRecommendStart(dataObject.toVariantMap());
         break;
-    case 1000106:
+    case ClassroomCode::CourseRecommendEnd:
         qInfo() << "ReplayRoom::slotOnSignalMsg" << "code: == 1000106";
         onCourseRecommendEnd();
         break;

@@ -37,7 +37,7 @@ public:
     void setLocalRecordMode(bool localRecordMode);
     // Starts a talk with the pushed exercise's data.
     void getVoiceTalkTopic(const QJsonObject &exercise);
-    // One voice-talk message (classroom code 1050009), its "data" object.
+    // One voice-talk message (ClassroomCode::VoiceTalk), its "data" object.
     void receiveSignalMsg(const QJsonObject &data);
     // The popup: the student starts or ends reading a line.
     void startMark(const QJsonObject &item, bool isTalkEnd);
