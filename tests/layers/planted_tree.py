@@ -1,0 +1,24 @@
+"""The test case of the checks of this folder: each run plants small trees of
+files in a temporary folder of its own, removed after the test."""
+import os
+import shutil
+import tempfile
+import unittest
+
+
+class PlantedTreeTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="kwo-tree-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def plant(self, root, files):
+        """Writes each path's text below root; a path given None is left out."""
+        for path, text in files.items():
+            if text is None:
+                continue
+            path = os.path.join(root, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
