@@ -2,8 +2,8 @@
 
 // The teacher side's classroom message codes: the "code" of a classroom
 // message the window receives, and the type a recorded one is replayed
-// under. Code names a code only by its constant here; the client registers
-// them with the SDK bridge from ClassroomCodeTable.cpp, and
+// under. The rest of the client names a code only by its constant; the
+// client registers them with the SDK bridge from ClassroomCodeTable.cpp, and
 // tests/layers/check_codes.py finds a bare one anywhere else in client/.
 namespace ClassroomCode {
 
