@@ -1,3 +1,12 @@
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the RyCommon API. It exists for the convenience of
+// the SDK's own libraries (sdk/) and may change from version to version
+// without notice, or even be removed.
+//
+
 #pragma once
 
 #include "rycommon/RyCommonExport.h"

@@ -4,7 +4,7 @@
 #include "rycommon/EasyHandle.h"
 #include "rycommon/HttpSettings.h"
 #include "rycommon/IHttpClient.h"
-#include "rycommon/ThreadPool.h"
+#include "rycommon/private/ThreadPool.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "rycommon/HttpCookie.h"
+#include "rycommon/private/HttpCookie.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "rycommon/SocketClient.h"
+#include "rycommon/private/SocketClient.h"
 
 #include "rycommon/SocketLoop.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rycommon/WinsockUser.h"
+#include "rycommon/private/WinsockUser.h"
 
 #include <vector>
 

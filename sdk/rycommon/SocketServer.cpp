@@ -1,4 +1,4 @@
-#include "rycommon/SocketServer.h"
+#include "rycommon/private/SocketServer.h"
 
 #include "rycommon/SocketLoop.h"
 #include "rycommon/RyCommonConfig.h"

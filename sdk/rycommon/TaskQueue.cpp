@@ -1,4 +1,4 @@
-#include "rycommon/TaskQueue.h"
+#include "rycommon/private/TaskQueue.h"
 
 namespace RYL {
 

@@ -1,4 +1,4 @@
-#include "rycommon/Thread.h"
+#include "rycommon/private/Thread.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "rycommon/ThreadPool.h"
+#include "rycommon/private/ThreadPool.h"
 
 #include "rycommon/IRyCommonLog.h"
 #include "rycommon/RyLogParams.h"
-#include "rycommon/Thread.h"
+#include "rycommon/private/Thread.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "rycommon/UtilsTime.h"
+#include "rycommon/private/UtilsTime.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "rycommon/WinsockUser.h"
+#include "rycommon/private/WinsockUser.h"
 
 #include <csignal>
 

@@ -8,8 +8,8 @@
 #include "rylivertc/RyVerdilLibrary.h"
 #include "rylivertc/RyVideoDeviceNames.h"
 
-#include "rycommon/SocketClient.h"
-#include "rycommon/UtilProgress.h"
+#include "rycommon/private/SocketClient.h"
+#include "rycommon/private/UtilProgress.h"
 
 #include <cerrno>
 #include <chrono>

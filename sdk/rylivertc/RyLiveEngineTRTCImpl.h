@@ -2,7 +2,7 @@
 
 #include "rylivertc/RyLiveEngineTRTCBase.h"
 
-#include "rylivertc/RyScreenCaptureSourceList.h"
+#include "rylivertc/private/RyScreenCaptureSourceList.h"
 
 #include "trtc/ITRTCCloud.h"
 

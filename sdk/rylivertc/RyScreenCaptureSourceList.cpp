@@ -1,4 +1,4 @@
-#include "rylivertc/RyScreenCaptureSourceList.h"
+#include "rylivertc/private/RyScreenCaptureSourceList.h"
 
 namespace RYL {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rylivertc/RyScreenCaptureSourceList.h"
+#include "rylivertc/private/RyScreenCaptureSourceList.h"
 
 #include <map>
 

@@ -9,7 +9,7 @@
 #include "rymanager/RySessionValues.h"
 
 #include "rycommon/RyLogParams.h"
-#include "rysignal/RySignal.h"
+#include "rysignal/private/RySignal.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "rymanager/TaskPool.h"
 
-#include "rycommon/Thread.h"
+#include "rycommon/private/Thread.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "rysignal/RySignalTransceiverMqttImpl.h"
 
-#include "rysignal/RySignal.h"
+#include "rysignal/private/RySignal.h"
 
 RYL::IRySignalTransceiver *getTransceiver(RYL::RY_SIGNAL_TRANSCEIVER_TYPE type)
 {

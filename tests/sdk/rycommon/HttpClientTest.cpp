@@ -1,7 +1,7 @@
 // The HTTP client against the local school server.
 #include "HttpTestSupport.h"
 
-#include "rycommon/HttpCookie.h"
+#include "rycommon/private/HttpCookie.h"
 
 #include "ChildProcess.h"
 #include "DeviceUserAgent.h"

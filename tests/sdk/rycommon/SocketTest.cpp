@@ -1,6 +1,6 @@
 // Socket client and server on loopback.
-#include "rycommon/SocketClient.h"
-#include "rycommon/SocketServer.h"
+#include "rycommon/private/SocketClient.h"
+#include "rycommon/private/SocketServer.h"
 
 #include "ChildProcess.h"
 #include "WaitFor.h"

@@ -1,5 +1,5 @@
-#include "rycommon/Thread.h"
-#include "rycommon/ThreadPool.h"
+#include "rycommon/private/Thread.h"
+#include "rycommon/private/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rycommon/UtilProgress.h"
+#include "rycommon/private/UtilProgress.h"
 
 #include "TempDir.h"
 #include "WaitFor.h"

@@ -1,5 +1,5 @@
 #include "rycommon/UtilsId.h"
-#include "rycommon/UtilsTime.h"
+#include "rycommon/private/UtilsTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "rymanager/SignalMessageCode.h"
 
-#include "rycommon/UtilsTime.h"
+#include "rycommon/private/UtilsTime.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "TempDir.h"
 
 #include "rycommon/IRyCommonLog.h"
-#include "rysignal/RySignal.h"
+#include "rysignal/private/RySignal.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "rycommon/HttpResponse.h"
 #include "rycommon/IHttpClient.h"
 #include "rycommon/RyCommonConfig.h"
-#include "rycommon/SocketServer.h"
+#include "rycommon/private/SocketServer.h"
 
 #include <atomic>
 #include <chrono>

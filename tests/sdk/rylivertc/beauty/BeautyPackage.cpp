@@ -2,7 +2,7 @@
 
 #include "ChildProcess.h"
 
-#include "rycommon/UtilProgress.h"
+#include "rycommon/private/UtilProgress.h"
 
 #include "../../rycommon/WaitFor.h"
 

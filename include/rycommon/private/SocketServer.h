@@ -1,7 +1,16 @@
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the RyCommon API. It exists for the convenience of
+// the SDK's own libraries (sdk/) and may change from version to version
+// without notice, or even be removed.
+//
+
 #pragma once
 
 #include "rycommon/RyCommonExport.h"
-#include "rycommon/WinsockUser.h"
+#include "rycommon/private/WinsockUser.h"
 
 #include <atomic>
 #include <condition_variable>
