@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that no source of client/, libs/, sdk/ or external/ includes a
-header from a folder above its own, or from a folder on its own layer, in the
-order of layers.txt.
+"""Checks that no source of client/, libs/, sdk/, external/, plugins/,
+tools/, updater/ or bench/ includes a header from a folder above its own, or
+from a folder on its own layer, in the order of layers.txt; and that no file
+outside the SDK includes one of the SDK's internal headers.
 
     check_layers.py [--root DIR] [--layers FILE] [--graph]
 
@@ -10,6 +11,9 @@ beside the including file (quoted includes), below one of the trees or the
 repository root, else by its name over the headers of the trees (the build's
 include folders). Includes that name no file of the repository (Qt, the
 standard library, the system, generated ui_ and moc_ files) are left alone.
+A header of include/ is internal when its opening comment says "This file is
+not part of the <library> API": only the SDK (sdk/), the measurements of its
+parts (bench/) and other internal headers may include it.
 Exit status 0 when every include keeps the order, 1 with one line per fault.
 --graph prints which folder includes which instead, to place a new folder.
 """
@@ -18,8 +22,15 @@ import os
 import re
 import sys
 
-TREES = ("client", "libs", "sdk", "external")
+TREES = ("client", "libs", "sdk", "external", "plugins", "tools", "updater", "bench")
+# The folders the build names headers from (the updater's and the
+# benchmarks' own are named from the top of the tree, or beside the file).
+INCLUDE_ROOTS = ("client", "libs", "sdk", "external", "plugins", "tools")
 HEADER_ROOT = "include"
+# The banner at the top of an internal header, and the trees that may
+# include one.
+INTERNAL_BANNER = re.compile(r"This file is not part of the \w+ API\.")
+INTERNAL_USERS = ("sdk", "bench")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 HEADER_SUFFIXES = (".h", ".hpp")
 
@@ -132,6 +143,28 @@ def headers_by_name(root):
     return found
 
 
+def internal_headers(root):
+    """The headers of include/ that carry the banner of an internal header
+    in their opening lines."""
+    found = set()
+    for folder, _, files in os.walk(os.path.join(root, HEADER_ROOT)):
+        for name in files:
+            if name.endswith(HEADER_SUFFIXES):
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    if INTERNAL_BANNER.search(f.read(2000)):
+                        found.add(os.path.relpath(path, root).replace(os.sep, "/"))
+    return found
+
+
+def header_files(root):
+    for folder, dirs, files in os.walk(os.path.join(root, HEADER_ROOT)):
+        dirs.sort()
+        for name in sorted(files):
+            if name.endswith(HEADER_SUFFIXES):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
 def includes(root, path):
     """(line, delimiter, name) of each include of a file, comments left out."""
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
@@ -149,7 +182,7 @@ def resolve(root, includer, delimiter, name, by_name):
     if os.path.isabs(name):
         return []
     bases = [os.path.dirname(includer)] if delimiter == '"' else []
-    bases += list(TREES) + [HEADER_ROOT, ""]
+    bases += list(INCLUDE_ROOTS) + [HEADER_ROOT, ""]
     for base in bases:
         path = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
         if not path.startswith("../") and os.path.isfile(os.path.join(root, path)):
@@ -178,10 +211,28 @@ def choose(own, candidates, order):
     return folders
 
 
+def internal_fault(path, line, name, targets, internal):
+    """The fault of an include that reaches an internal header from a file
+    that may not use one, else None."""
+    hidden = sorted(target for target in targets if target in internal)
+    if not hidden or path.split("/", 1)[0] in INTERNAL_USERS or path in internal:
+        return None
+    where = "into an interface header" if path.startswith(HEADER_ROOT + "/") else "from outside the SDK"
+    return "%s:%d: includes %s, a header internal to the SDK (%s), %s" % (path, line, name, hidden[0], where)
+
+
 def check(root, order, graph=None):
     faults = list(order.errors)
     unlisted = {}
     by_name = headers_by_name(root)
+    internal = internal_headers(root)
+    # The headers of include/ hand an internal header on to whoever
+    # includes them.
+    for path in header_files(root):
+        for line, delimiter, name in includes(root, path):
+            fault = internal_fault(path, line, name, resolve(root, path, delimiter, name, by_name), internal)
+            if fault:
+                faults.append(fault)
     sources = [(path, order.folder_of(path)) for path in source_files(root)]
     for path, own in sources:
         if not isinstance(own, Folder):
@@ -193,6 +244,9 @@ def check(root, order, graph=None):
             targets = choose(own, resolve(root, path, delimiter, name, by_name), order)
             if not targets:
                 continue
+            fault = internal_fault(path, line, name, [target for target, _ in targets], internal)
+            if fault and graph is None:
+                faults.append(fault)
             if graph is not None:
                 target = targets[0][1]
                 if name_of(target) != own.name:

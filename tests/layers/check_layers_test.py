@@ -14,15 +14,25 @@ import unittest
 SCRIPT = None
 
 LAYERS = """# bottom-up
-libs/base
-libs/mid=include/midapi
+libs/base sdk/core plugins/plug tools/kit
+libs/mid=include/midapi updater
 client/low client/side client/top/sub
 client/top
+bench
+"""
+
+BANNER = """//
+// This file is not part of the Core API. It exists for the convenience of
+// the SDK's own libraries (sdk/) and may change from version to version.
+//
 """
 
 # A tree that keeps the order: bare names, exported headers (claimed and
 # named after their folder), includes of elsewhere, a commented-out include,
-# a file in the client's root and one in a parent of a listed folder.
+# a file in the client's root and one in a parent of a listed folder; a
+# plug-in, a tool, the updater and a benchmark; the SDK's interface and
+# internal headers (in private/ or marked by the banner alone), used by the
+# SDK, by the benchmarks and by each other.
 TREE = {
     "libs/base/Base.h": "#pragma once\n#include <string>\n",
     "libs/base/Base.cpp": '#include "Base.h"\n/*\n#include "top/Top.h"\n*/\n',
@@ -37,6 +47,15 @@ TREE = {
     "client/top/Shared.h": "#pragma once\n",
     "client/top/sub/Sub.cpp": '#include "Mid.h"\n',
     "client/main.cpp": '#include "top/Top.h"\n',
+    "plugins/plug/Plug.h": "#pragma once\n",
+    "tools/kit/Kit.h": "#pragma once\n#include <string>\n",
+    "updater/Up.h": "#pragma once\n",
+    "updater/Up.cpp": '#include "updater/Up.h"\n#include "Up.h"\n#include <base/Base.h>\n',
+    "bench/Measure.h": '#pragma once\n#include "top/Top.h"\n#include <core/private/Inner.h>\n',
+    "include/core/Api.h": "#pragma once\n",
+    "include/core/private/Inner.h": BANNER + '#pragma once\n#include "core/Api.h"\n',
+    "include/core/Helper.h": BANNER + '#pragma once\n#include "private/Inner.h"\n',
+    "sdk/core/Core.cpp": '#include <core/Api.h>\n#include <core/private/Inner.h>\n#include "core/Helper.h"\n',
 }
 
 # name, files added to the tree or replaced, the report.
@@ -70,6 +89,28 @@ CASES = [
                           "client/side/Side.h": "#include <other/Other.h>\n"},
      ["client/extra: folder not in the layer order (client/extra/Extra.cpp)",
       "include/other: folder not in the layer order (client/side/Side.h:1)"]),
+    ("plug-in", {"plugins/plug/Plug.cpp": '#include "low/Low.h"\n'},
+     ["plugins/plug/Plug.cpp:1: includes low/Low.h from client/low (layer 3), "
+      "above its own folder plugins/plug (layer 1)"]),
+    ("tool", {"tools/kit/Kit.h": '#include "plug/Plug.h"\n'},
+     ["tools/kit/Kit.h:1: includes plug/Plug.h from plugins/plug (layer 1), "
+      "beside its own folder tools/kit (layer 1)"]),
+    ("updater", {"updater/Up.cpp": '#include "updater/Up.h"\n#include <midapi/Mid.h>\n'},
+     ["updater/Up.cpp:2: includes midapi/Mid.h from libs/mid (layer 2), "
+      "beside its own folder updater (layer 2)"]),
+    ("benchmark", {"libs/base/Base.h": '#pragma once\n#include "bench/Measure.h"\n'},
+     ["libs/base/Base.h:2: includes bench/Measure.h from bench (layer 5), "
+      "above its own folder libs/base (layer 1)"]),
+    ("internal header outside the SDK", {"client/low/Low.cpp": '#include "Low.h"\n#include <core/private/Inner.h>\n'},
+     ["client/low/Low.cpp:2: includes core/private/Inner.h, a header internal to the SDK "
+      "(include/core/private/Inner.h), from outside the SDK"]),
+    ("internal header by its banner alone", {"libs/mid/Mid.h": '#include "core/Helper.h"\n'},
+     ["libs/mid/Mid.h:1: includes core/Helper.h, a header internal to the SDK "
+      "(include/core/Helper.h), from outside the SDK"]),
+    ("interface header handing on an internal one",
+     {"include/core/Api.h": '#pragma once\n#include "private/Inner.h"\n'},
+     ["include/core/Api.h:2: includes private/Inner.h, a header internal to the SDK "
+      "(include/core/private/Inner.h), into an interface header"]),
 ]
 
 
