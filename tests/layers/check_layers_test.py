@@ -5,11 +5,12 @@ tree passes, and each planted fault is reported with its file and line.
     check_layers_test.py SCRIPT
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # the helper below leaves no cache in the source tree
+from planted_tree import PlantedTreeTest  # noqa: E402
 
 SCRIPT = None
 
@@ -114,20 +115,7 @@ CASES = [
 ]
 
 
-class CheckLayersTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="kwo-layers-")
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
-    def plant(self, root, files):
-        for path, text in files.items():
-            path = os.path.join(root, path)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-
+class CheckLayersTest(PlantedTreeTest):
     def test_cases(self):
         for name, files, report in CASES:
             with self.subTest(name):
