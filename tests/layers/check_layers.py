@@ -7,9 +7,10 @@ outside the SDK includes one of the SDK's internal headers.
     check_layers.py [--root DIR] [--layers FILE] [--graph]
 
 An include is resolved to a file of the repository as the build finds it:
-beside the including file (quoted includes), below one of the trees or the
-repository root, else by its name over the headers of the trees (the build's
-include folders). Includes that name no file of the repository (Qt, the
+beside the including file (quoted includes), below one of the folders the
+build names headers from (client/, libs/, sdk/, external/, plugins/, tools/,
+include/) or the repository root, else by its name over the headers of the
+trees and of include/. Includes that name no file of the repository (Qt, the
 standard library, the system, generated ui_ and moc_ files) are left alone.
 A header of include/ is internal when its opening comment says "This file is
 not part of the <library> API": only the SDK (sdk/), the measurements of its
@@ -143,26 +144,23 @@ def headers_by_name(root):
     return found
 
 
-def internal_headers(root):
-    """The headers of include/ that carry the banner of an internal header
-    in their opening lines."""
-    found = set()
-    for folder, _, files in os.walk(os.path.join(root, HEADER_ROOT)):
-        for name in files:
-            if name.endswith(HEADER_SUFFIXES):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    if INTERNAL_BANNER.search(f.read(2000)):
-                        found.add(os.path.relpath(path, root).replace(os.sep, "/"))
-    return found
-
-
 def header_files(root):
     for folder, dirs, files in os.walk(os.path.join(root, HEADER_ROOT)):
         dirs.sort()
         for name in sorted(files):
             if name.endswith(HEADER_SUFFIXES):
                 yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def internal_headers(root):
+    """The headers of include/ that carry the banner of an internal header
+    in their opening lines."""
+    found = set()
+    for path in header_files(root):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            if INTERNAL_BANNER.search(f.read(2000)):
+                found.add(path)
+    return found
 
 
 def includes(root, path):
