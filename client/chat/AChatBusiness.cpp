@@ -5,6 +5,7 @@
 #include "chat/AChatOperateWidget.h"
 #include "lesson/ClassroomDot.h"
 #include "chat/ChatTextTags.h"
+#include "common/AppPropertyKeys.h"
 
 #include "widgets/AToastWidget.h"
 #include <calyx/CSDKManager.h>
@@ -137,14 +138,14 @@ void AChatBusiness::sendMessage(QString text)
     m_cooldownTimer->start(1000);
     m_cooldown = CooldownSeconds;
 
-    const int combo = qApp->property("localCombo").toInt();
+    const int combo = qApp->property(kwo::appkey::LocalCombo).toInt();
     if (combo >= 7)
         text.prepend(QStringLiteral("[liandui_666]"));
     else if (combo >= 2)
         text.prepend(QStringLiteral("[liandui_%1]").arg(combo));
 
     CSDKManager *sdk = CSDKManager::GetSDKManagerInst();
-    if (qApp->property("isSpecialCourse").toBool())
+    if (qApp->property(kwo::appkey::IsSpecialCourse).toBool())
         sdk->SendIMMsgToRoom(text);
     else
         sdk->SendIMMsg(text);
@@ -257,7 +258,7 @@ void AChatBusiness::showToastTip(QString text)
             m_toast->setParentWidget(m_toastHost);
             m_toast->setGeometry(0, 0, m_toastHost->width(), m_toastHost->height());
         }
-    } else if (qApp->property("isSpecialCourse").toBool()) {
+    } else if (qApp->property(kwo::appkey::IsSpecialCourse).toBool()) {
         emit signalShowToast(text);
         return;
     } else if (m_list) {

@@ -2,6 +2,7 @@
 
 #include "chat/ChatResources.h"
 #include "chat/HoverDialog.h"
+#include "common/AppPropertyKeys.h"
 
 #include <trellis/AImageButton.h>
 #include <trellis/PopupBtn.h>
@@ -272,11 +273,11 @@ bool AChatOperateWidget::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::FocusIn:
             qDebug() << "AChatOperateWidget::eventFilter" << "chatEditFocusIn";
-            qApp->setProperty("chatEditFocusIn", true);
+            qApp->setProperty(kwo::appkey::ChatEditFocusIn, true);
             break;
         case QEvent::FocusOut:
             qDebug() << "AChatOperateWidget::eventFilter" << "chatEditFocusOut";
-            qApp->setProperty("chatEditFocusIn", false);
+            qApp->setProperty(kwo::appkey::ChatEditFocusIn, false);
             break;
         default:
             break;

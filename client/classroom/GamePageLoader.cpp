@@ -1,6 +1,7 @@
 #include "classroom/GamePageLoader.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "interactions/AWebInteractWidget.h"
 #include "interactions/InteractWindowGeometry.h"
 #include "services/KWOPreloadManager.h"
@@ -21,26 +22,27 @@ QString exerciseText(const QJsonObject &exercise, const char *key)
 
 QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType)
 {
-    QJsonObject user{{"studentId", kwo::AppProperty::text("ryId")},
-                     {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
-                     {"studentName", kwo::AppProperty::text("studentShowName")}};
+    QJsonObject user{{"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                     {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                     {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)}};
     QJsonObject page;
-    for (const char *name : {"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
-                             "roomId", "userLectureId"})
+    for (const char *name : {kwo::appkey::CourseId, kwo::appkey::TutorName, kwo::appkey::ClassName,
+                             kwo::appkey::TutorId, kwo::appkey::TeacherId, kwo::appkey::ClassId,
+                             kwo::appkey::DiyLessonId, kwo::appkey::RoomId, kwo::appkey::UserLectureId})
         page.insert(QLatin1String(name), kwo::AppProperty::text(name));
     page.insert(QStringLiteral("questionId"), exerciseText(exercise, "exciseId"));
     page.insert(QStringLiteral("source"), exerciseText(exercise, "source"));
     page.insert(QStringLiteral("logId"), exerciseText(exercise, "exciseLogId"));
     page.insert(QStringLiteral("playType"), playType);
-    page.insert(QStringLiteral("courseType"), kwo::AppProperty::text("courseTypeFlag"));
-    page.insert(QStringLiteral("diamondCount"), qApp->property("lessonGoldNum").toInt());
+    page.insert(QStringLiteral("courseType"), kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
+    page.insert(QStringLiteral("diamondCount"), qApp->property(kwo::appkey::LessonGoldNum).toInt());
     return QJsonObject{{"userInfo", user}, {"pageData", page}}.toVariantMap();
 }
 
 bool GamePageLoader::isSchoolPage(const QString &url)
 {
     const QUrl page(url);
-    const QUrl school(kwo::AppProperty::text("exerciseHost"));
+    const QUrl school(kwo::AppProperty::text(kwo::appkey::ExerciseHost));
     const QString scheme = page.scheme().toLower();
     if (!page.isValid() || !school.isValid() || page.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -55,7 +57,9 @@ bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, 
 {
     if (!page || !preload)
         return false;
-    const QString folder = preload->getPreloadPath(kwo::AppProperty::text("courseId"), kwo::AppProperty::text("diyLessonId"), exerciseText(exercise, "exciseId"));
+    const QString folder = preload->getPreloadPath(kwo::AppProperty::text(kwo::appkey::CourseId),
+                                                   kwo::AppProperty::text(kwo::appkey::DiyLessonId),
+                                                   exerciseText(exercise, "exciseId"));
     if (folder.isEmpty() && schoolPagesOnly && !isSchoolPage(exerciseText(exercise, "onlineUrl"))) {
         const QUrl refused(exerciseText(exercise, "onlineUrl"));
         qWarning() << "GamePageLoader::open: not a page of the school, not opened:"

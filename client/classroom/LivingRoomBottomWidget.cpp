@@ -6,6 +6,7 @@
 #include "classroom/ClassroomResources.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "classroom/LivingVolume.h"
+#include "common/AppPropertyKeys.h"
 #include "common/LogMask.h"
 
 #include "widgets/AToolTipWithTriangle.h"
@@ -185,8 +186,8 @@ void LivingRoomBottomWidget::slotBtnClicked(bool)
 
 bool LivingRoomBottomWidget::checkMarkAllowed()
 {
-    const bool network = qApp->property("networkStatus").toBool();
-    const bool teacherClassOn = qApp->property("teacherClassOn").toBool();
+    const bool network = qApp->property(kwo::appkey::NetworkStatus).toBool();
+    const bool teacherClassOn = qApp->property(kwo::appkey::TeacherClassOn).toBool();
     if (!teacherClassOn) {
         showMarkTip(QStringLiteral("主讲上课才可以标记"));
         return false;
@@ -257,17 +258,17 @@ void LivingRoomBottomWidget::slotUploadFinished(bool bSucceed, QJsonObject jsonI
 void LivingRoomBottomWidget::saveMarkHttp(const QString &imageUrl, const QString &markerTimePoint)
 {
     const QJsonObject header = KWOSchoolApiHeader::make();
-    const QJsonObject body{{"courseId", kwo::AppProperty::text("courseId")},
-                           {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                           {"studentId", kwo::AppProperty::text("qvzStudentId")},
-                           {"classId", kwo::AppProperty::text("classId")},
-                           {"lessonId", kwo::AppProperty::text("lessonId")},
-                           {"roomId", kwo::AppProperty::text("roomId")},
-                           {"parentRoomId", kwo::AppProperty::text("parentRoomId")},
-                           {"teacherId", kwo::AppProperty::text("teacherId")},
-                           {"courseType", kwo::AppProperty::text("courseTypeFlag")},
-                           {"subjectId", kwo::AppProperty::text("subjectId")},
-                           {"gradeId", kwo::AppProperty::text("gradeId")},
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"studentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                           {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                           {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                           {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
+                           {"subjectId", kwo::AppProperty::text(kwo::appkey::SubjectId)},
+                           {"gradeId", kwo::AppProperty::text(kwo::appkey::GradeId)},
                            {"imageUrl", imageUrl},
                            {"markerTimePoint", markerTimePoint}};
     const QString path = QLatin1String(MarkerPath);
@@ -367,7 +368,7 @@ bool LivingRoomBottomWidget::hasShownMarkTip()
 void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
 {
     if (m_markBtn)
-        m_markBtn->setVisible(kwo::AppProperty::text("courseTypeFlag") == QLatin1String("1"));
+        m_markBtn->setVisible(kwo::AppProperty::text(kwo::appkey::CourseTypeFlag) == QLatin1String("1"));
     if (!enabled) {
         setBarOpacity(0.2);
         if (m_markTip)
@@ -375,7 +376,7 @@ void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
         return;
     }
     setBarOpacity(1.0);
-    if (!qApp->property("teacherClassOn").toBool() || m_tipHandled)
+    if (!qApp->property(kwo::appkey::TeacherClassOn).toBool() || m_tipHandled)
         return;
     if (!hasShownMarkTip()) {
         const QString path = settingsPath();

@@ -5,6 +5,7 @@
 #include "lesson/ClassroomDot.h"
 #include "classroom/ClassroomResources.h"
 #include "classroom/ReacquireInteractiveProblemWidget.h"
+#include "common/AppPropertyKeys.h"
 
 #include <trellis/ATextButton.h>
 #include <trellis/PopupBtn.h>
@@ -271,7 +272,7 @@ void LivingRoomTitle::toggleEyeProtection(bool checked)
     m_eye->setStyleSheet(eyeStyle(checked));
     emit signalShowToast(checked ? QStringLiteral("护眼模式已开启") : QStringLiteral("护眼模式已关闭"));
     m_eyeToggleAllowed = false;
-    if (QObject *eye = qApp->property("EyeProtection").value<QObject *>())
+    if (QObject *eye = qApp->property(kwo::appkey::EyeProtection).value<QObject *>())
         QMetaObject::invokeMethod(eye, "setEyeProtectionMode", Qt::QueuedConnection, Q_ARG(bool, checked));
     m_eyeLock.start();
 }
@@ -306,7 +307,7 @@ void LivingRoomTitle::slotReacquireInteractiveProblem()
 void LivingRoomTitle::onReacquireConfirmed()
 {
     m_popupTimer.stop();
-    if (qApp->property("networkStatus").toBool())
+    if (qApp->property(kwo::appkey::NetworkStatus).toBool())
         emit signalReacquireInteractiveProblem();
     else
         emit signalShowToast(QStringLiteral("网络未连接，请检查网络"));

@@ -4,6 +4,7 @@
 
 #include "widgets/AListWidget.h"
 #include "widgets/AToastWidget.h"
+#include <common/AppPropertyKeys.h>
 #include <common/FileNameSanitizer.h>
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ QString lessonTitle(const QJsonObject &lesson)
 
 QString learningFilesPath()
 {
-    return qApp ? qApp->property("learningFilesPath").toString() : QString();
+    return qApp ? qApp->property(kwo::appkey::LearningFilesPath).toString() : QString();
 }
 
 // Makes one folder level when it is missing.

@@ -1,5 +1,6 @@
 #include "course/LessonWidget.h"
 
+#include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
 
 #include "course/CourseResources.h"
@@ -566,8 +567,8 @@ void LessonWidget::slotDownloadFinished(const QJsonObject &info)
 
 void LessonWidget::slotAddTeacherWeChat()
 {
-    const QJsonObject dot{{QStringLiteral("courseId"), qApp->property("courseId").toString()},
-                          {QStringLiteral("qvzStudentId"), qApp->property("qvzStudentId").toString()}};
+    const QJsonObject dot{{QStringLiteral("courseId"), qApp->property(kwo::appkey::CourseId).toString()},
+                          {QStringLiteral("qvzStudentId"), qApp->property(kwo::appkey::QvzStudentId).toString()}};
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_147"),
                       QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
     if (!m_weChatButton->isVisible())

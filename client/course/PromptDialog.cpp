@@ -2,6 +2,7 @@
 
 #include "common/AppProperty.h"
 
+#include "common/AppPropertyKeys.h"
 #include <common/DisplayText.h>
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ void openAgreementPage(const QString &path)
 
 PromptDialog::PromptDialog(const QJsonObject &prompt, const QJsonObject &lesson, QWidget *parent)
     : QDialog(parent)
-    , m_apiHost(kwo::AppProperty::text("cloudHost"))
+    , m_apiHost(kwo::AppProperty::text(kwo::appkey::CloudHost))
     , m_lesson(lesson)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
@@ -132,9 +133,9 @@ QString PromptDialog::agreementHost()
 
 void PromptDialog::onConsentBtnClicked()
 {
-    const QJsonObject context{{QStringLiteral("courseId"), kwo::AppProperty::text("courseId")},
-                              {QStringLiteral("diyLessonId"), kwo::AppProperty::text("diyLessonId")},
-                              {QStringLiteral("ryid"), kwo::AppProperty::text("ryId")}};
+    const QJsonObject context{{QStringLiteral("courseId"), kwo::AppProperty::text(kwo::appkey::CourseId)},
+                              {QStringLiteral("diyLessonId"), kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                              {QStringLiteral("ryid"), kwo::AppProperty::text(kwo::appkey::RyId)}};
     const QString value = QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact));
     auto *button = qobject_cast<QPushButton *>(sender());
     if (!button)

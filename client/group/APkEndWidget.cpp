@@ -1,5 +1,6 @@
 #include "group/APkEndWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "group/AGoldAnimationWidget.h"
 #include "group/APkResultWidget.h"
 #include "group/AudioPlayer.h"
@@ -100,7 +101,7 @@ void APkEndWidget::setPkResult(const QVariantMap &result)
 {
     const QVariantMap totals = result.value(QStringLiteral("totalResult")).toMap();
     m_status = totals.value(QStringLiteral("status")).toInt();
-    const QVariantMap groupInfo = qApp->property("groupInfo").toMap();
+    const QVariantMap groupInfo = qApp->property(kwo::appkey::GroupInfo).toMap();
     QString text;
     if (m_status == 1)
         text = QStringLiteral("胜利");
@@ -122,7 +123,7 @@ void APkEndWidget::setPkResult(const QVariantMap &result)
 
 void APkEndWidget::setStudentInfo(const QVariantList &members)
 {
-    const QString own = qApp->property("studentPhotoPath").toString();
+    const QString own = qApp->property(kwo::appkey::StudentPhotoPath).toString();
     m_slots.at(2)->setPhoto(!own.isEmpty() && QFile::exists(own) ? own : QLatin1String(kDefaultPhoto));
     m_slots.at(2)->setName(QStringLiteral("我"));
     m_golds.at(2)->show();

@@ -1,5 +1,6 @@
 #include "group/APkingWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "group/AEmblemAnimalWidget.h"
 #include "group/AudioPlayer.h"
 #include "group/MemberPicture.h"
@@ -230,7 +231,7 @@ APkingWidget::Side APkingWidget::side(int groupType)
 
 void APkingWidget::addScore(const QVariantMap &event)
 {
-    const QString current = kwogroup::MemberPicture::idText(qApp->property("exciseLogId"));
+    const QString current = kwogroup::MemberPicture::idText(qApp->property(kwo::appkey::ExciseLogId));
     const QString logId = kwogroup::MemberPicture::idText(event.value(QStringLiteral("logId")));
     if (current != logId) {
         qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="

@@ -1,5 +1,6 @@
 #include "group/GroupRoomValues.h"
 
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 
 #include <QJsonDocument>
@@ -9,9 +10,9 @@ namespace grouproom {
 
 QString studentDotValue()
 {
-    const QJsonObject value{{"courseId", classroom::prop("courseId")},
-                            {"diyLessonId", classroom::prop("diyLessonId")},
-                            {"qvzStudentId", classroom::prop("qvzStudentId")}};
+    const QJsonObject value{{"courseId", classroom::prop(kwo::appkey::CourseId)},
+                            {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
+                            {"qvzStudentId", classroom::prop(kwo::appkey::QvzStudentId)}};
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }
 

@@ -1,5 +1,6 @@
 #include "group/GroupSucceedWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "group/GroupLabel.h"
 #include "group/MemberPicture.h"
 #include "group/PkResources.h"
@@ -32,7 +33,7 @@ GroupSucceedWidget::GroupSucceedWidget(QWidget *parent)
     const int cy = (kHeight - kSlotHeight) / 2;
 
     m_local = new GroupLabel(this);
-    m_local->setName(qApp->property("studentName").toString());
+    m_local->setName(qApp->property(kwo::appkey::StudentName).toString());
     m_local->setAvatarMargin(10);
     m_local->setAvatarRadius(62.0);
     m_local->setPhoto(QStringLiteral(":/images/defaultPhoto.png"));
@@ -70,7 +71,7 @@ GroupSucceedWidget::GroupSucceedWidget(QWidget *parent)
 
 void GroupSucceedWidget::setGroupInfo(const QJsonArray &members)
 {
-    const QString own = qApp->property("studentPhotoPath").toString();
+    const QString own = qApp->property(kwo::appkey::StudentPhotoPath).toString();
     if (!own.isEmpty() && QFile::exists(own))
         m_local->setPhoto(own);
     for (const QJsonValue &value : members) {

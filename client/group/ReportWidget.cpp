@@ -1,5 +1,6 @@
 #include "group/ReportWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "group/GroupReportRequests.h"
 #include "group/GroupRoomPictures.h"
 
@@ -224,14 +225,14 @@ void ReportWidget::slotTextEditChanged()
 
 void ReportWidget::onSubmitBtnClicked()
 {
-    QJsonObject value{{"courseId", prop("courseId")},
-                      {"diyLessonId", prop("diyLessonId")},
+    QJsonObject value{{"courseId", prop(kwo::appkey::CourseId)},
+                      {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
                       {"reportType", m_reportType}};
     if (m_speakMode) {
-        value.insert(QStringLiteral("handLogId"), prop("handLogId"));
-        value.insert(QStringLiteral("qvzStudentId"), prop("qvzStudentId"));
+        value.insert(QStringLiteral("handLogId"), prop(kwo::appkey::HandLogId));
+        value.insert(QStringLiteral("qvzStudentId"), prop(kwo::appkey::QvzStudentId));
     } else {
-        value.insert(QStringLiteral("ryid"), prop("ryId"));
+        value.insert(QStringLiteral("ryid"), prop(kwo::appkey::RyId));
     }
     emit sigAddDot(m_speakMode ? QStringLiteral("KWOZXJSDZXZB_103") : QStringLiteral("KWOZXJSDZXZB_91"),
                    QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
@@ -241,12 +242,12 @@ void ReportWidget::onSubmitBtnClicked()
 
 void ReportWidget::httpReort()
 {
-    const QJsonObject body{{"assistantId", prop("tutorId")},
-                           {"qvzStudentId", prop("qvzStudentId")},
-                           {"courseId", prop("courseId")},
-                           {"diyLessonId", prop("diyLessonId")},
-                           {"lessonId", prop("lessonId")},
-                           {"classId", prop("classId")},
+    const QJsonObject body{{"assistantId", prop(kwo::appkey::TutorId)},
+                           {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
+                           {"courseId", prop(kwo::appkey::CourseId)},
+                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                           {"lessonId", prop(kwo::appkey::LessonId)},
+                           {"classId", prop(kwo::appkey::ClassId)},
                            {"reportQvzStudentId", m_studentId},
                            {"reportType", m_reportType},
                            {"reportReason", m_edit->toPlainText()}};

@@ -1,5 +1,6 @@
 #include "group/SpeakControlReportWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "group/GroupReportRequests.h"
 #include "group/GroupRoomPictures.h"
 
@@ -65,10 +66,10 @@ void SpeakControlReportWidget::httpCheckReportStudent()
 {
     if (m_info.isEmpty())
         return;
-    const QJsonObject body{{"qvzStudentId", prop("qvzStudentId")},
-                           {"courseId", prop("courseId")},
-                           {"diyLessonId", prop("diyLessonId")},
-                           {"lessonId", prop("lessonId")},
+    const QJsonObject body{{"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
+                           {"courseId", prop(kwo::appkey::CourseId)},
+                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                           {"lessonId", prop(kwo::appkey::LessonId)},
                            {"reportQvzStudentId", m_info.value("qvzStudentId").toVariant().toString()}};
     logRequest("SpeakControlReportWidget::httpCheckReportStudent", kCheckPath, body);
     m_checkId = m_http.post(body, QString::fromLatin1(kCheckPath));

@@ -3,6 +3,7 @@
 #include "chat/AChatListWidget.h"
 #include "chat/AChatOperateWidget.h"
 #include "lesson/ClassroomValues.h"
+#include "common/AppPropertyKeys.h"
 #include "common/FileNameSanitizer.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "group/MemberPicture.h"
@@ -261,7 +262,7 @@ void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
     m_replayNotice->show();
     for (SpecialCourseTeammateTile *tile : qAsConst(m_teammateTiles))
         tile->clearListEntry();
-    const QString ownId = classroom::prop("qvzStudentId");
+    const QString ownId = classroom::prop(kwo::appkey::QvzStudentId);
     int freeTiles = m_teammateTiles.size();
     for (const QJsonValue &value : list) {
         if (freeTiles == 0)
@@ -287,10 +288,10 @@ void SpecialCoursePanel::setSpecialCourseStudentList(const QJsonArray &list)
 void SpecialCoursePanel::requestAudio()
 {
     const QJsonObject header = KWOSchoolApiHeader::make();
-    const QJsonObject body{{"roomId", classroom::prop("roomId")},
-                           {"qvzStudentId", classroom::prop("qvzStudentId")},
-                           {"studentName", classroom::prop("studentShowName")},
-                           {"assistantId", classroom::prop("tutorId")}};
+    const QJsonObject body{{"roomId", classroom::prop(kwo::appkey::RoomId)},
+                           {"qvzStudentId", classroom::prop(kwo::appkey::QvzStudentId)},
+                           {"studentName", classroom::prop(kwo::appkey::StudentShowName)},
+                           {"assistantId", classroom::prop(kwo::appkey::TutorId)}};
     qDebug().noquote() << QStringLiteral("%1::requestAudio").arg(QLatin1String(metaObject()->className()));
     qDebug().noquote() << kRequestAudioPath + QStringLiteral("  params===") << compact(body);
     m_lastRequestId = m_httpOperator->post(header, body, kRequestAudioPath, QString());

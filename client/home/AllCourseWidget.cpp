@@ -1,5 +1,6 @@
 #include "home/AllCourseWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "home/AllCourseCardWidget.h"
 #include "home/CourseCombox.h"
 
@@ -146,7 +147,7 @@ void AllCourseWidget::courseStatusButtonClicked(const QString &status)
 {
     if (status != QString::fromUtf8(kAllStatus)) {
         QJsonObject value;
-        value.insert(QStringLiteral("ryid"), qApp->property("ryId").toString());
+        value.insert(QStringLiteral("ryid"), qApp->property(kwo::appkey::RyId).toString());
         value.insert(QStringLiteral("userCourseStatus"), m_statusValues.value(status, 0));
         emit sglAddDot(QStringLiteral("KWOZXJSDZXZB_53"), compactJson(value));
     }
@@ -158,7 +159,7 @@ void AllCourseWidget::courseStyleButtonClicked(const QString &subject)
 {
     if (subject != QString::fromUtf8(kAllSubjects)) {
         QJsonObject value;
-        value.insert(QStringLiteral("ryid"), qApp->property("ryId").toString());
+        value.insert(QStringLiteral("ryid"), qApp->property(kwo::appkey::RyId).toString());
         value.insert(QStringLiteral("courseSubjects"), subject);
         emit sglAddDot(QStringLiteral("KWOZXJSDZXZB_54"), compactJson(value));
     }

@@ -1,5 +1,6 @@
 #include "home/CourseCardItem.h"
 
+#include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
 
 #include "home/CourseCardTitle.h"
@@ -391,9 +392,9 @@ void CourseCardItem::slotCardClicked()
 {
     qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << m_courseId;
     QJsonObject value;
-    value.insert(QStringLiteral("ryid"), qApp->property("ryId").toString());
+    value.insert(QStringLiteral("ryid"), qApp->property(kwo::appkey::RyId).toString());
     value.insert(QStringLiteral("courseId"), m_courseId);
-    qApp->setProperty("courseId", m_courseId);
+    qApp->setProperty(kwo::appkey::CourseId, m_courseId);
     emit sglAddDot(QStringLiteral("KWOZXJSDZXZB_56"), compactCardJson(value));
     emit sglCourseID(m_courseId);
 }
@@ -414,8 +415,8 @@ void CourseCardItem::onLiveBtnClicked()
 {
     qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "]";
     if (!m_nextLesson.isEmpty() && m_signCloseTime != -1) {
-        qApp->setProperty("signCloseTime", QVariant::fromValue<qint64>(m_signCloseTime));
-        qApp->setProperty("courseId", m_courseId);
+        qApp->setProperty(kwo::appkey::SignCloseTime, QVariant::fromValue<qint64>(m_signCloseTime));
+        qApp->setProperty(kwo::appkey::CourseId, m_courseId);
         emit requestForLiving(m_nextLesson);
         return;
     }

@@ -1,5 +1,6 @@
 #include "home/LessonItemWidget.h"
 
+#include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
 
 #include "home/HomeResources.h"
@@ -461,13 +462,13 @@ void LessonItemWidget::onLivingBtnClicked()
     if (!qobject_cast<QPushButton *>(sender()) || !m_statusStack)
         return;
     QJsonObject value;
-    value.insert(QStringLiteral("ryid"), qApp->property("ryId").toString());
-    value.insert(QStringLiteral("courseId"), qApp->property("courseId").toString());
-    value.insert(QStringLiteral("lessonId"), qApp->property("lessonId").toString());
+    value.insert(QStringLiteral("ryid"), qApp->property(kwo::appkey::RyId).toString());
+    value.insert(QStringLiteral("courseId"), qApp->property(kwo::appkey::CourseId).toString());
+    value.insert(QStringLiteral("lessonId"), qApp->property(kwo::appkey::LessonId).toString());
     const QString text = QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
     if (m_statusStack->currentIndex() == LivePage) {
         emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_57"), text);
-        qApp->setProperty("signCloseTime", QVariant::fromValue<qint64>(m_signCloseTime));
+        qApp->setProperty(kwo::appkey::SignCloseTime, QVariant::fromValue<qint64>(m_signCloseTime));
         emit requestForLiving(m_lesson);
     } else {
         emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_58"), text);

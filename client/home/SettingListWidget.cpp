@@ -1,5 +1,6 @@
 #include "home/SettingListWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "home/HomeResources.h"
 
 #include <QColor>
@@ -30,7 +31,7 @@ SettingListWidget::SettingListWidget(QWidget *parent)
     cardLayout->setContentsMargins(20, 20, 20, 20);
     cardLayout->setSpacing(32);
 
-    const int render = qApp->property("openglRender").toInt();
+    const int render = qApp->property(kwo::appkey::OpenglRender).toInt();
     m_renderModeText = (render == 0 || render == 1) ? QStringLiteral("性能模式") : QStringLiteral("兼容模式");
 
     m_deviceTest = makeEntry(QStringLiteral("QLabel{border-image:url(:/images/deviceTest.png);}"),

@@ -1,5 +1,6 @@
 #include "home/TitleWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "home/HomeResources.h"
 #include "home/LineEdit.h"
 #include "home/QRCodeWidget.h"
@@ -177,7 +178,7 @@ void TitleWidget::setUserName(const QString &name)
 
 void TitleWidget::applyStudentPhoto(const QString &path)
 {
-    qApp->setProperty("studentPhotoPath", path);
+    qApp->setProperty(kwo::appkey::StudentPhotoPath, path);
     m_userButton->setPhoto(path, QSize(24, 24));
     m_userPopup->resetStudentPhoto(path);
 }
@@ -222,7 +223,7 @@ void TitleWidget::showOfficialAccountsPopup()
 void TitleWidget::onCloseClicked()
 {
     QJsonObject value;
-    value.insert(QStringLiteral("ryid"), qApp->property("ryId").toString());
+    value.insert(QStringLiteral("ryid"), qApp->property(kwo::appkey::RyId).toString());
     qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << "Application is closed!";
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_43"), compactJson(value));
     emit signalClosed(true);
@@ -231,8 +232,8 @@ void TitleWidget::onCloseClicked()
 void TitleWidget::onOfficialAccountsClicked()
 {
     QJsonObject value;
-    value.insert(QStringLiteral("courseId"), qApp->property("courseId").toString());
-    value.insert(QStringLiteral("qvzStudentId"), qApp->property("qvzStudentId").toString());
+    value.insert(QStringLiteral("courseId"), qApp->property(kwo::appkey::CourseId).toString());
+    value.insert(QStringLiteral("qvzStudentId"), qApp->property(kwo::appkey::QvzStudentId).toString());
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_148"), compactJson(value));
 
     if (!m_qrPopup->isImagePathEmpty() && !m_qrPopup->accountText().isEmpty()) {

@@ -1,5 +1,7 @@
 #include "interactions/ACourseRecommendController.h"
 
+#include "common/AppPropertyKeys.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QVariant>
@@ -17,7 +19,8 @@ ACourseRecommendController::ACourseRecommendController(QObject *parent)
 void ACourseRecommendController::getRecommendList()
 {
     QJsonObject body;
-    for (const char *name : {"courseId", "lessonId", "diyLessonId", "roomId"})
+    for (const char *name :
+         {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId, kwo::appkey::RoomId})
         body.insert(QLatin1String(name), qApp->property(name).toString());
     qInfo() << "ACourseRecommendController::getRecommendList" << kRecommendPath << " params===" << body;
     m_http.post(body, QString::fromLatin1(kRecommendPath));

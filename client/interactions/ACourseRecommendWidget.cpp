@@ -3,6 +3,7 @@
 #include "interactions/ACourseRecommendController.h"
 #include "services/AImageDownloader.h"
 #include "interactions/CardResources.h"
+#include "common/AppPropertyKeys.h"
 
 #include <trellis/ABorderLabel.h>
 #include <trellis/ABorderShadow.h>
@@ -184,7 +185,7 @@ void ACourseRecommendWidget::onEnterClicked()
 
 void ACourseRecommendWidget::addDot(const char *event)
 {
-    const QJsonObject value{{"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    const QJsonObject value{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     emit sigAddDot(QString::fromLatin1(event), QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Indented)));
 }
 

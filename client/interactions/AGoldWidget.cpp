@@ -1,5 +1,6 @@
 #include "interactions/AGoldWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "widgets/KitResources.h"
 
 #include <trellis/ABorderLabel.h>
@@ -52,7 +53,7 @@ AGoldWidget::AGoldWidget(QWidget *parent) : QWidget(parent)
 void AGoldWidget::onTimeOut()
 {
     bool ok = false;
-    const int gold = qApp->property("lessonGoldNum").toInt(&ok);
+    const int gold = qApp->property(kwo::appkey::LessonGoldNum).toInt(&ok);
     m_number->setText(QString::number(ok ? gold : 0));
 }
 

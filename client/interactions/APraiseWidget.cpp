@@ -3,6 +3,7 @@
 #include "widgets/ALoadingWidget.h"
 #include "interactions/APraiseEffectWidget.h"
 #include "interactions/RewardPictures.h"
+#include "common/AppPropertyKeys.h"
 
 #include <trellis/AAutoHideScrollBar.h>
 #include <trellis/AColorRadiusButton.h>
@@ -115,7 +116,7 @@ void APraiseWidget::fillNameGrid(const QVariantMap &data, const char *cellClass,
 {
     if (!m_listWidget)
         return;
-    const QString ownId = qApp->property("qvzStudentId").toString();
+    const QString ownId = qApp->property(kwo::appkey::QvzStudentId).toString();
     QVariantList entries = data.value(QStringLiteral("praiseStudentDtoList")).toList();
     if (entries.size() > MaxEntries) {
         qWarning() << "APraiseWidget::fillNameGrid" << "shows the first" << MaxEntries << "of" << entries.size()

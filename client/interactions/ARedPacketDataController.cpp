@@ -1,6 +1,7 @@
 #include "interactions/ARedPacketDataController.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "interactions/InteractParameters.h"
 #include "interactions/LessonGold.h"
 
@@ -41,14 +42,14 @@ void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
     if (!m_link.httpOperator())
         return;
     QJsonObject body = InteractParameters::lessonFields();
-    const QJsonObject own{{"studentId", kwo::AppProperty::text("ryId")},
-                          {"roomId", kwo::AppProperty::text("packetRoomId")},
+    const QJsonObject own{{"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                          {"roomId", kwo::AppProperty::text(kwo::appkey::PacketRoomId)},
                           {"interactType", 3},
                           {"playType", playType},
                           {"redEnvelopeClickCount", clickCount},
-                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
-                          {"logId", kwo::AppProperty::text("packetInteractLogId")},
-                          {"userLectureId", kwo::AppProperty::text("userLectureId")}};
+                          {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                          {"logId", kwo::AppProperty::text(kwo::appkey::PacketInteractLogId)},
+                          {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     m_answerOutstanding = true;
@@ -59,9 +60,9 @@ void ARedPacketDataController::interactGoldStatus()
 {
     if (!m_link.httpOperator())
         return;
-    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
-                           {"logId", kwo::AppProperty::text("packetInteractLogId")},
-                           {"ryId", kwo::AppProperty::text("ryId")}};
+    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"logId", kwo::AppProperty::text(kwo::appkey::PacketInteractLogId)},
+                           {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
     m_link.post(body, QString::fromLatin1(GoldStatusPath));
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/APngAnimationLabel.h"
 #include "interactions/ARedPacketDataController.h"
+#include "common/AppPropertyKeys.h"
 #include "common/FreedMemoryRelease.h"
 #include "interactions/RewardPictures.h"
 
@@ -240,7 +241,8 @@ void ARedPacketWidget::onTick()
 void ARedPacketWidget::sendDot()
 {
     QJsonObject value;
-    for (const char *key : {"courseId", "lessonId", "ryId", "interactLogId"})
+    for (const char *key :
+         {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::RyId, kwo::appkey::InteractLogId})
         value.insert(QLatin1String(key), qApp->property(key).toString());
     value.insert(QStringLiteral("clickTimes"), m_clicks);
     emit sigAddDot(m_playType == 1 ? QStringLiteral("KWOZXJSDZXZB_69") : QStringLiteral("KWOZXJSDZXZB_85"),

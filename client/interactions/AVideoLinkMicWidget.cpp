@@ -5,6 +5,7 @@
 #include "interactions/RewardPictures.h"
 #include "widgets/ShadowFrame.h"
 #include "lesson/VideoUser.h"
+#include "common/AppPropertyKeys.h"
 
 #include <trellis/AColorRadiusButton.h>
 #include <trellis/AImageButton.h>
@@ -123,12 +124,12 @@ void AVideoLinkMicWidget::onHandClicked(bool handUp)
         return;
     }
     QJsonObject value;
-    value.insert(QStringLiteral("courseId"), qApp->property("courseId").toString());
-    value.insert(QStringLiteral("ryId"), qApp->property("ryId").toString());
-    value.insert(QStringLiteral("linkmicLogId"), qApp->property("linkmicLogId").toString());
-    value.insert(QStringLiteral("diyLessonId"), qApp->property("diyLessonId").toString());
-    value.insert(QStringLiteral("studentId"), qApp->property("qvzStudentId").toString());
-    const bool largeClass = qApp->property("roomType").toInt() == 1;
+    value.insert(QStringLiteral("courseId"), qApp->property(kwo::appkey::CourseId).toString());
+    value.insert(QStringLiteral("ryId"), qApp->property(kwo::appkey::RyId).toString());
+    value.insert(QStringLiteral("linkmicLogId"), qApp->property(kwo::appkey::LinkmicLogId).toString());
+    value.insert(QStringLiteral("diyLessonId"), qApp->property(kwo::appkey::DiyLessonId).toString());
+    value.insert(QStringLiteral("studentId"), qApp->property(kwo::appkey::QvzStudentId).toString());
+    const bool largeClass = qApp->property(kwo::appkey::RoomType).toInt() == 1;
     const char *dot = handUp ? (largeClass ? "KWOZXJSDZXZB_153" : "KWOZXJSDZXZB_107")
                              : (largeClass ? "KWOZXJSDZXZB_154" : "KWOZXJSDZXZB_108");
     emit sigAddDot(QString::fromLatin1(dot), QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Indented)));
@@ -172,7 +173,7 @@ void AVideoLinkMicWidget::setStudentInfo(const QVariantMap &info)
     if (info != m_info)
         m_info = info;
     const bool local = m_info.value(QStringLiteral("qvzStudentId")).toString()
-                       == qApp->property("qvzStudentId").toString();
+                       == qApp->property(kwo::appkey::QvzStudentId).toString();
     m_info.insert(QStringLiteral("isLocalUser"), local);
 
     m_name->tipInvisible();

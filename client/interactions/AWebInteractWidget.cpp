@@ -6,6 +6,7 @@
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
 #include "interactions/WebPageBridge.h"
+#include "common/AppPropertyKeys.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -161,7 +162,8 @@ bool AWebInteractWidget::isHomework() const
 void AWebInteractWidget::addHomeworkDot(const QString &event)
 {
     QJsonObject value;
-    for (const char *name : {"courseId", "diyLessonId", "qvzStudentId", "tutorId"})
+    for (const char *name :
+         {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::TutorId})
         value.insert(QLatin1String(name), qApp->property(name).toString());
     emit sigAddDot(event, NativeDataMessage::toJsonText(value));
 }

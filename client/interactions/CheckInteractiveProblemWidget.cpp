@@ -1,5 +1,6 @@
 #include "interactions/CheckInteractiveProblemWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "interactions/CardResources.h"
 
 #include <QCoreApplication>
@@ -73,12 +74,12 @@ void CheckInteractiveProblemWidget::checkBtnClicked()
 
 void CheckInteractiveProblemWidget::showEvent(QShowEvent *event)
 {
-    qApp->setProperty("isHideTitle", false);
+    qApp->setProperty(kwo::appkey::IsHideTitle, false);
     QWidget::showEvent(event);
 }
 
 void CheckInteractiveProblemWidget::hideEvent(QHideEvent *event)
 {
-    qApp->setProperty("isHideTitle", true);
+    qApp->setProperty(kwo::appkey::IsHideTitle, true);
     QWidget::hideEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "interactions/TweenedAnimation.h"
 
 #include <trellis/AUIHelper.h>
+#include "common/AppPropertyKeys.h"
 #include <common/FileNameSanitizer.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
@@ -179,7 +180,8 @@ void EvaluationWidget::slotLecturerEvaluationFinished()
 QString EvaluationWidget::dotValue() const
 {
     QJsonObject value;
-    for (const char *key : {"courseId", "diyLessonId", "teacherId", "tutorId", "qvzStudentId"})
+    for (const char *key : {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::TeacherId,
+                            kwo::appkey::TutorId, kwo::appkey::QvzStudentId})
         value.insert(QLatin1String(key), kwo::AppProperty::text(key));
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }

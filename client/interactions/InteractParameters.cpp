@@ -1,6 +1,7 @@
 #include "interactions/InteractParameters.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -9,7 +10,7 @@ namespace {
 
 bool ownInstitution()
 {
-    return qApp && qApp->property("institutionId").toInt() == InteractParameters::kOwnInstitution;
+    return qApp && qApp->property(kwo::appkey::InstitutionId).toInt() == InteractParameters::kOwnInstitution;
 }
 
 } // namespace
@@ -17,18 +18,18 @@ bool ownInstitution()
 QVariantMap InteractParameters::buildParaData(const QVariantMap &overrides)
 {
     static const char *const kKeys[][2] = {
-        {"courseId", "courseId"},         {"studentName", "studentShowName"},
-        {"tutorName", "tutorName"},       {"className", "className"},
-        {"courseName", "courseName"},     {"lessonName", "lessonName"},
-        {"tutorId", "tutorId"},           {"classId", "classId"},
-        {"lessonId", "lessonId"},         {"diyLessonId", "diyLessonId"},
-        {"qvzStudentId", "qvzStudentId"}, {"studentId", "ryId"},
-        {"userLectureId", "userLectureId"}, {"groupCode", "pkGroupCode"},
-        {"groupName", "groupName"},       {"courseType", "courseTypeFlag"},
-        {"platform", "OSInfo"},           {"osVersion", "OSInfo"},
-        {"versionnum", "appVersion"},     {"networkType", "netType"},
-        {"studentPhone", "studentPhone"}, {"roomId", "roomId"},
-        {"parentRoomId", "parentRoomId"},
+        {"courseId", kwo::appkey::CourseId},           {"studentName", kwo::appkey::StudentShowName},
+        {"tutorName", kwo::appkey::TutorName},         {"className", kwo::appkey::ClassName},
+        {"courseName", kwo::appkey::CourseName},       {"lessonName", kwo::appkey::LessonName},
+        {"tutorId", kwo::appkey::TutorId},             {"classId", kwo::appkey::ClassId},
+        {"lessonId", kwo::appkey::LessonId},           {"diyLessonId", kwo::appkey::DiyLessonId},
+        {"qvzStudentId", kwo::appkey::QvzStudentId},   {"studentId", kwo::appkey::RyId},
+        {"userLectureId", kwo::appkey::UserLectureId}, {"groupCode", kwo::appkey::PkGroupCode},
+        {"groupName", kwo::appkey::GroupName},         {"courseType", kwo::appkey::CourseTypeFlag},
+        {"platform", kwo::appkey::OSInfo},             {"osVersion", kwo::appkey::OSInfo},
+        {"versionnum", kwo::appkey::AppVersion},       {"networkType", kwo::appkey::NetType},
+        {"studentPhone", kwo::appkey::StudentPhone},   {"roomId", kwo::appkey::RoomId},
+        {"parentRoomId", kwo::appkey::ParentRoomId},
     };
     QVariantMap data;
     for (const auto &key : kKeys)
@@ -36,7 +37,7 @@ QVariantMap InteractParameters::buildParaData(const QVariantMap &overrides)
     data.insert(QStringLiteral("deviceModel"), QStringLiteral("windows"));
     data.insert(QStringLiteral("brand"), QStringLiteral("windows"));
     if (ownInstitution())
-        data.insert(QStringLiteral("institutionId"), kwo::AppProperty::text("institutionId"));
+        data.insert(QStringLiteral("institutionId"), kwo::AppProperty::text(kwo::appkey::InstitutionId));
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         data.insert(it.key(), it.value());
     return data;
@@ -46,7 +47,7 @@ int InteractParameters::liveType(bool questionWindowNotLive)
 {
     if (questionWindowNotLive)
         return 2;
-    return kwo::AppProperty::text("courseTypeFlag") == QLatin1String("1") ? 1 : 3;
+    return kwo::AppProperty::text(kwo::appkey::CourseTypeFlag) == QLatin1String("1") ? 1 : 3;
 }
 
 QJsonObject InteractParameters::buildPublicParameters(int liveType, const QString *logId)
@@ -55,13 +56,13 @@ QJsonObject InteractParameters::buildPublicParameters(int liveType, const QStrin
         {QStringLiteral("appId"), ownInstitution() ? QStringLiteral("ryedu") : QStringLiteral("kwo")},
         {QStringLiteral("businessId"), QStringLiteral("zezuz")},
         {QStringLiteral("liveType"), liveType},
-        {QStringLiteral("userId"), kwo::AppProperty::text("qvzStudentId")},
+        {QStringLiteral("userId"), kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
         {QStringLiteral("common"),
-         QJsonObject{{QStringLiteral("imei"), kwo::AppProperty::text("deviceId")},
-                     {QStringLiteral("appVersion"), kwo::AppProperty::text("appVersion")},
-                     {QStringLiteral("osVersion"), kwo::AppProperty::text("OSInfo")},
+         QJsonObject{{QStringLiteral("imei"), kwo::AppProperty::text(kwo::appkey::DeviceId)},
+                     {QStringLiteral("appVersion"), kwo::AppProperty::text(kwo::appkey::AppVersion)},
+                     {QStringLiteral("osVersion"), kwo::AppProperty::text(kwo::appkey::OSInfo)},
                      {QStringLiteral("platform"), QStringLiteral("windows")},
-                     {QStringLiteral("clientIp"), kwo::AppProperty::text("clientIp")}}},
+                     {QStringLiteral("clientIp"), kwo::AppProperty::text(kwo::appkey::ClientIp)}}},
     };
     if (logId)
         data.insert(QStringLiteral("logId"), *logId);
@@ -71,9 +72,11 @@ QJsonObject InteractParameters::buildPublicParameters(int liveType, const QStrin
 QJsonObject InteractParameters::lessonFields()
 {
     static const char *const kProperties[][2] = {
-        {"courseId", "courseId"},     {"studentName", "studentShowName"}, {"tutorName", "tutorName"},
-        {"className", "className"},   {"courseName", "courseName"},       {"lessonName", "lessonName"},
-        {"tutorId", "tutorId"},       {"classId", "classId"},             {"diyLessonId", "diyLessonId"}};
+        {"courseId", kwo::appkey::CourseId},      {"studentName", kwo::appkey::StudentShowName},
+        {"tutorName", kwo::appkey::TutorName},    {"className", kwo::appkey::ClassName},
+        {"courseName", kwo::appkey::CourseName},  {"lessonName", kwo::appkey::LessonName},
+        {"tutorId", kwo::appkey::TutorId},        {"classId", kwo::appkey::ClassId},
+        {"diyLessonId", kwo::appkey::DiyLessonId}};
     QJsonObject fields;
     for (const auto &key : kProperties)
         fields.insert(QLatin1String(key[0]), kwo::AppProperty::text(key[1]));

@@ -8,6 +8,7 @@
 #include "interactions/WebPageBridge.h"
 
 #include <calyx/CSDKManager.h>
+#include "common/AppPropertyKeys.h"
 #include <common/LogMask.h>
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
@@ -89,7 +90,7 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
     m_answered = false;
     // The ids come from the classroom message: encoded, they cannot add
     // parameters of their own to the address.
-    m_url = kwo::AppProperty::text("exerciseHost")
+    m_url = kwo::AppProperty::text(kwo::appkey::ExerciseHost)
             + QStringLiteral("/exercise_qa?courseId=%1&diyLessonId=%2&questionId=%3")
                   .arg(encoded(courseId), encoded(diyLessonId), encoded(exciseId));
     qInfo() << "question:url" << m_url;
@@ -100,9 +101,9 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
 QJsonObject InteractQuestionWidget::exerciseData() const
 {
     static const char *const kProperties[][2] = {
-        {"qvzStudentId", "qvzStudentId"}, {"studentId", "ryId"},
-        {"userLectureId", "userLectureId"}, {"groupCode", "pkGroupCode"},
-        {"groupName", "groupName"},       {"courseType", "courseTypeFlag"},
+        {"qvzStudentId", kwo::appkey::QvzStudentId},   {"studentId", kwo::appkey::RyId},
+        {"userLectureId", kwo::appkey::UserLectureId}, {"groupCode", kwo::appkey::PkGroupCode},
+        {"groupName", kwo::appkey::GroupName},         {"courseType", kwo::appkey::CourseTypeFlag},
     };
     QJsonObject data = InteractParameters::lessonFields();
     for (const auto &key : kProperties)
@@ -113,8 +114,8 @@ QJsonObject InteractQuestionWidget::exerciseData() const
     data.insert(QStringLiteral("playType"), m_live ? 1 : 2);
     data.insert(QStringLiteral("source"), m_source);
     data.insert(QStringLiteral("checkAnswer"), m_checkAnswer);
-    if (qApp->property("institutionId").toInt() == InteractParameters::kOwnInstitution)
-        data.insert(QStringLiteral("institutionId"), kwo::AppProperty::text("institutionId"));
+    if (qApp->property(kwo::appkey::InstitutionId).toInt() == InteractParameters::kOwnInstitution)
+        data.insert(QStringLiteral("institutionId"), kwo::AppProperty::text(kwo::appkey::InstitutionId));
     return data;
 }
 

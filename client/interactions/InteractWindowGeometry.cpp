@@ -1,5 +1,7 @@
 #include "interactions/InteractWindowGeometry.h"
 
+#include "common/AppPropertyKeys.h"
+
 #include <QCoreApplication>
 #include <QVariant>
 #include <QWidget>
@@ -7,7 +9,7 @@
 double InteractWindowGeometry::scaleFactor()
 {
     bool ok = false;
-    const double scale = qApp ? qApp->property("scaleFactor").toDouble(&ok) : 0.0;
+    const double scale = qApp ? qApp->property(kwo::appkey::ScaleFactor).toDouble(&ok) : 0.0;
     // A window of no size would hide the page for good.
     if (!ok || scale <= 0.0)
         return 1.0;

@@ -1,5 +1,7 @@
 #include "interactions/LessonGold.h"
 
+#include "common/AppPropertyKeys.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
@@ -19,7 +21,7 @@ struct PageGains
 PageGains &pageGains()
 {
     static PageGains gains;
-    const QString lesson = qApp->property("diyLessonId").toString();
+    const QString lesson = qApp->property(kwo::appkey::DiyLessonId).toString();
     if (gains.lesson != lesson) {
         gains.lesson = lesson;
         gains.byPage.clear();
@@ -30,10 +32,10 @@ PageGains &pageGains()
 
 int LessonGold::add(int coins)
 {
-    const qint64 sum = qint64(qApp->property("lessonGoldNum").toInt()) + coins;
+    const qint64 sum = qint64(qApp->property(kwo::appkey::LessonGoldNum).toInt()) + coins;
     const int total = int(qBound<qint64>(std::numeric_limits<int>::min(), sum,
                                          std::numeric_limits<int>::max()));
-    qApp->setProperty("lessonGoldNum", total);
+    qApp->setProperty(kwo::appkey::LessonGoldNum, total);
     return total;
 }
 

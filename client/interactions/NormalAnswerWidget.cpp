@@ -5,6 +5,7 @@
 #include "common/AppProperty.h"
 #include "widgets/AToastWidget.h"
 #include "interactions/CardResources.h"
+#include "common/AppPropertyKeys.h"
 #include "common/FreedMemoryRelease.h"
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
@@ -124,8 +125,8 @@ void NormalAnswerWidget::setOption(QJsonValue data)
 {
     const QJsonObject object = data.toObject();
     const QString templateCode = object.value(QStringLiteral("templateCode")).toString();
-    qApp->setProperty("questionId", object.value(QStringLiteral("questionId")).toVariant().toString());
-    qApp->setProperty("interactType", object.value(QStringLiteral("interactType")).toInt());
+    qApp->setProperty(kwo::appkey::QuestionId, object.value(QStringLiteral("questionId")).toVariant().toString());
+    qApp->setProperty(kwo::appkey::InteractType, object.value(QStringLiteral("interactType")).toInt());
     const auto found = m_templates.constFind(templateCode);
     if (found == m_templates.constEnd()) {
         qWarning() << "VOTE TEMPLATE ERROR";
@@ -145,34 +146,37 @@ void NormalAnswerWidget::onSubmitBtnClicked(QString answer)
 
 void NormalAnswerWidget::submitQuesetionAnswer(QString answer)
 {
-    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},  {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                          {"ryid", kwo::AppProperty::text("ryId")},          {"interactLogId", m_interactLogId},
-                          {"answer", answer},                  {"user", 1}};
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                          {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                          {"ryid", kwo::AppProperty::text(kwo::appkey::RyId)},
+                          {"interactLogId", m_interactLogId},
+                          {"answer", answer},
+                          {"user", 1}};
     emit sigAddDot(m_live ? QStringLiteral("KWOZXJSDZXZB_67") : QStringLiteral("KWOZXJSDZXZB_83"),
                    NativeDataMessage::toJsonText(dot));
 
     const QJsonObject body{{"answers", QJsonArray{answer}},
-                           {"classId", kwo::AppProperty::text("classId")},
-                           {"className", kwo::AppProperty::text("className")},
-                           {"courseId", kwo::AppProperty::text("courseId")},
-                           {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                           {"roomId", kwo::AppProperty::text("teacherRoomId")},
-                           {"ryId", kwo::AppProperty::text("ryId")},
-                           {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"className", kwo::AppProperty::text(kwo::appkey::ClassName)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"roomId", kwo::AppProperty::text(kwo::appkey::TeacherRoomId)},
+                           {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
                            {"logId", m_interactLogId},
-                           {"questionId", kwo::AppProperty::text("questionId")},
-                           {"studentName", kwo::AppProperty::text("studentShowName")},
-                           {"teacherId", kwo::AppProperty::text("teacherId")},
-                           {"teacherName", kwo::AppProperty::text("teacherName")},
-                           {"tutorId", kwo::AppProperty::text("tutorId")},
-                           {"tutorName", kwo::AppProperty::text("tutorName")},
+                           {"questionId", kwo::AppProperty::text(kwo::appkey::QuestionId)},
+                           {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                           {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
+                           {"tutorId", kwo::AppProperty::text(kwo::appkey::TutorId)},
+                           {"tutorName", kwo::AppProperty::text(kwo::appkey::TutorName)},
                            {"playType", m_live ? 1 : 2},
-                           {"interactType", qApp->property("interactType").toInt()},
+                           {"interactType", qApp->property(kwo::appkey::InteractType).toInt()},
                            {"redEnvelopeClickCount", "1"},
-                           {"userLectureId", kwo::AppProperty::text("userLectureId")},
-                           {"groupCode", kwo::AppProperty::text("groupId")},
-                           {"groupName", kwo::AppProperty::text("groupName")},
-                           {"courseType", kwo::AppProperty::text("courseTypeFlag")}};
+                           {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
+                           {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
+                           {"groupName", kwo::AppProperty::text(kwo::appkey::GroupName)},
+                           {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)}};
     qInfo() << "NormalAnswerWidget::submitQuesetionAnswer" << kAnswerPath << "logId" << m_interactLogId;
     m_requestId = m_http.post(body, QString::fromLatin1(kAnswerPath));
 }

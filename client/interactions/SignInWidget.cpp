@@ -4,6 +4,7 @@
 #include "interactions/CardResources.h"
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -119,13 +120,14 @@ void SignInWidget::resizeEvent(QResizeEvent *event)
 
 void SignInWidget::signInBtnClicked()
 {
-    const QJsonObject dot{{"courseId", qApp->property("courseId").toString()},
-                          {"diyLessonId", qApp->property("diyLessonId").toString()},
-                          {"ryid", qApp->property("ryId").toString()}};
+    const QJsonObject dot{{"courseId", qApp->property(kwo::appkey::CourseId).toString()},
+                          {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
+                          {"ryid", qApp->property(kwo::appkey::RyId).toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_71"), NativeDataMessage::toJsonText(dot));
     QJsonObject body;
-    for (const char *name : {"classId", "courseId", "diyLessonId", "qvzStudentId", "ryId", "roomId",
-                             "userLectureId", "lessonStartTime", "lessonEndTime"})
+    for (const char *name : {kwo::appkey::ClassId, kwo::appkey::CourseId, kwo::appkey::DiyLessonId,
+                             kwo::appkey::QvzStudentId, kwo::appkey::RyId, kwo::appkey::RoomId,
+                             kwo::appkey::UserLectureId, kwo::appkey::LessonStartTime, kwo::appkey::LessonEndTime})
         body.insert(QLatin1String(name), qApp->property(name).toString());
     qInfo() << "SignInWidget::signInBtnClicked" << kSignPath;
     m_http.post(body, QString::fromLatin1(kSignPath));

@@ -1,5 +1,6 @@
 #include "interactions/TeacherEvaluationWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "interactions/RewardPictures.h"
 #include "interactions/TweenedAnimation.h"
 
@@ -367,7 +368,7 @@ QJsonObject TeacherEvaluationWidget::evaluationResult() const
             if (it.value())
                 tags.append(QJsonObject{{"evaluationTagId", it.key()->property("evaluationTagId").toInt()},
                                         {"evaluationTag", it.key()->text()}});
-    const char *idProperty = lecturer ? "teacherId" : "tutorId";
+    const char *idProperty = lecturer ? kwo::appkey::TeacherId : kwo::appkey::TutorId;
     return QJsonObject{{"teacherId", qApp->property(idProperty).toString()},
                        {"teacherName", m_name->text()},
                        {"teacherType", lecturer ? 1 : 2},

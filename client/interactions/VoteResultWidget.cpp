@@ -1,5 +1,6 @@
 #include "interactions/VoteResultWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "interactions/HistogramWidget.h"
 
 #include <QCoreApplication>
@@ -116,8 +117,8 @@ void VoteResultWidget::setMyChoiceVisible(bool visible)
 
 void VoteResultWidget::getVoteResult(QString pushLogId)
 {
-    const QJsonObject body{{"ryId", qApp->property("ryId").toString()},
-                           {"qvzStudentId", qApp->property("qvzStudentId").toString()},
+    const QJsonObject body{{"ryId", qApp->property(kwo::appkey::RyId).toString()},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                            {"pushLogId", pushLogId}};
     qInfo() << "VoteResultWidget::getVoteResult" << kStatPath << "pushLogId" << pushLogId;
     m_http.post(body, QString::fromLatin1(kStatPath));

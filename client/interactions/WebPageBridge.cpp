@@ -1,5 +1,6 @@
 #include "interactions/WebPageBridge.h"
 
+#include "common/AppPropertyKeys.h"
 #include "interactions/NativeDataMessage.h"
 
 #include "kwocef/IKWOCef.h"
@@ -60,11 +61,11 @@ IKWOCef *WebPageBridge::prepareView(const QString &url, QWidget *window,
 
     // Cookies reach only views made after this point; a later change of the
     // token does not reach this one.
-    const QString host = qApp->property("exerciseHost").toString();
-    const QString token = qApp->property("token").toString();
+    const QString host = qApp->property(kwo::appkey::ExerciseHost).toString();
+    const QString token = qApp->property(kwo::appkey::Token).toString();
     m_manager->setCookie(QStringLiteral("token"), token, host);
     m_manager->setCookie(QStringLiteral("ptkwozxswin"), token, host);
-    m_manager->setCookie(QStringLiteral("ptkwozxswinUserId"), qApp->property("userId").toString(), host);
+    m_manager->setCookie(QStringLiteral("ptkwozxswinUserId"), qApp->property(kwo::appkey::UserId).toString(), host);
 
     if (connectSignals)
         connectSignals(m_view);

@@ -1,5 +1,7 @@
 #include "lesson/ClassroomDot.h"
 
+#include "common/AppPropertyKeys.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QVariant>
@@ -7,7 +9,7 @@
 QString classroomDotValue(const QJsonObject &extra)
 {
     QJsonObject value;
-    for (const char *key : {"courseId", "diyLessonId", "qvzStudentId"})
+    for (const char *key : {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId})
         value.insert(QLatin1String(key), qApp->property(key).toString());
     for (auto it = extra.begin(); it != extra.end(); ++it)
         value.insert(it.key(), it.value());

@@ -1,5 +1,7 @@
 #include "lesson/ClassroomValues.h"
 
+#include "common/AppPropertyKeys.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -10,11 +12,11 @@ namespace {
 void storeClassData(QJsonObject &params, const QJsonObject &classDto)
 {
     params.insert("learningClassDto", classDto);
-    setProp("tutorId", asText(classDto.value("assistantId")));
-    setProp("teacherId", asText(classDto.value("teacherId")));
-    setProp("tutorName", classDto.value("assistantName").toString());
-    setProp("teacherName", classDto.value("teacherName").toString());
-    setProp("className", classDto.value("name").toString());
+    setProp(kwo::appkey::TutorId, asText(classDto.value("assistantId")));
+    setProp(kwo::appkey::TeacherId, asText(classDto.value("teacherId")));
+    setProp(kwo::appkey::TutorName, classDto.value("assistantName").toString());
+    setProp(kwo::appkey::TeacherName, classDto.value("teacherName").toString());
+    setProp(kwo::appkey::ClassName, classDto.value("name").toString());
 }
 } // namespace
 
@@ -23,27 +25,27 @@ bool takeNormalLessonParams(QJsonObject &params, const QJsonObject &data)
     bool classFound = false;
     if (data.value("teacherLiveRoomSignDto").isObject()) {
         const QJsonObject sign = data.value("teacherLiveRoomSignDto").toObject();
-        setProp("teacherRoomId", asText(sign.value("roomId")));
+        setProp(kwo::appkey::TeacherRoomId, asText(sign.value("roomId")));
         params.insert("teacherLiveRoomSignDto", sign);
     }
     if (data.value("assistantLiveRoomSignDto").isObject()) {
         const QJsonObject sign = data.value("assistantLiveRoomSignDto").toObject();
-        setProp("assistantRoomId", asText(sign.value("roomId")));
+        setProp(kwo::appkey::AssistantRoomId, asText(sign.value("roomId")));
         params.insert("assistantLiveRoomSignInfoDto", sign);
     }
     if (data.value("courseLessonDto").isObject()) {
         const QJsonObject lesson = data.value("courseLessonDto").toObject();
         params.insert("courseLessonDto", lesson);
-        setProp("classId", asText(lesson.value("classId")));
-        setProp("lessonId", asText(lesson.value("lessonId")));
+        setProp(kwo::appkey::ClassId, asText(lesson.value("classId")));
+        setProp(kwo::appkey::LessonId, asText(lesson.value("lessonId")));
         if (lesson.value("learningClassDto").isObject()) {
             storeClassData(params, lesson.value("learningClassDto").toObject());
             classFound = true;
         }
-        setProp("isSpecialCourse", lesson.value("courseType").toVariant().toInt() == 8);
+        setProp(kwo::appkey::IsSpecialCourse, lesson.value("courseType").toVariant().toInt() == 8);
     }
     if (data.value("liveRoomUserInfo").isObject())
-        setProp("studentShowName", data.value("liveRoomUserInfo").toObject().value("userName").toString());
+        setProp(kwo::appkey::StudentShowName, data.value("liveRoomUserInfo").toObject().value("userName").toString());
     return classFound;
 }
 
@@ -56,10 +58,10 @@ void takeRecordLessonParams(QJsonObject &params, const QJsonObject &data)
     params.insert("assistantLiveRoomSignInfoDto", assistantSign);
     params.insert("courseLessonDto", lesson);
     params.insert("liveRoomUserInfo", data.value("liveRoomUserInfo").toObject());
-    setProp("teacherRoomId", asText(teacherSign.value("roomId")));
-    setProp("assistantRoomId", asText(assistantSign.value("roomId")));
-    setProp("classId", asText(lesson.value("classId")));
-    setProp("lessonId", asText(lesson.value("lessonId")));
+    setProp(kwo::appkey::TeacherRoomId, asText(teacherSign.value("roomId")));
+    setProp(kwo::appkey::AssistantRoomId, asText(assistantSign.value("roomId")));
+    setProp(kwo::appkey::ClassId, asText(lesson.value("classId")));
+    setProp(kwo::appkey::LessonId, asText(lesson.value("lessonId")));
     storeClassData(params, lesson.value("learningClassDto").toObject());
 }
 

@@ -11,6 +11,7 @@
 
 #include <limits>
 
+#include <common/AppPropertyKeys.h>
 #include <common/LogMask.h>
 
 // Small readings shared by the live lesson controller's sources: the
@@ -51,7 +52,7 @@ constexpr int LoggedEventBytes = 2048;
 // The local student's member id.
 inline QString localId()
 {
-    return QStringLiteral("tav_s_") + prop("qvzStudentId");
+    return QStringLiteral("tav_s_") + prop(kwo::appkey::QvzStudentId);
 }
 
 inline bool audioMute(const CRyStreamState &s)

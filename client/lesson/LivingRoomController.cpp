@@ -1,5 +1,6 @@
 #include "lesson/LivingRoomController.h"
 
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/VideoUser.h"
 
@@ -140,16 +141,16 @@ bool LivingRoomController::requestLivingParams(QJsonObject lesson)
 {
     if (!initSDK(true)) return false;
     m_lessonRepliesEnded = false;
-    setProp("lectureId", QStringLiteral("-1"));
-    setProp("courseId", asText(lesson.value("courseId")));
+    setProp(kwo::appkey::LectureId, QStringLiteral("-1"));
+    setProp(kwo::appkey::CourseId, asText(lesson.value("courseId")));
     int lessonType = 1;
     if (lesson.contains("learningLetureDto")) {
         const QJsonObject d = lesson.value("learningLetureDto").toObject();
         lessonType = d.value("courseTypeFlag").toInt();
-        setProp("courseTypeFlag", asText(d.value("courseTypeFlag")));
-        setProp("lectureId", asText(d.value("lectureId")));
-        setProp("lecturePackageId", asText(d.value("lecturePackageId")));
-        setProp("lectureType", d.value("lectureType").toVariant().toInt());
+        setProp(kwo::appkey::CourseTypeFlag, asText(d.value("courseTypeFlag")));
+        setProp(kwo::appkey::LectureId, asText(d.value("lectureId")));
+        setProp(kwo::appkey::LecturePackageId, asText(d.value("lecturePackageId")));
+        setProp(kwo::appkey::LectureType, d.value("lectureType").toVariant().toInt());
     }
     m_isNormalLiving = lessonType == 1;
     if (m_isNormalLiving)
@@ -171,20 +172,20 @@ void LivingRoomController::SDKLogin()
 
     const CRyRoomLoginParam param = loginParam(s);
 
-    setProp("groupId", asText(s.value("subGroupId")));
-    setProp("classCode", asText(s.value("groupId")));
-    setProp("roomId", asText(a.value("roomId")));
-    setProp("parentRoomId", asText(t.value("roomId")));
+    setProp(kwo::appkey::GroupId, asText(s.value("subGroupId")));
+    setProp(kwo::appkey::ClassCode, asText(s.value("groupId")));
+    setProp(kwo::appkey::RoomId, asText(a.value("roomId")));
+    setProp(kwo::appkey::ParentRoomId, asText(t.value("roomId")));
 
     CSDKManager *bridge = sdk();
     bridge->EnableOfflineMessages(true);
     if (m_isNormalLiving) {
-        setProp("userLectureId", QStringLiteral("-1"));
+        setProp(kwo::appkey::UserLectureId, QStringLiteral("-1"));
         bridge->Login(param, false);
         return;
     }
     const QJsonObject k = m_livingParams.value("courseLessonDto").toObject();
-    setProp("userLectureId", asText(k.value("userLectureId")));
+    setProp(kwo::appkey::UserLectureId, asText(k.value("userLectureId")));
     int playbackId = k.value("rylPlaybackId").toVariant().toInt();
     const int hls = k.value("hlsPlaybackId").toVariant().toInt();
     if (hls != 0) playbackId = hls;
@@ -198,9 +199,9 @@ void LivingRoomController::slotSDKLoginResult(int state)
              << "state ==" << state;
     if (state == 0 && m_isNormalLiving) {
         CSDKManager *bridge = sdk();
-        bridge->Join(ERY_LIVE_ROLE_TYPE_STUDENT, propInt("roomType") == 1);
-        bridge->SetVideoConfig(propInt("VideoWidth"), propInt("VideoHeight"), propInt("VideoBitrate"),
-                               propInt("VideoFrameRate"));
+        bridge->Join(ERY_LIVE_ROLE_TYPE_STUDENT, propInt(kwo::appkey::RoomType) == 1);
+        bridge->SetVideoConfig(propInt(kwo::appkey::VideoWidth), propInt(kwo::appkey::VideoHeight),
+                               propInt(kwo::appkey::VideoBitrate), propInt(kwo::appkey::VideoFrameRate));
         reportEnterRoom();
         QPointer<LivingRoomController> self(this);
         emit signalLivingInitResult(true);
@@ -215,7 +216,7 @@ void LivingRoomController::slotSDKLoginResult(int state)
                                {"isLocal", u.userId == local},
                                {"isOnline", u.status == 1},
                                {"info", QJsonObject{{"studentName", u.userName}}}};
-            if (u.userId == local) member.insert("combo", propInt("localCombo"));
+            if (u.userId == local) member.insert("combo", propInt(kwo::appkey::LocalCombo));
             creatVideoUser(member);
         }
         return;

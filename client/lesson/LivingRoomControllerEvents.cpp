@@ -1,6 +1,7 @@
 // The controller's handling of the SDK bridge's room events: stream and
 // mute states, join results, remote media states, frames, volumes, logout,
 // room mute, network loss, and the classroom messages with their scope filter.
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
@@ -40,15 +41,15 @@ QJsonObject LivingRoomController::localMemberJson(bool audioMuted, bool videoMut
                        {"isOnline", true},
                        {"enableVideo", !videoMuted},
                        {"enableAudio", !audioMuted},
-                       {"info", QJsonObject{{"studentName", prop("studentShowName")},
-                                            {"qvzStudentId", prop("qvzStudentId")}}}};
+                       {"info", QJsonObject{{"studentName", prop(kwo::appkey::StudentShowName)},
+                                            {"qvzStudentId", prop(kwo::appkey::QvzStudentId)}}}};
 }
 
 void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reason)
 {
     Q_UNUSED(reason)
     const QJsonObject ls = m_livingParams.value("livingStatus").toObject().value("studentLecturerRoomStatus").toObject();
-    const bool special = qApp->property("isSpecialCourse").toBool();
+    const bool special = qApp->property(kwo::appkey::IsSpecialCourse).toBool();
     const bool teacherRoomLive = !special && ls.value("teacherRoomLiveStatus").toVariant().toInt() == 1;
     VideoUser *local = getVideoUser(localId());
     const CRyStreamState s = state.value<CRyStreamState>();
@@ -125,8 +126,8 @@ void LivingRoomController::slotOnJoinGroupResult(int result)
     bridge->MuteLocalVideoStream(v, true);
     bridge->MuteLocalAudioStream(a, true);
     QJsonObject member = localMemberJson(a, v);
-    member.insert("combo", propInt("localCombo"));
-    member.insert("groupId", prop("groupId"));
+    member.insert("combo", propInt(kwo::appkey::LocalCombo));
+    member.insert("groupId", prop(kwo::appkey::GroupId));
     member.insert("teacherAudioMute", s.parentRoomEnableAudio == 0 ? true : s.userEnableAudio != 0);
     member.insert("tutorAudioState", s.userEnableAudio == 1);
     m_localStreamState = s;
@@ -143,7 +144,7 @@ void LivingRoomController::slotOnJoinGroupResult(int result)
 
 void LivingRoomController::slotOnJoinParentRoomResult(int result)
 {
-    if (result != 0 || !qApp->property("isSpecialCourse").toBool()) return;
+    if (result != 0 || !qApp->property(kwo::appkey::IsSpecialCourse).toBool()) return;
     CSDKManager *bridge = sdk();
     const CRyStreamState s = bridge->GetStreamState();
     const bool a = s.userEnableAudio != 1;
@@ -307,7 +308,7 @@ void LivingRoomController::slotSignalMessageEx(QVariant msg)
     const QJsonObject context = parseObject(info.sessionContext, &isObject);
     if (isObject) {
         const int scope = context.value("scope").toVariant().toInt();
-        if (scope != 0 && scope != propInt("roomType")) {
+        if (scope != 0 && scope != propInt(kwo::appkey::RoomType)) {
             qDebug() << "LivingRoomController::slotSignalMessageEx"
                      << "Filter signal";
             return;

@@ -1,6 +1,7 @@
 // The controller's member lists and the recorded lesson's start: the group's
 // members, the special course's students, the recorded-lesson player, and
 // the room's video of every student.
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
@@ -59,7 +60,7 @@ void LivingRoomController::initGroupResult(QJsonObject data)
     qDebug().noquote() << "LivingRoomController::initGroupResult"
                        << "group info ==" << masked(data);
     const QString groupCode = asText(data.value("liveGroupStudentDto").toObject().value("groupCode"));
-    setProp("groupId", groupCode);
+    setProp(kwo::appkey::GroupId, groupCode);
     const QString local = localId();
     if (VideoUser *user = m_users.value(local, nullptr)) user->setGroupId(groupCode);
     const QJsonArray list = bounded(data.value("resultList").toArray(), "LivingRoomController::initGroupResult");
@@ -203,12 +204,12 @@ void LivingRoomController::initRecordLiving()
     param.live_type = 0;
     param.start_time = p.startTime;
     param.end_time = p.endTime;
-    param.lessonStartTime = qApp->property("lessonStartTime").toLongLong();
-    param.lessonEndTime = qApp->property("lessonEndTime").toLongLong();
-    param.course_id = prop("courseId");
-    param.diy_lesson_id = prop("diyLessonId");
-    param.user_id = prop("userId");
-    param.qvz_student_id = prop("qvzStudentId");
+    param.lessonStartTime = qApp->property(kwo::appkey::LessonStartTime).toLongLong();
+    param.lessonEndTime = qApp->property(kwo::appkey::LessonEndTime).toLongLong();
+    param.course_id = prop(kwo::appkey::CourseId);
+    param.diy_lesson_id = prop(kwo::appkey::DiyLessonId);
+    param.user_id = prop(kwo::appkey::UserId);
+    param.qvz_student_id = prop(kwo::appkey::QvzStudentId);
 
     QList<PendraPoint> points;
     points.reserve(msgs.size());

@@ -1,5 +1,6 @@
 // The controller's members while a lesson runs: logins and logouts, the
 // group members' media states, remote previews and the stream definition.
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
@@ -28,7 +29,7 @@ void LivingRoomController::slotUserLogin(QVariant user)
 
     if (m_groupInfoReceived) {
         // Only teammates of the student's own group.
-        if (prop("groupId") != u.groupId || u.role != 12) return;
+        if (prop(kwo::appkey::GroupId) != u.groupId || u.role != 12) return;
         if (m_users.contains(id)) {
             VideoUser *known = getVideoUser(id);
             if (!known) return;

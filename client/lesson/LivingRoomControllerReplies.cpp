@@ -1,5 +1,6 @@
 // The controller's school API replies: matching by path, and the replies on
 // the road into a lesson (lesson parameters and live status).
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
@@ -225,7 +226,7 @@ void LivingRoomController::onInClassReply(int row, const QJsonObject &reply, boo
         break;
     case Diamonds:
         // The server's total replaces the count; the window is not told.
-        if (ok) setProp("lessonGoldNum", data.toVariant().toInt());
+        if (ok) setProp(kwo::appkey::LessonGoldNum, data.toVariant().toInt());
         break;
     case EvaluationPop:
         if (!ok)
@@ -275,7 +276,7 @@ void LivingRoomController::onGroupStudent(const QJsonObject &reply)
     }
     const QJsonObject data = reply.value("data").toObject();
     m_livingParams.insert("liveGroupStudentDto", data);
-    setProp("pkGroupCode", data.value("groupPk").toObject().value("groupCode").toString());
+    setProp(kwo::appkey::PkGroupCode, data.value("groupPk").toObject().value("groupCode").toString());
     QPointer<LivingRoomController> self(this);
     initGroupResult(data);
     if (!self) return;
@@ -293,9 +294,9 @@ void LivingRoomController::onLastPushLog(const QJsonObject &reply)
     }
     const QJsonObject data = reply.value("data").toObject();
     const bool pushed = data.value("exerciseStatus").toVariant().toBool();
-    const QJsonObject dot{{"courseId", prop("courseId")},
-                          {"diyLessonId", prop("diyLessonId")},
-                          {"qvzStudentId", prop("qvzStudentId")},
+    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                          {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
                           {"status", pushed ? 1 : 2}};
     QPointer<LivingRoomController> self(this);
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_143"),
@@ -310,7 +311,7 @@ void LivingRoomController::onLastPushLog(const QJsonObject &reply)
         return;
     }
     const QString logId = asText(data.value("teachingExerciseLogId"));
-    if (prop("InteractiveLogId") == logId && qApp->property("InteractiveEnd").toBool()) {
+    if (prop(kwo::appkey::InteractiveLogId) == logId && qApp->property(kwo::appkey::InteractiveEnd).toBool()) {
         emit signalShowToast(QStringLiteral("当前老师未推题"));
         return;
     }
@@ -337,7 +338,7 @@ void LivingRoomController::onComboData(const QJsonObject &data)
 {
     const QString studentId = asText(data.value("qvzStudentId"));
     const int count = data.value("comboCount").toVariant().toInt();
-    if (studentId == prop("qvzStudentId")) setProp("localCombo", count);
+    if (studentId == prop(kwo::appkey::QvzStudentId)) setProp(kwo::appkey::LocalCombo, count);
     if (VideoUser *user = getVideoUser(QStringLiteral("tav_s_") + studentId)) user->setCombo(count);
 }
 
@@ -434,8 +435,9 @@ void LivingRoomController::onLivingStatus(const QJsonObject &reply)
     }
     const QJsonObject data = reply.value("data").toObject();
     m_livingParams.insert("livingStatus", data);
-    setProp("lessonGoldNum", data.value("studentInfoDto").toObject().value("lessonGoldNum").toVariant().toInt());
-    setProp("localCombo", data.value("studentLecturerRoomStatus")
+    setProp(kwo::appkey::LessonGoldNum,
+            data.value("studentInfoDto").toObject().value("lessonGoldNum").toVariant().toInt());
+    setProp(kwo::appkey::LocalCombo, data.value("studentLecturerRoomStatus")
                               .toObject()
                               .value("interactStatus")
                               .toObject()
@@ -443,12 +445,12 @@ void LivingRoomController::onLivingStatus(const QJsonObject &reply)
                               .toVariant()
                               .toInt());
     const int switchStream = data.value("switchStream").toVariant().toInt();
-    setProp("roomType", switchStream);
+    setProp(kwo::appkey::RoomType, switchStream);
     takeLinkmicMember(data, switchStream);
     qDebug().noquote() << "Living: live status:" << masked(m_livingParams.value("livingStatus").toObject());
     const int liveMode = m_livingParams.value("courseLessonDto").toObject().value("liveMode").toVariant().toInt();
-    setProp("liveMode", liveMode);
-    emit signalBeforeSDKLogin(liveMode == 306 || qApp->property("isSpecialCourse").toBool());
+    setProp(kwo::appkey::LiveMode, liveMode);
+    emit signalBeforeSDKLogin(liveMode == 306 || qApp->property(kwo::appkey::IsSpecialCourse).toBool());
 }
 
 void LivingRoomController::takeLinkmicMember(const QJsonObject &data, int switchStream)
@@ -465,7 +467,7 @@ void LivingRoomController::takeLinkmicMember(const QJsonObject &data, int switch
         asText(linkmic.value(assistant ? "linkmicStudentId" : "lecturerLinkmicStudentId"));
     const QString memberId = QStringLiteral("tav_s_") + studentId;
     if (getVideoUser(memberId)) return;
-    const bool local = studentId == prop("qvzStudentId");
+    const bool local = studentId == prop(kwo::appkey::QvzStudentId);
     const QString name = asText(linkmic.value(assistant ? "linkmicStudentName" : "lecturerLinkmicStudentName"));
     QJsonObject member{{"id", memberId},
                        {"type", "student"},
@@ -473,6 +475,6 @@ void LivingRoomController::takeLinkmicMember(const QJsonObject &data, int switch
                        {"isOnline", true},
                        {"info", QJsonObject{{"studentName", name}, {"qvzStudentId", studentId}}},
                        {"lectureLinkmic", true}};
-    if (local) member.insert("combo", propInt("localCombo"));
+    if (local) member.insert("combo", propInt(kwo::appkey::LocalCombo));
     m_linkmicUser = creatVideoUser(member);
 }

@@ -1,6 +1,7 @@
 // The controller's moves of the student between rooms: publishing the own
 // stream in the main room or in the group, and leaving one room for the
 // other.
+#include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
@@ -59,7 +60,7 @@ void LivingRoomController::switchLivingRoom(int type)
 {
     qDebug() << "LivingRoomController::switchLivingRoom"
              << "type ==" << type;
-    setProp("roomType", type);
+    setProp(kwo::appkey::RoomType, type);
     CSDKManager *bridge = sdk();
     bridge->EnableSubGroupMessageFilter(type != 2);
     if (type == 2) {

@@ -3,6 +3,7 @@
 #include "lesson/ClassroomValues.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "services/KWOSchoolApiHeader.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
@@ -25,17 +26,17 @@ void addProperties(QJsonObject &body, std::initializer_list<const char *> names)
 
 QJsonObject lessonBody()
 {
-    return QJsonObject{{"userId", kwo::AppProperty::text("ryId")},
-                       {"courseId", kwo::AppProperty::text("courseId")},
-                       {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                       {"userName", kwo::AppProperty::text("studentName")},
-                       {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
+    return QJsonObject{{"userId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                       {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"userName", kwo::AppProperty::text(kwo::appkey::StudentName)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)}};
 }
 
 void addDevice(QJsonObject &body)
 {
-    body.insert("appVersion", kwo::AppProperty::text("appVersion"));
-    body.insert("brand", kwo::AppProperty::text("OSInfo"));
+    body.insert("appVersion", kwo::AppProperty::text(kwo::appkey::AppVersion));
+    body.insert("brand", kwo::AppProperty::text(kwo::appkey::OSInfo));
     body.insert("platform", "PC");
     body.insert("osVersion", QSysInfo::kernelVersion());
 }
@@ -77,7 +78,7 @@ void LivingRoomRequests::getNormalLivingParams()
     QJsonObject body = lessonBody();
     body.insert("liveCheckVersion", 1);
     body.insert("appVasVersion", 4);
-    body.insert("studentAvatar", kwo::AppProperty::text("studentAvatar"));
+    body.insert("studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar));
     addDevice(body);
     post("getNormalLivingParams", kBase + "user/live/init", body);
 }
@@ -94,26 +95,26 @@ int LivingRoomRequests::getMarkListInfo()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "lessonId"});
-    body.insert("studentId", kwo::AppProperty::text("qvzStudentId"));
-    body.insert("startTime", QString::number(qApp->property("replayVideoStartTime").toLongLong()));
-    body.insert("endTime", QString::number(qApp->property("replayVideoEndTime").toLongLong()));
-    body.insert("parentRoomId", kwo::AppProperty::text("parentRoomId"));
+    body.insert("studentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId));
+    body.insert("startTime", QString::number(qApp->property(kwo::appkey::ReplayVideoStartTime).toLongLong()));
+    body.insert("endTime", QString::number(qApp->property(kwo::appkey::ReplayVideoEndTime).toLongLong()));
+    body.insert("parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId));
     return post("getMarkListInfo", kBase + "user/live/marker/list", body);
 }
 
 void LivingRoomRequests::getRecordLivingParams()
 {
     QJsonObject body = lessonBody();
-    body.insert("appVasVersion", qApp->property("appVasVersion").toInt());
+    body.insert("appVasVersion", qApp->property(kwo::appkey::AppVasVersion).toInt());
     addProperties(body, {"lectureId", "lecturePackageId"});
-    body.insert("lectureType", qApp->property("lectureType").toInt());
+    body.insert("lectureType", qApp->property(kwo::appkey::LectureType).toInt());
     addDevice(body);
     post("getRecordLivingParams", kBase + "user/live/lecture", body);
 }
 
 void LivingRoomRequests::getLivingStatusV2()
 {
-    QJsonObject body{{"ryId", kwo::AppProperty::text("ryId")}};
+    QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
     addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId"});
     body.insert("teacehrRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto"));
@@ -136,29 +137,29 @@ QJsonObject LivingRoomRequests::groupBody() const
     // The group's room and the lecturer's, whichever room the student is in.
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("classCode", kwo::AppProperty::text("classCode"));
-    body.insert("groupCode", kwo::AppProperty::text("groupId"));
+    body.insert("classCode", kwo::AppProperty::text(kwo::appkey::ClassCode));
+    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     return body;
 }
 
 void LivingRoomRequests::getGroupInitInfo()
 {
     QJsonObject body = groupBody();
-    body.insert("teacherId", kwo::AppProperty::text("teacherId"));
+    body.insert("teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId));
     post("getGroupInitInfo", kBase + "user/live/group/groupInit", body);
 }
 
 void LivingRoomRequests::getGroupSpeakResult()
 {
     QJsonObject body = groupBody();
-    body.insert("logId", kwo::AppProperty::text("handLogId"));
+    body.insert("logId", kwo::AppProperty::text(kwo::appkey::HandLogId));
     post("getGroupSpeakResult", kBase + "user/live/group/getSpeakResult", body);
 }
 
 void LivingRoomRequests::getLikeCount()
 {
     QJsonObject body = groupBody();
-    body.insert("logId", kwo::AppProperty::text("handLogId"));
+    body.insert("logId", kwo::AppProperty::text(kwo::appkey::HandLogId));
     post("getLikeCount", kBase + "user/live/group/likesCount", body);
 }
 
@@ -169,7 +170,7 @@ void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
     QJsonObject body;
     addProperties(body, {"classId", "diyLessonId", "qvzStudentId", "courseId"});
     body.insert("interactLogId", asText(data.toObject().value("exciseLogId")));
-    body.insert("groupCode", kwo::AppProperty::text("groupId"));
+    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     addProperties(body, {"roomId", "parentRoomId"});
     post("getSignalPkResult", kBase + "user/live/group/getPkResult", body);
 }
@@ -178,13 +179,14 @@ void LivingRoomRequests::getFinalPkResult()
 {
     QJsonObject body;
     addProperties(body, {"classId", "diyLessonId", "courseId"});
-    body.insert("groupCode", kwo::AppProperty::text("groupId"));
+    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     post("getFinalPkResult", kBase + "user/live/group/getFinalPkResult", body);
 }
 
 void LivingRoomRequests::getSpecialCourseStudentList()
 {
-    const QJsonObject body{{"courseId", kwo::AppProperty::text("courseId")}, {"assistantId", kwo::AppProperty::text("tutorId")}};
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"assistantId", kwo::AppProperty::text(kwo::appkey::TutorId)}};
     post("getSpecialCourseStudentList", kBase + "user/live/special/studentList", body);
 }
 
@@ -203,8 +205,8 @@ QJsonObject praiseBody()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
-    body.insert("logId", kwo::AppProperty::text("praiseLogId"));
-    body.insert("classId", kwo::AppProperty::text("classId"));
+    body.insert("logId", kwo::AppProperty::text(kwo::appkey::PraiseLogId));
+    body.insert("classId", kwo::AppProperty::text(kwo::appkey::ClassId));
     return body;
 }
 } // namespace
@@ -227,8 +229,8 @@ void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &
     addProperties(body, {"courseId", "diyLessonId"});
     body.insert("qvzStudentId", studentId);
     addProperties(body, {"roomId", "parentRoomId", "teacherId", "classId"});
-    body.insert("groupCode", kwo::AppProperty::text("groupId"));
-    body.insert("courseType", kwo::AppProperty::text("courseTypeFlag"));
+    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
+    body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     body.insert("logId", logId);
     post("getLocalComboData", kBase + "combo/getComboData", body);
 }
@@ -260,26 +262,26 @@ void LivingRoomRequests::getEvaluationLabel()
 
 void LivingRoomRequests::getVoiceTalkResult()
 {
-    const QJsonObject exercise = qApp->property("exerciseInfo").toJsonObject();
+    const QJsonObject exercise = qApp->property(kwo::appkey::ExerciseInfo).toJsonObject();
     QJsonObject body{{"topicId", asText(exercise.value("exciseId"))}, {"source", asText(exercise.value("source"))}};
     addProperties(body, {"courseId", "diyLessonId", "classId"});
-    body.insert("groupCode", kwo::AppProperty::text("groupId"));
-    body.insert("qvzStudentId", kwo::AppProperty::text("qvzStudentId"));
+    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
+    body.insert("qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId));
     body.insert("logId", asText(exercise.value("exciseLogId")));
     addProperties(body, {"parentRoomId", "roomId"});
     body.insert("playType", 1);
-    body.insert("studentName", kwo::AppProperty::text("studentShowName"));
-    body.insert("studentAvatar", kwo::AppProperty::text("studentAvatar"));
-    body.insert("courseType", kwo::AppProperty::text("courseTypeFlag"));
+    body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
+    body.insert("studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar));
+    body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     post("getVoiceTalkResult", QLatin1Char('/') + kBase + "user/live/interact/topic/result", body);
 }
 
 void LivingRoomRequests::reportEnterRoom()
 {
-    QJsonObject body{{"ryId", kwo::AppProperty::text("ryId")}};
+    QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
-    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
-    body.insert("switchRoom", qApp->property("roomType").toInt());
+    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
+    body.insert("switchRoom", qApp->property(kwo::appkey::RoomType).toInt());
     post("reportEnterRoom", kBase + "user/live/studentEnterRoom", body);
 }
 
@@ -297,7 +299,7 @@ void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
                      {"parentRoomId", signRoomId("teacherLiveRoomSignDto")}};
     addProperties(body, {"courseId", "courseName", "classId", "lessonId", "lessonName", "diyLessonId", "qvzStudentId",
                          "studentName"});
-    body.insert("courseType", kwo::AppProperty::text("courseTypeFlag"));
+    body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     body.insert("evaluationList", evaluationList);
     post("saveTeacherEvaluation", kBase + "user/course/evaluation/save", body);
 }
@@ -320,7 +322,7 @@ void LivingRoomRequests::updateDiamonds()
 namespace {
 bool inLecturerRoom()
 {
-    return qApp->property("roomType").toInt() == 1;
+    return qApp->property(kwo::appkey::RoomType).toInt() == 1;
 }
 } // namespace
 
@@ -330,12 +332,12 @@ void LivingRoomRequests::studentHandsUp()
     if (inLecturerRoom()) {
         addProperties(body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId",
                              "qvzStudentId", "studentName"});
-        body.insert("assistantName", kwo::AppProperty::text("tutorName"));
+        body.insert("assistantName", kwo::AppProperty::text(kwo::appkey::TutorName));
         post("studentHandsUp", kBase + "user/live/linkmic/lecturerRaiseHand", body);
         return;
     }
     addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
-    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
+    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     post("studentHandsUp", kBase + "user/live/linkmic/raiseHand", body);
 }
 
@@ -349,7 +351,7 @@ void LivingRoomRequests::studentCancelHandsUp()
         return;
     }
     addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
-    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
+    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     post("studentCancelHandsUp", kBase + "user/live/linkmic/cancelRaiseHand", body);
 }
 
@@ -357,8 +359,8 @@ void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
 {
     QJsonObject body;
     addProperties(body, {"roomId", "qvzStudentId"});
-    body.insert("studentName", kwo::AppProperty::text("studentShowName"));
-    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
+    body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
+    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     body.insert("approval", approval);
     post("specialCourseStudentMicrophoneOpened", kBase + "user/live/special/approvalAudio", body);
 }
@@ -366,9 +368,9 @@ void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
 void LivingRoomRequests::switchLive(int switchMode)
 {
     QJsonObject body = groupBody();
-    body.insert("assistantId", kwo::AppProperty::text("tutorId"));
-    body.insert("lecturerId", kwo::AppProperty::text("teacherId"));
-    body.insert("logId", kwo::AppProperty::text("handLogId"));
+    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
+    body.insert("lecturerId", kwo::AppProperty::text(kwo::appkey::TeacherId));
+    body.insert("logId", kwo::AppProperty::text(kwo::appkey::HandLogId));
     body.insert("switchMode", switchMode);
     post("switchLive", kBase + "user/live/group/switchLive", body);
 }

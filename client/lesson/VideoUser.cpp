@@ -3,6 +3,7 @@
 #include "lesson/ClassroomValues.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "services/KWOSchoolApiHeader.h"
 
 #include <calyx/CSDKManager.h>
@@ -90,7 +91,7 @@ void VideoUser::setHttpOperator(IKWOHttpOperator *op)
 
 bool VideoUser::isSameGroup() const
 {
-    return !m_groupId.isEmpty() && m_groupId == kwo::AppProperty::text("groupId");
+    return !m_groupId.isEmpty() && m_groupId == kwo::AppProperty::text(kwo::appkey::GroupId);
 }
 
 bool VideoUser::isMicEnable() const
@@ -290,15 +291,15 @@ void VideoUser::muteAudio(bool mute)
 
 QJsonObject VideoUser::groupRequestBody()
 {
-    return QJsonObject{{"courseId", kwo::AppProperty::text("courseId")},
-                       {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                       {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
-                       {"classId", kwo::AppProperty::text("classId")},
-                       {"roomId", kwo::AppProperty::text("roomId")},
-                       {"logId", kwo::AppProperty::text("handLogId")},
-                       {"parentRoomId", kwo::AppProperty::text("parentRoomId")},
-                       {"classCode", kwo::AppProperty::text("classCode")},
-                       {"groupCode", kwo::AppProperty::text("groupId")}};
+    return QJsonObject{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                       {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                       {"logId", kwo::AppProperty::text(kwo::appkey::HandLogId)},
+                       {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                       {"classCode", kwo::AppProperty::text(kwo::appkey::ClassCode)},
+                       {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)}};
 }
 
 void VideoUser::postGroupRequest(const char *what, const QJsonObject &body, const QString &path)
@@ -316,7 +317,7 @@ void VideoUser::postGroupRequest(const char *what, const QJsonObject &body, cons
 void VideoUser::onStudentHand()
 {
     QJsonObject body = groupRequestBody();
-    body.insert("teacherId", kwo::AppProperty::text("teacherId"));
+    body.insert("teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId));
     body.insert("videoEnabled", m_watchVideo && m_enableVideo ? 1 : 0);
     postGroupRequest("VideoUser::onStudentHand", body, kRaiseHandPath);
 }

@@ -27,6 +27,7 @@
 
 #include <trellis/AColorRadiusButton.h>
 #include <trellis/AImageButton.h>
+#include <common/AppPropertyKeys.h>
 #include <common/LogMask.h>
 
 #include <QApplication>
@@ -226,7 +227,7 @@ void LivingRoom::resetUi()
     m_livingParams = m_controller->getLivingParams();
     qInfo().noquote() << "LivingRoom::resetUi" << "m_livingParams ====="
                       << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
-    const int roomType = qApp->property("roomType").toInt();
+    const int roomType = qApp->property(kwo::appkey::RoomType).toInt();
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
     const QJsonObject sign = m_livingParams.value(QStringLiteral("teacherLiveRoomSignDto")).toObject();
@@ -249,9 +250,9 @@ void LivingRoom::resetUi()
         break;
     }
 
-    const bool recordedFlag = qApp->property("courseTypeFlag").toInt() == 1;
+    const bool recordedFlag = qApp->property(kwo::appkey::CourseTypeFlag).toInt() == 1;
     m_title->setReacquireButtonVisible(recordedFlag && roomType == 1);
-    m_title->setLessonName(qApp->property("lessonName").toString());
+    m_title->setLessonName(qApp->property(kwo::appkey::LessonName).toString());
 
     m_roomSkin = lesson.value(QStringLiteral("liveCartoonMode")).toVariant().toInt() == 1 ? 0 : 1;
     if (liveMode == 306)
@@ -264,7 +265,7 @@ void LivingRoom::resetUi()
         live = room.value(QStringLiteral("teacherRoomLiveStatus")).toVariant().toInt() == 1;
         if (live) {
             m_controller->getGroupStudent();
-            qApp->setProperty("teacherClassOn", true);
+            qApp->setProperty(kwo::appkey::TeacherClassOn, true);
         }
         muted = room.value(QStringLiteral("teacherRoomMuteStatus")).toBool();
     } else {
@@ -334,7 +335,7 @@ void LivingRoom::enterLivingRoom()
     show();
     m_restoreTimer.start(m_restoreDelayMs);
 
-    qApp->setProperty("isHideTitle", true);
+    qApp->setProperty(kwo::appkey::IsHideTitle, true);
     m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
     m_title->showTitle();
     roomSetToolBarVisible(true);
@@ -384,8 +385,8 @@ void LivingRoom::slotOnClosed()
 {
     qInfo() << "LivingRoom::slotOnClosed";
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
-    const QJsonObject dot{{"userId", qApp->property("userId").toString()},
-                          {"courseId", qApp->property("courseId").toString()},
+    const QJsonObject dot{{"userId", qApp->property(kwo::appkey::UserId).toString()},
+                          {"courseId", qApp->property(kwo::appkey::CourseId).toString()},
                           {"diyLessonId", lesson.value(QStringLiteral("diyLessonId")).toVariant().toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_59"), QString::fromUtf8(QJsonDocument(dot).toJson()));
     beforeLeaveRoom(false);
@@ -398,7 +399,7 @@ void LivingRoom::beforeLeaveRoom(bool isExitApp)
     closeAllInteractWidgets(true);
     resetRoomState();
     m_title->uncheckEyeProtection();
-    if (auto *eye = qApp->property("EyeProtection").value<QObject *>())
+    if (auto *eye = qApp->property(kwo::appkey::EyeProtection).value<QObject *>())
         QMetaObject::invokeMethod(eye, "setEyeProtectionMode", Qt::QueuedConnection, Q_ARG(bool, false));
     updateMicrophoneWidget(false);
     m_leaveExitApp = isExitApp;
@@ -409,8 +410,9 @@ void LivingRoom::closeAllInteractWidgets(bool force)
 {
     closePopupCards(force);
     if (m_linkMicWidget) {
-        onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", qApp->property("linkmicLogId").toString()},
-                                             {"qvzStudentId", qApp->property("linkmicStudentId").toString()}});
+        onStudentLinkmicFinished(
+            QVariantMap{{"linkmicLogId", qApp->property(kwo::appkey::LinkmicLogId).toString()},
+                        {"qvzStudentId", qApp->property(kwo::appkey::LinkmicStudentId).toString()}});
         onLinkmicFinished();
     }
     delete m_voiceTalkWidget;
@@ -474,7 +476,7 @@ void LivingRoom::resetRoomState()
         m_transitionAnimation->hide();
     if (m_controller)
         m_controller->stopPraisePolling();
-    qApp->setProperty("teacherClassOn", false);
+    qApp->setProperty(kwo::appkey::TeacherClassOn, false);
     roomReset();
     m_teacherClassOn = false;
     m_localUser = nullptr;
@@ -484,8 +486,8 @@ void LivingRoom::resetRoomState()
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);
     }
-    qApp->setProperty("groupId", QString());
-    qApp->setProperty("groupName", QString());
+    qApp->setProperty(kwo::appkey::GroupId, QString());
+    qApp->setProperty(kwo::appkey::GroupName, QString());
     m_imMuted = false;
     m_gameWidgetShown = false;
 }

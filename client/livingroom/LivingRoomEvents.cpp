@@ -28,6 +28,7 @@
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
 #include "interactions/VoteResultWidget.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -123,7 +124,7 @@ QRect LivingRoom::videoRect() const
 void LivingRoom::beforeInteractWidgetPopup()
 {
     qInfo() << "LivingRoom::beforeInteractWidgetPopup";
-    if (qApp->property("isHideTitle").toBool()) {
+    if (qApp->property(kwo::appkey::IsHideTitle).toBool()) {
         m_title->hideTitle();
         roomSetToolBarVisible(false);
         m_hideToolTimer->stop();
@@ -201,7 +202,7 @@ void LivingRoom::setToolBarVisible(bool show)
         m_hideToolTimer->start();
         return;
     }
-    if (qApp->property("isHideTitle").toBool() && !qApp->property("chatEditFocusIn").toBool()) {
+    if (qApp->property(kwo::appkey::IsHideTitle).toBool() && !qApp->property(kwo::appkey::ChatEditFocusIn).toBool()) {
         m_title->hideTitle();
         roomSetToolBarVisible(false);
         m_hideToolTimer->stop();
@@ -385,7 +386,7 @@ void LivingRoom::updateMicrophoneWidget(bool enableAudio)
 
 void LivingRoom::slotLocalComboChanged(int combo)
 {
-    qApp->setProperty("localCombo", combo);
+    qApp->setProperty(kwo::appkey::LocalCombo, combo);
     if (m_localUser)
         m_localUser->setCombo(combo);
 }
@@ -411,12 +412,12 @@ void LivingRoom::onRoomMute(bool mute)
 
 void LivingRoom::onVideoDefinitionChanged(Definition_Type type, QString name)
 {
-    const QJsonObject dot{{"courseId", qApp->property("courseId").toString()},
-                          {"diyLessonId", qApp->property("diyLessonId").toString()},
-                          {"qvzStudentId", qApp->property("qvzStudentId").toString()},
+    const QJsonObject dot{{"courseId", qApp->property(kwo::appkey::CourseId).toString()},
+                          {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
+                          {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                           {"definition", int(type)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_160"), QString::fromUtf8(QJsonDocument(dot).toJson()));
-    if (!qApp->property("teacherClassOn").toBool()) {
+    if (!qApp->property(kwo::appkey::TeacherClassOn).toBool()) {
         showWindowToast(QStringLiteral("已下课"));
         return;
     }

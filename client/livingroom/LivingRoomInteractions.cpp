@@ -21,6 +21,7 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
 #include "interactions/VoteResultWidget.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -58,7 +59,7 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
         return;
     }
     const QJsonObject exercise = data.toObject();
-    if (m_checkProblemWidget && classroom::propInt("courseTypeFlag") == 1)
+    if (m_checkProblemWidget && classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
         m_checkProblemWidget->show();
 
     m_questionWidget->closeWeb();
@@ -67,7 +68,7 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
                                 ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
                                 : 2;
     m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
-                                   prop("courseId"), prop("diyLessonId"),
+                                   prop(kwo::appkey::CourseId), prop(kwo::appkey::DiyLessonId),
                                    asText(exercise.value(QStringLiteral("exciseId"))),
                                    asText(exercise.value(QStringLiteral("exciseLogId"))),
                                    exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
@@ -98,7 +99,7 @@ void LivingRoom::OnEserciseEnd(QJsonValue data)
     m_questionWidget->closeWeb();
     if (!m_questionWidget->isAnswered() && m_controller)
         m_controller->getLocalComboData(asText(data.toObject().value(QStringLiteral("exciseLogId"))),
-                                        prop("qvzStudentId"));
+                                        prop(kwo::appkey::QvzStudentId));
 }
 
 void LivingRoom::onVoiceScoreStart(QVariantMap data)
@@ -128,7 +129,7 @@ void LivingRoom::onVoiceScoreCompleted(bool done)
     if (!m_checkProblemWidget || !done)
         return;
     m_checkProblemWidget->setViewQuestionText();
-    if (classroom::propInt("courseTypeFlag") == 1)
+    if (classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
         m_checkProblemWidget->show();
 }
 
@@ -174,7 +175,7 @@ AWebInteractWidget *LivingRoom::showWebPage(AWebInteractWidget *page, const QVar
     if (!page)
         page = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
     page->setParaData(parameters);
-    page->setUrl(prop("exerciseHost") + path);
+    page->setUrl(prop(kwo::appkey::ExerciseHost) + path);
     page->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
     return page;
 }
@@ -187,13 +188,14 @@ void LivingRoom::startHomeWork(QJsonValue data)
         connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
         connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
     }
-    showWebPage(m_homeworkWidget, QVariantMap{{"roomId", prop("roomId")}, {"parentRoomId", prop("parentRoomId")}},
+    showWebPage(m_homeworkWidget,
+                QVariantMap{{"roomId", prop(kwo::appkey::RoomId)}, {"parentRoomId", prop(kwo::appkey::ParentRoomId)}},
                 QStringLiteral("/push_homework"));
     m_homeworkWidget->showLoading();
-    const QJsonObject dot{{"courseId", prop("courseId")},
-                          {"diyLessonId", prop("diyLessonId")},
-                          {"qvzStudentId", prop("qvzStudentId")},
-                          {"tutorId", prop("tutorId")}};
+    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                          {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
+                          {"tutorId", prop(kwo::appkey::TutorId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_144"), jsonText(dot, QJsonDocument::Compact));
 }
 
@@ -202,13 +204,13 @@ void LivingRoom::onVoteStart(QJsonValue jsonValue)
     qInfo().noquote() << "OnVoteStart:" << logText(jsonValue);
     const QJsonObject data = jsonValue.toObject();
     const QString interactLogId = asText(data.value(QStringLiteral("interactLogId")));
-    const QJsonObject dot{{"courseId", prop("courseId")},
-                          {"diyLessonId", prop("diyLessonId")},
-                          {"ryid", prop("ryId")},
+    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                          {"ryid", prop(kwo::appkey::RyId)},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_66"), jsonText(dot, QJsonDocument::Compact));
-    setProp("InteractiveLogId", interactLogId);
-    setProp("InteractiveEnd", false);
+    setProp(kwo::appkey::InteractiveLogId, interactLogId);
+    setProp(kwo::appkey::InteractiveEnd, false);
     if (asText(data.value(QStringLiteral("templateCode"))).isEmpty()) {
         qInfo() << "LivingRoom::onVoteStart" << "templateCode is empty!";
         return;
@@ -243,10 +245,10 @@ void LivingRoom::OnVoteEnd(QJsonValue data)
         delete m_answerWidget.data();
     }
     const QString interactLogId = asText(data.toObject().value(QStringLiteral("interactLogId")));
-    setProp("InteractiveLogId", interactLogId);
-    setProp("InteractiveEnd", true);
+    setProp(kwo::appkey::InteractiveLogId, interactLogId);
+    setProp(kwo::appkey::InteractiveEnd, true);
     if (!submitted && m_controller)
-        m_controller->getLocalComboData(interactLogId, prop("qvzStudentId"));
+        m_controller->getLocalComboData(interactLogId, prop(kwo::appkey::QvzStudentId));
 
     closeVoteResult();
     m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
@@ -265,8 +267,8 @@ void LivingRoom::OnRedPacket(QJsonValue data)
         return;
     const QJsonObject packet = data.toObject();
     beforeInteractWidgetPopup();
-    setProp("packetInteractLogId", asText(packet.value(QStringLiteral("interactLogId"))));
-    setProp("packetRoomId", asText(packet.value(QStringLiteral("roomId"))));
+    setProp(kwo::appkey::PacketInteractLogId, asText(packet.value(QStringLiteral("interactLogId"))));
+    setProp(kwo::appkey::PacketRoomId, asText(packet.value(QStringLiteral("roomId"))));
 
     closeVoteResult();
     delete m_redPacketWidget.data();
@@ -280,7 +282,7 @@ void LivingRoom::OnRedPacket(QJsonValue data)
         m_redPacketWidget, &ARedPacketWidget::afterGoldAppear, this,
         [this](int) {
             if (m_controller)
-                m_controller->getRankingCount(QJsonObject{{"pushLogId", prop("packetInteractLogId")}});
+                m_controller->getRankingCount(QJsonObject{{"pushLogId", prop(kwo::appkey::PacketInteractLogId)}});
         },
         Qt::QueuedConnection);
     m_redPacketWidget->setPlayType(isRecordedLessonOver() ? 2 : 1);
@@ -290,9 +292,9 @@ void LivingRoom::OnRedPacket(QJsonValue data)
     m_redPacketWidget->show();
     m_redPacketWidget->raise();
 
-    const QJsonObject dot{{"courseId", prop("courseId")},
-                          {"diyLessonId", prop("diyLessonId")},
-                          {"ryId", prop("ryId")},
+    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                          {"ryId", prop(kwo::appkey::RyId)},
                           {"interactLogId", asText(packet.value(QStringLiteral("interactLogId")))}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_68"), jsonText(dot, QJsonDocument::Indented));
 }
@@ -304,7 +306,8 @@ void LivingRoom::onRankingCount(int count)
         return;
     }
     m_rankingWidget = showWebPage(m_rankingWidget,
-                                  QVariantMap{{"rankingType", 3}, {"pushLogId", prop("packetInteractLogId")}},
+                                  QVariantMap{{"rankingType", 3},
+                                              {"pushLogId", prop(kwo::appkey::PacketInteractLogId)}},
                                   QStringLiteral("/ranking"));
     m_rankingWidget->raise();
     m_rankingWidget->showLoading();
@@ -315,10 +318,10 @@ void LivingRoom::onInteractListStart(QJsonValue data)
     qInfo().noquote() << "LivingRoom::onInteractListStart" << "data ===" << logText(data);
     // The assistant's id goes to the page as "assistId".
     const QVariantMap parameters{{"rankingType", asText(data.toObject().value(QStringLiteral("rankingType")))},
-                                 {"assistId", prop("tutorId")},
-                                 {"teacherId", prop("teacherId")},
-                                 {"roomId", prop("roomId")},
-                                 {"parentRoomId", prop("parentRoomId")}};
+                                 {"assistId", prop(kwo::appkey::TutorId)},
+                                 {"teacherId", prop(kwo::appkey::TeacherId)},
+                                 {"roomId", prop(kwo::appkey::RoomId)},
+                                 {"parentRoomId", prop(kwo::appkey::ParentRoomId)}};
     m_interactListWidget = showWebPage(m_interactListWidget, parameters, QStringLiteral("/ranking"));
     m_interactListWidget->setObjectName(QStringLiteral("interactRanking"));
     m_interactListWidget->showLoading();
@@ -346,10 +349,12 @@ void LivingRoom::onPraiseListEnd()
 void LivingRoom::onShowSign()
 {
     qInfo() << "onShowSign";
-    const QJsonObject dot{{"courseId", prop("courseId")}, {"diyLessonId", prop("diyLessonId")}, {"ryid", prop("ryId")}};
+    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                          {"ryid", prop(kwo::appkey::RyId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_70"), jsonText(dot, QJsonDocument::Compact));
     const qint64 remaining =
-        qApp->property("signCloseTime").toLongLong() - QDateTime::currentMSecsSinceEpoch();
+        qApp->property(kwo::appkey::SignCloseTime).toLongLong() - QDateTime::currentMSecsSinceEpoch();
     if (remaining <= 0)
         return;
     // One countdown for the card of the moment: a new sign-in restarts it,

@@ -4,6 +4,7 @@
 // sign-in countdown.
 #include "livingroom/LivingRoom.h"
 
+#include "common/AppPropertyKeys.h"
 #include "rooms/CartoonRoom.h"
 
 #include "interactions/ACartoonPraiseWidget.h"
@@ -118,7 +119,7 @@ bool LivingRoom::isRecordedLessonOver() const
 {
     if (!m_controller || m_controller->isNormalLiving())
         return false;
-    return QDateTime::currentMSecsSinceEpoch() > qApp->property("lessonEndTime").toLongLong();
+    return QDateTime::currentMSecsSinceEpoch() > qApp->property(kwo::appkey::LessonEndTime).toLongLong();
 }
 
 bool LivingRoom::loadingPageEnd()
@@ -172,7 +173,7 @@ void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)
         m_controller->setSpeakingUser(member);
     if (!videoStream || !m_controller)
         return;
-    if (prop("qvzStudentId") == speakerId) {
+    if (prop(kwo::appkey::QvzStudentId) == speakerId) {
         m_controller->switchLive(2);
     } else if (member && !member->getSdkId().isEmpty() && !member->isLocal()) {
         m_controller->startRemotePreview(member->getSdkId(), 0, false);

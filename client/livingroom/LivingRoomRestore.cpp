@@ -9,6 +9,7 @@
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
 
+#include <common/AppPropertyKeys.h>
 #include <common/LogMask.h>
 
 #include <QApplication>
@@ -47,10 +48,10 @@ QJsonObject restoredExercise(const QJsonObject &interact, bool withUrl)
                      {"source", intOf("source")}};
     if (withUrl)
         data.insert(QStringLiteral("onlineUrl"), classroom::asText(interact.value(QStringLiteral("onlineUrl"))));
-    qApp->setProperty("exciseLogId", logId);
+    qApp->setProperty(kwo::appkey::ExciseLogId, logId);
     data.insert(QStringLiteral("layoutId"), intOf("layoutId"));
     data.insert(QStringLiteral("topicType"), intOf("topicType"));
-    qApp->setProperty("exerciseInfo", QVariant::fromValue(data));
+    qApp->setProperty(kwo::appkey::ExerciseInfo, QVariant::fromValue(data));
     return data;
 }
 
@@ -69,7 +70,7 @@ void LivingRoom::showLivingRoom()
     qint64 linkmicStudentId = 0;
     QVariantMap map;
 
-    const bool lecturerRoom = qApp->property("roomType").toInt() == 1;
+    const bool lecturerRoom = qApp->property(kwo::appkey::RoomType).toInt() == 1;
     const QJsonObject room = status
                                  .value(lecturerRoom ? QStringLiteral("studentLecturerRoomStatus")
                                                      : QStringLiteral("studentAssistantRoomStatus"))
@@ -87,8 +88,8 @@ void LivingRoom::showLivingRoom()
         onShowSign();
     if (m_controller)
         m_controller->getPraiseStatus();
-    qApp->setProperty("linkmicLogId", QString::number(linkmicLogId));
-    qApp->setProperty("linkmicStudentId", QString::number(linkmicStudentId));
+    qApp->setProperty(kwo::appkey::LinkmicLogId, QString::number(linkmicLogId));
+    qApp->setProperty(kwo::appkey::LinkmicStudentId, QString::number(linkmicStudentId));
     restoreLinkmicState(map);
 }
 
@@ -119,8 +120,8 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
                                 {"interactLogId", logId},
                                 {"interactType", interactType},
                                 {"templateCode", classroom::asText(interact.value(QStringLiteral("templateCode")))}});
-        qApp->setProperty("InteractiveLogId", logId);
-        qApp->setProperty("InteractiveEnd", false);
+        qApp->setProperty(kwo::appkey::InteractiveLogId, logId);
+        qApp->setProperty(kwo::appkey::InteractiveEnd, false);
     } else if (exerciseOn && type.isDouble() && type.toDouble() == 2) {
         const QJsonObject data = restoredExercise(interact, true);
         if (intOf("source") == 4) {
@@ -133,8 +134,8 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
     } else if (!exerciseOn && voiceTalkOn && interactType == 2) {
         restoreCheckProblemNotice();
         restoredExercise(interact, false);
-        qApp->setProperty("InteractiveLogId", logId);
-        qApp->setProperty("InteractiveEnd", false);
+        qApp->setProperty(kwo::appkey::InteractiveLogId, logId);
+        qApp->setProperty(kwo::appkey::InteractiveEnd, false);
     }
 
     if (interactType == 9)
@@ -149,7 +150,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
 void LivingRoom::restoreCheckProblemNotice()
 {
     placeCheckProblemWidget(true);
-    if (qApp->property("courseTypeFlag").toInt() == 1)
+    if (qApp->property(kwo::appkey::CourseTypeFlag).toInt() == 1)
         m_checkProblemWidget->show();
 }
 
@@ -164,7 +165,7 @@ void LivingRoom::restoreLinkmicState(const QVariantMap &map)
     if (map.value(QStringLiteral("linkmicLogId")).toLongLong() != 0 && m_linkMicWidget) {
         const int status = map.value(QStringLiteral("linkmicStatus")).toInt();
         const qint64 onStage = map.value(QStringLiteral("qvzStudentId")).toLongLong();
-        if (qApp->property("qvzStudentId").toString().toLongLong() == onStage && status == 4) {
+        if (qApp->property(kwo::appkey::QvzStudentId).toString().toLongLong() == onStage && status == 4) {
             if (m_linkMicWidget->isVisible())
                 onLinkmicFinished();
         } else {

@@ -4,6 +4,7 @@
 // recorded chat.
 #include "livingroom/LivingRoom.h"
 
+#include "common/AppPropertyKeys.h"
 #include "rooms/CartoonRoom.h"
 
 #include "widgets/AMaskPopWidget.h"
@@ -65,7 +66,7 @@ void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
 void LivingRoom::switchRoom(int type)
 {
     qInfo() << "LivingRoom::switchRoom" << "type ==" << type;
-    if (classroom::propInt("roomType") == type)
+    if (classroom::propInt(kwo::appkey::RoomType) == type)
         return;
     closeAllInteractWidgets(false);
     roomReset();
@@ -73,7 +74,7 @@ void LivingRoom::switchRoom(int type)
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);
     }
-    classroom::setProp("roomType", type);
+    classroom::setProp(kwo::appkey::RoomType, type);
     if (m_controller)
         m_controller->switchLivingRoom(type);
     resetUi();
@@ -122,8 +123,8 @@ void LivingRoom::onLinkmicFinished()
     qInfo() << "LivingRoom::onLinkmicFinished";
     if (!m_linkMicWidget)
         return;
-    onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", classroom::prop("linkmicLogId")},
-                                         {"qvzStudentId", classroom::prop("linkmicStudentId")}});
+    onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", classroom::prop(kwo::appkey::LinkmicLogId)},
+                                         {"qvzStudentId", classroom::prop(kwo::appkey::LinkmicStudentId)}});
     m_linkMicWidget->hide();
 }
 
@@ -185,7 +186,7 @@ void LivingRoom::releaseLinkmicGuest()
 void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
 {
     qInfo() << "LivingRoom::slotStudentLinkmicHandsUp" << "handsUp ==" << handsUp;
-    if (!qApp->property("networkStatus").toBool()) {
+    if (!qApp->property(kwo::appkey::NetworkStatus).toBool()) {
         showWindowToast(QStringLiteral("网络未连接，请检查网络设置"));
         return;
     }
@@ -274,7 +275,7 @@ void LivingRoom::onReceiveSwitchPushRoom(QJsonValue data)
     qInfo().noquote() << "LivingRoom::onReceiveSwitchPushRoom" << "json  ===" << classroom::masked(data.toObject());
     if (!m_controller)
         return;
-    const QString own = classroom::prop("qvzStudentId");
+    const QString own = classroom::prop(kwo::appkey::QvzStudentId);
     const QStringList ids = studentIdOf(data).toString().split(QLatin1Char(','));
     bool mine = false;
     for (const QString &id : ids)

@@ -12,6 +12,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "common/AppPropertyKeys.h"
 #include "shell/ClassroomCode.h"
 
 #include <QDebug>
@@ -95,7 +96,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
     case ClassroomCode::LinkmicStart:
     case ClassroomCode::LecturerLinkmicStart: {
         qDebug() << "begin linkmic";
-        setProp("linkmicLogId", field(data, "logId"));
+        setProp(kwo::appkey::LinkmicLogId, field(data, "logId"));
         VideoUser *self = m_controller ? m_controller->getVideoUser(classroom::localId()) : nullptr;
         if (self && self->isLectureLinkmic())
             self->setLectureLinkmic(false);
@@ -110,8 +111,8 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
     case ClassroomCode::StudentLinkmicStart:
     case ClassroomCode::LecturerStudentLinkmicStart:
         qDebug() << "student begin linkmic";
-        setProp("linkmicLogId", field(data, "logId"));
-        setProp("linkmicStudentId", field(data, "qvzStudentId"));
+        setProp(kwo::appkey::LinkmicLogId, field(data, "logId"));
+        setProp(kwo::appkey::LinkmicStudentId, field(data, "qvzStudentId"));
         onStudentLinkmicStarted(data.toObject().toVariantMap());
         break;
     case ClassroomCode::StudentLinkmicEnd:
@@ -158,7 +159,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         break;
     case ClassroomCode::HandsUpOpen:
         qDebug() << "living:onReceiveHandUp   true";
-        setProp("handLogId", field(data, "logId"));
+        setProp(kwo::appkey::HandLogId, field(data, "logId"));
         if (cartoon)
             roomOnHandsUp(true, false, true);
         break;
@@ -169,7 +170,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         break;
     case ClassroomCode::SpeakingStart:
         qDebug() << "living:onReceiveSpeaking   true";
-        setProp("handLogId", field(data, "logId"));
+        setProp(kwo::appkey::HandLogId, field(data, "logId"));
         if (m_controller)
             m_controller->getGroupSpeakResult();
         break;
@@ -198,7 +199,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         break;
     case ClassroomCode::PraiseListOpen:
         qDebug() << "living:onPraiseListStart   start";
-        setProp("praiseLogId", field(data, "logId"));
+        setProp(kwo::appkey::PraiseLogId, field(data, "logId"));
         onPraiseListStart();
         break;
     case ClassroomCode::PraiseListClose:
@@ -294,7 +295,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
 void LivingRoom::onLecturerClassOn()
 {
     m_teacherClassOn = true;
-    setProp("teacherClassOn", true);
+    setProp(kwo::appkey::TeacherClassOn, true);
     QString lastCourse;
     if (m_transitionAnimation) {
         m_transitionAnimation->setProperty("livingRoomType", 1);
@@ -304,14 +305,14 @@ void LivingRoom::onLecturerClassOn()
         m_livingParams = m_controller->getLivingParams();
     const int liveMode =
         m_livingParams.value(QStringLiteral("courseLessonDto")).toObject().value(QStringLiteral("liveMode")).toVariant().toInt();
-    const QString courseId = prop("courseId");
+    const QString courseId = prop(kwo::appkey::CourseId);
 
     bool switched = false;
-    if (liveMode == 306 && !m_groupShownLessons.contains(courseId + prop("diyLessonId"))) {
+    if (liveMode == 306 && !m_groupShownLessons.contains(courseId + prop(kwo::appkey::DiyLessonId))) {
         switchRoom(1);
         switched = true;
     }
-    if (!switched && propInt("roomType") != 1) {
+    if (!switched && propInt(kwo::appkey::RoomType) != 1) {
         if (m_transitionAnimation && courseId == lastCourse
             && m_transitionAnimation->property("assistantClassOn").toBool())
             playCATransition();
@@ -330,8 +331,8 @@ void LivingRoom::onLecturerClassOn()
 // assistant room only the flags change.
 void LivingRoom::onLecturerClassOff(const QJsonValue &data)
 {
-    setProp("teacherClassOn", false);
-    if (propInt("roomType") == 1) {
+    setProp(kwo::appkey::TeacherClassOn, false);
+    if (propInt(kwo::appkey::RoomType) == 1) {
         qDebug().noquote() << "OnClassOff:" << compact(data);
         roomSetLiveStatus(3);
         if (m_roomSkin == 0 && m_groupClass && m_controller) {
@@ -340,7 +341,7 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
             m_controller->setSpeakingUser(nullptr);
         }
         hideVoiceScoreWidget();
-        setProp("teacherClassOn", false);
+        setProp(kwo::appkey::TeacherClassOn, false);
     }
     if (m_transitionAnimation)
         m_transitionAnimation->setProperty("teacherClassOn", false);
@@ -352,27 +353,27 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
 // through the transition when the lecturer's class was on.
 void LivingRoom::onAssistantClassOn()
 {
-    setProp("teacherClassOn", false);
+    setProp(kwo::appkey::TeacherClassOn, false);
     if (m_localUser)
         m_localUser->setTutorTakeLessons(true);
     if (m_transitionAnimation)
         m_transitionAnimation->setProperty("livingRoomType", 2);
-    if (propInt("roomType") != 2) {
+    if (propInt(kwo::appkey::RoomType) != 2) {
         if (m_transitionAnimation && m_transitionAnimation->property("teacherClassOn").toBool())
             playCATransition();
         else
             switchRoom(2);
     }
     if (m_transitionAnimation) {
-        m_transitionAnimation->setProperty("courseId", prop("courseId"));
+        m_transitionAnimation->setProperty("courseId", prop(kwo::appkey::CourseId));
         m_transitionAnimation->setProperty("assistantClassOn", true);
     }
 }
 
 void LivingRoom::onAssistantClassOff(const QJsonValue &data)
 {
-    setProp("teacherClassOn", false);
-    if (propInt("roomType") == 2) {
+    setProp(kwo::appkey::TeacherClassOn, false);
+    if (propInt(kwo::appkey::RoomType) == 2) {
         qDebug().noquote() << "OnAssistantClassOff:" << compact(data);
         roomSetLiveStatus(3);
         if (m_linkMicWidget && m_linkMicWidget->isVisible())
@@ -389,13 +390,13 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
 void LivingRoom::onEmergencyStreamSwitch()
 {
     m_teacherClassOn = false;
-    setProp("teacherClassOn", true);
+    setProp(kwo::appkey::TeacherClassOn, true);
     if (m_transitionAnimation) {
         m_transitionAnimation->setProperty("livingRoomType", 1);
-        m_transitionAnimation->setProperty("courseId", prop("courseId"));
+        m_transitionAnimation->setProperty("courseId", prop(kwo::appkey::CourseId));
         m_transitionAnimation->setProperty("teacherClassOn", true);
     }
-    if (propInt("roomType") == 2)
+    if (propInt(kwo::appkey::RoomType) == 2)
         playCATransition();
 }
 
@@ -436,8 +437,8 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
     }
     closeCheckProblemWidget();
     loadingPageEnd();
-    setProp("InteractiveLogId", field(data, "exciseLogId"));
-    setProp("InteractiveEnd", true);
+    setProp(kwo::appkey::InteractiveLogId, field(data, "exciseLogId"));
+    setProp(kwo::appkey::InteractiveEnd, true);
     if (m_controller)
         m_controller->getSignalPkResult(data);
 }

@@ -19,6 +19,7 @@
 #include "group/SettlementWidget.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,9 +39,10 @@ bool isTeacherStream(const QString &userId)
 
 void LivingRoom::slotAddDot_Y(QJsonObject value)
 {
-    value.insert(QStringLiteral("userId"), qApp->property("qvzStudentId").toString());
+    value.insert(QStringLiteral("userId"), qApp->property(kwo::appkey::QvzStudentId).toString());
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
-    value.insert(QStringLiteral("liveType"), qApp->property("courseTypeFlag").toString() == QLatin1String("1") ? 1 : 3);
+    value.insert(QStringLiteral("liveType"),
+                 qApp->property(kwo::appkey::CourseTypeFlag).toString() == QLatin1String("1") ? 1 : 3);
     qInfo().noquote() << "LivingRoom::slotAddDot_Y" << "dotJson ==="
                       << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
                                                classroom::LoggedEventBytes);
@@ -165,13 +167,13 @@ void LivingRoom::slotRecGroupResult(QJsonObject info)
     m_livingParams.insert(QStringLiteral("liveGroupStudentDto"), dto);
     const QVariantMap groupData{{"groupPk", pk.toVariantMap()},
                                 {"pkData", info.value(QStringLiteral("pkData")).toObject().toVariantMap()}};
-    classroom::setProp("groupInfo", pk.toVariantMap());
-    classroom::setProp("groupName", classroom::asText(dto.value(QStringLiteral("groupName"))));
+    classroom::setProp(kwo::appkey::GroupInfo, pk.toVariantMap());
+    classroom::setProp(kwo::appkey::GroupName, classroom::asText(dto.value(QStringLiteral("groupName"))));
     roomSetGroupData(groupData);
     if (m_controller)
         m_controller->joinGroupRoom();
     if (m_teacherClassOn) {
-        const QString key = classroom::prop("courseId") + classroom::prop("diyLessonId");
+        const QString key = classroom::prop(kwo::appkey::CourseId) + classroom::prop(kwo::appkey::DiyLessonId);
         if (!m_groupShownLessons.contains(key)) {
             showGroupAnimation(info);
             m_groupShownLessons.append(key);
@@ -186,7 +188,7 @@ void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
     const QJsonObject d = data.value(QStringLiteral("data")).toObject();
     if (!d.value(QStringLiteral("raiseHandFlag")).toBool())
         return;
-    classroom::setProp("handLogId", classroom::asText(d.value(QStringLiteral("logId"))));
+    classroom::setProp(kwo::appkey::HandLogId, classroom::asText(d.value(QStringLiteral("logId"))));
     bool localRaised = false;
     const int speakStatus = d.value(QStringLiteral("speakStatus")).toVariant().toInt();
     if (speakStatus == 1 && m_controller) {
@@ -246,7 +248,7 @@ void LivingRoom::slotReceiveLikeCount(QJsonObject data)
     const QJsonObject d = data.value(QStringLiteral("data")).toObject();
     const int likes = d.value(QStringLiteral("likesCount")).toVariant().toInt();
     const int diamonds = d.value(QStringLiteral("diamondsCount")).toVariant().toInt();
-    classroom::setProp("lessonGoldNum", classroom::propInt("lessonGoldNum") + diamonds);
+    classroom::setProp(kwo::appkey::LessonGoldNum, classroom::propInt(kwo::appkey::LessonGoldNum) + diamonds);
     m_settlementWidget->show();
     m_settlementWidget->setFixedSize(m_mainbackWidget->size());
     m_settlementWidget->move(0, 0);
@@ -269,7 +271,7 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
     qInfo() << "LivingRoom::slotPraiseStatusInfo" << "logId ==" << logId;
     if (m_leaveStarted)
         return;
-    classroom::setProp("praiseLogId", logId);
+    classroom::setProp(kwo::appkey::PraiseLogId, logId);
     if (logId == QLatin1String("0"))
         return;
     createPraiseWidget();
@@ -353,12 +355,12 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
     placeCheckProblemWidget(isRestore && answered);
 
     const QJsonObject exercise = jsonValue.toObject();
-    classroom::setProp("exerciseInfo", exercise);
+    classroom::setProp(kwo::appkey::ExerciseInfo, exercise);
     const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
     const int layoutId = exercise.value(QStringLiteral("layoutId")).toVariant().toInt();
     if (isRestore) {
         if (answered) {
-            if (classroom::propInt("courseTypeFlag") == 1)
+            if (classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
                 m_checkProblemWidget->show();
         } else {
             slotReacquireExercise(QStringLiteral("重新获取"), false, !isStatusRestore);
@@ -374,9 +376,9 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
         slotAddDot_Y(traceRecord("interactiveNALoadUrlBySignal", QStringLiteral("收到信令拉取互动题"), exercise));
     }
     const QString logId = classroom::asText(exercise.value(QStringLiteral("exciseLogId")));
-    classroom::setProp("exciseLogId", logId);
-    classroom::setProp("InteractiveLogId", logId);
-    classroom::setProp("InteractiveEnd", false);
+    classroom::setProp(kwo::appkey::ExciseLogId, logId);
+    classroom::setProp(kwo::appkey::InteractiveLogId, logId);
+    classroom::setProp(kwo::appkey::InteractiveEnd, false);
     if (exercise.value(QStringLiteral("showPKProgress")).toVariant().toInt() != 0)
         roomShowPkProgress();
 }
@@ -389,7 +391,7 @@ void LivingRoom::slotShowEsercise()
         return;
     qInfo() << "[ Function:" << "LivingRoom::slotShowEsercise" << "Line:" << 2740 << "] ="
             << "show interactQuestionWidget";
-    const double s = qApp->property("scaleFactor").toDouble();
+    const double s = qApp->property(kwo::appkey::ScaleFactor).toDouble();
     const double factor = s > 0 ? s : 1.0;
     m_questionWidget->setGeometry(0, 0, int(m_mainbackWidget->width() * factor),
                                   int(m_mainbackWidget->height() * factor));
@@ -399,7 +401,7 @@ void LivingRoom::slotShowEsercise()
 void LivingRoom::slotReacquireExercise(QString text, bool reload, bool isBtnClicked)
 {
     qInfo().noquote() << QStringLiteral("user clicked %1. reload = %2").arg(text).arg(int(reload));
-    const QVariant stored = qApp->property("exerciseInfo");
+    const QVariant stored = qApp->property(kwo::appkey::ExerciseInfo);
     QJsonObject info = stored.userType() == QMetaType::QJsonObject ? stored.toJsonObject()
                                                                    : QJsonObject::fromVariantMap(stored.toMap());
     const int topicType = info.value(QStringLiteral("topicType")).toVariant().toInt();
@@ -435,10 +437,10 @@ void LivingRoom::slotReacquireExercise(QString text, bool reload, bool isBtnClic
 void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
 {
     qInfo().noquote() << "LivingRoom::slotShowEvaluationWidget" << classroom::masked(info);
-    const QJsonObject dot{{"courseId", classroom::prop("courseId")},
-                          {"diyLessonId", classroom::prop("diyLessonId")},
-                          {"teacherId", classroom::prop("teacherId")},
-                          {"tutorId", classroom::prop("tutorId")}};
+    const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
+                          {"teacherId", classroom::prop(kwo::appkey::TeacherId)},
+                          {"tutorId", classroom::prop(kwo::appkey::TutorId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_161"), QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
     if (m_evaluationWidget) {
         m_evaluationWidget->close();
@@ -463,9 +465,9 @@ void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
 void LivingRoom::slotShowReportWidget(QJsonObject info)
 {
     qInfo().noquote() << "LivingRoom::slotShowReportWidget" << "info ==" << classroom::masked(info);
-    const QJsonObject dot{{"courseId", classroom::prop("courseId")},
-                          {"diyLessonId", classroom::prop("diyLessonId")},
-                          {"ryid", classroom::prop("ryId")}};
+    const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
+                          {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
+                          {"ryid", classroom::prop(kwo::appkey::RyId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_90"), QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
     if (m_reportWidget) {
         m_reportWidget->close();
@@ -505,7 +507,7 @@ void LivingRoom::slotVoiceTalkClose(bool isExit)
         m_voiceTalkController->clearData(isExit);
     if (m_groupClass && m_controller)
         m_controller->setPushInGroup(true);
-    if (m_checkProblemWidget && classroom::propInt("courseTypeFlag") == 1)
+    if (m_checkProblemWidget && classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
         m_checkProblemWidget->show();
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/FileSaveWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "shell/AppSettings.h"
 #include "shell/KWOProgramObjects.h"
 
@@ -116,7 +117,7 @@ FileSaveWidget::FileSaveWidget(QWidget *parent)
 
 void FileSaveWidget::refreshLabel()
 {
-    const QString folder = qApp->property("learningFilesPath").toString();
+    const QString folder = qApp->property(kwo::appkey::LearningFilesPath).toString();
     QFont font = m_pathLabel->font();
     font.setPixelSize(14);
     const QFontMetrics metrics(font);
@@ -129,12 +130,12 @@ void FileSaveWidget::refreshLabel()
 
 bool FileSaveWidget::applyFolder(const QString &folder)
 {
-    const QString current = qApp->property("learningFilesPath").toString();
+    const QString current = qApp->property(kwo::appkey::LearningFilesPath).toString();
     bool changed = false;
     if (!folder.isEmpty() && folder != current) {
         // The program's settings file was opened on Config.ini at start.
         AppSettings *settings = KWOProgramObjects::appSettings();
-        qApp->setProperty("learningFilesPath", folder);
+        qApp->setProperty(kwo::appkey::LearningFilesPath, folder);
         settings->setValue(QStringLiteral("filePath/path"), folder);
         changed = true;
     }
@@ -144,7 +145,7 @@ bool FileSaveWidget::applyFolder(const QString &folder)
 
 void FileSaveWidget::changeFolder()
 {
-    const QString current = qApp->property("learningFilesPath").toString();
+    const QString current = qApp->property(kwo::appkey::LearningFilesPath).toString();
     const QString chosen = QFileDialog::getExistingDirectory(
         this, tr("Save"), current, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (chosen.isEmpty())

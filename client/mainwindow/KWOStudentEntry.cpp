@@ -20,6 +20,7 @@
 #include "mainwindow/MainWindow.h"
 #include "shell/KWOQuitSignal.h"
 #include "shell/KWORasterWindowScope.h"
+#include "common/AppPropertyKeys.h"
 
 #include <platform/KWOCrashHandler.h>
 
@@ -46,7 +47,7 @@ void setUpEventTracking()
     param.rpad = 1;
     param.channelType = 1;
     param.os = QStringLiteral("windows");
-    param.app_ver = qApp->property("appVersion").toString();
+    param.app_ver = qApp->property(kwo::appkey::AppVersion).toString();
     param.pd = QString::fromLatin1(kProductCode);
     holder->SetPublicParam(param);
     holder->SetRole(ET_Role_Client);
@@ -116,7 +117,7 @@ int KWOStudentEntry::run(int &argc, char **argv)
     KWOCrashDot crashDot;
 
     EyeProtection eyeProtection;
-    qApp->setProperty("EyeProtection", QVariant::fromValue<QObject *>(&eyeProtection));
+    qApp->setProperty(kwo::appkey::EyeProtection, QVariant::fromValue<QObject *>(&eyeProtection));
 
     // The companion watchdog and its channel live until the process ends.
     auto *watchdog = new KWOCompanionWatchdog(
@@ -132,7 +133,7 @@ int KWOStudentEntry::run(int &argc, char **argv)
 
     Login *login = new Login(nullptr);
     login->SetAppType(Login::Student);
-    login->SetETPublicParam(qApp->property("appVersion").toString());
+    login->SetETPublicParam(qApp->property(kwo::appkey::AppVersion).toString());
     KWOLoginDefaultUser::apply(login, QDir::searchPaths(QStringLiteral("loginDir")).value(0), config.loginImageName());
     // Only when KWO_AUTOMATION names a socket; closed when the loop ends. It
     // watches from before the login window is shown, so that it sees that

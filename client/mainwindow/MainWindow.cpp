@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "common/AppPropertyKeys.h"
 #include "widgets/KitResources.h"
 #include "widgets/ShadowFrame.h"
 
@@ -97,7 +98,7 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
     m_resOperator->setDownloadConfig(QJsonObject{{"download_thread", 3}});
     m_networkDetector = m_networkCenter->getIKWONetworkDecetor();
     m_networkOnline = m_networkDetector->checkNetwork(3000);
-    qApp->setProperty("networkStatus", m_networkOnline);
+    qApp->setProperty(kwo::appkey::NetworkStatus, m_networkOnline);
     m_preloadManager->setOperators(m_httpOperator, m_resOperator);
 
     m_websocketManager = new KWOWebsocketManager(this);
@@ -188,7 +189,7 @@ void MainWindow::initUi()
         "TitleWidget{background:#FAFAFA;border-top-left-radius:8px;border-top-right-radius:8px;}"));
     auto *logo = new QLabel(m_titleWidget);
     logo->setFixedSize(112, 24);
-    const bool didir = qApp->property("businessName").toString().contains(QLatin1String("Didir"));
+    const bool didir = qApp->property(kwo::appkey::BusinessName).toString().contains(QLatin1String("Didir"));
     logo->setStyleSheet(didir ? QStringLiteral("QLabel{border-image:url(imageDir:/title/titleLogo_didir.png);}")
                               : QStringLiteral("QLabel{border-image:url(imageDir:/title/titleLogo.png);}"));
     m_titleWidget->insertWidget(logo);
@@ -335,12 +336,12 @@ void MainWindow::customEvent(QEvent *event)
     if (event->type() == QEvent::Type(10002)) {
         if (ipc->fromModule != kMonitorModule)
             return;
-        const QJsonObject user{{"phone", app->property("studentPhone").toString()},
-                               {"userId", app->property("qvzStudentId").toString()},
-                               {"name", app->property("studentName").toString()},
-                               {"institution", app->property("institutionName").toString()},
-                               {"channel", app->property("businessName").toString() + QStringLiteral("_Stu:")
-                                               + app->property("appVersion").toString()}};
+        const QJsonObject user{{"phone", app->property(kwo::appkey::StudentPhone).toString()},
+                               {"userId", app->property(kwo::appkey::QvzStudentId).toString()},
+                               {"name", app->property(kwo::appkey::StudentName).toString()},
+                               {"institution", app->property(kwo::appkey::InstitutionName).toString()},
+                               {"channel", app->property(kwo::appkey::BusinessName).toString() + QStringLiteral("_Stu:")
+                                               + app->property(kwo::appkey::AppVersion).toString()}};
         sendOnlineStatus(user);
     } else if (event->type() == QEvent::Type(10600)) {
         if (ipc->text2 == QLatin1String("passthrough")) {
@@ -352,7 +353,8 @@ void MainWindow::customEvent(QEvent *event)
                 m_websocketManager->slotOnReceiveMsg(ipc->text1);
         } else if (ipc->text2 == QLatin1String("relogin")) {
             if (m_websocketManager)
-                m_websocketManager->start(QJsonObject{{"userName", app->property("studentName").toString()}});
+                m_websocketManager->start(
+                    QJsonObject{{"userName", app->property(kwo::appkey::StudentName).toString()}});
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
 
@@ -35,19 +36,19 @@ void MainWindow::resetLessonData(const QJsonObject &lesson)
     const QJsonValue cartoon = lesson.value(QStringLiteral("liveCartoonMode"));
     const int liveCartoonMode = cartoon.isDouble() ? cartoon.toInt() : 0;
     const QString courseName =
-        m_courseMap[kwo::AppProperty::text("courseId")].value(QStringLiteral("courseName")).toString();
+        m_courseMap[kwo::AppProperty::text(kwo::appkey::CourseId)].value(QStringLiteral("courseName")).toString();
 
-    qApp->setProperty("courseName", courseName);
-    qApp->setProperty("tutorName", teacherName);
-    qApp->setProperty("className", QString());
-    qApp->setProperty("courseName", courseName);
-    qApp->setProperty("lessonName", lessonName);
-    qApp->setProperty("tutorId", teacherId);
-    qApp->setProperty("classId", QString());
-    qApp->setProperty("diyLessonId", diyLessonId);
-    qApp->setProperty("liveCartoonMode", liveCartoonMode);
-    qApp->setProperty("lessonStartTime", startTime);
-    qApp->setProperty("lessonEndTime", endTime);
+    qApp->setProperty(kwo::appkey::CourseName, courseName);
+    qApp->setProperty(kwo::appkey::TutorName, teacherName);
+    qApp->setProperty(kwo::appkey::ClassName, QString());
+    qApp->setProperty(kwo::appkey::CourseName, courseName);
+    qApp->setProperty(kwo::appkey::LessonName, lessonName);
+    qApp->setProperty(kwo::appkey::TutorId, teacherId);
+    qApp->setProperty(kwo::appkey::ClassId, QString());
+    qApp->setProperty(kwo::appkey::DiyLessonId, diyLessonId);
+    qApp->setProperty(kwo::appkey::LiveCartoonMode, liveCartoonMode);
+    qApp->setProperty(kwo::appkey::LessonStartTime, startTime);
+    qApp->setProperty(kwo::appkey::LessonEndTime, endTime);
 }
 
 void MainWindow::slotLivingClicked(const QJsonObject &lessonData)
@@ -93,9 +94,9 @@ void MainWindow::slotBeforeSDKLogin(bool show)
 
 void MainWindow::slotShowPromptDialog(const QJsonObject &lessonData)
 {
-    const QJsonObject context{{"courseId", kwo::AppProperty::text("courseId")},
-                              {"lessonId", kwo::AppProperty::text("lessonId")},
-                              {"ryid", kwo::AppProperty::text("ryId")}};
+    const QJsonObject context{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                              {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                              {"ryid", kwo::AppProperty::text(kwo::appkey::RyId)}};
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_87"),
                       QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact)));
     hideCover();
@@ -167,15 +168,15 @@ void MainWindow::slotLivingInitResult(bool bSuccess)
 
 QJsonObject MainWindow::onlineReport() const
 {
-    return QJsonObject{{"phone", kwo::AppProperty::text("studentPhone")},
-                       {"userId", kwo::AppProperty::text("qvzStudentId")},
-                       {"name", kwo::AppProperty::text("studentName")},
-                       {"institution", kwo::AppProperty::text("institutionName")},
-                       {"courseId", kwo::AppProperty::text("courseId")},
-                       {"diylessonId", kwo::AppProperty::text("diyLessonId")},
-                       {"roomId", kwo::AppProperty::text("roomId")},
-                       {"channel", kwo::AppProperty::text("businessName") + QStringLiteral("_Stu:") +
-                                       kwo::AppProperty::text("appVersion")}};
+    return QJsonObject{{"phone", kwo::AppProperty::text(kwo::appkey::StudentPhone)},
+                       {"userId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"name", kwo::AppProperty::text(kwo::appkey::StudentName)},
+                       {"institution", kwo::AppProperty::text(kwo::appkey::InstitutionName)},
+                       {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diylessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                       {"channel", kwo::AppProperty::text(kwo::appkey::BusinessName) + QStringLiteral("_Stu:") +
+                                       kwo::AppProperty::text(kwo::appkey::AppVersion)}};
 }
 
 void MainWindow::slotLivingRoomClose(bool isExitApp)

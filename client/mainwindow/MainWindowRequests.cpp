@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/CoverWidget.h"
+#include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "services/KWOPreloadManager.h"
 #include "services/KWOSchoolApiHeader.h"
@@ -62,8 +63,8 @@ void MainWindow::getAllCourseData()
         return;
     m_requestIdle = false;
     setCoverWidgetVisible(true);
-    const QJsonObject body{{"userId", qApp->property("ryId").toString()},
-                           {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    const QJsonObject body{{"userId", qApp->property(kwo::appkey::RyId).toString()},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kCourseListPath << " params ===" << body;
     m_listStudentId = body.value(QStringLiteral("qvzStudentId")).toString();
     m_listRequestId =
@@ -73,11 +74,11 @@ void MainWindow::getAllCourseData()
 
 void MainWindow::getCourseDetail(const QString &courseId)
 {
-    qApp->setProperty("appVasVersion", 4);
+    qApp->setProperty(kwo::appkey::AppVasVersion, 4);
     const QJsonObject course = m_courseMap[courseId];
-    const QJsonObject body{{"userId", qApp->property("ryId").toString()},
+    const QJsonObject body{{"userId", qApp->property(kwo::appkey::RyId).toString()},
                            {"courseId", courseId},
-                           {"qvzStudentId", qApp->property("qvzStudentId").toString()},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                            {"appVasVersion", 4},
                            {"courseTypeFlag", course.value(QStringLiteral("courseTypeFlag")).toVariant().toInt()},
                            {"lectureId", kwo::JsonText::of(course, "lectureId")},
@@ -90,21 +91,23 @@ void MainWindow::getCourseDetail(const QString &courseId)
 
 void MainWindow::getLearningMaterial(const QString &courseId)
 {
-    const QJsonObject body{{"courseId", courseId}, {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    const QJsonObject body{{"courseId", courseId},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kMaterialPath << " params ===" << body;
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kMaterialPath), QString());
 }
 
 void MainWindow::getNextLessonData(const QString &courseId)
 {
-    const QJsonObject body{{"courseId", courseId}, {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    const QJsonObject body{{"courseId", courseId},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << "MainWindow::getNextLessonData" << kNextLessonPath << "  params ===" << body;
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kNextLessonPath), QString());
 }
 
 void MainWindow::getWechatOfficeAccount()
 {
-    const QJsonObject body{{"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kOfficialAccountPath << " params ===" << body;
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kOfficialAccountPath), QString());
 }
@@ -112,7 +115,7 @@ void MainWindow::getWechatOfficeAccount()
 void MainWindow::addTeacherWechat(const QString &courseId)
 {
     const QJsonObject body{
-        {"courseId", courseId}, {"qvzStudentId", qApp->property("qvzStudentId").toString()}, {"win", true}};
+        {"courseId", courseId}, {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}, {"win", true}};
     qDebug() << kTeacherWechatPath << "  params ===" << body;
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kTeacherWechatPath), QString());
 }
@@ -120,20 +123,20 @@ void MainWindow::addTeacherWechat(const QString &courseId)
 void MainWindow::switchStudent()
 {
     const QJsonObject body{{"loginSystem", "ptkwozxswin"},
-                           {"businessUserId", qApp->property("userId").toString()},
-                           {"token", qApp->property("token").toString()},
+                           {"businessUserId", qApp->property(kwo::appkey::UserId).toString()},
+                           {"token", qApp->property(kwo::appkey::Token).toString()},
                            {"force", true}};
     m_httpOperator->post(QJsonObject{{"Content-Type", "application/json"}}, body, QLatin1String(kSwitchPath),
-                         qApp->property("passportHost").toString());
+                         qApp->property(kwo::appkey::PassportHost).toString());
 }
 
 void MainWindow::uploadDeviceInfo()
 {
     qDebug() << "MainWindow::uploadDeviceInfo";
-    const QJsonObject body{{"deviceId", qApp->property("deviceId").toString()},
+    const QJsonObject body{{"deviceId", qApp->property(kwo::appkey::DeviceId).toString()},
                            {"osSystem", 4},
-                           {"osVersion", qApp->property("OSInfo").toString()},
-                           {"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+                           {"osVersion", qApp->property(kwo::appkey::OSInfo).toString()},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kDeviceInfoPath << " params ===" << body;
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kDeviceInfoPath), QString());
 }
@@ -175,7 +178,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
     if (api == slash(kCourseListPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
         if (m_courseListAfterRequest || requestId != m_listRequestId
-            || m_listStudentId != qApp->property("qvzStudentId").toString()) {
+            || m_listStudentId != qApp->property(kwo::appkey::QvzStudentId).toString()) {
             // An earlier list, or the list of the student before the
             // switch: not shown.
             if (ownCourseRequest)
@@ -204,9 +207,10 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
         if (success) {
             const QString gradeIds = joinedIds(data.value(QStringLiteral("courseGrades")).toArray());
             const QString subjectIds = joinedIds(data.value(QStringLiteral("courseSubjects")).toArray());
-            qApp->setProperty("gradeId", gradeIds);
-            qApp->setProperty("subjectId", subjectIds);
-            qApp->setProperty("courseTypeFlag", data.value(QStringLiteral("courseTypeFlag")).toVariant().toString());
+            qApp->setProperty(kwo::appkey::GradeId, gradeIds);
+            qApp->setProperty(kwo::appkey::SubjectId, subjectIds);
+            qApp->setProperty(kwo::appkey::CourseTypeFlag,
+                              data.value(QStringLiteral("courseTypeFlag")).toVariant().toString());
             m_privacyGroup = data.value(QStringLiteral("privacyGroupDto")).toObject();
             m_lessonWidget->setCourseData(data);
             m_mainStack->setCurrentIndex(1);
@@ -276,7 +280,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             && jsonObj.value(QStringLiteral("status")).toVariant().toInt() == 1) {
             const QString jwt = jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("jwt")).toString();
             qDebug() << "new token ====" << "(stored)";
-            qApp->setProperty("token", jwt);
+            qApp->setProperty(kwo::appkey::Token, jwt);
             if (m_allCourseWidget) {
                 m_allCourseWidget->resetFilters();
                 m_allCourseWidget->setScrollValue(0);

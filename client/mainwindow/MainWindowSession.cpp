@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "shell/DotbookHolder.h"
+#include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
 #include "services/KWOSchoolApiHeader.h"
@@ -69,15 +70,15 @@ void MainWindow::slotLoginSuccess(QJsonObject result)
     const QString refreshToken = text(result, "refreshToken");
     const QString deviceId = getCpuId();
 
-    qApp->setProperty("ryId", ryId);
-    qApp->setProperty("userId", userId);
-    qApp->setProperty("token", token);
-    qApp->setProperty("refreshToken", refreshToken);
-    qApp->setProperty("phoneNumber", phone);
-    qApp->setProperty("deviceId", deviceId);
-    qApp->setProperty("ptkwozxswin", token);
-    qApp->setProperty("ptkwozxswinUserId", userId);
-    qApp->setProperty("systemType", QStringLiteral("windows"));
+    qApp->setProperty(kwo::appkey::RyId, ryId);
+    qApp->setProperty(kwo::appkey::UserId, userId);
+    qApp->setProperty(kwo::appkey::Token, token);
+    qApp->setProperty(kwo::appkey::RefreshToken, refreshToken);
+    qApp->setProperty(kwo::appkey::PhoneNumber, phone);
+    qApp->setProperty(kwo::appkey::DeviceId, deviceId);
+    qApp->setProperty(kwo::appkey::Ptkwozxswin, token);
+    qApp->setProperty(kwo::appkey::PtkwozxswinUserId, userId);
+    qApp->setProperty(kwo::appkey::SystemType, QStringLiteral("windows"));
 
     const QJsonObject header = KWOSchoolApiHeader::make();
     const QJsonObject body{{"phone", phone}};
@@ -92,15 +93,15 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
                                && integer(studentInfo, "institutionId") == 24;
     const QJsonObject commonParam = institution24 ? QJsonObject{{"institutionId", 24}} : QJsonObject();
 
-    const QJsonObject fastCommon{{"appVersion", qApp->property("appVersion").toString()},
-                                 {"imei", qApp->property("deviceId").toString()},
-                                 {"osVersion", qApp->property("OSInfo").toString()},
+    const QJsonObject fastCommon{{"appVersion", qApp->property(kwo::appkey::AppVersion).toString()},
+                                 {"imei", qApp->property(kwo::appkey::DeviceId).toString()},
+                                 {"osVersion", qApp->property(kwo::appkey::OSInfo).toString()},
                                  {"platform", "windows"},
-                                 {"clientIp", qApp->property("clientIp").toString()}};
+                                 {"clientIp", qApp->property(kwo::appkey::ClientIp).toString()}};
     KWOProgramObjects::dotbookHolder()->SetPublicParam_Y(institution24 ? QStringLiteral("1") : QStringLiteral("0"),
                                                          fastCommon);
     m_httpOperator->setCommonParam(commonParam);
-    qApp->setProperty("institutionId", institution24 ? 24 : -1);
+    qApp->setProperty(kwo::appkey::InstitutionId, institution24 ? 24 : -1);
 
     const QString truthName = text(studentInfo, "truthName");
     const QString userId = kwo::JsonText::of(studentInfo, "userId");
@@ -115,16 +116,16 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
         lessonTitle->setStudentPhoto(photoKey);
     }
 
-    qApp->setProperty("studentName", truthName);
-    qApp->setProperty("userId", userId);
-    qApp->setProperty("ptkwozxswinUserId", userId);
-    qApp->setProperty("qvzStudentId", studentId);
-    qApp->setProperty("institutionName", institutionName);
+    qApp->setProperty(kwo::appkey::StudentName, truthName);
+    qApp->setProperty(kwo::appkey::UserId, userId);
+    qApp->setProperty(kwo::appkey::PtkwozxswinUserId, userId);
+    qApp->setProperty(kwo::appkey::QvzStudentId, studentId);
+    qApp->setProperty(kwo::appkey::InstitutionName, institutionName);
 
     const QString phone = text(studentInfo, "telphone");
     const QString avatarUrl = text(studentInfo, "path");
-    qApp->setProperty("studentPhone", phone);
-    qApp->setProperty("studentAvatar", avatarUrl);
+    qApp->setProperty(kwo::appkey::StudentPhone, phone);
+    qApp->setProperty(kwo::appkey::StudentAvatar, avatarUrl);
 
     // The avatar of the chosen student is the login folder's only file.
     const QString loginDir = QDir::searchPaths(QStringLiteral("loginDir")).value(0);
@@ -151,9 +152,11 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
 
     DotbookHolder *dots = KWOProgramObjects::dotbookHolder();
     dots->AddDot(QStringLiteral("KWOZXJSDZXZB_41"),
-                 QString::fromUtf8(QJsonDocument(QJsonObject{{"ryId", qApp->property("ryId").toString()}}).toJson()));
+                 QString::fromUtf8(
+                     QJsonDocument(QJsonObject{{"ryId", qApp->property(kwo::appkey::RyId).toString()}}).toJson()));
     QJsonObject machine;
-    for (const char *key : {"cpuInfo", "OSInfo", "gpuInfo", "memoryInfo", "maxSizeInfo"})
+    for (const char *key : {kwo::appkey::CpuInfo, kwo::appkey::OSInfo, kwo::appkey::GpuInfo, kwo::appkey::MemoryInfo,
+                            kwo::appkey::MaxSizeInfo})
         machine.insert(QLatin1String(key), qApp->property(key).toString());
     dots->AddDot(QStringLiteral("KWOZXJSDZXZB_109"), QString::fromUtf8(QJsonDocument(machine).toJson()));
 
@@ -162,10 +165,10 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
         m_websocketStarted = true;
     }
 
-    m_httpOperator->setCommonHeader(QJsonObject{{"appVersion", qApp->property("appVersion").toString()},
-                                                {"brand", qApp->property("OSInfo").toString()},
+    m_httpOperator->setCommonHeader(QJsonObject{{"appVersion", qApp->property(kwo::appkey::AppVersion).toString()},
+                                                {"brand", qApp->property(kwo::appkey::OSInfo).toString()},
                                                 {"platform", "windows"},
-                                                {"osVersion", qApp->property("OSInfo").toString()},
+                                                {"osVersion", qApp->property(kwo::appkey::OSInfo).toString()},
                                                 {"appName", "kwoStudentApp"},
                                                 {"qvzStudentId", studentId}});
 
@@ -217,7 +220,7 @@ void MainWindow::slotIPCClientDisconnect(int id)
 
 void MainWindow::postInitUser()
 {
-    const QJsonObject body{{"qvzStudentId", qApp->property("qvzStudentId").toString()}};
+    const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(KWOWebsocketManager::kInitUserPath),
                          QString());
 }

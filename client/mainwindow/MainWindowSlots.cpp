@@ -9,6 +9,7 @@
 #include "shell/KWOProgramObjects.h"
 #include "shell/KWORenderChoice.h"
 #include "shell/KWOShutdownState.h"
+#include "common/AppPropertyKeys.h"
 
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/AToastWidget.h"
@@ -152,7 +153,7 @@ void MainWindow::slotNetworkStatus(bool normal)
     if (normal == m_networkOnline)
         return;
     m_networkOnline = normal;
-    qApp->setProperty("networkStatus", normal);
+    qApp->setProperty(kwo::appkey::NetworkStatus, normal);
     const bool lessonPage = m_lessonWidget && m_lessonWidget->isVisible();
     if (normal) {
         if (lessonPage)
@@ -204,7 +205,7 @@ void MainWindow::slotReturn()
     m_mainStack->setCurrentIndex(0);
     KWOProgramObjects::dotbookHolder()->AddDot(
         QStringLiteral("KWOZXJSDZXZB_55"),
-        QString::fromUtf8(QJsonDocument(QJsonObject{{"ryId", qApp->property("ryId").toString()}}).toJson()));
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"ryId", qApp->property(kwo::appkey::RyId).toString()}}).toJson()));
 }
 
 void MainWindow::slotDownloadFiles(const QJsonObject &fileJsonObject)
@@ -273,8 +274,9 @@ void MainWindow::slotShowFileSaveWidget()
 
 void MainWindow::showDeviceSettingWidget()
 {
-    const QString value =
-        QString::fromUtf8(QJsonDocument(QJsonObject{{"ryid", qApp->property("ryId").toString()}}).toJson(QJsonDocument::Compact));
+    const QString value = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"ryid", qApp->property(kwo::appkey::RyId).toString()}})
+            .toJson(QJsonDocument::Compact));
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_42"), value);
     const QPoint corner = mapToGlobal(QPoint(0, 0));
     m_deviceTestWidget->move(corner + QPoint((width() - m_deviceTestWidget->width()) / 2,
@@ -284,7 +286,7 @@ void MainWindow::showDeviceSettingWidget()
 
 void MainWindow::slotShowSwitchOpenglWidget()
 {
-    const int render = qApp->property("openglRender").toInt();
+    const int render = qApp->property(kwo::appkey::OpenglRender).toInt();
     qDebug() << "MainWindow::slotShowSwitchOpenglWidget"
              << "openglRender ==" << render;
     if (render == 0) {

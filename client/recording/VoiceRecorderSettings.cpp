@@ -1,6 +1,7 @@
 #include "recording/VoiceRecorderSettings.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,8 +63,8 @@ Phonex::Config VoiceRecorderSettings::config(bool testMode, quint32 maxBeginSil,
 Phonex::AuthInfo VoiceRecorderSettings::authInfo()
 {
     Phonex::AuthInfo info;
-    info.userId = kwo::AppProperty::text("userId");
-    info.deviceId = kwo::AppProperty::text("deviceId");
-    info.qvzStudentId = kwo::AppProperty::text("qvzStudentId");
+    info.userId = kwo::AppProperty::text(kwo::appkey::UserId);
+    info.deviceId = kwo::AppProperty::text(kwo::appkey::DeviceId);
+    info.qvzStudentId = kwo::AppProperty::text(kwo::appkey::QvzStudentId);
     return info;
 }

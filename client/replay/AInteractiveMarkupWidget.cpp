@@ -9,6 +9,7 @@
 #include "widgets/AListWidget.h"
 #include "widgets/ATabWidget.h"
 #include <trellis/AUIHelper.h>
+#include "common/AppPropertyKeys.h"
 #include <common/FileNameSanitizer.h>
 
 #include <kwonetwork/IKWONetworkCenter.h>
@@ -320,8 +321,9 @@ QString AInteractiveMarkupWidget::markPicturePath(const QString &relativeTimePoi
     const QStringList folders = QDir::searchPaths(QStringLiteral("pictureDir"));
     if (folders.isEmpty() || folders.first().isEmpty())
         return QString();
-    const QString name = kwo::FileNameSanitizer::component(kwo::AppProperty::text("courseId") + kwo::AppProperty::text("lessonId") +
-                                                           kwo::AppProperty::text("qvzStudentId") + relativeTimePoint);
+    const QString name = kwo::FileNameSanitizer::component(
+        kwo::AppProperty::text(kwo::appkey::CourseId) + kwo::AppProperty::text(kwo::appkey::LessonId)
+        + kwo::AppProperty::text(kwo::appkey::QvzStudentId) + relativeTimePoint);
     return folders.first() + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 

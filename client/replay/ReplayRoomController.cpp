@@ -1,5 +1,6 @@
 #include "replay/ReplayRoomController.h"
 
+#include "common/AppPropertyKeys.h"
 #include "shell/PlayerWrapper.h"
 
 #include "lesson/ClassroomValues.h"
@@ -64,18 +65,19 @@ bool ReplayRoomController::startReplay(QJsonObject lesson)
     // Every start begins from empty lesson values: what an earlier lesson's
     // replies stored must not reach this one's login.
     m_livingParams = QJsonObject();
-    for (const char *name : {"teacherRoomId", "assistantRoomId", "roomId", "parentRoomId"})
+    for (const char *name :
+         {kwo::appkey::TeacherRoomId, kwo::appkey::AssistantRoomId, kwo::appkey::RoomId, kwo::appkey::ParentRoomId})
         setProp(name, QString());
-    setProp("lectureId", QStringLiteral("-1"));
-    setProp("courseId", asText(lesson.value("courseId")));
+    setProp(kwo::appkey::LectureId, QStringLiteral("-1"));
+    setProp(kwo::appkey::CourseId, asText(lesson.value("courseId")));
     int courseTypeFlag = 1;
     if (lesson.contains("learningLetureDto")) {
         const QJsonObject lecture = lesson.value("learningLetureDto").toObject();
         courseTypeFlag = lecture.value("courseTypeFlag").toVariant().toInt();
-        setProp("courseTypeFlag", asText(lecture.value("courseTypeFlag")));
-        setProp("lectureId", asText(lecture.value("lectureId")));
-        setProp("lecturePackageId", asText(lecture.value("lecturePackageId")));
-        setProp("lectureType", lecture.value("lectureType").toVariant().toInt());
+        setProp(kwo::appkey::CourseTypeFlag, asText(lecture.value("courseTypeFlag")));
+        setProp(kwo::appkey::LectureId, asText(lecture.value("lectureId")));
+        setProp(kwo::appkey::LecturePackageId, asText(lecture.value("lecturePackageId")));
+        setProp(kwo::appkey::LectureType, lecture.value("lectureType").toVariant().toInt());
     }
     m_isNormalReplay = courseTypeFlag == 1;
     m_awaitedPath = m_isNormalReplay ? kInit : kLecture;
@@ -244,7 +246,7 @@ void ReplayRoomController::onStatus(const QJsonObject &reply, bool v2)
     const QJsonObject data = reply.value("data").toObject();
     m_livingParams.insert("livingStatus", data);
     const QJsonObject gold = v2 ? data.value("studentInfoDto").toObject() : data;
-    setProp("lessonGoldNum", gold.value("lessonGoldNum").toVariant().toInt());
+    setProp(kwo::appkey::LessonGoldNum, gold.value("lessonGoldNum").toVariant().toInt());
 }
 
 // --- SDK and player ----------------------------------------------------------------
@@ -256,20 +258,20 @@ void ReplayRoomController::SDKLogin()
     const QJsonObject teacher = m_livingParams.value("teacherLiveRoomSignDto").toObject();
     const QJsonObject sign = assistant.isEmpty() ? teacher : assistant;
     const CRyRoomLoginParam param = loginParam(sign);
-    setProp("roomId", asText(sign.value("roomId")));
-    setProp("parentRoomId", asText(teacher.value("roomId")));
+    setProp(kwo::appkey::RoomId, asText(sign.value("roomId")));
+    setProp(kwo::appkey::ParentRoomId, asText(teacher.value("roomId")));
 
     const QJsonObject lesson = m_livingParams.value("courseLessonDto").toObject();
     const int liveMode = lesson.value("liveMode").toVariant().toInt();
     CSDKManager *bridge = sdk();
     if (m_isNormalReplay) {
-        setProp("userLectureId", QStringLiteral("-1"));
-        bridge->SetPlaybackParams(-1, !qApp->property("isSpecialCourse").toBool(), false, liveMode == 302);
+        setProp(kwo::appkey::UserLectureId, QStringLiteral("-1"));
+        bridge->SetPlaybackParams(-1, !qApp->property(kwo::appkey::IsSpecialCourse).toBool(), false, liveMode == 302);
     } else {
         int playbackId = lesson.value("rylPlaybackId").toVariant().toInt();
         const int hls = lesson.value("hlsPlaybackId").toVariant().toInt();
         if (hls != 0) playbackId = hls;
-        setProp("userLectureId", asText(lesson.value("userLectureId")));
+        setProp(kwo::appkey::UserLectureId, asText(lesson.value("userLectureId")));
         bridge->SetPlaybackParams(playbackId, true, false, liveMode == 302);
     }
     bridge->Login(param, true);
@@ -319,8 +321,8 @@ void ReplayRoomController::initNormalReplay()
     param.startTime = info.startTime;
     param.endTime = info.endTime;
     param.reserved = 0;
-    setProp("replayVideoStartTime", info.startTime);
-    setProp("replayVideoEndTime", info.endTime);
+    setProp(kwo::appkey::ReplayVideoStartTime, info.startTime);
+    setProp(kwo::appkey::ReplayVideoEndTime, info.endTime);
     if (!urlsPresent) {
         failStart(QString(), QStringLiteral("获取回放资源失败"));
         return;

@@ -7,6 +7,7 @@
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "interactions/ARedPacketWidget.h"
 #include "widgets/AToastWidget.h"
 #include "voice/score/AVoiceScoreWidget.h"
@@ -299,7 +300,7 @@ void ReplayRoom::showReplayRoom()
     resetUi();
     show();
 
-    const bool marks = kwo::AppProperty::text("courseTypeFlag") == QLatin1String("1");
+    const bool marks = kwo::AppProperty::text(kwo::appkey::CourseTypeFlag) == QLatin1String("1");
     player()->SetToolBarMarkBtnShowHide(marks);
     prepareMarkupWidget(marks);
     if (m_controller)
@@ -307,7 +308,7 @@ void ReplayRoom::showReplayRoom()
     if (QWidget *toolBar = player()->ToolsBarObj())
         toolBar->setParent(m_mainbackWidget);
 
-    qApp->setProperty("isHideTitle", true);
+    qApp->setProperty(kwo::appkey::IsHideTitle, true);
     setToolsVisible(true);
 }
 
@@ -316,10 +317,11 @@ void ReplayRoom::resetUi()
     PlayBack *playBack = player();
     if (!m_playerParamsSet) {
         m_playerParamsSet = true;
-        playBack->SetPublicParam(kwo::AppProperty::text("appVersion"));
-        playBack->SetClassID(kwo::AppProperty::text("classId"));
-        playBack->SetETParam(
-            {kwo::AppProperty::text("userId"), kwo::AppProperty::text("courseId"), kwo::AppProperty::text("ryId"), kwo::AppProperty::text("lessonId")});
+        playBack->SetPublicParam(kwo::AppProperty::text(kwo::appkey::AppVersion));
+        playBack->SetClassID(kwo::AppProperty::text(kwo::appkey::ClassId));
+        playBack->SetETParam({kwo::AppProperty::text(kwo::appkey::UserId),
+                              kwo::AppProperty::text(kwo::appkey::CourseId), kwo::AppProperty::text(kwo::appkey::RyId),
+                              kwo::AppProperty::text(kwo::appkey::LessonId)});
     }
     if (m_controller)
         m_livingParams = m_controller->getLivingParams();
@@ -340,7 +342,7 @@ void ReplayRoom::resetUi()
     if (lesson.value(QStringLiteral("courseType")).toVariant().toInt() == 8 && m_controller)
         m_controller->getSpecialCourseStudentList();
 
-    m_title->setLessonName(kwo::AppProperty::text("lessonName"));
+    m_title->setLessonName(kwo::AppProperty::text(kwo::appkey::LessonName));
     QFile style(QStringLiteral("qssDir:/roomTitle/livingRoomTitle.qss"));
     if (style.open(QIODevice::ReadOnly) && style.size() <= MaxTitleStyleBytes)
         m_title->setStyleSheet(QString::fromUtf8(style.readAll()));
@@ -396,7 +398,7 @@ void ReplayRoom::setToolsVisible(bool show)
         m_hideToolTimer->start();
         return;
     }
-    if (qApp->property("isHideTitle").toBool()) {
+    if (qApp->property(kwo::appkey::IsHideTitle).toBool()) {
         m_title->hide();
         if (toolBar)
             toolBar->hide();
@@ -429,7 +431,7 @@ void ReplayRoom::onActivity()
 void ReplayRoom::beforeInteractWidgetPopup()
 {
     qInfo() << "ReplayRoom::beforeInteractWidgetPopup";
-    if (!qApp->property("isHideTitle").toBool())
+    if (!qApp->property(kwo::appkey::IsHideTitle).toBool())
         return;
     m_title->hide();
     if (QWidget *toolBar = placedToolBar())
@@ -532,7 +534,7 @@ void ReplayRoom::slotShowToast(QString text)
 
 void ReplayRoom::slotAddDot_Y(QJsonObject value)
 {
-    value.insert(QStringLiteral("userId"), kwo::AppProperty::text("qvzStudentId"));
+    value.insert(QStringLiteral("userId"), kwo::AppProperty::text(kwo::appkey::QvzStudentId));
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"), 2);
     qInfo().noquote() << "ReplayRoom::slotAddDot_Y" << "dotJson ==="
@@ -604,8 +606,8 @@ void ReplayRoom::slotOnClosed()
 {
     qInfo() << "ReplayRoom::slotOnClosed";
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
-    const QJsonObject dot{{"userId", kwo::AppProperty::text("userId")},
-                          {"courseId", kwo::AppProperty::text("courseId")},
+    const QJsonObject dot{{"userId", kwo::AppProperty::text(kwo::appkey::UserId)},
+                          {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
                           {"diyLessonId", lesson.value(QStringLiteral("diyLessonId")).toVariant().toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_73"), QString::fromUtf8(QJsonDocument(dot).toJson()));
     if (m_questionWidget)
@@ -642,11 +644,11 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
     clearMarkupWidget();
     m_breakpoints = QJsonArray();
     m_markInfo = QJsonObject();
-    qApp->setProperty("groupId", QString());
-    qApp->setProperty("groupName", QString());
+    qApp->setProperty(kwo::appkey::GroupId, QString());
+    qApp->setProperty(kwo::appkey::GroupName, QString());
     m_gameWidgetShown = false;
     m_title->uncheckEyeProtection();
-    if (auto *eye = qApp->property("EyeProtection").value<QObject *>())
+    if (auto *eye = qApp->property(kwo::appkey::EyeProtection).value<QObject *>())
         QMetaObject::invokeMethod(eye, "setEyeProtectionMode", Qt::QueuedConnection, Q_ARG(bool, false));
     qInfo() << "ReplayRoom::beforeLeaveRoom" << "isExitApp  ==" << isExitApp;
     emit sigLeaveRoom(isExitApp);

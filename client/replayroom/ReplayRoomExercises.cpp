@@ -5,6 +5,7 @@
 
 #include "widgets/ALoadingPage.h"
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "voice/score/AVoiceScoreWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
@@ -52,7 +53,7 @@ QJsonObject traceDot(const char *eventId, const QString &eventName, const QJsonV
 
 void ReplayRoom::showEserciseSend(QJsonValue data)
 {
-    qApp->setProperty("replayExerciseInfo", QVariant::fromValue(data));
+    qApp->setProperty(kwo::appkey::ReplayExerciseInfo, QVariant::fromValue(data));
     const QJsonObject exercise = data.toObject();
     // Numbers may come as numbers or as numeric text.
     const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
@@ -104,7 +105,8 @@ void ReplayRoom::OnEserciseSend(QJsonValue data)
                                 : 2;
     m_questionWidget->setLive(false);
     m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
-                                   kwo::AppProperty::text("courseId"), kwo::AppProperty::text("diyLessonId"),
+                                   kwo::AppProperty::text(kwo::appkey::CourseId),
+                                   kwo::AppProperty::text(kwo::appkey::DiyLessonId),
                                    exercise.value(QStringLiteral("exciseId")).toVariant().toString(),
                                    exercise.value(QStringLiteral("exciseLogId")).toVariant().toString(),
                                    exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
@@ -125,14 +127,14 @@ void ReplayRoom::slotShowEsercise()
 
 void ReplayRoom::slotEserciseCompleteAnswer()
 {
-    QJsonObject exercise = qApp->property("replayExerciseInfo").toJsonValue().toObject();
+    QJsonObject exercise = qApp->property(kwo::appkey::ReplayExerciseInfo).toJsonValue().toObject();
     exercise.insert(QStringLiteral("checkAnswer"), 1);
-    qApp->setProperty("replayExerciseInfo", QVariant::fromValue(QJsonValue(exercise)));
+    qApp->setProperty(kwo::appkey::ReplayExerciseInfo, QVariant::fromValue(QJsonValue(exercise)));
 }
 
 void ReplayRoom::slotLoadingPage()
 {
-    const QJsonObject exercise = qApp->property("replayExerciseInfo").toJsonValue().toObject();
+    const QJsonObject exercise = qApp->property(kwo::appkey::ReplayExerciseInfo).toJsonValue().toObject();
     OnEserciseSend(exercise);
     showLoadingPage();
 }
@@ -205,7 +207,7 @@ void ReplayRoom::showGoldAnimation(QPoint globalPos, int count)
     // At most five diamonds fly; the counter rises by the whole count.
     m_goldAnimation =
         GoldFlyAnimation::start(m_mainbackWidget, start, end, count, m_goldDurations, m_goldOffsets, this);
-    qApp->setProperty("lessonGoldNum", qApp->property("lessonGoldNum").toInt() + count);
+    qApp->setProperty(kwo::appkey::LessonGoldNum, qApp->property(kwo::appkey::LessonGoldNum).toInt() + count);
 }
 
 void ReplayRoom::startVoiceTalk(QJsonValue data)

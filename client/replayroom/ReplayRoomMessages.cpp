@@ -8,6 +8,7 @@
 #include "interactions/ACourseRecommendWidget.h"
 #include "replay/AInteractiveMarkupWidget.h"
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 #include "interactions/ARedPacketDataController.h"
 #include "interactions/ARedPacketWidget.h"
 #include "interactions/NormalAnswerWidget.h"
@@ -187,9 +188,9 @@ void ReplayRoom::onVoteStart(QJsonValue data)
     qInfo() << "OnVoteStart:" << data;
     const QJsonObject vote = data.toObject();
     const QString interactLogId = vote.value(QStringLiteral("interactLogId")).toVariant().toString();
-    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
-                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                          {"ryid", kwo::AppProperty::text("ryId")},
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                          {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                          {"ryid", kwo::AppProperty::text(kwo::appkey::RyId)},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_82"), dotText(dot, QJsonDocument::Compact));
     if (vote.value(QStringLiteral("templateCode")).toVariant().toString().isEmpty()) {
@@ -255,8 +256,8 @@ void ReplayRoom::OnRedPacket(QJsonValue data)
         return;
     const QJsonObject packet = data.toObject();
     const QString interactLogId = packet.value(QStringLiteral("interactLogId")).toVariant().toString();
-    qApp->setProperty("packetInteractLogId", interactLogId);
-    qApp->setProperty("packetRoomId", packet.value(QStringLiteral("roomId")).toVariant().toString());
+    qApp->setProperty(kwo::appkey::PacketInteractLogId, interactLogId);
+    qApp->setProperty(kwo::appkey::PacketRoomId, packet.value(QStringLiteral("roomId")).toVariant().toString());
 
     hideMarkupWidget();
     delete m_redPacketWidget.data();
@@ -278,9 +279,9 @@ void ReplayRoom::OnRedPacket(QJsonValue data)
     card->move(0, 0);
     card->queryGoldStatus();
 
-    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
-                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                          {"ryId", kwo::AppProperty::text("ryId")},
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                          {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                          {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_84"), dotText(dot, QJsonDocument::Indented));
 }
@@ -316,7 +317,7 @@ void ReplayRoom::updateCourseRecommendPos()
 
 void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)
 {
-    if (!qApp->property("isSpecialCourse").toBool() || m_roomType != 1)
+    if (!qApp->property(kwo::appkey::IsSpecialCourse).toBool() || m_roomType != 1)
         return;
     if (m_style == 0)
         m_cartoonRoom->setSpecialCourseInfo(info);
@@ -326,18 +327,18 @@ void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)
 
 void ReplayRoom::slotShowInteractWidget()
 {
-    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
-                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                          {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                          {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_114"), dotText(dot, QJsonDocument::Compact));
     showMarkupList(false);
 }
 
 void ReplayRoom::slotShowMarkWidget()
 {
-    const QJsonObject dot{{"courseId", kwo::AppProperty::text("courseId")},
-                          {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                          {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")}};
+    const QJsonObject dot{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                          {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                          {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_115"), dotText(dot, QJsonDocument::Compact));
     showMarkupList(true);
 }

@@ -7,6 +7,7 @@
 #include "lesson/VideoUser.h"
 
 #include "widgets/AToastWidget.h"
+#include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
 #include "group/GroupReportRequests.h"
 #include "group/GroupRoomPictures.h"
@@ -390,7 +391,7 @@ void AGroupItemWidget::slotAudioTimerOut()
 
 void AGroupItemWidget::slotAudioStateChanged(bool enableAudio, bool bTeacher)
 {
-    if (classroom::propInt("roomType") != 1 || !m_user || !m_user->isOnline())
+    if (classroom::propInt(kwo::appkey::RoomType) != 1 || !m_user || !m_user->isOnline())
         return;
     if (!m_user->isLocal()) {
         updateAudioIcon();
@@ -508,9 +509,9 @@ void AGroupItemWidget::slotBtnClicked(bool checked)
     }
     if (name == QLatin1String("m_lookBtn")) {
         const bool watch = m_lookBtn->text() == text(kWatch);
-        const QJsonObject value{{"courseId", prop("courseId")},
-                                {"diyLessonId", prop("diyLessonId")},
-                                {"ryid", prop("ryId")},
+        const QJsonObject value{{"courseId", prop(kwo::appkey::CourseId)},
+                                {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+                                {"ryid", prop(kwo::appkey::RyId)},
                                 {"type", watch ? 1 : 2}};
         emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_93"),
                        QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
@@ -546,10 +547,10 @@ void AGroupItemWidget::httpCheckReportStudent()
         return;
     m_reportCheckPending = true;
     const QJsonObject body{
-        {"qvzStudentId", prop("qvzStudentId")},
-        {"courseId", prop("courseId")},
-        {"diyLessonId", prop("diyLessonId")},
-        {"lessonId", prop("lessonId")},
+        {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
+        {"courseId", prop(kwo::appkey::CourseId)},
+        {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+        {"lessonId", prop(kwo::appkey::LessonId)},
         {"reportQvzStudentId", m_user->getInfo().value(QStringLiteral("qvzStudentId")).toVariant().toString()}};
     qDebug().noquote() << "AGroupItemWidget::httpCheckReportStudent" << classroom::masked(m_user->getInfo());
     groupreport::logRequest("AGroupItemWidget::httpCheckReportStudent", groupreport::kCheckPath, body);

@@ -10,6 +10,7 @@
 #include "lesson/RoundMask.h"
 #include "group/SpecialCourseWidget.h"
 #include "lesson/VideoUser.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -251,7 +252,7 @@ void CartoonSitRoom::slotSaveMarkImage(const QString &path)
 
 void CartoonSitRoom::slotShowToast(const QString &text)
 {
-    const bool special = qApp->property("isSpecialCourse").toBool();
+    const bool special = qApp->property(kwo::appkey::IsSpecialCourse).toBool();
     AToastWidget::showOver(special ? m_sidePanel : static_cast<QWidget *>(this), text);
 }
 

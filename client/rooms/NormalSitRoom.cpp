@@ -9,6 +9,7 @@
 #include "group/NormalSpecialCourseWidget.h"
 #include "rooms/RoomGeometry.h"
 #include "lesson/VideoUser.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
@@ -153,7 +154,8 @@ void NormalSitRoom::slotSaveMarkImage(const QString &path)
 
 void NormalSitRoom::slotShowToast(const QString &text)
 {
-    QWidget *host = qApp->property("isSpecialCourse").toBool() ? m_chatContainer : static_cast<QWidget *>(this);
+    QWidget *host = qApp->property(kwo::appkey::IsSpecialCourse).toBool() ? m_chatContainer
+                                                                          : static_cast<QWidget *>(this);
     AToastWidget *toast = AToastWidget::instance();
     toast->setParentWidget(host);
     toast->setGeometry(0, 0, host->width(), host->height());

@@ -1,6 +1,7 @@
 #include "services/KWOTokenOperater.h"
 
 #include "services/KWOServiceSettings.h"
+#include "common/AppPropertyKeys.h"
 #include "common/LogMask.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,8 @@ QByteArray KWOTokenOperater::formBody(const QString &refreshToken, const QString
 
 void KWOTokenOperater::requestRefreshToken()
 {
-    const QByteArray body = formBody(qApp->property("refreshToken").toString(), qApp->property("token").toString());
+    const QByteArray body = formBody(qApp->property(kwo::appkey::RefreshToken).toString(),
+                                     qApp->property(kwo::appkey::Token).toString());
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
@@ -70,11 +72,11 @@ void KWOTokenOperater::slotFinished(QNetworkReply *reply)
         qDebug() << "KWOTokenOperater::slotFinished" << "no new token, session kept";
         return;
     }
-    qApp->setProperty("token", token);
-    qApp->setProperty("ptkwozxswin", token);
+    qApp->setProperty(kwo::appkey::Token, token);
+    qApp->setProperty(kwo::appkey::Ptkwozxswin, token);
     const QString refreshToken = body.value(QStringLiteral("refreshToken")).toString();
     if (!refreshToken.isEmpty())
-        qApp->setProperty("refreshToken", refreshToken);
+        qApp->setProperty(kwo::appkey::RefreshToken, refreshToken);
     emit signalRefreshTokenFinished();
 }
 

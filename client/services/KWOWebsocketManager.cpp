@@ -1,5 +1,6 @@
 #include "services/KWOWebsocketManager.h"
 
+#include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "services/KWOServiceSettings.h"
@@ -107,7 +108,7 @@ void KWOWebsocketManager::requestAppHeader()
 {
     if (!m_operator)
         return;
-    const QJsonObject params{{"studentId", QJsonValue::fromVariant(qApp->property("qvzStudentId"))}};
+    const QJsonObject params{{"studentId", QJsonValue::fromVariant(qApp->property(kwo::appkey::QvzStudentId))}};
     qDebug() << kAppHeaderPath << "  params ===" << params;
     m_operator->get(KWOSchoolApiHeader::make(), params, QLatin1String(kAppHeaderPath), QString());
 }

@@ -1,5 +1,6 @@
 #include "shell/KWOApplicationConfig.h"
 
+#include "common/AppPropertyKeys.h"
 #include "shell/ClassroomCodeTable.h"
 #include "shell/KWORenderChoice.h"
 
@@ -171,8 +172,8 @@ void KWOApplicationConfig::init()
     initDirs();
     initDeviceInfo();
     readVersionConfig();
-    qDebug() << "cloudHost:" << qApp->property("cloudHost").toString();
-    qDebug() << "exerciseHost:" << qApp->property("exerciseHost").toString();
+    qDebug() << "cloudHost:" << qApp->property(kwo::appkey::CloudHost).toString();
+    qDebug() << "exerciseHost:" << qApp->property(kwo::appkey::ExerciseHost).toString();
     registerSignalTypes();
     applyFontAndStyle();
 }
@@ -245,39 +246,39 @@ void KWOApplicationConfig::initDirs()
 
 void KWOApplicationConfig::initDeviceInfo()
 {
-    qApp->setProperty("scaleFactor", m_dScal);
+    qApp->setProperty(kwo::appkey::ScaleFactor, m_dScal);
     qDebug() << "dScal ===" << m_dScal;
-    qApp->setProperty("openglRender", m_openglRender);
+    qApp->setProperty(kwo::appkey::OpenglRender, m_openglRender);
     qDebug() << "openglRender ===" << m_openglRender;
     qDebug() << "isSoftWareOpengl===" << m_isSoftWareOpengl;
     qDebug() << "isOpenglES ==" << m_isOpenglES;
 
     const QString cpu = KWOMachineInfo::cpuInfoText();
-    qApp->setProperty("cpuInfo", cpu);
+    qApp->setProperty(kwo::appkey::CpuInfo, cpu);
     qDebug() << cpu << "     cpu";
 
     m_gpuInfo += QStringLiteral(";openglVersion:") + m_openglVersion;
-    qApp->setProperty("gpuInfo", m_gpuInfo);
+    qApp->setProperty(kwo::appkey::GpuInfo, m_gpuInfo);
     qDebug() << m_gpuInfo << "     gpu";
 
     const QString os = KWOMachineInfo::osInfoText();
-    qApp->setProperty("OSInfo", os);
+    qApp->setProperty(kwo::appkey::OSInfo, os);
     qDebug() << os << "     os";
 
     const QString memory = KWOMachineInfo::memoryInfoText();
-    qApp->setProperty("memoryInfo", memory);
+    qApp->setProperty(kwo::appkey::MemoryInfo, memory);
     qDebug() << memory << "     memory";
 
     const QString maxSize = KWOMachineInfo::screenInfoText();
-    qApp->setProperty("maxSizeInfo", maxSize);
+    qApp->setProperty(kwo::appkey::MaxSizeInfo, maxSize);
     qDebug() << maxSize << "     maxSize";
 
     const QString netType = KWOMachineInfo::netTypeText();
-    qApp->setProperty("netType", netType);
+    qApp->setProperty(kwo::appkey::NetType, netType);
     qDebug() << netType << "     sNetType";
 
     const QString clientIp = KWOMachineInfo::clientIpText();
-    qApp->setProperty("clientIp", clientIp);
+    qApp->setProperty(kwo::appkey::ClientIp, clientIp);
     qDebug() << clientIp << "     sClientIp";
 }
 
@@ -295,11 +296,11 @@ bool KWOApplicationConfig::readVersionConfig()
         const char *key;
         const char *property;
     } texts[] = {
-        {"Host/cloudHost", "cloudHost"},
-        {"Host/exerciseHost", "exerciseHost"},
-        {"Host/passportHost", "passportHost"},
-        {"Version/appVersion", "appVersion"},
-        {"Version/businessName", "businessName"},
+        {"Host/cloudHost", kwo::appkey::CloudHost},
+        {"Host/exerciseHost", kwo::appkey::ExerciseHost},
+        {"Host/passportHost", kwo::appkey::PassportHost},
+        {"Version/appVersion", kwo::appkey::AppVersion},
+        {"Version/businessName", kwo::appkey::BusinessName},
     };
     for (const auto &entry : texts)
         qApp->setProperty(entry.property, ini.value(QLatin1String(entry.key), QString()).toString());
@@ -309,10 +310,10 @@ bool KWOApplicationConfig::readVersionConfig()
         const char *key;
         const char *property;
     } numbers[] = {
-        {"VideoParams/width", "VideoWidth"},
-        {"VideoParams/height", "VideoHeight"},
-        {"VideoParams/bitrate", "VideoBitrate"},
-        {"VideoParams/frameRate", "VideoFrameRate"},
+        {"VideoParams/width", kwo::appkey::VideoWidth},
+        {"VideoParams/height", kwo::appkey::VideoHeight},
+        {"VideoParams/bitrate", kwo::appkey::VideoBitrate},
+        {"VideoParams/frameRate", kwo::appkey::VideoFrameRate},
     };
     for (const auto &entry : numbers)
         qApp->setProperty(entry.property, ini.value(QLatin1String(entry.key), 0).toInt());

@@ -1,5 +1,6 @@
 #include "shell/KWOCrashDot.h"
 
+#include "common/AppPropertyKeys.h"
 #include "shell/DotbookHolder.h"
 #include "shell/KWOProgramObjects.h"
 
@@ -13,13 +14,15 @@
 #include <QJsonObject>
 
 namespace {
-const char *const kTextKeys[] = {"appVersion", "studentName", "userId",  "qvzStudentId", "ryId",
-                                 "phoneNumber", "deviceId",   "courseId"};
-const char *const kMachineKeys[] = {"diyLessonId", "cpuInfo", "gpuInfo", "OSInfo", "memoryInfo", "maxSizeInfo"};
+const char *const kTextKeys[] = {kwo::appkey::AppVersion,   kwo::appkey::StudentName, kwo::appkey::UserId,
+                                 kwo::appkey::QvzStudentId, kwo::appkey::RyId,        kwo::appkey::PhoneNumber,
+                                 kwo::appkey::DeviceId,     kwo::appkey::CourseId};
+const char *const kMachineKeys[] = {kwo::appkey::DiyLessonId, kwo::appkey::CpuInfo,    kwo::appkey::GpuInfo,
+                                    kwo::appkey::OSInfo,      kwo::appkey::MemoryInfo, kwo::appkey::MaxSizeInfo};
 
 bool isDotKey(const QByteArray &name)
 {
-    if (name == "liveCartoonMode")
+    if (name == kwo::appkey::LiveCartoonMode)
         return true;
     for (const char *key : kTextKeys) {
         if (name == key)
@@ -46,7 +49,7 @@ QString KWOCrashDot::value()
     QJsonObject object;
     for (const char *key : kTextKeys)
         object.insert(QLatin1String(key), qApp->property(key).toString());
-    object.insert(QStringLiteral("liveCartoonMode"), qApp->property("liveCartoonMode").toInt());
+    object.insert(QStringLiteral("liveCartoonMode"), qApp->property(kwo::appkey::LiveCartoonMode).toInt());
     for (const char *key : kMachineKeys)
         object.insert(QLatin1String(key), qApp->property(key).toString());
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));

@@ -1,5 +1,6 @@
 #include "shell/KWOLearningFiles.h"
 
+#include "common/AppPropertyKeys.h"
 #include "shell/AppSettings.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,6 @@ QString KWOLearningFiles::openFolder(AppSettings &settings, const QString &confi
         settings.sync();
     }
     if (QCoreApplication *app = QCoreApplication::instance())
-        app->setProperty("learningFilesPath", folder);
+        app->setProperty(kwo::appkey::LearningFilesPath, folder);
     return folder;
 }

@@ -6,6 +6,7 @@
 #include "login/LoginSettings.h"
 #include "login/Param.h"
 #include "login/WeakPwdWarningDlg.h"
+#include "common/AppPropertyKeys.h"
 
 #include <dotbook/Dotbook.h>
 
@@ -175,7 +176,7 @@ void LoginMainWindow::buildUi()
     // before anything of the card is laid out: a later change of a sheet
     // whose rules were read already, before the card is first polished,
     // would not be drawn.
-    const QString businessName = qApp ? qApp->property("businessName").toString() : QString();
+    const QString businessName = qApp ? qApp->property(kwo::appkey::BusinessName).toString() : QString();
     const QString background = businessName.contains(QStringLiteral("Didir"))
         ? QStringLiteral(":/image/background_nordia.png")
         : QStringLiteral(":/image/background.png");

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/AppPropertyKeys.h"
 #include "pendra/HttpAPIReply.h"
 #include "pendra/PDRParam.h"
 
@@ -30,16 +31,16 @@ QString appText(const char* name) {
 HttpAPI::HttpAPI(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
 
 void HttpAPI::TimeCheck() {
-  const QString token = appText("token");
-  const QString userId = appText("userId");
-  QNetworkRequest request(QUrl(QString::fromLatin1(kTimeCheckPath).arg(appText("cloudHost"))));
+  const QString token = appText(kwo::appkey::Token);
+  const QString userId = appText(kwo::appkey::UserId);
+  QNetworkRequest request(QUrl(QString::fromLatin1(kTimeCheckPath).arg(appText(kwo::appkey::CloudHost))));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   request.setRawHeader("token", token.toUtf8());
   request.setRawHeader("ptkwozxswin", token.toUtf8());
   request.setRawHeader("ptkwozxswinUserId", userId.toUtf8());
   request.setRawHeader("userId", userId.toUtf8());
   request.setRawHeader("systemType", "windows");
-  request.setRawHeader("deviceId", appText("deviceId").toUtf8());
+  request.setRawHeader("deviceId", appText(kwo::appkey::DeviceId).toUtf8());
 
   const PendraParam param = PDRParam::getInstance()->param();
   QJsonObject body;

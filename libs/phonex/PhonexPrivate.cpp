@@ -15,6 +15,7 @@
 
 #include "phonex/EngineTexts.h"
 #include "phonex/JsonTextWriter.h"
+#include "common/AppPropertyKeys.h"
 #include "common/LogMask.h"
 #include "phonex/MessageRouter.h"
 #include "phonex/MicrophoneSource.h"
@@ -167,7 +168,7 @@ bool PhonexPrivate::realTimeMark(const Phonex::Params& p, bool externData) {
     if (now >= warrantExpireAt) warrantId.clear();
     qDebug().noquote() << "Phonex::realTimeMark" << "check warrant timestemp over. " << warrantExpireAt - now;
   }
-  const QString token = qApp ? qApp->property("token").toString() : QString();
+  const QString token = qApp ? qApp->property(kwo::appkey::Token).toString() : QString();
   if (token.isEmpty()) qDebug().noquote() << "Phonex::realTimeMark" << "error. qApp has no property token.";
   if (token != lastToken) {
     lastToken = token;

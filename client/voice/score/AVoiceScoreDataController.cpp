@@ -7,6 +7,7 @@
 #include <calyx/CSDKManager.h>
 #include "interactions/CardHttpLink.h"
 #include "interactions/InteractParameters.h"
+#include "common/AppPropertyKeys.h"
 #include <common/LogMask.h>
 #include <phonex/Phonex.h>
 
@@ -80,13 +81,13 @@ QString AVoiceScoreDataController::wavPath() const
 void AVoiceScoreDataController::requestInteractDetail(const QVariantMap &data)
 {
     m_interactData = data;
-    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
-                           {"diyLessonId", kwo::AppProperty::text("diyLessonId")},
-                           {"classId", kwo::AppProperty::text("classId")},
-                           {"groupCode", kwo::AppProperty::text("pkGroupCode")},
+    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
                            {"topicId", data.value(QStringLiteral("exciseId")).toString()},
                            {"source", data.value(QStringLiteral("source")).toInt()},
-                           {"courseId", kwo::AppProperty::text("courseId")},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
                            {"logId", data.value(QStringLiteral("exciseLogId")).toString()}};
     qDebug() << "AVoiceScoreDataController::requestInteractDetail"
              << QStringLiteral(" %1  params===").arg(QLatin1String(TopicDetailPath)) << compact(body);
@@ -243,19 +244,19 @@ void AVoiceScoreDataController::saveInteractAnswer()
     const QJsonObject own{
         {"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
         {"source", m_interactData.value(QStringLiteral("source")).toInt()},
-        {"studentId", kwo::AppProperty::text("ryId")},
-        {"roomId", kwo::AppProperty::text("teacherRoomId")},
-        {"ryId", kwo::AppProperty::text("ryId")},
+        {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+        {"roomId", kwo::AppProperty::text(kwo::appkey::TeacherRoomId)},
+        {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
         {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
-        {"teacherId", kwo::AppProperty::text("teacherId")},
-        {"teacherName", kwo::AppProperty::text("teacherName")},
+        {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+        {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
         {"interactType", 2},
         {"playType", m_interactData.value(QStringLiteral("playType")).toInt()},
-        {"qvzStudentId", kwo::AppProperty::text("qvzStudentId")},
+        {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
         {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
-        {"userLectureId", kwo::AppProperty::text("userLectureId")},
-        {"groupCode", kwo::AppProperty::text("pkGroupCode")},
-        {"parentRoomId", kwo::AppProperty::text("parentRoomId")}};
+        {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
+        {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
+        {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     qDebug() << "AVoiceScoreDataController::saveInteractAnswer"

@@ -1,5 +1,6 @@
 #include "voice/talk/ATalkListWidget.h"
 
+#include "common/AppPropertyKeys.h"
 #include "voice/talk/ATalkItemWidget.h"
 
 #include "services/AImageDownloader.h"
@@ -70,7 +71,7 @@ void ATalkListWidget::setTopic(const QVariantMap &topic)
     const QVariantMap playInfo = topic.value(QStringLiteral("playInfo")).toMap();
     const QVariantMap playerA = firstOf(playInfo, "players");
     const QVariantMap playerB = firstOf(playInfo, "opponentPlayers");
-    const QString me = qApp->property("qvzStudentId").toString();
+    const QString me = qApp->property(kwo::appkey::QvzStudentId).toString();
     if (me == playerA.value(QStringLiteral("playerId")).toString()) {
         m_myPlayer = playerA;
         m_otherPlayer = playerB;

@@ -8,6 +8,7 @@
 #include <calyx/CSDKManager.h>
 #include "interactions/CardHttpLink.h"
 #include "interactions/LessonGold.h"
+#include <common/AppPropertyKeys.h>
 #include <common/LogMask.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -171,9 +172,9 @@ void AVoiceTalkController::onTopicDetail(const QJsonObject &reply)
     if (m_localRecordMode) {
         m_single = true;
         const int role = data.value(QStringLiteral("roleCode")).toVariant().toInt();
-        const QJsonObject me{{"playerAvatarUrl", qApp->property("studentAvatar").toString()},
-                             {"playerName", qApp->property("studentShowName").toString()},
-                             {"playerId", qApp->property("qvzStudentId").toString()},
+        const QJsonObject me{{"playerAvatarUrl", qApp->property(kwo::appkey::StudentAvatar).toString()},
+                             {"playerName", qApp->property(kwo::appkey::StudentShowName).toString()},
+                             {"playerId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                              {"playerRole", role}};
         m_topicData.insert(QStringLiteral("playInfo"), QJsonObject{{"single", true}, {"players", QJsonArray{me}}});
         m_myRole = role;
@@ -204,7 +205,7 @@ void AVoiceTalkController::checkTopicData()
 void AVoiceTalkController::initSDKEngine()
 {
     const QString channelId = idText(m_topicData.value(QStringLiteral("playInfo")).toObject().value(QStringLiteral("liveId")));
-    const int parentRoomId = qApp->property("parentRoomId").toString().toInt(nullptr, 10);
+    const int parentRoomId = qApp->property(kwo::appkey::ParentRoomId).toString().toInt(nullptr, 10);
     qDebug() << "AVoiceTalkController::initSDKEngine"
              << "strChannelId ===" << channelId << "  parentRoomId ===" << parentRoomId;
     bridge()->initTempLiveEngine(parentRoomId, channelId);
@@ -222,7 +223,7 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
         return;
     }
     const int typeCode = data.value(QStringLiteral("typeCode")).toVariant().toInt();
-    const QString me = qApp->property("qvzStudentId").toString();
+    const QString me = qApp->property(kwo::appkey::QvzStudentId).toString();
     switch (typeCode) {
     case 1: {
         m_topicData.insert(QStringLiteral("playInfo"), data);

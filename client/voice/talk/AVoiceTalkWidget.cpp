@@ -5,6 +5,7 @@
 #include "voice/talk/AVoiceTalkResultPage.h"
 
 #include "widgets/ALoadingPage.h"
+#include <common/AppPropertyKeys.h>
 #include <common/FreedMemoryRelease.h>
 
 #include <QCoreApplication>
@@ -149,9 +150,9 @@ void AVoiceTalkWidget::setVoiceTalkResult(const QJsonObject &data)
              << " info = " << compact(data);
     if (data.isEmpty())
         return;
-    const QJsonObject me{{"playerAvatarUrl", qApp->property("studentAvatar").toString()},
-                         {"playerName", qApp->property("studentShowName").toString()},
-                         {"playerId", qApp->property("qvzStudentId").toString()},
+    const QJsonObject me{{"playerAvatarUrl", qApp->property(kwo::appkey::StudentAvatar).toString()},
+                         {"playerName", qApp->property(kwo::appkey::StudentShowName).toString()},
+                         {"playerId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                          {"playerRole", data.value(QStringLiteral("roleCode")).toVariant().toInt()}};
     const QJsonObject topic{{"topicList", data.value(QStringLiteral("voiceTopicOptions")).toArray()},
                             {"playInfo", QJsonObject{{"single", 1}, {"players", QJsonArray{me}}}}};

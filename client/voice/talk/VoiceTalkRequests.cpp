@@ -1,6 +1,7 @@
 #include "voice/talk/VoiceTalkRequests.h"
 
 #include "common/AppProperty.h"
+#include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -36,11 +37,11 @@ QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
 {
     QJsonObject body{{"topicId", text(exercise, "exciseId")},
                      {"source", text(exercise, "source")},
-                     {"groupCode", kwo::AppProperty::text("groupId")},
+                     {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
                      {"playType", playType(localRecordMode)},
-                     {"studentName", kwo::AppProperty::text("studentShowName")},
-                     {"studentAvatar", kwo::AppProperty::text("studentAvatar")},
-                     {"courseType", kwo::AppProperty::text("courseTypeFlag")},
+                     {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                     {"studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar)},
+                     {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
                      {"logId", text(exercise, "exciseLogId")}};
     copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId"});
     return body;
@@ -53,9 +54,9 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
                      {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
                      {"questionId", text(exercise, "exciseId")},
                      {"logId", text(exercise, "exciseLogId")},
-                     {"studentName", kwo::AppProperty::text("studentShowName")},
-                     {"studentId", kwo::AppProperty::text("ryId")},
-                     {"groupCode", kwo::AppProperty::text("pkGroupCode")},
+                     {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                     {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                     {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
                      {"interactType", 2},
                      {"playType", playType(localRecordMode)},
                      {"isTalkEnd", isTalkEnd},
@@ -69,12 +70,12 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
 
 QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone)
 {
-    QJsonObject body{{"groupCode", kwo::AppProperty::text("groupId")},
+    QJsonObject body{{"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
                      {"teacherType", 1},
                      {"logId", text(exercise, "exciseLogId")},
                      {"outType", partnerGone ? 3 : 4},
                      {"outReason", QString()},
-                     {"courseType", kwo::AppProperty::text("courseTypeFlag")}};
+                     {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)}};
     copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
     return body;
 }
