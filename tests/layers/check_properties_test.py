@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""tests/layers/check_properties.py on a small tree in a temporary folder: a
+clean tree passes, and each planted fault is reported with its file and line.
+
+    check_properties_test.py SCRIPT
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = None
+# How a key missing from the map is reported.
+UNLISTED = 'ARCHITECTURE.md "State and its owners"'
+
+KEYS = """#pragma once
+namespace kwo::appkey {
+// The signed-in student.
+constexpr const char *StudentId = "studentId";
+// The course of the lesson.
+constexpr const char *CourseId = "courseId";
+// The server's address.
+constexpr const char *CloudHost = "cloudHost";
+} // namespace kwo::appkey
+"""
+
+MAP = """# Architecture
+
+## State and its owners
+
+Keys mentioned in the text, like `token`, are not rows.
+
+| key | written by | read by |
+|---|---|---|
+| `studentId` | `client/main/Session.cpp` | `client/lesson/` |
+| `courseId` | `client/main/Session.cpp`, `client/lesson/Room.cpp` | `client/lesson/Other.cpp` |
+| `cloudHost` | `client/shell/Config.cpp` | `libs/net/Http.cpp` |
+
+## Another section
+
+| `token` | `client/main/Session.cpp` | — |
+"""
+
+# Writes through the application object, a variable that holds it, a writer
+# function and a table of keys; reads through a member function, a reader
+# function and a range-for; a widget's own property of the same name and a
+# commented-out access, which are no application properties.
+TREE = {
+    "ARCHITECTURE.md": MAP,
+    "libs/common/AppPropertyKeys.h": KEYS,
+    "libs/common/AppProperty.cpp": (
+        '#include "common/AppProperty.h"\n'
+        "QString AppProperty::text(const char *name)\n{\n"
+        "    const QCoreApplication *app = QCoreApplication::instance();\n"
+        "    return app ? app->property(name).toString() : QString();\n}\n"),
+    "libs/net/Http.cpp": "QString host()\n{\n    return kwo::AppProperty::text(kwo::appkey::CloudHost);\n}\n",
+    "client/shell/Config.cpp": (
+        "void load(QSettings &ini)\n{\n"
+        "    const struct { const char *key; const char *property; } texts[] = {\n"
+        '        {"Host/cloudHost", kwo::appkey::CloudHost},\n    };\n'
+        "    for (const auto &entry : texts)\n"
+        "        qApp->setProperty(entry.property, ini.value(QLatin1String(entry.key)));\n}\n"),
+    "client/main/Session.cpp": (
+        "void Session::signIn(const QString &id, const QString &course)\n{\n"
+        "    qApp->setProperty(kwo::appkey::StudentId, id);\n"
+        "    if (QCoreApplication *app = QCoreApplication::instance())\n"
+        "        app->setProperty(kwo::appkey::CourseId, course);\n}\n"),
+    "client/lesson/Values.h": (
+        "#pragma once\n"
+        "inline QString prop(const char *name)\n{\n    return qApp->property(name).toString();\n}\n"
+        "inline void setProp(const char *name, const QVariant &value)\n{\n"
+        "    qApp->setProperty(name, value);\n}\n"),
+    "client/lesson/Room.cpp": (
+        '#include "lesson/Values.h"\n'
+        "void Room::enter(QPushButton *button)\n{\n"
+        "    setProp(kwo::appkey::CourseId, QStringLiteral(\"7\"));\n"
+        "    m_title->setText(prop(kwo::appkey::StudentId));\n"
+        '    button->setProperty("courseId", 1);\n'
+        '    // qApp->property("studentId");\n}\n'),
+    "client/lesson/Other.cpp": (
+        "QJsonObject dot()\n{\n    QJsonObject value;\n"
+        "    for (const char *key : {kwo::appkey::StudentId, kwo::appkey::CourseId})\n"
+        "        value.insert(QLatin1String(key), qApp->property(key).toString());\n"
+        "    return value;\n}\n"),
+}
+
+# name, files added to the tree or replaced, the report.
+CASES = [
+    ("clean", {}, []),
+    ("write in a file not listed as the writer",
+     {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
+         "    return value;", "    qApp->setProperty(kwo::appkey::StudentId, 1);\n    return value;")},
+     ['client/lesson/Other.cpp:6: writes application property "studentId" but is not listed as its writer']),
+    ("write through a writer function in a file not listed",
+     {"client/lesson/Room.cpp": TREE["client/lesson/Room.cpp"].replace(
+         "m_title->setText(prop(kwo::appkey::StudentId));", "setProp(kwo::appkey::StudentId, 2);")},
+     ['client/lesson/Room.cpp:5: writes application property "studentId" but is not listed as its writer']),
+    ("read outside the listed readers",
+     {"client/main/Session.cpp": TREE["client/main/Session.cpp"].replace(
+         "    qApp->setProperty(kwo::appkey::StudentId, id);",
+         "    qApp->setProperty(kwo::appkey::StudentId, id);\n    qInfo() << qApp->property(kwo::appkey::CloudHost);")},
+     ['client/main/Session.cpp:4: reads application property "cloudHost" but is not listed among its readers']),
+    ("literal key",
+     {"libs/net/Http.cpp": 'QString host()\n{\n    return kwo::AppProperty::text("cloudHost");\n}\n'},
+     ['libs/net/Http.cpp:3: application property "cloudHost" named by its text; use kwo::appkey::CloudHost']),
+    ("literal key of a range-for",
+     {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
+         "{kwo::appkey::StudentId, kwo::appkey::CourseId}",
+         '{kwo::appkey::StudentId,\n                            "courseId"}')},
+     ['client/lesson/Other.cpp:5: application property "courseId" named by its text; use kwo::appkey::CourseId']),
+    ("key used but not listed",
+     {"libs/common/AppPropertyKeys.h": KEYS.replace("} //", 'constexpr const char *Token = "token";\n} //'),
+      "libs/net/Http.cpp": TREE["libs/net/Http.cpp"] + "QString token()\n{\n    return prop(kwo::appkey::Token);\n}\n",
+      "client/lesson/Room.cpp": TREE["client/lesson/Room.cpp"]
+          + 'int volume()\n{\n    return qApp->property("volume").toInt();\n}\n'},
+     ['client/lesson/Room.cpp:11: application property "volume" named by its text; '
+      "use a constant of libs/common/AppPropertyKeys.h",
+      'client/lesson/Room.cpp:11: application property "volume" is not listed in ' + UNLISTED,
+      'libs/net/Http.cpp:7: application property "token" is not listed in ' + UNLISTED]),
+    ("listed key no code uses",
+     {"ARCHITECTURE.md": MAP.replace("\n\n## Another", "\n| `netType` | — | — |\n\n## Another")},
+     ['ARCHITECTURE.md:12: "netType" is listed but no code uses it',
+      'ARCHITECTURE.md:12: "netType" has no constant in libs/common/AppPropertyKeys.h']),
+    ("listed writer that no longer writes",
+     {"client/main/Session.cpp": TREE["client/main/Session.cpp"].replace(
+         "    if (QCoreApplication *app = QCoreApplication::instance())\n"
+         "        app->setProperty(kwo::appkey::CourseId, course);\n", "")},
+     ['ARCHITECTURE.md:10: client/main/Session.cpp is listed as a writer of "courseId" but does not write it']),
+    ("constant no code names",
+     {"libs/common/AppPropertyKeys.h": KEYS.replace("} //", 'constexpr const char *NetType = "netType";\n} //')},
+     ['libs/common/AppPropertyKeys.h:9: the constant NetType ("netType") is named by no code']),
+    ("missing section", {"ARCHITECTURE.md": "# Architecture\n"},
+     ['ARCHITECTURE.md: no table in the section "State and its owners"',
+      'client/lesson/Other.cpp:4: application property "courseId" is not listed in ' + UNLISTED,
+      'client/lesson/Other.cpp:4: application property "studentId" is not listed in ' + UNLISTED,
+      'client/shell/Config.cpp:4: application property "cloudHost" is not listed in ' + UNLISTED]),
+]
+
+
+class CheckPropertiesTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="kwo-properties-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def plant(self, root, files):
+        for path, text in files.items():
+            path = os.path.join(root, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+    def run_check(self, root, *extra):
+        return subprocess.run([sys.executable, SCRIPT, "--root", root] + list(extra), capture_output=True, text=True)
+
+    def test_cases(self):
+        for name, files, report in CASES:
+            with self.subTest(name):
+                root = os.path.join(self.tmp, name.replace(" ", "-"))
+                self.plant(root, dict(TREE, **files))
+                run = self.run_check(root)
+                self.assertEqual(run.stderr, "")
+                self.assertEqual(run.stdout.splitlines(), report)
+                self.assertEqual(run.returncode, 1 if report else 0)
+
+    def test_list(self):
+        self.plant(self.tmp, TREE)
+        run = self.run_check(self.tmp, "--list")
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.stdout.splitlines(), [
+            "cloudHost\tCloudHost\tclient/shell/Config.cpp\tlibs/net/Http.cpp",
+            "courseId\tCourseId\tclient/lesson/Room.cpp client/main/Session.cpp\tclient/lesson/Other.cpp",
+            "studentId\tStudentId\tclient/main/Session.cpp\tclient/lesson/Other.cpp client/lesson/Room.cpp",
+        ])
+
+
+if __name__ == "__main__":
+    SCRIPT = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
