@@ -108,10 +108,16 @@ private:
     std::vector<std::pair<std::string, std::string>> lines;
 };
 
-std::string failure(const std::string &path, const std::string &message)
+// A refusal of the requests to that path; only of those whose query holds
+// each of these values when some are given.
+std::string failure(const std::string &path, const std::string &message,
+                    const std::map<std::string, std::string> &query = {})
 {
-    return "{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":{\"success\":false,\"code\":500,\"message\":\""
-           + message + "\"}}";
+    std::string values;
+    for (const auto &value : query)
+        values += (values.empty() ? "" : ",") + ("\"" + value.first + "\":\"" + value.second + "\"");
+    return "{\"method\":\"GET\",\"path\":\"" + path + "\"," + (query.empty() ? "" : "\"query\":{" + values + "},")
+           + "\"json\":{\"success\":false,\"code\":500,\"message\":\"" + message + "\"}}";
 }
 
 RySignalMessage chatMessage(int32_t type = 2020201)
@@ -497,7 +503,10 @@ TEST_F(IMManagerTest, MuteRequestsCarryTheSessionAndFailuresAreReported)
     }
     EXPECT_EQ(muteByUsers, (std::map<std::string, std::string>{{"", "1"}, {"s-2", "0"}}));
 
-    ASSERT_TRUE(harness.sim().addRoute(failure("/room/userMute", "refused")));
+    // The server records a request before it answers: the refusals name the
+    // requests they refuse, so that a late answer of the two above is not one.
+    ASSERT_TRUE(harness.sim().addRoute(failure("/room/userMute", "refused", {{"userIds", ""}, {"mute", "0"}})));
+    ASSERT_TRUE(harness.sim().addRoute(failure("/room/userMute", "refused", {{"userIds", "s-2"}, {"mute", "1"}})));
     im->muteRoom(false);
     ASSERT_TRUE(waitFor([&] { return events.errorList().size() == 1; }));
     im->muteUser("s-2", true);
