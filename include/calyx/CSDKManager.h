@@ -196,5 +196,4 @@ class CALYX_EXPORT CSDKManager : public QObject {
 
   class Private;
   std::unique_ptr<Private> d;
-  friend class CalyxRelay;
 };
