@@ -14,6 +14,10 @@ class voiceProcessor;
 // success and fail pages. Devices are reached through the SDK bridge; the
 // chosen ones are kept in the program settings (Device/CameraId,
 // Device/PlaybackId, Device/MicId).
+//
+// Its members are defined in deviceChangeWidget.cpp (the tests' steps,
+// answers and device choices) and in deviceChangeWidgetPages.cpp (the six
+// pages, built once with the widget).
 class deviceChangeWidget : public QWidget
 {
     Q_OBJECT

@@ -31,6 +31,20 @@ class QWidget;
 // recorded lesson is played by the recorded-lesson player, which the
 // controller owns and keeps for later lessons.
 // One lesson at a time; the main window reuses the controller.
+//
+// Its members are defined in LivingRoomController.cpp (set-up, the SDK
+// login, video users, joining the group, leaving and the praise polling)
+// and in
+// LivingRoomControllerEvents.cpp (the bridge's room events and the
+// classroom messages with their scope filter),
+// LivingRoomControllerGroups.cpp (member lists, the recorded lesson's start
+// and the room's video of every student),
+// LivingRoomControllerMembers.cpp (logins and logouts, the group members'
+// media states, remote previews, the stream definition),
+// LivingRoomControllerReplies.cpp (the school API replies on the road into
+// a lesson) and
+// LivingRoomControllerRooms.cpp (publishing in the main room or the group,
+// and the moves between rooms).
 class LivingRoomController : public QObject
 {
     Q_OBJECT

@@ -55,10 +55,18 @@ class VoteResultWidget;
 // at its size, restores the running lesson's state and leaves through a
 // confirmation. Everything runs on the GUI thread.
 //
-// The class is split over LivingRoom.cpp (construction, wiring, layout
-// choice, entering and leaving), LivingRoomEvents.cpp (geometry, title and
-// tool bar, window events and the small state slots), LivingRoomRestore.cpp
-// (the state restore on entry) and LivingRoomSlots.cpp (controller slots).
+// Its members are defined in LivingRoom.cpp (construction, wiring, layout
+// choice, entering and leaving) and in
+// LivingRoomEvents.cpp (geometry, title and tool bar, window events and the
+// small state slots),
+// LivingRoomRestore.cpp (the state restore on entry),
+// LivingRoomSlots.cpp (the controller's member, video, reply and kick-off
+// slots),
+// LivingRoomPopups.cpp (pop-up support: check notice, voice scoring, praise
+// board, loading page, game page, flying gold, team PK, sign-in countdown),
+// LivingRoomInteractions.cpp (the in-class interaction handlers),
+// LivingRoomRooms.cpp (room switching, link-mic and group handlers) and
+// LivingRoomSignals.cpp (the classroom messages' dispatch).
 class LivingRoom : public QWidget
 {
     Q_OBJECT

@@ -35,8 +35,16 @@ class TitleWidget;
 // course's lessons and the loading cover. It turns the login result into a
 // session, asks the school API for the students, courses and details, and
 // owns the notification socket, the preloader and the network services.
-// Its members are spread over a few sources by subject: construction and
-// events, session, school requests and replies, small slots.
+// Its members are defined in MainWindow.cpp (construction, the title bar,
+// the web engine manager, events and release) and in
+// MainWindowSession.cpp (login result, student choice, kick-offs, token
+// refresh, the monitor's lost connection),
+// MainWindowRequests.cpp (school API requests and their replies, the device
+// information upload, course lists and lesson notices),
+// MainWindowLiving.cpp (the road into and out of a live lesson),
+// MainWindowReplay.cpp (the road into and out of a replay) and
+// MainWindowSlots.cpp (loading cover, failed requests, network state,
+// quitting, toasts, page switches, downloads, device settings).
 class MainWindow : public QWidget
 {
     Q_OBJECT

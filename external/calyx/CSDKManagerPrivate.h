@@ -1,6 +1,9 @@
 #pragma once
 
-// The bridge's inner state, shared by its source files.
+// The bridge's inner state, shared by its source files. Its members are
+// defined in CSDKManager.cpp (login and logout, the session's events, the
+// engines and their relays) and in CSDKManagerPlayback.cpp (a playback login:
+// the playback lists, media and recorded messages).
 
 #include "calyx/CSDKManager.h"
 #include "calyx/CalyxDeliveryGate.h"

@@ -18,6 +18,10 @@ namespace trtcsim {
 
 // One cloud over one endpoint of the simulated world. Every call is written
 // into the world's journal as "<cloud> <call> key=value ...".
+//
+// Its members are defined in TRTCCloudImpl.cpp (sub-clouds, callbacks,
+// room, roles, media, screen sharing) and in TRTCCloudDevices.cpp (device
+// lists, current devices and volumes, and the three device tests).
 class TRTCCloudImpl : public trtc::ITRTCCloud
 {
 public:

@@ -22,6 +22,11 @@
 // within a bound, also without a login. After Leave or Logout no member,
 // message or media event is delivered until the next Join or Login.
 // Media calls take a last flag that picks the group (sub) engine.
+//
+// Its members are defined in external/calyx: CSDKManager.cpp (set-up, the
+// registered codes and the session), CSDKManagerDevices.cpp (device lists,
+// choices, volumes and the device tests) and CSDKManagerMedia.cpp (rooms,
+// media, state, chat, playback records and the temporary group).
 class CALYX_EXPORT CSDKManager : public QObject {
   Q_OBJECT
 

@@ -14,6 +14,11 @@ namespace RYL {
 // handler it turns its notices into the caller's events. Without an engine
 // object, `init` fails with -10100 and the other operations report their
 // failures with the result -100000000.
+//
+// Its members are defined in RyLiveEngineAgoraImpl.cpp (set-up, join,
+// release, roles, encoders, views and media) and in
+// RyLiveEngineAgoraEvents.cpp (the engine object's notices, screen sharing
+// and the operations that only log or pass a value on).
 class RyLiveEngineAgoraImpl : public RyLiveEngineBase, public agora::rtc::IRtcEngineEventHandler
 {
 public:

@@ -25,6 +25,13 @@ namespace RYL {
 // left; role changes, unpublishing while sharing and the start of sharing
 // wait (at most 10 s) for the SDK's confirmation. Events are never handed
 // to the caller under a lock of the engine.
+//
+// Its members are defined in RyLiveEngineHRTCImpl.cpp (set-up, join, leave,
+// role, publishing and release) and in
+// RyLiveEngineHRTCMedia.cpp (encoders, preview, remote views, render
+// callbacks, mutes, mirrors, volumes, loopback, the watermark),
+// RyLiveEngineHRTCScreen.cpp (screen and window sharing) and
+// RyLiveEngineHRTCEvents.cpp (the SDK's events and frames for the caller).
 class RyLiveEngineHRTCImpl : public RyLiveEngineHRTCBase,
                              public huawei::rtc::IHRTCEngineEventHandler,
                              public huawei::rtc::IHRTCAudioFrameObserver,

@@ -10,6 +10,10 @@ namespace RYL {
 // and remote-stream operations on their cloud, and the translation of the
 // cloud's events and frames for the caller. A sub-engine's records are only
 // written, never reported; its init and join records carry "sort" = "sub".
+//
+// Its members are defined in RyLiveEngineTRTCBase.cpp (the shared room,
+// role and remote-stream operations) and in RyLiveEngineTRTCBaseEvents.cpp
+// (the cloud's events and frames, translated for the caller).
 class RyLiveEngineTRTCBase : public RyLiveEngineBase,
                              public trtc::ITRTCCloudCallback,
                              public trtc::ITRTCVideoRenderCallback

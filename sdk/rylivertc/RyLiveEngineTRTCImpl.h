@@ -16,6 +16,14 @@ namespace RYL {
 // screen sharing, and the TRTC events, frames and audio handed to the
 // caller. Delayed work (publish and play checks, the mute-bypass requests)
 // runs on the engine's own scheduler; destroying the engine drops it.
+//
+// Its members are defined in RyLiveEngineTRTCImpl.cpp (set-up, join and
+// release) and in
+// RyLiveEngineTRTCMedia.cpp (encoders, previews, local media, the local
+// render and audio callbacks),
+// RyLiveEngineTRTCScreen.cpp (screen sharing, system sound, the watermark)
+// and RyLiveEngineTRTCEvents.cpp (the main room's events, the mute-bypass
+// requests and the captured audio).
 class RyLiveEngineTRTCImpl : public RyLiveEngineTRTCBase, public trtc::ITRTCAudioFrameCallback
 {
 public:

@@ -31,6 +31,16 @@ class HttpResponse;
 //
 // Call states: 0 created, 1 login sent, 3 call placed, 4 in the call,
 // 6 call lost or failed, 7 leaving or released, 8 left.
+//
+// Its members are defined in RyLiveEngineXyImpl.cpp (binding, set-up, join,
+// the call's state machine, leave, release, the workers' start and stop)
+// and in
+// RyLiveEngineXyMedia.cpp (role and publish state, mutes, preview, render
+// callbacks, wanted users' layout, the SDK's media notices),
+// RyLiveEngineXyRoster.cpp (the call's roster and the remote members'
+// events) and
+// RyLiveEngineXyWorkers.cpp (the main-picture report and the statistics
+// tick).
 class RyLiveEngineXyImpl : public RyLiveEngineBase, public NemoSDK::INemoSDKCallbacks
 {
 public:

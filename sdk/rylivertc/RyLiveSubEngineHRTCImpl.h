@@ -25,6 +25,11 @@ class RyHrtcConnectionRelay;
 // the main engine's camera and microphone. Its room's frames come from the
 // main engine through the holder's room map. Deleting it removes it from
 // that map and from its connection's events.
+//
+// Its members are defined in RyLiveSubEngineHRTCImpl.cpp (set-up, join,
+// leave, encoders, preview, publishing, mutes, release) and in
+// RyLiveSubEngineHRTCEvents.cpp (its connection's events and its room's
+// frames).
 class RyLiveSubEngineHRTCImpl : public RyLiveEngineHRTCBase,
                                 public huawei::rtc::IHRTCConnectionEventHandler,
                                 public RyLiveVideoStreamObserver

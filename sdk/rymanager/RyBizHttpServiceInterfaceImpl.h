@@ -33,8 +33,13 @@ class RyBizEndpoint;
 // carries only that pin, so that concurrent requests never share one);
 // a failed attempt moves on to the next address and finally to the host
 // name. Only the first four addresses are tried, and at most eight pinned
-// clients (of two workers each) exist at once. The caller is answered exactly once, on an HTTP worker thread (or
-// at once on its own thread when no HTTP client exists).
+// clients (of two workers each) exist at once. The caller is answered
+// exactly once, on an HTTP worker thread (or at once on its own thread when
+// no HTTP client exists).
+//
+// Its members are defined in RyBizHttpServiceInterfaceImpl.cpp (clients,
+// address pinning, sending and reading replies) and in RyBizEndpoints.cpp
+// (the endpoints, each sending its row of RyBizEndpointTable).
 class RyBizHttpServiceInterfaceImpl : public IRyBizHttpServiceInterface
 {
 public:

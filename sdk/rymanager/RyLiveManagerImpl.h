@@ -31,6 +31,11 @@ struct RyLiveSession;
 //
 // Replies of requests made before a release are dropped when they arrive
 // after it, and no handler is called once release has returned.
+//
+// Its members are defined in RyLiveManagerImpl.cpp (the live resources,
+// the engines and their join parameters, release and the mix stream) and in
+// RyLiveManagerSignalling.cpp (the live signalling and the co-host
+// requests) and RyLiveManagerTempGroup.cpp (the temporary group).
 class RyLiveManagerImpl : public IRyLiveManager, public IRySignalMessageHandler
 {
 public:

@@ -33,6 +33,10 @@ class RyBizHttpServiceInterfaceImpl;
 // of one before reset, change nothing. Events are raised after the timer's
 // own locks are let go, except those of the timeline operations, which are
 // raised while the operation's lock is held.
+//
+// Its members are defined in RyPlaybackTimerImpl.cpp (handlers, selection,
+// the timeline's play, pause, seek and ticks, reset) and in
+// RyPlaybackTimerLoad.cpp (the loading of the selected playback).
 class RyPlaybackTimerImpl : public IRyPlaybackTimer
 {
 public:
