@@ -2,6 +2,8 @@
 files in a temporary folder of its own, removed after the test."""
 import os
 import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -22,3 +24,12 @@ class PlantedTreeTest(unittest.TestCase):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
+
+    def assertReport(self, script, root, report, *arguments):
+        """Runs the check script on the tree below root: it prints the
+        report's lines and nothing else, and fails exactly when there are
+        some."""
+        run = subprocess.run([sys.executable, script, "--root", root, *arguments], capture_output=True, text=True)
+        self.assertEqual(run.stderr, "")
+        self.assertEqual(run.stdout.splitlines(), report)
+        self.assertEqual(run.returncode, 1 if report else 0)
