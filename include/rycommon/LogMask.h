@@ -16,10 +16,8 @@
 namespace RYL {
 
 // The SDK's one helper that hides secret values before text reaches a log:
-// the values of token, ptkwozxswin, jwt, kwoProof, refreshToken, sign,
-// userSig, password, secretKey, warrantId, warrant_id, itoken, userKey,
-// sessionId, xyLinkRoomPassword, cwSign and tokenEx are written as "***"
-// while their keys stay.
+// the values of the keys of kSecretLogKeys (rycommon/SecretLogKeys.h) are
+// written as "***" while their keys stay.
 class RYCOMMON_API LogMask
 {
 public:

@@ -1,5 +1,7 @@
 #include "common/LogMask.h"
 
+#include "rycommon/SecretLogKeys.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QStringList>
@@ -9,12 +11,12 @@ namespace kwo {
 namespace {
 const QStringList &secretKeys()
 {
-    static const QStringList keys = {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken",
-                                     "sign", "userSig", "password", "secretKey", "appKey", "warrantId", "ptoken",
-                                     "warrant_id", "itoken", "userKey", "sessionId", "telphone", "phone",
-                                     "phoneNumber", "phone_number", "mobile", "access_token", "sig", "auth",
-                                     // what the student typed
-                                     "evaluationContent", "reportReason"};
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const char *key : RYL::kSecretLogKeys)
+            list << QString::fromLatin1(key);
+        return list;
+    }();
     return keys;
 }
 

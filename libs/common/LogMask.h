@@ -6,8 +6,9 @@
 
 namespace kwo {
 
-// Hides secret values before text reaches a log: tokens, passwords,
-// signatures and session keys are written as "***" while their keys stay.
+// Hides secret values before text reaches a log: the values of the keys of
+// RYL::kSecretLogKeys (rycommon/SecretLogKeys.h, the list the SDK's log
+// masks too) are written as "***" while their keys stay.
 class LogMask
 {
 public:

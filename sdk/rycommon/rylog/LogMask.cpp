@@ -1,8 +1,11 @@
 #include "rycommon/LogMask.h"
 
+#include "rycommon/SecretLogKeys.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace RYL {
@@ -12,10 +15,8 @@ const std::vector<std::string> &secretKeys()
 {
     // Never destroyed: SDK threads that live to the end of the process may
     // still log while static objects are torn down.
-    static const std::vector<std::string> *const keys = new std::vector<std::string>{
-        "token",  "ptkwozxswin", "jwt",       "kwoProof",  "refreshToken", "sign",   "userSig",
-        "password", "secretKey", "warrantId", "warrant_id", "itoken",      "userKey", "sessionId",
-        "xyLinkRoomPassword", "cwSign", "tokenEx"};
+    static const std::vector<std::string> *const keys = new std::vector<std::string>(std::begin(kSecretLogKeys),
+                                                                                     std::end(kSecretLogKeys));
     return *keys;
 }
 

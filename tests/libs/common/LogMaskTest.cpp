@@ -1,5 +1,7 @@
 #include "common/LogMask.h"
 
+#include "rycommon/SecretLogKeys.h"
+
 #include <QJsonArray>
 #include <QDebug>
 #include <QJsonDocument>
@@ -47,9 +49,35 @@ TEST(LogMask, MasksSecretsInsideFreeText)
         {"https://cdn/a.js?access_token=t1&sig=s2&auth=a3&v=1", "https://cdn/a.js?access_token=***&sig=***&auth=***&v=1"},
         {R"({"access_token":"t1","sig":"s2","auth":"a3","author":"Li"})",
          R"({"access_token":"***","sig":"***","auth":"***","author":"Li"})"},
+        // The keys the SDK's log masked first.
+        {R"({"xyLinkRoomPassword":"p","cwSign":"c","tokenEx":"t","tokens":"keep"})",
+         R"({"xyLinkRoomPassword":"***","cwSign":"***","tokenEx":"***","tokens":"keep"})"},
+        {"room?xyLinkRoomPassword=p&cwSign=c&tokenEx=t&x=1", "room?xyLinkRoomPassword=***&cwSign=***&tokenEx=***&x=1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LogMask::maskText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// Every key of the list the SDK's log masks too, in each form the client's
+// log writes it.
+TEST(LogMask, MasksEveryKeyOfTheSharedList)
+{
+    for (const char *name : RYL::kSecretLogKeys) {
+        const QString key = QString::fromLatin1(name);
+        EXPECT_TRUE(LogMask::isSecretKey(key)) << name;
+        EXPECT_TRUE(LogMask::isSecretKey(key.toUpper())) << name;
+        const QJsonObject masked = LogMask::mask(QJsonObject{{key, "v1"}, {"n", QJsonObject{{key, 42}}}});
+        EXPECT_EQ(masked, (QJsonObject{{key, "***"}, {"n", QJsonObject{{key, "***"}}}})) << name;
+        const QString json = QStringLiteral(R"({"%1":"v1","n":1})").arg(key);
+        EXPECT_EQ(LogMask::maskText(json), QStringLiteral(R"({"%1":"***","n":1})").arg(key));
+        EXPECT_EQ(LogMask::maskText(QStringLiteral("/p?x=1&%1=v1&y=2").arg(key)),
+                  QStringLiteral("/p?x=1&%1=***&y=2").arg(key));
+        EXPECT_EQ(LogMask::maskText(key + QStringLiteral(": v1\nx: 2")), key + QStringLiteral(": ***\nx: 2"));
+        QString quoted;
+        QDebug(&quoted).nospace() << json;
+        EXPECT_EQ(LogMask::maskText(quoted), QStringLiteral(R"("{\"%1\":\"***\",\"n\":1}")").arg(key));
+        EXPECT_EQ(LogMask::headerValue(key, "v1"), "***");
+    }
 }
 
 TEST(LogMask, MasksSecretsInsideATextTheLoggingFacilityQuoted)

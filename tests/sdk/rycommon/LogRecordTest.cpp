@@ -1,5 +1,6 @@
 #include "rycommon/LogMask.h"
 #include "rycommon/RyLogParams.h"
+#include "rycommon/SecretLogKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,28 @@ TEST(RyCommonLogMask, SecretKeys)
 {
     for (const char *key : {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken", "sign", "userSig",
                             "password", "secretKey", "warrantId", "warrant_id", "itoken", "userKey", "sessionId",
-                            "xyLinkRoomPassword", "cwSign", "tokenEx", "TOKEN", "UserSig"})
+                            "xyLinkRoomPassword", "cwSign", "tokenEx", "TOKEN", "UserSig",
+                            // the keys the client's log masked first
+                            "ptoken", "appKey", "access_token", "sig", "auth", "telphone", "phone", "phoneNumber",
+                            "phone_number", "mobile", "evaluationContent", "reportReason"})
         EXPECT_TRUE(LogMask::isSecretKey(key)) << key;
-    for (const char *key : {"roomId", "tokens", "signal", "userId", ""})
+    for (const char *key : {"roomId", "tokens", "signal", "userId", "author", "phones", ""})
         EXPECT_FALSE(LogMask::isSecretKey(key)) << key;
+}
+
+// Every key of the list the client's log masks too, in each form the SDK's
+// log writes it.
+TEST(RyCommonLogMask, MasksEveryKeyOfTheSharedList)
+{
+    for (const std::string key : RYL::kSecretLogKeys) {
+        EXPECT_TRUE(LogMask::isSecretKey(key)) << key;
+        EXPECT_EQ(LogMask::maskText("{\"" + key + "\":\"v1\",\"n\":1}"), "{\"" + key + "\":\"***\",\"n\":1}");
+        EXPECT_EQ(LogMask::maskText("{\"" + key + "\":42}"), "{\"" + key + "\":\"***\"}");
+        EXPECT_EQ(LogMask::maskText("/p?x=1&" + key + "=v1&y=2"), "/p?x=1&" + key + "=***&y=2");
+        EXPECT_EQ(LogMask::maskText("[" + key + "=v1][y=2]"), "[" + key + "=***][y=2]");
+        EXPECT_EQ(LogMask::maskText(key + ": v1\r\n"), key + ": ***\r\n");
+        EXPECT_EQ(LogMask::value(key, "v1"), "***");
+    }
 }
 
 TEST(RyCommonLogMask, MasksValuesInText)
