@@ -17,6 +17,8 @@ PACKAGES=(
   # clang: the ordinary build's compiler (scripts/build.sh), and with its
   # libFuzzer and sanitizer runtimes the fuzzing build's (scripts/fuzz.sh)
   clang libclang-rt-14-dev
+  # the formatter of scripts/format.sh (the style is .clang-format)
+  clang-format-14
   # services and displays used by the tests and the demo run
   mosquitto mosquitto-clients xvfb xauth
   # a font with Chinese glyphs, for the texts the windows show
