@@ -97,25 +97,29 @@ teacher_pid=""
 group_teacher_pid=""
 server_pid=""
 broker_pid=""
-# alive PID: the process runs (an ended child that is not reaped yet does not).
+# alive PID [ANY]: the process runs (an ended child that is not reaped yet
+# does not) and is a child of this script, unless ANY is given: a child that
+# ended by itself, or was ended by someone else, is reaped at once, and its
+# pid may soon be another program's.
 alive() {
-  local state
-  state="$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null || true)"
-  [ -n "$state" ] && [ "$state" != "Z" ] && [ "$state" != "X" ]
+  local facts
+  facts="$(sed -n 's/^.*) \(.\) \([0-9]*\) .*$/\1 \2/p' "/proc/$1/stat" 2>/dev/null || true)"
+  [ -n "$facts" ] && [ "${facts% *}" != "Z" ] && [ "${facts% *}" != "X" ] &&
+    { [ -n "${2:-}" ] || [ "${facts#* }" = "$$" ]; }
 }
-# stop_pid PID [SECONDS]: asks the process to end, waits a bounded while
-# (5 s unless given) until it has, then kills it; a child of this script is
-# reaped as well.
+# stop_pid PID [SECONDS [ANY]]: asks the process, a child of this script
+# (any process with ANY), to end, waits a bounded while (5 s unless given)
+# until it has, then kills it; a child of this script is reaped as well.
 stop_pid() {
-  local pid="$1" steps=$((${2:-5} * 20))
+  local pid="$1" steps=$((${2:-5} * 20)) any="${3:-}"
   [ -n "$pid" ] || return 0
-  if alive "$pid"; then
+  if alive "$pid" "$any"; then
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 "$steps"); do
-      alive "$pid" || break
+      alive "$pid" "$any" || break
       sleep 0.05
     done
-    alive "$pid" && kill -KILL "$pid" 2>/dev/null
+    alive "$pid" "$any" && kill -KILL "$pid" 2>/dev/null
   fi
   wait "$pid" 2>/dev/null || true
 }
@@ -128,7 +132,7 @@ stop_broker() {
   if [ -n "$recorded" ] && [ "$recorded" != "$broker_pid" ] &&
      [ "$(cat "/proc/$recorded/comm" 2>/dev/null)" = "mosquitto" ] &&
      [ "$(stat -c %u "/proc/$recorded" 2>/dev/null)" = "$(id -u)" ]; then
-    stop_pid "$recorded"
+    stop_pid "$recorded" 5 any
   fi
   stop_pid "$broker_pid"
   broker_pid=""
