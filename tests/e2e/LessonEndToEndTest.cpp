@@ -172,6 +172,39 @@ QString chatAnswerPart()
     return longest;
 }
 
+// What one step of a lesson must show: the request it causes on
+// the school server (path end, and a part of its body or query), a widget
+// that shows or goes, a toast's text.
+struct LessonStep
+{
+    const char *name;
+    const char *request = nullptr;
+    const char *requestPart = nullptr;
+    const char *shows = nullptr;
+    const char *hides = nullptr;
+    const char *toast = nullptr;
+};
+
+// A number a step leaves on a widget, read through the hook: the property
+// of the first visible widget of that name, at least (or exactly) a value.
+struct StepReading
+{
+    const char *step;
+    QString widget;
+    const char *property;
+    int value;
+    bool exact;
+};
+
+// A text a step puts on (or takes off) the visible widgets of a name.
+struct StepText
+{
+    const char *step;
+    QString widget;
+    const char *text;
+    bool shown;
+};
+
 // The end-to-end case of one platform: the run, the hook, the broker's and
 // the server's view, and the step pictures.
 class LessonEndToEnd : public ::testing::Test
@@ -421,6 +454,198 @@ protected:
             from, scaled(timeoutMs));
     }
 
+    // The lesson's script.
+    QJsonObject script() const
+    {
+        const std::string text =
+            testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/" + m_lessonFile);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    }
+
+    // The teacher's lines since its latest "lesson start".
+    std::string sinceLatestStart()
+    {
+        const std::string out = m_run->teacherOutput(m_teacher);
+        const size_t start = out.rfind("demo-teacher lesson start");
+        return start == std::string::npos ? std::string() : out.substr(start);
+    }
+
+    // Waits until the teacher played the step of that name (since the
+    // latest entry).
+    bool waitPlayed(const QString &name, int timeoutMs)
+    {
+        const QRegularExpression line(QStringLiteral("^demo-teacher step \\d+ %1$").arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::MultilineOption);
+        return waitUntil([&] { return line.match(QString::fromStdString(sinceLatestStart())).hasMatch(); },
+                         timeoutMs, 200);
+    }
+
+    // The latest sequence number the school server gave a request.
+    qint64 lastSeq() const
+    {
+        qint64 seq = 0;
+        for (const QJsonValue &request : requestsEndingWith(QString()))
+            seq = qMax(seq, request.toObject().value("seq").toVariant().toLongLong());
+        return seq;
+    }
+
+    // The paths of the requests after `after`, for a failure message.
+    QString pathsAfter(qint64 after) const
+    {
+        QStringList paths;
+        for (const QJsonValue &value : requestsEndingWith(QString())) {
+            const QJsonObject request = value.toObject();
+            if (request.value("seq").toVariant().toLongLong() > after)
+                paths << request.value("path").toString() + "?" + request.value("rawQuery").toString();
+        }
+        return paths.join(' ');
+    }
+
+    // A request after `after` whose path ends with suffix and whose body or
+    // query holds part.
+    bool waitRequestAfter(qint64 after, const QString &suffix, const QString &part, int timeoutMs)
+    {
+        return waitUntil(
+            [&] {
+                for (const QJsonValue &value : requestsEndingWith(suffix)) {
+                    const QJsonObject request = value.toObject();
+                    if (request.value("seq").toVariant().toLongLong() <= after)
+                        continue;
+                    if (part.isEmpty() || request.value("body").toString().contains(part) ||
+                        request.value("rawQuery").toString().contains(part))
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs, 300);
+    }
+
+    bool toastShows(const QString &text)
+    {
+        for (const QString &shown : texts(names::toast))
+            if (shown.contains(text))
+                return true;
+        return false;
+    }
+
+    // Plays along one step: waits until the teacher sent it, then checks
+    // its message on the broker and what it shows at once (the teacher's
+    // timeline does not wait for the test); the request it causes is
+    // checked after the lesson (checkRequests), as the school server keeps
+    // them.
+    void checkStep(const LessonStep &step, const QJsonObject &scriptStep, const StepReading *reading,
+                   const StepText *text, const std::string &topic)
+    {
+        const QString name = QString::fromLatin1(step.name);
+        ASSERT_TRUE(waitPlayed(name, 120000)) << "the teacher did not play " << step.name << "\n"
+                                              << m_run->teacherOutput(m_teacher);
+        if (scriptStep.contains("code")) {
+            const std::string code = std::to_string(scriptStep.value("code").toInt()) + "|";
+            EXPECT_GE(waitBroker(topic, code, m_tapFrom, 5000), 0)
+                << step.name << ": no " << code << " on the lesson's topic " << topic;
+        }
+        if (step.shows)
+            EXPECT_TRUE(waitVisible(step.shows, 8000)) << step.name << ": " << step.shows << " does not show";
+        if (step.hides)
+            EXPECT_TRUE(waitUntil([&] { return !visible(step.hides); }, 8000))
+                << step.name << ": " << step.hides << " stays";
+        if (step.toast) {
+            const QString toast = QString::fromUtf8(step.toast);
+            EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 8000, 100))
+                << step.name << ": no toast " << step.toast << "; toasts: " << texts(names::toast).join('|').toStdString();
+        }
+        if (reading) {
+            QJsonValue read;
+            const bool held = waitUntil(
+                [&] {
+                    read = m_hook.property(reading->widget, reading->property).value("value");
+                    const int value = read.toInt(-1);
+                    return reading->exact ? value == reading->value : value >= reading->value;
+                },
+                8000, 100);
+            EXPECT_TRUE(held) << step.name << ": " << reading->widget.toStdString() << "." << reading->property
+                              << " is " << QJsonDocument(QJsonArray{read}).toJson(QJsonDocument::Compact).toStdString()
+                              << ", not " << (reading->exact ? "" : "at least ") << reading->value;
+        }
+        if (text) {
+            const QString wanted = QString::fromUtf8(text->text);
+            EXPECT_TRUE(waitUntil([&] { return texts(text->widget).contains(wanted) == text->shown; }, 8000, 100))
+                << step.name << ": " << text->text << (text->shown ? " is not on " : " stays on ")
+                << text->widget.toStdString() << "; texts: " << texts(text->widget).join('|').toStdString();
+        }
+        QStringList shown;
+        for (const QString &widget : {QStringLiteral("videoLinkMic"), QStringLiteral("speakInvitePop"),
+                                      QStringLiteral("evaluationCard"), QStringLiteral("groupAnimation"),
+                                      names::groupHandsUp, names::likeAnimation, names::handRaised,
+                                      names::comboBadge, names::pkScoreBar, names::interactRanking,
+                                      names::courseRecommend, names::voiceTalk, names::voteCard, names::voteResult,
+                                      names::praiseBoard, names::redPacket, names::cartoonStandRoom,
+                                      names::cartoonSitRoom, names::teacherTile})
+            if (visible(widget))
+                shown << widget;
+        const auto liveStatus = [&](const QString &room) {
+            return m_hook.property(room, "liveStatus").value("value").toInt(-1);
+        };
+        std::printf("step %s shows: %s; live status: stand %d, sit %d; toasts: %s; publishing into: %s\n",
+                    step.name, shown.join(' ').toStdString().c_str(), liveStatus(names::cartoonStandRoom),
+                    liveStatus(names::cartoonSitRoom), texts(names::toast).join('|').toStdString().c_str(),
+                    publishingRooms().join(' ').toStdString().c_str());
+        shot(m_shotPrefix + step.name, names::classroom);
+    }
+
+    // Plays along the lesson: each step of the script (in its order) is
+    // checked by its entry of the table, and by its reading and its text if
+    // it has one; then the student does what afterStep does at that step.
+    void playSteps(const std::vector<LessonStep> &steps, const std::vector<StepReading> &readings,
+                   const std::vector<StepText> &textChecks, const std::function<void(const std::string &)> &afterStep)
+    {
+        const QJsonObject lesson = script();
+        const std::string topic =
+            lesson.value("lesson").toObject().value("topics").toObject().value("publish").toString().toStdString();
+        const QJsonArray scriptSteps = lesson.value("steps").toArray();
+        ASSERT_EQ(size_t(scriptSteps.size()), steps.size()) << "a step of the script has no check here";
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QJsonObject scriptStep = scriptSteps.at(int(i)).toObject();
+            ASSERT_EQ(scriptStep.value("name").toString().toStdString(), steps[i].name);
+            const StepReading *reading = nullptr;
+            for (const StepReading &candidate : readings)
+                if (std::string(candidate.step) == steps[i].name)
+                    reading = &candidate;
+            const StepText *text = nullptr;
+            for (const StepText &candidate : textChecks)
+                if (std::string(candidate.step) == steps[i].name)
+                    text = &candidate;
+            ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, reading, text, topic));
+            ASSERT_NO_FATAL_FAILURE(afterStep(steps[i].name));
+        }
+    }
+
+    // Every step's request reached the school server after the entry.
+    void checkRequests(const std::vector<LessonStep> &steps, qint64 enteredAt)
+    {
+        for (const LessonStep &step : steps) {
+            if (!step.request)
+                continue;
+            EXPECT_TRUE(waitRequestAfter(enteredAt, step.request, step.requestPart ? step.requestPart : "", 5000))
+                << step.name << ": no request " << step.request << " " << (step.requestPart ? step.requestPart : "");
+        }
+        std::printf("requests after the entry: %s\n", pathsAfter(enteredAt).toStdString().c_str());
+    }
+
+    // The rooms of the simulated RTC world into which the student's camera
+    // or microphone goes, as their other members see it ("?" when the
+    // world's control socket does not answer).
+    QStringList publishingRooms()
+    {
+        demoteacher::ControlSocket socket(m_run->runFolder().file("rtcsim.sock"));
+        std::string answer;
+        std::string error;
+        if (!socket.open(&error) || !socket.ask("publishing tav_s_30001", &answer, &error)
+            || answer.rfind("ok", 0) != 0)
+            return {QStringLiteral("?")};
+        return QString::fromStdString(answer.substr(2)).split(' ', Qt::SkipEmptyParts);
+    }
+
     void logIn()
     {
         ASSERT_TRUE(waitVisible(names::loginPhone, 60000)) << "no login window\n" << m_run->output();
@@ -591,12 +816,11 @@ protected:
         shot(step, names::mainWindow);
     }
 
-    // teacher: "demo-teacher" (the first course's) or "group-teacher".
-    void classOffAndLeave(const std::string &teacher = "demo-teacher")
+    void classOffAndLeave()
     {
-        ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 120000, teacher))
+        ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 120000, m_teacher))
             << "the demo teacher did not end the lesson\n"
-            << m_run->teacherOutput(teacher);
+            << m_run->teacherOutput(m_teacher);
         EXPECT_GE(waitBroker("/down", "1000002|", 0, 5000), 0) << "no class off on the broker";
         sleepMs(1000);
         EXPECT_TRUE(visible(names::classroom));
@@ -755,6 +979,13 @@ protected:
     AutomationClient m_hook;
     testsupport::ChildProcess m_spareBroker;
     std::string m_mediaLog;
+    // The lesson the case plays along: its teacher's name in the run, its
+    // script, the prefix of its steps' pictures, and the broker's first
+    // message of the latest entry.
+    std::string m_teacher = "demo-teacher";
+    std::string m_lessonFile = "demo-lesson.json";
+    std::string m_shotPrefix = "step-";
+    size_t m_tapFrom = 0;
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
@@ -796,117 +1027,17 @@ INSTANTIATE_TEST_SUITE_P(Platforms, WholeLesson,
                                            Platform{"svc_xylink", false}),
                          [](const ::testing::TestParamInfo<Platform> &info) { return std::string(info.param.name); });
 
-// What one step of the group lesson must show: the request it causes on
-// the school server (path end, and a part of its body or query), a widget
-// that shows or goes, a toast's text.
-struct GroupStep
-{
-    const char *name;
-    const char *request = nullptr;
-    const char *requestPart = nullptr;
-    const char *shows = nullptr;
-    const char *hides = nullptr;
-    const char *toast = nullptr;
-};
-
-// A number a step leaves on a widget, read through the hook: the property
-// of the first visible widget of that name, at least (or exactly) a value.
-struct GroupReading
-{
-    const char *step;
-    QString widget;
-    const char *property;
-    int value;
-    bool exact;
-};
-
-// A text a step puts on (or takes off) the visible widgets of a name.
-struct GroupText
-{
-    const char *step;
-    QString widget;
-    const char *text;
-    bool shown;
-};
-
 // The group-class lesson of the second course, whole, on one back end.
 class GroupLesson : public LessonEndToEnd
 {
 protected:
     static constexpr const char *kTeacher = "group-teacher";
 
-    // The group lesson's script.
-    static QJsonObject script()
+    GroupLesson()
     {
-        const std::string text =
-            testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/group-lesson.json");
-        return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-    }
-
-    // The teacher's lines since its latest "lesson start".
-    std::string sinceLatestStart()
-    {
-        const std::string out = m_run->teacherOutput(kTeacher);
-        const size_t start = out.rfind("demo-teacher lesson start");
-        return start == std::string::npos ? std::string() : out.substr(start);
-    }
-
-    // Waits until the teacher played the step of that name (since the
-    // latest entry).
-    bool waitPlayed(const QString &name, int timeoutMs)
-    {
-        const QRegularExpression line(QStringLiteral("^demo-teacher step \\d+ %1$").arg(QRegularExpression::escape(name)),
-                                      QRegularExpression::MultilineOption);
-        return waitUntil([&] { return line.match(QString::fromStdString(sinceLatestStart())).hasMatch(); },
-                         timeoutMs, 200);
-    }
-
-    // The latest sequence number the school server gave a request.
-    qint64 lastSeq() const
-    {
-        qint64 seq = 0;
-        for (const QJsonValue &request : requestsEndingWith(QString()))
-            seq = qMax(seq, request.toObject().value("seq").toVariant().toLongLong());
-        return seq;
-    }
-
-    // The paths of the requests after `after`, for a failure message.
-    QString pathsAfter(qint64 after) const
-    {
-        QStringList paths;
-        for (const QJsonValue &value : requestsEndingWith(QString())) {
-            const QJsonObject request = value.toObject();
-            if (request.value("seq").toVariant().toLongLong() > after)
-                paths << request.value("path").toString() + "?" + request.value("rawQuery").toString();
-        }
-        return paths.join(' ');
-    }
-
-    // A request after `after` whose path ends with suffix and whose body or
-    // query holds part.
-    bool waitRequestAfter(qint64 after, const QString &suffix, const QString &part, int timeoutMs)
-    {
-        return waitUntil(
-            [&] {
-                for (const QJsonValue &value : requestsEndingWith(suffix)) {
-                    const QJsonObject request = value.toObject();
-                    if (request.value("seq").toVariant().toLongLong() <= after)
-                        continue;
-                    if (part.isEmpty() || request.value("body").toString().contains(part) ||
-                        request.value("rawQuery").toString().contains(part))
-                        return true;
-                }
-                return false;
-            },
-            timeoutMs, 300);
-    }
-
-    bool toastShows(const QString &text)
-    {
-        for (const QString &shown : texts(names::toast))
-            if (shown.contains(text))
-                return true;
-        return false;
+        m_teacher = kTeacher;
+        m_lessonFile = "group-lesson.json";
+        m_shotPrefix = "group-";
     }
 
     void enterGroupLesson()
@@ -959,80 +1090,6 @@ protected:
         shot("group-classroom", names::classroom);
     }
 
-    // Plays along one step: waits until the teacher sent it, then checks
-    // its message on the broker and what it shows at once (the teacher's
-    // timeline does not wait for the test); the request it causes is
-    // checked after the lesson (checkRequests), as the school server keeps
-    // them.
-    void checkStep(const GroupStep &step, const QJsonObject &scriptStep, const GroupReading *reading,
-                   const GroupText *text)
-    {
-        const QString name = QString::fromLatin1(step.name);
-        ASSERT_TRUE(waitPlayed(name, 120000)) << "the teacher did not play " << step.name << "\n"
-                                              << m_run->teacherOutput(kTeacher);
-        if (scriptStep.contains("code")) {
-            const std::string code = std::to_string(scriptStep.value("code").toInt()) + "|";
-            EXPECT_GE(waitBroker("880003/down", code, m_tapFrom, 5000), 0)
-                << step.name << ": no " << code << " on the group lesson's topic";
-        }
-        if (step.shows)
-            EXPECT_TRUE(waitVisible(step.shows, 8000)) << step.name << ": " << step.shows << " does not show";
-        if (step.hides)
-            EXPECT_TRUE(waitUntil([&] { return !visible(step.hides); }, 8000))
-                << step.name << ": " << step.hides << " stays";
-        if (step.toast) {
-            const QString toast = QString::fromUtf8(step.toast);
-            EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 8000, 100))
-                << step.name << ": no toast " << step.toast << "; toasts: " << texts(names::toast).join('|').toStdString();
-        }
-        if (reading) {
-            QJsonValue read;
-            const bool held = waitUntil(
-                [&] {
-                    read = m_hook.property(reading->widget, reading->property).value("value");
-                    const int value = read.toInt(-1);
-                    return reading->exact ? value == reading->value : value >= reading->value;
-                },
-                8000, 100);
-            EXPECT_TRUE(held) << step.name << ": " << reading->widget.toStdString() << "." << reading->property
-                              << " is " << QJsonDocument(QJsonArray{read}).toJson(QJsonDocument::Compact).toStdString()
-                              << ", not " << (reading->exact ? "" : "at least ") << reading->value;
-        }
-        if (text) {
-            const QString wanted = QString::fromUtf8(text->text);
-            EXPECT_TRUE(waitUntil([&] { return texts(text->widget).contains(wanted) == text->shown; }, 8000, 100))
-                << step.name << ": " << text->text << (text->shown ? " is not on " : " stays on ")
-                << text->widget.toStdString() << "; texts: " << texts(text->widget).join('|').toStdString();
-        }
-        QStringList shown;
-        for (const QString &widget : {QStringLiteral("videoLinkMic"), QStringLiteral("speakInvitePop"),
-                                      QStringLiteral("evaluationCard"), QStringLiteral("groupAnimation"),
-                                      names::groupHandsUp, names::likeAnimation, names::handRaised,
-                                      names::comboBadge, names::pkScoreBar, names::interactRanking,
-                                      names::courseRecommend, names::voiceTalk, names::cartoonStandRoom,
-                                      names::cartoonSitRoom, names::teacherTile})
-            if (visible(widget))
-                shown << widget;
-        std::printf("step %s shows: %s; toasts: %s; publishing into: %s\n", step.name,
-                    shown.join(' ').toStdString().c_str(), texts(names::toast).join('|').toStdString().c_str(),
-                    publishingRooms().join(' ').toStdString().c_str());
-        shot("group-" + std::string(step.name), names::classroom);
-    }
-
-    // Every step's request reached the school server after the entry.
-    void checkRequests(const GroupStep *steps, size_t count, qint64 enteredAt)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            if (!steps[i].request)
-                continue;
-            EXPECT_TRUE(waitRequestAfter(enteredAt, steps[i].request, steps[i].requestPart ? steps[i].requestPart : "",
-                                         5000))
-                << steps[i].name << ": no request " << steps[i].request << " "
-                << (steps[i].requestPart ? steps[i].requestPart : "");
-        }
-        std::printf("requests after the entry: %s\n", pathsAfter(enteredAt).toStdString().c_str());
-    }
-
     // The group course's past lesson: its replay plays the group lesson's
     // messages (the exercise and the course recommendation it replays).
     void watchGroupReplay()
@@ -1050,20 +1107,6 @@ protected:
         EXPECT_TRUE(waitRequestAfter(before, "/recommend/list", "", 60000))
             << "the replay did not show the course recommendation: " << pathsAfter(before).toStdString();
         shot("group-replay", names::replayRoom);
-    }
-
-    // The rooms of the simulated RTC world into which the student's camera
-    // or microphone goes, as their other members see it ("?" when the
-    // world's control socket does not answer).
-    QStringList publishingRooms()
-    {
-        demoteacher::ControlSocket socket(m_run->runFolder().file("rtcsim.sock"));
-        std::string answer;
-        std::string error;
-        if (!socket.open(&error) || !socket.ask("publishing tav_s_30001", &answer, &error)
-            || answer.rfind("ok", 0) != 0)
-            return {QStringLiteral("?")};
-        return QString::fromStdString(answer.substr(2)).split(' ', Qt::SkipEmptyParts);
     }
 
     // After a move of the group's publishing (1000012): the student sends
@@ -1141,8 +1184,6 @@ protected:
         EXPECT_EQ(saved.size(), 2) << "lines saved: " << saved.keys().join(' ').toStdString();
         EXPECT_TRUE(settled) << "the talk was not settled";
     }
-
-    size_t m_tapFrom = 0;
 };
 
 TEST_F(GroupLesson, Attend)
@@ -1161,7 +1202,7 @@ TEST_F(GroupLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000)) << "the room did not ask what is under way";
 
-    const GroupStep steps[] = {
+    const std::vector<LessonStep> steps = {
         {"class-on"},
         {"greeting"},
         {"assistant-class-on", nullptr, nullptr, "cartoonSitRoom"},
@@ -1216,7 +1257,7 @@ TEST_F(GroupLesson, Attend)
     // student's turn ends. The team competition's bars step up by each
     // judged answer. The badge of the local student's run of right answers
     // shows the teacher's count (3; the exercise page's answer made it 2).
-    const GroupReading readings[] = {
+    const std::vector<StepReading> readings = {
         {"assistant-class-off", names::cartoonSitRoom, "liveStatus", 3, true},
         {"lecturer-link-mic-student", names::linkMicVideo, "currentIndex", 1, true},
         {"lecturer-link-mic-student-end", names::linkMicVideo, "currentIndex", 0, true},
@@ -1228,28 +1269,15 @@ TEST_F(GroupLesson, Attend)
         {"voice-talk-partner-score", "vt-s2", "score", 92, true},
     };
     // The tile of the student who speaks says so until the speech ends.
-    const GroupText textChecks[] = {
+    const std::vector<StepText> textChecks = {
         {"speaking", names::tileStatus, "发言中", true},
         {"speech", names::tileStatus, "发言中", true},
         {"speaking-end", names::tileStatus, "发言中", false},
         {"speaking-again", names::tileStatus, "发言中", true},
         {"speaking-forced-end", names::tileStatus, "发言中", false},
     };
-    const QJsonArray scriptSteps = script().value("steps").toArray();
-    ASSERT_EQ(size_t(scriptSteps.size()), std::size(steps)) << "a step of the script has no check here";
-    for (size_t i = 0; i < std::size(steps); ++i) {
-        const QJsonObject scriptStep = scriptSteps.at(int(i)).toObject();
-        ASSERT_EQ(scriptStep.value("name").toString().toStdString(), steps[i].name);
-        const GroupReading *reading = nullptr;
-        for (const GroupReading &candidate : readings)
-            if (std::string(candidate.step) == steps[i].name)
-                reading = &candidate;
-        const GroupText *text = nullptr;
-        for (const GroupText &candidate : textChecks)
-            if (std::string(candidate.step) == steps[i].name)
-                text = &candidate;
-        ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, reading, text));
-        if (std::string(steps[i].name) == "speak-invitation") {
+    ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, textChecks, [&](const std::string &step) {
+        if (step == "speak-invitation") {
             // The student agrees to talk.
             ASSERT_TRUE(clicked(names::speakInviteAgree));
             EXPECT_TRUE(waitUntil([&] { return !visible(names::speakInvitePop); }, 10000))
@@ -1258,23 +1286,23 @@ TEST_F(GroupLesson, Attend)
         // The group's move into the assistant's room (880013, where the
         // student sits since the assistant's class began), out of the
         // group's own room (880033), and out of the assistant's room again.
-        if (std::string(steps[i].name) == "group-room")
+        if (step == "group-room")
             checkPublishing("group-room", "880013", "880033");
-        if (std::string(steps[i].name) == "group-room-back")
+        if (step == "group-room-back")
             checkPublishing("group-room-back", QString(), "880013");
         // The student reads the own lines of the voice talk.
-        if (std::string(steps[i].name) == "voice-talk-turn-1")
+        if (step == "voice-talk-turn-1")
             ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s1", 82));
-        if (std::string(steps[i].name) == "voice-talk-turn-3")
+        if (step == "voice-talk-turn-3")
             ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s3", 90));
-        if (std::string(steps[i].name) == "evaluation") {
+        if (step == "evaluation") {
             // The student closes the evaluation.
             ASSERT_TRUE(clicked(names::evaluationClose));
             EXPECT_TRUE(waitUntil([&] { return !visible(names::evaluationCard); }, 10000))
                 << "the evaluation stays after its close button";
         }
-    }
-    checkRequests(steps, std::size(steps), leftAt);
+    }));
+    checkRequests(steps, leftAt);
     checkTalkSaves(leftAt);
     // The exercise page saved the student's answer with the school.
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/interact/answer/save", "grp-exercise-q1", 5000))
@@ -1285,7 +1313,7 @@ TEST_F(GroupLesson, Attend)
                                 names::evaluationCard, names::praiseBoard, names::redPacket, names::interactRanking,
                                 names::courseRecommend, names::voiceTalk})
         EXPECT_FALSE(visible(card)) << card.toStdString() << " is still up after class off";
-    ASSERT_NO_FATAL_FAILURE(classOffAndLeave(kTeacher));
+    ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
     checkClientLogSize();
     ASSERT_NO_FATAL_FAILURE(watchGroupReplay());
 }
