@@ -70,6 +70,7 @@ class VoteResultWidget;
 class LivingRoom : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(bool teacherClassOn READ teacherClassOn)
 
 public:
     // The window's size when not entered, and the size it takes on a screen
@@ -87,6 +88,10 @@ public:
     // cefManager: handed to every web page the window creates (not owned).
     explicit LivingRoom(IKWOCefManager *cefManager, QWidget *parent = nullptr);
     ~LivingRoom() override;
+
+    // The lecturer's class-on message came since the classroom was entered
+    // (read by the automation hook).
+    bool teacherClassOn() const { return m_teacherClassOn; }
 
     // Stores the controller (not owned) and connects its signals; once.
     void setController(LivingRoomController *controller);
