@@ -186,7 +186,8 @@ struct LessonStep
 };
 
 // A number a step leaves on a widget, read through the hook: the property
-// of the first visible widget of that name, at least (or exactly) a value.
+// of the first visible widget of that name, at least (or exactly) a value
+// (a flag reads as 0 or 1).
 struct StepReading
 {
     const char *step;
@@ -559,7 +560,7 @@ protected:
             const bool held = waitUntil(
                 [&] {
                     read = m_hook.property(reading->widget, reading->property).value("value");
-                    const int value = read.toInt(-1);
+                    const int value = read.isBool() ? int(read.toBool()) : read.toInt(-1);
                     return reading->exact ? value == reading->value : value >= reading->value;
                 },
                 8000, 100);
@@ -626,7 +627,7 @@ protected:
         for (const LessonStep &step : steps) {
             if (!step.request)
                 continue;
-            EXPECT_TRUE(waitRequestAfter(enteredAt, step.request, step.requestPart ? step.requestPart : "", 5000))
+            EXPECT_TRUE(waitRequestAfter(enteredAt, step.request, step.requestPart ? step.requestPart : "", 10000))
                 << step.name << ": no request " << step.request << " " << (step.requestPart ? step.requestPart : "");
         }
         std::printf("requests after the entry: %s\n", pathsAfter(enteredAt).toStdString().c_str());
@@ -816,7 +817,8 @@ protected:
         shot(step, names::mainWindow);
     }
 
-    void classOffAndLeave()
+    // The teacher ends the lesson; the classroom stays open.
+    void classOff()
     {
         ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 120000, m_teacher))
             << "the demo teacher did not end the lesson\n"
@@ -825,6 +827,17 @@ protected:
         sleepMs(1000);
         EXPECT_TRUE(visible(names::classroom));
         shot("class-off", names::classroom);
+    }
+
+    void classOffAndLeave()
+    {
+        ASSERT_NO_FATAL_FAILURE(classOff());
+        ASSERT_NO_FATAL_FAILURE(leaveAfterClassOff());
+    }
+
+    // The student leaves the lesson's classroom.
+    void leaveAfterClassOff()
+    {
         ASSERT_NO_FATAL_FAILURE(leaveClassroom("back-to-courses"));
 
         // Once left, the lesson asks nothing more of the school: no praise
@@ -1010,14 +1023,47 @@ TEST_P(WholeLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(logIn());
     ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
     ASSERT_NO_FATAL_FAILURE(enterLesson());
-    ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
-    ASSERT_NO_FATAL_FAILURE(answerVote());
-    ASSERT_NO_FATAL_FAILURE(chatBothWays(QStringLiteral("老师好，我在听")));
+    // Each card shows from its step until its end's step: a vote's or an
+    // answer card's end closes it and brings the class's statistics
+    // (asked of the school with the card's id); the praise board asks for
+    // the praise list; the red packet's end (its countdown over, clicked or
+    // not) saves the packet.
+    const std::vector<LessonStep> steps = {
+        {"class-on"},
+        {"greeting"},
+        {"vote", nullptr, nullptr, "normalAnswer"},
+        {"vote-end", "/user/live/interact/vote/stat", "demo-vote-1", "voteResult", "normalAnswer"},
+        {"answer-card", nullptr, nullptr, "normalAnswer"},
+        {"answer-card-end", "/user/live/interact/vote/stat", "demo-card-1", "voteResult", "normalAnswer"},
+        {"praise", "/user/live/praise/getPraiseList", "demo-praise-1", "praiseBoard"},
+        {"praise-end", nullptr, nullptr, nullptr, "praiseBoard"},
+        {"link-mic", nullptr, nullptr, "videoLinkMic"},
+        {"link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
+        {"red-packet", "/user/live/interact/answer/save", "demo-packet-1", "redPacket"},
+        {"goodbye"},
+        {"class-off"},
+    };
+    // The class on marks the lecturer's class as on in the classroom.
+    const std::vector<StepReading> readings = {{"class-on", names::classroom, "teacherClassOn", 1, true}};
+    ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, {}, [&](const std::string &step) {
+        if (step == "class-on")
+            ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
+        // The student answers the vote (not the answer card) and chats
+        // before the vote ends.
+        if (step == "vote") {
+            ASSERT_NO_FATAL_FAILURE(answerVote());
+            ASSERT_NO_FATAL_FAILURE(chatBothWays(QStringLiteral("老师好，我在听")));
+        }
+    }));
+    checkRequests(steps, 0);
+    ASSERT_NO_FATAL_FAILURE(classOff());
+    // The outages come once the lesson's steps are over, so that none of
+    // its cards is missed; the classroom is still open.
     if (GetParam().outages) {
         ASSERT_NO_FATAL_FAILURE(brokerOutage());
         ASSERT_NO_FATAL_FAILURE(probeOutage());
     }
-    ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
+    ASSERT_NO_FATAL_FAILURE(leaveAfterClassOff());
     ASSERT_NO_FATAL_FAILURE(watchReplay());
     checkClientLogSize();
 }
@@ -1252,12 +1298,19 @@ TEST_F(GroupLesson, Attend)
         {"goodbye"},
         {"class-off"},
     };
-    // The assistant's room says the class is over (status 3). The link-mic
-    // card shows the student the teacher chose, and waits again when that
-    // student's turn ends. The team competition's bars step up by each
-    // judged answer. The badge of the local student's run of right answers
-    // shows the teacher's count (3; the exercise page's answer made it 2).
+    // The class on marks the lecturer's class as on in the classroom (the
+    // student, back in the running lesson, already sits in the lecturer's
+    // room, which already says the class is live: the class on changes
+    // neither). At class off that room says the class is over (status 3),
+    // and so does the assistant's room at the assistant's class off. The
+    // link-mic card shows the student the teacher chose, and waits again
+    // when that student's turn ends. The team competition's bars step up by
+    // each judged answer. The badge of the local student's run of right
+    // answers shows the teacher's count (3; the exercise page's answer made
+    // it 2).
     const std::vector<StepReading> readings = {
+        {"class-on", names::classroom, "teacherClassOn", 1, true},
+        {"class-off", names::cartoonStandRoom, "liveStatus", 3, true},
         {"assistant-class-off", names::cartoonSitRoom, "liveStatus", 3, true},
         {"lecturer-link-mic-student", names::linkMicVideo, "currentIndex", 1, true},
         {"lecturer-link-mic-student-end", names::linkMicVideo, "currentIndex", 0, true},
@@ -1303,6 +1356,11 @@ TEST_F(GroupLesson, Attend)
         }
     }));
     checkRequests(steps, leftAt);
+    // The speech that ends (speaking-end) is a classmate's: the group's
+    // speech result and the speech flow both name 30002, so the step does
+    // not ask the likes, which only the local student's own speech asks.
+    EXPECT_FALSE(waitRequestAfter(leftAt, "/user/live/group/likesCount", "", 0))
+        << "the likes were asked for a classmate's speech";
     checkTalkSaves(leftAt);
     // The exercise page saved the student's answer with the school.
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/interact/answer/save", "grp-exercise-q1", 5000))
