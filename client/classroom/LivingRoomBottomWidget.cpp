@@ -4,6 +4,7 @@
 #include "common/AppProperty.h"
 #include "lesson/ClassroomDot.h"
 #include "classroom/ClassroomResources.h"
+#include "services/KWOSchoolApi.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "classroom/LivingVolume.h"
 #include "common/AppPropertyKeys.h"
@@ -30,7 +31,7 @@
 #include <QSettings>
 #include <QVariant>
 
-const char *const LivingRoomBottomWidget::MarkerPath = "tav/learning/studentWin/user/live/marker/save";
+const char *const LivingRoomBottomWidget::MarkerPath = KWOSchoolApi::path(KWOSchoolApi::MarkerSave);
 
 namespace {
 

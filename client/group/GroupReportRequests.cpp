@@ -1,5 +1,7 @@
 #include "group/GroupReportRequests.h"
 
+#include "services/KWOSchoolApi.h"
+
 #include <common/LogMask.h>
 
 #include <QDebug>
@@ -8,9 +10,9 @@
 
 namespace groupreport {
 
-const char *const kCheckPath = "tav/learning/studentWin/user/live/group/checkReportStudent";
-const char *const kTypesPath = "tav/learning/studentWin/user/live/group/getReportType";
-const char *const kReportPath = "tav/learning/studentWin/user/live/group/reportStudent";
+const char *const kCheckPath = KWOSchoolApi::path(KWOSchoolApi::CheckReportStudent);
+const char *const kTypesPath = KWOSchoolApi::path(KWOSchoolApi::GetReportType);
+const char *const kReportPath = KWOSchoolApi::path(KWOSchoolApi::ReportStudent);
 
 bool isPath(const QString &replyPath, const char *path)
 {

@@ -5,6 +5,7 @@
 #include "lesson/ClassroomValues.h"
 #include "common/AppPropertyKeys.h"
 #include "common/FileNameSanitizer.h"
+#include "services/KWOSchoolApi.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "group/MemberPicture.h"
 #include "common/LogMask.h"
@@ -39,8 +40,8 @@ constexpr int kNoticeHeight = 48;
 // and the one between the two rows of teammates.
 constexpr int kVideoPageChrome = 69 + 2 * 20 + 10 + 10;
 
-const QString kRequestAudioPath = QStringLiteral("tav/learning/studentWin/user/live/special/requestAudio");
-const QString kApprovalAudioPath = QStringLiteral("/tav/learning/studentWin/user/live/special/approvalAudio");
+const QString kRequestAudioPath = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::RequestAudio));
+const QString kApprovalAudioPath = KWOSchoolApi::replyPath(KWOSchoolApi::ApprovalAudio);
 
 QString compact(const QJsonObject &object)
 {

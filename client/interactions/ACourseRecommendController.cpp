@@ -1,13 +1,14 @@
 #include "interactions/ACourseRecommendController.h"
 
 #include "common/AppPropertyKeys.h"
+#include "services/KWOSchoolApi.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QVariant>
 
 namespace {
-const char *const kRecommendPath = "tav/learning/studentWin/recommend/list";
+const char *const kRecommendPath = KWOSchoolApi::path(KWOSchoolApi::RecommendList);
 } // namespace
 
 ACourseRecommendController::ACourseRecommendController(QObject *parent)

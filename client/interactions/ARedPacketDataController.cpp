@@ -4,12 +4,13 @@
 #include "common/AppPropertyKeys.h"
 #include "interactions/InteractParameters.h"
 #include "interactions/LessonGold.h"
+#include "services/KWOSchoolApi.h"
 
 #include <QCoreApplication>
 #include <QVariant>
 
-const char *const ARedPacketDataController::AnswerPath = "tav/learning/studentWin/user/live/interact/answer/save";
-const char *const ARedPacketDataController::GoldStatusPath = "tav/learning/studentWin/user/live/interact/gold/status";
+const char *const ARedPacketDataController::AnswerPath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
+const char *const ARedPacketDataController::GoldStatusPath = KWOSchoolApi::path(KWOSchoolApi::GoldStatus);
 
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)

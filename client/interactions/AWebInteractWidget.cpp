@@ -11,6 +11,7 @@
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
+#include "services/KWOSchoolApi.h"
 #include "services/KWOSchoolApiHeader.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 const char *const kHomeworkPath = "push_homework";
-const char *const kAnswerSavePath = "tav/learning/studentWin/user/live/interact/answer/save";
+const char *const kAnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
 } // namespace
 
 AWebInteractWidget::AWebInteractWidget(IKWOCefManager *manager, QWidget *parent)

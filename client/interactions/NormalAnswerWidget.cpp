@@ -10,6 +10,7 @@
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
 #include "interactions/NormalAnswerCheckboxWidget.h"
+#include "services/KWOSchoolApi.h"
 
 #include <trellis/ABorderLabel.h>
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-const char *const kAnswerPath = "tav/learning/studentWin/user/live/interact/answer/save";
+const char *const kAnswerPath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
 const char *const kMovieDir = "imageDir:/interactWidget/answer/apng/";
 const char *const kComboOver6 = "imageDir:/interactWidget/answer/continue_correct_6+.png";
 

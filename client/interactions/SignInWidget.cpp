@@ -3,6 +3,7 @@
 #include "widgets/AToastWidget.h"
 #include "interactions/CardResources.h"
 #include "interactions/LessonGold.h"
+#include "services/KWOSchoolApi.h"
 #include "interactions/NativeDataMessage.h"
 #include "common/AppPropertyKeys.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-const char *const kSignPath = "tav/learning/studentWin/user/live/sign";
+const char *const kSignPath = KWOSchoolApi::path(KWOSchoolApi::Sign);
 
 // A page that centres a 288 x 275 background named objectName.
 QWidget *centredBackground(QWidget *page, const QString &objectName, const QString &picture)

@@ -1,6 +1,7 @@
 #include "interactions/VoteResultWidget.h"
 
 #include "common/AppPropertyKeys.h"
+#include "services/KWOSchoolApi.h"
 #include "interactions/HistogramWidget.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char *const kStatPath = "tav/learning/studentWin/user/live/interact/vote/stat";
+const char *const kStatPath = KWOSchoolApi::path(KWOSchoolApi::VoteStat);
 const char *const kGreen = "#1ED278";
 const char *const kRed = "#FF8282";
 const char *const kOrange = "#FB8940";

@@ -4,6 +4,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "services/KWOSchoolApi.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -19,41 +20,41 @@ enum class Success { None, CodeData, Flag, Code };
 
 struct ReplyRow
 {
-    const char *path; // below "tav/learning/studentWin/"
+    KWOSchoolApi::Request request;
     Match match;
     Success success;
 };
 
 // In matching order: the first row that matches handles the reply.
 const ReplyRow kRows[] = {
-    {"user/live/init", Match::Equal, Success::CodeData},
-    {"user/live/lecture", Match::Equal, Success::Flag},
-    {"user/live/v2/status", Match::Contains, Success::Flag},
-    {"user/live/group/getGroupStudent", Match::Equal, Success::Flag},
-    {"user/live/praise/getPraiseList", Match::Equal, Success::None},
-    {"user/live/getLastPushLogStatus", Match::Equal, Success::Flag},
-    {"user/live/group/groupInit", Match::Equal, Success::None},
-    {"user/live/group/likesCount", Match::Equal, Success::None},
-    {"user/live/group/getSpeakResult", Match::Equal, Success::None},
-    {"user/live/group/switchLive", Match::Equal, Success::None},
-    {"user/live/group/getFinalPkResult", Match::Equal, Success::None},
-    {"user/live/group/getPkResult", Match::Equal, Success::None},
-    {"user/live/linkmic/raiseHand", Match::Equal, Success::Code},
-    {"user/live/linkmic/lecturerRaiseHand", Match::Equal, Success::Code},
-    {"user/live/linkmic/cancelRaiseHand", Match::Equal, Success::Code},
-    {"user/live/linkmic/lecturerCancelRaiseHand", Match::Equal, Success::Code},
-    {"user/live/praise/getPraiseStar", Match::Equal, Success::None},
-    {"user/live/praise/praiseStatus", Match::Equal, Success::None},
-    {"user/status/collect/status", Match::Contains, Success::None},
-    {"combo/getComboData", Match::Contains, Success::Flag},
-    {"ranking/count", Match::Contains, Success::Flag},
-    {"live/homework/getDiamonds", Match::Contains, Success::Code},
-    {"user/course/evaluation/pop", Match::Contains, Success::Flag},
-    {"user/course/evaluationTag/query", Match::Contains, Success::Flag},
-    {"user/course/evaluation/save", Match::Contains, Success::Flag},
-    {"user/live/interact/topic/result", Match::Contains, Success::Flag},
-    {"user/live/special/studentList", Match::Contains, Success::Flag},
-    {"user/live/special/approvalAudio", Match::Contains, Success::Flag},
+    {KWOSchoolApi::LiveInit, Match::Equal, Success::CodeData},
+    {KWOSchoolApi::LiveLecture, Match::Equal, Success::Flag},
+    {KWOSchoolApi::LiveStatusV2, Match::Contains, Success::Flag},
+    {KWOSchoolApi::GroupStudent, Match::Equal, Success::Flag},
+    {KWOSchoolApi::PraiseList, Match::Equal, Success::None},
+    {KWOSchoolApi::LastPushLogStatus, Match::Equal, Success::Flag},
+    {KWOSchoolApi::GroupInit, Match::Equal, Success::None},
+    {KWOSchoolApi::GroupLikesCount, Match::Equal, Success::None},
+    {KWOSchoolApi::GroupSpeakResult, Match::Equal, Success::None},
+    {KWOSchoolApi::SwitchLive, Match::Equal, Success::None},
+    {KWOSchoolApi::GroupFinalPkResult, Match::Equal, Success::None},
+    {KWOSchoolApi::GroupPkResult, Match::Equal, Success::None},
+    {KWOSchoolApi::RaiseHand, Match::Equal, Success::Code},
+    {KWOSchoolApi::LecturerRaiseHand, Match::Equal, Success::Code},
+    {KWOSchoolApi::CancelRaiseHand, Match::Equal, Success::Code},
+    {KWOSchoolApi::LecturerCancelRaiseHand, Match::Equal, Success::Code},
+    {KWOSchoolApi::PraiseStar, Match::Equal, Success::None},
+    {KWOSchoolApi::PraiseStatus, Match::Equal, Success::None},
+    {KWOSchoolApi::CollectStatus, Match::Contains, Success::None},
+    {KWOSchoolApi::ComboData, Match::Contains, Success::Flag},
+    {KWOSchoolApi::RankingCount, Match::Contains, Success::Flag},
+    {KWOSchoolApi::Diamonds, Match::Contains, Success::Code},
+    {KWOSchoolApi::EvaluationPop, Match::Contains, Success::Flag},
+    {KWOSchoolApi::EvaluationTag, Match::Contains, Success::Flag},
+    {KWOSchoolApi::EvaluationSave, Match::Contains, Success::Flag},
+    {KWOSchoolApi::TopicResult, Match::Contains, Success::Flag},
+    {KWOSchoolApi::SpecialStudentList, Match::Contains, Success::Flag},
+    {KWOSchoolApi::ApprovalAudio, Match::Contains, Success::Flag},
 };
 
 // One name per row of kRows, in the same order.
@@ -95,34 +96,35 @@ static_assert(RowCount == int(std::size(kRows)), "one name per reply row");
 // also reports its exception first.
 struct FailureRow
 {
-    const char *path; // below "tav/learning/studentWin/"
+    KWOSchoolApi::Request request;
     const char *onError;
     const char *onTimeOut;
     bool approvalAudio;
 };
 
 const FailureRow kFailureRows[] = {
-    {"user/live/getLastPushLogStatus", "获取失败，请重试", "获取失败，请重试", false},
-    {"user/course/evaluation/pop", "系统开小差", "网络异常，请检查网络", false},
-    {"user/course/evaluationTag/query", "系统开小差", "网络异常，请检查网络", false},
-    {"user/course/evaluation/save", "系统开小差，请重复提交", "网络异常，请重新提交", false},
-    {"user/live/special/approvalAudio", "请求错误，请检查网络或重试", "请求错误，请检查网络或重试", true},
+    {KWOSchoolApi::LastPushLogStatus, "获取失败，请重试", "获取失败，请重试", false},
+    {KWOSchoolApi::EvaluationPop, "系统开小差", "网络异常，请检查网络", false},
+    {KWOSchoolApi::EvaluationTag, "系统开小差", "网络异常，请检查网络", false},
+    {KWOSchoolApi::EvaluationSave, "系统开小差，请重复提交", "网络异常，请重新提交", false},
+    {KWOSchoolApi::ApprovalAudio, "请求错误，请检查网络或重试", "请求错误，请检查网络或重试", true},
 };
 
 const FailureRow *failureRow(const QString &url)
 {
-    const QString base = QStringLiteral("tav/learning/studentWin/");
     for (const FailureRow &row : kFailureRows)
-        if (url.contains(base + QLatin1String(row.path))) return &row;
+        if (url.contains(QLatin1String(KWOSchoolApi::relative(row.request))))
+            return &row;
     return nullptr;
 }
 
 int matchRow(const QString &api)
 {
-    const QString base = QStringLiteral("tav/learning/studentWin/");
     for (int i = 0; i < int(std::size(kRows)); ++i) {
-        const QString path = base + QLatin1String(kRows[i].path);
-        if (kRows[i].match == Match::Equal ? api == QLatin1Char('/') + path : api.contains(path)) return i;
+        const KWOSchoolApi::Request request = kRows[i].request;
+        if (kRows[i].match == Match::Equal ? api == KWOSchoolApi::replyPath(request)
+                                           : api.contains(QLatin1String(KWOSchoolApi::relative(request))))
+            return i;
     }
     return -1;
 }

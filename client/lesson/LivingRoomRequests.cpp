@@ -4,6 +4,7 @@
 
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
+#include "services/KWOSchoolApi.h"
 #include "services/KWOSchoolApiHeader.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
@@ -16,7 +17,11 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("tav/learning/studentWin/");
+// A request's path as the table names it.
+QString api(KWOSchoolApi::Request request)
+{
+    return QLatin1String(KWOSchoolApi::path(request));
+}
 
 // Properties sent under their own names.
 void addProperties(QJsonObject &body, std::initializer_list<const char *> names)
@@ -80,7 +85,7 @@ void LivingRoomRequests::getNormalLivingParams()
     body.insert("appVasVersion", 4);
     body.insert("studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar));
     addDevice(body);
-    post("getNormalLivingParams", kBase + "user/live/init", body);
+    post("getNormalLivingParams", api(KWOSchoolApi::LiveInit), body);
 }
 
 void LivingRoomRequests::getNormalReplayParams()
@@ -88,7 +93,7 @@ void LivingRoomRequests::getNormalReplayParams()
     QJsonObject body = lessonBody();
     body.insert("appVasVersion", 4);
     addDevice(body);
-    post("getNormalReplayParams", kBase + "user/live/init", body);
+    post("getNormalReplayParams", api(KWOSchoolApi::LiveInit), body);
 }
 
 int LivingRoomRequests::getMarkListInfo()
@@ -99,7 +104,7 @@ int LivingRoomRequests::getMarkListInfo()
     body.insert("startTime", QString::number(qApp->property(kwo::appkey::ReplayVideoStartTime).toLongLong()));
     body.insert("endTime", QString::number(qApp->property(kwo::appkey::ReplayVideoEndTime).toLongLong()));
     body.insert("parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId));
-    return post("getMarkListInfo", kBase + "user/live/marker/list", body);
+    return post("getMarkListInfo", api(KWOSchoolApi::MarkerList), body);
 }
 
 void LivingRoomRequests::getRecordLivingParams()
@@ -109,7 +114,7 @@ void LivingRoomRequests::getRecordLivingParams()
     addProperties(body, {"lectureId", "lecturePackageId"});
     body.insert("lectureType", qApp->property(kwo::appkey::LectureType).toInt());
     addDevice(body);
-    post("getRecordLivingParams", kBase + "user/live/lecture", body);
+    post("getRecordLivingParams", api(KWOSchoolApi::LiveLecture), body);
 }
 
 void LivingRoomRequests::getLivingStatusV2()
@@ -120,14 +125,14 @@ void LivingRoomRequests::getLivingStatusV2()
     body.insert("assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("teacherId", classValue("teacherId"));
     body.insert("assistantId", classValue("assistantId"));
-    post("getLivingStatusV2", kBase + "user/live/v2/status", body);
+    post("getLivingStatusV2", api(KWOSchoolApi::LiveStatusV2), body);
 }
 
 void LivingRoomRequests::getGroupStudent()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "teacherId"});
-    post("getGroupStudent", kBase + "user/live/group/getGroupStudent", body);
+    post("getGroupStudent", api(KWOSchoolApi::GroupStudent), body);
 }
 
 QJsonObject LivingRoomRequests::groupBody() const
@@ -146,21 +151,21 @@ void LivingRoomRequests::getGroupInitInfo()
 {
     QJsonObject body = groupBody();
     body.insert("teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId));
-    post("getGroupInitInfo", kBase + "user/live/group/groupInit", body);
+    post("getGroupInitInfo", api(KWOSchoolApi::GroupInit), body);
 }
 
 void LivingRoomRequests::getGroupSpeakResult()
 {
     QJsonObject body = groupBody();
     body.insert("logId", kwo::AppProperty::text(kwo::appkey::HandLogId));
-    post("getGroupSpeakResult", kBase + "user/live/group/getSpeakResult", body);
+    post("getGroupSpeakResult", api(KWOSchoolApi::GroupSpeakResult), body);
 }
 
 void LivingRoomRequests::getLikeCount()
 {
     QJsonObject body = groupBody();
     body.insert("logId", kwo::AppProperty::text(kwo::appkey::HandLogId));
-    post("getLikeCount", kBase + "user/live/group/likesCount", body);
+    post("getLikeCount", api(KWOSchoolApi::GroupLikesCount), body);
 }
 
 void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
@@ -172,7 +177,7 @@ void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
     body.insert("interactLogId", asText(data.toObject().value("exciseLogId")));
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     addProperties(body, {"roomId", "parentRoomId"});
-    post("getSignalPkResult", kBase + "user/live/group/getPkResult", body);
+    post("getSignalPkResult", api(KWOSchoolApi::GroupPkResult), body);
 }
 
 void LivingRoomRequests::getFinalPkResult()
@@ -180,14 +185,14 @@ void LivingRoomRequests::getFinalPkResult()
     QJsonObject body;
     addProperties(body, {"classId", "diyLessonId", "courseId"});
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
-    post("getFinalPkResult", kBase + "user/live/group/getFinalPkResult", body);
+    post("getFinalPkResult", api(KWOSchoolApi::GroupFinalPkResult), body);
 }
 
 void LivingRoomRequests::getSpecialCourseStudentList()
 {
     const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
                            {"assistantId", kwo::AppProperty::text(kwo::appkey::TutorId)}};
-    post("getSpecialCourseStudentList", kBase + "user/live/special/studentList", body);
+    post("getSpecialCourseStudentList", api(KWOSchoolApi::SpecialStudentList), body);
 }
 
 void LivingRoomRequests::getPraiseStatus()
@@ -197,7 +202,7 @@ void LivingRoomRequests::getPraiseStatus()
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("assistantId", classValue("assistantId"));
-    post("getPraiseStatus", kBase + "user/live/praise/praiseStatus", body);
+    post("getPraiseStatus", api(KWOSchoolApi::PraiseStatus), body);
 }
 
 namespace {
@@ -213,14 +218,14 @@ QJsonObject praiseBody()
 
 void LivingRoomRequests::getPraiseList()
 {
-    post("getPraiseList", kBase + "user/live/praise/getPraiseList", praiseBody());
+    post("getPraiseList", api(KWOSchoolApi::PraiseList), praiseBody());
 }
 
 void LivingRoomRequests::getPraiseStar(int count)
 {
     QJsonObject body = praiseBody();
     body.insert("count", count);
-    post("getPraiseStar", kBase + "user/live/praise/getPraiseStar", body, false);
+    post("getPraiseStar", api(KWOSchoolApi::PraiseStar), body, false);
 }
 
 void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &studentId)
@@ -232,7 +237,7 @@ void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     body.insert("logId", logId);
-    post("getLocalComboData", kBase + "combo/getComboData", body);
+    post("getLocalComboData", api(KWOSchoolApi::ComboData), body);
 }
 
 void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
@@ -243,21 +248,21 @@ void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("tutorId", classValue("assistantId"));
     for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
-    post("getRankingCount", kBase + "ranking/count", body);
+    post("getRankingCount", api(KWOSchoolApi::RankingCount), body);
 }
 
 void LivingRoomRequests::getEvaluationWidgetIsVisible()
 {
     QJsonObject body;
     addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId", "teacherId"});
-    post("getEvaluationWidgetIsVisible", kBase + "user/course/evaluation/pop", body);
+    post("getEvaluationWidgetIsVisible", api(KWOSchoolApi::EvaluationPop), body);
 }
 
 void LivingRoomRequests::getEvaluationLabel()
 {
     QJsonObject body;
     addProperties(body, {"teacherId", "tutorId"});
-    post("getEvaluationLabel", kBase + "user/course/evaluationTag/query", body);
+    post("getEvaluationLabel", api(KWOSchoolApi::EvaluationTag), body);
 }
 
 void LivingRoomRequests::getVoiceTalkResult()
@@ -273,7 +278,7 @@ void LivingRoomRequests::getVoiceTalkResult()
     body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
     body.insert("studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar));
     body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
-    post("getVoiceTalkResult", QLatin1Char('/') + kBase + "user/live/interact/topic/result", body);
+    post("getVoiceTalkResult", api(KWOSchoolApi::TopicResult), body);
 }
 
 void LivingRoomRequests::reportEnterRoom()
@@ -282,7 +287,7 @@ void LivingRoomRequests::reportEnterRoom()
     addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     body.insert("switchRoom", qApp->property(kwo::appkey::RoomType).toInt());
-    post("reportEnterRoom", kBase + "user/live/studentEnterRoom", body);
+    post("reportEnterRoom", api(KWOSchoolApi::StudentEnterRoom), body);
 }
 
 void LivingRoomRequests::reacquireInteractiveProblem()
@@ -290,7 +295,7 @@ void LivingRoomRequests::reacquireInteractiveProblem()
     QJsonObject body{{"roomId", signRoomId("teacherLiveRoomSignDto")}};
     addProperties(body, {"diyLessonId", "courseId", "qvzStudentId", "teacherId"});
     body.insert("teacherType", 1);
-    post("reacquireInteractiveProblem", kBase + "user/live/getLastPushLogStatus", body);
+    post("reacquireInteractiveProblem", api(KWOSchoolApi::LastPushLogStatus), body);
 }
 
 void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
@@ -301,7 +306,7 @@ void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
                          "studentName"});
     body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     body.insert("evaluationList", evaluationList);
-    post("saveTeacherEvaluation", kBase + "user/course/evaluation/save", body);
+    post("saveTeacherEvaluation", api(KWOSchoolApi::EvaluationSave), body);
 }
 
 void LivingRoomRequests::collectStatus(int status)
@@ -309,14 +314,14 @@ void LivingRoomRequests::collectStatus(int status)
     QJsonObject body;
     addProperties(body, {"courseId", "classId", "lessonId", "diyLessonId", "qvzStudentId"});
     body.insert("status", status);
-    post("collectStatus", kBase + "user/status/collect/status", body);
+    post("collectStatus", api(KWOSchoolApi::CollectStatus), body);
 }
 
 void LivingRoomRequests::updateDiamonds()
 {
     QJsonObject body;
     addProperties(body, {"diyLessonId", "courseId", "qvzStudentId"});
-    post("updateDiamonds", kBase + "live/homework/getDiamonds", body);
+    post("updateDiamonds", api(KWOSchoolApi::Diamonds), body);
 }
 
 namespace {
@@ -333,12 +338,12 @@ void LivingRoomRequests::studentHandsUp()
         addProperties(body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId",
                              "qvzStudentId", "studentName"});
         body.insert("assistantName", kwo::AppProperty::text(kwo::appkey::TutorName));
-        post("studentHandsUp", kBase + "user/live/linkmic/lecturerRaiseHand", body);
+        post("studentHandsUp", api(KWOSchoolApi::LecturerRaiseHand), body);
         return;
     }
     addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
-    post("studentHandsUp", kBase + "user/live/linkmic/raiseHand", body);
+    post("studentHandsUp", api(KWOSchoolApi::RaiseHand), body);
 }
 
 void LivingRoomRequests::studentCancelHandsUp()
@@ -347,12 +352,12 @@ void LivingRoomRequests::studentCancelHandsUp()
     if (inLecturerRoom()) {
         addProperties(body,
                       {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
-        post("studentCancelHandsUp", kBase + "user/live/linkmic/lecturerCancelRaiseHand", body);
+        post("studentCancelHandsUp", api(KWOSchoolApi::LecturerCancelRaiseHand), body);
         return;
     }
     addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
-    post("studentCancelHandsUp", kBase + "user/live/linkmic/cancelRaiseHand", body);
+    post("studentCancelHandsUp", api(KWOSchoolApi::CancelRaiseHand), body);
 }
 
 void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
@@ -362,7 +367,7 @@ void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
     body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     body.insert("approval", approval);
-    post("specialCourseStudentMicrophoneOpened", kBase + "user/live/special/approvalAudio", body);
+    post("specialCourseStudentMicrophoneOpened", api(KWOSchoolApi::ApprovalAudio), body);
 }
 
 void LivingRoomRequests::switchLive(int switchMode)
@@ -372,5 +377,5 @@ void LivingRoomRequests::switchLive(int switchMode)
     body.insert("lecturerId", kwo::AppProperty::text(kwo::appkey::TeacherId));
     body.insert("logId", kwo::AppProperty::text(kwo::appkey::HandLogId));
     body.insert("switchMode", switchMode);
-    post("switchLive", kBase + "user/live/group/switchLive", body);
+    post("switchLive", api(KWOSchoolApi::SwitchLive), body);
 }

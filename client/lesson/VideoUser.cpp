@@ -4,6 +4,7 @@
 
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
+#include "services/KWOSchoolApi.h"
 #include "services/KWOSchoolApiHeader.h"
 
 #include <calyx/CSDKManager.h>
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString kRaiseHandPath = QStringLiteral("tav/learning/studentWin/user/live/group/raiseHand");
-const QString kLikesPath = QStringLiteral("tav/learning/studentWin/user/live/group/likes");
+const QString kRaiseHandPath = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::GroupRaiseHand));
+const QString kLikesPath = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::GroupLikes));
 
 QString text(const QJsonObject &member, const char *key)
 {

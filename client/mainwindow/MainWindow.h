@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWOSchoolApi.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -49,15 +51,15 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr const char *kCourseListPath = "tav/learning/studentWin/user/course/v2/all";
-    static constexpr const char *kCourseDetailPath = "tav/learning/studentWin/user/course/detail";
-    static constexpr const char *kMaterialPath = "tav/learning/studentWin/material/learningMaterial";
-    static constexpr const char *kNextLessonPath = "tav/learning/studentWin/user/course/getRecentlyLesson";
-    static constexpr const char *kOfficialAccountPath = "tav/learning/studentWin/user/course/getWechatOfficeAccount";
-    static constexpr const char *kTeacherWechatPath = "tav/learning/studentWin/user/course/addTeacherWechat";
-    static constexpr const char *kSwitchPath = "surrogates/passport/user/switch";
-    static constexpr const char *kStudentListPath = "tav/learning/studentWin/user/info/list";
-    static constexpr const char *kDeviceInfoPath = "tav/learning/studentWin/user/info/uploadDeviceInfo";
+    static constexpr const char *kCourseListPath = KWOSchoolApi::path(KWOSchoolApi::CourseList);
+    static constexpr const char *kCourseDetailPath = KWOSchoolApi::path(KWOSchoolApi::CourseDetail);
+    static constexpr const char *kMaterialPath = KWOSchoolApi::path(KWOSchoolApi::LearningMaterial);
+    static constexpr const char *kNextLessonPath = KWOSchoolApi::path(KWOSchoolApi::RecentLesson);
+    static constexpr const char *kOfficialAccountPath = KWOSchoolApi::path(KWOSchoolApi::WechatOfficeAccount);
+    static constexpr const char *kTeacherWechatPath = KWOSchoolApi::path(KWOSchoolApi::AddTeacherWechat);
+    static constexpr const char *kSwitchPath = KWOSchoolApi::path(KWOSchoolApi::SwitchStudent);
+    static constexpr const char *kStudentListPath = KWOSchoolApi::path(KWOSchoolApi::StudentList);
+    static constexpr const char *kDeviceInfoPath = KWOSchoolApi::path(KWOSchoolApi::UploadDeviceInfo);
     static constexpr int kDeviceInfoDelayMs = 2000;
     static constexpr int kMonitorModule = 18;
     // Pause between an accepted consent prompt and the SDK login.

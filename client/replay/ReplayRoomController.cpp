@@ -4,6 +4,7 @@
 #include "shell/PlayerWrapper.h"
 
 #include "lesson/ClassroomValues.h"
+#include "services/KWOSchoolApi.h"
 #include <playback/PlayBack.h>
 #include <kwonetwork/IKWOHttpOperator.h>
 
@@ -17,12 +18,12 @@ using namespace classroom;
 
 namespace {
 
-const QString kInit = QStringLiteral("tav/learning/studentWin/user/live/init");
-const QString kLecture = QStringLiteral("tav/learning/studentWin/user/live/lecture");
-const QString kStatus = QStringLiteral("tav/learning/studentWin/user/live/status");
-const QString kStatusV2 = QStringLiteral("tav/learning/studentWin/user/live/v2/status");
-const QString kMarkers = QStringLiteral("tav/learning/studentWin/user/live/marker/list");
-const QString kSpecial = QStringLiteral("tav/learning/studentWin/user/live/special/studentList");
+const QString kInit = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::LiveInit));
+const QString kLecture = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::LiveLecture));
+const QString kStatus = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::LiveStatus));
+const QString kStatusV2 = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::LiveStatusV2));
+const QString kMarkers = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::MarkerList));
+const QString kSpecial = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::SpecialStudentList));
 
 const QString kInitFailed = QStringLiteral("初始化失败");
 

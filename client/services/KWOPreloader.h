@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWOSchoolApi.h"
+
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,7 +24,7 @@ class KWOPreloader : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *kPreloadPath = "tav/learning/studentWin/user/interact/game/preload";
+    static constexpr const char *kPreloadPath = KWOSchoolApi::path(KWOSchoolApi::GamePreload);
 
     // Takes both operators from the network centre.
     explicit KWOPreloader(QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWOSchoolApi.h"
+
 #include <QNetworkReply>
 #include <QObject>
 #include <QUrl>
@@ -14,7 +16,7 @@ class KWOTokenOperater : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *kRefreshPath = "/surrogates/passport/user/refresh";
+    static constexpr const char *kRefreshPath = KWOSchoolApi::path(KWOSchoolApi::RefreshToken);
 
     explicit KWOTokenOperater(QObject *parent = nullptr);
 

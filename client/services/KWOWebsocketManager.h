@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWOSchoolApi.h"
+
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
@@ -21,8 +23,8 @@ class KWOWebsocketManager : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *kAppHeaderPath = "tav/learning/studentWin/ws/getAppHeaderForStudent";
-    static constexpr const char *kInitUserPath = "interactweb/api/user/initUser";
+    static constexpr const char *kAppHeaderPath = KWOSchoolApi::path(KWOSchoolApi::AppHeader);
+    static constexpr const char *kInitUserPath = KWOSchoolApi::path(KWOSchoolApi::InitUser);
     static constexpr const char *kCourseListNotice = "NOTICE_TAV_COURSE_LIST_UPDATE";
 
     explicit KWOWebsocketManager(QObject *parent = nullptr);

@@ -7,6 +7,7 @@
 #include <calyx/CSDKManager.h>
 #include "interactions/CardHttpLink.h"
 #include "interactions/InteractParameters.h"
+#include "services/KWOSchoolApi.h"
 #include "common/AppPropertyKeys.h"
 #include <common/LogMask.h>
 #include <phonex/Phonex.h>
@@ -16,10 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-const char *const AVoiceScoreDataController::TopicDetailPath =
-    "tav/learning/studentWin/user/live/interact/topic/detail";
-const char *const AVoiceScoreDataController::AnswerSavePath =
-    "tav/learning/studentWin/user/live/interact/answer/save";
+const char *const AVoiceScoreDataController::TopicDetailPath = KWOSchoolApi::path(KWOSchoolApi::TopicDetail);
+const char *const AVoiceScoreDataController::AnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "voice/talk/VoiceTalkRequests.h"
 
+#include "services/KWOSchoolApi.h"
+
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 
@@ -8,9 +10,9 @@
 
 namespace VoiceTalkRequests {
 
-const char kTopicDetailPath[] = "tav/learning/studentWin/user/live/interact/topic/detail";
-const char kAnswerSavePath[] = "tav/learning/studentWin/user/live/interact/answer/save";
-const char kReplyNoticePath[] = "tav/learning/studentWin/voice/replay/replyNotice";
+const char *const kTopicDetailPath = KWOSchoolApi::path(KWOSchoolApi::TopicDetail);
+const char *const kAnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
+const char *const kReplyNoticePath = KWOSchoolApi::path(KWOSchoolApi::ReplyNotice);
 
 namespace {
 QString text(const QJsonObject &object, const char *key)

@@ -7,9 +7,9 @@
 // the exercise data and the application properties.
 namespace VoiceTalkRequests {
 
-extern const char kTopicDetailPath[];
-extern const char kAnswerSavePath[];
-extern const char kReplyNoticePath[];
+extern const char *const kTopicDetailPath;
+extern const char *const kAnswerSavePath;
+extern const char *const kReplyNoticePath;
 
 // The topic detail of the exercise; playType 2 in a replay, else 1.
 QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode);
