@@ -17,13 +17,13 @@ Comments are left out. The table itself is read for its paths; a path
 written twice in it is a fault too. Exit status 0 when no literal is out of
 place, 1 with one line per fault.
 """
-import argparse
 import os
 import re
 import sys
 
 sys.dont_write_bytecode = True  # the module below leaves no cache in the source tree
 from check_codes import TOKEN, client_sources, read, tokens  # noqa: E402
+import check_main  # noqa: E402
 
 TABLE = "client/services/KWOSchoolApi.h"
 
@@ -106,16 +106,11 @@ def check(root, table_path):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)),
-                        help="the repository's root (default: two folders above this script)")
+    parser = check_main.arguments(__doc__)
     parser.add_argument("--table", default=TABLE, help="the table of requests, below the root")
     args = parser.parse_args()
     faults = check(args.root, args.table)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    return check_main.report(faults)
 
 
 if __name__ == "__main__":

@@ -87,11 +87,7 @@ CASES = [
 
 class CheckApiPathsTest(PlantedTreeTest):
     def test_cases(self):
-        for name, files, report in CASES:
-            with self.subTest(name):
-                root = os.path.join(self.tmp, name.replace(" ", "-"))
-                self.plant(root, dict(TREE, **files))
-                self.assertReport(SCRIPT, root, report)
+        self.assertCases(SCRIPT, TREE, CASES)
 
 
 if __name__ == "__main__":

@@ -12,10 +12,12 @@ ranges, 1000001 to 1000199 and 1050001 to 1050099; numbers beside them, such
 as a timeout of 1000000 ms, are not codes. Exit status 0 when the client
 keeps to this, 1 with one line per fault.
 """
-import argparse
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import check_main  # noqa: E402
 
 CLIENT = "client"
 HEADER = "client/shell/ClassroomCode.h"
@@ -109,11 +111,7 @@ def unregistered(root, found):
 
 
 def client_sources(root):
-    for folder, dirs, files in os.walk(os.path.join(root, CLIENT)):
-        dirs.sort()
-        for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
-                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+    return check_main.source_files(root, (CLIENT,), SOURCE_SUFFIXES)
 
 
 def bare_codes(root, names):
@@ -142,15 +140,7 @@ def check(root):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)),
-                        help="the repository's root (default: two folders above this script)")
-    args = parser.parse_args()
-    faults = check(args.root)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    return check_main.run(__doc__, check)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ tree passes, and each planted fault is reported with its file and line.
     check_codes_test.py SCRIPT
 """
 import os
-import subprocess
 import sys
 import unittest
 
@@ -93,14 +92,7 @@ CASES = [
 
 class CheckCodesTest(PlantedTreeTest):
     def test_cases(self):
-        for name, files, report in CASES:
-            with self.subTest(name):
-                root = os.path.join(self.tmp, name.replace(" ", "-"))
-                self.plant(root, dict(TREE, **files))
-                run = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
-                self.assertEqual(run.stderr, "")
-                self.assertEqual(run.stdout.splitlines(), report)
-                self.assertEqual(run.returncode, 1 if report else 0)
+        self.assertCases(SCRIPT, TREE, CASES)
 
 
 if __name__ == "__main__":

@@ -18,10 +18,12 @@ parts (bench/) and other internal headers may include it.
 Exit status 0 when every include keeps the order, 1 with one line per fault.
 --graph prints which folder includes which instead, to place a new folder.
 """
-import argparse
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import check_main  # noqa: E402
 
 TREES = ("client", "libs", "sdk", "external", "plugins", "tools", "updater", "bench")
 # The folders the build names headers from (the updater's and the
@@ -124,12 +126,7 @@ class LayerOrder:
 
 
 def source_files(root):
-    for tree in TREES:
-        for folder, dirs, files in os.walk(os.path.join(root, tree)):
-            dirs.sort()
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+    return check_main.source_files(root, TREES, SOURCE_SUFFIXES)
 
 
 def headers_by_name(root):
@@ -267,11 +264,8 @@ def check(root, order, graph=None):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)),
-                        help="the repository's root (default: two folders above this script)")
-    parser.add_argument("--layers", default=os.path.join(here, "layers.txt"), help="the order of the layers")
+    parser = check_main.arguments(__doc__)
+    parser.add_argument("--layers", default=os.path.join(check_main.HERE, "layers.txt"), help="the order of the layers")
     parser.add_argument("--graph", action="store_true",
                         help="print which folder includes which, with a count and an example")
     args = parser.parse_args()
@@ -285,9 +279,7 @@ def main():
             print(fault)
         return 0
     faults = check(args.root, order)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    return check_main.report(faults)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ tree passes, and each planted fault is reported with its file and line.
     check_layers_test.py SCRIPT
 """
 import os
-import subprocess
 import sys
 import unittest
 
@@ -117,18 +116,9 @@ CASES = [
 
 class CheckLayersTest(PlantedTreeTest):
     def test_cases(self):
-        for name, files, report in CASES:
-            with self.subTest(name):
-                root = os.path.join(self.tmp, name.replace(" ", "-"))
-                self.plant(root, dict(TREE, **files))
-                self.plant(root, {"tests/layers/layers.txt": LAYERS})
-                run = subprocess.run(
-                    [sys.executable, SCRIPT, "--root", root, "--layers",
-                     os.path.join(root, "tests/layers/layers.txt")],
-                    capture_output=True, text=True)
-                self.assertEqual(run.stderr, "")
-                self.assertEqual(run.stdout.splitlines(), report)
-                self.assertEqual(run.returncode, 1 if report else 0)
+        layers = "tests/layers/layers.txt"
+        self.assertCases(SCRIPT, dict(TREE, **{layers: LAYERS}), CASES,
+                         lambda root: ["--layers", os.path.join(root, layers)])
 
 
 if __name__ == "__main__":

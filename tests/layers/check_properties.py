@@ -30,10 +30,12 @@ map's text tells of those). Exit status 0 when the tree agrees with its map,
 1 with one line per fault.
 --list prints what the code does instead: each key, its writers and readers.
 """
-import argparse
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import check_main  # noqa: E402
 
 TREES = ("client", "libs", "plugins", "external", "sdk", "updater", "tools")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")
@@ -87,12 +89,7 @@ def first_argument(text, start):
 
 
 def source_files(root):
-    for tree in TREES:
-        for folder, dirs, files in os.walk(os.path.join(root, tree)):
-            dirs.sort()
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+    return check_main.source_files(root, TREES, SOURCE_SUFFIXES)
 
 
 def read(root, path):
@@ -292,10 +289,7 @@ def listing(root, keys_file):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)),
-                        help="the repository's root (default: two folders above this script)")
+    parser = check_main.arguments(__doc__)
     parser.add_argument("--map", default=MAP_FILE, help="the page with the map, below the root")
     parser.add_argument("--keys", default=KEYS_FILE, help="the constants' header, below the root")
     parser.add_argument("--list", action="store_true", help="print each key, its writers and its readers")
@@ -304,9 +298,7 @@ def main():
         listing(args.root, args.keys)
         return 0
     faults = check(args.root, args.map, args.keys)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    return check_main.report(faults)
 
 
 if __name__ == "__main__":

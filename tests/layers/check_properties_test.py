@@ -5,11 +5,12 @@ clean tree passes, and each planted fault is reported with its file and line.
     check_properties_test.py SCRIPT
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # the helper below leaves no cache in the source tree
+from planted_tree import PlantedTreeTest  # noqa: E402
 
 SCRIPT = None
 # How a key missing from the map is reported.
@@ -139,36 +140,13 @@ CASES = [
 ]
 
 
-class CheckPropertiesTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="kwo-properties-")
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
-    def plant(self, root, files):
-        for path, text in files.items():
-            path = os.path.join(root, path)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-
-    def run_check(self, root, *extra):
-        return subprocess.run([sys.executable, SCRIPT, "--root", root] + list(extra), capture_output=True, text=True)
-
+class CheckPropertiesTest(PlantedTreeTest):
     def test_cases(self):
-        for name, files, report in CASES:
-            with self.subTest(name):
-                root = os.path.join(self.tmp, name.replace(" ", "-"))
-                self.plant(root, dict(TREE, **files))
-                run = self.run_check(root)
-                self.assertEqual(run.stderr, "")
-                self.assertEqual(run.stdout.splitlines(), report)
-                self.assertEqual(run.returncode, 1 if report else 0)
+        self.assertCases(SCRIPT, TREE, CASES)
 
     def test_list(self):
         self.plant(self.tmp, TREE)
-        run = self.run_check(self.tmp, "--list")
+        run = subprocess.run([sys.executable, SCRIPT, "--root", self.tmp, "--list"], capture_output=True, text=True)
         self.assertEqual(run.returncode, 0)
         self.assertEqual(run.stdout.splitlines(), [
             "cloudHost\tCloudHost\tclient/shell/Config.cpp\tlibs/net/Http.cpp",

@@ -13,10 +13,12 @@ source file a header names must exist (beside its class's sources, or at
 the path written). Exit status 0 when all is named, 1 with one line per
 fault.
 """
-import argparse
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import check_main  # noqa: E402
 
 TREES = ("client", "libs", "sdk", "external", "plugins", "tools", "updater", "tests", "bench", "include")
 HEADER_ROOT = "include"
@@ -119,15 +121,7 @@ def check(root):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)),
-                        help="the repository's root (default: two folders above this script)")
-    args = parser.parse_args()
-    faults = check(args.root)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    return check_main.run(__doc__, check)
 
 
 if __name__ == "__main__":

@@ -55,11 +55,7 @@ CASES = [
 
 class CheckSplitClassesTest(PlantedTreeTest):
     def test_cases(self):
-        for name, files, report in CASES:
-            with self.subTest(name):
-                root = os.path.join(self.tmp, name.replace(" ", "-"))
-                self.plant(root, dict(TREE, **files))
-                self.assertReport(SCRIPT, root, report)
+        self.assertCases(SCRIPT, TREE, CASES)
 
 
 if __name__ == "__main__":

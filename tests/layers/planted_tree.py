@@ -33,3 +33,14 @@ class PlantedTreeTest(unittest.TestCase):
         self.assertEqual(run.stderr, "")
         self.assertEqual(run.stdout.splitlines(), report)
         self.assertEqual(run.returncode, 1 if report else 0)
+
+    def assertCases(self, script, tree, cases, arguments=lambda root: []):
+        """Each case (name, files, report) plants the tree with its files
+        changed (a file given None left out) in a folder of its own, and runs
+        the check there with the arguments made for that folder: it reports
+        exactly the case's lines."""
+        for name, files, report in cases:
+            with self.subTest(name):
+                root = os.path.join(self.tmp, name.replace(" ", "-"))
+                self.plant(root, dict(tree, **files))
+                self.assertReport(script, root, report, *arguments(root))
