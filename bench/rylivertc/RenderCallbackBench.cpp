@@ -40,8 +40,8 @@ class CountingRender : public RYL::IRyLiveVideoRenderCallback
 public:
     void onRenderVideoFrame(const char *, RYL::RyLiveVideoFrame *frame) override
     {
-        const rtcsim::FrameHeader h =
-            rtcsim::FrameHeader::read(reinterpret_cast<const uint8_t *>(frame->data), frame->width);
+        const rtcsim::FrameHeader h = rtcsim::FrameHeader::read(reinterpret_cast<const uint8_t *>(frame->data),
+                                                                frame->width);
         if (!h.valid || frame->length != kWidth * kHeight * 3 / 2 || (m_frames > 0 && h.counter <= m_last))
             ++bad;
         m_last = h.counter;

@@ -6,9 +6,10 @@
 
 namespace calyx {
 
-void logCall(const char* name, const QStringList& args) {
-  qInfo().noquote() << QStringLiteral("CSDKManager::%1").arg(QLatin1String(name))
-                    << kwo::LogMask::maskText(args.join(QLatin1Char(' ')));
+void logCall(const char *name, const QStringList &args)
+{
+    qInfo().noquote() << QStringLiteral("CSDKManager::%1").arg(QLatin1String(name))
+                      << kwo::LogMask::maskText(args.join(QLatin1Char(' ')));
 }
 
-}  // namespace calyx
+} // namespace calyx

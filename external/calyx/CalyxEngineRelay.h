@@ -26,65 +26,66 @@ namespace calyx {
 // the bridge, so an engine thread may still call it while a session ends.
 class EngineRelay : public RYL::IRyLiveEngineEventHandler,
                     public RYL::IRyLiveVideoRenderCallback,
-                    public RYL::IRyLiveAudioFrameCallback {
- public:
-  enum Kind { Main, Group, Temp };
-  static constexpr uint kMaxAudioBytes = 192000;
+                    public RYL::IRyLiveAudioFrameCallback
+{
+public:
+    enum Kind { Main, Group, Temp };
+    static constexpr uint kMaxAudioBytes = 192000;
 
-  EngineRelay(Kind kind, CSDKManager* bridge, Mailbox& mailbox, DeliveryGate& gate, FrameStore& frames);
+    EngineRelay(Kind kind, CSDKManager *bridge, Mailbox &mailbox, DeliveryGate &gate, FrameStore &frames);
 
-  // The bridge asks the engine to join (before the call). The engine answers
-  // its joins in the order asked: each with its join answer, or with an
-  // error that refuses the join (the SDK's own refusals, after which no
-  // answer follows). Each join is answered once, by the first of them.
-  void expectJoin();
-  // The bridge left the engine's room: the joins asked so far are over, and
-  // the answers still owed to them reach nobody.
-  void endJoins();
+    // The bridge asks the engine to join (before the call). The engine answers
+    // its joins in the order asked: each with its join answer, or with an
+    // error that refuses the join (the SDK's own refusals, after which no
+    // answer follows). Each join is answered once, by the first of them.
+    void expectJoin();
+    // The bridge left the engine's room: the joins asked so far are over, and
+    // the answers still owed to them reach nobody.
+    void endJoins();
 
-  // The join answer of the temporary engine is wanted while the room's gate
-  // is open; the others follow the same gate.
-  void onJoin(int result) override;
-  void onError(int code, const char* message) override;
-  void onUserOffline(const char* userId, int reason) override;
-  void onUserVoiceVolume(RYL::RyLiveVolumeInfo* volumes, unsigned count, int totalVolume) override;
-  void onRemoteVideoStateChanged(int state, std::string userId, int reason) override;
-  void onFirstRemoteVideoFrame(int state, std::string userId, int reason, int streamType, int width,
-                               int height) override;
-  void onRemoteAudioStateChanged(int state, std::string userId, int reason) override;
-  void onRenderVideoFrame(const char* userId, RYL::RyLiveVideoFrame* frame) override;
-  void onAudioFrame(const char* userId, RYL::RyLiveAudioFrame* frame) override;
+    // The join answer of the temporary engine is wanted while the room's gate
+    // is open; the others follow the same gate.
+    void onJoin(int result) override;
+    void onError(int code, const char *message) override;
+    void onUserOffline(const char *userId, int reason) override;
+    void onUserVoiceVolume(RYL::RyLiveVolumeInfo *volumes, unsigned count, int totalVolume) override;
+    void onRemoteVideoStateChanged(int state, std::string userId, int reason) override;
+    void onFirstRemoteVideoFrame(int state, std::string userId, int reason, int streamType, int width,
+                                 int height) override;
+    void onRemoteAudioStateChanged(int state, std::string userId, int reason) override;
+    void onRenderVideoFrame(const char *userId, RYL::RyLiveVideoFrame *frame) override;
+    void onAudioFrame(const char *userId, RYL::RyLiveAudioFrame *frame) override;
 
-  // The client's state of a remote stream for an engine reason: 0 sending,
-  // 1 stopped, 4 and 5 a screen share started and stopped; -1 for reasons
-  // that say nothing about the sender (first frame, stopped locally).
-  static int remoteVideoState(int reason);
-  static int remoteAudioState(int reason);
+    // The client's state of a remote stream for an engine reason: 0 sending,
+    // 1 stopped, 4 and 5 a screen share started and stopped; -1 for reasons
+    // that say nothing about the sender (first frame, stopped locally).
+    static int remoteVideoState(int reason);
+    static int remoteAudioState(int reason);
 
- private:
-  // An error of these codes refuses the join under way.
-  static bool refusesJoin(int code);
-  void post(std::function<void()> emitter);
-  // Answers join `join` unless a Leave has ended it by the time the answer
-  // reaches the bridge's thread.
-  void answerJoin(quint64 join, int result);
-  // The oldest join owed, taken off the list; 0 when none is owed.
-  quint64 takeOwedJoin();
-  bool ended(quint64 join) const { return join <= m_endedJoins.load(); }
+private:
+    // An error of these codes refuses the join under way.
+    static bool refusesJoin(int code);
+    void post(std::function<void()> emitter);
+    // Answers join `join` unless a Leave has ended it by the time the answer
+    // reaches the bridge's thread.
+    void answerJoin(quint64 join, int result);
+    // The oldest join owed, taken off the list; 0 when none is owed.
+    quint64 takeOwedJoin();
+    bool ended(quint64 join) const { return join <= m_endedJoins.load(); }
 
-  const Kind m_kind;
-  CSDKManager* const m_bridge;
-  Mailbox& m_mailbox;
-  DeliveryGate& m_gate;
-  FrameStore& m_frames;
-  // Joins are numbered from 1. Those asked and not yet answered by the
-  // engine, oldest first: the bridge's thread adds them, the engine's
-  // thread takes them.
-  std::mutex m_joinLock;
-  std::deque<quint64> m_owedJoins;
-  quint64 m_lastJoin = 0;  // bridge's thread
-  // Every join up to this one was ended by a Leave.
-  std::atomic<quint64> m_endedJoins{0};
+    const Kind m_kind;
+    CSDKManager *const m_bridge;
+    Mailbox &m_mailbox;
+    DeliveryGate &m_gate;
+    FrameStore &m_frames;
+    // Joins are numbered from 1. Those asked and not yet answered by the
+    // engine, oldest first: the bridge's thread adds them, the engine's
+    // thread takes them.
+    std::mutex m_joinLock;
+    std::deque<quint64> m_owedJoins;
+    quint64 m_lastJoin = 0; // bridge's thread
+    // Every join up to this one was ended by a Leave.
+    std::atomic<quint64> m_endedJoins{0};
 };
 
-}  // namespace calyx
+} // namespace calyx

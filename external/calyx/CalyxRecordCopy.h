@@ -15,14 +15,14 @@
 
 namespace calyx {
 
-RYL::RyRoomLoginParam toSdk(const CRyRoomLoginParam& param);
+RYL::RyRoomLoginParam toSdk(const CRyRoomLoginParam &param);
 // The login record as it may be logged: the signature masked.
-QJsonObject describe(const CRyRoomLoginParam& param);
-CRyUser toUser(const RYL::RyUserInfo& user);
+QJsonObject describe(const CRyRoomLoginParam &param);
+CRyUser toUser(const RYL::RyUserInfo &user);
 // The record minus its target users.
-CSignalMessageInfo toSignalMessage(const RySignalMessage& message);
-CRyStreamState toStreamState(const RYL::RyLiveStreamState& state);
-CMessageInfo toMessageInfo(const RYL::RyIMMessage& message, qint64 receivedAtMs);
-CDeviceInfo toDevice(const RYL::RyDeviceInfo& device);
+CSignalMessageInfo toSignalMessage(const RySignalMessage &message);
+CRyStreamState toStreamState(const RYL::RyLiveStreamState &state);
+CMessageInfo toMessageInfo(const RYL::RyIMMessage &message, qint64 receivedAtMs);
+CDeviceInfo toDevice(const RYL::RyDeviceInfo &device);
 
-}  // namespace calyx
+} // namespace calyx

@@ -19,41 +19,42 @@ namespace calyx {
 // application object goes, the calls still running are waited for a bounded
 // time only: a release that hangs must not keep the process (and its
 // single-instance lock) after its window has gone.
-class SdkCallQueue : public QObject {
-  Q_OBJECT
+class SdkCallQueue : public QObject
+{
+    Q_OBJECT
 
- public:
-  explicit SdkCallQueue(QObject* parent = nullptr);
-  ~SdkCallQueue() override;
+public:
+    explicit SdkCallQueue(QObject *parent = nullptr);
+    ~SdkCallQueue() override;
 
-  void post(std::function<void()> call);
-  // Nothing queued and nothing running.
-  bool idle() const;
-  // Blocks until every call posted has run.
-  void wait();
-  // The same, for at most `ms` milliseconds; false when calls still run.
-  bool waitAtMost(int ms);
-  // How long the application's end waits for the calls (3000 ms).
-  void setExitWaitMs(int ms) { m_exitWaitMs = ms; }
+    void post(std::function<void()> call);
+    // Nothing queued and nothing running.
+    bool idle() const;
+    // Blocks until every call posted has run.
+    void wait();
+    // The same, for at most `ms` milliseconds; false when calls still run.
+    bool waitAtMost(int ms);
+    // How long the application's end waits for the calls (3000 ms).
+    void setExitWaitMs(int ms) { m_exitWaitMs = ms; }
 
- signals:
-  // On this object's thread, after the queue ran dry.
-  void drained();
+signals:
+    // On this object's thread, after the queue ran dry.
+    void drained();
 
- private slots:
-  // Invoked by name from the worker (queued): no functor of the worker's
-  // crosses to this thread.
-  void reap();
+private slots:
+    // Invoked by name from the worker (queued): no functor of the worker's
+    // crosses to this thread.
+    void reap();
 
- private:
-  void run();
+private:
+    void run();
 
-  mutable std::mutex m_lock;
-  std::condition_variable m_ranDry;           // m_running became false
-  std::deque<std::function<void()>> m_calls;  // guarded by m_lock
-  bool m_running = false;                     // guarded by m_lock
-  std::thread m_thread;                       // this object's thread only
-  int m_exitWaitMs = 3000;
+    mutable std::mutex m_lock;
+    std::condition_variable m_ranDry;          // m_running became false
+    std::deque<std::function<void()>> m_calls; // guarded by m_lock
+    bool m_running = false;                    // guarded by m_lock
+    std::thread m_thread;                      // this object's thread only
+    int m_exitWaitMs = 3000;
 };
 
-}  // namespace calyx
+} // namespace calyx

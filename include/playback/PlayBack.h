@@ -18,69 +18,70 @@ class QWidget;
 // recorded classroom messages and chat in step with the video, and offers the
 // two video widgets and a toolbar (play/pause, seek bar, interaction and mark
 // buttons).
-class PLAYBACK_EXPORT PlayBack : public QObject {
-  Q_OBJECT
+class PLAYBACK_EXPORT PlayBack : public QObject
+{
+    Q_OBJECT
 
- public:
-  explicit PlayBack(QObject* parent = nullptr);
-  ~PlayBack() override;
+public:
+    explicit PlayBack(QObject *parent = nullptr);
+    ~PlayBack() override;
 
-  // Loads the streams and starts playing. The outcome comes through
-  // signal_out_start_play, always after StartPlay has returned: true once
-  // every stream is ready and playing, false when a url is missing or a
-  // stream cannot be played. A StopPlay or a newer StartPlay before the
-  // answer drops it: each answer belongs to the latest start. A stream that
-  // breaks after the answer true stops the replay and is reported through
-  // signal_play_error, never as a second answer.
-  void StartPlay(PlayBackParam param, QList<PlayBackPoint> points);
+    // Loads the streams and starts playing. The outcome comes through
+    // signal_out_start_play, always after StartPlay has returned: true once
+    // every stream is ready and playing, false when a url is missing or a
+    // stream cannot be played. A StopPlay or a newer StartPlay before the
+    // answer drops it: each answer belongs to the latest start. A stream that
+    // breaks after the answer true stops the replay and is reported through
+    // signal_play_error, never as a second answer.
+    void StartPlay(PlayBackParam param, QList<PlayBackPoint> points);
 
-  // Widgets owned by the player (deleted with it); callers reparent them.
-  QWidget* ToolsBarObj();
-  QWidget* CWPlayerObj();
-  QWidget* CamPlayerObj();
+    // Widgets owned by the player (deleted with it); callers reparent them.
+    QWidget *ToolsBarObj();
+    QWidget *CWPlayerObj();
+    QWidget *CamPlayerObj();
 
-  void SetPublicParam(QString appVersion);
-  void SetClassID(QString classId);
-  // userId, courseId, ryId, lessonId in this order.
-  void SetETParam(QStringList params);
-  void SetToolBarMarkBtnShowHide(bool show);
+    void SetPublicParam(QString appVersion);
+    void SetClassID(QString classId);
+    // userId, courseId, ryId, lessonId in this order.
+    void SetETParam(QStringList params);
+    void SetToolBarMarkBtnShowHide(bool show);
 
-  // Inspection.
-  bool isPlaying() const;
-  bool isStarted() const;
-  qint64 positionMs() const;
-  qint64 durationMs() const;
-  QString publicParam() const;
-  QString classId() const;
-  QStringList etParam() const;
-  QString lastError() const;
+    // Inspection.
+    bool isPlaying() const;
+    bool isStarted() const;
+    qint64 positionMs() const;
+    qint64 durationMs() const;
+    QString publicParam() const;
+    QString classId() const;
+    QStringList etParam() const;
+    QString lastError() const;
 
-  // How long StartPlay waits for the streams to become ready.
-  void setStartTimeoutMs(int ms);
-  int startTimeoutMs() const;
+    // How long StartPlay waits for the streams to become ready.
+    void setStartTimeoutMs(int ms);
+    int startTimeoutMs() const;
 
- public slots:
-  // Stops both streams and forgets the lesson; no signal.
-  void StopPlay();
-  // Toggles between playing and paused.
-  void SetPlayPause();
-  // Jumps to the given second of the lesson. The chat is rebuilt up to
-  // there; position reports the streams send before they got there are
-  // ignored, so no message between the target and the old position is
-  // replayed.
-  void SeekCWVideo(int seconds);
+public slots:
+    // Stops both streams and forgets the lesson; no signal.
+    void StopPlay();
+    // Toggles between playing and paused.
+    void SetPlayPause();
+    // Jumps to the given second of the lesson. The chat is rebuilt up to
+    // there; position reports the streams send before they got there are
+    // ignored, so no message between the target and the old position is
+    // replayed.
+    void SeekCWVideo(int seconds);
 
- signals:
-  void signal_out_start_play(bool success);
-  void signal_play_error(QString error);
-  void signal_clean_im();
-  void signal_update_im(QStringList ims);
-  void signal_playback_msg(long type, QString body);
-  void signal_feedback_breakpoints(QJsonArray breakpoints);
-  void signal_btn_interact_clicked();
-  void signal_btn_mark_clicked();
+signals:
+    void signal_out_start_play(bool success);
+    void signal_play_error(QString error);
+    void signal_clean_im();
+    void signal_update_im(QStringList ims);
+    void signal_playback_msg(long type, QString body);
+    void signal_feedback_breakpoints(QJsonArray breakpoints);
+    void signal_btn_interact_clicked();
+    void signal_btn_mark_clicked();
 
- private:
-  class Private;
-  std::unique_ptr<Private> d;
+private:
+    class Private;
+    std::unique_ptr<Private> d;
 };

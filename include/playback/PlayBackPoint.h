@@ -6,9 +6,10 @@
 
 // One recorded classroom message of a lesson: its time (milliseconds since
 // the epoch) and its text ("<code>|<json>").
-struct PlayBackPoint {
-  qint64 time = 0;
-  QString content;
+struct PlayBackPoint
+{
+    qint64 time = 0;
+    QString content;
 };
 
 Q_DECLARE_METATYPE(PlayBackPoint)

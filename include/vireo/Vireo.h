@@ -8,15 +8,15 @@
 
 // Status of the player's media; the values follow one another from 0 to 8.
 enum KWOMediaStatus {
-  UnknownMediaStatus,
-  NoMedia,
-  LoadingMedia,
-  LoadedMedia,
-  StalledMedia,
-  BufferingMedia,
-  BufferedMedia,
-  EndOfMedia,
-  InvalidMedia
+    UnknownMediaStatus,
+    NoMedia,
+    LoadingMedia,
+    LoadedMedia,
+    StalledMedia,
+    BufferingMedia,
+    BufferedMedia,
+    EndOfMedia,
+    InvalidMedia
 };
 
 // What the player is doing: 0 stopped (nothing has played since the last
@@ -39,46 +39,47 @@ enum KWOPlayState { KWOStoppedState = 0, KWOPlayingState = 1, KWOPausedState = 2
 //   play() or pause(false), until pause(false); without such a seek it
 //   changes nothing, so play() followed by pause(true) plays.
 // - state() is 1 exactly while the media plays.
-class VIREO_EXPORT Vireo : public QWidget {
-  Q_OBJECT
+class VIREO_EXPORT Vireo : public QWidget
+{
+    Q_OBJECT
 
- public:
-  explicit Vireo(QWidget* parent = nullptr);
-  ~Vireo() override;
+public:
+    explicit Vireo(QWidget *parent = nullptr);
+    ~Vireo() override;
 
-  void setFile(const QString& file);
-  QString file() const;
-  // Starts loading the file; false when no file is set or no media back
-  // end is available (the answer then comes as InvalidMedia).
-  bool load();
-  bool isLoaded() const;
+    void setFile(const QString &file);
+    QString file() const;
+    // Starts loading the file; false when no file is set or no media back
+    // end is available (the answer then comes as InvalidMedia).
+    bool load();
+    bool isLoaded() const;
 
-  qint64 duration() const;
-  qint64 position() const;
-  KWOPlayState state() const;
-  KWOMediaStatus mediaStatus() const;
+    qint64 duration() const;
+    qint64 position() const;
+    KWOPlayState state() const;
+    KWOMediaStatus mediaStatus() const;
 
-  void seek(qint64 position);
-  void pause(bool hold);
-  void play();
-  void stop();
-  void setVolume(int volume) const;
-  int volume() const;
+    void seek(qint64 position);
+    void pause(bool hold);
+    void play();
+    void stop();
+    void setVolume(int volume) const;
+    int volume() const;
 
-  // The status's name as written in logs ("LoadedMedia", ...).
-  static QString mediaStatusName(KWOMediaStatus status);
+    // The status's name as written in logs ("LoadedMedia", ...).
+    static QString mediaStatusName(KWOMediaStatus status);
 
- signals:
-  void mediaStatusChanged(KWOMediaStatus status);
-  // Sent while the media plays and after a seek.
-  void positionChanged(qint64 position);
+signals:
+    void mediaStatusChanged(KWOMediaStatus status);
+    // Sent while the media plays and after a seek.
+    void positionChanged(qint64 position);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
- private:
-  class Private;
-  Private* d;
+private:
+    class Private;
+    Private *d;
 };
 
 Q_DECLARE_METATYPE(KWOMediaStatus)

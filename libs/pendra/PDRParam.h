@@ -17,47 +17,49 @@ namespace pendra {
 // Each lesson entered or left gets a new lesson number; a prepared result
 // tagged with an older number is dropped, so a filter that finishes after
 // its lesson was left or replaced stores nothing.
-class PDRParam : public QObject {
-  Q_OBJECT
+class PDRParam : public QObject
+{
+    Q_OBJECT
 
- public:
-  static PDRParam* getInstance();
+public:
+    static PDRParam *getInstance();
 
-  struct Snapshot {
-    PendraParam param;
-    QList<PendraPoint> points;
-    quint64 lesson = 0;
-  };
+    struct Snapshot
+    {
+        PendraParam param;
+        QList<PendraPoint> points;
+        quint64 lesson = 0;
+    };
 
-  PendraParam param() const;
-  int type() const;
-  QList<PendraPoint> recordedPoints() const;
-  // Parameters, points and lesson number, read together.
-  Snapshot snapshot() const;
-  PendraMsgList pendraMsgs() const;
-  ImsBySecond imsBySecond() const;
+    PendraParam param() const;
+    int type() const;
+    QList<PendraPoint> recordedPoints() const;
+    // Parameters, points and lesson number, read together.
+    Snapshot snapshot() const;
+    PendraMsgList pendraMsgs() const;
+    ImsBySecond imsBySecond() const;
 
-  // Overwrites every parameter and the points (an accepted lesson).
-  void setLesson(const PendraParam& param, const QList<PendraPoint>& points);
-  // Begins a new lesson number (the manager entering a lesson) and empties
-  // the prepared collections until the new lesson's are stored.
-  quint64 beginLesson();
-  // Empties the points and the prepared collections, keeps the parameters
-  // and ends the current lesson number.
-  void clearPoints();
-  // Stores a prepared result; false (nothing stored) when it belongs to a
-  // lesson other than the current one.
-  bool setPrepared(quint64 lesson, const PendraMsgList& msgs, const ImsBySecond& ims);
+    // Overwrites every parameter and the points (an accepted lesson).
+    void setLesson(const PendraParam &param, const QList<PendraPoint> &points);
+    // Begins a new lesson number (the manager entering a lesson) and empties
+    // the prepared collections until the new lesson's are stored.
+    quint64 beginLesson();
+    // Empties the points and the prepared collections, keeps the parameters
+    // and ends the current lesson number.
+    void clearPoints();
+    // Stores a prepared result; false (nothing stored) when it belongs to a
+    // lesson other than the current one.
+    bool setPrepared(quint64 lesson, const PendraMsgList &msgs, const ImsBySecond &ims);
 
- private:
-  PDRParam();
+private:
+    PDRParam();
 
-  mutable QMutex m_mutex;
-  PendraParam m_param;
-  QList<PendraPoint> m_points;
-  PendraMsgList m_msgs;
-  ImsBySecond m_ims;
-  quint64 m_lesson = 0;
+    mutable QMutex m_mutex;
+    PendraParam m_param;
+    QList<PendraPoint> m_points;
+    PendraMsgList m_msgs;
+    ImsBySecond m_ims;
+    quint64 m_lesson = 0;
 };
 
-}  // namespace pendra
+} // namespace pendra

@@ -17,106 +17,111 @@ namespace {
 const std::string kRoomLogin = okRoute("/room/login", "{\"result\":true,\"token\":\"room-token\"}");
 const std::string kLogout = okRoute("/room/logout", "{\"result\":true}");
 const std::string kMediaReport = okRoute("/user/synMediaStatus", "null");
-}  // namespace
+} // namespace
 
 // A login right after a logout that the server left unanswered: the room
 // manager's release, which waits for that request, is not the GUI thread's
 // wait, and not the login's time either.
-TEST_F(BridgeSession, LoginAfterAnUnansweredLogoutNeitherBlocksNorTimesOut) {
-  ASSERT_TRUE(login());
-  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
-  ASSERT_TRUE(harness().sim().addRoute(delayedRoute(kLogout, 8000)));
-  sdk()->setLogoutTimeoutMs(300);
-  watchdog.call("Logout", [&] { sdk()->Logout(); });
-  ASSERT_TRUE(watchdog.waitUntil([&] { return logout.count() == 1; }));
+TEST_F(BridgeSession, LoginAfterAnUnansweredLogoutNeitherBlocksNorTimesOut)
+{
+    ASSERT_TRUE(login());
+    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    ASSERT_TRUE(harness().sim().addRoute(delayedRoute(kLogout, 8000)));
+    sdk()->setLogoutTimeoutMs(300);
+    watchdog.call("Logout", [&] { sdk()->Logout(); });
+    ASSERT_TRUE(watchdog.waitUntil([&] { return logout.count() == 1; }));
 
-  // Shorter than what is left of the logout's silence.
-  sdk()->setLoginTimeoutMs(5000);
-  const int before = loginStatus->count();
-  watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
-  ASSERT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 30000));
-  EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
-  expectGuiThreadFree();
-  sdk()->setLoginTimeoutMs(30000);
-  sdk()->setLogoutTimeoutMs(5000);
+    // Shorter than what is left of the logout's silence.
+    sdk()->setLoginTimeoutMs(5000);
+    const int before = loginStatus->count();
+    watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
+    ASSERT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 30000));
+    EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
+    expectGuiThreadFree();
+    sdk()->setLoginTimeoutMs(30000);
+    sdk()->setLogoutTimeoutMs(5000);
 }
 
 // A whole session per behaviour of the server: Login, Join, a mute, Leave,
 // Logout, UnInit, each watched.
-TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent) {
-  // Silence is a delay past the bridge's bounds, shortened here; the
-  // requests it holds end a few seconds later.
-  constexpr int kLoginBoundMs = 1500;
-  constexpr int kLogoutBoundMs = 500;
-  constexpr int kSilenceMs = 4000;
-  const std::vector<std::string> sessionRequests = {
-      kRoomLogin, kLogout, kMediaReport,
-      okRoute("/live/getResources",
-              "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\",\"roomId\":880001,\"status\":1},"
-              "\"liveSolution\":{\"resources\":[{\"role\":\"audience\",\"sdkAppId\":\"1400\",\"userSig\":\"sig-s-1\","
-              "\"userId\":\"tav_s_1\",\"roomId\":880001,\"expire\":1765652400}]}}")};
-  const struct {
-    const char* what;
-    std::vector<std::string> routes;
-    int delayMs;
-    bool loginAnswered;
-  } cases[] = {
-      {"every session request answered late", sessionRequests, 1000, true},
-      {"the logout and the media reports never answered", {kLogout, kMediaReport}, kSilenceMs, true},
-      {"the room login never answered", {kRoomLogin}, kSilenceMs, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    for (const std::string& route : c.routes) ASSERT_TRUE(harness().sim().addRoute(delayedRoute(route, c.delayMs)));
-    sdk()->setLoginTimeoutMs(c.loginAnswered ? 30000 : kLoginBoundMs);
-    sdk()->setLogoutTimeoutMs(kLogoutBoundMs);
-    watchdog.reset();
-    QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
-    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent)
+{
+    // Silence is a delay past the bridge's bounds, shortened here; the
+    // requests it holds end a few seconds later.
+    constexpr int kLoginBoundMs = 1500;
+    constexpr int kLogoutBoundMs = 500;
+    constexpr int kSilenceMs = 4000;
+    const std::vector<std::string> sessionRequests = {
+        kRoomLogin, kLogout, kMediaReport,
+        okRoute("/live/getResources",
+                "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\",\"roomId\":880001,\"status\":1},"
+                "\"liveSolution\":{\"resources\":[{\"role\":\"audience\",\"sdkAppId\":\"1400\",\"userSig\":\"sig-s-1\","
+                "\"userId\":\"tav_s_1\",\"roomId\":880001,\"expire\":1765652400}]}}")};
+    const struct
+    {
+        const char *what;
+        std::vector<std::string> routes;
+        int delayMs;
+        bool loginAnswered;
+    } cases[] = {
+        {"every session request answered late", sessionRequests, 1000, true},
+        {"the logout and the media reports never answered", {kLogout, kMediaReport}, kSilenceMs, true},
+        {"the room login never answered", {kRoomLogin}, kSilenceMs, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (const std::string &route : c.routes)
+            ASSERT_TRUE(harness().sim().addRoute(delayedRoute(route, c.delayMs)));
+        sdk()->setLoginTimeoutMs(c.loginAnswered ? 30000 : kLoginBoundMs);
+        sdk()->setLogoutTimeoutMs(kLogoutBoundMs);
+        watchdog.reset();
+        QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
+        QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
 
-    const int before = loginStatus->count();
-    watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
-    ASSERT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 40000));
-    EXPECT_EQ(loginStatus->last().at(0).toInt(), c.loginAnswered ? 0 : 1);
-    if (c.loginAnswered) {
-      watchdog.call("Join", [&] { sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); });
-      EXPECT_TRUE(watchdog.waitUntil([&] { return joined.count() > 0; }));
-      watchdog.call("MuteLocalAudioStream", [&] { sdk()->MuteLocalAudioStream(true, false); });
-      watchdog.call("Leave", [&] { sdk()->Leave(); });
+        const int before = loginStatus->count();
+        watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
+        ASSERT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 40000));
+        EXPECT_EQ(loginStatus->last().at(0).toInt(), c.loginAnswered ? 0 : 1);
+        if (c.loginAnswered) {
+            watchdog.call("Join", [&] { sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); });
+            EXPECT_TRUE(watchdog.waitUntil([&] { return joined.count() > 0; }));
+            watchdog.call("MuteLocalAudioStream", [&] { sdk()->MuteLocalAudioStream(true, false); });
+            watchdog.call("Leave", [&] { sdk()->Leave(); });
+        }
+        watchdog.call("Logout", [&] { sdk()->Logout(); });
+        EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
+        watchdog.call("UnInit", [&] { sdk()->UnInit(); });
+        watchdog.waitUntil([] { return false; }, 200);
+        expectGuiThreadFree();
     }
-    watchdog.call("Logout", [&] { sdk()->Logout(); });
-    EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
-    watchdog.call("UnInit", [&] { sdk()->UnInit(); });
-    watchdog.waitUntil([] { return false; }, 200);
-    expectGuiThreadFree();
-  }
-  sdk()->setLoginTimeoutMs(30000);
-  sdk()->setLogoutTimeoutMs(5000);
+    sdk()->setLoginTimeoutMs(30000);
+    sdk()->setLogoutTimeoutMs(5000);
 }
 
 // A media-status report that the server leaves unanswered: the session's
 // end lets it go, so that neither the logout nor the next login waits.
-TEST_F(BridgeSession, AnUnansweredMediaReportHoldsUpNeitherTheLogoutNorTheNextLogin) {
-  ASSERT_TRUE(harness().sim().addRoute(delayedRoute(kMediaReport, 600000)));
-  ASSERT_TRUE(login());
-  QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
-  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
-  watchdog.call("Join", [&] { sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); });
-  ASSERT_TRUE(watchdog.waitUntil([&] { return joined.count() > 0; }));
-  watchdog.call("MuteLocalAudioStream", [&] { sdk()->MuteLocalAudioStream(true, false); });
-  ASSERT_TRUE(watchdog.waitUntil(
-      [&] { return testsupport::jsonArray(harness().sim().requests("/user/synMediaStatus")).size() > 0; }));
-  watchdog.call("Leave", [&] { sdk()->Leave(); });
-  watchdog.call("Logout", [&] { sdk()->Logout(); });
-  EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
+TEST_F(BridgeSession, AnUnansweredMediaReportHoldsUpNeitherTheLogoutNorTheNextLogin)
+{
+    ASSERT_TRUE(harness().sim().addRoute(delayedRoute(kMediaReport, 600000)));
+    ASSERT_TRUE(login());
+    QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
+    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    watchdog.call("Join", [&] { sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false); });
+    ASSERT_TRUE(watchdog.waitUntil([&] { return joined.count() > 0; }));
+    watchdog.call("MuteLocalAudioStream", [&] { sdk()->MuteLocalAudioStream(true, false); });
+    ASSERT_TRUE(watchdog.waitUntil(
+        [&] { return testsupport::jsonArray(harness().sim().requests("/user/synMediaStatus")).size() > 0; }));
+    watchdog.call("Leave", [&] { sdk()->Leave(); });
+    watchdog.call("Logout", [&] { sdk()->Logout(); });
+    EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
 
-  const int before = loginStatus->count();
-  watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
-  EXPECT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 15000));
-  EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
-  expectGuiThreadFree();
-  // The report ends with the server; the process's end waits for nothing.
-  harness().sim().stop();
-  markServerStopped();
+    const int before = loginStatus->count();
+    watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
+    EXPECT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 15000));
+    EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
+    expectGuiThreadFree();
+    // The report ends with the server; the process's end waits for nothing.
+    harness().sim().stop();
+    markServerStopped();
 }

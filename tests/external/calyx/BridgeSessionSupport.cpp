@@ -19,156 +19,182 @@ namespace {
 std::unique_ptr<testsupport::SdkHarness> g_harness;
 bool g_serverStopped = false;
 
-testsupport::SdkHarness::Options harnessOptions() {
-  testsupport::SdkHarness::Options options;
-  options.userId = kStudent;
-  // The recorded lessons of the playback manager's own tests.
-  options.sim.dataDirs = {std::string(CALYX_PLAYBACK_FIXTURES) + "/routes"};
-  options.sim.filesDir = std::string(CALYX_PLAYBACK_FIXTURES) + "/files";
-  return options;
+testsupport::SdkHarness::Options harnessOptions()
+{
+    testsupport::SdkHarness::Options options;
+    options.userId = kStudent;
+    // The recorded lessons of the playback manager's own tests.
+    options.sim.dataDirs = {std::string(CALYX_PLAYBACK_FIXTURES) + "/routes"};
+    options.sim.filesDir = std::string(CALYX_PLAYBACK_FIXTURES) + "/files";
+    return options;
 }
-}  // namespace
+} // namespace
 
-std::string okRoute(const std::string& path, const std::string& data, const std::string& query) {
-  return "{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":{\"success\":true,\"code\":200,\"message\":\"\",\"data\":" +
-         data + "}" + (query.empty() ? std::string() : ",\"query\":" + query) + "}";
+std::string okRoute(const std::string &path, const std::string &data, const std::string &query)
+{
+    return "{\"method\":\"GET\",\"path\":\"" + path
+           + "\",\"json\":{\"success\":true,\"code\":200,\"message\":\"\",\"data\":" + data + "}"
+           + (query.empty() ? std::string() : ",\"query\":" + query) + "}";
 }
 
-std::string delayedRoute(std::string route, int ms) {
-  return route.insert(1, "\"delayMs\":" + std::to_string(ms) + ",");
+std::string delayedRoute(std::string route, int ms)
+{
+    return route.insert(1, "\"delayMs\":" + std::to_string(ms) + ",");
 }
 
-bool serveRecordings(testsupport::SdkHarness& h, const std::vector<Recording>& recordings) {
-  const auto compact = [](const QJsonObject& json) {
-    return QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
-  };
-  QJsonArray list;
-  for (const Recording& recording : recordings) {
-    QJsonArray media;
-    int mediaId = recording.id * 10;
-    for (const Recording::Video& video : recording.videos) {
-      media.append(QJsonObject{{"id", ++mediaId},
-                               {"userId", "t-1"},
-                               {"url", QUrl::fromLocalFile(video.file).toString()},
-                               {"startTime", double(kRecordStart)},
-                               {"endTime", double(kRecordStart + kRecordLengthMs)},
-                               {"duration", double(kRecordLengthMs)},
-                               {"streamType", video.stream}});
+bool serveRecordings(testsupport::SdkHarness &h, const std::vector<Recording> &recordings)
+{
+    const auto compact = [](const QJsonObject &json) {
+        return QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
+    };
+    QJsonArray list;
+    for (const Recording &recording : recordings) {
+        QJsonArray media;
+        int mediaId = recording.id * 10;
+        for (const Recording::Video &video : recording.videos) {
+            media.append(QJsonObject{{"id", ++mediaId},
+                                     {"userId", "t-1"},
+                                     {"url", QUrl::fromLocalFile(video.file).toString()},
+                                     {"startTime", double(kRecordStart)},
+                                     {"endTime", double(kRecordStart + kRecordLengthMs)},
+                                     {"duration", double(kRecordLengthMs)},
+                                     {"streamType", video.stream}});
+        }
+        const QJsonObject meta{{"mateData", QJsonObject{{"duration", double(kRecordLengthMs)},
+                                                        {"startTime", double(kRecordStart)},
+                                                        {"endTime", double(kRecordStart + kRecordLengthMs)}}},
+                               {"mediaList", media}};
+        const std::string path = "/recorded/" + std::to_string(recording.id) + ".json";
+        if (!h.sim().addRoute("{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":" + compact(meta) + "}"))
+            return false;
+        list.append(QJsonObject{{"id", recording.id},
+                                {"roomId", 880001},
+                                {"startTime", double(kRecordStart)},
+                                {"endTime", double(kRecordStart + kRecordLengthMs)},
+                                {"filePath", QString::fromStdString("{{SIM_BASE}}" + path)},
+                                {"playbackVersion", "2.0"}});
     }
-    const QJsonObject meta{{"mateData", QJsonObject{{"duration", double(kRecordLengthMs)},
-                                                    {"startTime", double(kRecordStart)},
-                                                    {"endTime", double(kRecordStart + kRecordLengthMs)}}},
-                           {"mediaList", media}};
-    const std::string path = "/recorded/" + std::to_string(recording.id) + ".json";
-    if (!h.sim().addRoute("{\"method\":\"GET\",\"path\":\"" + path + "\",\"json\":" + compact(meta) + "}"))
-      return false;
-    list.append(QJsonObject{{"id", recording.id},
-                            {"roomId", 880001},
-                            {"startTime", double(kRecordStart)},
-                            {"endTime", double(kRecordStart + kRecordLengthMs)},
-                            {"filePath", QString::fromStdString("{{SIM_BASE}}" + path)},
-                            {"playbackVersion", "2.0"}});
-  }
-  return h.sim().addRoute(okRoute("/playback/records", compact(QJsonObject{{"recordMappings", list}})));
+    return h.sim().addRoute(okRoute("/playback/records", compact(QJsonObject{{"recordMappings", list}})));
 }
 
-void BridgeSession::SetUpTestSuite() {
-  if (g_harness) return;
-  g_harness = std::make_unique<testsupport::SdkHarness>(harnessOptions());
-  ASSERT_TRUE(g_harness->ok());
-  const std::string folder = programFolder();
-  ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
-  std::ofstream ini(folder + "/RyCommon.ini");
-  ini << "[Profile]\nHost=http://127.0.0.1:" << g_harness->sim().port() << "\n";
+void BridgeSession::SetUpTestSuite()
+{
+    if (g_harness)
+        return;
+    g_harness = std::make_unique<testsupport::SdkHarness>(harnessOptions());
+    ASSERT_TRUE(g_harness->ok());
+    const std::string folder = programFolder();
+    ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
+    std::ofstream ini(folder + "/RyCommon.ini");
+    ini << "[Profile]\nHost=http://127.0.0.1:" << g_harness->sim().port() << "\n";
 }
 
-testsupport::SdkHarness& BridgeSession::harness() { return *g_harness; }
-
-void markServerStopped() { g_serverStopped = true; }
-
-void BridgeSession::SetUp() {
-  if (g_serverStopped) GTEST_SKIP() << "an earlier test of this process stopped its school server";
-  ASSERT_TRUE(g_harness && g_harness->ok());
-  rtcsim::control::reset();
-  testsupport::SdkHarness& h = harness();
-  ASSERT_TRUE(h.sim().resetRoutes());
-  ASSERT_TRUE(h.serveResources());
-  ASSERT_TRUE(h.sim().addRoute(okRoute(
-      "/room/getUserInfo",
-      "{\"pageNo\":1,\"pageSize\":50,\"pages\":1,\"total\":2,\"users\":["
-      "{\"roomId\":880001,\"userId\":\"tav_t_1\",\"userName\":\"王老师\",\"role\":11,\"status\":1,"
-      "\"enableAudio\":1,\"enableVideo\":1},"
-      "{\"roomId\":880001,\"userId\":\"tav_s_1\",\"userName\":\"小明\",\"role\":12,\"status\":1,\"groupId\":\"g-1\","
-      "\"subGroupId\":\"sg-1\",\"groupFlag\":\"mine\",\"enableAudio\":1,\"enableVideo\":0}]}")));
-  ASSERT_TRUE(h.sim().addRoute(okRoute(
-      "/live/getResources",
-      "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\",\"roomId\":880001,\"status\":1},"
-      "\"liveSolution\":{\"resources\":[{\"role\":\"audience\",\"sdkAppId\":\"1400\",\"userSig\":\"sig-s-1\","
-      "\"userId\":\"tav_s_1\",\"roomId\":880001,\"expire\":1765652400}]}}")));
-  ASSERT_TRUE(h.sim().addRoute(okRoute(
-      "/live/getGroupResources",
-      "{\"liveSolution\":{\"resources\":[{\"sdkAppId\":\"1400\",\"userSig\":\"sig-g\",\"userId\":\"tav_s_1\","
-      "\"roomId\":880101}]}}")));
-  ASSERT_TRUE(h.sim().clearRequests());
-  sdk()->UnInit();
-  sdk()->RegisterSignalType({1000101, 1000001});
-  sdk()->EnableOfflineMessages(true);
-  loginStatus = std::make_unique<QSignalSpy>(sdk(), &CSDKManager::sigLoginStatus);
+testsupport::SdkHarness &BridgeSession::harness()
+{
+    return *g_harness;
 }
 
-void BridgeSession::TearDown() {
-  if (!loginStatus) return;  // skipped
-  QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
-  sdk()->Logout();
-  EXPECT_TRUE(waitCount(logout, 1));
-  sdk()->UnInit();
-  sdk()->EnableOfflineMessages(false);
-  settle(50);
+void markServerStopped()
+{
+    g_serverStopped = true;
 }
 
-CRyRoomLoginParam BridgeSession::loginParam() {
-  CRyRoomLoginParam param;
-  param.appId = 1001;
-  param.requestId = QStringLiteral("req-login");
-  param.roomId = 880001;
-  param.userFlag = QString::fromLatin1(kStudent);
-  param.userName = QStringLiteral("小明");
-  param.sign = QStringLiteral("room-signature");
-  param.role = 2;
-  return param;
+void BridgeSession::SetUp()
+{
+    if (g_serverStopped)
+        GTEST_SKIP() << "an earlier test of this process stopped its school server";
+    ASSERT_TRUE(g_harness && g_harness->ok());
+    rtcsim::control::reset();
+    testsupport::SdkHarness &h = harness();
+    ASSERT_TRUE(h.sim().resetRoutes());
+    ASSERT_TRUE(h.serveResources());
+    ASSERT_TRUE(h.sim().addRoute(okRoute(
+        "/room/getUserInfo",
+        "{\"pageNo\":1,\"pageSize\":50,\"pages\":1,\"total\":2,\"users\":["
+        "{\"roomId\":880001,\"userId\":\"tav_t_1\",\"userName\":\"王老师\",\"role\":11,\"status\":1,"
+        "\"enableAudio\":1,\"enableVideo\":1},"
+        "{\"roomId\":880001,\"userId\":\"tav_s_1\",\"userName\":\"小明\",\"role\":12,\"status\":1,\"groupId\":\"g-1\","
+        "\"subGroupId\":\"sg-1\",\"groupFlag\":\"mine\",\"enableAudio\":1,\"enableVideo\":0}]}")));
+    ASSERT_TRUE(h.sim().addRoute(
+        okRoute("/live/getResources",
+                "{\"live\":{\"appId\":1,\"platform\":\"rtc_tencent\",\"roomId\":880001,\"status\":1},"
+                "\"liveSolution\":{\"resources\":[{\"role\":\"audience\",\"sdkAppId\":\"1400\",\"userSig\":\"sig-s-1\","
+                "\"userId\":\"tav_s_1\",\"roomId\":880001,\"expire\":1765652400}]}}")));
+    ASSERT_TRUE(h.sim().addRoute(
+        okRoute("/live/getGroupResources",
+                "{\"liveSolution\":{\"resources\":[{\"sdkAppId\":\"1400\",\"userSig\":\"sig-g\",\"userId\":\"tav_s_1\","
+                "\"roomId\":880101}]}}")));
+    ASSERT_TRUE(h.sim().clearRequests());
+    sdk()->UnInit();
+    sdk()->RegisterSignalType({1000101, 1000001});
+    sdk()->EnableOfflineMessages(true);
+    loginStatus = std::make_unique<QSignalSpy>(sdk(), &CSDKManager::sigLoginStatus);
 }
 
-bool BridgeSession::login() {
-  const int before = loginStatus->count();
-  sdk()->Login(loginParam(), false);
-  if (!waitCount(*loginStatus, before + 1, 30000)) return false;
-  return loginStatus->count() == before + 1 && loginStatus->last().at(0).toInt() == 0;
+void BridgeSession::TearDown()
+{
+    if (!loginStatus)
+        return; // skipped
+    QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+    sdk()->Logout();
+    EXPECT_TRUE(waitCount(logout, 1));
+    sdk()->UnInit();
+    sdk()->EnableOfflineMessages(false);
+    settle(50);
 }
 
-bool BridgeSession::publishUntil(const std::string& text, const std::function<bool()>& heard) {
-  return publishUntil(text, harness().downTopic(), heard);
+CRyRoomLoginParam BridgeSession::loginParam()
+{
+    CRyRoomLoginParam param;
+    param.appId = 1001;
+    param.requestId = QStringLiteral("req-login");
+    param.roomId = 880001;
+    param.userFlag = QString::fromLatin1(kStudent);
+    param.userName = QStringLiteral("小明");
+    param.sign = QStringLiteral("room-signature");
+    param.role = 2;
+    return param;
 }
 
-bool BridgeSession::publishUntil(const std::string& text, const std::string& topic,
-                                 const std::function<bool()>& heard) {
-  for (int i = 0; i < 10; ++i) {
-    if (!harness().publish(topic, text)) return false;
-    if (testsupport::waitUntil(heard, 1000)) return true;
-  }
-  return false;
+bool BridgeSession::login()
+{
+    const int before = loginStatus->count();
+    sdk()->Login(loginParam(), false);
+    if (!waitCount(*loginStatus, before + 1, 30000))
+        return false;
+    return loginStatus->count() == before + 1 && loginStatus->last().at(0).toInt() == 0;
 }
 
-void BridgeSession::expectGuiThreadFree() const {
-  EXPECT_LE(watchdog.longestInCallMs(), 100) << "in " << watchdog.longestInCallWhat().toStdString();
-  EXPECT_LE(watchdog.longestQueuedMs(), 1000) << "after " << watchdog.longestQueuedWhat().toStdString();
+bool BridgeSession::publishUntil(const std::string &text, const std::function<bool()> &heard)
+{
+    return publishUntil(text, harness().downTopic(), heard);
 }
 
-void BridgeSession::settle(int ms) {
-  testsupport::processEventsFor(ms);
+bool BridgeSession::publishUntil(const std::string &text, const std::string &topic, const std::function<bool()> &heard)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (!harness().publish(topic, text))
+            return false;
+        if (testsupport::waitUntil(heard, 1000))
+            return true;
+    }
+    return false;
 }
 
-bool BridgeSession::waitCount(QSignalSpy& spy, int count, int timeoutMs) {
-  return testsupport::waitUntil([&] { return spy.count() >= count; }, timeoutMs);
+void BridgeSession::expectGuiThreadFree() const
+{
+    EXPECT_LE(watchdog.longestInCallMs(), 100) << "in " << watchdog.longestInCallWhat().toStdString();
+    EXPECT_LE(watchdog.longestQueuedMs(), 1000) << "after " << watchdog.longestQueuedWhat().toStdString();
 }
 
-}  // namespace calyxtest
+void BridgeSession::settle(int ms)
+{
+    testsupport::processEventsFor(ms);
+}
+
+bool BridgeSession::waitCount(QSignalSpy &spy, int count, int timeoutMs)
+{
+    return testsupport::waitUntil([&] { return spy.count() >= count; }, timeoutMs);
+}
+
+} // namespace calyxtest

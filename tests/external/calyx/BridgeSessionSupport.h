@@ -23,66 +23,69 @@
 
 namespace calyxtest {
 
-constexpr const char* kApp = "1400";
-constexpr const char* kRoom = "880001";
-constexpr const char* kStudent = "tav_s_1";
-constexpr const char* kTeacher = "tav_t_1";
+constexpr const char *kApp = "1400";
+constexpr const char *kRoom = "880001";
+constexpr const char *kStudent = "tav_s_1";
+constexpr const char *kTeacher = "tav_t_1";
 
 // A GET route of the school server answering with `data` inside a success
 // envelope.
-std::string okRoute(const std::string& path, const std::string& data, const std::string& query = std::string());
+std::string okRoute(const std::string &path, const std::string &data, const std::string &query = std::string());
 // The route answered only after `ms` milliseconds.
 std::string delayedRoute(std::string route, int ms);
 
 // A recording of room 880001 for a playback login: its id and its videos
 // (files of this machine) with their streams ("main" the camera, "aux" the
 // courseware).
-struct Recording {
-  struct Video {
-    QString file;
-    const char* stream;
-  };
-  int id = 0;
-  std::vector<Video> videos;
+struct Recording
+{
+    struct Video
+    {
+        QString file;
+        const char *stream;
+    };
+    int id = 0;
+    std::vector<Video> videos;
 };
 constexpr qint64 kRecordStart = 1765566000000;
 constexpr qint64 kRecordLengthMs = 60000;
 // Serves the room's recordings in that order: the list and each recording's
 // description, which names its videos. False when a route was refused.
-bool serveRecordings(testsupport::SdkHarness& h, const std::vector<Recording>& recordings);
+bool serveRecordings(testsupport::SdkHarness &h, const std::vector<Recording> &recordings);
 
 // After this the process's school server is gone: later tests of the same
 // process are skipped (ctest runs each test in a process of its own).
 void markServerStopped();
 
-class BridgeSession : public ::testing::Test {
- protected:
-  static void SetUpTestSuite();
-  void SetUp() override;
-  void TearDown() override;
+class BridgeSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
 
-  static testsupport::SdkHarness& harness();
-  CSDKManager* sdk() const { return CSDKManager::GetSDKManagerInst(); }
-  // The student's login record.
-  static CRyRoomLoginParam loginParam();
-  // Logs in and waits for the answer; true when it was one 0.
-  bool login();
-  // Publishes the text on the room's down topic until `heard` holds (the
-  // first publications after connecting may come before the subscription).
-  bool publishUntil(const std::string& text, const std::function<bool()>& heard);
-  bool publishUntil(const std::string& text, const std::string& topic, const std::function<bool()>& heard);
-  // Runs the event loop for a short while, so that anything that would
-  // still come has come.
-  static void settle(int ms = 300);
-  // Waits for the spy to hold at least `count` emissions.
-  static bool waitCount(QSignalSpy& spy, int count, int timeoutMs = 10000);
+    static testsupport::SdkHarness &harness();
+    CSDKManager *sdk() const { return CSDKManager::GetSDKManagerInst(); }
+    // The student's login record.
+    static CRyRoomLoginParam loginParam();
+    // Logs in and waits for the answer; true when it was one 0.
+    bool login();
+    // Publishes the text on the room's down topic until `heard` holds (the
+    // first publications after connecting may come before the subscription).
+    bool publishUntil(const std::string &text, const std::function<bool()> &heard);
+    bool publishUntil(const std::string &text, const std::string &topic, const std::function<bool()> &heard);
+    // Runs the event loop for a short while, so that anything that would
+    // still come has come.
+    static void settle(int ms = 300);
+    // Waits for the spy to hold at least `count` emissions.
+    static bool waitCount(QSignalSpy &spy, int count, int timeoutMs = 10000);
 
-  std::unique_ptr<QSignalSpy> loginStatus;
-  // Bridge calls run through it are watched for blocking the GUI thread.
-  GuiThreadWatchdog watchdog;
-  // No watched call kept the GUI thread more than 100 ms, and nothing it
-  // left queued more than a second (a network wait takes seconds).
-  void expectGuiThreadFree() const;
+    std::unique_ptr<QSignalSpy> loginStatus;
+    // Bridge calls run through it are watched for blocking the GUI thread.
+    GuiThreadWatchdog watchdog;
+    // No watched call kept the GUI thread more than 100 ms, and nothing it
+    // left queued more than a second (a network wait takes seconds).
+    void expectGuiThreadFree() const;
 };
 
-}  // namespace calyxtest
+} // namespace calyxtest

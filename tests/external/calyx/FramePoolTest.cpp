@@ -85,7 +85,8 @@ TEST(FramePoolTest, EachStreamHasItsOwnPlacesForFramesUnderWay)
         std::vector<std::shared_ptr<calyx::VideoFrame>> taken;
         for (int i = 0; i < places; ++i) {
             taken.push_back(store.take(uid, type, frame));
-            if (!taken.back()) ADD_FAILURE() << uid << " " << type << " frame " << i << " refused";
+            if (!taken.back())
+                ADD_FAILURE() << uid << " " << type << " frame " << i << " refused";
         }
         EXPECT_FALSE(store.take(uid, type, frame)) << uid << " " << type;
         return taken;
@@ -111,9 +112,11 @@ TEST(FramePoolTest, EachStreamHasItsOwnPlacesForFramesUnderWay)
     // The session ends with frames still under way: they settle against
     // their stream afterwards, and its places are all there again.
     store.clear();
-    for (const auto &f : u10) store.settle(*f);
+    for (const auto &f : u10)
+        store.settle(*f);
     u10 = fill("u10", 0);
-    for (const auto &f : u10) store.deliver(f);
+    for (const auto &f : u10)
+        store.deliver(f);
     store.clear();
     u10 = fill("u10", 0);
 }

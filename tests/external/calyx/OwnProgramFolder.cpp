@@ -18,75 +18,86 @@
 namespace calyxtest {
 
 namespace {
-constexpr const char* kHomeVariable = "CALYX_TEST_PROGRAM_FOLDER";
+constexpr const char *kHomeVariable = "CALYX_TEST_PROGRAM_FOLDER";
 
-std::string selfPath() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+std::string selfPath()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
-std::string readCmdline(std::vector<std::string>& args) {
-  FILE* file = std::fopen("/proc/self/cmdline", "rb");
-  if (!file) return {};
-  std::string current;
-  int c;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (c == '\0') {
-      args.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(static_cast<char>(c));
+std::string readCmdline(std::vector<std::string> &args)
+{
+    FILE *file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file)
+        return {};
+    std::string current;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\0') {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(c));
+        }
     }
-  }
-  std::fclose(file);
-  return args.empty() ? std::string() : args.front();
+    std::fclose(file);
+    return args.empty() ? std::string() : args.front();
 }
 
 // Runs before main in the first process: never returns there.
-struct Relocate {
-  Relocate() {
-    if (std::getenv(kHomeVariable)) return;
-    const std::string self = selfPath();
-    char pattern[] = "/tmp/calyx-program-XXXXXX";
-    if (self.empty() || !::mkdtemp(pattern)) return;  // run in place
-    const std::filesystem::path folder(pattern);
-    const std::filesystem::path copy = folder / std::filesystem::path(self).filename();
-    std::error_code error;
-    std::filesystem::create_hard_link(self, copy, error);
-    if (error) std::filesystem::copy_file(self, copy, error);
-    if (error) {
-      std::filesystem::remove_all(folder, error);
-      return;
+struct Relocate
+{
+    Relocate()
+    {
+        if (std::getenv(kHomeVariable))
+            return;
+        const std::string self = selfPath();
+        char pattern[] = "/tmp/calyx-program-XXXXXX";
+        if (self.empty() || !::mkdtemp(pattern))
+            return; // run in place
+        const std::filesystem::path folder(pattern);
+        const std::filesystem::path copy = folder / std::filesystem::path(self).filename();
+        std::error_code error;
+        std::filesystem::create_hard_link(self, copy, error);
+        if (error)
+            std::filesystem::copy_file(self, copy, error);
+        if (error) {
+            std::filesystem::remove_all(folder, error);
+            return;
+        }
+        std::vector<std::string> args;
+        readCmdline(args);
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::setenv(kHomeVariable, folder.c_str(), 1);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execv(copy.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::filesystem::remove_all(folder, error);
+        if (child < 0)
+            ::_exit(1);
+        if (WIFSIGNALED(status)) {
+            // Ends as the copy ended, so that the test's runner names the signal.
+            std::signal(WTERMSIG(status), SIG_DFL);
+            ::raise(WTERMSIG(status));
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
     }
-    std::vector<std::string> args;
-    readCmdline(args);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::setenv(kHomeVariable, folder.c_str(), 1);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::execv(copy.c_str(), argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::filesystem::remove_all(folder, error);
-    if (child < 0) ::_exit(1);
-    if (WIFSIGNALED(status)) {
-      // Ends as the copy ended, so that the test's runner names the signal.
-      std::signal(WTERMSIG(status), SIG_DFL);
-      ::raise(WTERMSIG(status));
-    }
-    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-  }
 } relocate;
-}  // namespace
+} // namespace
 
-std::string programFolder() {
-  const char* home = std::getenv(kHomeVariable);
-  return home ? std::string(home) : std::string();
+std::string programFolder()
+{
+    const char *home = std::getenv(kHomeVariable);
+    return home ? std::string(home) : std::string();
 }
 
-}  // namespace calyxtest
+} // namespace calyxtest

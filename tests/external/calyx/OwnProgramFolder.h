@@ -9,4 +9,4 @@ namespace calyxtest {
 // own (empty when it could not be made: the test then runs in place).
 std::string programFolder();
 
-}  // namespace calyxtest
+} // namespace calyxtest

@@ -23,173 +23,187 @@ namespace {
 
 constexpr qint64 kVideoStart = 1700000000000;
 
-PlayBackPoint videoVotePoint(qint64 offsetMs) {
-  return {kVideoStart + offsetMs, QStringLiteral(R"(1000100|{"body":"{\"code\":1000005,\"data\":{}}"})")};
+PlayBackPoint videoVotePoint(qint64 offsetMs)
+{
+    return {kVideoStart + offsetMs, QStringLiteral(R"(1000100|{"body":"{\"code\":1000005,\"data\":{}}"})")};
 }
 
-PlayBackPoint chatPoint(qint64 offsetMs) {
-  return {kVideoStart + offsetMs, QStringLiteral(R"(2020201|{"body":"{\"text\":\"hi\"}"})")};
+PlayBackPoint chatPoint(qint64 offsetMs)
+{
+    return {kVideoStart + offsetMs, QStringLiteral(R"(2020201|{"body":"{\"text\":\"hi\"}"})")};
 }
 
 // Runs what the event loop has queued so far: everything posted before this
 // call is delivered when it returns.
-void deliverQueued(QObject* context) {
-  bool delivered = false;
-  QMetaObject::invokeMethod(context, [&delivered] { delivered = true; }, Qt::QueuedConnection);
-  ASSERT_TRUE(waitUntil([&] { return delivered; }, 5000));
+void deliverQueued(QObject *context)
+{
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        context, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return delivered; }, 5000));
 }
 
-class PlayBackVideoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QMediaPlayer probe;
-    if (probe.availability() != QMultimedia::Available)
-      GTEST_SKIP() << "this machine has no media back end";
-    video = qstr(tmp.file("lesson.avi"));
-    ASSERT_TRUE(testsupport::writeMjpegAvi(video, {6, 10, 160, 120}));
-  }
+class PlayBackVideoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QMediaPlayer probe;
+        if (probe.availability() != QMultimedia::Available)
+            GTEST_SKIP() << "this machine has no media back end";
+        video = qstr(tmp.file("lesson.avi"));
+        ASSERT_TRUE(testsupport::writeMjpegAvi(video, {6, 10, 160, 120}));
+    }
 
-  PlayBackParam videoParam() const { return {4, kVideoStart, video, QString(), kVideoStart + 6000, 0}; }
-  PlayBackParam missingFileParam() const {
-    return {4, kVideoStart, qstr(tmp.file("missing.avi")), QString(), kVideoStart + 6000, 0};
-  }
+    PlayBackParam videoParam() const { return {4, kVideoStart, video, QString(), kVideoStart + 6000, 0}; }
+    PlayBackParam missingFileParam() const
+    {
+        return {4, kVideoStart, qstr(tmp.file("missing.avi")), QString(), kVideoStart + 6000, 0};
+    }
 
-  // The player's courseware stream, as the player's own code sees it.
-  QObject* courseware() {
-    for (QObject* child : player.children())
-      if (QByteArray(child->metaObject()->className()) == "playback::PlayBackStream") return child;
-    return nullptr;
-  }
+    // The player's courseware stream, as the player's own code sees it.
+    QObject *courseware()
+    {
+        for (QObject *child : player.children())
+            if (QByteArray(child->metaObject()->className()) == "playback::PlayBackStream")
+                return child;
+        return nullptr;
+    }
 
-  testsupport::TempDir tmp;
-  QString video;
-  PlayBack player;
+    testsupport::TempDir tmp;
+    QString video;
+    PlayBack player;
 };
 
-TEST_F(PlayBackVideoTest, StopBeforeTheStartAnswerLeavesNoAnswer) {
-  const struct {
-    const char* what;
-    PlayBackParam param;
-  } cases[] = {
-      {"refused parameters", {4, kVideoStart, QString(), QString(), kVideoStart, 0}},
-      {"missing file", missingFileParam()},
-      {"the video", videoParam()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-    player.StartPlay(c.param, {});
-    player.StopPlay();
-    deliverQueued(&player);
-    EXPECT_EQ(started.count(), 0) << "an answer came for a stopped start";
+TEST_F(PlayBackVideoTest, StopBeforeTheStartAnswerLeavesNoAnswer)
+{
+    const struct
+    {
+        const char *what;
+        PlayBackParam param;
+    } cases[] = {
+        {"refused parameters", {4, kVideoStart, QString(), QString(), kVideoStart, 0}},
+        {"missing file", missingFileParam()},
+        {"the video", videoParam()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy started(&player, &PlayBack::signal_out_start_play);
+        player.StartPlay(c.param, {});
+        player.StopPlay();
+        deliverQueued(&player);
+        EXPECT_EQ(started.count(), 0) << "an answer came for a stopped start";
 
-    // The next start is answered for itself alone.
-    player.StartPlay(videoParam(), {});
-    ASSERT_TRUE(started.wait(20000));
-    ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 300; }, 10000));
-    EXPECT_EQ(started.count(), 1);
-    player.StopPlay();
-  }
+        // The next start is answered for itself alone.
+        player.StartPlay(videoParam(), {});
+        ASSERT_TRUE(started.wait(20000));
+        ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 300; }, 10000));
+        EXPECT_EQ(started.count(), 1);
+        player.StopPlay();
+    }
 }
 
-TEST_F(PlayBackVideoTest, ABadStartFollowedAtOnceByAGoodOneAnswersOnlyTheGoodOne) {
-  const struct {
-    const char* what;
-    PlayBackParam param;
-  } cases[] = {
-      {"no url", {4, kVideoStart, QString(), QString(), kVideoStart, 0}},
-      {"unknown type", {9, kVideoStart, video, QString(), kVideoStart, 0}},
-      {"missing file", missingFileParam()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-    player.StartPlay(c.param, {});
-    player.StartPlay(videoParam(), {});
-    ASSERT_TRUE(started.wait(20000));
-    EXPECT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
-    EXPECT_TRUE(player.lastError().isEmpty()) << player.lastError().toStdString();
-    // The good start plays on and nothing else is answered.
-    ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 300; }, 10000));
-    EXPECT_EQ(started.count(), 1);
-    EXPECT_TRUE(player.isPlaying());
-    player.StopPlay();
-  }
+TEST_F(PlayBackVideoTest, ABadStartFollowedAtOnceByAGoodOneAnswersOnlyTheGoodOne)
+{
+    const struct
+    {
+        const char *what;
+        PlayBackParam param;
+    } cases[] = {
+        {"no url", {4, kVideoStart, QString(), QString(), kVideoStart, 0}},
+        {"unknown type", {9, kVideoStart, video, QString(), kVideoStart, 0}},
+        {"missing file", missingFileParam()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy started(&player, &PlayBack::signal_out_start_play);
+        player.StartPlay(c.param, {});
+        player.StartPlay(videoParam(), {});
+        ASSERT_TRUE(started.wait(20000));
+        EXPECT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
+        EXPECT_TRUE(player.lastError().isEmpty()) << player.lastError().toStdString();
+        // The good start plays on and nothing else is answered.
+        ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 300; }, 10000));
+        EXPECT_EQ(started.count(), 1);
+        EXPECT_TRUE(player.isPlaying());
+        player.StopPlay();
+    }
 }
 
 // After a seek back, a position report from before the seek (the player
 // still at the old place) must not replay every message between the target
 // and the old position at once; they come again as the video reaches them.
-TEST_F(PlayBackVideoTest, SeekBackReplaysTheMessagesInStep) {
-  QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-  QSignalSpy messages(&player, &PlayBack::signal_playback_msg);
-  QSignalSpy cleared(&player, &PlayBack::signal_clean_im);
-  QSignalSpy chat(&player, &PlayBack::signal_update_im);
-  player.StartPlay(videoParam(), {chatPoint(200), videoVotePoint(1200), videoVotePoint(2000)});
-  ASSERT_TRUE(started.wait(20000));
-  ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return messages.count() == 2; }, 15000));
-  const qint64 before = player.positionMs();
-  ASSERT_GE(before, 2000);
+TEST_F(PlayBackVideoTest, SeekBackReplaysTheMessagesInStep)
+{
+    QSignalSpy started(&player, &PlayBack::signal_out_start_play);
+    QSignalSpy messages(&player, &PlayBack::signal_playback_msg);
+    QSignalSpy cleared(&player, &PlayBack::signal_clean_im);
+    QSignalSpy chat(&player, &PlayBack::signal_update_im);
+    player.StartPlay(videoParam(), {chatPoint(200), videoVotePoint(1200), videoVotePoint(2000)});
+    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages.count() == 2; }, 15000));
+    const qint64 before = player.positionMs();
+    ASSERT_GE(before, 2000);
 
-  QWidget host;
-  QWidget* bar = player.ToolsBarObj();
-  bar->setParent(&host);
-  auto* seekBar = bar->findChild<QAbstractSlider*>("seekBar");
-  ASSERT_NE(seekBar, nullptr);
+    QWidget host;
+    QWidget *bar = player.ToolsBarObj();
+    bar->setParent(&host);
+    auto *seekBar = bar->findChild<QAbstractSlider *>("seekBar");
+    ASSERT_NE(seekBar, nullptr);
 
-  // Where the video is each time a message comes out.
-  QList<qint64> positions;
-  QObject::connect(&player, &PlayBack::signal_playback_msg, &host,
-                   [&] { positions.append(player.positionMs()); });
-  player.SeekCWVideo(0);
-  EXPECT_EQ(cleared.count(), 1);
-  // The report that was on its way when the seek was asked for.
-  QObject* stream = courseware();
-  ASSERT_NE(stream, nullptr);
-  ASSERT_TRUE(QMetaObject::invokeMethod(stream, "positionChanged", Qt::DirectConnection,
-                                        Q_ARG(qint64, before + 100)));
-  EXPECT_EQ(messages.count(), 2) << "messages after the target were replayed at once";
-  EXPECT_EQ(seekBar->value(), 0) << "the seek bar went back to the old position";
+    // Where the video is each time a message comes out.
+    QList<qint64> positions;
+    QObject::connect(&player, &PlayBack::signal_playback_msg, &host, [&] { positions.append(player.positionMs()); });
+    player.SeekCWVideo(0);
+    EXPECT_EQ(cleared.count(), 1);
+    // The report that was on its way when the seek was asked for.
+    QObject *stream = courseware();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(stream, "positionChanged", Qt::DirectConnection, Q_ARG(qint64, before + 100)));
+    EXPECT_EQ(messages.count(), 2) << "messages after the target were replayed at once";
+    EXPECT_EQ(seekBar->value(), 0) << "the seek bar went back to the old position";
 
-  // Playing on from the start, each message comes again when its time comes.
-  ASSERT_TRUE(waitUntil([&] { return messages.count() == 4; }, 15000));
-  ASSERT_EQ(positions.size(), 2);
-  EXPECT_GE(positions.at(0), 1100);
-  EXPECT_GE(positions.at(1), 1900);
-  bar->setParent(nullptr);
-  player.StopPlay();
+    // Playing on from the start, each message comes again when its time comes.
+    ASSERT_TRUE(waitUntil([&] { return messages.count() == 4; }, 15000));
+    ASSERT_EQ(positions.size(), 2);
+    EXPECT_GE(positions.at(0), 1100);
+    EXPECT_GE(positions.at(1), 1900);
+    bar->setParent(nullptr);
+    player.StopPlay();
 }
 
 // A press on the seek bar's groove seeks to that point, as a drag does.
-TEST_F(PlayBackVideoTest, ClickOnTheGrooveSeeks) {
-  QSignalSpy started(&player, &PlayBack::signal_out_start_play);
-  QWidget host;
-  host.resize(640, 60);
-  QWidget* bar = player.ToolsBarObj();
-  bar->setParent(&host);
-  bar->setGeometry(0, 0, 640, 60);
-  host.show();
-  auto* seekBar = bar->findChild<QAbstractSlider*>("seekBar");
-  ASSERT_NE(seekBar, nullptr);
+TEST_F(PlayBackVideoTest, ClickOnTheGrooveSeeks)
+{
+    QSignalSpy started(&player, &PlayBack::signal_out_start_play);
+    QWidget host;
+    host.resize(640, 60);
+    QWidget *bar = player.ToolsBarObj();
+    bar->setParent(&host);
+    bar->setGeometry(0, 0, 640, 60);
+    host.show();
+    auto *seekBar = bar->findChild<QAbstractSlider *>("seekBar");
+    ASSERT_NE(seekBar, nullptr);
 
-  player.StartPlay(videoParam(), {});
-  ASSERT_TRUE(started.wait(20000));
-  ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return seekBar->maximum() >= 5; }, 10000));
-  player.SetPlayPause();  // paused: only the seek can move the video
-  ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 5000));
-  ASSERT_LT(player.positionMs(), 2000);
+    player.StartPlay(videoParam(), {});
+    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return seekBar->maximum() >= 5; }, 10000));
+    player.SetPlayPause(); // paused: only the seek can move the video
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 5000));
+    ASSERT_LT(player.positionMs(), 2000);
 
-  // Four fifths along the groove.
-  const QPoint at(seekBar->width() * 4 / 5, seekBar->height() / 2);
-  QTest::mouseClick(seekBar, Qt::LeftButton, Qt::NoModifier, at);
-  EXPECT_GE(seekBar->value(), 4);
-  ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 3500; }, 10000))
-      << "the video stayed at " << player.positionMs() << " ms";
-  bar->setParent(nullptr);
-  player.StopPlay();
+    // Four fifths along the groove.
+    const QPoint at(seekBar->width() * 4 / 5, seekBar->height() / 2);
+    QTest::mouseClick(seekBar, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_GE(seekBar->value(), 4);
+    ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 3500; }, 10000))
+        << "the video stayed at " << player.positionMs() << " ms";
+    bar->setParent(nullptr);
+    player.StopPlay();
 }
 
-}  // namespace
+} // namespace
