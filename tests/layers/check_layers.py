@@ -142,11 +142,7 @@ def headers_by_name(root):
 
 
 def header_files(root):
-    for folder, dirs, files in os.walk(os.path.join(root, HEADER_ROOT)):
-        dirs.sort()
-        for name in sorted(files):
-            if name.endswith(HEADER_SUFFIXES):
-                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+    return check_main.source_files(root, (HEADER_ROOT,), HEADER_SUFFIXES)
 
 
 def internal_headers(root):
