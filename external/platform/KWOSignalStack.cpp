@@ -51,8 +51,8 @@ bool KWOSignalStack::giveThisThread()
     stack_t current;
     if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return true;
-    void *stack = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                         -1, 0);
+    void *stack = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
         return false;
     stack_t ss;
@@ -67,15 +67,26 @@ bool KWOSignalStack::giveThisThread()
     return true;
 }
 
+// A sanitizer's run-time library has its own thread creation, which
+// registers each thread it starts: its leak check reads the stacks and the
+// thread-local storage of the threads it knows only. Linked into the program
+// itself, as clang links it, it stands beside the definition below instead
+// of after it, and only this name reaches it; in a program without a
+// sanitizer it is null.
+extern "C" int __interceptor_pthread_create(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *)
+    __attribute__((weak));
+
 // Every thread of the process is created here first (the program's own
 // definition comes before the C library's): its entry gets its signal stack
-// before it runs, then the next definition (the C library's, or a
-// sanitizer's) creates the thread.
+// before it runs, then a sanitizer's thread creation, or else the next
+// definition (the C library's, or a sanitizer's library), creates the thread.
 extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
-                                                                       void *(*start)(void *), void *arg) noexcept
+                                                                     void *(*start)(void *), void *arg) noexcept
 {
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
-    static const Create next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    static const Create next = __interceptor_pthread_create
+                                   ? &__interceptor_pthread_create
+                                   : reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
     if (!next)
         return EAGAIN;
     auto *entry = new (std::nothrow) ThreadEntry{start, arg};
