@@ -112,7 +112,13 @@ test_jobs="${KWO_SANITIZE_JOBS:-$test_jobs}"
 # The options hold for the build too: it runs the test programs to list their
 # tests.
 # A failure stops the test at once with its stack; leaks are faults too.
-asan_options="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
+# The address sanitizer does not follow the threads' blocks of dynamic
+# thread-local storage (a loaded module's) through __tls_get_addr: with
+# clang 14's run time and glibc 2.36 its records of them hold addresses that
+# were never blocks, and the leak check ends reading them ("Tracer caught
+# signal 11"). The check still reads those blocks, as allocations the
+# thread's own storage points at (test_kwoplatform_threads).
+asan_options="intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
 lsan_options="suppressions=$here/lsan.supp:print_suppressions=0"
 ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 tsan_options="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"
@@ -172,9 +178,9 @@ run_seconds=$((SECONDS - run_started))
 if [[ -n "$reports_dir" ]]; then
   # A forked child that ends without exec repeats its parent's closing
   # count ("reported N warnings") in a file of its own: only files that hold
-  # a report count.
+  # a report count. A leak check that could not run counts as a report.
   mapfile -t found < <(find "$reports_dir" -type f -size +0 -print0 | xargs -0 -r grep -l -E \
-    'WARNING: ThreadSanitizer|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:' | sort)
+    'WARNING: ThreadSanitizer|ERROR: (Address|Leak|Thread)Sanitizer|LeakSanitizer has encountered a fatal error|runtime error:' | sort)
   if [[ ${#found[@]} -gt 0 ]]; then
     echo "==== sanitizer reports of the run's programs (${#found[@]} files in $reports_dir) ===="
     for file in "${found[@]}"; do
