@@ -301,7 +301,7 @@ void CSDKManager::Private::endSession()
         endPlayback();
     }
     for (calyx::EngineRelay *r : {&mainRelay, &groupRelay, &tempRelay})
-        r->endJoins();
+        r->forgetJoins();
     if (RYL::IRyLiveEngine *e = groupEngine(); e && groupJoined)
         e->leave();
     if (RYL::IRyLiveEngine *e = mainEngine(); e && mainJoined)

@@ -80,6 +80,13 @@ void EngineRelay::endJoins()
     m_endedJoins = m_lastJoin;
 }
 
+void EngineRelay::forgetJoins()
+{
+    std::lock_guard<std::mutex> lock(m_joinLock);
+    m_owedJoins.clear();
+    m_endedJoins = m_lastJoin;
+}
+
 quint64 EngineRelay::takeOwedJoin()
 {
     std::lock_guard<std::mutex> lock(m_joinLock);

@@ -35,13 +35,18 @@ public:
     EngineRelay(Kind kind, CSDKManager *bridge, Mailbox &mailbox, DeliveryGate &gate, FrameStore &frames);
 
     // The bridge asks the engine to join (before the call). The engine answers
-    // its joins in the order asked: each with its join answer, or with an
-    // error that refuses the join (the SDK's own refusals, after which no
-    // answer follows). Each join is answered once, by the first of them.
+    // its joins in the order asked, each once, while the relay is its
+    // handler: with its join answer, or with an error that refuses the join
+    // (the SDK's own refusals, a join that a leave ended before it started
+    // among them).
     void expectJoin();
     // The bridge left the engine's room: the joins asked so far are over, and
     // the answers still owed to them reach nobody.
     void endJoins();
+    // The session ended: the engine's release takes the relay away as its
+    // handler, so the answers still owed never come. None is owed any more,
+    // and an answer still on its way is nobody's.
+    void forgetJoins();
 
     // The join answer of the temporary engine is wanted while the room's gate
     // is open; the others follow the same gate.

@@ -49,6 +49,11 @@ bool setEnterResult(const std::string &user, int result)
     return World::instance().setEnterResult(user, result);
 }
 
+void holdEnterAnswers(bool hold)
+{
+    World::instance().holdEnterAnswers(hold);
+}
+
 void inject(const std::string &user, const Event &event)
 {
     World::instance().inject(user, event);

@@ -140,7 +140,7 @@ void World::enter(EndpointCore &ep, const std::string &app, const std::string &r
         m_enterResults.erase(injected);
     }
     if (result < 0) {
-        ep.post(Event{EventKind::EnterRoom, std::string(), result, 0, 0, std::string()});
+        answerEnter(ep, result);
         return;
     }
     if (Member *old = findMember(app, room, user)) {
@@ -161,8 +161,28 @@ void World::enter(EndpointCore &ep, const std::string &app, const std::string &r
     Member member;
     member.ep = ep.shared_from_this();
     r.members[user] = member;
-    ep.post(Event{EventKind::EnterRoom, std::string(), result, 0, 0, std::string()});
+    answerEnter(ep, result);
     refreshRoom(r);
+}
+
+void World::answerEnter(EndpointCore &ep, int result)
+{
+    if (m_holdEnterAnswers && m_heldEnterAnswers.size() < kMaxEnterResults)
+        m_heldEnterAnswers.emplace_back(ep.shared_from_this(), result);
+    else
+        ep.post(Event{EventKind::EnterRoom, std::string(), result, 0, 0, std::string()});
+}
+
+void World::holdEnterAnswers(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_holdEnterAnswers = hold;
+    if (hold)
+        return;
+    for (const auto &held : m_heldEnterAnswers)
+        if (auto ep = held.first.lock())
+            ep->post(Event{EventKind::EnterRoom, std::string(), held.second, 0, 0, std::string()});
+    m_heldEnterAnswers.clear();
 }
 
 void World::exit(EndpointCore &ep)
@@ -285,8 +305,7 @@ void World::refreshLocal(EndpointCore &ep, Room *room)
                 h = std::max<uint32_t>(2, h / 2);
             }
         }
-        ep.setStream(want.first, want.second, true, want.first, w, h, fps,
-                     want.second == kSubStream ? nullptr : m.ep);
+        ep.setStream(want.first, want.second, true, want.first, w, h, fps, want.second == kSubStream ? nullptr : m.ep);
     }
     if (ep.inRoom && ep.anchor) {
         if (ep.cameraOn && !ep.videoMuted && !ep.sentFirstVideo) {
@@ -310,9 +329,9 @@ bool World::scriptJoin(const std::string &app, const std::string &room, const st
     std::lock_guard<std::mutex> lock(m_lock);
     const RoomKey key(app, room);
     const auto found = m_rooms.find(key);
-    if (found == m_rooms.end() ? m_rooms.size() >= kMaxRooms
-                               : found->second.members.count(user) == 0
-                                     && found->second.members.size() >= kMaxMembersPerRoom)
+    if (found == m_rooms.end()
+            ? m_rooms.size() >= kMaxRooms
+            : found->second.members.count(user) == 0 && found->second.members.size() >= kMaxMembersPerRoom)
         return false;
     Room &r = m_rooms[key];
     Member &m = r.members[user];
@@ -338,8 +357,7 @@ void World::scriptPublish(const std::string &app, const std::string &room, const
     refreshRoom(*findRoom(app, room));
 }
 
-void World::scriptMute(const std::string &app, const std::string &room, const std::string &user, bool video,
-                       bool muted)
+void World::scriptMute(const std::string &app, const std::string &room, const std::string &user, bool video, bool muted)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     Member *m = findMember(app, room, user);
@@ -415,6 +433,8 @@ void World::reset()
         }
         m_rooms.clear();
         m_enterResults.clear();
+        m_holdEnterAnswers = false;
+        m_heldEnterAnswers.clear();
         defaultSources();
         defaultDevices();
     }
@@ -530,8 +550,7 @@ void World::unplugDevice(int kind, const std::string &id)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         auto &list = m_devices[kind];
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const Device &d) { return d.id == id; }),
-                   list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Device &d) { return d.id == id; }), list.end());
         if (m_currentDevice[kind] == id)
             m_currentDevice[kind] = list.empty() ? std::string() : list.front().id;
     }

@@ -30,8 +30,8 @@ public:
     void removeEndpoint(const std::shared_ptr<EndpointCore> &endpoint);
 
     // Local endpoints (all under the world's lock).
-    void enter(EndpointCore &ep, const std::string &app, const std::string &room, const std::string &user,
-               bool anchor, int scene);
+    void enter(EndpointCore &ep, const std::string &app, const std::string &room, const std::string &user, bool anchor,
+               int scene);
     void exit(EndpointCore &ep);
     // Runs `change` on the endpoint's state under the lock, then refreshes.
     template <typename Change>
@@ -49,18 +49,20 @@ public:
     static constexpr std::size_t kMaxEnterResults = 256;
 
     bool scriptJoin(const std::string &app, const std::string &room, const std::string &user, bool anchor);
-    void scriptPublish(const std::string &app, const std::string &room, const std::string &user, bool video,
-                       bool audio, uint32_t width, uint32_t height, int fps);
-    void scriptMute(const std::string &app, const std::string &room, const std::string &user, bool video,
-                    bool muted);
-    void scriptShare(const std::string &app, const std::string &room, const std::string &user, bool on,
-                     uint32_t width, uint32_t height, int fps);
+    void scriptPublish(const std::string &app, const std::string &room, const std::string &user, bool video, bool audio,
+                       uint32_t width, uint32_t height, int fps);
+    void scriptMute(const std::string &app, const std::string &room, const std::string &user, bool video, bool muted);
+    void scriptShare(const std::string &app, const std::string &room, const std::string &user, bool on, uint32_t width,
+                     uint32_t height, int fps);
     void scriptLeave(const std::string &app, const std::string &room, const std::string &user);
     // The rooms in which that member publishes its camera or microphone, as
     // the room's other members see it (by room name, in name order).
     std::vector<std::string> publishingRooms(const std::string &user) const;
 
     bool setEnterResult(const std::string &user, int result);
+    // While held, the answers of local enters wait (a room that answers
+    // late); letting go delivers those still wanted, in order.
+    void holdEnterAnswers(bool hold);
     void inject(const std::string &user, const Event &event);
     void reset();
 
@@ -127,8 +129,12 @@ private:
     void refreshEndpoint(EndpointCore &ep);
     void refreshLocal(EndpointCore &ep, Room *room);
     void updatePreview(EndpointCore &ep);
+    // Posts the answer of an enter, or keeps it while answers are held.
+    void answerEnter(EndpointCore &ep, int result);
 
     mutable std::mutex m_lock;
+    bool m_holdEnterAnswers = false;
+    std::vector<std::pair<std::weak_ptr<EndpointCore>, int>> m_heldEnterAnswers;
     std::map<RoomKey, Room> m_rooms;
     std::vector<std::weak_ptr<EndpointCore>> m_endpoints;
     std::map<std::string, int> m_enterResults;

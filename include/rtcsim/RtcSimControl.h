@@ -18,12 +18,10 @@ RTCSIM_API void reset();
 // Scripted remote members. A scripted member joins as anchor or audience
 // (false when the room holds its most members or the world its most rooms);
 // publishing streams at the given size and rate.
-RTCSIM_API bool join(const std::string &app, const std::string &room, const std::string &user,
-                     bool anchor = true);
-RTCSIM_API void publish(const std::string &app, const std::string &room, const std::string &user,
-                        bool video, bool audio, uint32_t width = 640, uint32_t height = 360, int fps = 15);
-RTCSIM_API void mute(const std::string &app, const std::string &room, const std::string &user,
-                     bool video, bool muted);
+RTCSIM_API bool join(const std::string &app, const std::string &room, const std::string &user, bool anchor = true);
+RTCSIM_API void publish(const std::string &app, const std::string &room, const std::string &user, bool video,
+                        bool audio, uint32_t width = 640, uint32_t height = 360, int fps = 15);
+RTCSIM_API void mute(const std::string &app, const std::string &room, const std::string &user, bool video, bool muted);
 RTCSIM_API void share(const std::string &app, const std::string &room, const std::string &user, bool on,
                       uint32_t width = 1280, uint32_t height = 720, int fps = 10);
 RTCSIM_API void leave(const std::string &app, const std::string &room, const std::string &user);
@@ -31,6 +29,10 @@ RTCSIM_API void leave(const std::string &app, const std::string &room, const std
 // The next enter of `user` ends with this result (negative: refused); false
 // when the most results are already waiting.
 RTCSIM_API bool setEnterResult(const std::string &user, int result);
+// While held, the answers of the local endpoints' enters wait, as from a
+// room that answers late; letting go delivers them, in order, to the
+// endpoints still there.
+RTCSIM_API void holdEnterAnswers(bool hold);
 // Delivers an event to every endpoint whose user is `user` (or, with an
 // empty user, to every endpoint).
 RTCSIM_API void inject(const std::string &user, const Event &event);

@@ -11,7 +11,10 @@ namespace RYL {
 // One real-time audio and video engine; every RTC back end implements it.
 // Expected order: init, (registerEventHandle, settings), join, onJoin(0),
 // setRole(1) and publish to send, startRemoteView per remote user, leave,
-// onLeave, release.
+// onLeave, release. Each join is answered once, in the order asked, for
+// as long as the handler is registered: by onJoin, or by onError with
+// -10202 (an unusable join record) or -10203 (a join the engine did not
+// start, a leave ended it before it started among them).
 class RYLIVERTC_API IRyLiveEngine
 {
 public:

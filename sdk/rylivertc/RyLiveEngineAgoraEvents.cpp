@@ -10,15 +10,6 @@
 
 namespace RYL {
 
-namespace {
-
-agora::rtc::IRtcEngine *engineObject()
-{
-    return RyAgoraContext::getInstance().engine();
-}
-
-} // namespace
-
 void RyLiveEngineAgoraImpl::onWarning(int code, const char *message)
 {
     if (IRyLiveEngineEventHandler *h = handler())
@@ -119,15 +110,15 @@ IRyScreenCaptureSourceList *RyLiveEngineAgoraImpl::getScreenCaptureSources(const
     return m_captureChannel.getScreenCaptureSources();
 }
 
-void RyLiveEngineAgoraImpl::selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &source,
-                                                      const RECT &captureRect, RyScreenCaptureProperty property)
+void RyLiveEngineAgoraImpl::selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &source, const RECT &captureRect,
+                                                      RyScreenCaptureProperty property)
 {
     m_captureChannel.selectScreenCaptureTarget(source, captureRect, property);
 }
 
 void RyLiveEngineAgoraImpl::startScreenCapture(HWND window)
 {
-    m_captureChannel.startScreenCapture(engineObject(), window, joinRecord().captureChannel);
+    m_captureChannel.startScreenCapture(RyAgoraContext::getInstance().engine(), window, joinRecord().captureChannel);
 }
 
 void RyLiveEngineAgoraImpl::pauseScreenCapture()
@@ -164,7 +155,7 @@ void RyLiveEngineAgoraImpl::loopbackRecording(const char *event, bool on)
 {
     RyLogParams r = record(event);
     R(r);
-    agora::rtc::IRtcEngine *engine = engineObject();
+    agora::rtc::IRtcEngine *engine = RyAgoraContext::getInstance().engine();
     if (!engine) {
         r.add("reason", "engine=null");
         W(r);
@@ -186,7 +177,7 @@ void RyLiveEngineAgoraImpl::setSystemAudioLoopbackVolume(int volume)
 
 void RyLiveEngineAgoraImpl::setWaterMark(const RyLiveWaterMark &mark)
 {
-    if (agora::rtc::IRtcEngine *engine = engineObject()) {
+    if (agora::rtc::IRtcEngine *engine = RyAgoraContext::getInstance().engine()) {
         agora::rtc::WatermarkImage image;
         image.path = mark.imagePath.c_str();
         engine->setWatermark(&image);
@@ -196,7 +187,7 @@ void RyLiveEngineAgoraImpl::setWaterMark(const RyLiveWaterMark &mark)
 void RyLiveEngineAgoraImpl::enableSmallVideoStream(bool enable, const RyLiveVideoEncoderConfig &config)
 {
     RyLogParams r = smallStreamRecord(enable, config);
-    if (agora::rtc::IRtcEngine *engine = engineObject())
+    if (agora::rtc::IRtcEngine *engine = RyAgoraContext::getInstance().engine())
         r.add("result", engine->setDualStreamMode(enable));
     else
         r.add("reason", "engine=null");
@@ -228,7 +219,7 @@ void RyLiveEngineAgoraImpl::muteRemote(const char *event, const char *userId, bo
     R(r);
     if (!userId || !*userId)
         return;
-    if (agora::rtc::IRtcEngine *engine = engineObject()) {
+    if (agora::rtc::IRtcEngine *engine = RyAgoraContext::getInstance().engine()) {
         const auto uid = static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(userId));
         r.add("result", video ? engine->muteRemoteVideoStream(uid, mute) : engine->muteRemoteAudioStream(uid, mute));
     } else {
@@ -252,7 +243,7 @@ void RyLiveEngineAgoraImpl::setLocalViewMirror(bool mirror)
     RyLogParams r = record("setLocalViewMirror");
     r.add("mirror", mirror).add("stage", "not support");
     W(r);
-    if (agora::rtc::IRtcEngine *engine = engineObject())
+    if (agora::rtc::IRtcEngine *engine = RyAgoraContext::getInstance().engine())
         engine->setLocalMirrorMode(mirror ? 1 : 2);
 }
 

@@ -48,30 +48,19 @@ void RyLiveEngineHRTCImpl::onJoinRoomFailure(int code, const char *message)
     RyLogParams r = record("error");
     r.add("errCode", code).add("errMsg", text(message));
     W(r, 5);
+    // No room is current: the next join waiting starts.
+    const RyJoinQueue::Refusals refused = m_joins.next(startJoin());
     if (auto *h = handler())
         h->onJoin(-code);
+    RyJoinQueue::tell(handler(), refused);
 }
 
 void RyLiveEngineHRTCImpl::onLeaveRoom()
 {
     W(record("onLeave"));
-    const std::string left = channelId();
-    bool next = false;
-    RyLiveJoinContext head;
-    {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        std::vector<RyLiveJoinContext> kept;
-        for (auto &entry : m_joinQueue)
-            if (entry.roomId != left)
-                kept.push_back(std::move(entry));
-        m_joinQueue.swap(kept);
-        if (!m_joinQueue.empty()) {
-            next = true;
-            head = m_joinQueue.front();
-        }
-    }
-    if (next)
-        doJoin(head);
+    // The room left is that of the first join; the next one starts.
+    const RyJoinQueue::Refusals refused = m_joins.next(startJoin());
+    RyJoinQueue::tell(handler(), refused);
     if (auto *h = handler())
         h->onLeave();
 }
@@ -118,8 +107,7 @@ void RyLiveEngineHRTCImpl::onFirstRemoteVideoDecoded(const char *, const char *u
         h->onFirstRemoteVideoFrame(1, uid, 2, 0, width, height);
 }
 
-void RyLiveEngineHRTCImpl::onFirstRemoteAuxiliaryStreamDecoded(const char *, const char *userId, int width,
-                                                               int height)
+void RyLiveEngineHRTCImpl::onFirstRemoteAuxiliaryStreamDecoded(const char *, const char *userId, int width, int height)
 {
     const std::string uid = hrtcCallerId(text(userId));
     RyLogParams r = record("onFirstRemoteSubStreamDecoded");

@@ -4,7 +4,6 @@
 #include "rylivertc/RyLiveSdkHolderHRTC.h"
 #include "rylivertc/RyRtcBizReporter.h"
 
-
 namespace RYL {
 
 RyLiveEngineHRTCImpl::RyLiveEngineHRTCImpl()
@@ -24,10 +23,7 @@ int RyLiveEngineHRTCImpl::init(const RyLiveInitContext &context)
         W(r, 5);
         return -10102;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        m_joinQueue.clear();
-    }
+    m_joins.clear();
     if (context.eventHandler)
         setHandler(context.eventHandler);
     setInitRecord(context);
@@ -66,13 +62,15 @@ void RyLiveEngineHRTCImpl::join(const RyLiveJoinContext &context)
         refuseJoin();
         return;
     }
-    std::lock_guard<std::mutex> lock(m_joinMutex);
-    m_joinQueue.push_back(context);
-    if (m_joinQueue.size() == 1)
-        doJoin(context);
+    RyJoinQueue::tell(handler(), m_joins.add(context, startJoin()));
 }
 
-void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
+RyJoinQueue::Start RyLiveEngineHRTCImpl::startJoin()
+{
+    return [this](const RyLiveJoinContext &context) { return doJoin(context); };
+}
+
+RyJoinQueue::Refusal RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
 {
     setJoinRecord(context);
     const int64_t ctime = initRecord().hrtcSignTime;
@@ -97,11 +95,13 @@ void RyLiveEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
     r.add("channelId", context.roomId).add("role", 2);
     if (result == 0) {
         W(r);
-        return;
+        return {0, ""};
     }
-    r.add("errCode", -10203).add("errMsg", "hrtc joinRoom faile");
+    r.add("errCode", RyJoinQueue::kNotStarted).add("errMsg", "hrtc joinRoom faile");
     W(r, 5);
     W(r, 3);
+    // No answer of the SDK follows: the caller hears the refusal.
+    return {RyJoinQueue::kNotStarted, "hrtc joinRoom failed"};
 }
 
 void RyLiveEngineHRTCImpl::leave()
@@ -112,6 +112,8 @@ void RyLiveEngineHRTCImpl::leave()
     auto *vendor = hrtcHolder().getVendorEngine();
     r.add("ret", vendor ? vendor->leaveRoom() : -1);
     W(r);
+    // The joins this leave ends are answered with a refusal.
+    RyJoinQueue::tell(handler(), m_joins.leave());
 }
 
 void RyLiveEngineHRTCImpl::setRole(int role)
@@ -173,10 +175,7 @@ void RyLiveEngineHRTCImpl::setLogConfiguration(RyLiveLogConfig config)
 
 int RyLiveEngineHRTCImpl::release()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_joinMutex);
-        m_joinQueue.clear();
-    }
+    m_joins.clear();
     forgetRemoteUsers(false);
     RyLogParams r = record("release");
     W(r);

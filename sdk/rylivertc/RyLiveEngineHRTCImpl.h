@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rylivertc/RyLiveDeviceChangeHRTC.h"
+#include "rylivertc/RyJoinQueue.h"
 #include "rylivertc/RyLiveEngineHRTCBase.h"
 #include "rylivertc/RyScreenCaptureSourceListHRTC.h"
 
@@ -22,9 +23,9 @@ namespace RYL {
 // The live engine over the HRTC SDK, which the holder opens at run time and
 // shares with the HRTC sub-engines. The object is the SDK's event handler
 // and frame observer. Joins queue until the SDK reports the current room
-// left; role changes, unpublishing while sharing and the start of sharing
-// wait (at most 10 s) for the SDK's confirmation. Events are never handed
-// to the caller under a lock of the engine.
+// left (or its join failed); a leave refuses the joins still waiting; role changes, unpublishing while sharing and the
+// start of sharing wait (at most 10 s) for the SDK's confirmation. Events are never handed to the caller under a lock
+// of the engine.
 //
 // Its members are defined in RyLiveEngineHRTCImpl.cpp (set-up, join, leave,
 // role, publishing and release) and in
@@ -120,14 +121,15 @@ public:
     // Frames.
     bool onRecordAudioFrame(huawei::rtc::HRTCAudioFrame *frame) override;
     bool onCaptureVideoFrame(huawei::rtc::HRTCVideoFrame *frame) override;
-    virtual void onRenderFrame(const char *roomId, int isRemote, const char *userId,
-                               huawei::rtc::HRTCVideoFrame *frame, bool aux);
+    virtual void onRenderFrame(const char *roomId, int isRemote, const char *userId, huawei::rtc::HRTCVideoFrame *frame,
+                               bool aux);
 
 protected:
     RyHrtcRoom room() const override { return RyHrtcRoom(m_hwEngine.load()); }
 
 private:
-    void doJoin(const RyLiveJoinContext &context);
+    RyJoinQueue::Refusal doJoin(const RyLiveJoinContext &context);
+    RyJoinQueue::Start startJoin();
     // Stops the local view and the camera; the preview is off.
     void endPreview();
     // Keeps (or, disabled, drops) the encoder entry of the stream key and
@@ -146,8 +148,7 @@ private:
 
     RyLiveDeviceChangeHRTC m_deviceChange;
     std::atomic<huawei::rtc::IHRTCEngine *> m_hwEngine{nullptr};
-    std::mutex m_joinMutex;
-    std::vector<RyLiveJoinContext> m_joinQueue;
+    RyJoinQueue m_joins;
 
     std::mutex m_waterMarkLock;
     bool m_waterMarkOn = false;

@@ -122,9 +122,12 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
     setJoinRecord(context);
     setInitialState(2, profile());
     W(record("join"));
+    m_joinOwed = true;
     NemoSDK::INemoSDK *nemo = m_nemo;
-    if (!nemo)
+    if (!nemo) {
+        failJoin();
         return;
+    }
     selectDevices();
     // The call starts with what the role may send: an audience member is
     // never heard, not even before the call's first connection.
@@ -287,10 +290,11 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
         }
         if (leaving())
             return;
+        const bool answer = first && m_joinOwed.exchange(false);
         if (IRyLiveEngineEventHandler *h = handler()) {
-            if (first)
+            if (answer)
                 h->onJoin(0);
-            else
+            else if (!first)
                 h->onRejoin();
             h->onConnectionStateChanged(2);
         }
@@ -370,6 +374,9 @@ void RyLiveEngineXyImpl::leave()
     m_audioMuted = false;
     bool left = false;
     bool ended = false;
+    // A join the call has not answered yet is ended: it is answered now,
+    // since no answer of the call follows.
+    failJoin();
     if (NemoSDK::INemoSDK *nemo = m_nemo) {
         nemo->stopCamera();
         W(record("leave").add("m_callState", m_callState.load()));
@@ -411,6 +418,8 @@ void RyLiveEngineXyImpl::notifyLeave()
 
 void RyLiveEngineXyImpl::failJoin()
 {
+    if (!m_joinOwed.exchange(false))
+        return;
     W(record("onJoin").add("ret", -10203));
     if (IRyLiveEngineEventHandler *h = handler())
         h->onJoin(-10203);

@@ -203,12 +203,12 @@ private:
     // Lock order: m_renderMutex, m_rosterMutex, m_callAttemptMutex, m_callMutex.
     std::recursive_mutex m_renderMutex;
     IRyLiveVideoRenderCallback *m_localRenderCallback = nullptr;
-    std::unordered_map<std::string, XyRenderEntry> m_renderEntries; // by user id
-    std::unordered_map<std::string, std::string> m_sourceUsers;     // source id -> user id
+    std::unordered_map<std::string, XyRenderEntry> m_renderEntries;    // by user id
+    std::unordered_map<std::string, std::string> m_sourceUsers;        // source id -> user id
     std::unordered_map<std::string, std::string> m_contentSourceUsers; // content source id -> user id
     std::set<std::string> m_sharingUsers; // users whose content the last stream notice listed
     std::mutex m_rosterMutex;
-    std::unordered_map<std::string, XyMember> m_members;            // by user id
+    std::unordered_map<std::string, XyMember> m_members;             // by user id
     std::unordered_map<std::string, std::string> m_participantUsers; // participant id -> user id ("" local)
 
     RyNemoLibrary m_module;
@@ -226,6 +226,10 @@ private:
     std::atomic<int> m_videoReported{0};
     std::atomic<int> m_audioReported{0};
     std::atomic<bool> m_connectedOnce{false};
+    // The current join is not answered yet; whoever answers it (the call's
+    // first connection, its failure, or a leave that ends it) clears it
+    // first, so that it is answered once.
+    std::atomic<bool> m_joinOwed{false};
     std::mutex m_callAttemptMutex;
     std::atomic<int> m_sdkReady{0};
     // The login notice of the current join has come: a readiness notice

@@ -44,8 +44,11 @@ void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *)
 void RyLiveSubEngineHRTCImpl::onJoinRoomFailure(IHRTCConnection *, int code)
 {
     W(record("joinFail"));
+    // No room is current: the next join waiting starts.
+    const RyJoinQueue::Refusals refused = m_joins.next(startJoin());
     if (auto *h = handler())
         h->onJoin(-code);
+    RyJoinQueue::tell(handler(), refused);
 }
 
 void RyLiveSubEngineHRTCImpl::onRejoinRoomSuccess(IHRTCConnection *)
@@ -61,27 +64,8 @@ void RyLiveSubEngineHRTCImpl::onLeaveRoom(IHRTCConnection *)
     const std::string left = channelId();
     // The room left stops reaching this engine before the next join starts.
     hrtcHolder().removeRoomObserver(left, this);
-    int refused = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        std::vector<RyLiveJoinContext> kept;
-        for (auto &entry : m_joinQueue)
-            if (entry.roomId != left)
-                kept.push_back(std::move(entry));
-        m_joinQueue.swap(kept);
-        while (!m_joinQueue.empty()) {
-            const RyLiveJoinContext head = m_joinQueue.front();
-            if (head.roomId.size() + 1 + head.userId.size() <= huawei::rtc::kHRTCMaxUserIdSize) {
-                doJoin(head);
-                break;
-            }
-            m_joinQueue.erase(m_joinQueue.begin());
-            ++refused;
-        }
-    }
-    for (int i = 0; i < refused; ++i)
-        if (auto *h = handler())
-            h->onError(-10202, "length of userId exceeds limit");
+    // The room left is that of the first join; the next one starts.
+    RyJoinQueue::tell(handler(), m_joins.next(startJoin()));
     if (auto *h = handler())
         h->onLeave();
 }

@@ -5,7 +5,6 @@
 #include "rylivertc/RyLiveSdkHolderHRTC.h"
 #include "rylivertc/RyRtcBizReporter.h"
 
-
 namespace RYL {
 
 RyLiveSubEngineHRTCImpl::RyLiveSubEngineHRTCImpl()
@@ -42,10 +41,7 @@ int RyLiveSubEngineHRTCImpl::init(const RyLiveInitContext &context)
         W(r, 5);
         return -10102;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_joinQueue.clear();
-    }
+    m_joins.clear();
     if (context.eventHandler)
         setHandler(context.eventHandler);
     setInitRecord(context);
@@ -68,32 +64,22 @@ void RyLiveSubEngineHRTCImpl::join(const RyLiveJoinContext &context)
         refuseJoin();
         return;
     }
-    int refused = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_joinQueue.push_back(context);
-        if (m_joinQueue.size() == 1) {
-            // A request whose id the SDK would refuse leaves the queue, so
-            // that the ones behind it are not held up.
-            while (!m_joinQueue.empty()) {
-                const RyLiveJoinContext head = m_joinQueue.front();
-                if (head.roomId.size() + 1 + head.userId.size() <= huawei::rtc::kHRTCMaxUserIdSize) {
-                    doJoin(head);
-                    break;
-                }
-                setJoinRecord(head);
-                m_joinQueue.erase(m_joinQueue.begin());
-                ++refused;
-            }
-        }
-    }
-    for (int i = 0; i < refused; ++i)
-        if (auto *h = handler())
-            h->onError(-10202, "length of userId exceeds limit");
+    RyJoinQueue::tell(handler(), m_joins.add(context, startJoin()));
 }
 
-void RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
+RyJoinQueue::Start RyLiveSubEngineHRTCImpl::startJoin()
 {
+    return [this](const RyLiveJoinContext &context) { return doJoin(context); };
+}
+
+RyJoinQueue::Refusal RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
+{
+    // A request whose id the SDK would refuse is refused here, so that the
+    // ones behind it are not held up.
+    if (context.roomId.size() + 1 + context.userId.size() > huawei::rtc::kHRTCMaxUserIdSize) {
+        setJoinRecord(context);
+        return {-10202, "length of userId exceeds limit"};
+    }
     const std::string vendorUser = context.roomId + "." + context.userId;
     setJoinRecord(context);
     const int64_t ctime = initRecord().hrtcSignTime;
@@ -128,18 +114,21 @@ void RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &context)
             m_relays.push_back(relay);
         }
     }
-    if (!conn)
-        return;
-    conn->setJoinOption(1);
-    const int result = conn->joinRoom(param, 1);
+    int result = -1;
+    if (conn) {
+        conn->setJoinOption(1);
+        result = conn->joinRoom(param, 1);
+    }
     RyLogParams r = record(result == 0 ? "join" : "joinFail");
     r.add("role", m_role.load());
     if (result != 0) {
-        r.add("errCode", -10203).add("errMsg", "hrtc connectOtherRoom faile");
+        r.add("errCode", RyJoinQueue::kNotStarted).add("errMsg", "hrtc connectOtherRoom faile");
         W(r, 5);
-        return;
+        // No answer of the SDK follows: the caller hears the refusal.
+        return {RyJoinQueue::kNotStarted, "hrtc connectOtherRoom failed"};
     }
     W(r);
+    return {0, ""};
 }
 
 void RyLiveSubEngineHRTCImpl::leave()
@@ -150,6 +139,8 @@ void RyLiveSubEngineHRTCImpl::leave()
         r.add("ret", conn->leaveRoom());
         W(r);
     }
+    // The joins this leave ends are answered with a refusal.
+    RyJoinQueue::tell(handler(), m_joins.leave());
 }
 
 void RyLiveSubEngineHRTCImpl::setRole(int role)
@@ -242,10 +233,7 @@ int RyLiveSubEngineHRTCImpl::release()
 {
     RyLogParams r = record("release");
     W(r);
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_joinQueue.clear();
-    }
+    m_joins.clear();
     forgetRemoteUsers(true);
     resetRoles();
     forgetLocalMutes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rylivertc/RyJoinQueue.h"
 #include "rylivertc/RyLiveEngineHRTCBase.h"
 #include "rylivertc/RyLiveVideoStreamObserver.h"
 
@@ -59,9 +60,7 @@ public:
     void enableAudioVolumeEvaluation(int) override {}
     void setLogConfiguration(RyLiveLogConfig) override {}
     IRyScreenCaptureSourceList *getScreenCaptureSources(const SIZE &, const SIZE &) override { return nullptr; }
-    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &, const RECT &, RyScreenCaptureProperty) override
-    {
-    }
+    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &, const RECT &, RyScreenCaptureProperty) override {}
     void startScreenCapture(HWND) override {}
     void pauseScreenCapture() override {}
     void resumeScreenCapture() override {}
@@ -93,14 +92,11 @@ public:
     void onRemoteUserOnline(huawei::rtc::IHRTCConnection *c, const char *userId) override;
     void onRemoteUserOffline(huawei::rtc::IHRTCConnection *c, const char *userId) override;
     void onRemoteAudioStateChanged(huawei::rtc::IHRTCConnection *c, const char *userId, int state) override;
-    void onRemoteVideoStateChanged(huawei::rtc::IHRTCConnection *c, const char *userId, int state,
-                                   int reason) override;
+    void onRemoteVideoStateChanged(huawei::rtc::IHRTCConnection *c, const char *userId, int state, int reason) override;
     void onRemoteAudioVolumeIndication(huawei::rtc::IHRTCConnection *c, const huawei::rtc::HRTCVolumeInfo *infos,
                                        unsigned count, int total) override;
-    void onRemoteAuxiliaryStreamAvailable(huawei::rtc::IHRTCConnection *c, const char *userId,
-                                          bool available) override;
-    void onFirstRemoteVideoDecoded(huawei::rtc::IHRTCConnection *c, const char *userId, int width,
-                                   int height) override;
+    void onRemoteAuxiliaryStreamAvailable(huawei::rtc::IHRTCConnection *c, const char *userId, bool available) override;
+    void onFirstRemoteVideoDecoded(huawei::rtc::IHRTCConnection *c, const char *userId, int width, int height) override;
 
     // Frames of this sub-engine's room, from the main engine.
     void onRenderFrame(const char *userId, RyLiveVideoFrame *frame) override;
@@ -111,7 +107,8 @@ protected:
 private:
     // The connection while the SDK engine that made it lives, else null.
     huawei::rtc::IHRTCConnection *connection() const;
-    void doJoin(const RyLiveJoinContext &context);
+    RyJoinQueue::Refusal doJoin(const RyLiveJoinContext &context);
+    RyJoinQueue::Start startJoin();
 
     mutable std::mutex m_lock; // connections
     // The connection of the room joined or being joined, and one per room
@@ -122,9 +119,7 @@ private:
     uint64_t m_connectionGeneration = 0;
     std::vector<std::shared_ptr<RyHrtcConnectionRelay>> m_relays;
 
-
-    std::mutex m_stateMutex; // the join queue
-    std::vector<RyLiveJoinContext> m_joinQueue;
+    RyJoinQueue m_joins;
 };
 
 } // namespace RYL

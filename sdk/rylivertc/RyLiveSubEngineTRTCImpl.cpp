@@ -1,5 +1,6 @@
 #include "rylivertc/RyLiveSubEngineTRTCImpl.h"
 
+#include "rylivertc/RyJoinQueue.h"
 #include "rylivertc/RyTrtcInstance.h"
 
 #include "rylivertc/RyEngineLog.h"
@@ -71,6 +72,9 @@ void RyLiveSubEngineTRTCImpl::join(const RyLiveJoinContext &context)
         RyLogParams r;
         r.add("MOD", "liveEngine").add("type", "TRTC").add("EV", "joinFail").add("channelId", "");
         W(r.add("subCloud", "null"));
+        // No room can be entered, and nothing else answers the join.
+        if (IRyLiveEngineEventHandler *h = handler())
+            h->onError(RyJoinQueue::kNotStarted, "no sub cloud");
         return;
     }
     enterRoom(context);

@@ -4,6 +4,7 @@
 // of its own: before main, the program copies itself into a new temporary
 // folder, runs the copy there with the same arguments, and removes the
 // folder when the copy has ended. The copy writes its RyCommon.ini there.
+// The RTC library that the SDK opens from the program folder comes along.
 #include "OwnProgramFolder.h"
 
 #include <csignal>
@@ -65,6 +66,12 @@ struct Relocate
         if (error) {
             std::filesystem::remove_all(folder, error);
             return;
+        }
+        const std::filesystem::path hrtc(CALYX_HRTC_LIBRARY);
+        if (std::filesystem::exists(hrtc, error)) {
+            std::filesystem::create_hard_link(hrtc, folder / hrtc.filename(), error);
+            if (error)
+                std::filesystem::copy_file(hrtc, folder / hrtc.filename(), error);
         }
         std::vector<std::string> args;
         readCmdline(args);

@@ -86,8 +86,10 @@ TEST_F(XyEngineTest, IncompleteJoinIsRefusedAndSendsNothing)
     initEngine();
     for (int missing = 0; missing < 4; ++missing) {
         RYL::RyLiveJoinContext join = joinContext();
-        (missing == 0 ? join.userId : missing == 1 ? join.roomId : missing == 2 ? join.enterpriseId
-                                                                               : join.roomPassword)
+        (missing == 0   ? join.userId
+         : missing == 1 ? join.roomId
+         : missing == 2 ? join.enterpriseId
+                        : join.roomPassword)
             .clear();
         engine->join(join);
     }
@@ -148,6 +150,25 @@ TEST_F(XyEngineTest, SignOutBeforeTheCallFailsTheJoin)
     nemosim::sendReady(true); // too late: no call
     EXPECT_FALSE(events.waitFor("onJoin 0", 200));
     EXPECT_TRUE(journal("nemo makeCall(").empty());
+}
+
+// A leave before the call answered the join ends it: the join is answered
+// then, once, and the next join with its own call.
+TEST_F(XyEngineTest, ALeaveBeforeTheCallAnswersTheJoinOnce)
+{
+    nemosim::setReadiness(nemosim::Readiness::Manual);
+    initEngine();
+    engine->join(joinContext());
+    ASSERT_TRUE(control::waitJournal("nemo login(", 1, 5000));
+    engine->leave();
+    EXPECT_EQ(events.count("onJoin"), 1u);
+    EXPECT_TRUE(events.has("onJoin -10203"));
+    nemosim::sendReady(true);
+    EXPECT_FALSE(events.waitFor("onJoin 0", 200));
+    events.clear();
+    engine->join(joinContext());
+    ASSERT_TRUE(events.waitFor("onJoin 0"));
+    EXPECT_EQ(events.count("onJoin"), 1u);
 }
 
 TEST_F(XyEngineTest, LoginErrorIsLoggedAndLosesTheConnection)

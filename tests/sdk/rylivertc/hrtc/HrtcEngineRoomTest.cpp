@@ -33,9 +33,9 @@ TEST_F(HrtcEngineTest, JoinLogsTheSignatureMaskedAndReportsJoined)
     ASSERT_EQ(calls("joinRoom").size(), 1u);
     EXPECT_EQ(calls("joinRoom")[0], "hrtc joinRoom r1 s-1 2 1700000000 1");
     getRyCommonLogInstance()->release();
-    EXPECT_EQ(lines({"[userId=s-1][sig=***][time=1700000000][MOD=liveEngine][type=HWRTC][EV=join][channelId=r1]"})
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        lines({"[userId=s-1][sig=***][time=1700000000][MOD=liveEngine][type=HWRTC][EV=join][channelId=r1]"}).size(),
+        1u);
     EXPECT_EQ(log().find("sig-secret"), std::string::npos);
 }
 
@@ -54,6 +54,20 @@ TEST_F(HrtcEngineTest, AJoinWhileInARoomWaitsForTheLeaveEvent)
     engine->leave();
     ASSERT_TRUE(events.waitFor("onLeave"));
     EXPECT_EQ(calls("joinRoom A").size(), 1u);
+}
+
+// Every join is answered once, in the order asked: by its room's answer or
+// by a refusal, also one the SDK would not start and those a leave ended.
+TEST_F(HrtcEngineTest, EveryJoinIsAnsweredOnce)
+{
+    ASSERT_EQ(initEngine(), 0);
+    // The SDK takes no user id this long; the join behind it goes on.
+    engine->join(joinContext("A", std::string(huawei::rtc::kHRTCMaxUserIdSize + 1, 'u')));
+    engine->join(joinContext("A"));
+    ASSERT_TRUE(events.waitFor("onJoin 0"));
+    EXPECT_EQ(joinAnswers(events), (std::vector<std::string>{"onError -10203 hrtc joinRoom failed", "onJoin 0"}));
+    expectSwitchesAnsweredOnce(*engine, events, [this](const std::string &room) { return joinContext(room); });
+    EXPECT_EQ(calls("joinRoom C").size(), 1u);
 }
 
 TEST_F(HrtcEngineTest, UsersOfOtherRoomsAreReportedByTheirOwnIds)
@@ -128,8 +142,8 @@ TEST_F(HrtcEngineTest, SmallStreamAsLargeAsTheMainOneStepsDown)
     RYL::RyLiveVideoEncoderConfig huge;
     huge.width = 4000, huge.height = 3000;
     engine->setVideoEncoderConfiguration(huge);
-    EXPECT_TRUE(events.has(
-        "onError -4001 SetVideoEncoderConfiguration .Video solution not supported.Check width and height"));
+    EXPECT_TRUE(
+        events.has("onError -4001 SetVideoEncoderConfiguration .Video solution not supported.Check width and height"));
 }
 
 TEST_F(HrtcEngineTest, NothingReachesTheCallerAfterReleaseAndInitLoadsAgain)

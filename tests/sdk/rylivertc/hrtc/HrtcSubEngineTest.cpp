@@ -120,6 +120,16 @@ TEST_F(HrtcSubEngineTest, ADeletedSubEngineStillInItsRoomGetsNothing)
     EXPECT_EQ(RYL::RyLiveSdkHolderHRTC::getInstance().roomObserver("R"), nullptr);
 }
 
+TEST_F(HrtcSubEngineTest, EveryJoinIsAnsweredOnce)
+{
+    ASSERT_TRUE(joinRoom("main"));
+    ASSERT_NO_FATAL_FAILURE(initSub());
+    sub->join(joinContext("A", "U"));
+    ASSERT_TRUE(subEvents.waitFor("onJoin 0"));
+    expectSwitchesAnsweredOnce(*sub, subEvents, [this](const std::string &room) { return joinContext(room, "U"); });
+    EXPECT_EQ(calls("conn joinRoom C C.U").size(), 1u);
+}
+
 TEST_F(HrtcSubEngineTest, AJoinForAnotherRoomWaitsForTheLeave)
 {
     ASSERT_TRUE(joinRoom("main"));

@@ -21,6 +21,41 @@
 
 namespace hrtctest {
 
+std::vector<std::string> joinAnswers(rtctest::EventRecorder &events)
+{
+    std::vector<std::string> answers;
+    for (const std::string &e : events.events())
+        if (e.rfind("onJoin ", 0) == 0 || e.rfind("onError -1020", 0) == 0)
+            answers.push_back(e);
+    return answers;
+}
+
+void expectSwitchesAnsweredOnce(RYL::IRyLiveEngine &engine, rtctest::EventRecorder &events,
+                                const std::function<RYL::RyLiveJoinContext(const std::string &room)> &join)
+{
+    using rycommontest::waitFor;
+    const size_t before = joinAnswers(events).size();
+    engine.leave();
+    engine.join(join("A"));
+    ASSERT_TRUE(waitFor([&] { return joinAnswers(events).size() == before + 1; }, 5000));
+    EXPECT_EQ(joinAnswers(events).back(), "onJoin 0");
+    // Whether a join is refused or enters before the next leave depends on
+    // when the room's leave comes; either way it is answered once.
+    engine.leave();
+    engine.join(join("A"));
+    engine.leave();
+    engine.join(join("B"));
+    engine.leave();
+    engine.join(join("C"));
+    ASSERT_TRUE(waitFor([&] { return joinAnswers(events).size() == before + 4; }, 5000));
+    EXPECT_FALSE(waitFor([&] { return joinAnswers(events).size() > before + 4; }, 300));
+    EXPECT_EQ(joinAnswers(events).back(), "onJoin 0");
+    for (size_t i = before; i < before + 4; ++i) {
+        const std::string answer = joinAnswers(events)[i];
+        EXPECT_TRUE(answer == "onJoin 0" || answer == "onError -10203 join ended by leave") << answer;
+    }
+}
+
 std::vector<std::string> calls(const std::string &part)
 {
     return rtcsim::control::journalLines(part);

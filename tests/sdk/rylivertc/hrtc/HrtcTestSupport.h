@@ -11,6 +11,7 @@
 #include "rtcsim/RtcSimEndpoint.h"
 #include "rycommon/IRyCommonLog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ private:
     rtcsim::Endpoint m_endpoint;
     std::shared_ptr<Seen> m_seen;
 };
+
+// The engine is in room A; a leave and a join of that same room in one go
+// (a switch), then switches that the next leave may end before they start,
+// then a join of room C: each join answered once, the switch into A and
+// the join of C with success.
+void expectSwitchesAnsweredOnce(RYL::IRyLiveEngine &engine, rtctest::EventRecorder &events,
+                                const std::function<RYL::RyLiveJoinContext(const std::string &room)> &join);
+// The join answers among the events: onJoin and the join refusals.
+std::vector<std::string> joinAnswers(rtctest::EventRecorder &events);
 
 class HrtcEngineTest : public ::testing::Test
 {
