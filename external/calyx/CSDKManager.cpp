@@ -72,7 +72,7 @@ CSDKManager::Private::Private(CSDKManager *owner)
     , playbackRelay(mailbox, this)
     , mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames)
     , groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames)
-    , tempRelay(calyx::EngineRelay::Temp, owner, mailbox, gate, frames)
+    , tempRelay(calyx::EngineRelay::Temp, owner, mailbox, tempGate, frames)
 {
     loginTimer.setSingleShot(true);
     loginTimer.setInterval(kLoginTimeoutMs);
@@ -284,6 +284,7 @@ void CSDKManager::Private::closeGates()
 {
     sessionGate.close();
     gate.close();
+    tempGate.close();
 }
 
 void CSDKManager::Private::endSession()

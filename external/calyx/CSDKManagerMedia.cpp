@@ -388,6 +388,9 @@ void CSDKManager::JoinTempGroup()
             this, [this] { emit sigOnJoinTempGroup(-1); }, Qt::QueuedConnection);
         return;
     }
+    // The group's answer and events pass until it is left, also while the
+    // room is switched.
+    d->tempGate.open();
     e->registerEventHandle(&d->tempRelay);
     // The local microphone's PCM comes from the temporary engine, or from the
     // room's engine where that one has no audio frames.
@@ -401,6 +404,7 @@ void CSDKManager::JoinTempGroup()
 void CSDKManager::LeaveTempGroup()
 {
     calyx::logCall("LeaveTempGroup");
+    d->tempGate.close();
     d->tempRelay.endJoins();
     if (RYL::IRyLiveEngine *e = d->inSession() ? d->tempEngine() : nullptr) {
         e->setAudioFrameCallback(nullptr);

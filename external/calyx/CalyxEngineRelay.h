@@ -48,8 +48,9 @@ public:
     // and an answer still on its way is nobody's.
     void forgetJoins();
 
-    // The join answer of the temporary engine is wanted while the room's gate
-    // is open; the others follow the same gate.
+    // Events pass while the relay's gate is open: the room's gate for the
+    // room's and the group's engines, a gate of its own for the temporary
+    // group's, which a room switch leaves alone.
     void onJoin(int result) override;
     void onError(int code, const char *message) override;
     void onUserOffline(const char *userId, int reason) override;

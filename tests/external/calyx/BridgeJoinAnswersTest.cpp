@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <chrono>
+#include <thread>
 
 using namespace calyxtest;
 
@@ -143,3 +145,33 @@ TEST_F(BridgeJoinAnswers, JoinsEndedByALogoutLeaveTheNextSessionsJoinsAnswered)
     }
 }
 
+// A room switch (Leave and Join in one turn) while a voice talk joins its
+// temporary group: the group's answer, come before the switch, still reaches
+// the voice talk; then every join of each kind is answered once.
+TEST_F(BridgeJoinAnswers, ARoomSwitchDuringAVoiceTalkKeepsItsAnswers)
+{
+    serveRooms("rtc_tencent");
+    startSession();
+    joinRoom();
+    QSignalSpy tempJoined(sdk(), &CSDKManager::sigOnJoinTempGroup);
+    QSignalSpy roomJoined(sdk(), &CSDKManager::sigOnJoin);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        sdk()->JoinTempGroup();
+        // The group answers while this thread is busy: its answer waits in
+        // the bridge's queue when the switch comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sdk()->Leave();
+        sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+        ASSERT_TRUE(waitCount(tempJoined, round));
+        ASSERT_TRUE(waitCount(roomJoined, round));
+        settle(100);
+        EXPECT_EQ(tempJoined.count(), round);
+        EXPECT_EQ(roomJoined.count(), round);
+        EXPECT_EQ(tempJoined.last().at(0).toInt(), 0);
+        sdk()->LeaveTempGroup();
+    }
+    // The room stays joined for the groups' kinds; its own kind comes last.
+    for (auto kind = joinKinds().rbegin(); kind != joinKinds().rend(); ++kind)
+        expectTenAnsweredJoins(*kind);
+}
