@@ -97,8 +97,7 @@ bool EasyHandle::setFixed(const std::string &caFile)
     CURL *h = m_handle;
     // The error buffer goes first so that it also holds the text of a
     // failing option below.
-    if (!set(h, CURLOPT_ERRORBUFFER, m_error) || !set(h, CURLOPT_NOSIGNAL, 1L)
-        || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
+    if (!set(h, CURLOPT_ERRORBUFFER, m_error) || !set(h, CURLOPT_NOSIGNAL, 1L) || !set(h, CURLOPT_ACCEPT_ENCODING, ""))
         return false;
     // TLS is always verified: the CA bundle given, else libcurl's default
     // (the system CA store).
@@ -108,9 +107,9 @@ bool EasyHandle::setFixed(const std::string &caFile)
         return false;
     m_caFile = caFile;
     return set(h, CURLOPT_WRITEFUNCTION, writeBounded) && set(h, CURLOPT_WRITEDATA, static_cast<void *>(&m_body))
-        && set(h, CURLOPT_HEADERFUNCTION, writeBounded) && set(h, CURLOPT_HEADERDATA, static_cast<void *>(&m_header))
-        && set(h, CURLOPT_NOPROGRESS, 0L) && set(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled)
-        && set(h, CURLOPT_XFERINFODATA, static_cast<void *>(&m_watch));
+           && set(h, CURLOPT_HEADERFUNCTION, writeBounded) && set(h, CURLOPT_HEADERDATA, static_cast<void *>(&m_header))
+           && set(h, CURLOPT_NOPROGRESS, 0L) && set(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled)
+           && set(h, CURLOPT_XFERINFODATA, static_cast<void *>(&m_watch));
 }
 
 bool EasyHandle::setList(CURLoption option, curl_slist *&list, const std::string *first,
@@ -146,20 +145,27 @@ bool EasyHandle::setMethod(const TransferOptions &options)
 {
     CURL *h = m_handle;
     if (options.post) {
-        // Redirects of a POST are not followed.
-        if (m_method != Method::Post && !(set(h, CURLOPT_POST, 1L) && set(h, CURLOPT_FOLLOWLOCATION, 0L)))
+        // Redirects of a POST are not followed. A POST goes over a connection
+        // of its own, closed after it: libcurl sends a request once more when
+        // a kept connection it went over gives nothing back, and the server
+        // may have read it and acted on it. Only an idempotent request (a GET)
+        // may be sent again.
+        if (m_method != Method::Post
+            && !(set(h, CURLOPT_POST, 1L) && set(h, CURLOPT_FOLLOWLOCATION, 0L) && set(h, CURLOPT_FRESH_CONNECT, 1L)
+                 && set(h, CURLOPT_FORBID_REUSE, 1L)))
             return false;
         m_method = Method::Post;
         // An empty body is given as "" so that libcurl never falls back to
         // reading the body from standard input.
         return set(h, CURLOPT_POSTFIELDS, options.body ? options.body : "")
-            && set(h, CURLOPT_POSTFIELDSIZE, options.bodySize);
+               && set(h, CURLOPT_POSTFIELDSIZE, options.bodySize);
     }
     if (m_method != Method::Get) {
         // No body, and CURLOPT_HTTPGET last: giving CURLOPT_POSTFIELDS makes
         // the method a POST.
         if (!set(h, CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr)) || !set(h, CURLOPT_POSTFIELDSIZE, -1L)
-            || !set(h, CURLOPT_HTTPGET, 1L) || !set(h, CURLOPT_FOLLOWLOCATION, 1L))
+            || !set(h, CURLOPT_HTTPGET, 1L) || !set(h, CURLOPT_FOLLOWLOCATION, 1L) || !set(h, CURLOPT_FRESH_CONNECT, 0L)
+            || !set(h, CURLOPT_FORBID_REUSE, 0L))
             return false;
         m_method = Method::Get;
     }

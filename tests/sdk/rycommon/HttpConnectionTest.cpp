@@ -275,10 +275,10 @@ private:
     int m_port = 0;
     std::thread m_acceptor;
     std::mutex m_mutex;
-    bool m_stopping = false;           // guarded by m_mutex
-    std::vector<int> m_connections;    // guarded by m_mutex
+    bool m_stopping = false;            // guarded by m_mutex
+    std::vector<int> m_connections;     // guarded by m_mutex
     std::vector<std::thread> m_threads; // guarded by m_mutex until the acceptor ended
-    std::vector<Seen> m_seen;          // guarded by m_mutex
+    std::vector<Seen> m_seen;           // guarded by m_mutex
 };
 
 // `methods` sent one after the other by one worker; the responses in order.
@@ -312,28 +312,53 @@ TEST(RyCommonHttpKeptConnectionTest, AConnectionTheServerClosedIsReplaced)
     } cases[] = {
         // Every connection closed right after its answer: the worker's next
         // request finds its connection gone.
-        {"closed after each answer", [](int) { return ScriptedServer::AnswerAndClose; },
-         {HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET}, {true, true, true, true, true},
+        {"closed after each answer",
+         [](int) { return ScriptedServer::AnswerAndClose; },
+         {HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET},
+         {true, true, true, true, true},
          {"GET", "GET", "GET", "GET", "GET"}},
         // The kept connection closed while the next GET is under way: the GET
         // goes again, once, on a new connection.
         {"closed under a GET",
          [](int request) { return request == 1 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer; },
-         {HTTP_GET, HTTP_GET, HTTP_GET}, {true, true, true}, {"GET", "GET", "GET", "GET"}},
+         {HTTP_GET, HTTP_GET, HTTP_GET},
+         {true, true, true},
+         {"GET", "GET", "GET", "GET"}},
+        // Nothing back on the new connection either: the GET fails, sent no
+        // more than once again.
+        {"closed under a GET and its second sending",
+         [](int request) {
+             return request == 1 || request == 2 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer;
+         },
+         {HTTP_GET, HTTP_GET, HTTP_GET},
+         {true, false, true},
+         {"GET", "GET", "GET", "GET"}},
+        // A POST the server read and then closed the connection on may have
+        // been acted on: it is sent once, and fails.
+        {"closed under a POST",
+         [](int request) { return request == 1 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer; },
+         {HTTP_GET, HTTP_POST, HTTP_GET, HTTP_POST},
+         {true, false, true, true},
+         {"GET", "POST", "GET", "POST"}},
         {"reset under a GET",
          [](int request) { return request == 1 ? ScriptedServer::CloseUnread : ScriptedServer::Answer; },
-         {HTTP_GET, HTTP_GET, HTTP_GET}, {true, true, true}, {"GET", "unread", "GET", "GET"}},
+         {HTTP_GET, HTTP_GET, HTTP_GET},
+         {true, true, true},
+         {"GET", "unread", "GET", "GET"}},
         // A new connection that gives nothing back is the server's answer.
-        {"nothing on a new connection", [](int) { return ScriptedServer::CloseUnanswered; }, {HTTP_GET},
-         {false}, {"GET"}},
+        {"nothing on a new connection",
+         [](int) { return ScriptedServer::CloseUnanswered; },
+         {HTTP_GET},
+         {false},
+         {"GET"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedServer server(c.script);
         ASSERT_GT(server.port(), 0);
         ClientHolder client(1);
-        const std::vector<HttpResponse> responses =
-            sendInTurn(client.client, "http://127.0.0.1:" + std::to_string(server.port()) + "/port", c.methods);
+        const std::vector<HttpResponse> responses = sendInTurn(
+            client.client, "http://127.0.0.1:" + std::to_string(server.port()) + "/port", c.methods);
         ASSERT_EQ(responses.size(), c.methods.size());
         for (size_t i = 0; i < responses.size(); ++i)
             EXPECT_EQ(responses[i].isSucceed(), c.succeeded[i]) << i << " " << responses[i].gerErrorBuffer();
