@@ -34,6 +34,10 @@ std::string LogValueText::escaped(const std::string &value, size_t limit, bool k
             text += "\\r";
         } else if (c == '\t') {
             text += "\\t";
+        } else if (c == '\\') {
+            // The escape itself, so that no value spells an escaped bracket
+            // that reads as one the log wrote.
+            text += "\\\\";
         } else if (c < 0x20 || c == 0x7F || c == '[' || c == ']' || (c == '=' && key)) {
             text += "\\x";
             text += hex[c >> 4];

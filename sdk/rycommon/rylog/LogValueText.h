@@ -8,8 +8,9 @@ namespace RYL {
 // A value as one log record may hold it: control characters escaped ("\n",
 // "\r", "\t", "\xHH"), so that no value starts a line or a record of its
 // own, and the brackets too ("\x5B", "\x5D"), so that no value ends its
-// field and adds fields of its own ("[key=value]"); cut after `limit` bytes
-// (at a character boundary, marked "...").
+// field and adds fields of its own ("[key=value]"), and the escape "\" as
+// "\\", so that no value spells an escape the log did not write; cut after
+// `limit` bytes (at a character boundary, marked "...").
 class LogValueText
 {
 public:

@@ -127,6 +127,7 @@ TEST_F(RyCommonCommonLog, ValuesAreEscapedAndCut)
                               .add("code", "c-1]\nI1214 07:00:00.000000 1 x] [MOD=roomMgr][EV=forged]")
                               .add("signalCode", "c2][MOD=signalMgr][EV=onKickedOut][reason=forged")
                               .add("k=v", "a=b")
+                              .add("forge", "x\\x5D\\x5BEV=forged\\")
                               .add("topic", std::string("a\tb\r\x01\x7f", 6))
                               .add("long", std::string(100000, 'y')),
                           3);
@@ -142,6 +143,9 @@ TEST_F(RyCommonCommonLog, ValuesAreEscapedAndCut)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("[k\\x3Dv=a=b]"), std::string::npos) << text;
+    // Nor an escaped bracket spelled by a sender, which reads as one the log
+    // wrote, nor an escape of the bracket that ends the field.
+    EXPECT_NE(text.find("[forge=x\\\\x5D\\\\x5BEV=forged\\\\]"), std::string::npos) << text;
     EXPECT_NE(text.find("[topic=a\\tb\\r\\x01\\x7F]"), std::string::npos) << text;
     EXPECT_NE(text.find("[long=" + std::string(4096, 'y') + "...]"), std::string::npos);
     EXPECT_LT(text.size(), 8000u);
