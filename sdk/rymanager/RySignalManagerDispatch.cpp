@@ -112,7 +112,8 @@ void RySignalManagerImpl::onMessage(const char *topic, const char *payload)
     message->payload = payload ? payload : "";
     message->impl = this;
     message->session = session;
-    writeLog(signalRecord("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
+    writeLog(
+        signalRecord("onMessage").add("topic", message->topic).add("bytes", static_cast<int>(message->payload.size())));
     QueueBudget &budget = *queueBudget;
     const size_t bytes = message->payload.size();
     if (budget.count.load() + 1 > budget.maxCount.load() || budget.bytes.load() + bytes > budget.maxBytes.load()) {
@@ -191,8 +192,25 @@ bool RySignalManagerImpl::passesSubGroupFilter(const RySignalMessage &message)
     return subGroupMatches(message.subGroupId, user.subGroupId);
 }
 
-void RySignalManagerImpl::doMessage(const std::string &, const std::string &payload, bool offline,
-                                    uint64_t session)
+bool RySignalManagerImpl::dispatchInSession(uint64_t session, const std::function<void()> &dispatch)
+{
+    // A release from a handler holds this lock while it ends the workers;
+    // the dispatches queued behind it give up instead of waiting.
+    std::unique_lock<std::mutex> lock(handlerLock, std::defer_lock);
+    while (!lock.try_lock()) {
+        if (!sessionLive(session))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!sessionLive(session))
+        return false;
+    dispatchThread = std::this_thread::get_id();
+    dispatch();
+    dispatchThread = std::thread::id();
+    return true;
+}
+
+void RySignalManagerImpl::doMessage(const std::string &, const std::string &payload, bool offline, uint64_t session)
 {
     if (!sessionLive(session))
         return;
@@ -219,10 +237,8 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     if (message.type == kChatType)
         writeLog(RyLogParams().add("MOD", "ImMsg").add("type", "2020201").add("code", message.code));
     else
-        writeLog(RyLogParams()
-                     .add("MOD", "NonImMsg")
-                     .add("type", std::to_string(message.type))
-                     .add("code", message.code));
+        writeLog(
+            RyLogParams().add("MOD", "NonImMsg").add("type", std::to_string(message.type)).add("code", message.code));
 
     if (isDuplicate(message.type, message.code))
         return;
@@ -232,18 +248,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
         return;
 
     writeLog(signalRecord("doMessage"));
-    {
-        // A release from a handler holds this lock while it ends the
-        // workers; the texts queued behind it give up instead of waiting.
-        std::unique_lock<std::mutex> lock(handlerLock, std::defer_lock);
-        while (!lock.try_lock()) {
-            if (!sessionLive(session))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (!sessionLive(session))
-            return;
-        dispatchThread = std::this_thread::get_id();
+    dispatchInSession(session, [&] {
         std::vector<IRySignalMessageHandler *> list;
         auto it = handlers.find(message.type);
         if (it != handlers.end())
@@ -276,8 +281,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
             if (!held)
                 handler->onMessage(&message);
         }
-        dispatchThread = std::thread::id();
-    }
+    });
     writeLog(signalRecord("doMessage").add("stage", "end"));
 }
 

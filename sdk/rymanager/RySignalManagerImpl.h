@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -127,6 +128,10 @@ private:
     bool onDispatchThread() const;
     static void removalSameMsg(int index, recMsg *message);
     void doMessage(const std::string &topic, const std::string &payload, bool offline, uint64_t session);
+    // Runs `dispatch` holding handlerLock while the session is live: a
+    // release waits for it, and it gives up once a release ended the
+    // session while it waited. False when it gave up.
+    bool dispatchInSession(uint64_t session, const std::function<void()> &dispatch);
     // True while `session` is the current one (no release since).
     bool sessionLive(uint64_t session) const { return currentSession.load() == session; }
     bool isDuplicate(int32_t type, const std::string &code);

@@ -56,9 +56,8 @@ void RySignalManagerImpl::doOfflineMessage()
     params.token = sessionTokenCopy();
     writeLog(signalRecord("doOfflineMessage"));
     const uint64_t session = currentSession.load();
-    biz()->getOfflineMessage(params, [this, session](const std::vector<std::string> &texts) {
-        ProcessOfflineMessage(texts, session);
-    });
+    biz()->getOfflineMessage(
+        params, [this, session](const std::vector<std::string> &texts) { ProcessOfflineMessage(texts, session); });
 }
 
 void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &texts, uint64_t session)
@@ -89,10 +88,15 @@ void RySignalManagerImpl::ProcessOfflineMessage(const std::vector<std::string> &
         // list above or is delivered directly, never into an emptied buffer.
         bReConnectOperation = false;
     }
+    // Handed over as a message is: a release waits until the handlers have
+    // it, so that nothing of an ended session reaches them once it returned
+    // (the next session's login would take the list for its own).
     if (!list.empty())
-        for (IRySignalMessageHandler *handler : targets)
-            if (handler && sessionLive(session))
-                handler->onOfflineMessages(list);
+        dispatchInSession(session, [&] {
+            for (IRySignalMessageHandler *handler : targets)
+                if (handler && sessionLive(session))
+                    handler->onOfflineMessages(list);
+        });
 }
 
 } // namespace RYL

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <future>
@@ -76,6 +77,21 @@ protected:
     // A message handler that stays registered until TearDown has released
     // the manager: a dispatch may still be inside it when the test body ends.
     RecordingHandler &newHandler() { return handlers.emplace_back(); }
+    // Connects with `offline` as the offline handler, then loses the broker
+    // and gets it back: the reconnection asks for one held room message.
+    void reconnectWithOfflineList(RecordingHandler &offline)
+    {
+        manager->registerOfflineMessageHandler(&offline);
+        manager->registerMessageHandler(2010101, &newHandler());
+        initAndWait();
+        manager->getSignalTransceiver()->setAutoReconnect(true);
+        connect();
+        ASSERT_TRUE(harness.serveOfflineMessages(
+            {SdkHarness::teacherText(2010101, "off-1", "held", "\"receiveTime\":1765566000100")}));
+        harness.broker().stop();
+        ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 3; }));
+        ASSERT_TRUE(harness.broker().restart());
+    }
 
     SdkHarness harness;
     StudentSession session{harness.options()};
@@ -146,9 +162,8 @@ TEST_F(SignalManagerTest, LateResourcesReplyOfAnEndedRequestIsDropped)
         const int before = events.initialized;
         manager->init();
         // The slow request is at the server before the next one starts.
-        ASSERT_TRUE(waitFor([&] {
-            return biztest::requests(harness.sim(), "/channel/getSignalResources").size() == 1;
-        }));
+        ASSERT_TRUE(
+            waitFor([&] { return biztest::requests(harness.sim(), "/channel/getSignalResources").size() == 1; }));
         if (c.releaseBetween)
             releaseSession();
         initAndWait();
@@ -156,13 +171,15 @@ TEST_F(SignalManagerTest, LateResourcesReplyOfAnEndedRequestIsDropped)
         EXPECT_EQ(events.initialized, before + 1);
 
         // The late reply has come and gone.
-        ASSERT_TRUE(waitFor([&] {
-            return events.initialized > before + 1
-                   || static_cast<int>(testsupport::sdkLogLines(
-                                           logDir.path(), {"[EV=onResources]", "[reason=stale reply]"})
-                                           .size())
-                          >= round;
-        }, 15000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return events.initialized > before + 1
+                       || static_cast<int>(
+                              testsupport::sdkLogLines(logDir.path(), {"[EV=onResources]", "[reason=stale reply]"})
+                                  .size())
+                              >= round;
+            },
+            15000));
         EXPECT_EQ(events.initialized, before + 1);
         EXPECT_EQ(RYL::sessionUserSidCopy(), harness.options().userSid);
         EXPECT_EQ(manager->connectStateValue(), 2);
@@ -311,8 +328,8 @@ TEST_F(SignalManagerTest, SubGroupFilterKeepsMessagesOfTheMembersSubGroup)
         const char *subGroupId;
         bool delivered;
     };
-    const Case cases[] = {{"", true},          {"sg-2", true},  {"sg-1,sg-2", true}, {"sg-2,", true},
-                          {"sg-1", false},     {",sg-2", false}, {"sg-1,", false},   {"sg-22", false}};
+    const Case cases[] = {{"", true},      {"sg-2", true},   {"sg-1,sg-2", true}, {"sg-2,", true},
+                          {"sg-1", false}, {",sg-2", false}, {"sg-1,", false},    {"sg-22", false}};
     int n = 0;
     for (const Case &c : cases) {
         const std::string extra = std::string("\"target\":{\"subGroupId\":\"") + c.subGroupId + "\"}";
@@ -347,8 +364,8 @@ TEST_F(SignalManagerTest, KickOutWithAnotherSessionIdEndsInOnKickedOut)
                                   [&] { return kick.messageCount() == 1; }));
     EXPECT_EQ(events.kickedOut, 0);
 
-    ASSERT_TRUE(harness.publish(harness.downTopic(),
-                                SdkHarness::teacherText(2010403, "k-2", "{\"userSid\":\"sid-other\"}")));
+    ASSERT_TRUE(
+        harness.publish(harness.downTopic(), SdkHarness::teacherText(2010403, "k-2", "{\"userSid\":\"sid-other\"}")));
     ASSERT_TRUE(waitFor([&] { return events.kickedOut == 1; }));
     ASSERT_TRUE(waitFor([&] { return kick.messageCount() == 2; }));
     RYL::IRySignalTransceiver *transceiver = manager->getSignalTransceiver();
@@ -433,19 +450,45 @@ TEST_F(SignalManagerTest, ReleaseFromInsideOnOfflineMessagesDoesNotHang)
         manager->release();
         released.set_value();
     };
-    RecordingHandler &room = newHandler();
-    manager->registerOfflineMessageHandler(&offline);
-    manager->registerMessageHandler(2010101, &room);
-    initAndWait();
-    manager->getSignalTransceiver()->setAutoReconnect(true);
-    connect();
-    ASSERT_TRUE(harness.serveOfflineMessages(
-        {SdkHarness::teacherText(2010101, "off-1", "held", "\"receiveTime\":1765566000100")}));
-    harness.broker().stop();
-    ASSERT_TRUE(waitFor([&] { return manager->connectStateValue() == 3; }));
-    ASSERT_TRUE(harness.broker().restart());
+    ASSERT_NO_FATAL_FAILURE(reconnectWithOfflineList(offline));
     ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(offline.offline().size(), 1u);
+}
+
+// A release waits for an offline list being handed over: once it returned,
+// no handler of the ended session still runs (the next session's login
+// would take the list for its own).
+TEST_F(SignalManagerTest, ReleaseWaitsForAnOfflineListBeingHandedOver)
+{
+    struct HoldingHandler : RecordingHandler
+    {
+        std::promise<void> entered;
+        std::shared_future<void> goOn;
+        std::atomic<bool> *releaseReturned = nullptr;
+        std::atomic<bool> releasedWhileHere{false};
+        void onOfflineMessages(const std::vector<RySignalMessage> &messages) override
+        {
+            RecordingHandler::onOfflineMessages(messages);
+            entered.set_value();
+            goOn.wait();
+            releasedWhileHere = releaseReturned->load();
+        }
+    } offline;
+    std::promise<void> go;
+    std::atomic<bool> releaseReturned{false};
+    offline.goOn = go.get_future().share();
+    offline.releaseReturned = &releaseReturned;
+    ASSERT_NO_FATAL_FAILURE(reconnectWithOfflineList(offline));
+    ASSERT_EQ(offline.entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::future<void> releasing = std::async(std::launch::async, [&] {
+        manager->release();
+        releaseReturned = true;
+    });
+    // Long enough for a release that does not wait to have returned.
+    EXPECT_FALSE(waitFor([&] { return releaseReturned.load(); }, 1000));
+    go.set_value();
+    ASSERT_EQ(releasing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(offline.releasedWhileHere.load());
 }
 
 TEST_F(SignalManagerTest, AnswerFromInsideAHandlerWhileDisconnectedFailsWithoutHanging)
@@ -560,7 +603,8 @@ TEST_F(SignalManagerTest, ChatTextsStayOutOfTheLog)
     message.body = "typed-by-the-student";
     manager->sendSignalMessage(&message);
     EXPECT_NE(harness.nextHeard(10000).find("typed-by-the-student"), std::string::npos);
-    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2020201, "t-chat", "typed-by-the-teacher"),
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(),
+                                  SdkHarness::teacherText(2020201, "t-chat", "typed-by-the-teacher"),
                                   [&] { return chat.messageCount() >= 1; }));
     manager->release();
     manager.reset();
@@ -655,8 +699,7 @@ TEST_F(SignalManagerTest, SecondInitWithoutReleaseFollowsTheConnectionOnce)
         arrived = waitFor([&] { return room.messageCount() >= 1; }, 1000);
     }
     ASSERT_TRUE(arrived);
-    EXPECT_FALSE(waitFor([&] { return !biztest::requests(harness.sim(), "/message/getOfflineMessage").empty(); },
-                         500));
+    EXPECT_FALSE(waitFor([&] { return !biztest::requests(harness.sim(), "/message/getOfflineMessage").empty(); }, 500));
 }
 
 TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOfflineStart)
@@ -671,9 +714,9 @@ TEST_F(SignalManagerTest, HostileReceiveTimesNeitherStallTheMergeNorMoveTheOffli
 
     // A text that is not read sets no offline start, whatever its time.
     const std::string topic = harness.downTopic();
-    manager->onMessage(topic.c_str(),
-                       SdkHarness::teacherText(2010101, "bad", "x", "\"receiveTime\":9000000000000000000,\"target\":5")
-                           .c_str());
+    manager->onMessage(
+        topic.c_str(),
+        SdkHarness::teacherText(2010101, "bad", "x", "\"receiveTime\":9000000000000000000,\"target\":5").c_str());
     ASSERT_TRUE(harness.serveOfflineMessages({
         SdkHarness::teacherText(2010101, "off-huge", "huge", "\"receiveTime\":1e300"),
         SdkHarness::teacherText(2010101, "off-wide", "wide", "\"receiveTime\":99999999999999999999999"),
@@ -705,9 +748,7 @@ TEST_F(SignalManagerTest, NonChatCodesAreBoundedAndOverlongCodesRefused)
     RecordingHandler &handler = newHandler();
     manager->registerMessageHandler(2010201, &handler);
     initAndWait();
-    const auto text = [](const std::string &code) {
-        return SdkHarness::teacherText(2010201, code, "n");
-    };
+    const auto text = [](const std::string &code) { return SdkHarness::teacherText(2010201, code, "n"); };
     const std::string topic = harness.downTopic();
 
     manager->onMessage(topic.c_str(), text(std::string(257, 'x')).c_str());
