@@ -466,9 +466,17 @@ bool CSDKManager::Init(const QString &logDir, ESDK_CLIENT_TYPE clientType)
     d->logDir = absoluteDir;
     d->clientType = clientType;
     d->initialized = true;
-    // The SDK's own log files go below the same folder.
-    if (!getRyLogInstance()->init(QDir::toNativeSeparators(absoluteDir).toStdString()))
-        qWarning() << "CSDKManager::Init: the SDK log could not be started";
+    // The SDK's own log files go below the same folder; after the calls of
+    // an UnInit still queued, which close the last one.
+    const std::string folder = QDir::toNativeSeparators(absoluteDir).toStdString();
+    const auto startLog = [folder] {
+        if (!getRyLogInstance()->init(folder))
+            qWarning() << "CSDKManager::Init: the SDK log could not be started";
+    };
+    if (d->sdkCalls.idle())
+        startLog();
+    else
+        d->sdkCalls.post(startLog);
     return true;
 }
 
@@ -491,8 +499,10 @@ void CSDKManager::UnInit()
         d->roomUsed = false;
     }
     QMutexLocker lock(&d->mutex);
+    // Closed once the releases queued above have run, so that their lines,
+    // errors among them, are in it.
     if (d->initialized)
-        getRyLogInstance()->release();
+        d->sdkCalls.post([] { getRyLogInstance()->release(); });
     d->initialized = false;
     d->logDir.clear();
     d->clientType = ESDK_CLIENT_TYPE_NONE;

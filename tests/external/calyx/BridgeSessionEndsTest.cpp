@@ -4,6 +4,8 @@
 #include "BridgeSessionSupport.h"
 
 #include "QtTestHelpers.h"
+#include "SdkLogFiles.h"
+#include "TempDir.h"
 
 #include "rymanager/IRySignalManager.h"
 #include "rymanager/IRySignalMessageHandler.h"
@@ -160,6 +162,20 @@ TEST_F(BridgeSession, TemporaryGroupInitialisesJoinsAndHandsOverLocalPcm)
     const int after = pcm.count();
     settle(400);
     EXPECT_EQ(pcm.count(), after);
+}
+
+// UnInit closes the SDK's log only once the releases it started have run:
+// their lines are in it, down to the room manager's, released last.
+TEST_F(BridgeSession, TheSdkLogKeepsTheReleasesOfUnInit)
+{
+    testsupport::TempDir logs;
+    ASSERT_TRUE(sdk()->Init(QString::fromStdString(logs.path()), ESDK_CLIENT_TYPE_STUDENT));
+    ASSERT_TRUE(login());
+    sdk()->UnInit();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return !testsupport::sdkLogLines(logs.path(), {"[MOD=roomMgr][EV=release][stage=end]"}).empty(); },
+        10000));
+    EXPECT_FALSE(testsupport::sdkLogLines(logs.path(), {"[MOD=signalMgr][EV=release][stage=end]"}).empty());
 }
 
 // UnInit ends the room's session off the GUI thread, and that ending cancels
