@@ -42,12 +42,15 @@ protected:
 
 } // namespace
 
-TEST_F(SubEngineTest, WithoutSubCloudOperationsOnlyLog)
+// Without its sub cloud the engine only logs, and refuses a join: no room
+// can be entered, and nothing else would answer it.
+TEST_F(SubEngineTest, WithoutSubCloudOperationsOnlyLogAndAJoinIsRefused)
 {
     EXPECT_EQ(sub->init(subInit("")), -10102);
     EXPECT_TRUE(control::journalLines("createSubCloud").empty());
     EXPECT_EQ(lines({"[EV=init]", "[appId=empty]", "[sort=sub]"}).size(), 1u);
 
+    sub->registerEventHandle(&subEvents);
     sub->join(subJoin());
     sub->startRemoteView("teacher");
     sub->setRole(1);
@@ -57,7 +60,7 @@ TEST_F(SubEngineTest, WithoutSubCloudOperationsOnlyLog)
     EXPECT_EQ(lines({"[EV=joinFail]", "[channelId=]", "[subCloud=null]"}).size(), 1u);
     EXPECT_EQ(lines({"[EV=startRemotePreview]", "[subCloud=null]"}).size(), 1u);
     EXPECT_EQ(lines({"[EV=muteLocalAudioStream]", "[subCloud=null]", "[errMsg=subcloud null]"}).size(), 1u);
-    EXPECT_TRUE(subEvents.events().empty());
+    EXPECT_EQ(subEvents.events(), std::vector<std::string>{"onError -10203 no sub cloud"});
     EXPECT_TRUE(control::journalLines("enterRoom").empty());
 }
 
