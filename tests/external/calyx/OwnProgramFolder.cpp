@@ -4,7 +4,8 @@
 // of its own: before main, the program copies itself into a new temporary
 // folder, runs the copy there with the same arguments, and removes the
 // folder when the copy has ended. The copy writes its RyCommon.ini there.
-// The RTC library that the SDK opens from the program folder comes along.
+// The RTC library that the SDK opens from the program folder comes along
+// where the program names it.
 #include "OwnProgramFolder.h"
 
 #include <csignal>
@@ -67,12 +68,16 @@ struct Relocate
             std::filesystem::remove_all(folder, error);
             return;
         }
+#ifdef CALYX_HRTC_LIBRARY
+        // Only the bridge's own tests name it; the other programs that share
+        // this folder copy need no RTC library beside them.
         const std::filesystem::path hrtc(CALYX_HRTC_LIBRARY);
         if (std::filesystem::exists(hrtc, error)) {
             std::filesystem::create_hard_link(hrtc, folder / hrtc.filename(), error);
             if (error)
                 std::filesystem::copy_file(hrtc, folder / hrtc.filename(), error);
         }
+#endif
         std::vector<std::string> args;
         readCmdline(args);
         std::vector<char *> argv;
