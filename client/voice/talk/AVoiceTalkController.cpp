@@ -46,6 +46,17 @@ QString idText(const QJsonValue &value)
     return value.toVariant().toString();
 }
 
+// A pairing names its players in arrays; one that does not is malformed.
+bool isWellFormedPairing(const QJsonObject &data)
+{
+    for (const char *key : {"players", "opponentPlayers"}) {
+        const QJsonValue value = data.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isArray())
+            return false;
+    }
+    return true;
+}
+
 QAudioFormat pcmFormat(int sampleRate, int channels)
 {
     QAudioFormat format;
@@ -226,6 +237,13 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
     const QString me = qApp->property(kwo::appkey::QvzStudentId).toString();
     switch (typeCode) {
     case 1: {
+        // The talk is paired once: a pairing again (repeated, or malformed)
+        // would set the talk up anew and move it on by a line.
+        if (!isWellFormedPairing(data) || m_topicData.contains(QStringLiteral("playInfo"))) {
+            qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                     << "pairing malformed or repeated: ignored";
+            break;
+        }
         m_topicData.insert(QStringLiteral("playInfo"), data);
         m_single = data.value(QStringLiteral("single")).toVariant().toBool();
         m_opponentId.clear();
@@ -503,6 +521,16 @@ void AVoiceTalkController::emptySave(const QString &sentenceId, bool isTalkEnd)
 void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement)
 {
     qDebug() << "AVoiceTalkController::saveTopic" << isTalkEnd << id << talkSettlement;
+    if (talkSettlement) {
+        // A talk is settled once (the server's settlement may come again,
+        // or after the last own line has settled it).
+        if (m_settled) {
+            qDebug() << "AVoiceTalkController::saveTopic"
+                     << "talk settled already";
+            return;
+        }
+        m_settled = true;
+    }
     const QString answer = m_recordUrl.isEmpty()
         ? QString()
         : QString::fromUtf8(QJsonDocument(QJsonObject{{"recordUrl", m_recordUrl}, {"voiceData", m_voiceData}})
@@ -646,6 +674,7 @@ void AVoiceTalkController::resetTalk()
     m_markSentenceId.clear();
     m_markTalkEnd = false;
     m_currentItem = QJsonObject();
+    m_settled = false;
 }
 
 void AVoiceTalkController::clearData(bool isExit)

@@ -130,6 +130,8 @@ private:
     std::unique_ptr<CardHttpLink> m_http;
     // Presents the first own line a moment after the topic in a replay.
     QTimer *m_firstLineTimer = nullptr;
+    // The talk has been settled: a settlement is saved once.
+    bool m_settled = false;
     // The line whose reading the recorder scores now, and its end flag.
     QString m_markSentenceId;
     bool m_markTalkEnd = false;

@@ -263,6 +263,33 @@ TEST_F(VoiceTalkSession, FailuresStillSaveTheTurnAndStrayMessagesChangeNothing)
     EXPECT_TRUE(exits.at(0).at(0).toBool());
 }
 
+// A pairing again (the same, a malformed one, one that leaves the student
+// alone) while the talk runs and a settlement sent twice: the talk stays on
+// its line, the student stays paired and the talk is settled once.
+TEST_F(VoiceTalkSession, APairingAgainAndASecondSettlementChangeNothing)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    log->clear();
+    QJsonObject malformed = pairing();
+    malformed.insert("players", "1");
+    malformed.insert("opponentPlayers", QJsonObject{{"playerId", "2"}});
+    QJsonObject alone = pairing(true);
+    alone.insert("liveId", "temp-2");
+    for (const QJsonObject &message : {pairing(), malformed, alone})
+        controller->receiveSignalMsg(message);
+    EXPECT_EQ(controller->currentIndex(), 0);
+    EXPECT_EQ(items->count(), 1);
+    EXPECT_FALSE(controller->isSingle());
+    EXPECT_EQ(controller->opponentId(), "2");
+    EXPECT_EQ(toasts->count(), 0);
+    EXPECT_EQ(groupCalls(), QStringList());
+
+    controller->receiveSignalMsg({{"typeCode", 5}});
+    controller->receiveSignalMsg({{"typeCode", 5}});
+    ASSERT_TRUE(waitUntil([&] { return savesFor("") == 1; }));
+    EXPECT_FALSE(waitUntil([&] { return savesFor("") > 1; }, 500));
+}
+
 // A reading the speech engine refuses to start is a failure of its own line,
 // reported once, and settles (the second one with a huge reading time): once when the refusal comes after the warrant,
 // once when it is the start's own answer; the earlier line's save stays.
