@@ -9,6 +9,8 @@
 #include "interactions/CardHttpLink.h"
 #include "interactions/LessonGold.h"
 #include <common/AppPropertyKeys.h>
+#include <common/JsonText.h>
+#include <common/WholeNumber.h>
 #include <common/LogMask.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -39,12 +41,14 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
 }
 
+// Ids come as numbers or as text.
 QString idText(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
-    return value.toVariant().toString();
+    return kwo::JsonText::of(value);
 }
+
+// The highest score of a line.
+constexpr int kMaxScore = 100;
 
 // A pairing names its players in arrays; one that does not is malformed.
 bool isWellFormedPairing(const QJsonObject &data)
@@ -272,18 +276,32 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
             emit sigErrorMsg(QStringLiteral("暂无对手"));
         break;
     }
-    case 2:
-        emit signalRecSource(idText(data.value(QStringLiteral("score"))), idText(data.value(QStringLiteral("sentenceId"))));
+    case 2: {
+        const std::optional<qint64> score = kwo::WholeNumber::of(data.value(QStringLiteral("score")), 0, kMaxScore);
+        if (!score) {
+            qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                     << "partner's score out of range: ignored";
+            break;
+        }
+        emit signalRecSource(QString::number(*score), idText(data.value(QStringLiteral("sentenceId"))));
         break;
+    }
     case 3:
         if (idText(data.value(QStringLiteral("opponentQvzStudentId"))) == m_opponentId)
             partnerLeft(false);
         break;
     case 4:
     case 6: {
-        const int index = data.value(QStringLiteral("sort")).toVariant().toInt() - 1;
         const QJsonArray list = topicList();
-        if (m_currentIndex < index && index < list.size()) {
+        // "sort" counts the lines from 1.
+        const std::optional<qint64> sort = kwo::WholeNumber::of(data.value(QStringLiteral("sort")), 1, list.size());
+        if (!sort) {
+            qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                     << "sort outside the lines: ignored";
+            break;
+        }
+        const int index = int(*sort) - 1;
+        if (m_currentIndex < index) {
             m_currentItem = list.at(index).toObject();
             m_currentIndex = index;
             QVariantMap change = data.toVariantMap();

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 
 #include "rtcsim/RtcSimControl.h"
+#include "voice/talk/VoiceTalkRequests.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 #include <phonex/Phonex.h>
@@ -288,6 +289,41 @@ TEST_F(VoiceTalkSession, APairingAgainAndASecondSettlementChangeNothing)
     controller->receiveSignalMsg({{"typeCode", 5}});
     ASSERT_TRUE(waitUntil([&] { return savesFor("") == 1; }));
     EXPECT_FALSE(waitUntil([&] { return savesFor("") > 1; }, 500));
+}
+
+// Turns whose "sort" is no line of the four and partner's scores that are
+// no whole number within 0..100 are dropped; later good ones still act.
+TEST_F(VoiceTalkSession, TurnsAndScoresOutsideTheirRangeAreDropped)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    const QJsonValue badSorts[] = {2147483648.0, 4294967298.0,     1e300,        -1e300, 0, 5, 2.5,
+                                   "2x",         QJsonValue::Null, QJsonArray{2}};
+    for (const QJsonValue &sort : badSorts)
+        controller->receiveSignalMsg({{"typeCode", 4}, {"sort", sort}});
+    EXPECT_EQ(controller->currentIndex(), 0);
+    EXPECT_EQ(items->count(), 1);
+    controller->receiveSignalMsg({{"typeCode", 6}, {"sort", "2"}});
+    EXPECT_EQ(controller->currentIndex(), 1);
+
+    const QJsonValue badScores[] = {101, -1, 1e300, 82.5, QString(5000, QLatin1Char('9')), "很好", true};
+    for (const QJsonValue &score : badScores)
+        controller->receiveSignalMsg({{"typeCode", 2}, {"score", score}, {"sentenceId", "vt-s2"}});
+    EXPECT_EQ(scores->count(), 0);
+    // A sentence id beyond 64 bits is no id.
+    controller->receiveSignalMsg({{"typeCode", 2}, {"score", "100"}, {"sentenceId", 1e300}});
+    ASSERT_EQ(scores->count(), 1);
+    EXPECT_EQ(scores->at(0).at(0).toString(), "100");
+    EXPECT_EQ(scores->at(0).at(1).toString(), "");
+}
+
+// Ids of the pushed exercise beyond 64 bits go out as no id.
+TEST(VoiceTalkRequestsTest, IdsBeyondSixtyFourBitsAreSentEmpty)
+{
+    const QJsonObject exercise{{"exciseId", 2.2e34}, {"source", 3}, {"exciseLogId", -1e300}};
+    const QJsonObject body = VoiceTalkRequests::topicDetail(exercise, false);
+    EXPECT_EQ(body.value("topicId").toString(), "");
+    EXPECT_EQ(body.value("logId").toString(), "");
+    EXPECT_EQ(body.value("source").toString(), "3");
 }
 
 // A reading the speech engine refuses to start is a failure of its own line,
