@@ -215,11 +215,17 @@ protected:
         ASSERT_TRUE(g_sim && g_sim->ok());
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
-        const std::pair<const char *, const char *> values[] = {
-            {"ryId", "ry-7"},         {"qvzStudentId", "7"},          {"courseId", "9001"},
-            {"diyLessonId", "4141"},  {"roomId", "770001"},           {"parentRoomId", "660001"},
-            {"tutorId", "601"},       {"teacherId", "501"},           {"studentShowName", "小溪"},
-            {"exerciseHost", "https://exercise.example"}, {"userId", "u-7"}};
+        const std::pair<const char *, const char *> values[] = {{"ryId", "ry-7"},
+                                                                {"qvzStudentId", "7"},
+                                                                {"courseId", "9001"},
+                                                                {"diyLessonId", "4141"},
+                                                                {"roomId", "770001"},
+                                                                {"parentRoomId", "660001"},
+                                                                {"tutorId", "601"},
+                                                                {"teacherId", "501"},
+                                                                {"studentShowName", "小溪"},
+                                                                {"exerciseHost", "https://exercise.example/"},
+                                                                {"userId", "u-7"}};
         for (const auto &v : values)
             qApp->setProperty(v.first, QString::fromUtf8(v.second));
         qApp->setProperty("lessonGoldNum", 10);
