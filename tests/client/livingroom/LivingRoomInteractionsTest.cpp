@@ -901,8 +901,8 @@ TEST_F(LivingRoomInteractionsTest, GoldFlyOfSevenFliesFiveAndAddsSeven)
 TEST_F(LivingRoomInteractionsTest, GamePageFromThePackageFolderOrOnline)
 {
     open();
-    const QJsonObject exercise{{"exciseId", 101}, {"exciseLogId", 5501}, {"source", 4},
-                               {"onlineUrl", "https://games.example/101"}};
+    const QJsonObject exercise{
+        {"exciseId", 101}, {"exciseLogId", 5501}, {"source", 4}, {"onlineUrl", "https://exercise.example/games/101"}};
     // Without a preload manager nothing opens.
     Access::game(*window, exercise);
     EXPECT_FALSE(Access::gameShown(*window));
@@ -914,11 +914,21 @@ TEST_F(LivingRoomInteractionsTest, GamePageFromThePackageFolderOrOnline)
     KWOPreloadManager manager;
     window->setPreloadManager(&manager);
     qApp->setProperty("scaleFactor", 1.5);
+    // An online page of another host, or of another port or scheme of the
+    // school's, does not open: only the school's own pages get the bridge.
+    for (const char *other : {"https://games.example/101", "https://exercise.example:8443/games/101",
+                              "http://exercise.example/games/101", "file:///tmp/101.html"}) {
+        QJsonObject elsewhere = exercise;
+        elsewhere.insert("onlineUrl", other);
+        Access::game(*window, elsewhere);
+        EXPECT_FALSE(Access::gameShown(*window)) << other;
+        EXPECT_FALSE(Access::gamePage(*window)->isVisible()) << other;
+    }
     Access::game(*window, exercise);
     AWebInteractWidget *page = Access::gamePage(*window);
     EXPECT_TRUE(Access::gameShown(*window));
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->url(), "https://games.example/101");
+    EXPECT_EQ(page->url(), "https://exercise.example/games/101");
     EXPECT_EQ(page->geometry(), QRect(0, 0, int(back()->width() * 1.5), int(back()->height() * 1.5)));
     EXPECT_EQ(page->paraData().value("pageData").toMap().value("logId").toString(), "5501");
 
