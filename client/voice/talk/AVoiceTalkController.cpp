@@ -373,7 +373,7 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
              << "state.enableAudio  ==" << state.enableAudio;
     if (state.enableMic != 1) {
         emit sigErrorMsg(QStringLiteral("没有麦克风，录音失败！"));
-        emptySave();
+        saveFailedStart();
         return;
     }
     Phonex::Params params;
@@ -396,7 +396,7 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
     m_startingMark = false;
     if (!started) {
         emit sigErrorMsg(QStringLiteral("启动测试失败"));
-        emptySave();
+        saveFailedStart();
         return;
     }
     m_markState = kMarkRunning;
@@ -439,9 +439,17 @@ void AVoiceTalkController::stopMark(bool isTalkEnd, const QJsonObject &item)
         m_markTalkEnd = isTalkEnd;
         if (!m_localRecordMode)
             bridge()->MuteTempLocalAudioStream(true);
+    } else if (!m_failedStartLine.isEmpty()
+               && m_failedStartLine
+                      == idText(
+                          (item.contains(QStringLiteral("id")) ? item : m_currentItem).value(QStringLiteral("id")))) {
+        // The line whose start failed is saved already.
+        qDebug() << "AVoiceTalkController::stopMark"
+                 << "the line's failed start saved it already";
     } else {
         emptySave();
     }
+    m_failedStartLine.clear();
     m_markState = kMarkIdle;
 }
 
@@ -461,6 +469,7 @@ void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString messa
         if (m_markState == kMarkRunning)
             m_markState = kMarkIdle;
         emit sigErrorMsg(QStringLiteral("评测结果异常"));
+        m_failedStartLine = m_markSentenceId;
         emptySave(m_markSentenceId, m_markTalkEnd);
         return;
     }
@@ -522,6 +531,12 @@ void AVoiceTalkController::slotVADResult(int vad_status, int sound_intensity, in
     Q_UNUSED(vad_status)
     Q_UNUSED(sound_intensity)
     Q_UNUSED(sound_db)
+}
+
+void AVoiceTalkController::saveFailedStart()
+{
+    m_failedStartLine = idText(m_currentItem.value(QStringLiteral("id")));
+    emptySave();
 }
 
 void AVoiceTalkController::emptySave()
@@ -693,6 +708,7 @@ void AVoiceTalkController::resetTalk()
     m_markTalkEnd = false;
     m_currentItem = QJsonObject();
     m_settled = false;
+    m_failedStartLine.clear();
 }
 
 void AVoiceTalkController::clearData(bool isExit)

@@ -339,6 +339,8 @@ TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
     controller->startMark(sentence(0), false);
     ASSERT_TRUE(waitUntil([&] { return savesOf("vt-s1") == 1; }, 15000));
     EXPECT_TRUE(waitUntil([&] { return controller->markState() == 0; }, 5000)) << controller->markState();
+    // The reading page's stop of that line saves it no more.
+    controller->stopMark(false, sentence(0));
     EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
     ASSERT_EQ(toasts->count(), 1);
 
@@ -357,6 +359,7 @@ TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
     EXPECT_EQ(toasts->at(0).at(0).toString(), QStringLiteral("启动测试失败"));
     ASSERT_TRUE(waitUntil([&] { return savesOf("vt-s3") == 1; }));
     EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
+    controller->stopMark(false, longLine);
     EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 0; }, 500));
     EXPECT_EQ(toasts->count(), 1);
 }
@@ -386,10 +389,12 @@ TEST_F(VoiceTalkSession, InAReplayARefusedStartFailsItsOwnLineOnceAndSettles)
                 save = body.toObject();
         }
         EXPECT_EQ(save.value("answer").toString(), "");
+        // The reading page's stop of the failed line saves nothing more.
+        controller->stopMark(line == 2, sentence(line));
     }
-    // The last line ended the talk: it settles.
+    // The last line ended the talk: it settles, once.
     ASSERT_TRUE(waitUntil([&] { return result.count() == 1; }));
-    EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1; }, 500));
+    EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 1; }, 500));
 }
 
 TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNoLateSave)
