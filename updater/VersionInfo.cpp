@@ -1,9 +1,10 @@
 #include "updater/VersionInfo.h"
 
+#include "common/WholeNumber.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 
-#include <cmath>
 
 namespace updater {
 
@@ -21,13 +22,14 @@ qint64 size(const QJsonObject &o, const char *key, bool &bad)
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined())
         return -1;
-    const double d = v.toDouble(-1);
-    // The range is checked before the conversion, which is only defined there.
-    if (!v.isDouble() || !(d >= 0 && d <= double(VersionInfo::kMaxSize)) || std::floor(d) != d) {
+    // A number only (no text), within the range before it is converted.
+    const std::optional<qint64> n = v.isDouble() ? kwo::WholeNumber::of(v, 0, VersionInfo::kMaxSize)
+                                                 : std::optional<qint64>();
+    if (!n) {
         bad = true;
         return -1;
     }
-    return qint64(d);
+    return *n;
 }
 
 QString text(const QJsonObject &o, const char *key)

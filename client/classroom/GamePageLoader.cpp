@@ -53,14 +53,14 @@ bool GamePageLoader::isSchoolPage(const QString &url)
 }
 
 bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, const QJsonObject &exercise,
-                          int playType, const QSize &area, bool schoolPagesOnly)
+                          int playType, const QSize &area)
 {
     if (!page || !preload)
         return false;
     const QString folder = preload->getPreloadPath(kwo::AppProperty::text(kwo::appkey::CourseId),
                                                    kwo::AppProperty::text(kwo::appkey::DiyLessonId),
                                                    exerciseText(exercise, "exciseId"));
-    if (folder.isEmpty() && schoolPagesOnly && !isSchoolPage(exerciseText(exercise, "onlineUrl"))) {
+    if (folder.isEmpty() && !isSchoolPage(exerciseText(exercise, "onlineUrl"))) {
         const QUrl refused(exerciseText(exercise, "onlineUrl"));
         qWarning() << "GamePageLoader::open: not a page of the school, not opened:"
                    << refused.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)

@@ -17,12 +17,12 @@ class GamePageLoader
 public:
     // The parameters the game page is given.
     static QVariantMap parameters(const QJsonObject &exercise, int playType);
-    // Loads the page; false (and nothing done) without a page or a preload
-    // manager. With schoolPagesOnly, an online page that is not on the
-    // school's exercise host is not opened either (false): only the school's
-    // own pages get the native bridge.
+    // Loads the page, live and in a replay alike; false (and nothing done)
+    // without a page or a preload manager, and for an online page that is not
+    // on the school's exercise host: only the school's own pages (and the
+    // preloaded packages) get the native bridge.
     static bool open(AWebInteractWidget *page, KWOPreloadManager *preload, const QJsonObject &exercise, int playType,
-                     const QSize &area, bool schoolPagesOnly = false);
+                     const QSize &area);
     // Whether the address is an http(s) page of the exercise host (the
     // property "exerciseHost"): same scheme, host and port.
     static bool isSchoolPage(const QString &url);

@@ -1,6 +1,7 @@
 #include "group/APkingWidget.h"
 
 #include "common/AppPropertyKeys.h"
+#include "common/WholeNumber.h"
 #include "group/AEmblemAnimalWidget.h"
 #include "group/AudioPlayer.h"
 #include "group/MemberPicture.h"
@@ -218,6 +219,20 @@ void APkingWidget::setPkData(const QVariantMap &pkData)
     });
 }
 
+namespace {
+// The most points a bar shows.
+constexpr qint64 kMaxPoints = 1000000;
+
+// A member of a score event within [min, kMaxPoints]; a missing one is 0.
+std::optional<qint64> points(const QVariantMap &event, const char *key, qint64 min)
+{
+    const QVariant value = event.value(QLatin1String(key));
+    if (!value.isValid())
+        return 0;
+    return kwo::WholeNumber::of(value, min, kMaxPoints);
+}
+} // namespace
+
 APkingWidget::Side APkingWidget::side(int groupType)
 {
     Side s;
@@ -241,13 +256,21 @@ void APkingWidget::addScore(const QVariantMap &event)
     const Side s = side(event.value(QStringLiteral("groupType")).toInt());
     if (!s.bar)
         return;
-    const int total = event.value(QStringLiteral("total")).toInt();
+    // The points are read within the bar's possible range before they are
+    // added; an event that carries others is dropped.
+    const std::optional<qint64> total = points(event, "total", 0);
+    const std::optional<qint64> judged = points(event, "judge", -kMaxPoints);
+    if (!total || !judged) {
+        qDebug() << "APkingWidget::addScore"
+                 << "points out of range: ignored";
+        return;
+    }
     bool widened = false;
-    if (s.bar->maximum() < total) {
-        s.bar->setRange(0, total);
+    if (s.bar->maximum() < *total) {
+        s.bar->setRange(0, int(*total));
         widened = true;
     }
-    const int judge = event.value(QStringLiteral("judge")).toInt();
+    const int judge = int(*judged);
     const int value = s.bar->value() + judge;
     if (judge <= 0) {
         if (widened)
@@ -256,7 +279,8 @@ void APkingWidget::addScore(const QVariantMap &event)
     }
     // The newest value waiting decides where the next answer lands, so that
     // answers in quick succession each add their own points.
-    const int next = (s.queue->isEmpty() ? s.bar->value() : s.queue->last()) + judge;
+    // Never beyond the bar's end, however many answers come.
+    const int next = qMin((s.queue->isEmpty() ? s.bar->value() : s.queue->last()) + judge, s.bar->maximum());
     const QString queueName = QLatin1String(s.queueName);
     if (s.queue->isEmpty()) {
         qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="

@@ -1,6 +1,7 @@
 #include "group/MemberPicture.h"
 
 #include <common/FileNameSanitizer.h>
+#include <common/WholeNumber.h>
 
 #include <QDir>
 
@@ -9,9 +10,9 @@ namespace kwogroup {
 QString MemberPicture::idText(const QVariant &id)
 {
     if (id.userType() == QMetaType::Double) {
-        const double d = id.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
+        const std::optional<qint64> whole = kwo::WholeNumber::of(id.toDouble());
+        if (whole)
+            return QString::number(*whole);
     }
     return id.toString();
 }

@@ -111,9 +111,9 @@ void ARedPacketDataController::slotHttpRequestError(QString urlPath, int errCode
     Q_UNUSED(requestUrl)
     if (!urlPath.contains(QLatin1String(AnswerPath)) && !urlPath.contains(QLatin1String(GoldStatusPath)))
         return;
+    // Only logged: the answer path is shared with the other interactions, and
+    // the packet's own failure comes by its request id (slotRequestFailed).
     qWarning("Red packet reply json error. %d", errCode);
-    if (urlPath.contains(QLatin1String(AnswerPath)))
-        answerFailed();
 }
 
 void ARedPacketDataController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)

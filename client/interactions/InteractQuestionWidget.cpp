@@ -9,6 +9,7 @@
 
 #include <calyx/CSDKManager.h>
 #include "common/AppPropertyKeys.h"
+#include "common/UrlPath.h"
 #include <common/LogMask.h>
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
@@ -90,9 +91,9 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
     m_answered = false;
     // The ids come from the classroom message: encoded, they cannot add
     // parameters of their own to the address.
-    m_url = kwo::AppProperty::text(kwo::appkey::ExerciseHost)
-            + QStringLiteral("/exercise_qa?courseId=%1&diyLessonId=%2&questionId=%3")
-                  .arg(encoded(courseId), encoded(diyLessonId), encoded(exciseId));
+    m_url = kwo::UrlPath::join(kwo::AppProperty::text(kwo::appkey::ExerciseHost),
+                               QStringLiteral("/exercise_qa?courseId=%1&diyLessonId=%2&questionId=%3")
+                                   .arg(encoded(courseId), encoded(diyLessonId), encoded(exciseId)));
     qInfo() << "question:url" << m_url;
     if (IKWOCef *current = view())
         current->navigateToUrl(m_url);

@@ -22,6 +22,7 @@
 #include "interactions/SignInWidget.h"
 #include "interactions/VoteResultWidget.h"
 #include "common/AppPropertyKeys.h"
+#include "common/UrlPath.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -175,7 +176,7 @@ AWebInteractWidget *LivingRoom::showWebPage(AWebInteractWidget *page, const QVar
     if (!page)
         page = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
     page->setParaData(parameters);
-    page->setUrl(prop(kwo::appkey::ExerciseHost) + path);
+    page->setUrl(kwo::UrlPath::join(prop(kwo::appkey::ExerciseHost), path));
     page->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
     return page;
 }

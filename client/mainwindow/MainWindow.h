@@ -251,6 +251,9 @@ private:
     // list is shown only as the answer to it, for that student.
     int m_listRequestId = 0;
     QString m_listStudentId;
+    // The last student switch asked for: only its answer sets the session
+    // token (an earlier switch's late answer carries another student's).
+    int m_switchRequestId = 0;
     bool m_websocketStarted = false;
     StudentSelectListWidget *m_studentListWidget = nullptr;
     DeviceTestWidget *m_deviceTestWidget = nullptr;

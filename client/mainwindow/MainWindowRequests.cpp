@@ -126,8 +126,9 @@ void MainWindow::switchStudent()
                            {"businessUserId", qApp->property(kwo::appkey::UserId).toString()},
                            {"token", qApp->property(kwo::appkey::Token).toString()},
                            {"force", true}};
-    m_httpOperator->post(QJsonObject{{"Content-Type", "application/json"}}, body, QLatin1String(kSwitchPath),
-                         qApp->property(kwo::appkey::PassportHost).toString());
+    m_switchRequestId = m_httpOperator->post(QJsonObject{{"Content-Type", "application/json"}}, body,
+                                             QLatin1String(kSwitchPath),
+                                             qApp->property(kwo::appkey::PassportHost).toString());
 }
 
 void MainWindow::uploadDeviceInfo()
@@ -276,6 +277,11 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
     } else if (api == slash(kSwitchPath)) {
         qDebug() << "MainWindow::slotRequestReturn" << api << "errorCode"
                  << jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt();
+        if (requestId == 0 || requestId != m_switchRequestId) {
+            qDebug() << "MainWindow::slotRequestReturn" << api << "answer of an earlier switch: ignored";
+            return;
+        }
+        m_switchRequestId = 0;
         if (jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt() == 0
             && jsonObj.value(QStringLiteral("status")).toVariant().toInt() == 1) {
             const QString jwt = jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("jwt")).toString();

@@ -143,7 +143,7 @@ void ReplayRoom::showGameWidget(QJsonObject data)
 {
     qInfo().noquote() << "ReplayRoom::showGameWidget" << "json:" << compact(data);
     // A recorded message may name any page: only the school's own open.
-    if (GamePageLoader::open(m_gameWidget, m_preloadManager, data, kReplayPlayType, m_mainbackWidget->size(), true))
+    if (GamePageLoader::open(m_gameWidget, m_preloadManager, data, kReplayPlayType, m_mainbackWidget->size()))
         m_gameWidgetShown = true;
 }
 

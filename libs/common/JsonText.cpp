@@ -1,5 +1,7 @@
 #include "common/JsonText.h"
 
+#include "common/WholeNumber.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
@@ -8,8 +10,10 @@ namespace kwo {
 
 QString JsonText::of(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
+    if (value.isDouble()) {
+        const std::optional<qint64> whole = WholeNumber::truncated(value.toDouble());
+        return whole ? QString::number(*whole) : QString();
+    }
     return value.toVariant().toString();
 }
 

@@ -9,6 +9,8 @@
 #include "interactions/CardHttpLink.h"
 #include "interactions/LessonGold.h"
 #include <common/AppPropertyKeys.h>
+#include <common/JsonText.h>
+#include <common/WholeNumber.h>
 #include <common/LogMask.h>
 #include <kwonetwork/IKWOResOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
@@ -39,11 +41,24 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
 }
 
+// Ids come as numbers or as text.
 QString idText(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
-    return value.toVariant().toString();
+    return kwo::JsonText::of(value);
+}
+
+// The highest score of a line.
+constexpr int kMaxScore = 100;
+
+// A pairing names its players in arrays; one that does not is malformed.
+bool isWellFormedPairing(const QJsonObject &data)
+{
+    for (const char *key : {"players", "opponentPlayers"}) {
+        const QJsonValue value = data.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isArray())
+            return false;
+    }
+    return true;
 }
 
 QAudioFormat pcmFormat(int sampleRate, int channels)
@@ -226,6 +241,13 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
     const QString me = qApp->property(kwo::appkey::QvzStudentId).toString();
     switch (typeCode) {
     case 1: {
+        // The talk is paired once: a pairing again (repeated, or malformed)
+        // would set the talk up anew and move it on by a line.
+        if (!isWellFormedPairing(data) || m_topicData.contains(QStringLiteral("playInfo"))) {
+            qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                     << "pairing malformed or repeated: ignored";
+            break;
+        }
         m_topicData.insert(QStringLiteral("playInfo"), data);
         m_single = data.value(QStringLiteral("single")).toVariant().toBool();
         m_opponentId.clear();
@@ -254,18 +276,32 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
             emit sigErrorMsg(QStringLiteral("暂无对手"));
         break;
     }
-    case 2:
-        emit signalRecSource(idText(data.value(QStringLiteral("score"))), idText(data.value(QStringLiteral("sentenceId"))));
+    case 2: {
+        const std::optional<qint64> score = kwo::WholeNumber::of(data.value(QStringLiteral("score")), 0, kMaxScore);
+        if (!score) {
+            qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                     << "partner's score out of range: ignored";
+            break;
+        }
+        emit signalRecSource(QString::number(*score), idText(data.value(QStringLiteral("sentenceId"))));
         break;
+    }
     case 3:
         if (idText(data.value(QStringLiteral("opponentQvzStudentId"))) == m_opponentId)
             partnerLeft(false);
         break;
     case 4:
     case 6: {
-        const int index = data.value(QStringLiteral("sort")).toVariant().toInt() - 1;
         const QJsonArray list = topicList();
-        if (m_currentIndex < index && index < list.size()) {
+        // "sort" counts the lines from 1.
+        const std::optional<qint64> sort = kwo::WholeNumber::of(data.value(QStringLiteral("sort")), 1, list.size());
+        if (!sort) {
+            qDebug() << "AVoiceTalkController::receiveSignalMsg"
+                     << "sort outside the lines: ignored";
+            break;
+        }
+        const int index = int(*sort) - 1;
+        if (m_currentIndex < index) {
             m_currentItem = list.at(index).toObject();
             m_currentIndex = index;
             QVariantMap change = data.toVariantMap();
@@ -337,7 +373,7 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
              << "state.enableAudio  ==" << state.enableAudio;
     if (state.enableMic != 1) {
         emit sigErrorMsg(QStringLiteral("没有麦克风，录音失败！"));
-        emptySave();
+        saveFailedStart();
         return;
     }
     Phonex::Params params;
@@ -360,7 +396,7 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
     m_startingMark = false;
     if (!started) {
         emit sigErrorMsg(QStringLiteral("启动测试失败"));
-        emptySave();
+        saveFailedStart();
         return;
     }
     m_markState = kMarkRunning;
@@ -403,9 +439,17 @@ void AVoiceTalkController::stopMark(bool isTalkEnd, const QJsonObject &item)
         m_markTalkEnd = isTalkEnd;
         if (!m_localRecordMode)
             bridge()->MuteTempLocalAudioStream(true);
+    } else if (!m_failedStartLine.isEmpty()
+               && m_failedStartLine
+                      == idText(
+                          (item.contains(QStringLiteral("id")) ? item : m_currentItem).value(QStringLiteral("id")))) {
+        // The line whose start failed is saved already.
+        qDebug() << "AVoiceTalkController::stopMark"
+                 << "the line's failed start saved it already";
     } else {
         emptySave();
     }
+    m_failedStartLine.clear();
     m_markState = kMarkIdle;
 }
 
@@ -425,6 +469,7 @@ void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString messa
         if (m_markState == kMarkRunning)
             m_markState = kMarkIdle;
         emit sigErrorMsg(QStringLiteral("评测结果异常"));
+        m_failedStartLine = m_markSentenceId;
         emptySave(m_markSentenceId, m_markTalkEnd);
         return;
     }
@@ -488,6 +533,12 @@ void AVoiceTalkController::slotVADResult(int vad_status, int sound_intensity, in
     Q_UNUSED(sound_db)
 }
 
+void AVoiceTalkController::saveFailedStart()
+{
+    m_failedStartLine = idText(m_currentItem.value(QStringLiteral("id")));
+    emptySave();
+}
+
 void AVoiceTalkController::emptySave()
 {
     emptySave(idText(m_currentItem.value(QStringLiteral("id"))), m_isTalkEnd);
@@ -503,6 +554,16 @@ void AVoiceTalkController::emptySave(const QString &sentenceId, bool isTalkEnd)
 void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement)
 {
     qDebug() << "AVoiceTalkController::saveTopic" << isTalkEnd << id << talkSettlement;
+    if (talkSettlement) {
+        // A talk is settled once (the server's settlement may come again,
+        // or after the last own line has settled it).
+        if (m_settled) {
+            qDebug() << "AVoiceTalkController::saveTopic"
+                     << "talk settled already";
+            return;
+        }
+        m_settled = true;
+    }
     const QString answer = m_recordUrl.isEmpty()
         ? QString()
         : QString::fromUtf8(QJsonDocument(QJsonObject{{"recordUrl", m_recordUrl}, {"voiceData", m_voiceData}})
@@ -646,6 +707,8 @@ void AVoiceTalkController::resetTalk()
     m_markSentenceId.clear();
     m_markTalkEnd = false;
     m_currentItem = QJsonObject();
+    m_settled = false;
+    m_failedStartLine.clear();
 }
 
 void AVoiceTalkController::clearData(bool isExit)

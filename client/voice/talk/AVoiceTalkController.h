@@ -89,6 +89,9 @@ private:
     void initSDKEngine();
     void updateTopicIndex();
     void saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement);
+    // Saves the current line empty after its start failed; the reading
+    // page's stop then saves it no more.
+    void saveFailedStart();
     // Saves a turn without a recording: the current line's, or the one named.
     void emptySave();
     void emptySave(const QString &sentenceId, bool isTalkEnd);
@@ -130,6 +133,10 @@ private:
     std::unique_ptr<CardHttpLink> m_http;
     // Presents the first own line a moment after the topic in a replay.
     QTimer *m_firstLineTimer = nullptr;
+    // The talk has been settled: a settlement is saved once.
+    bool m_settled = false;
+    // The line whose start failed and was saved empty.
+    QString m_failedStartLine;
     // The line whose reading the recorder scores now, and its end flag.
     QString m_markSentenceId;
     bool m_markTalkEnd = false;

@@ -4,6 +4,7 @@
 
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
+#include "common/JsonText.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -15,14 +16,6 @@ const char *const kAnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave)
 const char *const kReplyNoticePath = KWOSchoolApi::path(KWOSchoolApi::ReplyNotice);
 
 namespace {
-QString text(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
-    return value.toVariant().toString();
-}
-
 void copyProperties(QJsonObject &body, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
@@ -37,14 +30,14 @@ int playType(bool localRecordMode)
 
 QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
 {
-    QJsonObject body{{"topicId", text(exercise, "exciseId")},
-                     {"source", text(exercise, "source")},
+    QJsonObject body{{"topicId", kwo::JsonText::of(exercise, "exciseId")},
+                     {"source", kwo::JsonText::of(exercise, "source")},
                      {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
                      {"playType", playType(localRecordMode)},
                      {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
                      {"studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar)},
                      {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
-                     {"logId", text(exercise, "exciseLogId")}};
+                     {"logId", kwo::JsonText::of(exercise, "exciseLogId")}};
     copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId"});
     return body;
 }
@@ -54,8 +47,8 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
 {
     QJsonObject body{{"answer", answer},
                      {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
-                     {"questionId", text(exercise, "exciseId")},
-                     {"logId", text(exercise, "exciseLogId")},
+                     {"questionId", kwo::JsonText::of(exercise, "exciseId")},
+                     {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
                      {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
                      {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
                      {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
@@ -74,7 +67,7 @@ QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone)
 {
     QJsonObject body{{"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
                      {"teacherType", 1},
-                     {"logId", text(exercise, "exciseLogId")},
+                     {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
                      {"outType", partnerGone ? 3 : 4},
                      {"outReason", QString()},
                      {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)}};

@@ -28,6 +28,12 @@ QVariantMap event(const QVariant &logId, int groupType, int total, int judge)
     return {{"logId", logId}, {"groupType", groupType}, {"total", total}, {"judge", judge}};
 }
 
+// A judged answer of the running exercise for the own team.
+QVariantMap points(const QVariant &judge, const QVariant &total)
+{
+    return {{"logId", "9001"}, {"groupType", 1}, {"total", total}, {"judge", judge}};
+}
+
 const char kGroupResult[] = R"({
   "groupPk": {"groupName": "熊猫队", "groupIconName": "panda", "pkGroupName": "<b>狐</b>", "pkGroupIconName": "fox"},
   "pkData": {"status": 1, "totalResult": {"groupScore": 3, "pkGroupScore": 2},
@@ -91,6 +97,15 @@ TEST_F(PkScoreboardTest, EventsThatChangeNothing)
         {"judge 0", event(QStringLiteral("9001"), 1, 1, 0), false},
         {"negative judge", event(QStringLiteral("9001"), 2, 1, -1), false},
         {"unknown team", event(QStringLiteral("9001"), 3, 1, 1), false},
+        // Points outside what a bar can show, or no whole number: dropped
+        // before any sum.
+        {"judge at the top of int", points(2147483647.0, 1), false},
+        {"judge beyond 64 bits", points(1e300, 1), false},
+        {"fractional judge", points(1.5, 1), false},
+        {"judge as a word", points(QStringLiteral("one"), 1), false},
+        {"total beyond 64 bits", points(1, 1e300), false},
+        {"negative total", points(1, -4), false},
+        {"log id beyond 64 bits", event(1e300, 1, 3, 1), true},
     };
     for (const Case &c : cases) {
         pktest::EffectRecorder recorder;

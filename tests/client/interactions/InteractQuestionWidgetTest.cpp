@@ -35,7 +35,8 @@ protected:
 
 TEST_F(InteractQuestionWidgetTest, ExerciseAddressCarriesTheThreeIdsEncoded)
 {
-    qApp->setProperty("exerciseHost", "https://exercise.test");
+    // The host as the settings may give it, with a slash at its end.
+    qApp->setProperty("exerciseHost", "https://exercise.test/");
     const struct
     {
         QString courseId, diyLessonId, exerciseId;

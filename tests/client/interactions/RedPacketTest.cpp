@@ -283,6 +283,26 @@ TEST_F(RedPacket, TimeOutThenLateReplyPlaysOneSequence)
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
 }
 
+// Another sender's failure on the shared answer path while the packet's own
+// answer is under way: the packet still ends with its own answer's gold.
+TEST_F(RedPacket, AnotherSendersFailureOnTheAnswerPathLeavesThePacketsAnswer)
+{
+    answerWith(R"({"coinsCount": 5})", 600);
+    auto widget = overlay();
+    QSignalSpy outcomes(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished);
+    widget->show();
+    widget->startAnimation(false);
+    ASSERT_TRUE(waitUntil([&] { return widget->dataController()->isAnswerOutstanding(); }, 5000));
+    const QString path = QString::fromLatin1(kAnswerPath);
+    QMetaObject::invokeMethod(http.getObject(), "sglHttpRequestError", Q_ARG(QString, path), Q_ARG(int, 500),
+                              Q_ARG(QString, qstr(sim.baseUrl()) + path));
+    EXPECT_EQ(outcomes.size(), 0);
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 1; }, 5000));
+    EXPECT_TRUE(outcomes.at(0).at(0).toBool());
+    EXPECT_EQ(outcomes.at(0).at(1).toInt(), 5);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
+}
+
 TEST_F(RedPacket, ReplayWithTakenGoldOpensAtOnce)
 {
     ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kStatusPath)

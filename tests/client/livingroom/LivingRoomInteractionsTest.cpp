@@ -215,11 +215,17 @@ protected:
         ASSERT_TRUE(g_sim && g_sim->ok());
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
-        const std::pair<const char *, const char *> values[] = {
-            {"ryId", "ry-7"},         {"qvzStudentId", "7"},          {"courseId", "9001"},
-            {"diyLessonId", "4141"},  {"roomId", "770001"},           {"parentRoomId", "660001"},
-            {"tutorId", "601"},       {"teacherId", "501"},           {"studentShowName", "小溪"},
-            {"exerciseHost", "https://exercise.example"}, {"userId", "u-7"}};
+        const std::pair<const char *, const char *> values[] = {{"ryId", "ry-7"},
+                                                                {"qvzStudentId", "7"},
+                                                                {"courseId", "9001"},
+                                                                {"diyLessonId", "4141"},
+                                                                {"roomId", "770001"},
+                                                                {"parentRoomId", "660001"},
+                                                                {"tutorId", "601"},
+                                                                {"teacherId", "501"},
+                                                                {"studentShowName", "小溪"},
+                                                                {"exerciseHost", "https://exercise.example/"},
+                                                                {"userId", "u-7"}};
         for (const auto &v : values)
             qApp->setProperty(v.first, QString::fromUtf8(v.second));
         qApp->setProperty("lessonGoldNum", 10);
@@ -895,8 +901,8 @@ TEST_F(LivingRoomInteractionsTest, GoldFlyOfSevenFliesFiveAndAddsSeven)
 TEST_F(LivingRoomInteractionsTest, GamePageFromThePackageFolderOrOnline)
 {
     open();
-    const QJsonObject exercise{{"exciseId", 101}, {"exciseLogId", 5501}, {"source", 4},
-                               {"onlineUrl", "https://games.example/101"}};
+    const QJsonObject exercise{
+        {"exciseId", 101}, {"exciseLogId", 5501}, {"source", 4}, {"onlineUrl", "https://exercise.example/games/101"}};
     // Without a preload manager nothing opens.
     Access::game(*window, exercise);
     EXPECT_FALSE(Access::gameShown(*window));
@@ -908,11 +914,21 @@ TEST_F(LivingRoomInteractionsTest, GamePageFromThePackageFolderOrOnline)
     KWOPreloadManager manager;
     window->setPreloadManager(&manager);
     qApp->setProperty("scaleFactor", 1.5);
+    // An online page of another host, or of another port or scheme of the
+    // school's, does not open: only the school's own pages get the bridge.
+    for (const char *other : {"https://games.example/101", "https://exercise.example:8443/games/101",
+                              "http://exercise.example/games/101", "file:///tmp/101.html"}) {
+        QJsonObject elsewhere = exercise;
+        elsewhere.insert("onlineUrl", other);
+        Access::game(*window, elsewhere);
+        EXPECT_FALSE(Access::gameShown(*window)) << other;
+        EXPECT_FALSE(Access::gamePage(*window)->isVisible()) << other;
+    }
     Access::game(*window, exercise);
     AWebInteractWidget *page = Access::gamePage(*window);
     EXPECT_TRUE(Access::gameShown(*window));
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->url(), "https://games.example/101");
+    EXPECT_EQ(page->url(), "https://exercise.example/games/101");
     EXPECT_EQ(page->geometry(), QRect(0, 0, int(back()->width() * 1.5), int(back()->height() * 1.5)));
     EXPECT_EQ(page->paraData().value("pageData").toMap().value("logId").toString(), "5501");
 

@@ -67,9 +67,10 @@ using testsupport::SdkHarness;
 using testsupport::waitUntil;
 using Access = LivingRoomTestAccess;
 
-const char *const kWindowProperties[] = {
-    "teacherClassOn", "isHideTitle", "linkmicStudentId", "praiseLogId", "handLogId", "InteractiveEnd",
-    "InteractiveLogId", "exciseLogId", "exerciseInfo", "localCombo", "chatEditFocusIn", "signCloseTime"};
+const char *const kWindowProperties[] = {"teacherClassOn", "isHideTitle",    "linkmicStudentId", "praiseLogId",
+                                         "handLogId",      "InteractiveEnd", "InteractiveLogId", "exciseLogId",
+                                         "exerciseInfo",   "localCombo",     "chatEditFocusIn",  "signCloseTime",
+                                         "exerciseHost"};
 
 QString text(const QJsonObject &object)
 {
@@ -313,6 +314,8 @@ TEST_F(SignalsSession, ExerciseEnd)
     // end only closes it.
     KWOPreloadManager preloads;
     window->setPreloadManager(&preloads);
+    // Only pages of the school's exercise host open.
+    qApp->setProperty("exerciseHost", "https://games.example/");
     send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4},
                               {"onlineUrl", "https://games.example/101"}});
     ASSERT_TRUE(Access::gameShown(*window));
@@ -464,6 +467,7 @@ TEST_F(SignalsSession, RestoreOfAWebGame)
     ASSERT_TRUE(enter());
     KWOPreloadManager preloads;
     window->setPreloadManager(&preloads);
+    qApp->setProperty("exerciseHost", "https://games.example/");
     for (const int answered : {1, 0}) {
         const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 2}, {"interactId", 101},
                                    {"teachingExerciseLogId", "e-" + QString::number(answered)}, {"source", 4},

@@ -202,6 +202,51 @@ TEST_F(MainWindowTest, AStudentSwitchedWhileTheCourseListLoadsGetsItsOwnList)
     EXPECT_EQ(window->courseStack()->currentIndex(), 0);
 }
 
+// Quick switches answered out of order: 30001, 30002, then 30001 again,
+// with 30002's answer coming last. Only the last switch's answer sets the
+// session token, and the course lists go with 30001's.
+TEST_F(MainWindowTest, OnlyTheLastSwitchsAnswerSetsTheSessionToken)
+{
+    const auto switchRoute = [](const char *userId, const char *jwt, int delayMs) {
+        const QJsonObject answer{{"status", 1}, {"errorCode", 0}, {"body", QJsonObject{{"jwt", jwt}}}};
+        return QJsonDocument(QJsonObject{{"method", "POST"},
+                                         {"path", kSwitch},
+                                         {"delayMs", delayMs},
+                                         {"bodyHas", QJsonObject{{"businessUserId", userId}}},
+                                         {"json", answer}})
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    };
+    ASSERT_TRUE(sim->addRoute(switchRoute("20001", "jwt-of-30001", 0)));
+    ASSERT_TRUE(sim->addRoute(switchRoute("20002", "jwt-of-30002", 1500)));
+    QSignalSpy answers(center->http.getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    const auto switchAnswers = [&] {
+        int count = 0;
+        for (const QList<QVariant> &signal : answers)
+            count += signal.at(0).toString() == QLatin1String(kSwitch);
+        return count;
+    };
+    login();
+    ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
+    StudentSelectListWidget *list = window->studentListWidget();
+    QTest::mouseClick(list->row(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return switchAnswers() == 1; }));
+    list->show();
+    QTest::mouseClick(list->row(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requests(kSwitch).size() == 2; }));
+    testsupport::processEventsFor(300);
+    list->show();
+    QTest::mouseClick(list->row(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return switchAnswers() == 3 && window->isRequestIdle(); }, 10000)) << switchAnswers();
+    testsupport::processEventsFor(300);
+    ASSERT_TRUE(waitUntil([&] { return window->isRequestIdle(); }));
+    EXPECT_EQ(qApp->property("qvzStudentId").toString(), QStringLiteral("30001"));
+    EXPECT_EQ(qApp->property("token").toString(), QStringLiteral("jwt-of-30001"));
+    const QJsonObject lastList = requests(kCourses).last().toObject();
+    EXPECT_EQ(lastList.value("headers").toObject().value("token").toString(), QStringLiteral("jwt-of-30001"));
+    EXPECT_EQ(lastBody(kCourses).value("qvzStudentId").toString(), QStringLiteral("30001"));
+}
+
 // A failed request of another kind (the device upload, which fails
 // silently) does not end the course request under way: the first student's
 // late list is still taken for the first student's, not shown, and the

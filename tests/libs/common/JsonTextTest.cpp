@@ -12,7 +12,9 @@ TEST(JsonText, NumbersAndTextsReadAsTheServerMeantThem)
     const QJsonObject object = QJsonDocument::fromJson(R"({
         "number": 10086, "big": 2147483648123, "negative": -7, "fraction": 12.9,
         "text": "A-100", "chinese": "课程", "empty": "", "null": null, "yes": true,
-        "list": [1], "object": {"id": 1}})").object();
+        "list": [1], "object": {"id": 1},
+        "huge": 2.2e34, "hugeNegative": -1e300, "edge": 9223372036854775807, "lowest": -9223372036854775808})")
+                                   .object();
     const struct
     {
         const char *key;
@@ -30,6 +32,12 @@ TEST(JsonText, NumbersAndTextsReadAsTheServerMeantThem)
         {"yes", QStringLiteral("true")},
         {"list", QString()},
         {"object", QString()},
+        // Beyond the range of a 64-bit integer: no id.
+        {"huge", QString()},
+        {"hugeNegative", QString()},
+        // 2^63 as a double: one past the largest 64-bit integer.
+        {"edge", QString()},
+        {"lowest", QStringLiteral("-9223372036854775808")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(JsonText::of(object, c.key), c.text) << c.key;

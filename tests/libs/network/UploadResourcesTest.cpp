@@ -1,12 +1,18 @@
 #include "LogCapture.h"
+#include "network/NetworkSettings.h"
 #include "network/UploadResources.h"
 
 #include "DownloadTestFixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -60,13 +66,24 @@ protected:
         qApp->setProperty("ptkwozxswin", QVariant());
     }
 
+    // Written through QSettings, whose per-process cache of the file takes
+    // the change at once: a rewrite of the file by hand with a text of the
+    // same length within one tick of the file times went unseen by the
+    // readers of this process, which kept the cached text.
     void writeIni(const std::string &resHost, const std::string &storageHost = {})
     {
-        const std::string storage = storageHost.empty() ? "" : "storageHost=" + storageHost + "\n";
-        m_ini = qstr(m_tmp.write("program/version.ini",
-                                 "[Host]\nresHost=" + resHost + "\n" + storage
-                                     + "[Header]\ntokenHeader=token ptkwozxswin\n"
-                                       "[Api]\ntokenApi=tav/teacher/tool/storage/token\n"));
+        m_ini = qstr(m_tmp.file("program/version.ini"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_ini).path()));
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.clear();
+        ini.setValue("Host/resHost", qstr(resHost));
+        if (!storageHost.empty())
+            ini.setValue("Host/storageHost", qstr(storageHost));
+        ini.setValue("Header/tokenHeader", "token ptkwozxswin");
+        ini.setValue("Api/tokenApi", "tav/teacher/tool/storage/token");
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
     }
 
     QJsonObject fileTask(const std::string &name, size_t size)
@@ -242,6 +259,22 @@ TEST_F(UploadTest, SignatureGoesToTheStorageHostWhenOneIsSet)
     EXPECT_EQ(requestCount(kTokenPath), 1);
     EXPECT_EQ(requestCount(kSignaturePath), 0);
     EXPECT_EQ(requestCount(kUploadPath), 0);
+}
+
+// The ini the test rewrites is read anew, also when the rewrite has the same
+// length and the same file time as the text a reader of this process saw.
+TEST_F(UploadTest, TheTestsRewriteOfTheIniIsSeenWithinOneFileTimeTick)
+{
+    const QString before = NetworkSettings::value(m_ini, "Host/resHost", QString()).toString();
+    const QDateTime time = QFileInfo(m_ini).lastModified();
+    const std::string other = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    ASSERT_EQ(other.size(), size_t(before.size()));
+    writeIni(other);
+    QFile file(m_ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(NetworkSettings::value(m_ini, "Host/resHost", QString()).toString(), qstr(other));
 }
 
 TEST_F(UploadTest, TokenIsRetriedAfterNetworkFailures)

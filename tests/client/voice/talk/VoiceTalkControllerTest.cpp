@@ -8,6 +8,7 @@
 #include "TempDir.h"
 
 #include "rtcsim/RtcSimControl.h"
+#include "voice/talk/VoiceTalkRequests.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 #include <phonex/Phonex.h>
@@ -263,6 +264,68 @@ TEST_F(VoiceTalkSession, FailuresStillSaveTheTurnAndStrayMessagesChangeNothing)
     EXPECT_TRUE(exits.at(0).at(0).toBool());
 }
 
+// A pairing again (the same, a malformed one, one that leaves the student
+// alone) while the talk runs and a settlement sent twice: the talk stays on
+// its line, the student stays paired and the talk is settled once.
+TEST_F(VoiceTalkSession, APairingAgainAndASecondSettlementChangeNothing)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    log->clear();
+    QJsonObject malformed = pairing();
+    malformed.insert("players", "1");
+    malformed.insert("opponentPlayers", QJsonObject{{"playerId", "2"}});
+    QJsonObject alone = pairing(true);
+    alone.insert("liveId", "temp-2");
+    for (const QJsonObject &message : {pairing(), malformed, alone})
+        controller->receiveSignalMsg(message);
+    EXPECT_EQ(controller->currentIndex(), 0);
+    EXPECT_EQ(items->count(), 1);
+    EXPECT_FALSE(controller->isSingle());
+    EXPECT_EQ(controller->opponentId(), "2");
+    EXPECT_EQ(toasts->count(), 0);
+    EXPECT_EQ(groupCalls(), QStringList());
+
+    controller->receiveSignalMsg({{"typeCode", 5}});
+    controller->receiveSignalMsg({{"typeCode", 5}});
+    ASSERT_TRUE(waitUntil([&] { return savesFor("") == 1; }));
+    EXPECT_FALSE(waitUntil([&] { return savesFor("") > 1; }, 500));
+}
+
+// Turns whose "sort" is no line of the four and partner's scores that are
+// no whole number within 0..100 are dropped; later good ones still act.
+TEST_F(VoiceTalkSession, TurnsAndScoresOutsideTheirRangeAreDropped)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    const QJsonValue badSorts[] = {2147483648.0, 4294967298.0,     1e300,        -1e300, 0, 5, 2.5,
+                                   "2x",         QJsonValue::Null, QJsonArray{2}};
+    for (const QJsonValue &sort : badSorts)
+        controller->receiveSignalMsg({{"typeCode", 4}, {"sort", sort}});
+    EXPECT_EQ(controller->currentIndex(), 0);
+    EXPECT_EQ(items->count(), 1);
+    controller->receiveSignalMsg({{"typeCode", 6}, {"sort", "2"}});
+    EXPECT_EQ(controller->currentIndex(), 1);
+
+    const QJsonValue badScores[] = {101, -1, 1e300, 82.5, QString(5000, QLatin1Char('9')), "很好", true};
+    for (const QJsonValue &score : badScores)
+        controller->receiveSignalMsg({{"typeCode", 2}, {"score", score}, {"sentenceId", "vt-s2"}});
+    EXPECT_EQ(scores->count(), 0);
+    // A sentence id beyond 64 bits is no id.
+    controller->receiveSignalMsg({{"typeCode", 2}, {"score", "100"}, {"sentenceId", 1e300}});
+    ASSERT_EQ(scores->count(), 1);
+    EXPECT_EQ(scores->at(0).at(0).toString(), "100");
+    EXPECT_EQ(scores->at(0).at(1).toString(), "");
+}
+
+// Ids of the pushed exercise beyond 64 bits go out as no id.
+TEST(VoiceTalkRequestsTest, IdsBeyondSixtyFourBitsAreSentEmpty)
+{
+    const QJsonObject exercise{{"exciseId", 2.2e34}, {"source", 3}, {"exciseLogId", -1e300}};
+    const QJsonObject body = VoiceTalkRequests::topicDetail(exercise, false);
+    EXPECT_EQ(body.value("topicId").toString(), "");
+    EXPECT_EQ(body.value("logId").toString(), "");
+    EXPECT_EQ(body.value("source").toString(), "3");
+}
+
 // A reading the speech engine refuses to start is a failure of its own line,
 // reported once, and settles (the second one with a huge reading time): once when the refusal comes after the warrant,
 // once when it is the start's own answer; the earlier line's save stays.
@@ -276,6 +339,8 @@ TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
     controller->startMark(sentence(0), false);
     ASSERT_TRUE(waitUntil([&] { return savesOf("vt-s1") == 1; }, 15000));
     EXPECT_TRUE(waitUntil([&] { return controller->markState() == 0; }, 5000)) << controller->markState();
+    // The reading page's stop of that line saves it no more.
+    controller->stopMark(false, sentence(0));
     EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
     ASSERT_EQ(toasts->count(), 1);
 
@@ -294,6 +359,7 @@ TEST_F(VoiceTalkSession, ARefusedStartFailsItsOwnLineOnceAndSettles)
     EXPECT_EQ(toasts->at(0).at(0).toString(), QStringLiteral("启动测试失败"));
     ASSERT_TRUE(waitUntil([&] { return savesOf("vt-s3") == 1; }));
     EXPECT_EQ(lastOf(bodies(kSave)).value("answer").toString(), "");
+    controller->stopMark(false, longLine);
     EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 0; }, 500));
     EXPECT_EQ(toasts->count(), 1);
 }
@@ -323,10 +389,12 @@ TEST_F(VoiceTalkSession, InAReplayARefusedStartFailsItsOwnLineOnceAndSettles)
                 save = body.toObject();
         }
         EXPECT_EQ(save.value("answer").toString(), "");
+        // The reading page's stop of the failed line saves nothing more.
+        controller->stopMark(line == 2, sentence(line));
     }
-    // The last line ended the talk: it settles.
+    // The last line ended the talk: it settles, once.
     ASSERT_TRUE(waitUntil([&] { return result.count() == 1; }));
-    EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1; }, 500));
+    EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 1; }, 500));
 }
 
 TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNoLateSave)
