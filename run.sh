@@ -109,7 +109,9 @@ alive() {
 }
 # stop_pid PID [SECONDS [ANY]]: asks the process, a child of this script
 # (any process with ANY), to end, waits a bounded while (5 s unless given)
-# until it has, then kills it; a child of this script is reaped as well.
+# until it has, then kills it; a child of this script is reaped as well, and
+# what it left running in its session (the client's browser engine's
+# helpers) is killed with it.
 stop_pid() {
   local pid="$1" steps=$((${2:-5} * 20)) any="${3:-}"
   [ -n "$pid" ] || return 0
@@ -122,6 +124,12 @@ stop_pid() {
     alive "$pid" "$any" && kill -KILL "$pid" 2>/dev/null
   fi
   wait "$pid" 2>/dev/null || true
+  # Each child leads a process group of its own (setsid), whose number no
+  # new process can take while a process of the group is left: once the
+  # child is gone, a group of that number is what it left.
+  if [ -z "$any" ] && [ ! -e "/proc/$pid" ]; then
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  fi
 }
 # The broker that runs now: the one this script started, or the one a test
 # started on the same port in its place (its pid is in the run folder). Only
