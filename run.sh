@@ -20,7 +20,7 @@ build="${KWO_BUILD_DIR:-$root/build}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "run.sh: no display to show the client on (DISPLAY is not set)." >&2
-  echo "Start it from a desktop session, or under a virtual one: xvfb-run -a ./run.sh" >&2
+  echo "Start it from a desktop session, or on a virtual one: $root/tests/support/with_xvfb.sh $root/run.sh" >&2
   exit 1
 fi
 
