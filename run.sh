@@ -20,7 +20,7 @@ build="${KWO_BUILD_DIR:-$root/build}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "run.sh: no display to show the client on (DISPLAY is not set)." >&2
-  echo "Start it from a desktop session, or under a virtual one: xvfb-run -a ./run.sh" >&2
+  echo "Start it from a desktop session, or on a virtual one: $root/tests/support/with_xvfb.sh $root/run.sh" >&2
   exit 1
 fi
 
@@ -109,7 +109,9 @@ alive() {
 }
 # stop_pid PID [SECONDS [ANY]]: asks the process, a child of this script
 # (any process with ANY), to end, waits a bounded while (5 s unless given)
-# until it has, then kills it; a child of this script is reaped as well.
+# until it has, then kills it; a child of this script is reaped as well, and
+# what it left running in its session (the client's browser engine's
+# helpers) is killed with it.
 stop_pid() {
   local pid="$1" steps=$((${2:-5} * 20)) any="${3:-}"
   [ -n "$pid" ] || return 0
@@ -122,6 +124,12 @@ stop_pid() {
     alive "$pid" "$any" && kill -KILL "$pid" 2>/dev/null
   fi
   wait "$pid" 2>/dev/null || true
+  # Each child leads a process group of its own (setsid), whose number no
+  # new process can take while a process of the group is left: once the
+  # child is gone, a group of that number is what it left.
+  if [ -z "$any" ] && [ ! -e "/proc/$pid" ]; then
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  fi
 }
 # The broker that runs now: the one this script started, or the one a test
 # started on the same port in its place (its pid is in the run folder). Only
@@ -153,6 +161,13 @@ trap stop_all EXIT
 # The programs below run in sessions of their own (setsid): Ctrl+C in the
 # terminal reaches this script alone, which ends them in order. An end the
 # user asked for is no failure and says nothing alarming.
+# Each is also tied to this script: the kernel sends it SIGTERM when the
+# script ends, however it ends (a SIGKILL of its process group, the
+# out-of-memory killer, a signal before its pid was noted), asked for by
+# setpriv before the program starts. The shell in between starts the
+# program only while this script is still its parent: one that ended before
+# the signal was asked for would never send it.
+tied=(setsid setpriv --pdeathsig TERM -- /bin/sh -c '[ "$PPID" = "$0" ] && exec "$@"' "$$")
 stopped() {
   trap '' INT TERM HUP
   echo "run.sh: stopping the demo" >&2
@@ -205,7 +220,7 @@ for _ in $(seq 1 20); do
     # Started as root, mosquitto would drop to a user that cannot read the folder.
     if [ "$(id -u)" = "0" ]; then echo "user root"; fi
   } > "$broker_dir/mosquitto.conf"
-  setsid "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
+  "${tied[@]}" "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
   broker_pid=$!
   for _ in $(seq 1 100); do
     listens "$broker_pid" "$candidate" && { broker_port="$candidate"; break; }
@@ -303,7 +318,7 @@ data_dirs+=(--data "$routes")
 # for the network (and a test can close for a while).
 # The demo data's tokens, signatures and passwords are made for this run by
 # the server and kept in the run folder (secrets.json, mode 0600).
-setsid "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
+"${tied[@]}" "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
   --control-token-file "$run/school-sim.token" --client-token-file "$run/client.token" \
   > "$out" 2> "$demo/school-sim.log" 9>&- &
@@ -411,7 +426,7 @@ start_teacher() {
   # empty for every run and are this user's only.
   rm -f "$demo/$name.log" "$demo/$name.err"
   (umask 077 && : > "$demo/$name.log" && : > "$demo/$name.err")
-  setsid env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$script" --sim "$base" \
+  "${tied[@]}" env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$script" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
     --platform "$platform" --log "$demo/$name.log" \
@@ -454,7 +469,7 @@ echo "The client's standard error (the classroom SDK's log) goes to $client_err"
 echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-setsid "$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
+"${tied[@]}" "$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0

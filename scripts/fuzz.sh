@@ -90,11 +90,13 @@ for t in "${targets[@]}"; do
     runs="$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)"
   fi
   rate="$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)"
-  crashes="$(find "$build/crashes/$t" -maxdepth 1 -type f -newer "$stamp" | wc -l)"
+  # A slow unit (one input that took over ten seconds, as on a busy
+  # machine) is noted by libFuzzer but is no crash.
+  crashes="$(find "$build/crashes/$t" -maxdepth 1 -type f -newer "$stamp" ! -name 'slow-unit-*' | wc -l)"
   printf '%-32s %14s %10s %8s\n' "$t" "${runs:-0}" "${rate:--}" "$crashes"
   if [ "$crashes" -gt 0 ]; then
     failed=1
-    find "$build/crashes/$t" -maxdepth 1 -type f -newer "$stamp" | sed 's/^/  crash: /'
+    find "$build/crashes/$t" -maxdepth 1 -type f -newer "$stamp" ! -name 'slow-unit-*' | sed 's/^/  crash: /'
   fi
   if [ -z "$runs" ] || [ "$runs" = 0 ]; then
     echo "  $t did not run: see $log" >&2

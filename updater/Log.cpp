@@ -23,11 +23,16 @@ QMutex &logMutex()
 QString levelWord(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return QStringLiteral("Debug");
-    case QtWarningMsg: return QStringLiteral("Warning");
-    case QtCriticalMsg: return QStringLiteral("Critical");
-    case QtFatalMsg: return QStringLiteral("Fatal");
-    case QtInfoMsg: return QStringLiteral("Info");
+    case QtDebugMsg:
+        return QStringLiteral("Debug");
+    case QtWarningMsg:
+        return QStringLiteral("Warning");
+    case QtCriticalMsg:
+        return QStringLiteral("Critical");
+    case QtFatalMsg:
+        return QStringLiteral("Fatal");
+    case QtInfoMsg:
+        return QStringLiteral("Info");
     }
     return QString();
 }
@@ -50,9 +55,24 @@ Log *Log::instance()
 
 void Log::init(const QString &name)
 {
+    QMutexLocker lock(&logMutex());
     m_name = name;
     openFile();
     m_enabled = true;
+    if (m_heldDropped > 0)
+        m_held << QStringLiteral("[Warning File: Line:0 Func: Time:%1]%2 earlier lines were not kept")
+                      .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")))
+                      .arg(m_heldDropped);
+    if (m_file.isOpen() && !m_held.isEmpty()) {
+        QTextStream out(&m_file);
+        out.setCodec("UTF-8");
+        for (const QString &record : qAsConst(m_held))
+            out << record << "\r\n";
+        out.flush();
+        m_file.flush();
+    }
+    m_held.clear();
+    m_heldDropped = 0;
 }
 
 void Log::openFile()
@@ -67,8 +87,8 @@ void Log::openFile()
 void Log::removeOldLogs()
 {
     const QString folder = QStringLiteral("./log/%1/").arg(m_name);
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.log")},
-                                                     QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files | QDir::Readable,
+                                                     QDir::Name);
     const quint32 now = quint32(QDateTime::currentSecsSinceEpoch());
     for (const QString &name : names) {
         const QStringList parts = name.split(QLatin1Char('.'));
@@ -83,29 +103,32 @@ void Log::removeOldLogs()
     }
 }
 
-QString Log::record(QtMsgType type, const QMessageLogContext &context, const QString &text,
-                    const QString &time)
+QString Log::record(QtMsgType type, const QMessageLogContext &context, const QString &text, const QString &time)
 {
-    const QString file = context.file ? QString::fromUtf8(context.file).split(QLatin1Char('\\')).last()
-                                      : QString();
+    const QString file = context.file ? QString::fromUtf8(context.file).split(QLatin1Char('\\')).last() : QString();
     const QString function = context.function ? QString::fromUtf8(context.function) : QString();
     return QStringLiteral("[%1 File:%2 Line:%3 Func:%4 Time:%5]")
                .arg(levelWord(type), file, QString::number(context.line), function, time)
-        + text;
+           + text;
 }
 
 void Log::writeMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (!m_enabled)
-        return;
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     QMutexLocker lock(&logMutex());
+    const QString line = record(type, context, text, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    if (!m_enabled) {
+        if (m_held.size() < kHeldRecords)
+            m_held << line;
+        else
+            ++m_heldDropped;
+        return;
+    }
     if (!m_file.isOpen())
         return;
     QTextStream out(&m_file);
     out.setCodec("UTF-8");
-    out << record(type, context, text, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")))
-        << "\r\n";
+    out << line << "\r\n";
     out.flush();
     m_file.flush();
 }

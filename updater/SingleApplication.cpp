@@ -2,9 +2,21 @@
 
 #include "common/RuntimeFolder.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 
 namespace updater {
+
+QString SingleApplication::folderLockPath(const QString &programFolder)
+{
+    const QString folder = QDir(programFolder).canonicalPath();
+    if (folder.isEmpty())
+        return QString();
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
+    return lockPath(QStringLiteral("Updater_folder_") + QString::fromLatin1(digest.toHex().left(32)));
+}
 
 QString SingleApplication::lockPath(const QString &key)
 {
@@ -25,6 +37,14 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
         } else {
             qDebug().noquote() << "Unable to create single instance.";
         }
+    }
+    m_folderLock.reset(new QLockFile(folderLockPath(applicationDirPath())));
+    m_folderLock->setStaleLockTime(0);
+    if (!m_folderLock->tryLock(0)) {
+        if (m_folderLock->error() == QLockFile::LockFailedError)
+            m_folderTaken = true;
+        else
+            qDebug().noquote() << "Unable to lock the program folder.";
     }
 }
 

@@ -11,6 +11,11 @@ namespace updater {
 // by a process that died is taken over. There is no message channel between
 // instances (no checkForMessage poll, no messageAvailable): nothing sends or
 // listens for such a message, and the lock alone keeps a second one out.
+// A second lock, of the program folder, is held beside it: the key names the
+// version that Updater.ini gave at the start, which an installation under
+// way (or its roll-back) may change, so that two updaters of one folder
+// could hold different keys; the folder's lock keeps the second one from
+// undoing or changing what the first one installs.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -18,13 +23,22 @@ public:
     SingleApplication(int &argc, char **argv, const QString &key);
     ~SingleApplication() override;
 
-    bool isRunning() const { return m_running; }
+    // Another process holds the key's lock or the program folder's.
+    bool isRunning() const { return m_running || m_folderTaken; }
+    // Another process holds the program folder's lock: this one must not
+    // change the folder (nor undo an installation that was cut short, which
+    // may be that process's, under way).
+    bool folderTaken() const { return m_folderTaken; }
     // The lock file's path for a key (for tests).
     static QString lockPath(const QString &key);
+    // The lock file's path for a program folder (for tests).
+    static QString folderLockPath(const QString &programFolder);
 
 private:
     bool m_running = false;
+    bool m_folderTaken = false;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLockFile> m_folderLock;
 };
 
 } // namespace updater

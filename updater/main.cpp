@@ -40,6 +40,9 @@ QString instanceKey()
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Messages before the log is opened (the roll-back's steps) are kept
+    // for it.
+    qInstallMessageHandler(messageHandler);
     // The instance key comes from the program's own configuration, whatever
     // folder it was started from.
     const QString folder = programFolder();
@@ -56,8 +59,11 @@ int main(int argc, char *argv[])
 
     // An installation cut short by a kill is undone before the configuration
     // is read again: the version in use is the one the folder holds then.
-    const bool another = !QCoreApplication::arguments().contains(QStringLiteral("-not_check_single")) && app.isRunning();
-    const bool rolledBack = !another && InstallJournal::rollBack();
+    // Never one that another updater of this folder is making (started with
+    // another key: the version of Updater.ini may have changed under it).
+    const bool another = !QCoreApplication::arguments().contains(QStringLiteral("-not_check_single"))
+                         && app.isRunning();
+    const bool rolledBack = !another && !app.folderTaken() && InstallJournal::rollBack();
 
     UpdaterHost host;
     const int code = readConfig();
@@ -66,7 +72,6 @@ int main(int argc, char *argv[])
         return 0;
     }
     Log::instance()->init(instanceKey());
-    qInstallMessageHandler(messageHandler);
     qDebug().noquote() << "Cur Path:" << QCoreApplication::applicationDirPath();
 
     if (another) {

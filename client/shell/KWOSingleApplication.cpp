@@ -47,16 +47,18 @@ bool takesText(const QObject *object)
     if (!widget)
         return false;
     return widget->property("keyLogCountOnly").toBool() || widget->testAttribute(Qt::WA_InputMethodEnabled)
-        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
-        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+           || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+           || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
 }
 
-// A key that types something (a letter, a digit, a sign, a space): wherever
-// it goes, it is counted rather than named.
+// A key that types something (a letter, a digit, a sign, a space, a
+// character beyond the first 65,536 such as an emoji): wherever it goes, it
+// is counted rather than named. Code points are looked at, not their UTF-16
+// halves, which print nothing on their own.
 bool typesText(const QKeyEvent *key)
 {
-    for (const QChar c : key->text()) {
-        if (c.isPrint())
+    for (const uint c : key->text().toUcs4()) {
+        if (QChar::isPrint(c))
             return true;
     }
     return false;
@@ -137,8 +139,7 @@ bool KWOSingleApplication::notify(QObject *receiver, QEvent *event)
         if (takesText(receiver) || takesText(focusWidget()) || typesText(key))
             qDebug() << "KWOSingleApplication::notify" << receiver << "keys counted" << ++countedKeys;
         else
-            qDebug() << "KWOSingleApplication::notify" << receiver << "key" << Qt::Key(key->key())
-                     << key->modifiers();
+            qDebug() << "KWOSingleApplication::notify" << receiver << "key" << Qt::Key(key->key()) << key->modifiers();
     }
     return QApplication::notify(receiver, event);
 }
@@ -147,14 +148,17 @@ void KWOSingleApplication::powerBroadcast(quintptr event)
 {
     switch (event) {
     case kResumeAutomatic:
-        qDebug() << "KWOSingleApplication::nativeEventFilter" << "PBT_APMRESUMEAUTOMATIC 系统唤醒";
+        qDebug() << "KWOSingleApplication::nativeEventFilter"
+                 << "PBT_APMRESUMEAUTOMATIC 系统唤醒";
         emit signalSystemWakeUp();
         break;
     case kResumeSuspend:
-        qDebug() << "KWOSingleApplication::nativeEventFilter" << "PBT_APMRESUMESUSPEND";
+        qDebug() << "KWOSingleApplication::nativeEventFilter"
+                 << "PBT_APMRESUMESUSPEND";
         break;
     case kSuspend:
-        qDebug() << "KWOSingleApplication::nativeEventFilter" << "PBT_APMSUSPEND 系统睡眠";
+        qDebug() << "KWOSingleApplication::nativeEventFilter"
+                 << "PBT_APMSUSPEND 系统睡眠";
         break;
     default:
         break;

@@ -27,7 +27,7 @@ bool RuntimeFolder::isPrivate(const QString &folder)
 {
     struct stat st;
     return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+           && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
 QString RuntimeFolder::path()
@@ -35,13 +35,13 @@ QString RuntimeFolder::path()
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     if (runtime.startsWith(QLatin1Char('/')) && isPrivate(runtime))
         return runtime;
-    QString folder = ownFolder(QDir::tempPath());
-    if (folder.isEmpty()) {
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (!cache.isEmpty() && QDir().mkpath(cache))
-            folder = ownFolder(cache);
-    }
-    return folder;
+    // Not the shared temporary folder: another user could make the name
+    // there first, and remove it again between two starts, which would then
+    // use different folders (and each be a first instance).
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return QString();
+    return ownFolder(cache);
 }
 
 } // namespace kwo

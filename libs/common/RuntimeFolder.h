@@ -7,10 +7,11 @@ namespace kwo {
 // The user's private folder for local sockets and lock files: the single
 // instance's name, the IPC hub's, the updater's lock. $XDG_RUNTIME_DIR when
 // it is a private folder of this user; else a folder of the user's own in
-// the temporary folder ("kwo-runtime-<uid>"), made with mode 0700 and used
-// only when it is a real folder that this user owns and nobody else may
-// enter (anyone can make that name first there); else the same in the
-// user's cache folder, which other users cannot reach. Never a shared folder.
+// the user's cache folder ("kwo-runtime-<uid>" under $XDG_CACHE_HOME or
+// ~/.cache), which no other user can make or remove, made with mode 0700
+// and used only when it is a real folder that this user owns and nobody else
+// may enter. Never a shared folder such as the temporary one, where another
+// user could make the name first or remove it between two starts.
 class RuntimeFolder
 {
 public:

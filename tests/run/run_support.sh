@@ -53,6 +53,22 @@ stop_run() {
   wait "$RUN_PID" 2>/dev/null || true
 }
 
+# started PID: the process's start time (clock ticks after boot); empty when
+# there is no such process. running PID START: the process that started at
+# START runs (an ended one that is not reaped yet does not; nor another
+# program that took its pid). Both read /proc without starting a program
+# (a test on a loaded machine calls them often).
+stat_fields() {
+  local line
+  FIELDS=()
+  read -r line 2>/dev/null < "/proc/$1/stat" || return 1
+  read -r -a FIELDS <<< "${line##*) }"
+}
+started() { stat_fields "$1" && echo "${FIELDS[19]}"; }
+running() {
+  stat_fields "$1" && [ "${FIELDS[0]}" != Z ] && [ "${FIELDS[0]}" != X ] && [ "${FIELDS[19]}" = "$2" ]
+}
+
 # listening PORT: something accepts connections on the loopback port.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 

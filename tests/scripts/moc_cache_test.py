@@ -66,12 +66,18 @@ class MocCacheTest(unittest.TestCase):
         return ["-DQT_CORE_LIB", "-I" + os.path.join(self.src, "lib"), "-I/usr/include/x86_64-linux-gnu/qt5",
                 "-I/usr/include/x86_64-linux-gnu/qt5/QtCore", "--output-dep-file", "-o", out, header], out
 
+    def environment(self, env=None):
+        # The cache is on unless a case turns it off, whatever the caller's
+        # environment says (the README's switch turns it off for a build).
+        environment = dict(os.environ, KWO_MOC_CACHE_DIR=self.cache, KWO_MOC_CACHE="1")
+        environment.update(env or {})
+        return environment
+
     def cached(self, build, header=None, env=None, extra=None):
         args, out = self.args(build, header)
         args = (extra or []) + args
-        environment = dict(os.environ, KWO_MOC_CACHE_DIR=self.cache, **(env or {}))
         status = subprocess.call([sys.executable, SCRIPT, self.counting_moc, self.src, build, "--"] + args,
-                                 env=environment)
+                                 env=self.environment(env))
         self.assertEqual(status, 0)
         return out
 
@@ -130,7 +136,7 @@ class MocCacheTest(unittest.TestCase):
         args, _ = self.args(os.path.join(self.src, "build"))
         status = subprocess.call([sys.executable, SCRIPT, self.counting_moc, self.src,
                                   os.path.join(self.src, "build"), "--"] + args,
-                                 env=dict(os.environ, KWO_MOC_CACHE_DIR=self.cache), stderr=subprocess.DEVNULL)
+                                 env=self.environment(), stderr=subprocess.DEVNULL)
         self.assertNotEqual(status, 0)
         self.assertFalse(any(name.endswith(".json") for _, _, names in os.walk(self.cache) for name in names))
 

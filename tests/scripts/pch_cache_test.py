@@ -75,7 +75,10 @@ class PchCacheTest(unittest.TestCase):
             return f.read()
 
     def launch(self, root, build, command, env=None):
-        environment = dict(os.environ, KWO_PCH_CACHE_DIR=self.cache, **(env or {}))
+        # The cache is on unless a case turns it off, whatever the caller's
+        # environment says (the README's switch turns it off for a build).
+        environment = dict(os.environ, KWO_PCH_CACHE_DIR=self.cache, KWO_PCH_CACHE="1")
+        environment.update(env or {})
         subprocess.run([sys.executable, SCRIPT, root, build, "--"] + command, cwd=build, env=environment,
                        check=True)
 

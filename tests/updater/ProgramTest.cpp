@@ -73,10 +73,16 @@ protected:
     void offerPatch(const QByteArray &zip)
     {
         files.write("patch.zip", zip.toStdString());
-        const QJsonObject patch{{"version", version + "1"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/patch.zip"))},
-                                {"size", zip.size()}, {"sha256", testupdater::sha256Hex(zip)}};
-        const QJsonObject route{{"method", "POST"}, {"path", kProgramCheckPath},
-                                {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
+        const QJsonObject patch{{"version", version + "1"},
+                                {"isForceUpdate", 1},
+                                {"url", qstr(sim.url("/files/patch.zip"))},
+                                {"size", zip.size()},
+                                {"sha256", testupdater::sha256Hex(zip)}};
+        const QJsonObject route{
+            {"method", "POST"},
+            {"path", kProgramCheckPath},
+            {"json",
+             QJsonObject{{"status", 1}, {"body", QJsonObject{{"version", ""}, {"patchs", QJsonArray{patch}}}}}}};
         ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
     }
     mode_t modeOf(const QString &relative) const
@@ -95,8 +101,10 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
 {
     folder->write("sub/a.so", "old a");
     const QByteArray newIni = ProgramFolder::ini(30, version, qstr(sim.url(kProgramCheckPath)), "sub/a.so");
-    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
-        {{"sub/a.so", "new a"}, {"Updater.ini", newIni}, {"Updater", "#!/bin/sh\necho new updater\n"}, {"b.dat", "b"}}));
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"sub/a.so", "new a"},
+                                                                {"Updater.ini", newIni},
+                                                                {"Updater", "#!/bin/sh\necho new updater\n"},
+                                                                {"b.dat", "b"}}));
 
     EXPECT_EQ(runUpdater(), 0);
     EXPECT_TRUE(clientStarted());
@@ -104,7 +112,8 @@ TEST_F(ProgramTest, AForcedPatchInstallsAndStartsTheClient)
     EXPECT_EQ(folder->read("b.dat"), "b");
     EXPECT_EQ(folder->read("Updater.ini"), newIni);
     EXPECT_EQ(folder->read("Updater"), "#!/bin/sh\necho new updater\n");
-    EXPECT_EQ(QDir(folder->file("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder->file("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
     EXPECT_EQ(QDir(folder->path()).entryList({"Updater_20*"}, QDir::Files).size(), 1);
     const QString log = logText();
     EXPECT_TRUE(log.contains("[Debug File: Line:0 Func: Time:")) << qPrintable(log.left(500));
@@ -128,10 +137,20 @@ TEST_F(ProgramTest, APatchKeepsTheProgramsRunnable)
     // the archive's bits, less the umask and never set-user id.
     const QByteArray newClient = "#!/bin/sh\necho patched \"$@\" > client.marker\n";
     offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
-        {{"Client", newClient}, {"helper", "#!/bin/sh\nexit 0\n"}, {"Updater", newUpdater},
-         {"tool", "#!/bin/sh\nexit 0\n"}, {"notes.txt", "n"}, {"su", "#!/bin/sh\nexit 0\n"}, {"script", "#!/bin/sh\nexit 0\n"}},
-        {{"Client", 0644}, {"helper", 0600}, {"Updater", 0644}, {"tool", 0775}, {"notes.txt", 0666}, {"su", 04755},
-         {"script", 0755}}));
+                                    {{"Client", newClient},
+                                     {"helper", "#!/bin/sh\nexit 0\n"},
+                                     {"Updater", newUpdater},
+                                     {"tool", "#!/bin/sh\nexit 0\n"},
+                                     {"notes.txt", "n"},
+                                     {"su", "#!/bin/sh\nexit 0\n"},
+                                     {"script", "#!/bin/sh\nexit 0\n"}},
+                                    {{"Client", 0644},
+                                     {"helper", 0600},
+                                     {"Updater", 0644},
+                                     {"tool", 0775},
+                                     {"notes.txt", 0666},
+                                     {"su", 04755},
+                                     {"script", 0755}}));
     const mode_t mask = ::umask(0);
     ::umask(mask);
 
@@ -193,6 +212,79 @@ TEST_F(ProgramTest, UpToDateStartsTheClientEvenBesideARunningCopyWhenTold)
     EXPECT_EQ(runUpdater({"-not_check_single"}), 0);
     EXPECT_TRUE(clientStarted());
     EXPECT_TRUE(logText().contains("don't need update."));
+}
+
+// An installation cut short that had already written the patch's
+// Updater.ini (another version, so another instance key) and added a file.
+class InterruptedInstallTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        oldIni = folder->read("Updater.ini");
+        newVersion = version + "9";
+        newIni = ProgramFolder::ini(30, newVersion, qstr(sim.url(kProgramCheckPath)));
+        folder->write("temp/backup/ini", oldIni);
+        folder->write("Updater.ini", newIni);
+        folder->write("new.dat", "new");
+        folder->write("temp/install.journal", "R\tUpdater.ini\tini\nA\tnew.dat\n");
+    }
+    QString logOf(const QString &key) const
+    {
+        QString text;
+        for (const QString &name : QDir(folder->file("log/" + key)).entryList({"*.log"}))
+            text += QString::fromUtf8(folder->read("log/" + key + "/" + name));
+        return text;
+    }
+
+    QByteArray oldIni, newIni;
+    QString newVersion;
+};
+
+// The roll-back runs before the log's name is known: its step lines reach
+// the log all the same, before its summary.
+TEST_F(InterruptedInstallTest, TheRollBackStepsReachTheLog)
+{
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("Updater.ini"), oldIni);
+    EXPECT_FALSE(QFile::exists(folder->file("new.dat")));
+    const QString log = logText();
+    const int added = log.indexOf("roll back A new.dat");
+    const int ini = log.indexOf("roll back R Updater.ini");
+    const int summary = log.indexOf("an interrupted patch installation was rolled back.");
+    EXPECT_GE(added, 0) << qPrintable(log);
+    EXPECT_GT(ini, added) << qPrintable(log);
+    EXPECT_GT(summary, ini) << qPrintable(log);
+}
+
+// An updater of the version the patch installs starts while the updater
+// that installs it still runs (it holds its own key's lock and the program
+// folder's): it neither undoes the installation under way nor runs.
+TEST_F(InterruptedInstallTest, AnInstallationUnderWayIsLeftToItsUpdater)
+{
+    QLockFile installing(updater::SingleApplication::lockPath("Updater_" + version));
+    ASSERT_TRUE(installing.tryLock(0));
+    QLockFile installingFolder(updater::SingleApplication::folderLockPath(folder->path()));
+    ASSERT_TRUE(installingFolder.tryLock(0));
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+    EXPECT_EQ(folder->read("Updater.ini"), newIni);
+    EXPECT_EQ(folder->read("new.dat"), "new");
+    EXPECT_TRUE(QFile::exists(folder->file("temp/install.journal")));
+    EXPECT_TRUE(logOf("Updater_" + newVersion).contains("already runing!"));
+
+    // Once it has ended (here: its locks are free), the next start finishes
+    // the roll-back.
+    installing.unlock();
+    installingFolder.unlock();
+    EXPECT_EQ(runUpdater(), 0);
+    EXPECT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("Updater.ini"), oldIni);
+    EXPECT_FALSE(QFile::exists(folder->file("temp/install.journal")));
 }
 
 // Without $XDG_RUNTIME_DIR, another user who made the temporary folder's

@@ -77,8 +77,11 @@ int main(int argc, char **argv)
     combo.setEditable(true);
     const QList<QWidget *> inputs = {&login, &line, &text, &plainText, &spin, combo.lineEdit(), &button};
     for (QWidget *input : inputs) {
-        for (const auto &key : {std::make_pair(Qt::Key_8, QStringLiteral("8")), std::make_pair(Qt::Key_Q, QStringLiteral("q")),
-                                std::make_pair(Qt::Key_Return, QStringLiteral("\r"))}) {
+        // The last an emoji key (U+1F600, two UTF-16 units).
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        for (const auto &key :
+             {std::make_pair(int(Qt::Key_8), QStringLiteral("8")), std::make_pair(int(Qt::Key_Q), QStringLiteral("q")),
+              std::make_pair(int(Qt::Key_Return), QStringLiteral("\r")), std::make_pair(0x1F600, emoji)}) {
             if (input == &button && key.first == Qt::Key_Return)
                 continue;
             QKeyEvent typed(QEvent::KeyPress, key.first, Qt::NoModifier, key.second);

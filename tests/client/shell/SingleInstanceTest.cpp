@@ -192,12 +192,12 @@ TEST(SingleApplicationTest, KeyPressesLogOnlyKeysThatTypeNothingAndCountTheRest)
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     // Two arrows on the button, then one count for each key typed into each
-    // text input (three each) and each letter typed on the button (two);
-    // the release, the click and the presses in the password and the
-    // sensitive field write nothing.
-    const QStringList inputs = {"loginField", "lineField", "textField", "plainTextField", "spinField", "comboField",
-                                "plainButton"};
-    ASSERT_EQ(lines.size(), 2 + 3 * (inputs.size() - 1) + 2) << lines.join('\n').toStdString();
+    // text input (four each) and each character typed on the button (a
+    // digit, a letter, an emoji); the release, the click and the presses in
+    // the password and the sensitive field write nothing.
+    const QStringList inputs = {"loginField", "lineField",  "textField",  "plainTextField",
+                                "spinField",  "comboField", "plainButton"};
+    ASSERT_EQ(lines.size(), 2 + 4 * (inputs.size() - 1) + 3) << lines.join('\n').toStdString();
     for (const QString &line : lines.mid(0, 2)) {
         EXPECT_TRUE(line.contains("plainButton")) << line.toStdString();
         EXPECT_TRUE(line.contains("Key_Left")) << line.toStdString();
@@ -205,11 +205,11 @@ TEST(SingleApplicationTest, KeyPressesLogOnlyKeysThatTypeNothingAndCountTheRest)
     }
     int count = 0;
     for (const QString &line : lines.mid(2)) {
-        const QString where = inputs.at(qMin(count / 3, int(inputs.size()) - 1));
+        const QString where = inputs.at(qMin(count / 4, int(inputs.size()) - 1));
         ++count;
         EXPECT_TRUE(line.contains(where == "comboField" ? QString("QLineEdit") : where)) << line.toStdString();
         EXPECT_TRUE(line.endsWith("keys counted " + QString::number(count))) << line.toStdString();
-        for (const char *typed : {"Key_8", "Key_Q", "Key_Return", "\"8\"", "\"q\"", "text="})
+        for (const char *typed : {"Key_8", "Key_Q", "Key_Return", "Key(", "\"8\"", "\"q\"", "text="})
             EXPECT_FALSE(line.contains(typed)) << line.toStdString();
     }
 }

@@ -24,6 +24,7 @@ TEST(RuntimeFolderTest, AnotherUsersOrASharedFolderIsNeverUsed)
 
     // A runtime folder that others may enter is not taken; the temporary
     // folder's name was taken first by another user: the cache folder's.
+    const QString cacheOwn = attack.cacheFolder() + QStringLiteral("/kwo-runtime-") + QString::number(::geteuid());
     const QString open = QString::fromStdString(tmp.file("open-runtime"));
     ASSERT_TRUE(QDir().mkpath(open));
     ::chmod(QFile::encodeName(open).constData(), 0755);
@@ -31,14 +32,15 @@ TEST(RuntimeFolderTest, AnotherUsersOrASharedFolderIsNeverUsed)
     const QString folder = kwo::RuntimeFolder::path();
     qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_TRUE(kwo::RuntimeFolder::isPrivate(folder)) << folder.toStdString();
-    EXPECT_TRUE(folder.startsWith(attack.cacheFolder())) << folder.toStdString();
+    EXPECT_EQ(folder, cacheOwn);
 
-    // Without the other user's folder, the temporary folder's own is made
-    // (mode 0700) and used.
+    // The other user removes their folder again: the next start still uses
+    // the same folder (one that moved would hold no lock of the first).
     attack.withdraw();
     const QString own = kwo::RuntimeFolder::path();
-    EXPECT_EQ(own, attack.tempFolder());
+    EXPECT_EQ(own, cacheOwn);
     EXPECT_TRUE(kwo::RuntimeFolder::isPrivate(own));
+    EXPECT_FALSE(QFileInfo::exists(attack.tempFolder()));
     // A private $XDG_RUNTIME_DIR comes first.
     const QString runtime = QString::fromStdString(tmp.file("runtime"));
     ASSERT_TRUE(QDir().mkpath(runtime));
