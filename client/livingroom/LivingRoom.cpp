@@ -11,6 +11,7 @@
 #include "classroom/LivingRoomTitle.h"
 #include "group/MicrophoneWidget.h"
 #include "rooms/NormalRoom.h"
+#include "rooms/RoomsResources.h"
 #include "group/SettlementWidget.h"
 
 #include "interactions/ACourseRecommendWidget.h"
@@ -63,8 +64,12 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     connect(m_linkMicWidget, &AVideoLinkMicWidget::sigToastTip, this, &LivingRoom::slotShowToast);
     m_linkMicWidget->hide();
 
+    // The transition's frames are the rooms' pictures.
+    kworooms::ensureRoomPictures();
     m_transitionAnimation = new ASequenceFramePicturesAnimation(m_mainbackWidget);
-    m_transitionAnimation->setSequenceFrameAnimation(QStringLiteral("imageDir:/common/CATransition"), 40, 5, QSize());
+    if (!m_transitionAnimation->setSequenceFrameAnimation(QStringLiteral("imageDir:/common/CATransition"), 40, 5,
+                                                          QSize()))
+        qWarning() << "LivingRoom: no frames of the room transition";
     m_transitionAnimation->setPlayDirection(0);
     m_transitionAnimation->hide();
     m_transitionAnimation->setProperty("courseId", QString());
