@@ -21,6 +21,8 @@ PACKAGES=(
   clang-format-14
   # services and displays used by the tests and the demo run
   mosquitto mosquitto-clients xvfb xauth
+  # the end-to-end tests' pointer clicks through the X server (XTest)
+  libxcb-xtest0-dev
   # a font with Chinese glyphs, for the texts the windows show
   fonts-wqy-microhei
   # the benchmark table of scripts/bench.sh
