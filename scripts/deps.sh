@@ -23,6 +23,8 @@ PACKAGES=(
   mosquitto mosquitto-clients xvfb xauth
   # setpriv, which ties the demo run's programs to run.sh
   util-linux
+  # the end-to-end tests' pointer clicks through the X server (XTest)
+  libxcb-xtest0-dev
   # a font with Chinese glyphs, for the texts the windows show
   fonts-wqy-microhei
   # the benchmark table of scripts/bench.sh

@@ -22,6 +22,9 @@
 namespace {
 
 const char kDefaultPhoto[] = "imageDir:/common/defaultPhoto.png";
+// Beyond the close delay, how long the opened box's gold may take to rise
+// and fall before the popup closes anyway.
+const int kGoldRunMs = 10000;
 
 } // namespace
 
@@ -95,6 +98,11 @@ APkEndWidget::APkEndWidget(QWidget *parent)
     connect(m_result, &APkResultWidget::sigAppearAnimationFinished, this, &APkEndWidget::onAppearFinished,
             Qt::QueuedConnection);
     connect(m_golds.at(2), &AGoldAnimationWidget::sigGoldAddFinished, this, &APkEndWidget::onGoldAddFinished);
+
+    m_closeTimer.setSingleShot(true);
+    connect(&m_closeTimer, &QTimer::timeout, this, &QWidget::close);
+    connect(m_result, &APkResultWidget::sigGoldBoxShown, this, [this] { closeIn(m_unopenedWait); });
+    connect(m_result, &APkResultWidget::sigGoldBoxOpened, this, [this] { closeIn(m_closeDelay + kGoldRunMs); });
 }
 
 void APkEndWidget::setPkResult(const QVariantMap &result)
@@ -139,7 +147,9 @@ void APkEndWidget::setStudentInfo(const QVariantList &members)
         slot->setName(name);
         slot->setProperty("headIcon", key);
         const QString path = kwogroup::MemberPicture::path(key);
-        qDebug() << "[ Function:" << "APkEndWidget::setStudentInfo" << "Line:" << 228 << "] =" << path;
+        qDebug() << "[ Function:"
+                 << "APkEndWidget::setStudentInfo"
+                 << "Line:" << 228 << "] =" << path;
         slot->setPhoto(QFile::exists(path) ? path : QLatin1String(kDefaultPhoto));
         m_golds.at(j)->show();
     }
@@ -163,11 +173,19 @@ void APkEndWidget::onResultAnimationFinished()
         }
     }
     AudioPlayer::playEffect(QStringLiteral("goldFall.wav"));
+    // Without the middle member's gold no "+N" ends the sequence.
+    if (m_golds.at(2)->isHidden())
+        closeIn(m_closeDelay);
 }
 
 void APkEndWidget::onGoldAddFinished()
 {
-    QTimer::singleShot(m_closeDelay, this, &QWidget::close);
+    closeIn(m_closeDelay);
+}
+
+void APkEndWidget::closeIn(int ms)
+{
+    m_closeTimer.start(qMax(0, ms));
 }
 
 void APkEndWidget::showEvent(QShowEvent *event)

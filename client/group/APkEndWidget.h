@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -17,7 +18,9 @@ class QMediaPlayer;
 // The final result of a team competition over the classroom: the result
 // page, a summary line and the five members of the own group over whom gold
 // falls once the gold box is opened. It closes and deletes itself a while
-// after the local student's "+N" has gone.
+// after the local student's "+N" has gone, or as long after the gold box
+// came up when the student leaves it shut: it never stays over the
+// classroom waiting for a click.
 class APkEndWidget : public ABaseStyleWidget
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     void setStudentInfo(const QVariantList &members);
     // How long the popup stays after the local student's "+N" (ms, 5000).
     void setCloseDelay(int ms) { m_closeDelay = ms; }
+    // How long the gold box waits for the student's click before the popup
+    // closes (ms, 5000).
+    void setUnopenedWait(int ms) { m_unopenedWait = ms; }
 
     APkResultWidget *resultPage() const { return m_result; }
     QLabel *summary() const { return m_summary; }
@@ -50,6 +56,7 @@ protected:
 private:
     void onAppearFinished();
     void placeGoldAnimations();
+    void closeIn(int ms);
 
     APkResultWidget *m_result;
     QLabel *m_summary;
@@ -59,4 +66,7 @@ private:
     QMediaPlayer *m_warmUp;
     int m_status = 1;
     int m_closeDelay = 5000;
+    int m_unopenedWait = 5000;
+    // The one pending close: re-armed by each step of the sequence.
+    QTimer m_closeTimer;
 };

@@ -207,6 +207,7 @@ void APkResultWidget::onBoxAnimationFinished()
         m_box->hide();
         m_goldBox->show();
         m_goldBox->start();
+        emit sigGoldBoxShown();
         return;
     }
     QTimer::singleShot(500, this, [this] {
@@ -232,6 +233,7 @@ void APkResultWidget::onGoldBoxClicked()
     m_rise->setEndValue(QPoint(x, y));
     m_rise->setDirection(QAbstractAnimation::Forward);
     m_rise->start();
+    emit sigGoldBoxOpened();
 }
 
 void APkResultWidget::onRiseFinished()

@@ -35,6 +35,10 @@ public:
 
 signals:
     void sigAppearAnimationFinished();
+    // The gold box is up and waits for the student's click.
+    void sigGoldBoxShown();
+    // The student opened the gold box.
+    void sigGoldBoxOpened();
     void sigGoldOpenAnimationFinished();
 
 public slots:

@@ -1,6 +1,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "widgets/AMaskPopWidget.h"
+#include "widgets/AboveSiblings.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "interactions/AWebInteractWidget.h"
@@ -10,6 +11,7 @@
 #include "classroom/LivingRoomTitle.h"
 #include "group/MicrophoneWidget.h"
 #include "rooms/NormalRoom.h"
+#include "rooms/RoomsResources.h"
 #include "group/SettlementWidget.h"
 
 #include "interactions/ACourseRecommendWidget.h"
@@ -62,13 +64,16 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     connect(m_linkMicWidget, &AVideoLinkMicWidget::sigToastTip, this, &LivingRoom::slotShowToast);
     m_linkMicWidget->hide();
 
+    // The transition's frames are the rooms' pictures.
+    kworooms::ensureRoomPictures();
     m_transitionAnimation = new ASequenceFramePicturesAnimation(m_mainbackWidget);
-    m_transitionAnimation->setSequenceFrameAnimation(QStringLiteral("imageDir:/common/CATransition"), 40, 5, QSize());
+    if (!m_transitionAnimation->setSequenceFrameAnimation(QStringLiteral("imageDir:/common/CATransition"), 40, 5,
+                                                          QSize()))
+        qWarning() << "LivingRoom: no frames of the room transition";
     m_transitionAnimation->setPlayDirection(0);
     m_transitionAnimation->hide();
     m_transitionAnimation->setProperty("courseId", QString());
-    connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation,
-            &QWidget::close);
+    connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation, &QWidget::close);
 
     m_switchRoomTimer.setInterval(1400);
     connect(&m_switchRoomTimer, &QTimer::timeout, this, &LivingRoom::slotSwitchRoom);
@@ -225,8 +230,10 @@ void LivingRoom::resetUi()
     if (!m_controller)
         return;
     m_livingParams = m_controller->getLivingParams();
-    qInfo().noquote() << "LivingRoom::resetUi" << "m_livingParams ====="
-                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
+    qInfo().noquote() << "LivingRoom::resetUi"
+                      << "m_livingParams ====="
+                      << QString::fromUtf8(
+                             QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
     const int roomType = qApp->property(kwo::appkey::RoomType).toInt();
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
@@ -360,6 +367,8 @@ void LivingRoom::slotBackClicked()
         m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
         m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &LivingRoom::slotOnClosed);
+        // The way out stays above every pop-up, those opened after it too.
+        new AboveSiblings(m_exitConfirmPop);
     }
     if (m_exitConfirmPop->isVisible())
         return;
@@ -449,6 +458,13 @@ void LivingRoom::closePopupCards(bool force)
     if (m_rankingWidget)
         m_rankingWidget->closeWeb();
     m_homeworkWidget->closeWeb();
+    // A leave takes the game page with the others: once the lesson is left
+    // nothing could close it, and the next classroom would lie beneath it.
+    // A move between the rooms keeps it for the exercise's end.
+    if (force) {
+        m_gameWidget->closeWeb();
+        m_gameWidgetShown = false;
+    }
     closeCourseRecommend();
     closeCheckProblemWidget();
     // The closed question page's loading cover goes with it.

@@ -136,7 +136,8 @@ void LivingRoom::onVoiceScoreCompleted(bool done)
 
 void LivingRoom::startVoiceTalk(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::startVoiceTalk" << "jsonValue ==" << logText(data);
+    qInfo().noquote() << "LivingRoom::startVoiceTalk"
+                      << "jsonValue ==" << logText(data);
     if (!m_voiceTalkController) {
         m_voiceTalkController = new AVoiceTalkController(this);
         m_voiceTalkController->setLocalRecordMode(false);
@@ -183,7 +184,8 @@ AWebInteractWidget *LivingRoom::showWebPage(AWebInteractWidget *page, const QVar
 
 void LivingRoom::startHomeWork(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::startHomeWork" << "value ==" << logText(data);
+    qInfo().noquote() << "LivingRoom::startHomeWork"
+                      << "value ==" << logText(data);
     if (!m_homeworkWidget) {
         m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
         connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
@@ -193,6 +195,8 @@ void LivingRoom::startHomeWork(QJsonValue data)
                 QVariantMap{{"roomId", prop(kwo::appkey::RoomId)}, {"parentRoomId", prop(kwo::appkey::ParentRoomId)}},
                 QStringLiteral("/push_homework"));
     m_homeworkWidget->showLoading();
+    // The newest page comes to the front (a team result may still be up).
+    m_homeworkWidget->raise();
     const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
                           {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
@@ -213,7 +217,8 @@ void LivingRoom::onVoteStart(QJsonValue jsonValue)
     setProp(kwo::appkey::InteractiveLogId, interactLogId);
     setProp(kwo::appkey::InteractiveEnd, false);
     if (asText(data.value(QStringLiteral("templateCode"))).isEmpty()) {
-        qInfo() << "LivingRoom::onVoteStart" << "templateCode is empty!";
+        qInfo() << "LivingRoom::onVoteStart"
+                << "templateCode is empty!";
         return;
     }
 
@@ -303,20 +308,21 @@ void LivingRoom::OnRedPacket(QJsonValue data)
 void LivingRoom::onRankingCount(int count)
 {
     if (count == 0) {
-        qInfo() << "LivingRoom::onRankingCount" << "count=" << 0;
+        qInfo() << "LivingRoom::onRankingCount"
+                << "count=" << 0;
         return;
     }
-    m_rankingWidget = showWebPage(m_rankingWidget,
-                                  QVariantMap{{"rankingType", 3},
-                                              {"pushLogId", prop(kwo::appkey::PacketInteractLogId)}},
-                                  QStringLiteral("/ranking"));
+    m_rankingWidget = showWebPage(
+        m_rankingWidget, QVariantMap{{"rankingType", 3}, {"pushLogId", prop(kwo::appkey::PacketInteractLogId)}},
+        QStringLiteral("/ranking"));
     m_rankingWidget->raise();
     m_rankingWidget->showLoading();
 }
 
 void LivingRoom::onInteractListStart(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::onInteractListStart" << "data ===" << logText(data);
+    qInfo().noquote() << "LivingRoom::onInteractListStart"
+                      << "data ===" << logText(data);
     // The assistant's id goes to the page as "assistId".
     const QVariantMap parameters{{"rankingType", asText(data.toObject().value(QStringLiteral("rankingType")))},
                                  {"assistId", prop(kwo::appkey::TutorId)},
@@ -330,7 +336,8 @@ void LivingRoom::onInteractListStart(QJsonValue data)
 
 void LivingRoom::onInteractListEnd(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::onInteractListEnd" << "data ===" << logText(data);
+    qInfo().noquote() << "LivingRoom::onInteractListEnd"
+                      << "data ===" << logText(data);
     if (m_interactListWidget)
         m_interactListWidget->closeWeb();
 }
@@ -354,8 +361,8 @@ void LivingRoom::onShowSign()
                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
                           {"ryid", prop(kwo::appkey::RyId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_70"), jsonText(dot, QJsonDocument::Compact));
-    const qint64 remaining =
-        qApp->property(kwo::appkey::SignCloseTime).toLongLong() - QDateTime::currentMSecsSinceEpoch();
+    const qint64 remaining = qApp->property(kwo::appkey::SignCloseTime).toLongLong()
+                             - QDateTime::currentMSecsSinceEpoch();
     if (remaining <= 0)
         return;
     // One countdown for the card of the moment: a new sign-in restarts it,

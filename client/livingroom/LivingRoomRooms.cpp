@@ -65,7 +65,8 @@ void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
 
 void LivingRoom::switchRoom(int type)
 {
-    qInfo() << "LivingRoom::switchRoom" << "type ==" << type;
+    qInfo() << "LivingRoom::switchRoom"
+            << "type ==" << type;
     if (classroom::propInt(kwo::appkey::RoomType) == type)
         return;
     closeAllInteractWidgets(false);
@@ -89,9 +90,16 @@ void LivingRoom::playCATransition()
     if (!m_transitionAnimation)
         return;
     m_transitionAnimation->setScaled(m_mainbackWidget->size());
-    m_transitionAnimation->show();
-    m_transitionAnimation->raise();
-    m_transitionAnimation->start();
+    // Shown only while it plays: one that cannot start would stay over the
+    // classroom. The room changes either way.
+    if (m_transitionAnimation->start()) {
+        m_transitionAnimation->show();
+        m_transitionAnimation->raise();
+    } else {
+        qWarning() << "LivingRoom::playCATransition"
+                   << "the transition has no frames";
+        m_transitionAnimation->hide();
+    }
     m_switchRoomTimer.start();
 }
 
@@ -130,8 +138,8 @@ void LivingRoom::onLinkmicFinished()
 
 void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
 {
-    qInfo().noquote() << "LivingRoom::onStudentLinkmicStarted" << " data = "
-                      << classroom::masked(QJsonObject::fromVariantMap(data));
+    qInfo().noquote() << "LivingRoom::onStudentLinkmicStarted"
+                      << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
     if (!m_linkMicWidget)
         return;
     if (!m_linkMicWidget->isVisible())
@@ -141,12 +149,12 @@ void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
     if (!member && m_controller) {
         releaseLinkmicGuest();
         m_linkmicGuestId = id;
-        member = m_controller->creatVideoUser(QJsonObject{
-            {"id", id},
-            {"type", "student"},
-            {"isLocal", false},
-            {"isOnline", true},
-            {"info", QJsonObject{{"studentName", data.value(QStringLiteral("studentName")).toString()}}}});
+        member = m_controller->creatVideoUser(
+            QJsonObject{{"id", id},
+                        {"type", "student"},
+                        {"isLocal", false},
+                        {"isOnline", true},
+                        {"info", QJsonObject{{"studentName", data.value(QStringLiteral("studentName")).toString()}}}});
     }
     if (member)
         member->setLectureLinkmic(true);
@@ -159,8 +167,8 @@ void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
 
 void LivingRoom::onStudentLinkmicFinished(QVariantMap data)
 {
-    qInfo().noquote() << "LivingRoom::onStudentLinkmicFinished" << " data = "
-                      << classroom::masked(QJsonObject::fromVariantMap(data));
+    qInfo().noquote() << "LivingRoom::onStudentLinkmicFinished"
+                      << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
     if (!m_linkMicWidget)
         return;
     if (!m_linkMicWidget->isVisible())
@@ -185,7 +193,8 @@ void LivingRoom::releaseLinkmicGuest()
 
 void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
 {
-    qInfo() << "LivingRoom::slotStudentLinkmicHandsUp" << "handsUp ==" << handsUp;
+    qInfo() << "LivingRoom::slotStudentLinkmicHandsUp"
+            << "handsUp ==" << handsUp;
     if (!qApp->property(kwo::appkey::NetworkStatus).toBool()) {
         showWindowToast(QStringLiteral("网络未连接，请检查网络设置"));
         return;
@@ -229,7 +238,8 @@ void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
 
 void LivingRoom::slotStudentHandsUp(int handsUp)
 {
-    qInfo() << "LivingRoom::slotStudentHandsUp" << "handsUp ==" << handsUp;
+    qInfo() << "LivingRoom::slotStudentHandsUp"
+            << "handsUp ==" << handsUp;
     if (!m_linkMicWidget)
         return;
     if (handsUp != -1) {
@@ -247,7 +257,8 @@ void LivingRoom::slotStudentHandsUp(int handsUp)
 
 void LivingRoom::endGroupSpeaking(bool forceEnd)
 {
-    qInfo() << "LivingRoom::endGroupSpeaking" << "forceEnd ==" << forceEnd;
+    qInfo() << "LivingRoom::endGroupSpeaking"
+            << "forceEnd ==" << forceEnd;
     if (!m_controller)
         return;
     m_controller->switchPushRoom(false);
@@ -258,21 +269,24 @@ void LivingRoom::endGroupSpeaking(bool forceEnd)
 
 void LivingRoom::onReceiveStudentHandup(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::onReceiveStudentHandup" << "json  ===" << classroom::masked(data.toObject());
+    qInfo().noquote() << "LivingRoom::onReceiveStudentHandup"
+                      << "json  ===" << classroom::masked(data.toObject());
     if (VideoUser *member = memberOfStudent(m_controller, studentIdOf(data)))
         emit member->signalStudentHanup(true);
 }
 
 void LivingRoom::onReceiveStudentLike(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::onReceiveStudentLike" << "json  ===" << classroom::masked(data.toObject());
+    qInfo().noquote() << "LivingRoom::onReceiveStudentLike"
+                      << "json  ===" << classroom::masked(data.toObject());
     if (VideoUser *member = memberOfStudent(m_controller, studentIdOf(data)))
         emit member->signalPlayLikeAnimation();
 }
 
 void LivingRoom::onReceiveSwitchPushRoom(QJsonValue data)
 {
-    qInfo().noquote() << "LivingRoom::onReceiveSwitchPushRoom" << "json  ===" << classroom::masked(data.toObject());
+    qInfo().noquote() << "LivingRoom::onReceiveSwitchPushRoom"
+                      << "json  ===" << classroom::masked(data.toObject());
     if (!m_controller)
         return;
     const QString own = classroom::prop(kwo::appkey::QvzStudentId);
@@ -378,8 +392,7 @@ bool LivingRoom::recordedChatMessage(const QString &line, CMessageInfo &message)
     if (!doc.isObject())
         return false;
     const QJsonObject record = doc.object();
-    const QJsonDocument body =
-        QJsonDocument::fromJson(record.value(QStringLiteral("body")).toString().toUtf8());
+    const QJsonDocument body = QJsonDocument::fromJson(record.value(QStringLiteral("body")).toString().toUtf8());
     const QJsonObject user = record.value(QStringLiteral("user")).toObject();
     message = CMessageInfo();
     message.userName = classroom::asText(user.value(QStringLiteral("name")));
@@ -394,7 +407,8 @@ bool LivingRoom::recordedChatMessage(const QString &line, CMessageInfo &message)
 void LivingRoom::onUpdateIM(QStringList ims)
 {
     // The lines hold what the students typed: only their number is logged.
-    qInfo() << "LivingRoom::onUpdateIM" << "lines ==" << ims.size();
+    qInfo() << "LivingRoom::onUpdateIM"
+            << "lines ==" << ims.size();
     const int first = qMax(0, ims.size() - MaxRecordedChatLines);
     for (int i = first; i < ims.size(); ++i) {
         const QString &line = ims.at(i);
@@ -411,36 +425,40 @@ void LivingRoom::onUpdateIM(QStringList ims)
 
 void LivingRoom::roomSetGroupData(const QVariantMap &data)
 {
-    qInfo() << "LivingRoom::roomSetGroupData" << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
+    qInfo() << "LivingRoom::roomSetGroupData"
+            << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
         m_cartoonRoom->setPkData(data);
 }
 
 void LivingRoom::roomUpdatePkScore(const QVariantMap &data)
 {
-    qInfo() << "LivingRoom::roomUpdatePkScore" << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
+    qInfo() << "LivingRoom::roomUpdatePkScore"
+            << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
         m_cartoonRoom->updatePkScore(data);
 }
 
 void LivingRoom::roomGroupPkScore(const QVariantMap &data)
 {
-    qInfo() << "LivingRoom::roomGroupPkScore" << "logId ==" << data.value(QStringLiteral("logId")).toString()
-            << "skin ==" << m_roomSkin;
+    qInfo() << "LivingRoom::roomGroupPkScore"
+            << "logId ==" << data.value(QStringLiteral("logId")).toString() << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
         m_cartoonRoom->addPkScore(data);
 }
 
 void LivingRoom::roomShowPkProgress()
 {
-    qInfo() << "LivingRoom::roomShowPkProgress" << "skin ==" << m_roomSkin;
+    qInfo() << "LivingRoom::roomShowPkProgress"
+            << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
         m_cartoonRoom->startPk();
 }
 
 void LivingRoom::roomUpdateIM(const QVariant &message)
 {
-    qInfo() << "LivingRoom::roomUpdateIM" << "from ==" << message.value<CMessageInfo>().userId;
+    qInfo() << "LivingRoom::roomUpdateIM"
+            << "from ==" << message.value<CMessageInfo>().userId;
     if (m_roomSkin == 0)
         m_cartoonRoom->receiveIMMsg(message);
 }

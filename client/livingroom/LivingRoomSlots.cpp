@@ -43,7 +43,8 @@ void LivingRoom::slotAddDot_Y(QJsonObject value)
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"),
                  qApp->property(kwo::appkey::CourseTypeFlag).toString() == QLatin1String("1") ? 1 : 3);
-    qInfo().noquote() << "LivingRoom::slotAddDot_Y" << "dotJson ==="
+    qInfo().noquote() << "LivingRoom::slotAddDot_Y"
+                      << "dotJson ==="
                       << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
                                                classroom::LoggedEventBytes);
     emit sigAddDot_Y(value);
@@ -52,10 +53,12 @@ void LivingRoom::slotAddDot_Y(QJsonObject value)
 void LivingRoom::slotOnUserJoin(VideoUser *user)
 {
     if (!user) {
-        qInfo() << "LivingRoom::slotOnUserJoin" << "user == nullprt";
+        qInfo() << "LivingRoom::slotOnUserJoin"
+                << "user == nullprt";
         return;
     }
-    qInfo() << "LivingRoom::slotOnUserJoin" << "userid ==" << user->getId();
+    qInfo() << "LivingRoom::slotOnUserJoin"
+            << "userid ==" << user->getId();
     const bool cartoon = m_roomSkin == 0;
     const bool newJoined = user->getInfo().value(QStringLiteral("isNewJoined")).toBool();
     if (user->getType() == 2 && user->isSameGroup()) {
@@ -89,8 +92,8 @@ void LivingRoom::slotOnUserJoin(VideoUser *user)
         }
         connect(user, &VideoUser::signalAudioStateChanged, this, &LivingRoom::slotLocalAudioChanged,
                 Qt::UniqueConnection);
-        connect(user, &VideoUser::signalSpecialCourseAudioStateChange, this,
-                &LivingRoom::slotSpecialCourseAudioChanged, Qt::UniqueConnection);
+        connect(user, &VideoUser::signalSpecialCourseAudioStateChange, this, &LivingRoom::slotSpecialCourseAudioChanged,
+                Qt::UniqueConnection);
         m_localUser = user;
         m_micRefreshTimer.start();
     }
@@ -98,7 +101,8 @@ void LivingRoom::slotOnUserJoin(VideoUser *user)
 
 void LivingRoom::slotRemoteVideoStateChanged(QString sUserId, int state)
 {
-    qInfo() << "LivingRoom::slotRemoteVideoStateChanged" << "userid ==" << sUserId << "  state ===" << state;
+    qInfo() << "LivingRoom::slotRemoteVideoStateChanged"
+            << "userid ==" << sUserId << "  state ===" << state;
     if (!m_controller)
         return;
     if (isTeacherStream(sUserId)) {
@@ -143,7 +147,8 @@ void LivingRoom::slotRemoteVideoStateChanged(QString sUserId, int state)
 
 void LivingRoom::slotStudentVideoStateChanged(QString sUserId, int state)
 {
-    qInfo() << "LivingRoom::slotStudentVideoStateChanged" << "userid ==" << sUserId << "  state ===" << state;
+    qInfo() << "LivingRoom::slotStudentVideoStateChanged"
+            << "userid ==" << sUserId << "  state ===" << state;
     if (state == 0 && m_controller)
         m_controller->startRemotePreview(sUserId, 0, true);
 }
@@ -154,12 +159,12 @@ void LivingRoom::slotSpecialCourseAudioChanged(bool enableAudio)
         showWindowToast(QStringLiteral("老师关闭了你的麦克风，认真听讲吧~"));
 }
 
-
 // Group speech, settlement, PK and praise replies.
 
 void LivingRoom::slotRecGroupResult(QJsonObject info)
 {
-    qInfo().noquote() << "LivingRoom::slotRecGroupResult" << "group info ==" << classroom::masked(info);
+    qInfo().noquote() << "LivingRoom::slotRecGroupResult"
+                      << "group info ==" << classroom::masked(info);
     if (m_roomSkin != 0)
         return;
     const QJsonObject dto = info.value(QStringLiteral("liveGroupStudentDto")).toObject();
@@ -266,9 +271,10 @@ void LivingRoom::slotSinglePkResult(QJsonObject data)
 
 void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
 {
-    const QString logId =
-        classroom::asText(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("logId")));
-    qInfo() << "LivingRoom::slotPraiseStatusInfo" << "logId ==" << logId;
+    const QString logId = classroom::asText(
+        objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("logId")));
+    qInfo() << "LivingRoom::slotPraiseStatusInfo"
+            << "logId ==" << logId;
     if (m_leaveStarted)
         return;
     classroom::setProp(kwo::appkey::PraiseLogId, logId);
@@ -281,7 +287,8 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
 
 void LivingRoom::slotReceivePraiseList(QJsonObject json)
 {
-    qInfo() << "LivingRoom::slotReceivePraiseList" << "success ==" << json.value(QStringLiteral("success")).toBool();
+    qInfo() << "LivingRoom::slotReceivePraiseList"
+            << "success ==" << json.value(QStringLiteral("success")).toBool();
     if (m_praiseWidget) {
         if (json.value(QStringLiteral("success")).toBool()) {
             m_praiseWidget->setPraiseData(json.value(QStringLiteral("data")).toObject().toVariantMap());
@@ -302,7 +309,8 @@ void LivingRoom::slotReceivePraiseList(QJsonObject json)
 
 void LivingRoom::slotThumbUpTotalCountInfo(QJsonObject objData)
 {
-    const int count = objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toVariant().toInt();
+    const int count =
+        objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toVariant().toInt();
     if (m_praiseWidget)
         m_praiseWidget->setThumbUpTotalCount(count);
 }
@@ -343,8 +351,8 @@ void LivingRoom::placeCheckProblemWidget(bool viewQuestion)
 
 void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool isStatusRestore)
 {
-    qInfo() << "LivingRoom::slotShowEserciseSend" << "isRestore ==" << isRestore << "isStatusRestore =="
-            << isStatusRestore;
+    qInfo() << "LivingRoom::slotShowEserciseSend"
+            << "isRestore ==" << isRestore << "isStatusRestore ==" << isStatusRestore;
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus"))
                                    .toObject()
                                    .value(QStringLiteral("studentLecturerRoomStatus"))
@@ -389,7 +397,9 @@ void LivingRoom::slotShowEsercise()
         return;
     if (loadingPageEnd())
         return;
-    qInfo() << "[ Function:" << "LivingRoom::slotShowEsercise" << "Line:" << 2740 << "] ="
+    qInfo() << "[ Function:"
+            << "LivingRoom::slotShowEsercise"
+            << "Line:" << 2740 << "] ="
             << "show interactQuestionWidget";
     const double s = qApp->property(kwo::appkey::ScaleFactor).toDouble();
     const double factor = s > 0 ? s : 1.0;
@@ -441,7 +451,8 @@ void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
                           {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
                           {"teacherId", classroom::prop(kwo::appkey::TeacherId)},
                           {"tutorId", classroom::prop(kwo::appkey::TutorId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_161"), QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_161"),
+                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
     if (m_evaluationWidget) {
         m_evaluationWidget->close();
         delete m_evaluationWidget.data();
@@ -464,11 +475,13 @@ void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
 
 void LivingRoom::slotShowReportWidget(QJsonObject info)
 {
-    qInfo().noquote() << "LivingRoom::slotShowReportWidget" << "info ==" << classroom::masked(info);
+    qInfo().noquote() << "LivingRoom::slotShowReportWidget"
+                      << "info ==" << classroom::masked(info);
     const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
                           {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
                           {"ryid", classroom::prop(kwo::appkey::RyId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_90"), QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_90"),
+                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
     if (m_reportWidget) {
         m_reportWidget->close();
         disconnect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
@@ -500,7 +513,8 @@ void LivingRoom::slotUpdateVoiceTalkResult(QJsonObject info)
 
 void LivingRoom::slotVoiceTalkClose(bool isExit)
 {
-    qInfo() << "LivingRoom::slotVoiceTalkClose" << "isExit ==" << isExit;
+    qInfo() << "LivingRoom::slotVoiceTalkClose"
+            << "isExit ==" << isExit;
     delete m_voiceTalkWidget;
     m_voiceTalkWidget = nullptr;
     if (m_voiceTalkController)
@@ -542,6 +556,9 @@ void LivingRoom::slotSDKKickOff()
     // One dialog at a time: a second kick-off while it is open adds nothing.
     if (m_kickOffPop)
         return;
+    // The kick-off's own way out replaces the exit confirmation.
+    if (m_exitConfirmPop)
+        m_exitConfirmPop->hide();
     if (!m_kickOffCover) {
         m_kickOffCover = new QWidget(m_mainbackWidget);
         m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));

@@ -6,6 +6,7 @@
 #include "replay/AInteractiveMarkupWidget.h"
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
+#include "widgets/AboveSiblings.h"
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "interactions/ARedPacketWidget.h"
@@ -190,9 +191,15 @@ int ReplayRoom::toolsWidth() const
 
 QWidget *ReplayRoom::lowestOpenCard() const
 {
-    const QList<QWidget *> cards{m_answerWidget.data(),    m_voteResultWidget.data(), m_redPacketWidget.data(),
-                                 m_loadingPage.data(),     m_questionWidget,          m_gameWidget,
-                                 m_courseRecommendWidget.data(), m_markupWidget,      m_voiceTalkWidget.data()};
+    const QList<QWidget *> cards{m_answerWidget.data(),
+                                 m_voteResultWidget.data(),
+                                 m_redPacketWidget.data(),
+                                 m_loadingPage.data(),
+                                 m_questionWidget,
+                                 m_gameWidget,
+                                 m_courseRecommendWidget.data(),
+                                 m_markupWidget,
+                                 m_voiceTalkWidget.data()};
     // The main area's children in their stacking order, the lowest first.
     for (QObject *child : m_mainbackWidget->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
@@ -279,8 +286,7 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
     connect(controller, &C::signal_clean_im, this, &ReplayRoom::onCleanIM);
     connect(controller, &C::signal_update_im, this, &ReplayRoom::onUpdateIM);
     connect(controller, &C::signal_playback_msg, this, &ReplayRoom::onPlaybackMsg);
-    connect(player(), &PlayBack::signal_btn_mark_clicked, this, &ReplayRoom::slotShowMarkWidget,
-            Qt::UniqueConnection);
+    connect(player(), &PlayBack::signal_btn_mark_clicked, this, &ReplayRoom::slotShowMarkWidget, Qt::UniqueConnection);
     connect(controller, &C::signalMarkerList, this, &ReplayRoom::slotUpdateMarkInfo);
     connect(controller, &C::signalSpecialCourseInfo, this, &ReplayRoom::slotUpdateSpecialCourseInfo);
     connect(controller, &C::signalReplayPlayError, this, &ReplayRoom::slotPlayError);
@@ -537,7 +543,8 @@ void ReplayRoom::slotAddDot_Y(QJsonObject value)
     value.insert(QStringLiteral("userId"), kwo::AppProperty::text(kwo::appkey::QvzStudentId));
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"), 2);
-    qInfo().noquote() << "ReplayRoom::slotAddDot_Y" << "dotJson ==="
+    qInfo().noquote() << "ReplayRoom::slotAddDot_Y"
+                      << "dotJson ==="
                       << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
                                                classroom::LoggedEventBytes);
     emit sigAddDot_Y(value);
@@ -557,6 +564,8 @@ void ReplayRoom::slotBackClicked()
         m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
         m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &ReplayRoom::slotOnClosed);
+        // The way out stays above every pop-up, those opened after it too.
+        new AboveSiblings(m_exitConfirmPop);
     }
     if (m_exitConfirmPop->isVisible())
         return;
@@ -650,6 +659,7 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
     m_title->uncheckEyeProtection();
     if (auto *eye = qApp->property(kwo::appkey::EyeProtection).value<QObject *>())
         QMetaObject::invokeMethod(eye, "setEyeProtectionMode", Qt::QueuedConnection, Q_ARG(bool, false));
-    qInfo() << "ReplayRoom::beforeLeaveRoom" << "isExitApp  ==" << isExitApp;
+    qInfo() << "ReplayRoom::beforeLeaveRoom"
+            << "isExitApp  ==" << isExitApp;
     emit sigLeaveRoom(isExitApp);
 }

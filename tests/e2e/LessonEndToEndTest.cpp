@@ -13,6 +13,7 @@
 #include "StepShots.h"
 #include "TempDir.h"
 #include "WaitScale.h"
+#include "XPointer.h"
 
 #include "demo-teacher/ControlSocket.h"
 
@@ -142,22 +143,22 @@ QJsonValue unfolded(const QJsonValue &value, int depth = 0)
 std::string readable(const std::string &payload)
 {
     const size_t bar = payload.find('|');
-    const QJsonDocument body =
-        QJsonDocument::fromJson(QByteArray::fromStdString(bar == std::string::npos ? payload : payload.substr(bar + 1)));
+    const QJsonDocument body = QJsonDocument::fromJson(
+        QByteArray::fromStdString(bar == std::string::npos ? payload : payload.substr(bar + 1)));
     if (body.isNull())
         return payload;
     const QJsonValue value = unfolded(body.isObject() ? QJsonValue(body.object()) : QJsonValue(body.array()));
     const QJsonDocument again = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
-    return (bar == std::string::npos ? std::string() : payload.substr(0, bar + 1)) +
-           again.toJson(QJsonDocument::Compact).toStdString();
+    return (bar == std::string::npos ? std::string() : payload.substr(0, bar + 1))
+           + again.toJson(QJsonDocument::Compact).toStdString();
 }
 
 // The longest fixed part of the demo teacher's chat answer (the lesson
 // script's "chat"."answer", around its "{name}" place-holder).
 QString chatAnswerPart()
 {
-    const std::string script =
-        testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/demo-lesson.json");
+    const std::string script = testsupport::readFile(std::string(KWO_SOURCE_DIR)
+                                                     + "/tools/school-sim/data/lessons/demo-lesson.json");
     const QString answer = QJsonDocument::fromJson(QByteArray::fromStdString(script))
                                .object()
                                .value("chat")
@@ -223,14 +224,17 @@ protected:
         setenv("GST_DEBUG", "2", 0); // a caller's own choice wins
         setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
         setenv("GST_DEBUG_NO_COLOR", "1", 1);
-        m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform, ownGroup});
+        m_run = std::make_unique<DemoRun>(
+            DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform, ownGroup});
         ASSERT_TRUE(m_run->start(scaled(90000))) << m_run->error();
         m_shots = std::make_unique<StepShots>(m_output);
         m_sim = std::make_unique<testsupport::SchoolSim>(testsupport::SchoolSim::Running{
             m_run->runFolder().port("school-sim"), m_run->runFolder().text("school-sim.token")});
 
         // The run folder is the user's alone, its password file too.
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(stat(m_run->runFolder().path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         for (const char *secret : {"broker.password", "secrets.json", "school-sim.token"}) {
@@ -240,8 +244,7 @@ protected:
 
         m_tap = std::make_unique<MqttTap>();
         ASSERT_TRUE(m_tap->start(m_run->runFolder().port("broker"), m_run->runFolder().text("broker.user"),
-                                 testsupport::readFile(m_run->runFolder().file("broker.password")),
-                                 scaled(20000)))
+                                 testsupport::readFile(m_run->runFolder().file("broker.password")), scaled(20000)))
             << "the test could not listen on the run's broker";
         ASSERT_TRUE(m_hook.connectTo(m_run->automationSocket(), scaled(60000)))
             << "the client's automation socket did not answer\n"
@@ -280,7 +283,8 @@ protected:
                 keys.sort();
                 return keys.join(',').toStdString();
             };
-            for (const QJsonValue &item : QJsonDocument::fromJson(QByteArray::fromStdString(m_sim->requests())).array()) {
+            for (const QJsonValue &item :
+                 QJsonDocument::fromJson(QByteArray::fromStdString(m_sim->requests())).array()) {
                 const QJsonObject request = item.toObject();
                 const QJsonDocument body = QJsonDocument::fromJson(request.value("body").toString().toUtf8());
                 requests << request.value("method").toString().toStdString() << ' '
@@ -303,8 +307,7 @@ protected:
         QImage picture = m_hook.grab(window);
         if (picture.isNull())
             picture = m_hook.grab({});
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         std::printf("%6.1f s  ", seconds);
         m_shots->save(step, picture);
     }
@@ -365,6 +368,27 @@ protected:
             ADD_FAILURE() << "click on " << name.toStdString() << ": " << m_hook.lastError().toStdString();
         return reply.value("ok").toBool();
     }
+    // A student's click on the widget: the pointer of the X server the
+    // case runs on moves to the middle of the widget's place on the screen
+    // and clicks there, so the click reaches whatever lies on top at that
+    // place, as a real click does (the hook's own click would reach the
+    // widget even where another covers it).
+    bool pointerClicked(const QString &name)
+    {
+        const QJsonObject widget = m_hook.find(name);
+        if (!widget.value("found").toBool() || !widget.value("visible").toBool()) {
+            ADD_FAILURE() << "no visible " << name.toStdString() << " to click";
+            return false;
+        }
+        if (!m_pointer)
+            m_pointer = std::make_unique<testsupport::XPointer>();
+        const int x = widget.value("x").toInt() + widget.value("width").toInt() / 2;
+        const int y = widget.value("y").toInt() + widget.value("height").toInt() / 2;
+        const bool done = m_pointer->ok() && m_pointer->click(x, y);
+        if (!done)
+            ADD_FAILURE() << "the X server took no pointer click (XTest) at " << x << "," << y;
+        return done;
+    }
     // Clicks a button of a window's auto-hiding tools, showing the tools
     // again with a key when they hid before the click came.
     bool clickedWhileToolsShow(const QString &window, const QString &name)
@@ -397,7 +421,8 @@ protected:
     QJsonArray requestsEndingWith(const QString &suffix) const
     {
         QJsonArray matching;
-        for (const QJsonValue &request : QJsonDocument::fromJson(QByteArray::fromStdString(m_sim->requests())).array()) {
+        for (const QJsonValue &request :
+             QJsonDocument::fromJson(QByteArray::fromStdString(m_sim->requests())).array()) {
             if (request.toObject().value("path").toString().endsWith(suffix))
                 matching.append(request);
         }
@@ -422,9 +447,8 @@ protected:
     // group lesson's teacher is "group-teacher".
     bool waitTeacherLine(const std::string &line, int timeoutMs, const std::string &teacher = "demo-teacher")
     {
-        return waitUntil(
-            [&] { return ("\n" + m_run->teacherOutput(teacher)).find("\n" + line) != std::string::npos; },
-            timeoutMs, 500);
+        return waitUntil([&] { return ("\n" + m_run->teacherOutput(teacher)).find("\n" + line) != std::string::npos; },
+                         timeoutMs, 500);
     }
 
     // What the broker carried on topics ending with topicEnd, for a failure
@@ -433,8 +457,8 @@ protected:
     {
         std::string all;
         for (const MqttTap::Message &m : m_tap->messages()) {
-            if (m.topic.size() >= topicEnd.size() &&
-                m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) == 0)
+            if (m.topic.size() >= topicEnd.size()
+                && m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) == 0)
                 all += m.topic + " " + readable(m.payload).substr(0, 300) + "\n";
         }
         return all;
@@ -447,8 +471,8 @@ protected:
     {
         return m_tap->waitFor(
             [&](const MqttTap::Message &m) {
-                if (m.topic.size() < topicEnd.size() ||
-                    m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) != 0)
+                if (m.topic.size() < topicEnd.size()
+                    || m.topic.compare(m.topic.size() - topicEnd.size(), topicEnd.size(), topicEnd) != 0)
                     return false;
                 return readable(m.payload).find(part) != std::string::npos;
             },
@@ -458,8 +482,8 @@ protected:
     // The lesson's script.
     QJsonObject script() const
     {
-        const std::string text =
-            testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/" + m_lessonFile);
+        const std::string text = testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/"
+                                                       + m_lessonFile);
         return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     }
 
@@ -475,10 +499,11 @@ protected:
     // latest entry).
     bool waitPlayed(const QString &name, int timeoutMs)
     {
-        const QRegularExpression line(QStringLiteral("^demo-teacher step \\d+ %1$").arg(QRegularExpression::escape(name)),
-                                      QRegularExpression::MultilineOption);
-        return waitUntil([&] { return line.match(QString::fromStdString(sinceLatestStart())).hasMatch(); },
-                         timeoutMs, 200);
+        const QRegularExpression line(
+            QStringLiteral("^demo-teacher step \\d+ %1$").arg(QRegularExpression::escape(name)),
+            QRegularExpression::MultilineOption);
+        return waitUntil([&] { return line.match(QString::fromStdString(sinceLatestStart())).hasMatch(); }, timeoutMs,
+                         200);
     }
 
     // The latest sequence number the school server gave a request.
@@ -512,8 +537,8 @@ protected:
                     const QJsonObject request = value.toObject();
                     if (request.value("seq").toVariant().toLongLong() <= after)
                         continue;
-                    if (part.isEmpty() || request.value("body").toString().contains(part) ||
-                        request.value("rawQuery").toString().contains(part))
+                    if (part.isEmpty() || request.value("body").toString().contains(part)
+                        || request.value("rawQuery").toString().contains(part))
                         return true;
                 }
                 return false;
@@ -553,7 +578,8 @@ protected:
         if (step.toast) {
             const QString toast = QString::fromUtf8(step.toast);
             EXPECT_TRUE(waitUntil([&] { return toastShows(toast); }, 8000, 100))
-                << step.name << ": no toast " << step.toast << "; toasts: " << texts(names::toast).join('|').toStdString();
+                << step.name << ": no toast " << step.toast
+                << "; toasts: " << texts(names::toast).join('|').toStdString();
         }
         if (reading) {
             QJsonValue read;
@@ -575,20 +601,19 @@ protected:
                 << text->widget.toStdString() << "; texts: " << texts(text->widget).join('|').toStdString();
         }
         QStringList shown;
-        for (const QString &widget : {QStringLiteral("videoLinkMic"), QStringLiteral("speakInvitePop"),
-                                      QStringLiteral("evaluationCard"), QStringLiteral("groupAnimation"),
-                                      names::groupHandsUp, names::likeAnimation, names::handRaised,
-                                      names::comboBadge, names::pkScoreBar, names::interactRanking,
-                                      names::courseRecommend, names::voiceTalk, names::voteCard, names::voteResult,
-                                      names::praiseBoard, names::redPacket, names::cartoonStandRoom,
-                                      names::cartoonSitRoom, names::teacherTile})
+        for (const QString &widget :
+             {QStringLiteral("videoLinkMic"), QStringLiteral("speakInvitePop"), QStringLiteral("evaluationCard"),
+              QStringLiteral("groupAnimation"), names::groupHandsUp, names::likeAnimation, names::handRaised,
+              names::comboBadge, names::pkScoreBar, names::interactRanking, names::courseRecommend, names::voiceTalk,
+              names::voteCard, names::voteResult, names::praiseBoard, names::redPacket, names::cartoonStandRoom,
+              names::cartoonSitRoom, names::teacherTile})
             if (visible(widget))
                 shown << widget;
         const auto liveStatus = [&](const QString &room) {
             return m_hook.property(room, "liveStatus").value("value").toInt(-1);
         };
-        std::printf("step %s shows: %s; live status: stand %d, sit %d; toasts: %s; publishing into: %s\n",
-                    step.name, shown.join(' ').toStdString().c_str(), liveStatus(names::cartoonStandRoom),
+        std::printf("step %s shows: %s; live status: stand %d, sit %d; toasts: %s; publishing into: %s\n", step.name,
+                    shown.join(' ').toStdString().c_str(), liveStatus(names::cartoonStandRoom),
                     liveStatus(names::cartoonSitRoom), texts(names::toast).join('|').toStdString().c_str(),
                     publishingRooms().join(' ').toStdString().c_str());
         shot(m_shotPrefix + step.name, names::classroom);
@@ -653,7 +678,8 @@ protected:
         const QJsonObject mode = m_hook.property(names::loginPassword, "echoMode");
         if (mode.value("value").toInt() != 2)
             clicked(names::loginSwitchToPassword);
-        ASSERT_TRUE(m_hook.type(names::loginPhone, kDemoPhone).value("ok").toBool()) << m_hook.lastError().toStdString();
+        ASSERT_TRUE(m_hook.type(names::loginPhone, kDemoPhone).value("ok").toBool())
+            << m_hook.lastError().toStdString();
         ASSERT_TRUE(m_hook.type(names::loginPassword, kDemoPassword).value("ok").toBool())
             << m_hook.lastError().toStdString();
         shot("login", names::loginWindow);
@@ -745,8 +771,7 @@ protected:
                 return lines.filter(answer).size() > answersBefore;
             },
             20000, 500);
-        EXPECT_TRUE(answered) << "no answer of the teacher in the chat list: "
-                              << lines.join(" | ").toStdString();
+        EXPECT_TRUE(answered) << "no answer of the teacher in the chat list: " << lines.join(" | ").toStdString();
         shot("chat", names::classroom);
     }
 
@@ -763,8 +788,8 @@ protected:
         EXPECT_TRUE(visible(names::classroom)) << "the classroom closed while the broker was away";
         // The same broker again on the same port, its log beside the run's.
         const std::string brokerLog = m_run->demoDir() + "/broker/mosquitto-again.log";
-        ASSERT_TRUE(m_spareBroker.start("/bin/sh", {"-c", "exec /usr/sbin/mosquitto -c \"$0\" 2>> \"$1\"",
-                                                    run.file("broker.conf"), brokerLog}));
+        ASSERT_TRUE(m_spareBroker.start(
+            "/bin/sh", {"-c", "exec /usr/sbin/mosquitto -c \"$0\" 2>> \"$1\"", run.file("broker.conf"), brokerLog}));
         ASSERT_TRUE(run.write("broker.pid", std::to_string(m_spareBroker.pid()) + "\n"));
         ASSERT_TRUE(waitUntil([&] { return testsupport::portAccepts(run.port("broker")); }, 10000, 100))
             << "the broker did not come back";
@@ -772,8 +797,7 @@ protected:
         // The client's signalling connects again by itself (its client id is
         // the signalling resources' "kwo-demo-...").
         EXPECT_TRUE(waitUntil(
-            [&] { return testsupport::readFile(brokerLog).find(" as kwo-demo-") != std::string::npos; }, 40000,
-            200))
+            [&] { return testsupport::readFile(brokerLog).find(" as kwo-demo-") != std::string::npos; }, 40000, 200))
             << "the client's signalling did not reconnect";
         EXPECT_TRUE(visible(names::classroom));
         shot("broker-back", names::classroom);
@@ -806,14 +830,31 @@ protected:
         EXPECT_TRUE(visible(names::classroom)) << "the classroom closed while the network was away";
     }
 
-    // The back button and the exit confirmation: the course list comes back.
+    // The back button and the exit confirmation, whose "退出" the student
+    // clicks with the pointer, over whatever pop-ups are still up: the
+    // course list comes back.
     void leaveClassroom(const std::string &step)
     {
         ASSERT_TRUE(clicked(names::backButton));
         ASSERT_TRUE(waitVisible(names::exitConfirm, 10000)) << "no exit confirmation";
-        ASSERT_TRUE(clicked(names::exitConfirm));
+        shot(step + "-confirm", names::classroom);
+        ASSERT_TRUE(pointerClicked(names::exitConfirm));
         ASSERT_TRUE(waitUntil([&] { return !visible(names::classroom) && visible(names::liveLessonButton); }, 30000))
-            << "the course list did not come back";
+            << "a pointer click on 退出 did not leave the classroom";
+        shot(step, names::mainWindow);
+    }
+
+    // The replay's back button and its exit confirmation, "退出" clicked with
+    // the pointer: the main window comes back.
+    void leaveReplay(const std::string &step)
+    {
+        if (!visible(names::exitConfirm))
+            ASSERT_TRUE(clickedWhileToolsShow(names::replayRoom, names::replayBack));
+        ASSERT_TRUE(waitVisible(names::exitConfirm, 10000)) << "no exit confirmation in the replay";
+        shot(step + "-confirm", names::replayRoom);
+        ASSERT_TRUE(pointerClicked(names::exitConfirm));
+        ASSERT_TRUE(waitUntil([&] { return !visible(names::replayRoom) && visible(names::mainWindow); }, 30000))
+            << "a pointer click on 退出 did not leave the replay";
         shot(step, names::mainWindow);
     }
 
@@ -846,8 +887,12 @@ protected:
         for (const QJsonValue &request : requestsEndingWith(QString()))
             leftAt = qMax(leftAt, request.toObject().value("seq").toVariant().toLongLong());
         sleepMs(5000);
-        const QStringList lessonPaths = {"getPraiseStar", "studentEnterRoom", "/room/login", "/live/getResources",
-                                         "/live/getTempResources", "/live/getGroupResources",
+        const QStringList lessonPaths = {"getPraiseStar",
+                                         "studentEnterRoom",
+                                         "/room/login",
+                                         "/live/getResources",
+                                         "/live/getTempResources",
+                                         "/live/getGroupResources",
                                          "/channel/getSignalResources"};
         QStringList late;
         for (const QJsonValue &value : requestsEndingWith(QString())) {
@@ -991,6 +1036,7 @@ protected:
     std::unique_ptr<MqttTap> m_tap;
     AutomationClient m_hook;
     testsupport::ChildProcess m_spareBroker;
+    std::unique_ptr<testsupport::XPointer> m_pointer;
     std::string m_mediaLog;
     // The lesson the case plays along: its teacher's name in the run, its
     // script, the prefix of its steps' pictures, and the broker's first
@@ -1065,6 +1111,7 @@ TEST_P(WholeLesson, Attend)
     }
     ASSERT_NO_FATAL_FAILURE(leaveAfterClassOff());
     ASSERT_NO_FATAL_FAILURE(watchReplay());
+    ASSERT_NO_FATAL_FAILURE(leaveReplay("replay-left"));
     checkClientLogSize();
 }
 
@@ -1099,8 +1146,8 @@ protected:
                 break;
             const int x = button.value("x").toInt();
             const int y = button.value("y").toInt();
-            if (x >= card.value("x").toInt() && x < card.value("x").toInt() + card.value("width").toInt() &&
-                y >= card.value("y").toInt() && y < card.value("y").toInt() + card.value("height").toInt())
+            if (x >= card.value("x").toInt() && x < card.value("x").toInt() + card.value("width").toInt()
+                && y >= card.value("y").toInt() && y < card.value("y").toInt() + card.value("height").toInt())
                 index = i;
         }
         ASSERT_GE(index, 0) << "no enter button on the group course's card";
@@ -1120,8 +1167,8 @@ protected:
         // lecturer's (880003) shares its topics.
         EXPECT_TRUE(waitUntil(
             [&] {
-                return waitRequestAfter(before, "/channel/getSignalResources", "roomId=880013", 0) ||
-                       waitRequestAfter(before, "/channel/getSignalResources", "roomId=880003", 0);
+                return waitRequestAfter(before, "/channel/getSignalResources", "roomId=880013", 0)
+                       || waitRequestAfter(before, "/channel/getSignalResources", "roomId=880003", 0);
             },
             20000))
             << "no signalling resources of the group lesson's rooms: " << pathsAfter(before).toStdString();
@@ -1130,8 +1177,8 @@ protected:
             30000))
             << "the group lesson's teacher did not notice the entry\n"
             << m_run->teacherOutput(kTeacher);
-        EXPECT_TRUE(waitUntil([&] { return visible(names::cartoonStandRoom) || visible(names::cartoonSitRoom); },
-                              20000))
+        EXPECT_TRUE(
+            waitUntil([&] { return visible(names::cartoonStandRoom) || visible(names::cartoonSitRoom); }, 20000))
             << "the group lesson is not in the cartoon layout";
         shot("group-classroom", names::classroom);
     }
@@ -1163,13 +1210,12 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] {
                 rooms = publishingRooms();
-                return !rooms.contains(QStringLiteral("?")) && (into.isEmpty() || rooms.contains(into)) &&
-                       !rooms.contains(outOf);
+                return !rooms.contains(QStringLiteral("?")) && (into.isEmpty() || rooms.contains(into))
+                       && !rooms.contains(outOf);
             },
             8000))
             << step << ": the student publishes into \"" << rooms.join(' ').toStdString() << "\", wanted "
-            << (into.isEmpty() ? std::string("any room") : into.toStdString()) << " but not "
-            << outOf.toStdString();
+            << (into.isEmpty() ? std::string("any room") : into.toStdString()) << " but not " << outOf.toStdString();
     }
 
     // The student reads a line of the voice talk into the simulated
@@ -1181,8 +1227,8 @@ protected:
         const std::string id = sentenceId.toStdString();
         ASSERT_TRUE(waitUntil(
             [&] {
-                return m_hook.property(sentenceId, "highlighted").value("value").toBool() &&
-                       visible(names::voiceTalkMic);
+                return m_hook.property(sentenceId, "highlighted").value("value").toBool()
+                       && visible(names::voiceTalkMic);
             },
             15000))
             << id << " did not become the line to read";
@@ -1191,8 +1237,8 @@ protected:
             [&] { return m_hook.property(names::voiceTalkRing, "value").value("value").toInt() >= 1500; }, 10000))
             << id << ": the reading does not run";
         ASSERT_TRUE(clicked(names::voiceTalkMic)) << id;
-        EXPECT_TRUE(waitUntil(
-            [&] { return m_hook.property(sentenceId, "score").value("value").toInt(-1) == score; }, 20000))
+        EXPECT_TRUE(
+            waitUntil([&] { return m_hook.property(sentenceId, "score").value("value").toInt(-1) == score; }, 20000))
             << id << " shows no score " << score << " but "
             << m_hook.property(sentenceId, "score").value("value").toInt(-1);
         shot("group-read-" + id, names::classroom);
@@ -1246,7 +1292,8 @@ TEST_F(GroupLesson, Attend)
     const qint64 leftAt = lastSeq();
     m_tapFrom = m_tap->count();
     ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
-    EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000)) << "the room did not ask what is under way";
+    EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000))
+        << "the room did not ask what is under way";
 
     const std::vector<LessonStep> steps = {
         {"class-on"},
@@ -1348,12 +1395,8 @@ TEST_F(GroupLesson, Attend)
             ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s1", 82));
         if (step == "voice-talk-turn-3")
             ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s3", 90));
-        if (step == "evaluation") {
-            // The student closes the evaluation.
-            ASSERT_TRUE(clicked(names::evaluationClose));
-            EXPECT_TRUE(waitUntil([&] { return !visible(names::evaluationCard); }, 10000))
-                << "the evaluation stays after its close button";
-        }
+        // The student leaves the evaluation card open, and the team
+        // result's gold box shut: the exit below must come over both.
     }));
     checkRequests(steps, leftAt);
     // The speech that ends (speaking-end) is a classmate's: the group's
@@ -1367,13 +1410,15 @@ TEST_F(GroupLesson, Attend)
         << "the exercise page's answer did not reach the school server";
     ASSERT_TRUE(waitPlayed("class-off", 30000));
     sleepMs(1000);
-    for (const QString &card : {names::voteCard, names::voteResult, names::videoLinkMic, names::speakInvitePop,
-                                names::evaluationCard, names::praiseBoard, names::redPacket, names::interactRanking,
-                                names::courseRecommend, names::voiceTalk})
+    for (const QString &card :
+         {names::voteCard, names::voteResult, names::videoLinkMic, names::speakInvitePop, names::praiseBoard,
+          names::redPacket, names::interactRanking, names::courseRecommend, names::voiceTalk})
         EXPECT_FALSE(visible(card)) << card.toStdString() << " is still up after class off";
+    EXPECT_TRUE(visible(names::evaluationCard)) << "the evaluation card the student left open is gone";
     ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
     checkClientLogSize();
     ASSERT_NO_FATAL_FAILURE(watchGroupReplay());
+    ASSERT_NO_FATAL_FAILURE(leaveReplay("group-replay-left"));
 }
 
 // No RTC SDK of that vendor is bound in the product: entering the lesson
@@ -1435,8 +1480,8 @@ TEST_F(LessonEndToEnd, SecondRunSaysWhyItCannotStart)
     const std::string demo2 = m_output + "/demo2";
     const std::string out2 = m_output + "/run2.out";
     const std::string command = "KWO_DEMO_DIR='" + demo2 + "' KWO_AUTOMATION='" + m_output
-        + "/hook/second.sock' timeout 180 /bin/bash '" + std::string(KWO_SOURCE_DIR) + "/run.sh' > '" + out2
-        + "' 2>&1 < /dev/null";
+                                + "/hook/second.sock' timeout 180 /bin/bash '" + std::string(KWO_SOURCE_DIR)
+                                + "/run.sh' > '" + out2 + "' 2>&1 < /dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     const std::string output = testsupport::readFile(out2);

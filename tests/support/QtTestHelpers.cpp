@@ -1,6 +1,9 @@
 #include "QtTestHelpers.h"
 
 #include <QLabel>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTextDocument>
@@ -78,3 +81,21 @@ QProcessEnvironment testsupport::ownFoldersEnvironment(const QString &root)
     return env;
 }
 
+QWidget *testsupport::clickTarget(const QWidget *w)
+{
+    const QWidget *window = w->window();
+    const QPoint centre = w->mapTo(window, w->rect().center());
+    return window->rect().contains(centre) ? window->childAt(centre) : nullptr;
+}
+
+bool testsupport::clickReaches(const QWidget *w)
+{
+    const QWidget *hit = clickTarget(w);
+    return hit && (hit == w || w->isAncestorOf(hit));
+}
+
+void testsupport::clickThroughWindow(const QWidget *w)
+{
+    const QWidget *window = w->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
+}

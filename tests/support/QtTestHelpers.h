@@ -53,13 +53,25 @@ inline void processEventsFor(int ms)
 
 QJsonObject jsonObject(const std::string &text);
 QJsonArray jsonArray(const std::string &text);
-inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
+inline QString qstr(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 // Texts of the labels below root (root included when it is one) that Qt
 // renders as markup: rich text, or automatic text that looks like markup.
 QStringList labelsShowingMarkup(const QWidget *root);
 // What a tool tip shows to the user (its markup rendered, if any).
 QString shownToolTip(const QString &tip);
+
+// The widget that a click at the centre of w reaches in w's window (null
+// when that point is outside the window).
+QWidget *clickTarget(const QWidget *w);
+// True when a click at the centre of w reaches w (or a child of it).
+bool clickReaches(const QWidget *w);
+// A left click at the centre of w given to its window as the window system
+// gives a pointer's click: the window picks the widget under the point.
+void clickThroughWindow(const QWidget *w);
 
 // This process's environment for a program run below root: offscreen, no
 // display, its temporary, home, configuration, cache and desktop folders
@@ -68,7 +80,8 @@ QProcessEnvironment ownFoldersEnvironment(const QString &root);
 
 // A program run to its end on an X server: finished is false when it did not
 // end within the time given; output holds its standard output and error.
-struct ProgramRun {
+struct ProgramRun
+{
     bool finished = false;
     int exitCode = -1;
     QString output;

@@ -86,11 +86,13 @@ TEST_F(PkResultTest, TheGoldFallsOnlyAfterTheBoxIsOpenedAndThePopupThenCloses)
 
     EXPECT_EQ(popup->summary()->text(), QStringLiteral("熊猫队：3胜2负"));
     EXPECT_EQ(popup->resultPage()->ribbon()->text(), QStringLiteral("胜利"));
-    EXPECT_EQ(popup->resultPage()->animal()->imagePath(), QStringLiteral("imageDir:/groupRoom/pk/animal/tiger_big.png"));
+    EXPECT_EQ(popup->resultPage()->animal()->imagePath(),
+              QStringLiteral("imageDir:/groupRoom/pk/animal/tiger_big.png"));
     const QStringList names = {"小明", "<b>小红</b>", "我", "../小刚", "小丽"};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(popup->slot(i)->nameLabel()->toolTip().isEmpty() ? popup->slot(i)->nameLabel()->text()
-                                                                  : testsupport::shownToolTip(popup->slot(i)->nameLabel()->toolTip()),
+        EXPECT_EQ(popup->slot(i)->nameLabel()->toolTip().isEmpty()
+                      ? popup->slot(i)->nameLabel()->text()
+                      : testsupport::shownToolTip(popup->slot(i)->nameLabel()->toolTip()),
                   names.at(i))
             << i;
         EXPECT_FALSE(popup->goldAnimation(i)->isHidden()) << i;
@@ -122,9 +124,45 @@ TEST_F(PkResultTest, TheGoldFallsOnlyAfterTheBoxIsOpenedAndThePopupThenCloses)
     EXPECT_EQ(middleDone.count(), 1);
 }
 
+// The popup never waits over the classroom for a click: a gold box left
+// shut closes it a while after it came up, and an opened box closes it even
+// when no member's gold ends the sequence.
+TEST_F(PkResultTest, ThePopupClosesByItselfWhetherOrNotTheBoxIsOpened)
+{
+    const struct
+    {
+        const char *name;
+        bool withMembers;
+        bool open;
+        int unopenedWait;
+    } cases[] = {
+        {"box left shut", true, false, 150},
+        {"opened, no member's gold shown", false, true, 60000},
+    };
+    for (const auto &c : cases) {
+        popup = new APkEndWidget(&classroom);
+        popup->setGeometry(0, 0, classroom.width(), classroom.height());
+        popup->setCloseDelay(50);
+        popup->setUnopenedWait(c.unopenedWait);
+        if (c.withMembers)
+            popup->setStudentInfo({QVariantMap{{"qvzStudentId", 101}, {"studentName", "小明"}}});
+        popup->setPkResult(testsupport::jsonObject(R"({"totalResult": {"status": 2}, "score": 5})").toVariantMap());
+        popup->show();
+        // The wait starts with the gold box, not with the popup.
+        ASSERT_TRUE(waitUntil([&] { return popup && popup->resultPage()->goldBox()->isVisible(); }, 8000)) << c.name;
+        if (c.open) {
+            APngAnimationLabel *box = popup->resultPage()->goldBox();
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        }
+        EXPECT_TRUE(waitUntil([&] { return popup.isNull(); }, 5000)) << c.name << ": the popup stayed";
+        delete popup;
+    }
+}
+
 TEST_F(PkResultTest, EachResultHasItsRibbonLookSoundAndFlowers)
 {
-    struct Case {
+    struct Case
+    {
         int status;
         const char *text;
         const char *background;

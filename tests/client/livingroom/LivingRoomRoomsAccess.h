@@ -24,6 +24,14 @@ public:
         w.playCATransition();
     }
     static ASequenceFramePicturesAnimation *transition(LivingRoom &w) { return w.m_transitionAnimation; }
+    // A transition whose frames could not be found.
+    static void dropTransitionFrames(LivingRoom &w)
+    {
+        auto *bare = new ASequenceFramePicturesAnimation(w.m_mainbackWidget);
+        bare->hide();
+        delete w.m_transitionAnimation;
+        w.m_transitionAnimation = bare;
+    }
     static QTimer &switchTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
     static QTimer &speakingVideoTimer(LivingRoom &w) { return w.m_speakingVideoTimer; }

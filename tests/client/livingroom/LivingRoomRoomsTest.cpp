@@ -41,17 +41,19 @@ using testsupport::waitUntil;
 using Access = LivingRoomTestAccess;
 
 const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "userId", "courseId", "diyLessonId", "roomType", "groupId", "groupName", "groupInfo",
-    "courseTypeFlag", "teacherClassOn", "isHideTitle", "lessonGoldNum", "linkmicLogId", "linkmicStudentId",
-    "handLogId", "praiseLogId", "exerciseInfo", "exciseLogId", "InteractiveLogId", "InteractiveEnd", "networkStatus",
-    "teacherId", "tutorId", "lessonId"};
+    "ryId",           "qvzStudentId",  "userId",        "courseId",     "diyLessonId",
+    "roomType",       "groupId",       "groupName",     "groupInfo",    "courseTypeFlag",
+    "teacherClassOn", "isHideTitle",   "lessonGoldNum", "linkmicLogId", "linkmicStudentId",
+    "handLogId",      "praiseLogId",   "exerciseInfo",  "exciseLogId",  "InteractiveLogId",
+    "InteractiveEnd", "networkStatus", "teacherId",     "tutorId",      "lessonId"};
 
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
 
 std::string roomsRoute(const QString &path, const QJsonObject &json, int delayMs = 0)
 {
     QJsonObject route{{"method", "POST"}, {"path", kBase + path}, {"json", json}};
-    if (delayMs > 0) route.insert("delayMs", delayMs);
+    if (delayMs > 0)
+        route.insert("delayMs", delayMs);
     return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -63,10 +65,15 @@ QString roomsToast()
 // A lesson in the lecturer's room, live, stand layout; the skin is given.
 QJsonObject paramsReply(int cartoon)
 {
-    const QJsonObject lesson{{"classId", 31}, {"lessonId", 41}, {"diyLessonId", 4141}, {"liveMode", 303},
-                             {"liveCartoonMode", cartoon}, {"courseType", 1},
-                             {"learningClassDto", QJsonObject{{"teacherId", 501}, {"assistantId", 601},
-                                                              {"teacherName", "王老师"}, {"name", "一班"}}}};
+    const QJsonObject lesson{
+        {"classId", 31},
+        {"lessonId", 41},
+        {"diyLessonId", 4141},
+        {"liveMode", 303},
+        {"liveCartoonMode", cartoon},
+        {"courseType", 1},
+        {"learningClassDto",
+         QJsonObject{{"teacherId", 501}, {"assistantId", 601}, {"teacherName", "王老师"}, {"name", "一班"}}}};
     return QJsonObject{{"success", true},
                        {"code", "SUCCESS"},
                        {"data", QJsonObject{{"teacherLiveRoomSignDto", QJsonObject{{"roomId", 770001}}},
@@ -94,9 +101,9 @@ protected:
         qApp->setProperty("diyLessonId", "4141");
         qApp->setProperty("networkStatus", true);
         const QJsonObject ok{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject()}};
-        for (const char *path : {"user/live/group/getGroupStudent", "user/live/special/studentList",
-                                 "user/status/collect/status", "user/live/studentEnterRoom",
-                                 "user/live/praise/praiseStatus", "user/live/group/groupInit"})
+        for (const char *path :
+             {"user/live/group/getGroupStudent", "user/live/special/studentList", "user/status/collect/status",
+              "user/live/studentEnterRoom", "user/live/praise/praiseStatus", "user/live/group/groupInit"})
             ASSERT_TRUE(sim.addRoute(roomsRoute(path, ok)));
         http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
                                                     QString::fromStdString(sim.baseUrl()));
@@ -110,17 +117,22 @@ protected:
     {
         window.reset();
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kProperties)
+            qApp->setProperty(name, QVariant());
     }
 
     // The controller fetches the lesson; the window lays itself out for it.
     bool open(int cartoon = 0)
     {
-        if (!sim.addRoute(roomsRoute("user/live/init", paramsReply(cartoon)))) return false;
-        if (!sim.addRoute(roomsRoute("user/live/v2/status", kStatusReply))) return false;
+        if (!sim.addRoute(roomsRoute("user/live/init", paramsReply(cartoon))))
+            return false;
+        if (!sim.addRoute(roomsRoute("user/live/v2/status", kStatusReply)))
+            return false;
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-        if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}})) return false;
-        if (!(before.wait(10000) || before.count() > 0)) return false;
+        if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}}))
+            return false;
+        if (!(before.wait(10000) || before.count() > 0))
+            return false;
         window->resetUi();
         window->show();
         return true;
@@ -132,7 +144,8 @@ protected:
     {
         return waitUntil([&] {
             for (const QList<QVariant> &reply : replies)
-                if (reply.at(0).toString().contains(QLatin1String(path))) return true;
+                if (reply.at(0).toString().contains(QLatin1String(path)))
+                    return true;
             return false;
         });
     }
@@ -155,10 +168,10 @@ TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
     const struct
     {
         const char *name;
-        bool raise;      // hands up (else lowered)
-        int startPage;   // the pop-up's page when the reply comes
+        bool raise;    // hands up (else lowered)
+        int startPage; // the pop-up's page when the reply comes
         QString code;
-        QString toast;   // "" when none
+        QString toast; // "" when none
         int endPage;
     } cases[] = {
         {"raise refused", true, 0, "FAIL", QStringLiteral("举手失败"), 0},
@@ -168,7 +181,8 @@ TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = c.raise ? "user/live/linkmic/lecturerRaiseHand" : "user/live/linkmic/lecturerCancelRaiseHand";
+        const QString path = c.raise ? "user/live/linkmic/lecturerRaiseHand"
+                                     : "user/live/linkmic/lecturerCancelRaiseHand";
         ASSERT_TRUE(sim.addRoute(roomsRoute(path, QJsonObject{{"code", c.code}, {"data", QJsonObject()}})));
         pop->setHandsUpState(c.startPage == 0);
         ASSERT_EQ(pop->currentPage(), c.startPage);
@@ -195,12 +209,18 @@ TEST_F(LivingRoomRooms, LastPushedQuestionRepliesShowTheirToastAndDot)
         QString toast; // "-" when none
         bool dot;
     } cases[] = {
-        {"nothing pushed", {{"success", true}, {"data", QJsonObject{{"exerciseStatus", false}}}},
-         QStringLiteral("当前老师未推题"), true},
-        {"already answered", {{"success", true}, {"data", QJsonObject{{"exerciseStatus", true}, {"isAnswer", true}}}},
-         QStringLiteral("当前题目已提交"), true},
-        {"question type refused", {{"success", false}, {"failCode", "650036"}},
-         QStringLiteral("当前题型不支持重新获取"), false},
+        {"nothing pushed",
+         {{"success", true}, {"data", QJsonObject{{"exerciseStatus", false}}}},
+         QStringLiteral("当前老师未推题"),
+         true},
+        {"already answered",
+         {{"success", true}, {"data", QJsonObject{{"exerciseStatus", true}, {"isAnswer", true}}}},
+         QStringLiteral("当前题目已提交"),
+         true},
+        {"question type refused",
+         {{"success", false}, {"failCode", "650036"}},
+         QStringLiteral("当前题型不支持重新获取"),
+         false},
         {"other failure", {{"success", false}, {"failCode", "650001"}}, QStringLiteral("-"), false},
     };
     for (const auto &c : cases) {
@@ -269,8 +289,11 @@ TEST_F(LivingRoomRooms, HomeworkDiamondsReplaceTheLessonsGold)
         emit Access::homeworkPage(*window)->signalUpdateDiamonds();
         ASSERT_TRUE(replied(replies, "getDiamonds"));
         EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), c.gold);
-        const QJsonValue sent = testsupport::jsonArray(sim.requests((kBase + "live/homework/getDiamonds").toStdString()))
-                                    .at(0).toObject().value("body");
+        const QJsonValue sent = testsupport::jsonArray(
+                                    sim.requests((kBase + "live/homework/getDiamonds").toStdString()))
+                                    .at(0)
+                                    .toObject()
+                                    .value("body");
         const QJsonObject body = sent.isString() ? QJsonDocument::fromJson(sent.toString().toUtf8()).object()
                                                  : sent.toObject();
         EXPECT_EQ(body.value("courseId").toString(), "9001");
@@ -373,6 +396,31 @@ TEST_F(LivingRoomRooms, SwitchingToTheCurrentRoomDoesNothingAndTheTransitionSwit
     EXPECT_TRUE(window->isImMuted()) << "the chat stays muted in the new room";
 }
 
+// The room transition plays its frames over the whole classroom and goes
+// when they are over; one that cannot start is never shown, and the room
+// changes all the same.
+TEST_F(LivingRoomRooms, TheTransitionPlaysItsFramesAndNoneThatCannotStartStaysUp)
+{
+    ASSERT_TRUE(open());
+    qApp->setProperty("roomType", 1);
+    window->setSwitchRoomWaitMs(60);
+    ASequenceFramePicturesAnimation *transition = Access::transition(*window);
+    ASSERT_GT(transition->pictureCount(), 1) << "the transition has no frames";
+    Access::playTransitionTo(*window, 2);
+    EXPECT_FALSE(transition->isHidden());
+    EXPECT_TRUE(transition->isRunning());
+    EXPECT_EQ(transition->size(), window->mainBackWidget()->size());
+    for (int i = 0; i < transition->pictureCount() && transition->isRunning(); ++i)
+        transition->onTimeout();
+    EXPECT_TRUE(transition->isHidden()) << "the transition stays after its last frame";
+    ASSERT_TRUE(waitUntil([&] { return qApp->property("roomType").toInt() == 2; }));
+
+    Access::dropTransitionFrames(*window);
+    Access::playTransitionTo(*window, 1);
+    EXPECT_TRUE(Access::transition(*window)->isHidden()) << "a transition that cannot start is up";
+    ASSERT_TRUE(waitUntil([&] { return qApp->property("roomType").toInt() == 1; }));
+}
+
 TEST_F(LivingRoomRooms, LinkmicPopUpBindsTheLocalStudentAndClearsOnTheEnd)
 {
     ASSERT_TRUE(open());
@@ -415,12 +463,12 @@ TEST_F(LivingRoomRooms, PushedExerciseLoadsOrRestoresAndReacquireAsksForTheAnswe
 {
     ASSERT_TRUE(open());
     qApp->setProperty("courseTypeFlag", 1);
-    const QJsonObject exercise{{"exciseId", 3}, {"exciseLogId", 901}, {"topicType", 1}, {"layoutId", 1},
-                               {"source", 0}};
+    const QJsonObject exercise{{"exciseId", 3}, {"exciseLogId", 901}, {"topicType", 1}, {"layoutId", 1}, {"source", 0}};
     QSignalSpy traces(window.get(), &LivingRoom::sigAddDot_Y);
     const auto traced = [&traces] {
         QStringList ids;
-        for (const QList<QVariant> &t : traces) ids << t.at(0).toJsonObject().value("eventId").toString();
+        for (const QList<QVariant> &t : traces)
+            ids << t.at(0).toJsonObject().value("eventId").toString();
         return ids;
     };
     const struct
@@ -434,15 +482,26 @@ TEST_F(LivingRoomRooms, PushedExerciseLoadsOrRestoresAndReacquireAsksForTheAnswe
         QString noticeText;
     } cases[] = {
         {"live push", false, 0, "", {"interactiveNALoadUrlBySignal"}, true, QStringLiteral("重新获取")},
-        {"restore, not answered: fetched again", true, 0, "\"checkAnswer\":2", {"interactiveNALoadUrlByStatus"},
-         true, QStringLiteral("重新获取")},
-        {"restore, answered: the notice only", true, 1, "", {"interactiveNALoadUrlByStatus"}, true,
+        {"restore, not answered: fetched again",
+         true,
+         0,
+         "\"checkAnswer\":2",
+         {"interactiveNALoadUrlByStatus"},
+         true,
+         QStringLiteral("重新获取")},
+        {"restore, answered: the notice only",
+         true,
+         1,
+         "",
+         {"interactiveNALoadUrlByStatus"},
+         true,
          QStringLiteral("查看题目")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
-                                                  QJsonObject{{"interactStatus", QJsonObject{{"answered", c.answered}}}}}});
+        Access::restoreWith(*window,
+                            QJsonObject{{"studentLecturerRoomStatus",
+                                         QJsonObject{{"interactStatus", QJsonObject{{"answered", c.answered}}}}}});
         traces.clear();
         testsupport::LogCapture log;
         window->slotShowEserciseSend(exercise, c.restore, c.restore);
@@ -491,12 +550,13 @@ TEST_F(LivingRoomRooms, EntryRestoreClosesTheLocalStudentsEndedLinkmicAndOpensAR
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         pop->setVisible(c.shownBefore);
-        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
-                                                  QJsonObject{{"lecturerLinkmic", QJsonObject{
-                                                                   {"lecturerLinkmicLogId", 31},
-                                                                   {"lecturerLinkmicStudentId", c.student},
-                                                                   {"lecturerLinkmicStatus", c.status},
-                                                                   {"lecturerLinkmicStudentName", "小舟"}}}}}});
+        Access::restoreWith(
+            *window,
+            QJsonObject{{"studentLecturerRoomStatus",
+                         QJsonObject{{"lecturerLinkmic", QJsonObject{{"lecturerLinkmicLogId", 31},
+                                                                     {"lecturerLinkmicStudentId", c.student},
+                                                                     {"lecturerLinkmicStatus", c.status},
+                                                                     {"lecturerLinkmicStudentName", "小舟"}}}}}});
         EXPECT_EQ(pop->isVisible(), c.shownAfter);
         EXPECT_EQ(qApp->property("linkmicLogId").toString(), "31");
         if (c.page >= 0) {
@@ -553,7 +613,8 @@ TEST_F(LivingRoomRooms, GroupResultPlaysTheAnimationOncePerLessonAndAsksTheGroup
     for (int i = 0; i < 2; ++i) {
         window->slotRecGroupResult(result);
         animations += window->mainBackWidget()->findChildren<GroupAnimationWidget *>().size();
-        for (GroupAnimationWidget *a : window->mainBackWidget()->findChildren<GroupAnimationWidget *>()) delete a;
+        for (GroupAnimationWidget *a : window->mainBackWidget()->findChildren<GroupAnimationWidget *>())
+            delete a;
     }
     EXPECT_EQ(animations, 1);
     EXPECT_EQ(qApp->property("groupName").toString(), QStringLiteral("火箭队"));
@@ -564,9 +625,9 @@ TEST_F(LivingRoomRooms, GroupResultPlaysTheAnimationOncePerLessonAndAsksTheGroup
     // one without the raise-hand flag is ignored.
     window->slotReceiveGroupInitInfo(QJsonObject{{"data", QJsonObject{{"speakStatus", 3}}}});
     EXPECT_FALSE(Access::speakingVideoTimer(*window).isActive());
-    window->slotReceiveGroupInitInfo(QJsonObject{{"data", QJsonObject{{"raiseHandFlag", true}, {"logId", 12},
-                                                                        {"speakStatus", 3},
-                                                                        {"raiseHandStudentFlag", true}}}});
+    window->slotReceiveGroupInitInfo(QJsonObject{
+        {"data",
+         QJsonObject{{"raiseHandFlag", true}, {"logId", 12}, {"speakStatus", 3}, {"raiseHandStudentFlag", true}}}});
     EXPECT_EQ(qApp->property("handLogId").toString(), "12");
     EXPECT_TRUE(Access::speakingVideoTimer(*window).isActive());
     // The speaker's video is shown: the speaking member starts.
@@ -582,18 +643,20 @@ TEST_F(LivingRoomRooms, DeletingTheWindowEndsItsPendingTimers)
     ASSERT_TRUE(sim.clearRequests());
     qApp->setProperty("roomType", 1);
     window->slotRecGroupResult(QJsonObject{});
-    window->slotReceiveGroupInitInfo(QJsonObject{{"data", QJsonObject{{"raiseHandFlag", true}, {"speakStatus", 3},
-                                                                        {"raiseHandStudentFlag", true}}}});
+    window->slotReceiveGroupInitInfo(QJsonObject{
+        {"data", QJsonObject{{"raiseHandFlag", true}, {"speakStatus", 3}, {"raiseHandStudentFlag", true}}}});
     Access::playTransitionTo(*window, 2);
     ASSERT_TRUE(Access::groupInitTimer(*window).isActive());
     ASSERT_TRUE(Access::speakingVideoTimer(*window).isActive());
     ASSERT_TRUE(Access::switchTimer(*window).isActive());
     testsupport::LogCapture log;
     window.reset();
-    EXPECT_FALSE(waitUntil([&] {
-        return requestsTo("user/live/group/groupInit") > 0 || qApp->property("roomType").toInt() != 1
-               || log.has("LivingRoom::roomOnSpeakingChanged");
-    }, 300));
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            return requestsTo("user/live/group/groupInit") > 0 || qApp->property("roomType").toInt() != 1
+                   || log.has("LivingRoom::roomOnSpeakingChanged");
+        },
+        300));
 }
 
 TEST(LivingRoomRecordedChat, ALineBecomesAChatMessage)
@@ -614,7 +677,8 @@ TEST(LivingRoomRecordedChat, ALineBecomesAChatMessage)
         {"full", line({{"body", body}, {"user", user}}), true, QStringLiteral("小舟"), "tav_s_8",
          QStringLiteral("你好<b>"), 12},
         {"no user: role -1", line({{"body", body}}), true, "", "", QStringLiteral("你好<b>"), -1},
-        {"body not an object", line({{"body", "plain"}, {"user", user}}), true, QStringLiteral("小舟"), "tav_s_8", "", 12},
+        {"body not an object", line({{"body", "plain"}, {"user", user}}), true, QStringLiteral("小舟"), "tav_s_8", "",
+         12},
         {"no bar", QStringLiteral("1000041{}"), false, "", "", "", -1},
         {"not an object", QStringLiteral("1000041|[1,2]"), false, "", "", "", -1},
     };
@@ -624,7 +688,8 @@ TEST(LivingRoomRecordedChat, ALineBecomesAChatMessage)
         CMessageInfo message;
         ASSERT_EQ(LivingRoom::recordedChatMessage(c.line, message), c.ok);
         EXPECT_EQ(log.has("Playback: unknown body format"), QString(c.name) == "no bar");
-        if (!c.ok) continue;
+        if (!c.ok)
+            continue;
         EXPECT_EQ(message.userName, c.userName);
         EXPECT_EQ(message.userId, c.userId);
         EXPECT_EQ(message.text, c.text);
@@ -642,14 +707,16 @@ TEST(LivingRoomRecordedChat, OnlyTheLastLinesAreHandledAndTheirTextIsNotLogged)
     LivingRoom window(nullptr);
     QStringList lines;
     for (int i = 0; i < 250; ++i)
-        lines << QStringLiteral("1000041|{\"body\":\"{\\\"text\\\":\\\"secret words\\\"}\",\"user\":{\"id\":\"u%1\"}}").arg(i);
+        lines << QStringLiteral("1000041|{\"body\":\"{\\\"text\\\":\\\"secret words\\\"}\",\"user\":{\"id\":\"u%1\"}}")
+                     .arg(i);
     // An over-long line is skipped.
     lines[120] = "1000041|" + QString(LivingRoom::MaxRecordedChatLineBytes, QLatin1Char(' ')) + "{}";
     testsupport::LogCapture log;
     window.onUpdateIM(lines);
     QStringList delivered;
     for (const QString &l : log.lines())
-        if (l.contains("LivingRoom::roomUpdateIM")) delivered << l.section("from ==", 1).trimmed();
+        if (l.contains("LivingRoom::roomUpdateIM"))
+            delivered << l.section("from ==", 1).trimmed();
     ASSERT_EQ(delivered.size(), 199);
     EXPECT_EQ(delivered.first(), "\"u50\"");
     EXPECT_EQ(delivered.last(), "\"u249\"");

@@ -97,14 +97,16 @@ protected:
     void SetUp() override
     {
         WindowSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window->setRestoreDelayMs(0);
     }
 
     void TearDown() override
     {
         WindowSession::TearDown();
-        for (const char *name : kWindowProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kWindowProperties)
+            qApp->setProperty(name, QVariant());
     }
 
     // The lesson is open, the window entered and its restore has run.
@@ -120,7 +122,6 @@ protected:
     LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
 
     QString toastText() const { return AToastWidget::instance()->displayedText(); }
-
 };
 
 // The teacher publishes on the room's topic; only well-formed messages of a
@@ -137,10 +138,9 @@ TEST_F(SignalsSession, TeacherMessagesOverTheRealRoad)
     settle(200);
     LogCapture log;
     ASSERT_TRUE(harness().publishLines(
-        harness().downTopic(),
-        {teacher(1000005, "text", "not json"), teacher(1000005, "nodata", R"({"code":1000005})"),
-         teacher(1000099, "unknown", message(1000099, QJsonObject{{"logId", "x"}})),
-         teacher(1000013, "after", message(1000013, QJsonObject{{"logId", "after"}}))}));
+        harness().downTopic(), {teacher(1000005, "text", "not json"), teacher(1000005, "nodata", R"({"code":1000005})"),
+                                teacher(1000099, "unknown", message(1000099, QJsonObject{{"logId", "x"}})),
+                                teacher(1000013, "after", message(1000013, QJsonObject{{"logId", "after"}}))}));
     ASSERT_TRUE(waitUntil([] { return qApp->property("praiseLogId").toString() == "after"; }));
     EXPECT_EQ(log.count("message ignored"), 2) << log.text().toStdString();
     EXPECT_TRUE(log.has("not a JSON object"));
@@ -149,8 +149,7 @@ TEST_F(SignalsSession, TeacherMessagesOverTheRealRoad)
 
     // A vote opens its card over the video area.
     QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
-    ASSERT_TRUE(harness().publish(harness().downTopic(),
-                                  teacher(1000005, "vote", message(1000005, kVote))));
+    ASSERT_TRUE(harness().publish(harness().downTopic(), teacher(1000005, "vote", message(1000005, kVote))));
     ASSERT_TRUE(waitUntil([&] { return Access::voteCard(*window) != nullptr; }));
     NormalAnswerWidget *card = Access::voteCard(*window);
     EXPECT_TRUE(card->isVisible());
@@ -296,7 +295,8 @@ TEST_F(SignalsSession, SpeechRequestAnswers)
     send(1000038, QJsonObject());
     EXPECT_EQ(toastText(), "老师没有同意你的发言请求，先认真听讲吧~");
 
-    for (const rtcsim::Device &mic : rtcsim::control::devices(0)) rtcsim::control::unplugDevice(0, mic.id);
+    for (const rtcsim::Device &mic : rtcsim::control::devices(0))
+        rtcsim::control::unplugDevice(0, mic.id);
     ASSERT_FALSE(me->isMicEnable());
     send(1000037, QJsonObject());
     EXPECT_EQ(toastText(), "麦克风已损坏");
@@ -350,6 +350,34 @@ TEST_F(SignalsSession, ExerciseEnd)
     send(1000102, QJsonObject{{"exciseLogId", 81}, {"topicType", 10}});
     EXPECT_TRUE(dots.isEmpty());
     EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "81");
+    window->setPreloadManager(nullptr);
+}
+
+// A game page open when the student leaves goes with the other pages: the
+// next entry of the lesson shows nothing of it, and an exercise's end there
+// is that exercise's, not taken for the old page's.
+TEST_F(SignalsSession, AGamePageOpenAtTheLeaveGoesWithIt)
+{
+    ASSERT_TRUE(enter());
+    KWOPreloadManager preloads;
+    window->setPreloadManager(&preloads);
+    send(
+        1000101,
+        QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4}, {"onlineUrl", "https://games.example/101"}});
+    AWebInteractWidget *game = Access::gamePage(*window);
+    ASSERT_FALSE(game->isHidden());
+    window->beforeLeaveRoom(false);
+    EXPECT_TRUE(game->isHidden()) << "the game page stays over the left lesson";
+    controller->leaveLivingRoom(false);
+
+    ASSERT_TRUE(enter());
+    EXPECT_TRUE(game->isHidden()) << "the game page covers the next entry";
+    EXPECT_FALSE(Access::gameShown(*window));
+    // A question of the new entry ends as a question.
+    qApp->setProperty("InteractiveEnd", false);
+    send(1000102, QJsonObject{{"exciseLogId", 72}, {"topicType", 1}});
+    EXPECT_TRUE(qApp->property("InteractiveEnd").toBool());
+    EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "72");
     window->setPreloadManager(nullptr);
 }
 
@@ -439,16 +467,18 @@ TEST_F(SignalsSession, RecordedPoints)
 // has been shown for a moment.
 TEST_F(SignalsSession, RestoreOpensTheRunningVote)
 {
-    const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 1}, {"interactId", "q-9"},
-                               {"teachingExerciseLogId", 901}, {"templateCode", "VOTE_TEMPLATE_3"}};
+    const QJsonObject interact{{"teacherRoomExerciseStatus", true},
+                               {"interactType", 1},
+                               {"interactId", "q-9"},
+                               {"teachingExerciseLogId", 901},
+                               {"templateCode", "VOTE_TEMPLATE_3"}};
     ASSERT_TRUE(harness().sim().addRoute(postRoute(
-        "user/live/v2/status",
-        text(QJsonObject{{"success", true},
-                         {"data", QJsonObject{{"switchStream", 1},
-                                              {"studentLecturerRoomStatus",
-                                               QJsonObject{{"teacherRoomLiveStatus", 1},
-                                                           {"interactStatus", interact}}}}}})
-            .toStdString())));
+        "user/live/v2/status", text(QJsonObject{{"success", true},
+                                                {"data", QJsonObject{{"switchStream", 1},
+                                                                     {"studentLecturerRoomStatus",
+                                                                      QJsonObject{{"teacherRoomLiveStatus", 1},
+                                                                                  {"interactStatus", interact}}}}}})
+                                   .toStdString())));
     window->setRestoreDelayMs(LivingRoom::RestoreDelayMs);
     ASSERT_TRUE(openLesson());
     ASSERT_TRUE(window->isVisible());
@@ -469,11 +499,15 @@ TEST_F(SignalsSession, RestoreOfAWebGame)
     window->setPreloadManager(&preloads);
     qApp->setProperty("exerciseHost", "https://games.example/");
     for (const int answered : {1, 0}) {
-        const QJsonObject interact{{"teacherRoomExerciseStatus", true}, {"interactType", 2}, {"interactId", 101},
-                                   {"teachingExerciseLogId", "e-" + QString::number(answered)}, {"source", 4},
-                                   {"onlineUrl", "https://games.example/101"}, {"answered", answered}};
-        Access::restoreWith(*window, QJsonObject{{"studentLecturerRoomStatus",
-                                                  QJsonObject{{"interactStatus", interact}}}});
+        const QJsonObject interact{{"teacherRoomExerciseStatus", true},
+                                   {"interactType", 2},
+                                   {"interactId", 101},
+                                   {"teachingExerciseLogId", "e-" + QString::number(answered)},
+                                   {"source", 4},
+                                   {"onlineUrl", "https://games.example/101"},
+                                   {"answered", answered}};
+        Access::restoreWith(*window,
+                            QJsonObject{{"studentLecturerRoomStatus", QJsonObject{{"interactStatus", interact}}}});
         EXPECT_EQ(Access::gameShown(*window), answered == 0) << answered;
         EXPECT_EQ(qApp->property("exciseLogId").toString(), "e-" + QString::number(answered));
         const QJsonObject info = qApp->property("exerciseInfo").toJsonObject();
@@ -570,9 +604,9 @@ TEST_F(SignalsSession, RestoreOfTheLinkmic)
     const auto linkmic = [](int studentId, int status) {
         return QJsonObject{{"studentLecturerRoomStatus",
                             QJsonObject{{"lecturerLinkmic", QJsonObject{{"lecturerLinkmicLogId", 31},
-                                                                         {"lecturerLinkmicStudentId", studentId},
-                                                                         {"lecturerLinkmicStatus", status},
-                                                                         {"lecturerLinkmicStudentName", "小舟"}}}}}};
+                                                                        {"lecturerLinkmicStudentId", studentId},
+                                                                        {"lecturerLinkmicStatus", status},
+                                                                        {"lecturerLinkmicStudentName", "小舟"}}}}}};
     };
     send(1000017, QJsonObject{{"logId", 30}});
     ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
@@ -592,9 +626,9 @@ TEST_F(SignalsSession, RestoreOfTheLinkmic)
 // it.
 TEST_F(SignalsSession, MessagesDuringTheExitAreDropped)
 {
-    ASSERT_TRUE(harness().sim().addRoute(postRoute(
-        "user/live/praise/getPraiseList",
-        R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
+    ASSERT_TRUE(harness().sim().addRoute(
+        postRoute("user/live/praise/getPraiseList",
+                  R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
     ASSERT_TRUE(enter());
     window->setSwitchRoomWaitMs(300);
     const auto teacher = [](int code, const std::string &id, const QJsonObject &data) {
@@ -664,9 +698,9 @@ TEST_F(SignalsSession, MessagesDuringTheExitAreDropped)
 // leave opens no board and starts no poll.
 TEST_F(SignalsSession, PraisePollEndsWithTheLeave)
 {
-    ASSERT_TRUE(harness().sim().addRoute(postRoute(
-        "user/live/praise/getPraiseList",
-        R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
+    ASSERT_TRUE(harness().sim().addRoute(
+        postRoute("user/live/praise/getPraiseList",
+                  R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
     ASSERT_TRUE(enter());
     send(1000013, QJsonObject{{"logId", "p-1"}});
     ASSERT_TRUE(waitUntil([&] { return controller->isPraisePolling(); }));
@@ -691,11 +725,11 @@ TEST_F(SignalsSession, RepliesThatComeAfterTheLeaveBeganChangeNothing)
 {
     ASSERT_TRUE(enter());
     SdkHarness &h = harness();
-    ASSERT_TRUE(h.sim().addRoute(postRoute(
-        "user/live/getLastPushLogStatus",
-        R"({"success":true,"data":{"exerciseStatus":1,"isAnswer":0,"teachingExerciseLogId":"late-vote",)"
-        R"("interactType":1,"exerciseId":"q-9","templateCode":"VOTE_TEMPLATE_2"}})",
-        600)));
+    ASSERT_TRUE(h.sim().addRoute(
+        postRoute("user/live/getLastPushLogStatus",
+                  R"({"success":true,"data":{"exerciseStatus":1,"isAnswer":0,"teachingExerciseLogId":"late-vote",)"
+                  R"("interactType":1,"exerciseId":"q-9","templateCode":"VOTE_TEMPLATE_2"}})",
+                  600)));
     ASSERT_TRUE(h.sim().addRoute(postRoute("user/course/evaluationTag/query",
                                            R"({"success":true,"data":{"tagList":[{"id":1,"name":"认真"}]}})", 600)));
     ASSERT_TRUE(h.sim().addRoute(

@@ -88,20 +88,49 @@ QString screenshotFolder()
     return folder;
 }
 
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "groupName", "classCode",
-    "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
-    "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId", "userId",
-    "courseTypeFlag", "lectureType", "lecturePackageId", "lessonName", "teacherClassOn", "isHideTitle",
-    "chatEditFocusIn", "lessonGoldNum", "linkmicLogId", "linkmicStudentId", "teacherName", "tutorName", "className"};
+const char *const kProperties[] = {"ryId",
+                                   "qvzStudentId",
+                                   "studentName",
+                                   "courseId",
+                                   "diyLessonId",
+                                   "roomType",
+                                   "groupId",
+                                   "groupName",
+                                   "classCode",
+                                   "roomId",
+                                   "parentRoomId",
+                                   "userLectureId",
+                                   "localCombo",
+                                   "isSpecialCourse",
+                                   "liveMode",
+                                   "teacherRoomId",
+                                   "assistantRoomId",
+                                   "classId",
+                                   "lessonId",
+                                   "tutorId",
+                                   "teacherId",
+                                   "studentShowName",
+                                   "lectureId",
+                                   "userId",
+                                   "courseTypeFlag",
+                                   "lectureType",
+                                   "lecturePackageId",
+                                   "lessonName",
+                                   "teacherClassOn",
+                                   "isHideTitle",
+                                   "chatEditFocusIn",
+                                   "lessonGoldNum",
+                                   "linkmicLogId",
+                                   "linkmicStudentId",
+                                   "teacherName",
+                                   "tutorName",
+                                   "className"};
 
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
 
 std::string postRoute(const std::string &path, const QJsonObject &json)
 {
-    const QJsonObject route{{"method", "POST"},
-                            {"path", kBase + QString::fromStdString(path)},
-                            {"json", json}};
+    const QJsonObject route{{"method", "POST"}, {"path", kBase + QString::fromStdString(path)}, {"json", json}};
     return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -131,7 +160,8 @@ QJsonObject paramsReply(const Lesson &l)
                                                               {"teacherName", "王老师"},
                                                               {"assistantName", "李助教"},
                                                               {"name", "一班"}}}};
-    const QJsonObject sign{{"roomId", 770001}, {"sign", "room-sign-secret"}, {"userFlag", "tav_s_7"}, {"userName", "小溪"}};
+    const QJsonObject sign{
+        {"roomId", 770001}, {"sign", "room-sign-secret"}, {"userFlag", "tav_s_7"}, {"userName", "小溪"}};
     return QJsonObject{{"success", true},
                        {"code", "SUCCESS"},
                        {"data", QJsonObject{{"teacherLiveRoomSignDto", sign},
@@ -164,9 +194,9 @@ protected:
         qApp->setProperty("userId", "u-7");
         qApp->setProperty("courseId", "9001");
         const QJsonObject ok{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject()}};
-        for (const char *path : {"user/live/group/getGroupStudent", "user/live/special/studentList",
-                                 "user/status/collect/status", "user/live/studentEnterRoom",
-                                 "user/live/praise/praiseStatus"})
+        for (const char *path :
+             {"user/live/group/getGroupStudent", "user/live/special/studentList", "user/status/collect/status",
+              "user/live/studentEnterRoom", "user/live/praise/praiseStatus"})
             ASSERT_TRUE(sim.addRoute(postRoute(path, ok)));
         http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
                                                     QString::fromStdString(sim.baseUrl()));
@@ -177,7 +207,8 @@ protected:
     {
         window.reset();
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kProperties)
+            qApp->setProperty(name, QVariant());
     }
 
     // A fresh controller and window, as the main window makes them.
@@ -194,13 +225,16 @@ protected:
     bool open(const Lesson &l)
     {
         const char *path = l.recorded ? "user/live/lecture" : "user/live/init";
-        if (!sim.addRoute(postRoute(path, paramsReply(l)))) return false;
-        if (!sim.addRoute(postRoute("user/live/v2/status", statusReply(l)))) return false;
+        if (!sim.addRoute(postRoute(path, paramsReply(l))))
+            return false;
+        if (!sim.addRoute(postRoute("user/live/v2/status", statusReply(l))))
+            return false;
         QJsonObject request{{"courseId", 9001}};
         if (l.recorded)
             request.insert("learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}});
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-        if (!controller->requestLivingParams(request)) return false;
+        if (!controller->requestLivingParams(request))
+            return false;
         return before.wait(10000) || before.count() > 0;
     }
 
@@ -260,13 +294,12 @@ TEST(LivingRoomGeometry, EnterGeometryCentresOrCoversTheScreen)
         QRect screen;
         QRect window;
     } cases[] = {
-        {{0, 0, 1920, 1080}, {243, 135, 1434, 810}},
-        {{0, 0, 1434, 900}, {0, 45, 1434, 810}},
-        {{0, 0, 1433, 900}, {-1, -1, 1435, 902}},
-        {{0, 0, 1280, 720}, {-1, -1, 1282, 722}},
+        {{0, 0, 1920, 1080}, {243, 135, 1434, 810}},     {{0, 0, 1434, 900}, {0, 45, 1434, 810}},
+        {{0, 0, 1433, 900}, {-1, -1, 1435, 902}},        {{0, 0, 1280, 720}, {-1, -1, 1282, 722}},
         {{1920, 0, 1920, 1080}, {2163, 135, 1434, 810}},
     };
-    for (const auto &c : cases) EXPECT_EQ(LivingRoom::enterGeometry(c.screen), c.window) << c.screen.width();
+    for (const auto &c : cases)
+        EXPECT_EQ(LivingRoom::enterGeometry(c.screen), c.window) << c.screen.width();
 }
 
 TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
@@ -313,14 +346,10 @@ TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
         EXPECT_EQ(view->isSit(), c.sit == 1);
         EXPECT_TRUE(view->isVisibleTo(window.get()));
         EXPECT_FALSE(other->isVisibleTo(window.get()));
-        const QJsonObject room{{"roomType", c.sit},
-                               {"bLivingStart", c.live},
-                               {"muteStatus", false},
-                               {"welcomeTip", "欢迎来到<b>课堂</b>"},
-                               {"userFlag", "tav_s_7"},
-                               {"userName", "小溪"},
-                               {"isGroupRoom", c.group},
-                               {"courseType", c.lesson.courseType}};
+        const QJsonObject room{{"roomType", c.sit},      {"bLivingStart", c.live},
+                               {"muteStatus", false},    {"welcomeTip", "欢迎来到<b>课堂</b>"},
+                               {"userFlag", "tav_s_7"},  {"userName", "小溪"},
+                               {"isGroupRoom", c.group}, {"courseType", c.lesson.courseType}};
         EXPECT_EQ(window->roomJson(), room);
         EXPECT_EQ(qApp->property("teacherClassOn").toBool(), c.groupStudentRequests > 0);
         EXPECT_TRUE(waitUntil([&] { return requestsTo("user/live/group/getGroupStudent") == c.groupStudentRequests; }));
@@ -366,9 +395,11 @@ TEST_F(LivingRoomTest, EnteringShowsTheTitleWhichHidesWhenIdleUnlessTheChatHasFo
     ASSERT_TRUE(sim.clearRequests());
     window->hide();
     EXPECT_TRUE(waitUntil([&] { return requestsTo("user/status/collect/status") == 1; }));
-    const QJsonObject body =
-        testsupport::jsonArray(sim.requests((kBase + "user/status/collect/status").toStdString()))
-            .at(0).toObject().value("body").toObject();
+    const QJsonObject body = testsupport::jsonArray(sim.requests((kBase + "user/status/collect/status").toStdString()))
+                                 .at(0)
+                                 .toObject()
+                                 .value("body")
+                                 .toObject();
     EXPECT_EQ(body.value("status").toInt(), 0);
 }
 
@@ -442,6 +473,60 @@ TEST_F(LivingRoomTest, LeavingGoesThroughTheConfirmationAndSignalsAMomentLater)
     EXPECT_FALSE(left.at(0).at(0).toBool());
 }
 
+// The exit confirmation is the way out: in both layouts and in every entry
+// (the confirmation of an earlier entry is shown again) it stands above the
+// pop-ups a student leaves open at class off (the team result with its gold
+// box shut, the evaluation card) and above one that opens while it is up,
+// and a click through the window at its "退出" leaves.
+TEST_F(LivingRoomTest, TheExitConfirmationStandsAboveEveryPopUpInEveryEntry)
+{
+    const struct
+    {
+        const char *name;
+        int liveMode;
+        int cartoon;
+    } layouts[] = {{"normal stand", 303, 0}, {"group cartoon", 306, 1}};
+    const QJsonObject teamResult{
+        {"success", true},
+        {"data", QJsonObject{{"totalResult", QJsonObject{{"status", 1}, {"content", "3胜2负"}}}, {"score", 5}}}};
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.name);
+        makeWindow();
+        Lesson lesson;
+        lesson.liveMode = l.liveMode;
+        lesson.cartoon = l.cartoon;
+        ASSERT_TRUE(open(lesson));
+        for (const int entry : {1, 2}) {
+            SCOPED_TRACE(entry);
+            window->enterLivingRoom();
+            QSignalSpy left(window.get(), &LivingRoom::sigLeaveRoom);
+            if (entry == 1) {
+                // Asked early and cancelled: the confirmation is older than
+                // every pop-up below.
+                emit window->title()->signalBack();
+                ASSERT_NE(window->exitConfirmPop(), nullptr);
+                window->exitConfirmPop()->reject();
+            }
+            window->slotFinalPkResult(teamResult);
+            window->slotShowEvaluationWidget(QJsonObject());
+            emit window->title()->signalBack();
+            AMaskPopWidget *pop = window->exitConfirmPop();
+            ASSERT_TRUE(pop->isVisible());
+            QWidget *exit = pop->confirmButton();
+            const auto reached = [exit] {
+                const QWidget *hit = testsupport::clickTarget(exit);
+                return std::string(hit ? hit->metaObject()->className() : "nothing");
+            };
+            EXPECT_TRUE(testsupport::clickReaches(exit)) << "a click at 退出 reaches " << reached();
+            window->slotShowEvaluationWidget(QJsonObject());
+            EXPECT_TRUE(testsupport::clickReaches(exit))
+                << "after a card opened: a click at 退出 reaches " << reached();
+            testsupport::clickThroughWindow(exit);
+            ASSERT_TRUE(left.wait(2000)) << "the click on 退出 did not leave";
+        }
+    }
+}
+
 TEST_F(LivingRoomTest, ALeaveEndsThePendingRestoreAndADeletedWindowLeavesNothingPending)
 {
     ASSERT_TRUE(open(Lesson{}));
@@ -471,8 +556,8 @@ TEST_F(LivingRoomTest, AnEventsLogLineIsBounded)
     QSignalSpy events(window.get(), &LivingRoom::sigAddDot_Y);
     const QString text(200000, QLatin1Char('e'));
     testsupport::LogCapture log;
-    window->slotAddDot_Y(QJsonObject{{"eventId", "interactiveFEJSOrResourceError"},
-                                     {"extraValue", QJsonObject{{"message", text}}}});
+    window->slotAddDot_Y(
+        QJsonObject{{"eventId", "interactiveFEJSOrResourceError"}, {"extraValue", QJsonObject{{"message", text}}}});
     ASSERT_EQ(events.count(), 1);
     EXPECT_EQ(events.at(0).at(0).toJsonObject().value("extraValue").toObject().value("message").toString(), text);
     ASSERT_TRUE(log.has("LivingRoom::slotAddDot_Y"));
@@ -586,8 +671,9 @@ TEST_F(LivingRoomTest, SitLayoutFollowsEverySizeChangeAtOnce)
         EXPECT_EQ(teacher.width(), parts.chat.width()) << text(teacher) << " " << text(parts.chat);
         EXPECT_EQ(teacher.right(), parts.room.right()) << text(teacher);
         EXPECT_LE(courseware.right(), teacher.left()) << text(courseware) << " " << text(teacher);
-        EXPECT_TRUE(window->grab().save(artefacts + QStringLiteral("/livingRoomSitFollows-%1-%2x%3.png")
-                                                        .arg(i).arg(size.width()).arg(size.height())));
+        EXPECT_TRUE(window->grab().save(
+            artefacts
+            + QStringLiteral("/livingRoomSitFollows-%1-%2x%3.png").arg(i).arg(size.width()).arg(size.height())));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "shell/PlayerWrapper.h"
 #include "QtTestHelpers.h"
+#include <trellis/AColorRadiusButton.h>
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
 #include "replay/ReplayRoomController.h"
@@ -73,9 +74,22 @@ namespace {
 
 using testsupport::waitUntil;
 
-const char *const kProperties[] = {"ryId", "qvzStudentId", "userId", "courseId", "diyLessonId", "lessonName",
-                                   "courseTypeFlag", "isHideTitle", "groupId", "groupName", "packetInteractLogId",
-                                   "packetRoomId", "isSpecialCourse", "classId", "lessonId", "appVersion"};
+const char *const kProperties[] = {"ryId",
+                                   "qvzStudentId",
+                                   "userId",
+                                   "courseId",
+                                   "diyLessonId",
+                                   "lessonName",
+                                   "courseTypeFlag",
+                                   "isHideTitle",
+                                   "groupId",
+                                   "groupName",
+                                   "packetInteractLogId",
+                                   "packetRoomId",
+                                   "isSpecialCourse",
+                                   "classId",
+                                   "lessonId",
+                                   "appVersion"};
 
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
 
@@ -89,12 +103,11 @@ std::string postRoute(const QString &path, const QJsonObject &json, int delayMs 
 
 QJsonObject lessonParams(int liveMode, int cartoon = 0)
 {
-    return QJsonObject{
-        {"courseLessonDto", QJsonObject{{"liveMode", liveMode},
-                                        {"liveCartoonMode", cartoon},
-                                        {"diyLessonId", 4141},
-                                        {"welcomeTip", "欢迎"}}},
-        {"teacherLiveRoomSignDto", QJsonObject{{"userFlag", "tav_s_7"}, {"userName", "小溪"}}}};
+    return QJsonObject{{"courseLessonDto", QJsonObject{{"liveMode", liveMode},
+                                                       {"liveCartoonMode", cartoon},
+                                                       {"diyLessonId", 4141},
+                                                       {"welcomeTip", "欢迎"}}},
+                       {"teacherLiveRoomSignDto", QJsonObject{{"userFlag", "tav_s_7"}, {"userName", "小溪"}}}};
 }
 
 // A recorded classroom message as the player hands it to the window.
@@ -153,10 +166,7 @@ protected:
         window->showReplayRoom();
     }
 
-    AChatListWidget *chatList() const
-    {
-        return window->activeRoom()->current()->chatBusiness()->chatList();
-    }
+    AChatListWidget *chatList() const { return window->activeRoom()->current()->chatBusiness()->chatList(); }
 
     QString chatLine(int index) const
     {
@@ -208,7 +218,8 @@ TEST_F(ReplayRoomTest, ShownOnASmallScreenTheMainAreaFillsTheWindowFromTheCorner
 // the bars and the tile's picture (with its caption) or the chat stay apart.
 TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int cartoon;
     };
@@ -282,8 +293,8 @@ TEST_F(ReplayRoomTest, TheSitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTh
                     return tile.right() >= main->width() - 1 - 2 * l.margin && inMain(chat).left() == tile.left();
                 },
                 5000))
-                << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout))
-                << " " << text(inMain(layout->coursewareHost()));
+                << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout)) << " "
+                << text(inMain(layout->coursewareHost()));
             moveMouse(window.get(), QPoint(300, 300));
             const QRect courseware = inMain(layout->coursewareHost());
             const QRect tile = inMain(layout->cameraHost());
@@ -436,6 +447,14 @@ TEST_F(ReplayRoomTest, ClosingAsksFirstAndConfirmingLeavesWithTheDot)
     window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", "p-1"}, {"roomId", "880001"}}));
     QPointer<ARedPacketWidget> packet = window->redPacketWidget();
     ASSERT_TRUE(packet);
+    // One that opens while it is up (a vote's card over the courseware)
+    // opens beneath it: a click at its "退出" still reaches it.
+    window->onPlaybackMsg(
+        1000005,
+        recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"}, {"questionId", "q-1"}}));
+    ASSERT_NE(window->answerWidget(), nullptr);
+    ASSERT_TRUE(window->answerWidget()->isVisible());
+    EXPECT_TRUE(testsupport::clickReaches(pop->confirmButton()));
 
     pop->accept();
     ASSERT_EQ(left.size(), 1);
@@ -553,8 +572,9 @@ TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
     EXPECT_EQ(dot.value("ryid"), "ry-7");
     EXPECT_EQ(window->answerWidget(), nullptr);
 
-    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"},
-                                                      {"questionId", "q-1"}}));
+    window->onPlaybackMsg(
+        1000005,
+        recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"}, {"questionId", "q-1"}}));
     NormalAnswerWidget *card = window->answerWidget();
     ASSERT_NE(card, nullptr);
     const QRect video = window->activeRoom()->getVideoRect();
@@ -589,7 +609,8 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     } popUps[] = {
         {"vote",
          [](ReplayRoom &w) -> QWidget * {
-             w.onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"},
+             w.onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56},
+                                                         {"templateCode", "VOTE_TEMPLATE_3"},
                                                          {"questionId", "q-1"}}));
              return w.answerWidget();
          },
@@ -627,8 +648,9 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         return picture ? QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size()) : QRect();
     };
     const auto closeAll = [this]() {
-        for (QWidget *card : std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
-                                                               window->redPacketWidget(), window->courseRecommendWidget()})
+        for (QWidget *card :
+             std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
+                                              window->redPacketWidget(), window->courseRecommendWidget()})
             delete card;
     };
     const auto check = [&](QWidget *opened, bool onCourseware, const QString &picture) {
@@ -638,10 +660,10 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(shot.save(shots + QStringLiteral("/popUp-%1.png").arg(picture)));
         const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
-        EXPECT_TRUE(window->rect().contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
-                                                    << place.height();
-        const QStringList placed =
-            testsupport::placementFaults(window.get(), opened, onCourseware ? courseware() : QRect());
+        EXPECT_TRUE(window->rect().contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+        const QStringList placed = testsupport::placementFaults(window.get(), opened,
+                                                                onCourseware ? courseware() : QRect());
         EXPECT_TRUE(placed.isEmpty()) << placed.join('\n').toStdString();
         const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
@@ -690,8 +712,8 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
 
 TEST_F(ReplayRoomTest, CardsPassTheirKickOffOn)
 {
-    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/vote/stat",
-                                       {{"success", false}, {"code", "FAIL"}, {"errorCode", "1006"}})));
+    ASSERT_TRUE(sim.addRoute(
+        postRoute("user/live/interact/vote/stat", {{"success", false}, {"code", "FAIL"}, {"errorCode", "1006"}})));
     showLesson(302);
     QSignalSpy kicked(window.get(), &ReplayRoom::signalUserKickOff);
     window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 58}}));
@@ -715,8 +737,8 @@ TEST_F(ReplayRoomTest, TheChatShowsTheLastTwoHundredEntriesUpToABrokenOne)
     window->onCleanIM();
     EXPECT_EQ(chatList()->messageCount(), 0);
     testsupport::LogCapture log;
-    window->onUpdateIM({chatEntry("一"), QStringLiteral("1|[1]"), chatEntry("<b>二</b>"), QStringLiteral("broken"),
-                        chatEntry("三")});
+    window->onUpdateIM(
+        {chatEntry("一"), QStringLiteral("1|[1]"), chatEntry("<b>二</b>"), QStringLiteral("broken"), chatEntry("三")});
     ASSERT_EQ(chatList()->messageCount(), 2);
     EXPECT_TRUE(chatLine(1).contains("<b>二</b>")) << "shown as typed";
     EXPECT_TRUE(log.has("Playback: unknown body format"));
@@ -742,8 +764,8 @@ TEST_F(ReplayRoomTest, TheRecommendationEndClosesItsCard)
 
 TEST_F(ReplayRoomTest, DeletingTheWindowDuringACardRequestAndARunningTimerEndsCleanly)
 {
-    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/vote/stat", {{"success", true}, {"data", QJsonObject()}},
-                                       300)));
+    ASSERT_TRUE(
+        sim.addRoute(postRoute("user/live/interact/vote/stat", {{"success", true}, {"data", QJsonObject()}}, 300)));
     showLesson(302);
     window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 59}}));
     window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", "p-2"}}));
@@ -781,8 +803,8 @@ TEST_F(ReplayRoomTest, TheControllersMessagesReachTheWindowAndNeitherOwnsTheOthe
         return testsupport::jsonArray(sim.requests((kBase + "user/live/marker/list").toStdString())).size() == 1;
     }));
 
-    emit controller->signal_playback_msg(1000005, recorded(1000005, {{"interactLogId", 60},
-                                                                       {"templateCode", "VOTE_TEMPLATE_2"}}));
+    emit controller->signal_playback_msg(
+        1000005, recorded(1000005, {{"interactLogId", 60}, {"templateCode", "VOTE_TEMPLATE_2"}}));
     EXPECT_NE(window->answerWidget(), nullptr);
     const QJsonObject marks{{"success", true}, {"data", QJsonArray{}}};
     emit controller->signalMarkerList(marks);
@@ -838,7 +860,8 @@ TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
     window->resize(700, 500);
     EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(5, 5, 690, 490));
     EXPECT_EQ(card->geometry(), QRect(5, 5, 690, 490));
-    const QJsonArray asked = testsupport::jsonArray(sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
+    const QJsonArray asked = testsupport::jsonArray(
+        sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),
               "61");

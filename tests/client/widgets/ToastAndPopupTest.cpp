@@ -1,5 +1,6 @@
-// The program-wide toast and the confirm popup.
+// The program-wide toast, the confirm popup and its keeper on top.
 #include "widgets/AMaskPopWidget.h"
+#include "widgets/AboveSiblings.h"
 #include "widgets/AToastWidget.h"
 
 #include <trellis/AColorRadiusButton.h>
@@ -32,7 +33,7 @@ TEST(AToastWidget, TextWiderThanTheHostLessFortyWrapsInsideTheHost)
     const QString text = "网络连接已断开，请检查网络设置后重试";
     AToastWidget detached;
     detached.showToast(text);
-    EXPECT_NE(detached.displayedText(), text);   // no host: available width 0
+    EXPECT_NE(detached.displayedText(), text); // no host: available width 0
     EXPECT_EQ(detached.textLabel()->toolTip(), text);
 
     QWidget host;
@@ -40,7 +41,7 @@ TEST(AToastWidget, TextWiderThanTheHostLessFortyWrapsInsideTheHost)
     const int width = textWidth(&toast, text);
     host.resize(width + 40, 200);
     toast.showToast(text);
-    EXPECT_EQ(toast.displayedText(), text);   // exactly as wide: one line
+    EXPECT_EQ(toast.displayedText(), text); // exactly as wide: one line
     EXPECT_FALSE(toast.textLabel()->wordWrap());
     host.resize(width + 39, 200);
     toast.showToast(text);
@@ -66,8 +67,8 @@ TEST(AToastWidget, TheChatCooldownHintWrapsWithinTheNarrowSidePanel)
     QLabel *label = toast.textLabel();
     EXPECT_EQ(toast.displayedText(), hint);
     const QRect bubble(label->parentWidget()->mapTo(&panel, QPoint(0, 0)), label->parentWidget()->size());
-    EXPECT_TRUE(panel.rect().contains(bubble)) << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x"
-                                               << bubble.height();
+    EXPECT_TRUE(panel.rect().contains(bubble))
+        << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x" << bubble.height();
     const QRect text(label->mapTo(&panel, QPoint(0, 0)), label->size());
     EXPECT_TRUE(bubble.contains(text));
     const int lineHeight = QFontMetrics(label->font()).lineSpacing();
@@ -112,7 +113,7 @@ TEST(AToastWidget, StaysUntilTheLifeTimeAfterTheLastCall)
     QElapsedTimer clock;
     clock.start();
     QTest::qWait(200);
-    toast.showToast("second");   // 200 ms later: restarts the life time
+    toast.showToast("second"); // 200 ms later: restarts the life time
     EXPECT_EQ(toast.displayedText(), "second");
     ASSERT_TRUE(testsupport::waitUntil([&] { return !toast.isVisible(); }, 3000));
     EXPECT_GE(clock.elapsed(), 480);
@@ -129,11 +130,11 @@ TEST(AToastWidget, ProgramWideToastSurvivesItsHosts)
     auto *second = new QWidget;
     toast->setParentWidget(first);
     toast->setParentWidget(second);
-    delete first;   // an earlier host: the toast stays with the second
+    delete first; // an earlier host: the toast stays with the second
     ASSERT_TRUE(watch);
     EXPECT_EQ(toast->parentWidget(), second);
 
-    delete second;   // the current host: the toast is detached, not deleted
+    delete second; // the current host: the toast is detached, not deleted
     ASSERT_TRUE(watch);
     EXPECT_EQ(toast->parentWidget(), nullptr);
 
@@ -164,7 +165,7 @@ TEST(AMaskPopWidget, TextsButtonsAndTypes)
     EXPECT_FALSE(popup.subTextLabel()->isHidden());
     popup.setPopType(1);
     EXPECT_FALSE(popup.cancelButton()->isHidden());
-    popup.setPopType(2);   // does not hide it again
+    popup.setPopType(2); // does not hide it again
     EXPECT_FALSE(popup.cancelButton()->isHidden());
     // The cancel button has its picture, so it is not an empty button.
     EXPECT_FALSE(popup.cancelButton()->sizeHint().isEmpty());
@@ -211,4 +212,40 @@ TEST(AMaskPopWidget, MissingCustomFontKeepsTheDefaultFamily)
     popup.textLabel()->ensurePolished();
     EXPECT_FALSE(popup.textLabel()->font().family().isEmpty());
     EXPECT_EQ(popup.textLabel()->text(), "提示");
+}
+
+// A kept widget goes back on top whenever a sibling shows or is raised,
+// those made after the keeper too; hidden, it leaves the order alone; two
+// kept siblings do not raise each other without end.
+TEST(AboveSiblings, TheKeptWidgetStaysOnTopOfItsSiblings)
+{
+    QWidget parent;
+    parent.resize(200, 200);
+    auto *older = new QWidget(&parent);
+    auto *kept = new QWidget(&parent);
+    new AboveSiblings(kept);
+    const auto top = [&parent] { return parent.childAt(100, 100); };
+    for (QWidget *w : {older, kept})
+        w->setGeometry(0, 0, 200, 200);
+    parent.show();
+    EXPECT_EQ(top(), kept);
+    older->raise();
+    EXPECT_EQ(top(), kept) << "a raised sibling";
+    auto *newer = new QWidget(&parent);
+    newer->setGeometry(0, 0, 200, 200);
+    newer->show();
+    EXPECT_EQ(top(), kept) << "a sibling made and shown later";
+
+    kept->hide();
+    older->raise();
+    EXPECT_EQ(top(), older) << "hidden, the widget keeps no place";
+    kept->show();
+    EXPECT_EQ(top(), kept) << "shown again, it comes on top";
+
+    auto *rival = new QWidget(&parent);
+    rival->setGeometry(0, 0, 200, 200);
+    new AboveSiblings(rival);
+    rival->show();
+    newer->raise();
+    EXPECT_TRUE(top() == kept || top() == rival);
 }
