@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <chrono>
@@ -1155,6 +1157,88 @@ protected:
         shot("group-replay", names::replayRoom);
     }
 
+    // Who is on camera in the group lesson: the pictures of the widgets a
+    // step shows people in (an object name and its index among the widgets
+    // of that name) have content and change from one second to the next
+    // twice in a row, as the first lesson's teacher tile does (see
+    // keepsChanging), grabbed side by side. Each last picture lands beside
+    // the step pictures as <shot>-<i>.png.
+    struct Picture
+    {
+        QString name;
+        int index;
+        std::string what;
+    };
+    void picturesMove(const std::vector<Picture> &pictures, const std::string &shot)
+    {
+        const auto grabOne = [&](const Picture &p) {
+            const QJsonObject reply = m_hook.request(QJsonObject{{"op", "grab"}, {"name", p.name}, {"index", p.index}});
+            return QImage::fromData(QByteArray::fromBase64(reply.value("png").toString().toLatin1()), "PNG");
+        };
+        std::vector<QImage> last;
+        std::vector<int> changes(pictures.size(), 0);
+        for (const Picture &p : pictures)
+            last.push_back(grabOne(p));
+        waitUntil(
+            [&] {
+                sleepMs(1000);
+                bool all = true;
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    const QImage next = grabOne(pictures[i]);
+                    changes[i] = hasContent(next) && changedShare(last[i], next) > 0.0 ? changes[i] + 1 : 0;
+                    last[i] = next;
+                    all = all && changes[i] >= 2;
+                }
+                return all;
+            },
+            20000, 0);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            m_shots->save(shot + "-" + std::to_string(i), last[i]);
+            EXPECT_GE(changes[i], 2) << shot << ": " << pictures[i].what << " shows no moving picture";
+        }
+    }
+
+    // The index of the visible group tile's video whose tile carries this
+    // student's name (-1 when none does).
+    int groupTileOf(const QString &student)
+    {
+        QJsonObject label;
+        for (int i = 0; i < 16; ++i) {
+            const QJsonObject found = m_hook.find(names::tileName, i);
+            if (!found.value("found").toBool())
+                break;
+            if (found.value("visible").toBool() && found.value("text").toString() == student)
+                label = found;
+        }
+        if (label.isEmpty())
+            return -1;
+        const QPoint middle(label.value("x").toInt() + label.value("width").toInt() / 2,
+                            label.value("y").toInt() + label.value("height").toInt() / 2);
+        for (int i = 0; i < 16; ++i) {
+            const QJsonObject tile = m_hook.find(names::tileVideo, i);
+            if (!tile.value("found").toBool())
+                break;
+            const QRect box(tile.value("x").toInt(), tile.value("y").toInt(), tile.value("width").toInt(),
+                            tile.value("height").toInt());
+            if (tile.value("visible").toBool() && box.contains(middle))
+                return i;
+        }
+        return -1;
+    }
+
+    // The classmates' tiles of the group list, by name.
+    std::vector<Picture> classmateTiles()
+    {
+        std::vector<Picture> tiles;
+        for (const char *student : {"陈一帆", "周可可"}) {
+            const int index = groupTileOf(QString::fromUtf8(student));
+            EXPECT_GE(index, 0) << "no tile of " << student;
+            if (index >= 0)
+                tiles.push_back({names::tileVideo, index, std::string("the tile of ") + student});
+        }
+        return tiles;
+    }
+
     // After a move of the group's publishing (1000012): the student sends
     // into `into` (unless it is empty) and no longer into `outOf`.
     void checkPublishing(const char *step, const QString &into, const QString &outOf)
@@ -1258,9 +1342,11 @@ TEST_F(GroupLesson, Attend)
         {"emergency-switch", nullptr, nullptr, "cartoonStandRoom"},
         {"lecturer-link-mic", nullptr, nullptr, "videoLinkMic"},
         {"lecturer-link-mic-student"},
+        {"lecturer-link-mic-camera"},
         {"lecturer-link-mic-student-end"},
         {"lecturer-link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
         {"student-link-mic", nullptr, nullptr, "videoLinkMic"},
+        {"student-link-mic-camera"},
         {"student-link-mic-end"},
         {"link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
         {"hands-up", nullptr, nullptr, "groupHandsUp"},
@@ -1330,6 +1416,19 @@ TEST_F(GroupLesson, Attend)
         {"speaking-forced-end", names::tileStatus, "发言中", false},
     };
     ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, textChecks, [&](const std::string &step) {
+        // Everyone on camera shows in the room: the lecturer in the
+        // lecturer's room and the classmates in their tiles from class on,
+        // the assistant in the assistant's room, and each classmate put on
+        // the link-mic in its card.
+        if (step == "class-on") {
+            std::vector<Picture> pictures = classmateTiles();
+            pictures.insert(pictures.begin(), {names::teacherTile, 0, "the lecturer's tile"});
+            picturesMove(pictures, "group-class-on-pictures");
+        }
+        if (step == "assistant-class-on")
+            picturesMove({{names::teacherTile, 0, "the assistant's tile"}}, "group-assistant-picture");
+        if (step == "lecturer-link-mic-camera" || step == "student-link-mic-camera")
+            picturesMove({{names::linkMicVideo, 0, "the link-mic card"}}, "group-" + step);
         if (step == "speak-invitation") {
             // The student agrees to talk.
             ASSERT_TRUE(clicked(names::speakInviteAgree));
