@@ -706,6 +706,37 @@ protected:
         shot("teacher", names::classroom);
     }
 
+    // The sit layout at the window's smallest size, as a student's window
+    // gets it: the hook resizes the shown classroom. The chat column stands
+    // beside the courseware (4:3), as wide as the teacher's tile above it.
+    void sitLayoutSettlesAt1024(const std::string &when)
+    {
+        const QJsonObject sized = m_hook.resize(names::classroom, 1024, 718);
+        ASSERT_TRUE(sized.value("ok").toBool()) << m_hook.lastError().toStdString();
+        const auto rect = [&](const QString &name) {
+            const QJsonObject found = m_hook.find(name);
+            return QRect(found.value("x").toInt(), found.value("y").toInt(), found.value("width").toInt(),
+                         found.value("height").toInt());
+        };
+        QRect courseware, teacher, chat;
+        const bool settled = waitUntil(
+            [&] {
+                courseware = rect(QStringLiteral("m_coursewareVideoWidget"));
+                teacher = rect(names::teacherTile);
+                chat = rect(QStringLiteral("chatBackgroundWidget"));
+                return chat.width() == teacher.width() && chat.x() == teacher.x() && courseware.right() < chat.x()
+                       && qAbs(courseware.width() * 3 - courseware.height() * 4) <= 4;
+            },
+            5000, 100);
+        shot("sit-1024x718-" + when, names::classroom);
+        const auto text = [](const QRect &r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+                   + std::to_string(r.height());
+        };
+        EXPECT_TRUE(settled) << when << ": courseware " << text(courseware) << ", teacher " << text(teacher)
+                             << ", chat " << text(chat);
+    }
+
     void answerVote()
     {
         ASSERT_TRUE(waitVisible(names::voteCard, 45000)) << "no vote card\n" << m_run->teacherOutput();
@@ -1025,6 +1056,9 @@ TEST_P(WholeLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(logIn());
     ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
     ASSERT_NO_FATAL_FAILURE(enterLesson());
+    // The student's window goes to the smallest size before class on; the
+    // layout settles and stays so when the lesson's first chat lines come.
+    ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("before-class-on"));
     // Each card shows from its step until its end's step: a vote's or an
     // answer card's end closes it and brings the class's statistics
     // (asked of the school with the card's id); the praise board asks for
@@ -1050,6 +1084,15 @@ TEST_P(WholeLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, {}, [&](const std::string &step) {
         if (step == "class-on")
             ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
+        // With the teacher's greeting in the chat, the layout is still
+        // settled; then the window goes back to its own size and to the
+        // smallest again, after class on, and back for the rest.
+        if (step == "greeting") {
+            ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("greeting"));
+            ASSERT_TRUE(m_hook.resize(names::classroom, 1434, 810).value("ok").toBool());
+            ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("after-class-on"));
+            ASSERT_TRUE(m_hook.resize(names::classroom, 1434, 810).value("ok").toBool());
+        }
         // The student answers the vote (not the answer card) and chats
         // before the vote ends.
         if (step == "vote") {
