@@ -79,12 +79,17 @@ ReplayRoom::ReplayRoom(IKWOCefManager *cefManager, QWidget *parent)
     connect(m_hideToolTimer, SIGNAL(timeout()), this, SLOT(slotHideToolTimerOut()));
 
     setMouseTracking(true);
+    // The activity rule holds over every part of the window: a child that
+    // takes the moves over it (a player's view, the chat) keeps them from
+    // the window's own handler.
+    qApp->installEventFilter(this);
     createMarkupWidget();
 }
 
 ReplayRoom::~ReplayRoom()
 {
     qInfo() << "ReplayRoom::~ReplayRoom";
+    qApp->removeEventFilter(this);
     // The player and its widgets belong to the program-wide holder: take the
     // toolbar back from the main area before the children go, and forget the
     // player's connections to this window.
@@ -476,6 +481,14 @@ void ReplayRoom::mouseMoveEvent(QMouseEvent *event)
     onActivity();
     if (m_dragging)
         move(m_pressWindowPos + (event->globalPos() - m_pressGlobalPos));
+}
+
+bool ReplayRoom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched)))
+        onActivity();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReplayRoom::mouseReleaseEvent(QMouseEvent *event)

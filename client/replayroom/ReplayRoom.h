@@ -192,6 +192,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Sees the mouse moves over the window's children (the program's filter).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class ReplayRoomTestAccess;

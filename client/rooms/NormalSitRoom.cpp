@@ -239,6 +239,12 @@ void NormalSitRoom::resizeEvent(QResizeEvent *event)
     m_cameraFrame->setFixedSize(sit.column);
     if (m_cameraPlayer)
         m_cameraPlayer->setFixedSize(sit.column);
+    // The column's own width too: the stack beside the teacher's tile holds
+    // the special-course page, hidden, whose width no longer reaches the
+    // page's layout (a hidden widget's new size does not), and the chat
+    // would keep the column as wide as at the last size, over the
+    // courseware and beside a narrower tile.
+    m_chatContainer->setFixedWidth(sit.right);
     m_panel->setFixedWidth(sit.right);
     QWidget::resizeEvent(event);
     videoSizeChanged();

@@ -20,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <chrono>
@@ -730,6 +732,37 @@ protected:
         shot("teacher", names::classroom);
     }
 
+    // The sit layout at the window's smallest size, as a student's window
+    // gets it: the hook resizes the shown classroom. The chat column stands
+    // beside the courseware (4:3), as wide as the teacher's tile above it.
+    void sitLayoutSettlesAt1024(const std::string &when)
+    {
+        const QJsonObject sized = m_hook.resize(names::classroom, 1024, 718);
+        ASSERT_TRUE(sized.value("ok").toBool()) << m_hook.lastError().toStdString();
+        const auto rect = [&](const QString &name) {
+            const QJsonObject found = m_hook.find(name);
+            return QRect(found.value("x").toInt(), found.value("y").toInt(), found.value("width").toInt(),
+                         found.value("height").toInt());
+        };
+        QRect courseware, teacher, chat;
+        const bool settled = waitUntil(
+            [&] {
+                courseware = rect(QStringLiteral("m_coursewareVideoWidget"));
+                teacher = rect(names::teacherTile);
+                chat = rect(QStringLiteral("chatBackgroundWidget"));
+                return chat.width() == teacher.width() && chat.x() == teacher.x() && courseware.right() < chat.x()
+                       && qAbs(courseware.width() * 3 - courseware.height() * 4) <= 4;
+            },
+            5000, 100);
+        shot("sit-1024x718-" + when, names::classroom);
+        const auto text = [](const QRect &r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+                   + std::to_string(r.height());
+        };
+        EXPECT_TRUE(settled) << when << ": courseware " << text(courseware) << ", teacher " << text(teacher)
+                             << ", chat " << text(chat);
+    }
+
     void answerVote()
     {
         ASSERT_TRUE(waitVisible(names::voteCard, 45000)) << "no vote card\n" << m_run->teacherOutput();
@@ -1069,6 +1102,9 @@ TEST_P(WholeLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(logIn());
     ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
     ASSERT_NO_FATAL_FAILURE(enterLesson());
+    // The student's window goes to the smallest size before class on; the
+    // layout settles and stays so when the lesson's first chat lines come.
+    ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("before-class-on"));
     // Each card shows from its step until its end's step: a vote's or an
     // answer card's end closes it and brings the class's statistics
     // (asked of the school with the card's id); the praise board asks for
@@ -1094,6 +1130,15 @@ TEST_P(WholeLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, {}, [&](const std::string &step) {
         if (step == "class-on")
             ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
+        // With the teacher's greeting in the chat, the layout is still
+        // settled; then the window goes back to its own size and to the
+        // smallest again, after class on, and back for the rest.
+        if (step == "greeting") {
+            ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("greeting"));
+            ASSERT_TRUE(m_hook.resize(names::classroom, 1434, 810).value("ok").toBool());
+            ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("after-class-on"));
+            ASSERT_TRUE(m_hook.resize(names::classroom, 1434, 810).value("ok").toBool());
+        }
         // The student answers the vote (not the answer card) and chats
         // before the vote ends.
         if (step == "vote") {
@@ -1202,6 +1247,88 @@ protected:
         shot("group-replay", names::replayRoom);
     }
 
+    // Who is on camera in the group lesson: the pictures of the widgets a
+    // step shows people in (an object name and its index among the widgets
+    // of that name) have content and change from one second to the next
+    // twice in a row, as the first lesson's teacher tile does (see
+    // keepsChanging), grabbed side by side. Each last picture lands beside
+    // the step pictures as <shot>-<i>.png.
+    struct Picture
+    {
+        QString name;
+        int index;
+        std::string what;
+    };
+    void picturesMove(const std::vector<Picture> &pictures, const std::string &shot)
+    {
+        const auto grabOne = [&](const Picture &p) {
+            const QJsonObject reply = m_hook.request(QJsonObject{{"op", "grab"}, {"name", p.name}, {"index", p.index}});
+            return QImage::fromData(QByteArray::fromBase64(reply.value("png").toString().toLatin1()), "PNG");
+        };
+        std::vector<QImage> last;
+        std::vector<int> changes(pictures.size(), 0);
+        for (const Picture &p : pictures)
+            last.push_back(grabOne(p));
+        waitUntil(
+            [&] {
+                sleepMs(1000);
+                bool all = true;
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    const QImage next = grabOne(pictures[i]);
+                    changes[i] = hasContent(next) && changedShare(last[i], next) > 0.0 ? changes[i] + 1 : 0;
+                    last[i] = next;
+                    all = all && changes[i] >= 2;
+                }
+                return all;
+            },
+            20000, 0);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            m_shots->save(shot + "-" + std::to_string(i), last[i]);
+            EXPECT_GE(changes[i], 2) << shot << ": " << pictures[i].what << " shows no moving picture";
+        }
+    }
+
+    // The index of the visible group tile's video whose tile carries this
+    // student's name (-1 when none does).
+    int groupTileOf(const QString &student)
+    {
+        QJsonObject label;
+        for (int i = 0; i < 16; ++i) {
+            const QJsonObject found = m_hook.find(names::tileName, i);
+            if (!found.value("found").toBool())
+                break;
+            if (found.value("visible").toBool() && found.value("text").toString() == student)
+                label = found;
+        }
+        if (label.isEmpty())
+            return -1;
+        const QPoint middle(label.value("x").toInt() + label.value("width").toInt() / 2,
+                            label.value("y").toInt() + label.value("height").toInt() / 2);
+        for (int i = 0; i < 16; ++i) {
+            const QJsonObject tile = m_hook.find(names::tileVideo, i);
+            if (!tile.value("found").toBool())
+                break;
+            const QRect box(tile.value("x").toInt(), tile.value("y").toInt(), tile.value("width").toInt(),
+                            tile.value("height").toInt());
+            if (tile.value("visible").toBool() && box.contains(middle))
+                return i;
+        }
+        return -1;
+    }
+
+    // The classmates' tiles of the group list, by name.
+    std::vector<Picture> classmateTiles()
+    {
+        std::vector<Picture> tiles;
+        for (const char *student : {"陈一帆", "周可可"}) {
+            const int index = groupTileOf(QString::fromUtf8(student));
+            EXPECT_GE(index, 0) << "no tile of " << student;
+            if (index >= 0)
+                tiles.push_back({names::tileVideo, index, std::string("the tile of ") + student});
+        }
+        return tiles;
+    }
+
     // After a move of the group's publishing (1000012): the student sends
     // into `into` (unless it is empty) and no longer into `outOf`.
     void checkPublishing(const char *step, const QString &into, const QString &outOf)
@@ -1305,9 +1432,11 @@ TEST_F(GroupLesson, Attend)
         {"emergency-switch", nullptr, nullptr, "cartoonStandRoom"},
         {"lecturer-link-mic", nullptr, nullptr, "videoLinkMic"},
         {"lecturer-link-mic-student"},
+        {"lecturer-link-mic-camera"},
         {"lecturer-link-mic-student-end"},
         {"lecturer-link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
         {"student-link-mic", nullptr, nullptr, "videoLinkMic"},
+        {"student-link-mic-camera"},
         {"student-link-mic-end"},
         {"link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
         {"hands-up", nullptr, nullptr, "groupHandsUp"},
@@ -1377,6 +1506,19 @@ TEST_F(GroupLesson, Attend)
         {"speaking-forced-end", names::tileStatus, "发言中", false},
     };
     ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, textChecks, [&](const std::string &step) {
+        // Everyone on camera shows in the room: the lecturer in the
+        // lecturer's room and the classmates in their tiles from class on,
+        // the assistant in the assistant's room, and each classmate put on
+        // the link-mic in its card.
+        if (step == "class-on") {
+            std::vector<Picture> pictures = classmateTiles();
+            pictures.insert(pictures.begin(), {names::teacherTile, 0, "the lecturer's tile"});
+            picturesMove(pictures, "group-class-on-pictures");
+        }
+        if (step == "assistant-class-on")
+            picturesMove({{names::teacherTile, 0, "the assistant's tile"}}, "group-assistant-picture");
+        if (step == "lecturer-link-mic-camera" || step == "student-link-mic-camera")
+            picturesMove({{names::linkMicVideo, 0, "the link-mic card"}}, "group-" + step);
         if (step == "speak-invitation") {
             // The student agrees to talk.
             ASSERT_TRUE(clicked(names::speakInviteAgree));

@@ -44,8 +44,11 @@ const QString groupHandsUp = "groupHandsUp";
 const QString linkMicVideo = "linkMicVideo";
 const QString likeAnimation = "likeAnimation";
 const QString handRaised = "m_handupLabel";
-// A group member's tile: "待加入", "发言中", "已离场".
+// A group member's tile: "待加入", "发言中", "已离场"; its video and the
+// member's name on it.
 const QString tileStatus = "m_statusLabel";
+const QString tileVideo = "m_mainVideoWidget";
+const QString tileName = "m_nameLabel";
 const QString comboBadge = "m_comboLabel";
 const QString pkScoreBar = "pkScoreBar";
 const QString pkOwnBar = "pkOwnBar";

@@ -11,14 +11,21 @@ namespace demoteacher {
 
 namespace {
 
-RemoteTeacher::Media mediaOf(const LessonScript &script)
+template <typename Holder>
+RemoteTeacher::Media mediaOf(const Holder &holder)
 {
     RemoteTeacher::Media media;
-    media.width = script.videoWidth;
-    media.height = script.videoHeight;
-    media.fps = script.videoFps;
-    media.share = script.share;
+    media.width = holder.videoWidth;
+    media.height = holder.videoHeight;
+    media.fps = holder.videoFps;
+    media.share = holder.share;
     return media;
+}
+
+const RtcSeat *seatOf(const RtcPerson &person, const std::string &platform)
+{
+    const auto it = person.seats.find(platform);
+    return it == person.seats.end() ? nullptr : &it->second;
 }
 
 } // namespace
@@ -29,7 +36,7 @@ DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &scri
     , m_stop(stop)
     , m_log(log)
     , m_texts(script.teacherId, script.teacherName, script.teacherRole, script.roomId, script.parentRoomId)
-    , m_remote(options.rtcControlPath, script.seat(options.platform), mediaOf(script), log)
+    , m_remote("the teacher", options.rtcControlPath, script.seat(options.platform), mediaOf(script), log)
     , m_player(script, m_progress, [this](size_t index, const ScriptStep &step) { play(index, step); })
     , m_watcher(
           options.simUrl, options.simToken, script, stop, log, [this] { m_player.restart(); },
@@ -47,6 +54,9 @@ DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &scri
     if (!script.seat(options.platform))
         m_log.write("the script has no seat in the simulated room for " + options.platform
                     + ": the teacher stays off camera");
+    for (const RtcPerson &person : script.others)
+        m_others[person.name] = std::make_unique<RemoteTeacher>(person.name, options.rtcControlPath,
+                                                                seatOf(person, options.platform), mediaOf(person), log);
 }
 
 DemoTeacher::~DemoTeacher()
@@ -60,6 +70,8 @@ bool DemoTeacher::start()
         return false;
     m_log.write("connected to the broker; listening on the room's topic");
     m_remote.start();
+    for (auto &other : m_others)
+        other.second->start();
     m_player.start();
     m_watcher.start();
     m_progress.ready();
@@ -72,6 +84,8 @@ void DemoTeacher::stop()
     m_watcher.join();
     m_player.stop();
     m_remote.stop();
+    for (auto &other : m_others)
+        other.second->stop();
     m_link->stop();
 }
 
@@ -81,11 +95,17 @@ void DemoTeacher::play(size_t index, const ScriptStep &step)
         send(m_texts.classroomMessage(step.code, step.data));
     if (!step.chat.empty())
         send(m_texts.chatLine(step.chat));
-    if (step.rtc == ScriptStep::Rtc::Join)
-        m_remote.join();
-    else if (step.rtc == ScriptStep::Rtc::Leave)
-        m_remote.leave();
+    for (const std::string &name : step.rtcLeave)
+        person(name).leave();
+    for (const std::string &name : step.rtcJoin)
+        person(name).join();
     m_log.write("step " + std::to_string(index) + " " + step.name + " played");
+}
+
+RemoteTeacher &DemoTeacher::person(const std::string &name)
+{
+    const auto other = m_others.find(name);
+    return other == m_others.end() ? m_remote : *other->second;
 }
 
 void DemoTeacher::handRaised(const RaisedHand &hand)

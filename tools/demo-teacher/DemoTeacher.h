@@ -8,7 +8,9 @@
 #include "demo-teacher/SignalText.h"
 #include "demo-teacher/SimWatcher.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace schoolsim {
 class ShutdownSignal;
@@ -23,12 +25,14 @@ struct RaisedHand;
 
 // The teacher side of the demo lesson: plays the script's steps on the
 // room's topic, answers chat lines, puts a student who raised a hand on
-// the link-mic, and steers the teacher on camera in the simulated room.
+// the link-mic, and steers the teacher and the script's others on camera in
+// the simulated rooms.
 // Owns every part and its thread; stop() ends them all.
 class DemoTeacher
 {
 public:
-    DemoTeacher(const TeacherOptions &options, const LessonScript &script, schoolsim::ShutdownSignal &stop, TeacherLog &log);
+    DemoTeacher(const TeacherOptions &options, const LessonScript &script, schoolsim::ShutdownSignal &stop,
+                TeacherLog &log);
     ~DemoTeacher();
     DemoTeacher(const DemoTeacher &) = delete;
     DemoTeacher &operator=(const DemoTeacher &) = delete;
@@ -42,6 +46,8 @@ public:
 
 private:
     void play(size_t index, const ScriptStep &step);
+    // The teacher or the other of that name on camera.
+    RemoteTeacher &person(const std::string &name);
     void handRaised(const RaisedHand &hand);
     bool send(const std::string &payload);
 
@@ -53,6 +59,8 @@ private:
     std::unique_ptr<ChatAnswerer> m_chat;
     std::unique_ptr<MqttLink> m_link;
     RemoteTeacher m_remote;
+    // The script's others on camera, by name.
+    std::map<std::string, std::unique_ptr<RemoteTeacher>> m_others;
     ScriptPlayer m_player;
     SimWatcher m_watcher;
 };

@@ -24,7 +24,7 @@ struct Fault
 bool isWordChar(char c, bool dot)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-        || (dot && c == '.');
+           || (dot && c == '.');
 }
 
 // A name that goes into a command line or an output line: letters, digits,
@@ -69,6 +69,9 @@ public:
         : m_where(std::move(where))
     {
     }
+
+    // The reader of a member object.
+    Reader inside(const std::string &member) const { return Reader(m_where + "." + member); }
 
     std::string fault(const std::string &member, const std::string &what) const
     {
@@ -135,9 +138,9 @@ bool readInt(const Reader &reader, const Json::Value &object, const char *key, I
     return true;
 }
 
-bool readSeat(const std::string &platform, const Json::Value &value, RtcSeat &seat, std::string *error)
+bool readSeat(const std::string &where, const Json::Value &value, RtcSeat &seat, std::string *error)
 {
-    const Reader reader("rtc." + platform);
+    const Reader reader(where);
     if (!value.isObject()) {
         *error = reader.fault("", "must be an object with app, room and user");
         return false;
@@ -155,7 +158,150 @@ bool readSeat(const std::string &platform, const Json::Value &value, RtcSeat &se
     return true;
 }
 
-bool readStep(size_t index, const Json::Value &value, int64_t previousAt, ScriptStep &step, std::string *error)
+// The seats of one person per platform: `where` names the object that
+// holds "platforms" ("rtc" for the teacher, whose faults read
+// "rtc.<platform>...").
+bool readPlatforms(const std::string &where, const std::string &seatPrefix, const Json::Value &holder,
+                   std::map<std::string, RtcSeat> &seats, std::string *error)
+{
+    const Reader reader(where);
+    const Json::Value *platforms = nullptr;
+    if (!reader.object(holder, "platforms", platforms, error))
+        return false;
+    if (!platforms)
+        return true;
+    if (platforms->size() > 16) {
+        *error = reader.fault("platforms", "has more than 16 platforms");
+        return false;
+    }
+    for (const std::string &platform : platforms->getMemberNames()) {
+        if (!isWord(platform, 32, false)) {
+            *error = reader.fault("platforms", "has a platform name that is not a plain word");
+            return false;
+        }
+        RtcSeat seat;
+        if (!readSeat(seatPrefix + platform, (*platforms)[platform], seat, error))
+            return false;
+        seats[platform] = seat;
+    }
+    return true;
+}
+
+// A camera's "video" (width, height, rate) and "share" of `holder`.
+bool readMedia(const std::string &where, const Json::Value &holder, uint32_t &width, uint32_t &height, int &fps,
+               bool &share, std::string *error)
+{
+    const Reader reader(where);
+    const Json::Value *video = nullptr;
+    if (!reader.object(holder, "video", video, error))
+        return false;
+    if (video) {
+        const Reader videoReader(where + ".video");
+        if (!readInt(videoReader, *video, "width", width, 64, 3840, error)
+            || !readInt(videoReader, *video, "height", height, 2, 2160, error)
+            || !readInt(videoReader, *video, "fps", fps, 1, 60, error))
+            return false;
+    }
+    if (const Json::Value *on = reader.member(holder, "share")) {
+        if (!on->isBool()) {
+            *error = reader.fault("share", "must be true or false");
+            return false;
+        }
+        share = on->asBool();
+    }
+    return true;
+}
+
+bool readPeople(const Json::Value &rtc, std::vector<RtcPerson> &people, std::string *error)
+{
+    people.clear();
+    const Json::Value *list = Reader("rtc").member(rtc, "others");
+    if (!list)
+        return true;
+    if (!list->isArray() || list->size() > LessonScript::kMaxPeople) {
+        *error = "rtc.others must be an array of at most " + std::to_string(LessonScript::kMaxPeople) + " people";
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+        const std::string where = "rtc.others[" + std::to_string(i) + "]";
+        const Reader reader(where);
+        const Json::Value &value = (*list)[i];
+        if (!value.isObject()) {
+            *error = reader.fault("", "must be an object");
+            return false;
+        }
+        RtcPerson person;
+        if (!reader.text(value, "name", person.name, kMaxStepName, error))
+            return false;
+        if (!isWord(person.name, kMaxStepName, false) || person.name == "teacher") {
+            *error = reader.fault("name", "must be 1 to 40 letters, digits, \"_\" or \"-\", not \"teacher\"");
+            return false;
+        }
+        for (const RtcPerson &other : people)
+            if (other.name == person.name) {
+                *error = reader.fault("name", "is given twice");
+                return false;
+            }
+        if (!readMedia(where, value, person.videoWidth, person.videoHeight, person.videoFps, person.share, error)
+            || !readPlatforms(where, where + ".platforms.", value, person.seats, error))
+            return false;
+        people.push_back(std::move(person));
+    }
+    return true;
+}
+
+// The names of a step's "rtc" list: the teacher or one of the others.
+bool readNames(const Reader &reader, const char *key, const Json::Value &value, const std::vector<RtcPerson> &people,
+               std::vector<std::string> &names, std::string *error)
+{
+    const Json::Value *list = reader.member(value, key);
+    if (!list)
+        return true;
+    if (!list->isArray() || list->empty() || list->size() > LessonScript::kMaxPeople + 1) {
+        *error = reader.fault(key,
+                              "must be an array of 1 to " + std::to_string(LessonScript::kMaxPeople + 1) + " names");
+        return false;
+    }
+    for (const Json::Value &name : *list) {
+        bool known = name.isString() && name.asString() == "teacher";
+        for (const RtcPerson &person : people)
+            known = known || (name.isString() && name.asString() == person.name);
+        if (!known) {
+            *error = reader.fault(key, "names someone who is neither the teacher nor in rtc.others");
+            return false;
+        }
+        names.push_back(name.asString());
+    }
+    return true;
+}
+
+// A step's "rtc": "join" or "leave" for the teacher, or an object whose
+// "leave" and "join" name who leaves and who joins.
+bool readRtc(const Reader &reader, const Json::Value &value, const std::vector<RtcPerson> &people, ScriptStep &step,
+             std::string *error)
+{
+    const Json::Value *rtc = reader.member(value, "rtc");
+    if (!rtc)
+        return true;
+    if (rtc->isString() && rtc->asString() == "join") {
+        step.rtcJoin.push_back("teacher");
+        return true;
+    }
+    if (rtc->isString() && rtc->asString() == "leave") {
+        step.rtcLeave.push_back("teacher");
+        return true;
+    }
+    if (!rtc->isObject() || (!reader.member(*rtc, "join") && !reader.member(*rtc, "leave"))) {
+        *error = reader.fault("rtc", "must be \"join\", \"leave\" or an object with join and/or leave");
+        return false;
+    }
+    const Reader rtcReader = reader.inside("rtc");
+    return readNames(rtcReader, "leave", *rtc, people, step.rtcLeave, error)
+           && readNames(rtcReader, "join", *rtc, people, step.rtcJoin, error);
+}
+
+bool readStep(size_t index, const Json::Value &value, int64_t previousAt, const std::vector<RtcPerson> &people,
+              ScriptStep &step, std::string *error)
 {
     const Reader reader("steps[" + std::to_string(index) + "]");
     if (!value.isObject()) {
@@ -189,18 +335,9 @@ bool readStep(size_t index, const Json::Value &value, int64_t previousAt, Script
     }
     if (!reader.text(value, "chat", step.chat, kMaxText, error))
         return false;
-    std::string rtc;
-    if (!reader.text(value, "rtc", rtc, 16, error))
+    if (!readRtc(reader, value, people, step, error))
         return false;
-    if (rtc == "join")
-        step.rtc = ScriptStep::Rtc::Join;
-    else if (rtc == "leave")
-        step.rtc = ScriptStep::Rtc::Leave;
-    else if (!rtc.empty()) {
-        *error = reader.fault("rtc", "must be \"join\" or \"leave\"");
-        return false;
-    }
-    if (!step.code && step.chat.empty() && step.rtc == ScriptStep::Rtc::None) {
+    if (!step.code && step.chat.empty() && step.rtcJoin.empty() && step.rtcLeave.empty()) {
         *error = reader.fault("", "does nothing: give it a code, a chat line or an rtc action");
         return false;
     }
@@ -345,43 +482,9 @@ bool LessonScript::parse(const std::string &text, std::string *error)
     if (!top.object(root, "rtc", rtc, error))
         return false;
     if (rtc) {
-        const Reader rtcReader("rtc");
-        const Json::Value *video = nullptr;
-        if (!rtcReader.object(*rtc, "video", video, error))
+        if (!readMedia("rtc", *rtc, videoWidth, videoHeight, videoFps, share, error)
+            || !readPlatforms("rtc", "rtc.", *rtc, seats, error) || !readPeople(*rtc, others, error))
             return false;
-        if (video) {
-            const Reader videoReader("rtc.video");
-            if (!readInt(videoReader, *video, "width", videoWidth, 64, 3840, error)
-                || !readInt(videoReader, *video, "height", videoHeight, 2, 2160, error)
-                || !readInt(videoReader, *video, "fps", videoFps, 1, 60, error))
-                return false;
-        }
-        if (const Json::Value *on = rtcReader.member(*rtc, "share")) {
-            if (!on->isBool()) {
-                *error = "rtc.share must be true or false";
-                return false;
-            }
-            share = on->asBool();
-        }
-        const Json::Value *platforms = nullptr;
-        if (!rtcReader.object(*rtc, "platforms", platforms, error))
-            return false;
-        if (platforms) {
-            if (platforms->size() > 16) {
-                *error = "rtc.platforms has more than 16 platforms";
-                return false;
-            }
-            for (const std::string &platform : platforms->getMemberNames()) {
-                if (!isWord(platform, 32, false)) {
-                    *error = "rtc.platforms has a platform name that is not a plain word";
-                    return false;
-                }
-                RtcSeat seat;
-                if (!readSeat(platform, (*platforms)[platform], seat, error))
-                    return false;
-                seats[platform] = seat;
-            }
-        }
     }
 
     const Json::Value *list = top.member(root, "steps");
@@ -393,7 +496,7 @@ bool LessonScript::parse(const std::string &text, std::string *error)
     int64_t previousAt = 0;
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
         ScriptStep step;
-        if (!readStep(i, (*list)[i], previousAt, step, error))
+        if (!readStep(i, (*list)[i], previousAt, others, step, error))
             return false;
         previousAt = step.atMs;
         steps.push_back(std::move(step));

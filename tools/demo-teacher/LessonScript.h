@@ -19,19 +19,33 @@ struct RtcSeat
     std::string user;
 };
 
+// Someone else on camera in the simulated rooms besides the teacher (an
+// assistant in the assistant's room, a classmate in the group's room):
+// named for the steps, seated per platform like the teacher, with a camera
+// of their own size and, when `share` is set, the screen shared too.
+struct RtcPerson
+{
+    std::string name;
+    std::map<std::string, RtcSeat> seats;
+    uint32_t videoWidth = 640;
+    uint32_t videoHeight = 360;
+    int videoFps = 15;
+    bool share = false;
+};
+
 // One step of the lesson: at `atMs` after the student's entry, a classroom
-// message (`code` and `data`), a chat line of the teacher, and/or the
-// remote teacher joining or leaving the simulated room.
+// message (`code` and `data`), a chat line of the teacher, and/or people
+// leaving and joining the simulated rooms: "teacher" or the name of one of
+// the others (the leaves are asked for first).
 struct ScriptStep
 {
-    enum class Rtc { None, Join, Leave };
-
     int64_t atMs = 0;
     std::string name;
     int code = 0; // 0: no classroom message
     Json::Value data{Json::objectValue};
     std::string chat;
-    Rtc rtc = Rtc::None;
+    std::vector<std::string> rtcLeave;
+    std::vector<std::string> rtcJoin;
 };
 
 // The lesson script, a JSON file read whole and checked before anything
@@ -43,6 +57,7 @@ public:
     static constexpr size_t kMaxBytes = 1024 * 1024;
     static constexpr size_t kMaxSteps = 500;
     static constexpr int64_t kMaxAtMs = 600000;
+    static constexpr size_t kMaxPeople = 16;
 
     // False with a reason naming the member at fault.
     bool load(const std::string &path, std::string *error);
@@ -76,6 +91,8 @@ public:
     int raisedHandCode = 1000019;
     std::string raisedHandLogId;
     std::map<std::string, RtcSeat> seats;
+    // The others on camera ("rtc"."others"), in the script's order.
+    std::vector<RtcPerson> others;
     uint32_t videoWidth = 1280;
     uint32_t videoHeight = 720;
     int videoFps = 15;

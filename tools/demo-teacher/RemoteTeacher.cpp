@@ -14,8 +14,9 @@ constexpr auto kRetry = std::chrono::milliseconds(500);
 
 } // namespace
 
-RemoteTeacher::RemoteTeacher(std::string socketPath, const RtcSeat *seat, Media media, TeacherLog &log)
-    : m_socketPath(std::move(socketPath))
+RemoteTeacher::RemoteTeacher(std::string who, std::string socketPath, const RtcSeat *seat, Media media, TeacherLog &log)
+    : m_who(std::move(who))
+    , m_socketPath(std::move(socketPath))
     , m_seated(seat != nullptr)
     , m_seat(seat ? *seat : RtcSeat())
     , m_media(media)
@@ -90,7 +91,7 @@ void RemoteTeacher::run()
         const bool done = carryOut(want, &error);
         lock.lock();
         if (done) {
-            m_log.write(want == Want::In ? "the teacher is in the simulated room" : "the teacher left the simulated room");
+            m_log.write(m_who + (want == Want::In ? " is in the simulated room" : " left the simulated room"));
             m_in = want == Want::In;
             failedWant = Want::Nothing;
             // A newer wish that came meanwhile stays pending.
@@ -98,7 +99,7 @@ void RemoteTeacher::run()
                 m_pending = false;
         } else {
             if (failedWant != want)
-                m_log.write("the simulated room cannot be reached yet (" + error + "); trying again");
+                m_log.write("the simulated room cannot be reached yet for " + m_who + " (" + error + "); trying again");
             failedWant = want;
         }
     }
@@ -107,9 +108,9 @@ void RemoteTeacher::run()
     if (wasIn) {
         std::string error;
         if (carryOut(Want::Out, &error))
-            m_log.write("the teacher left the simulated room");
+            m_log.write(m_who + " left the simulated room");
         else
-            m_log.write("nothing to leave at the end (" + error + ")");
+            m_log.write("nothing to leave at the end for " + m_who + " (" + error + ")");
     }
 }
 
@@ -124,10 +125,9 @@ std::vector<std::string> RemoteTeacher::commands(Want want) const
     const std::string who = m_seat.app + " " + m_seat.room + " " + m_seat.user;
     if (want != Want::In)
         return {"leave " + who};
-    std::vector<std::string> lines{
-        "join " + who,
-        "publish " + who + " " + std::to_string(m_media.width) + " " + std::to_string(m_media.height) + " "
-            + std::to_string(m_media.fps)};
+    std::vector<std::string> lines{"join " + who, "publish " + who + " " + std::to_string(m_media.width) + " "
+                                                      + std::to_string(m_media.height) + " "
+                                                      + std::to_string(m_media.fps)};
     if (m_media.share)
         lines.push_back("share " + who + " 1");
     return lines;

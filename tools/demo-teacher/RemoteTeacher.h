@@ -12,8 +12,8 @@ namespace demoteacher {
 
 class TeacherLog;
 
-// The teacher on camera in the simulated room, steered over the room's
-// control socket from a thread of its own. join() and leave() only say what
+// The teacher (or another person of the script) on camera in the simulated
+// room, steered over the room's control socket from a thread of its own. join() and leave() only say what
 // is wanted; the thread carries it out, trying again every half second
 // while the socket is missing (the client may start later or restart), and
 // carries out a new join even when the last one worked (a restarted client
@@ -30,7 +30,8 @@ public:
     };
 
     // Without a seat (a platform the script has none for) it does nothing.
-    RemoteTeacher(std::string socketPath, const RtcSeat *seat, Media media, TeacherLog &log);
+    // `who` names the person in the log ("the teacher", "assistant").
+    RemoteTeacher(std::string who, std::string socketPath, const RtcSeat *seat, Media media, TeacherLog &log);
     ~RemoteTeacher();
     RemoteTeacher(const RemoteTeacher &) = delete;
     RemoteTeacher &operator=(const RemoteTeacher &) = delete;
@@ -49,6 +50,7 @@ private:
     std::vector<std::string> commands(Want want) const;
     void ask(Want want);
 
+    const std::string m_who;
     const std::string m_socketPath;
     const bool m_seated;
     const RtcSeat m_seat;

@@ -395,6 +395,60 @@ TEST_F(ReplayRoomTest, ToolsHideAfterTheWaitAndComeBackOnAMove)
     EXPECT_TRUE(toolBar()->isVisible());
 }
 
+// A widget inside the window that takes the mouse moves over it, as a
+// player's view or a list does: they never reach the window itself.
+class MoveTaker : public QWidget
+{
+public:
+    explicit MoveTaker(QWidget *parent)
+        : QWidget(parent)
+    {
+        setMouseTracking(true);
+        resize(parent->size());
+        show();
+    }
+    int moves = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        ++moves;
+        event->accept();
+    }
+};
+
+// The hidden title and tools come back with a move over any part of the
+// window (the courseware, the camera, the chat), not only over its own
+// background, in both skins.
+TEST_F(ReplayRoomTest, AMoveOverAnyPartOfTheWindowBringsTheHiddenToolsBack)
+{
+    window->setHideToolMs(60);
+    for (const int cartoon : {0, 1}) {
+        SCOPED_TRACE(cartoon ? "cartoon" : "normal");
+        showLesson(302, cartoon);
+        const QList<AChatListWidget *> lists = window->findChildren<AChatListWidget *>();
+        QWidget *chat = nullptr;
+        for (AChatListWidget *list : lists)
+            if (list->isVisible())
+                chat = list;
+        ASSERT_NE(chat, nullptr);
+        QList<QWidget *> parts{chat};
+        for (RoomLayout *room : window->findChildren<RoomLayout *>())
+            if (room->isVisible())
+                parts << room;
+        for (QWidget *part : parts) {
+            SCOPED_TRACE(part->metaObject()->className());
+            auto *taker = new MoveTaker(part);
+            ASSERT_TRUE(waitUntil([&] { return window->title()->isHidden(); }, 5000));
+            moveMouse(taker, QPoint(5, 5));
+            EXPECT_EQ(taker->moves, 1);
+            EXPECT_TRUE(window->title()->isVisible());
+            EXPECT_TRUE(toolBar()->isVisible());
+            delete taker;
+        }
+    }
+}
+
 TEST_F(ReplayRoomTest, AClickOrSpaceTogglesPlayButAPressOnTheToolbarDoesNot)
 {
     QMediaPlayer probe;

@@ -101,8 +101,9 @@ std::string jsonText(const Json::Value &value)
     return Json::writeString(builder, value);
 }
 
-// A lesson script with the given steps and the usual lesson members.
-std::string script(const std::string &steps)
+// A lesson script with the given steps and the usual lesson members (and
+// these others on camera, a JSON array, when given).
+std::string script(const std::string &steps, const std::string &others = std::string())
 {
     return R"({"lesson":{"teacher":{"id":"tav_t_501","name":"王老师","role":11},"roomId":880001,
       "topics":{"publish":"kwo/880001/down","listen":"kwo/880001/room"}},
@@ -111,8 +112,10 @@ std::string script(const std::string &steps)
       "rtc":{"video":{"width":320,"height":180,"fps":10},"share":false,"platforms":{
         "rtc_tencent":{"app":"1400000001","room":"880001","user":"tav_t_501"},
         "rtc_huawei":{"app":"hw-app","room":"880001","user":"tav_t_501"},
-        "svc_xylink":{"app":"xy-ent","room":"xy-880001","user":"tav_t_501"}}},
-      "steps":)" + steps + "}";
+        "svc_xylink":{"app":"xy-ent","room":"xy-880001","user":"tav_t_501"}})"
+           + (others.empty() ? std::string() : ",\"others\":" + others) + R"(},
+      "steps":)"
+           + steps + "}";
 }
 
 std::string readAll(const std::string &path)
@@ -340,6 +343,61 @@ TEST_F(DemoTeacherTest, TheTeacherOnCameraTakesThePlatformsSeat)
         EXPECT_EQ(run.terminate(kWait), 0) << teacherOutput();
         student.reset();
     }
+}
+
+// The script's others on camera take their own seats (room and user) at
+// the steps that name them, with their own camera and, for the assistant,
+// the shared screen; a step may move one out of a room and another in; the
+// leaves of the last step empty every room.
+TEST_F(DemoTeacherTest, TheOthersOnCameraTakeTheirSeatsAtTheStepsThatNameThem)
+{
+    struct Room
+    {
+        const char *room;
+        RoomEvents events;
+        std::unique_ptr<rtcsim::Endpoint> student;
+    };
+    Room rooms[3] = {{"880001", {}, nullptr}, {"880013", {}, nullptr}, {"880033", {}, nullptr}};
+    for (Room &r : rooms) {
+        r.student = std::make_unique<rtcsim::Endpoint>(std::string("test-student-") + r.room);
+        r.student->setEventSink([&r](const rtcsim::Event &e) { r.events.add(e); });
+        r.student->enter("1400000001", r.room, "tav_s_30001", false, 0);
+    }
+    RoomEvents &lecturer = rooms[0].events;
+    RoomEvents &assistantRoom = rooms[1].events;
+    RoomEvents &group = rooms[2].events;
+    const std::string lesson = script(R"([
+      {"at":0,"name":"class-on","code":1000001,"rtc":{"join":["teacher","assistant","classmate"]}},
+      {"at":800,"name":"link-mic","code":1000033,"rtc":{"leave":["classmate"],"join":["classmate-on-stage"]}},
+      {"at":1600,"name":"class-off","code":1000002,"rtc":{"leave":["teacher","assistant","classmate-on-stage"]}}])",
+                                      R"([
+        {"name":"assistant","share":true,"video":{"width":320,"height":180,"fps":10},
+         "platforms":{"rtc_tencent":{"app":"1400000001","room":"880013","user":"tav_a_601"}}},
+        {"name":"classmate","platforms":{"rtc_tencent":{"app":"1400000001","room":"880033","user":"1400_tav_s_30002_group"}}},
+        {"name":"classmate-on-stage","platforms":{"rtc_tencent":{"app":"1400000001","room":"880001","user":"1400_tav_s_30002_main"}}}])");
+    const std::string path = dir.write("lesson.json", lesson);
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path), dir.file("teacher.err")));
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready") << teacherOutput();
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(teacher.waitForLine("demo-teacher step 0 class-on", kWait)) << teacherOutput();
+    EXPECT_TRUE(lecturer.waitFor(rtcsim::EventKind::VideoAvailable, "tav_t_501", 1, kWait));
+    EXPECT_TRUE(assistantRoom.waitFor(rtcsim::EventKind::VideoAvailable, "tav_a_601", 1, kWait));
+    EXPECT_TRUE(assistantRoom.waitFor(rtcsim::EventKind::SubStreamAvailable, "tav_a_601", 1, kWait));
+    EXPECT_TRUE(group.waitFor(rtcsim::EventKind::VideoAvailable, "1400_tav_s_30002_group", 1, kWait));
+    ASSERT_TRUE(teacher.waitForLine("demo-teacher step 1 link-mic", kWait)) << teacherOutput();
+    EXPECT_TRUE(group.waitFor(rtcsim::EventKind::RemoteUserLeave, "1400_tav_s_30002_group", 0, kWait));
+    EXPECT_TRUE(lecturer.waitFor(rtcsim::EventKind::VideoAvailable, "1400_tav_s_30002_main", 1, kWait));
+    ASSERT_TRUE(teacher.waitForLine("demo-teacher lesson end", kWait)) << teacherOutput();
+    EXPECT_TRUE(lecturer.waitFor(rtcsim::EventKind::RemoteUserLeave, "tav_t_501", 0, kWait));
+    EXPECT_TRUE(lecturer.waitFor(rtcsim::EventKind::RemoteUserLeave, "1400_tav_s_30002_main", 0, kWait));
+    EXPECT_TRUE(assistantRoom.waitFor(rtcsim::EventKind::RemoteUserLeave, "tav_a_601", 0, kWait));
+    // Nobody sat where the script did not seat them.
+    EXPECT_FALSE(lecturer.has(rtcsim::EventKind::RemoteUserEnter, "tav_a_601"));
+    EXPECT_FALSE(group.has(rtcsim::EventKind::RemoteUserEnter, "tav_t_501"));
+    EXPECT_FALSE(assistantRoom.has(rtcsim::EventKind::RemoteUserEnter, "1400_tav_s_30002_group"));
+    EXPECT_EQ(teacher.terminate(kWait), 0) << teacherOutput();
+    for (Room &r : rooms)
+        r.student.reset();
 }
 
 // A student's chat line gets the script's answer with the student's name,
@@ -627,6 +685,22 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
          R"({"lesson":{"topics":{"publish":"a","listen":"b"}},"rtc":{"platforms":{"rtc_tencent":
             {"app":"1\nreset","room":"2","user":"t"}}},"steps":[{"at":0,"name":"a","code":1000001}]})",
          "rtc.rtc_tencent.app must be"},
+        {"step seating a stranger", script(R"([{"at":0,"name":"a","rtc":{"join":["teacher","nobody"]}}])"),
+         "steps[0].rtc.join names someone who is neither the teacher nor in rtc.others"},
+        {"step with an unknown rtc action", script(R"([{"at":0,"name":"a","rtc":"wave"}])"),
+         "steps[0].rtc must be \"join\", \"leave\" or an object"},
+        {"other named teacher",
+         R"({"lesson":{"topics":{"publish":"a","listen":"b"}},"rtc":{"others":[{"name":"teacher"}]},
+            "steps":[{"at":0,"name":"a","code":1000001}]})",
+         "rtc.others[0].name must be"},
+        {"other named twice",
+         R"({"lesson":{"topics":{"publish":"a","listen":"b"}},"rtc":{"others":[{"name":"x"},{"name":"x"}]},
+            "steps":[{"at":0,"name":"a","code":1000001}]})",
+         "rtc.others[1].name is given twice"},
+        {"other's seat with a space",
+         R"({"lesson":{"topics":{"publish":"a","listen":"b"}},"rtc":{"others":[{"name":"x","platforms":
+            {"rtc_tencent":{"app":"1","room":"2 reset","user":"u"}}}]},"steps":[{"at":0,"name":"a","code":1000001}]})",
+         "rtc.others[0].platforms.rtc_tencent.room must be"},
         {"wildcard topic",
          R"({"lesson":{"topics":{"publish":"kwo/#","listen":"b"}},"steps":[{"at":0,"name":"a","code":1000001}]})",
          "must be topic names without wildcards"},
@@ -777,6 +851,62 @@ TEST_F(DemoTeacherTest, TheShippedGroupLessonFitsItsCourse)
     EXPECT_EQ(seat["app"].asString(), live["sdkAppId"].asString());
     EXPECT_EQ(seat["room"].asString(), std::to_string(live["roomId"].asInt()));
     EXPECT_NE(seat["user"].asString().find("tav_t"), std::string::npos);
+    // The client logs into the assistant's room; the lecturer's room is its
+    // parent, through which the client joins the lecturer's room. The
+    // group's own room comes with the group's resources.
+    const std::string assistantRoom = std::to_string(init["assistantLiveRoomSignDto"]["roomId"].asInt());
+    const Json::Value info = demoRoute(routes, "/room/getRoomInfo", "query", assistantRoom)["json"]["data"];
+    EXPECT_EQ(info["room"]["parentRoomId"].asInt(), room);
+    EXPECT_EQ(info["parentRoom"]["id"].asInt(), room);
+    EXPECT_EQ(info["parentRoom"]["enableVideo"].asInt(), 1);
+    const std::string groupRoom = std::to_string(
+        demoRoute(routes, "/live/getGroupResources")["json"]["data"]["live"]["roomId"].asInt());
+    std::set<std::string> classmates;
+    const Json::Value members = demoRoute(routes, base + "user/live/group/getGroupStudent")["json"]["data"];
+    for (const Json::Value &member : members["resultList"])
+        if (member["qvzStudentId"].asString() != "30001")
+            classmates.insert("tav_s_" + member["qvzStudentId"].asString());
+    EXPECT_EQ(classmates.size(), 2u);
+    // The others on camera: the assistant (camera and screen) in the
+    // assistant's room, the classmates of the student's group in the
+    // group's room or the lecturer's, under live uids that the SDK reads as
+    // theirs (the user id between the first and the last "_"); each joins
+    // at a step and leaves at a later one.
+    std::set<std::string> seen;
+    for (const Json::Value &other : group["rtc"]["others"]) {
+        const std::string name = other["name"].asString();
+        SCOPED_TRACE(name);
+        const Json::Value &place = other["platforms"]["rtc_tencent"];
+        EXPECT_EQ(place["app"].asString(), live["sdkAppId"].asString());
+        const std::string user = place["user"].asString();
+        if (user.find("tav_a_") == 0) {
+            EXPECT_EQ(place["room"].asString(), assistantRoom);
+            EXPECT_TRUE(other["share"].asBool()) << "the assistant's room shows the shared screen";
+        } else {
+            EXPECT_TRUE(place["room"].asString() == groupRoom || place["room"].asString() == std::to_string(room))
+                << place["room"].asString();
+            const size_t first = user.find('_');
+            const size_t last = user.rfind('_');
+            ASSERT_TRUE(first != std::string::npos && last > first) << user;
+            EXPECT_TRUE(classmates.count(user.substr(first + 1, last - first - 1))) << user;
+            seen.insert(user.substr(first + 1, last - first - 1));
+        }
+        int joinedAt = -1;
+        int leftAt = -1;
+        for (const Json::Value &step : group["steps"]) {
+            if (!step["rtc"].isObject())
+                continue;
+            for (const Json::Value &who : step["rtc"]["join"])
+                if (who.asString() == name && joinedAt < 0)
+                    joinedAt = step["at"].asInt();
+            for (const Json::Value &who : step["rtc"]["leave"])
+                if (who.asString() == name)
+                    leftAt = step["at"].asInt();
+        }
+        EXPECT_GE(joinedAt, 0) << "never on camera";
+        EXPECT_GT(leftAt, joinedAt) << "never off camera again";
+    }
+    EXPECT_EQ(seen, classmates) << "a classmate of the group is never on camera";
 }
 
 } // namespace
