@@ -151,6 +151,9 @@ public slots:
     void slotOnClosed(bool isClosed);
     void slotShowClosedDialog(bool closed = true);
     void slotShowStudentListWidget();
+    // The student card closed without a pick: after "切换账号" the window
+    // comes back with the current student.
+    void slotStudentListLeft();
     void slotShowToast(const QString &text);
     void slotAddDot(const QString &et_event, const QString &value);
     void slotAddDot_Y(const QJsonObject &value);
@@ -252,6 +255,8 @@ private:
     int m_listRequestId = 0;
     QString m_listStudentId;
     bool m_websocketStarted = false;
+    // Hidden behind the student card of "切换账号".
+    bool m_hiddenForStudentSwitch = false;
     StudentSelectListWidget *m_studentListWidget = nullptr;
     DeviceTestWidget *m_deviceTestWidget = nullptr;
     QPointer<QWidget> m_messageBox;

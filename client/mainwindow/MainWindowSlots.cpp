@@ -140,7 +140,16 @@ void MainWindow::slotShowStudentListWidget()
         m_studentListWidget->move((area.width() - m_studentListWidget->width()) / 2,
                                   (area.height() - m_studentListWidget->height()) / 2);
     }
+    m_hiddenForStudentSwitch = true;
     hide();
+}
+
+void MainWindow::slotStudentListLeft()
+{
+    if (!m_hiddenForStudentSwitch)
+        return;
+    m_hiddenForStudentSwitch = false;
+    show();
 }
 
 void MainWindow::slotShowToast(const QString &text)
@@ -279,8 +288,8 @@ void MainWindow::showDeviceSettingWidget()
             .toJson(QJsonDocument::Compact));
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_42"), value);
     const QPoint corner = mapToGlobal(QPoint(0, 0));
-    m_deviceTestWidget->move(corner + QPoint((width() - m_deviceTestWidget->width()) / 2,
-                                             (height() - m_deviceTestWidget->height()) / 2));
+    m_deviceTestWidget->move(
+        corner + QPoint((width() - m_deviceTestWidget->width()) / 2, (height() - m_deviceTestWidget->height()) / 2));
     m_deviceTestWidget->show();
 }
 
