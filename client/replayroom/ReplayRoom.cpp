@@ -22,6 +22,7 @@
 #include "shell/PlayerWrapper.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
+#include "replay/ReplayEndNotice.h"
 #include "replay/ReplayRoomController.h"
 #include "rooms/ReplaySitLayout.h"
 #include "widgets/ShadowFrame.h"
@@ -132,6 +133,10 @@ void ReplayRoom::initUi()
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->addLayout(m_mainLayout, 0, 0);
 
+    m_endNotice = new ReplayEndNotice(m_mainbackWidget);
+    // In the middle of the picture, beside the side column.
+    m_endNotice->setArea([this] { return QRect(0, 0, toolsWidth(), m_mainbackWidget->height()); });
+
     m_questionWidget = new InteractQuestionWidget(m_cefManager, m_mainbackWidget);
     connect(m_questionWidget, &InteractQuestionWidget::sigAddDot_Y, this, &ReplayRoom::slotAddDot_Y);
     connect(m_questionWidget, &InteractQuestionWidget::signalReload, this, &ReplayRoom::slotLoadingPage);
@@ -190,9 +195,15 @@ int ReplayRoom::toolsWidth() const
 
 QWidget *ReplayRoom::lowestOpenCard() const
 {
-    const QList<QWidget *> cards{m_answerWidget.data(),    m_voteResultWidget.data(), m_redPacketWidget.data(),
-                                 m_loadingPage.data(),     m_questionWidget,          m_gameWidget,
-                                 m_courseRecommendWidget.data(), m_markupWidget,      m_voiceTalkWidget.data()};
+    const QList<QWidget *> cards{m_answerWidget.data(),
+                                 m_voteResultWidget.data(),
+                                 m_redPacketWidget.data(),
+                                 m_loadingPage.data(),
+                                 m_questionWidget,
+                                 m_gameWidget,
+                                 m_courseRecommendWidget.data(),
+                                 m_markupWidget,
+                                 m_voiceTalkWidget.data()};
     // The main area's children in their stacking order, the lowest first.
     for (QObject *child : m_mainbackWidget->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
@@ -279,8 +290,8 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
     connect(controller, &C::signal_clean_im, this, &ReplayRoom::onCleanIM);
     connect(controller, &C::signal_update_im, this, &ReplayRoom::onUpdateIM);
     connect(controller, &C::signal_playback_msg, this, &ReplayRoom::onPlaybackMsg);
-    connect(player(), &PlayBack::signal_btn_mark_clicked, this, &ReplayRoom::slotShowMarkWidget,
-            Qt::UniqueConnection);
+    connect(player(), &PlayBack::signal_btn_mark_clicked, this, &ReplayRoom::slotShowMarkWidget, Qt::UniqueConnection);
+    connect(player(), &PlayBack::signal_play_ended, m_endNotice, &ReplayEndNotice::setEnded, Qt::UniqueConnection);
     connect(controller, &C::signalMarkerList, this, &ReplayRoom::slotUpdateMarkInfo);
     connect(controller, &C::signalSpecialCourseInfo, this, &ReplayRoom::slotUpdateSpecialCourseInfo);
     connect(controller, &C::signalReplayPlayError, this, &ReplayRoom::slotPlayError);
@@ -537,7 +548,8 @@ void ReplayRoom::slotAddDot_Y(QJsonObject value)
     value.insert(QStringLiteral("userId"), kwo::AppProperty::text(kwo::appkey::QvzStudentId));
     value.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     value.insert(QStringLiteral("liveType"), 2);
-    qInfo().noquote() << "ReplayRoom::slotAddDot_Y" << "dotJson ==="
+    qInfo().noquote() << "ReplayRoom::slotAddDot_Y"
+                      << "dotJson ==="
                       << kwo::LogMask::excerpt(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)),
                                                classroom::LoggedEventBytes);
     emit sigAddDot_Y(value);
@@ -620,6 +632,7 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
 {
     if (m_playErrorPop)
         m_playErrorPop->hide();
+    m_endNotice->setEnded(false);
     // The exercise's loading page and a voice talk end with the replay: the
     // next one must not open under them.
     if (m_loadingPage) {
@@ -650,6 +663,7 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
     m_title->uncheckEyeProtection();
     if (auto *eye = qApp->property(kwo::appkey::EyeProtection).value<QObject *>())
         QMetaObject::invokeMethod(eye, "setEyeProtectionMode", Qt::QueuedConnection, Q_ARG(bool, false));
-    qInfo() << "ReplayRoom::beforeLeaveRoom" << "isExitApp  ==" << isExitApp;
+    qInfo() << "ReplayRoom::beforeLeaveRoom"
+            << "isExitApp  ==" << isExitApp;
     emit sigLeaveRoom(isExitApp);
 }
