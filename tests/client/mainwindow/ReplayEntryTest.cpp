@@ -286,6 +286,32 @@ TEST_F(ReplayEntryTest, FailedStartKeepsTheHomeWindow)
     }
 }
 
+// The recording is there but its videos cannot be opened: the student is
+// told that the replay cannot be played now, and stays on the lesson list.
+TEST_F(ReplayEntryTest, AReplayWhoseVideosCannotBeOpenedSaysSo)
+{
+    const QString broken = qstr(tmp.file("broken.avi"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    ASSERT_TRUE(calyxtest::serveRecordings(harness(), {{801, {{broken, "main"}, {broken, "aux"}}}}));
+    InfoBoxAnswerer boxes;
+    WindowBoxCloser windowBoxes(window.get());
+    askReplay();
+    QSignalSpy results(window->replayController(), &ReplayRoomController::signalReplayInitResult);
+    ASSERT_TRUE(waitUntil([&] { return results.count() == 1 && !boxes.boxes.isEmpty(); }, 30000));
+    settle();
+    EXPECT_FALSE(results.at(0).at(0).toBool());
+    EXPECT_EQ(boxes.boxes, QStringList{QStringLiteral("初始化失败/该回放暂时无法播放，请稍后再试")});
+    EXPECT_TRUE(boxes.plainText);
+    EXPECT_TRUE(windowBoxes.titles.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->coverWidget()->isVisible());
+    EXPECT_FALSE(window->replayRoom()->isVisible());
+    EXPECT_FALSE(window->isInRoom());
+}
+
 // The program shuts down while a replay opens (the SDK login under way) or
 // plays: the main window stops it and goes, with its replay window.
 TEST_F(ReplayEntryTest, ShutdownWhileAReplayRunsEndsCleanly)
