@@ -23,6 +23,8 @@ PACKAGES=(
   mosquitto mosquitto-clients xvfb xauth
   # a font with Chinese glyphs, for the texts the windows show
   fonts-wqy-microhei
+  # Qt's own texts (file dialogs, standard buttons) in Chinese
+  qttranslations5-l10n
   # the benchmark table of scripts/bench.sh
   python3
 )
