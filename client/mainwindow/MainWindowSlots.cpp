@@ -35,7 +35,7 @@ void MainWindow::setCoverWidgetVisible(bool visible)
     qDebug() << "MainWindow::setCoverWidgetVisible"
              << "isVisible ===" << visible;
     if (visible)
-        m_coverWidget->setGeometry(geometry());
+        m_coverWidget->setGeometry(m_mainStack->geometry());
     m_coverWidget->setLoadingVisible(visible);
 }
 
@@ -194,6 +194,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         m_mainStack->move(0, 0);
         m_mainStack->resize(event->size());
     }
+    if (m_coverWidget)
+        m_coverWidget->setGeometry(m_mainStack->geometry());
 }
 
 void MainWindow::slotCourseSelected(const QString &courseID)

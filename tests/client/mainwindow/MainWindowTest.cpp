@@ -13,6 +13,7 @@
 #include "shell/CIPCServer.h"
 #include "shell/KWOProgramObjects.h"
 #include "shell/KWOShutdownState.h"
+#include "mainwindow/CoverWidget.h"
 #include "mainwindow/KWOStudentEntry.h"
 #include "services/KWOWebsocketManager.h"
 #include "shell/MyEvent.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -291,6 +293,37 @@ TEST_F(MainWindowTest, ClosingTheCardOfASwitchReturnsToTheCurrentStudent)
     EXPECT_EQ(qApp->property("qvzStudentId").toString(), student);
     EXPECT_EQ(requests(kSwitch).size(), switches) << "no student was switched to";
     EXPECT_EQ(requests(kCourses).size(), lists);
+}
+
+// The loading cover lies over the window's page, drawn with the window at
+// every size: the page shows darkened through it (a translucent window of
+// its own turned opaque black without a compositing window manager).
+TEST_F(MainWindowTest, TheLoadingCoverDarkensThePageAtEverySize)
+{
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+    const QSize usual = window->size();
+    int shot = 0;
+    for (const QSize size : {QSize(1024, 718), usual, QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        window->setCoverWidgetVisible(true);
+        testsupport::processEventsFor(200);
+        CoverWidget *cover = window->coverWidget();
+        ASSERT_TRUE(cover->isVisible());
+        EXPECT_FALSE(cover->isWindow());
+        EXPECT_EQ(cover->geometry(), window->mainStack()->geometry());
+        const QImage picture = window->grab().toImage();
+        const QPoint corner = window->mainStack()->geometry().topLeft() + QPoint(40, 80);
+        const int lightness = picture.pixelColor(corner).lightness();
+        EXPECT_GT(lightness, 150) << "the page is hidden under the cover";
+        EXPECT_LT(lightness, 245) << "the page is not covered";
+        if (!shots.isEmpty())
+            picture.save(shots
+                         + QStringLiteral("/cover-%1-%2x%3.png").arg(++shot).arg(size.width()).arg(size.height()));
+        window->setCoverWidgetVisible(false);
+    }
 }
 
 TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
