@@ -93,6 +93,8 @@ TEST_F(LoginMainWindowTest, StartsInCodeModeWithItsTexts)
     EXPECT_FALSE(button("btn_login")->isEnabled());
     EXPECT_EQ(second()->placeholderText(), QStringLiteral("请输入验证码"));
     EXPECT_EQ(phone()->placeholderText(), QStringLiteral("请输入手机号"));
+    // The keyboard is in the number field.
+    EXPECT_EQ(window->focusWidget(), phone());
 
     switchToPassword();
     EXPECT_EQ(second()->echoMode(), QLineEdit::Password);
