@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
             SLOT(slotRequestReturn(QString, QJsonObject, QString)));
     connect(http, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
             SLOT(slotHttpRequestError(QString, int, QString)));
+    connect(http, SIGNAL(sglHttpRequestNetworkError(QString, int)), this, SLOT(slotHttpNetworkError(QString, int)));
     connect(http, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
     connect(http, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
             SLOT(slotRequestFailed(int, QString, int, QString)));

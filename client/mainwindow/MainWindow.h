@@ -141,6 +141,9 @@ public slots:
 
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    // The network error of a request that got no HTTP answer; its
+    // sglHttpRequestError (status 0) follows at once and names it.
+    void slotHttpNetworkError(QString requestUrl, int networkError);
     void slotHttpTimeOut(QString api);
     // A failed or timed-out request of the operator, by its id: the course
     // request under way ends only by its own.
@@ -260,4 +263,7 @@ private:
     StudentSelectListWidget *m_studentListWidget = nullptr;
     DeviceTestWidget *m_deviceTestWidget = nullptr;
     QPointer<QWidget> m_messageBox;
+    // The last request that failed without an HTTP answer, and its error.
+    QString m_networkErrorUrl;
+    int m_networkError = 0;
 };

@@ -25,6 +25,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QMetaEnum>
+#include <QNetworkReply>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QFileInfo>
@@ -60,13 +62,25 @@ bool MainWindow::warn(const QString &title, const QString &text)
     return answer == QMessageBox::Ok;
 }
 
+void MainWindow::slotHttpNetworkError(QString requestUrl, int networkError)
+{
+    m_networkErrorUrl = requestUrl;
+    m_networkError = networkError;
+}
+
 void MainWindow::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
 {
     Q_UNUSED(urlPath)
-    qDebug() << "MainWindow::slotHttpRequestError"
-             << "errCode ==" << errCode;
+    // Status 0: no HTTP answer came; the network error says what failed.
+    QString error = QStringLiteral("errcode ==") + QString::number(errCode);
+    if (errCode == 0 && !m_networkErrorUrl.isEmpty() && m_networkErrorUrl == requestUrl) {
+        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(m_networkError);
+        error = QStringLiteral("网络错误 ==") + (name ? QString::fromLatin1(name) : QString::number(m_networkError));
+    }
+    m_networkErrorUrl.clear();
+    qDebug().noquote() << "MainWindow::slotHttpRequestError" << error;
     if (!m_inRoom)
-        slotHttpError(requestUrl, QStringLiteral("errcode ==") + QString::number(errCode));
+        slotHttpError(requestUrl, error);
 }
 
 void MainWindow::slotHttpTimeOut(QString api)

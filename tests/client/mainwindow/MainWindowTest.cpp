@@ -343,6 +343,24 @@ TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
     EXPECT_EQ(shown, qstr(sim->url("tav/learning/studentWin/user/course/v2/all")) + QStringLiteral(":errcode ==404"));
 }
 
+// A request the school never answers (its connection refused) names the
+// network error, not the code 0 of a missing HTTP status.
+TEST_F(MainWindowTest, ARefusedConnectionNamesItsNetworkError)
+{
+    QString shown;
+    QString title;
+    answerNextBox(&shown, &title);
+    EXPECT_EQ(runMainLoop([this] {
+                  login();
+                  waitUntil([&] { return window->studentListWidget()->isVisible(); });
+                  sim->stop();
+                  QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+              }),
+              0);
+    EXPECT_EQ(title, QStringLiteral("接口错误"));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(":网络错误 ==ConnectionRefusedError"))) << shown.toStdString();
+}
+
 TEST_F(MainWindowTest, AFailedDeviceUploadShowsNothing)
 {
     ASSERT_TRUE(sim->addRoute(
