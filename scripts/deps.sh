@@ -27,6 +27,8 @@ PACKAGES=(
   libxcb-xtest0-dev
   # a font with Chinese glyphs, for the texts the windows show
   fonts-wqy-microhei
+  # Qt's own texts (file dialogs, standard buttons) in Chinese
+  qttranslations5-l10n
   # the benchmark table of scripts/bench.sh
   python3
 )

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -84,9 +85,11 @@ void AChatBusiness::attachRoom(int listType, int theme, const QString &ownUserId
     // A second attach replaces the first: every message still arrives once.
     disconnect(m_receiveConnection);
     disconnect(m_loginConnection);
+    disconnect(m_sendFailedConnection);
     m_receiveConnection = connect(sdk, &CSDKManager::sigReceiveIMMsg, this, &AChatBusiness::slotReceiveIMMsg);
-    m_loginConnection =
-        connect(sdk, &CSDKManager::sigLoginStatus, this, &AChatBusiness::on_connected, Qt::QueuedConnection);
+    m_sendFailedConnection = connect(sdk, &CSDKManager::sigIMMsgSendFailed, this, &AChatBusiness::slotIMMsgSendFailed);
+    m_loginConnection = connect(sdk, &CSDKManager::sigLoginStatus, this, &AChatBusiness::on_connected,
+                                Qt::QueuedConnection);
     m_listType = listType;
     m_theme = theme;
     m_ownUserId = ownUserId;
@@ -97,8 +100,11 @@ void AChatBusiness::detachRoom()
 {
     disconnect(m_receiveConnection);
     disconnect(m_loginConnection);
+    disconnect(m_sendFailedConnection);
     m_receiveConnection = {};
     m_loginConnection = {};
+    m_sendFailedConnection = {};
+    m_unconfirmedText.clear();
     if (m_list)
         m_list->clearMessages();
     if (m_bar) {
@@ -137,6 +143,7 @@ void AChatBusiness::sendMessage(QString text)
     }
     m_cooldownTimer->start(1000);
     m_cooldown = CooldownSeconds;
+    m_unconfirmedText = text;
 
     const int combo = qApp->property(kwo::appkey::LocalCombo).toInt();
     if (combo >= 7)
@@ -151,6 +158,29 @@ void AChatBusiness::sendMessage(QString text)
         sdk->SendIMMsg(text);
     if (m_bar)
         m_bar->clearInput();
+}
+
+QString AChatBusiness::notSentText()
+{
+    return QStringLiteral("网络不稳定，消息未发出");
+}
+
+void AChatBusiness::slotIMMsgSendFailed()
+{
+    // Only the chat that sent the line answers for it.
+    if (m_unconfirmedText.isEmpty())
+        return;
+    const QString text = m_unconfirmedText;
+    m_unconfirmedText.clear();
+    qWarning() << "AChatBusiness: a chat line was not sent";
+    // It did not go out: sending it again is no repeat.
+    m_cooldownTimer->stop();
+    m_cooldown = 0;
+    // The student may send it again without typing it again; what was typed
+    // meanwhile stays.
+    if (m_bar && m_bar->textEdit() && m_bar->textEdit()->toPlainText().isEmpty())
+        m_bar->textEdit()->setPlainText(text);
+    showToastTip(notSentText());
 }
 
 void AChatBusiness::popoutIntervalChanged()
@@ -180,7 +210,8 @@ void AChatBusiness::onHotButtonClicked()
 
 void AChatBusiness::onFilterToggled(bool checked)
 {
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_166"), classroomDotValue({{QStringLiteral("status"), checked ? 1 : 2}}));
+    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_166"),
+                   classroomDotValue({{QStringLiteral("status"), checked ? 1 : 2}}));
     showToastTip(checked ? QStringLiteral("已切换为只看老师") : QStringLiteral("已切换为查看全班"));
 }
 
@@ -198,6 +229,7 @@ void AChatBusiness::slotReceiveIMMsg(QVariant msg)
     const CMessageInfo info = msg.value<CMessageInfo>();
     const QString text = bounded(info.text, MaxShownTextLength);
     if (info.userId == m_ownUserId) {
+        m_unconfirmedText.clear();
         addMessage(m_ownName, text, OwnLine);
         return;
     }

@@ -65,8 +65,12 @@ public:
     QString lastToastText() const { return m_lastToast; }
 
     // Sends the text when it may go out (reached from Return, the send button
-    // and the hot words); a refused text only shows a toast.
+    // and the hot words); a refused text only shows a toast. A line the
+    // signalling does not take is told by a toast, and its text comes back
+    // into the input while the student has typed nothing new.
     void sendMessage(QString text);
+    // The text a toast gives for a line that did not go out.
+    static QString notSentText();
     // Shows a toast where the list type lays it (see above).
     void showToastTip(QString text);
 
@@ -76,6 +80,7 @@ signals:
 
 public slots:
     void slotReceiveIMMsg(QVariant msg);
+    void slotIMMsgSendFailed();
     void on_connected(int statu);
     void onHotButtonClicked();
     void onHotWordSend(QString strHotWord);
@@ -101,4 +106,8 @@ private:
     QString m_lastToast;
     QMetaObject::Connection m_receiveConnection;
     QMetaObject::Connection m_loginConnection;
+    QMetaObject::Connection m_sendFailedConnection;
+    // The text of the line sent last, as typed, until it is heard back or
+    // reported as not sent.
+    QString m_unconfirmedText;
 };

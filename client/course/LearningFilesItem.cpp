@@ -48,7 +48,9 @@ QString existingFolderOf(const QString &path)
 LearningFilesItem *LearningFilesItem::createLearningFilesItem(int fileType, const QJsonObject &file, QWidget *parent)
 {
     if (fileType < 1 || fileType > LessonEntryType) {
-        qDebug() << "[ Function:" << "LearningFilesItem::createLearningFilesItem" << "Line:" << 141 << "] ="
+        qDebug() << "[ Function:"
+                 << "LearningFilesItem::createLearningFilesItem"
+                 << "Line:" << 141 << "] ="
                  << "fileType is invalid";
         return nullptr;
     }
@@ -57,8 +59,11 @@ LearningFilesItem *LearningFilesItem::createLearningFilesItem(int fileType, cons
 
 LearningFilesItem::LearningFilesItem(int fileType, const QJsonObject &file, QWidget *parent)
     : QWidget(parent)
-    , m_typeNames{{1, QStringLiteral("picture")}, {2, QStringLiteral("audio")}, {3, QStringLiteral("video")},
-                  {4, QStringLiteral("pdf")}, {5, QStringLiteral("folder")}}
+    , m_typeNames{{1, QStringLiteral("picture")},
+                  {2, QStringLiteral("audio")},
+                  {3, QStringLiteral("video")},
+                  {4, QStringLiteral("pdf")},
+                  {5, QStringLiteral("folder")}}
     , m_file(file)
 {
     kwocourse::ensureCoursePictures();
@@ -102,7 +107,9 @@ QWidget *LearningFilesItem::buildInfoPart()
     left->setSpacing(0);
     m_typeIcon = new QLabel(info);
     m_typeIcon->setTextFormat(Qt::PlainText);
-    const QString typeName = m_typeNames.value(m_file.value(QStringLiteral("fileType")).toInt());
+    // A type the table does not know shows as a plain document.
+    const QString typeName = m_typeNames.value(m_file.value(QStringLiteral("fileType")).toInt(),
+                                               QStringLiteral("document"));
     const QString picture = QStringLiteral("imageDir:/learningFiles/%1.png").arg(typeName);
     const QPixmap pixmap(picture);
     if (!typeName.isEmpty() && !pixmap.isNull()) {
@@ -117,8 +124,8 @@ QWidget *LearningFilesItem::buildInfoPart()
     m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setFixedSize(700, 24);
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_nameLabel->setStyleSheet(
-        QStringLiteral("QLabel{background:#FFFFFF;color:#333333;font-size:20px;} QToolTip{background-color:#ffffff;};"));
+    m_nameLabel->setStyleSheet(QStringLiteral(
+        "QLabel{background:#FFFFFF;color:#333333;font-size:20px;} QToolTip{background-color:#ffffff;};"));
     QFont font = m_nameLabel->font();
     font.setPixelSize(20);
     m_nameLabel->setFont(font);
@@ -156,7 +163,7 @@ QWidget *LearningFilesItem::buildButtonPage()
     m_actionButton->setCursor(Qt::PointingHandCursor);
     const QString dest = m_file.value(QStringLiteral("dest")).toString();
     m_actionButton->setText(!dest.isEmpty() && QFileInfo::exists(dest) ? QString::fromUtf8(kOpen)
-                                                                         : QString::fromUtf8(kDownload));
+                                                                       : QString::fromUtf8(kDownload));
     connect(m_actionButton, &QPushButton::clicked, this, &LearningFilesItem::startDownload);
     layout->addWidget(m_actionButton, 0, Qt::AlignCenter);
     return page;
@@ -174,9 +181,8 @@ QWidget *LearningFilesItem::buildProgressPage()
         QStringLiteral("QLabel{background:transparent;font-size:14px;font-weight:normal;font-style:normal;}"));
     m_progressBar = new QProgressBar(page);
     m_progressBar->setFixedSize(118, 8);
-    m_progressBar->setStyleSheet(QStringLiteral(
-        "QProgressBar{background-color:#DFDFDF;border:none;border-radius:4px;}"
-        "QProgressBar::chunk{background-color:#00BE7B;border-radius:4px;}"));
+    m_progressBar->setStyleSheet(QStringLiteral("QProgressBar{background-color:#DFDFDF;border:none;border-radius:4px;}"
+                                                "QProgressBar::chunk{background-color:#00BE7B;border-radius:4px;}"));
     m_progressBar->setTextVisible(false);
     m_progressBar->setRange(0, 100);
     m_pauseButton = new QPushButton(QStringLiteral("点击暂停"), page);
@@ -214,9 +220,8 @@ QWidget *LearningFilesItem::buildLessonPage()
         QStringLiteral("QPushButton{background-color:transparent;border:none;color:#999999;font-size:18px;}"));
     m_nextButton->setText(QStringLiteral("%1个资料 ").arg(m_materials.size()));
     m_nextButton->setCursor(Qt::PointingHandCursor);
-    connect(m_nextButton, &QPushButton::clicked, this, [this] {
-        emit signalNextBtnClicked(m_materials, m_file.value(QStringLiteral("fileName")).toString());
-    });
+    connect(m_nextButton, &QPushButton::clicked, this,
+            [this] { emit signalNextBtnClicked(m_materials, m_file.value(QStringLiteral("fileName")).toString()); });
     layout->addWidget(m_nextButton, 0, Qt::AlignCenter);
     return page;
 }
@@ -274,7 +279,9 @@ void LearningFilesItem::startDownload()
     } else if (text == QString::fromUtf8(kOpen)) {
         const QFileInfo info(m_file.value(QStringLiteral("dest")).toString());
         if (!info.filePath().isEmpty() && info.exists()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+            // No program on this computer opens folders: say where it is.
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())))
+                showToast(QStringLiteral("无法打开文件夹，请在“文件存储”的位置查看"));
         } else {
             showToast(QStringLiteral("文件已被移动或删除，请重新下载"));
             m_actionButton->setText(QString::fromUtf8(kDownload));
@@ -320,7 +327,8 @@ void LearningFilesItem::downloadWait()
 void LearningFilesItem::setDownloadProgress(int percent)
 {
     if (!m_progressBar || percent < 0 || percent > m_progressBar->maximum()) {
-        qDebug() << "LearningFilesItem::setDownloadProgress" << "progress is invalid";
+        qDebug() << "LearningFilesItem::setDownloadProgress"
+                 << "progress is invalid";
         return;
     }
     if (m_stateStack->currentIndex() != ProgressPage)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,7 +128,9 @@ void StudentSelectListWidget::setStudents(const QJsonArray &students)
         connect(item, &StudentListItem::studentData, this, [this, student, item] {
             emit profilePhoto(item->photoPath());
             emit selectedStuData(student);
+            m_picked = true;
             close();
+            m_picked = false;
         });
         item->setStudentName(jsonText(student, "truthName"));
         item->setStudentProfile(jsonText(student, "institutionName"));
@@ -185,4 +188,11 @@ void StudentSelectListWidget::paintEvent(QPaintEvent *event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void StudentSelectListWidget::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && !m_picked)
+        emit leftWithoutPick();
 }

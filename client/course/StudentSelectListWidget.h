@@ -13,7 +13,7 @@ class StudentListItem;
 // The card on which the user picks one of the students of a login account:
 // frameless, always on top, application-modal; one row per student. A pick
 // hands the student's object over and closes the card; the close button
-// closes it without an answer. Finished photo downloads are offered to it
+// (or the window system) closes it without one, and says it was left so. Finished photo downloads are offered to it
 // and put into the row whose photo key they carry.
 class StudentSelectListWidget : public QWidget
 {
@@ -39,6 +39,8 @@ public slots:
 
 signals:
     void selectedStuData(const QJsonObject &student);
+    // Closed without a student picked.
+    void leftWithoutPick();
     void profilePhoto(const QString &path);
 
 protected:
@@ -46,6 +48,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPushButton *m_closeButton = nullptr;
@@ -53,6 +56,8 @@ private:
     QLabel *m_subtitleLabel = nullptr;
     AListWidget *m_list = nullptr;
     bool m_pressed = false;
+    // The close under way follows a pick.
+    bool m_picked = false;
     QPoint m_pressPoint;
     QWidget *m_card = nullptr;
 };

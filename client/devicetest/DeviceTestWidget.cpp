@@ -5,6 +5,7 @@
 #include "devicetest/deviceWidget.h"
 #include "devicetest/testTitleWidget.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -42,10 +43,7 @@ DeviceTestWidget::DeviceTestWidget(QWidget *parent)
 
     m_title = new testTitleWidget(this);
     m_title->set(this);
-    connect(m_title, &testTitleWidget::signalClosed, this, [this] {
-        close();
-        m_pages->disableDevices();
-    });
+    connect(m_title, &testTitleWidget::signalClosed, this, &DeviceTestWidget::closeAndStop);
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(1, 1, 1, 1);
@@ -55,6 +53,21 @@ DeviceTestWidget::DeviceTestWidget(QWidget *parent)
     m_layout->addWidget(m_tabs);
     m_layout->addWidget(m_pages);
     m_layout->addStretch(1);
+}
+
+void DeviceTestWidget::closeAndStop()
+{
+    close();
+    m_pages->disableDevices();
+}
+
+void DeviceTestWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeAndStop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DeviceTestWidget::paintEvent(QPaintEvent *)

@@ -8,7 +8,8 @@ class deviceWidget;
 class testTitleWidget;
 
 // The device test window: title bar, tabs with result marks, test pages.
-// Made once without parent and hidden; closing hides it.
+// Made once without parent and hidden; closing hides it (the close button
+// and Escape also stop the tests under way).
 class DeviceTestWidget : public QWidget
 {
     Q_OBJECT
@@ -21,8 +22,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void closeAndStop();
+
     testTitleWidget *m_title = nullptr;
     QVBoxLayout *m_layout = nullptr;
     deviceWidget *m_tabs = nullptr;

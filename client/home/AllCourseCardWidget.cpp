@@ -14,6 +14,8 @@
 namespace {
 const int kFooterSpace = 56;
 const int kFooterOffset = 36;
+// The least room above and below the end line when it is fitted under the cards.
+const int kFooterGap = 4;
 
 QFont footerFont(const QWidget *widget)
 {
@@ -201,14 +203,33 @@ bool AllCourseCardWidget::isCourseActive(const QString &courseId) const
 void AllCourseCardWidget::resizeWidget(int height)
 {
     m_contentHeight = height;
-    setFixedHeight(qMax(m_viewportHeight, height + kFooterSpace));
-    update();
+    updateHeight();
 }
 
 void AllCourseCardWidget::setViewportHeight(int height)
 {
     m_viewportHeight = height;
-    setFixedHeight(qMax(height, m_contentHeight + kFooterSpace));
+    updateHeight();
+}
+
+void AllCourseCardWidget::updateHeight()
+{
+    const int textHeight = QFontMetrics(footerFont(this)).height();
+    int height = qMax(m_viewportHeight, m_contentHeight + kFooterSpace);
+    m_footerTop = height - kFooterOffset;
+    // The end line is never cut by the lower edge of the unscrolled list:
+    // it lies wholly in the room left under the cards, or wholly below.
+    if (m_footerTop < m_viewportHeight && m_footerTop + textHeight > m_viewportHeight) {
+        const int room = m_viewportHeight - m_contentHeight;
+        if (room >= textHeight + 2 * kFooterGap) {
+            height = m_viewportHeight;
+            m_footerTop = m_contentHeight + (room - textHeight) / 2;
+        } else {
+            height = m_viewportHeight + kFooterOffset;
+            m_footerTop = m_viewportHeight;
+        }
+    }
+    setFixedHeight(height);
     update();
 }
 
@@ -217,7 +238,7 @@ QRect AllCourseCardWidget::footerTextRect() const
     const QFontMetrics metrics(footerFont(this));
     const int w = metrics.horizontalAdvance(m_footerText);
     const int t = metrics.height();
-    return QRect((width() - w) / 2, height() - kFooterOffset, w, t);
+    return QRect((width() - w) / 2, m_footerTop < 0 ? height() - kFooterOffset : m_footerTop, w, t);
 }
 
 void AllCourseCardWidget::paintEvent(QPaintEvent *event)

@@ -47,6 +47,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The height for the cards and the end line, and the line's place.
+    void updateHeight();
+
     // False when the widget was deleted while the fill let events through.
     bool fillCourseList(const QJsonObject &data);
     CourseCardItem *addCard();
@@ -62,6 +65,8 @@ private:
     QString m_subjectFilter;
     int m_viewportHeight = 0;
     int m_contentHeight = 0;
+    // The end line's top; until the first height, kFooterOffset over the bottom.
+    int m_footerTop = -1;
     bool m_filling = false;
     bool m_hasPending = false;
     QJsonObject m_pendingList;

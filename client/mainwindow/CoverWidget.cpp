@@ -7,9 +7,8 @@
 #include <QVBoxLayout>
 
 CoverWidget::CoverWidget(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QWidget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     resize(1024, 728);
 
     auto *frame = new QFrame(this);
@@ -32,6 +31,7 @@ void CoverWidget::setLoadingVisible(bool show)
     if (show && isHidden()) {
         m_loading->show();
         this->show();
+        raise();
     } else if (!show && !isHidden()) {
         m_loading->hide();
         hide();

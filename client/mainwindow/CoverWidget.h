@@ -6,9 +6,10 @@ namespace kwowidgets {
 class Loading;
 }
 
-// The half-dark loading cover "加载中" that the main window lays over
-// itself while a course list or course detail loads: a frameless window of
-// its own, owned by the main window.
+// The half-dark loading cover "加载中" that the main window lays over its
+// page while a course list or course detail loads: a child of the window
+// (a translucent window of its own would be drawn opaque black where no
+// compositing window manager runs).
 class CoverWidget : public QWidget
 {
     Q_OBJECT

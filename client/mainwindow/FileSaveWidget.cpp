@@ -54,8 +54,8 @@ FileSaveWidget::FileSaveWidget(QWidget *parent)
 
     auto *header = new QWidget(m_panel);
     header->setFixedSize(531, 42);
-    header->setStyleSheet(QStringLiteral(
-        "QWidget{background-color:#F1F1F1;border-top-left-radius:8px;border-top-right-radius:8px;}"));
+    header->setStyleSheet(
+        QStringLiteral("QWidget{background-color:#F1F1F1;border-top-left-radius:8px;border-top-right-radius:8px;}"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 9, 18, 8);
     headerRow->setSpacing(0);
@@ -94,7 +94,8 @@ FileSaveWidget::FileSaveWidget(QWidget *parent)
                           QStringLiteral("QPushButton{background-color:#FFFFFF;border:none;font-style:normal;"
                                          "font-weight:normal;font-size:14px;color:#00BE7B;}"));
     connect(change, &QPushButton::clicked, this, &FileSaveWidget::changeFolder);
-    label(body, QString(), QRect(116, 94, 16, 16), QStringLiteral("QLabel{border-image:url(:/images/fileSaveTip.png)}"));
+    label(body, QString(), QRect(116, 94, 16, 16),
+          QStringLiteral("QLabel{border-image:url(:/images/fileSaveTip.png)}"));
     label(body, QStringLiteral("学习资料等文件下载之后，将保存在上方的文件夹"), QRect(136, 94, 264, 17),
           QStringLiteral("QLabel{background-color:#FFFFFF;border:none;color:#666666;font-style:normal;"
                          "font-weight:normal;font-size:12px;}"));
@@ -146,8 +147,9 @@ bool FileSaveWidget::applyFolder(const QString &folder)
 void FileSaveWidget::changeFolder()
 {
     const QString current = qApp->property(kwo::appkey::LearningFilesPath).toString();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, tr("Save"), current, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择文件存储位置"), current,
+                                                             QFileDialog::ShowDirsOnly
+                                                                 | QFileDialog::DontResolveSymlinks);
     if (chosen.isEmpty())
         return;
     applyFolder(chosen);

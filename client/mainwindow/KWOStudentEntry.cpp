@@ -1,5 +1,6 @@
 #include "mainwindow/KWOStudentEntry.h"
 
+#include "shell/KWOQtTranslation.h"
 #include "shell/AppSettings.h"
 #include "automation/AutomationHook.h"
 #include "shell/CIPCServer.h"
@@ -106,6 +107,7 @@ int KWOStudentEntry::run(int &argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("棠溪课堂"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/KWOStudent.ico")));
     QApplication::setQuitOnLastWindowClosed(true);
+    KWOQtTranslation::install();
 
     config.setProgramDir(programDir);
     config.setUserConfigDir(m_userConfigDir);

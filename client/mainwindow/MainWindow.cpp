@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
             SLOT(slotRequestReturn(QString, QJsonObject, QString)));
     connect(http, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
             SLOT(slotHttpRequestError(QString, int, QString)));
+    connect(http, SIGNAL(sglHttpRequestNetworkError(QString, int)), this, SLOT(slotHttpNetworkError(QString, int)));
     connect(http, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
     connect(http, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
             SLOT(slotRequestFailed(int, QString, int, QString)));
@@ -165,6 +166,7 @@ void MainWindow::initUi()
 
     m_studentListWidget = new StudentSelectListWidget(nullptr);
     connect(m_studentListWidget, SIGNAL(selectedStuData(QJsonObject)), this, SLOT(slotStudentSelected(QJsonObject)));
+    connect(m_studentListWidget, &StudentSelectListWidget::leftWithoutPick, this, &MainWindow::slotStudentListLeft);
 
     m_mainStack = new QStackedWidget(this);
     m_mainStack->resize(1024, 768);
@@ -185,8 +187,8 @@ void MainWindow::initUi()
 
     m_titleWidget = new TitleWidget(m_homePage);
     m_titleWidget->setMainWindow(this);
-    m_titleWidget->setStyleSheet(QStringLiteral(
-        "TitleWidget{background:#FAFAFA;border-top-left-radius:8px;border-top-right-radius:8px;}"));
+    m_titleWidget->setStyleSheet(
+        QStringLiteral("TitleWidget{background:#FAFAFA;border-top-left-radius:8px;border-top-right-radius:8px;}"));
     auto *logo = new QLabel(m_titleWidget);
     logo->setFixedSize(112, 24);
     const bool didir = qApp->property(kwo::appkey::BusinessName).toString().contains(QLatin1String("Didir"));
@@ -380,8 +382,7 @@ void MainWindow::release()
     QPointer<MainWindow> self(this);
     if (m_livingController) {
         // The recorded lesson's players outlive the classroom window.
-        for (QWidget *player :
-             {m_livingController->getCWPlayerWidget(), m_livingController->getCamPlayerWidget()}) {
+        for (QWidget *player : {m_livingController->getCWPlayerWidget(), m_livingController->getCamPlayerWidget()}) {
             if (player)
                 player->setParent(nullptr);
         }

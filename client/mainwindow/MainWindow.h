@@ -141,6 +141,9 @@ public slots:
 
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    // The network error of a request that got no HTTP answer; its
+    // sglHttpRequestError (status 0) follows at once and names it.
+    void slotHttpNetworkError(QString requestUrl, int networkError);
     void slotHttpTimeOut(QString api);
     // A failed or timed-out request of the operator, by its id: the course
     // request under way ends only by its own.
@@ -151,6 +154,9 @@ public slots:
     void slotOnClosed(bool isClosed);
     void slotShowClosedDialog(bool closed = true);
     void slotShowStudentListWidget();
+    // The student card closed without a pick: after "切换账号" the window
+    // comes back with the current student.
+    void slotStudentListLeft();
     void slotShowToast(const QString &text);
     void slotAddDot(const QString &et_event, const QString &value);
     void slotAddDot_Y(const QJsonObject &value);
@@ -255,7 +261,12 @@ private:
     // token (an earlier switch's late answer carries another student's).
     int m_switchRequestId = 0;
     bool m_websocketStarted = false;
+    // Hidden behind the student card of "切换账号".
+    bool m_hiddenForStudentSwitch = false;
     StudentSelectListWidget *m_studentListWidget = nullptr;
     DeviceTestWidget *m_deviceTestWidget = nullptr;
     QPointer<QWidget> m_messageBox;
+    // The last request that failed without an HTTP answer, and its error.
+    QString m_networkErrorUrl;
+    int m_networkError = 0;
 };

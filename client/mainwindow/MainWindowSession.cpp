@@ -83,12 +83,14 @@ void MainWindow::slotLoginSuccess(QJsonObject result)
     const QJsonObject header = KWOSchoolApiHeader::make();
     const QJsonObject body{{"phone", phone}};
     // Tokens and the phone number stay out of the log.
-    qDebug() << "MainWindow::slotLoginSuccess" << "student list requested";
+    qDebug() << "MainWindow::slotLoginSuccess"
+             << "student list requested";
     m_httpOperator->post(header, body, QLatin1String(kStudentListPath), QString());
 }
 
 void MainWindow::slotStudentSelected(QJsonObject studentInfo)
 {
+    m_hiddenForStudentSwitch = false;
     const bool institution24 = studentInfo.contains(QStringLiteral("institutionId"))
                                && integer(studentInfo, "institutionId") == 24;
     const QJsonObject commonParam = institution24 ? QJsonObject{{"institutionId", 24}} : QJsonObject();
@@ -134,10 +136,9 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
         QDir().mkpath(loginDir);
         const QString fileName = kwo::FileNameSanitizer::component(phone, kwo::FileNameSanitizer::ReplaceDots);
         if (!avatarUrl.isEmpty() && !fileName.isEmpty())
-            m_resOperator->startDownload(
-                QJsonObject{{"url", avatarUrl},
-                            {"dest", loginDir + QLatin1Char('/') + fileName + ".png"},
-                            {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+            m_resOperator->startDownload(QJsonObject{{"url", avatarUrl},
+                                                     {"dest", loginDir + QLatin1Char('/') + fileName + ".png"},
+                                                     {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
     }
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -151,9 +152,9 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
     switchStudent();
 
     DotbookHolder *dots = KWOProgramObjects::dotbookHolder();
-    dots->AddDot(QStringLiteral("KWOZXJSDZXZB_41"),
-                 QString::fromUtf8(
-                     QJsonDocument(QJsonObject{{"ryId", qApp->property(kwo::appkey::RyId).toString()}}).toJson()));
+    dots->AddDot(
+        QStringLiteral("KWOZXJSDZXZB_41"),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"ryId", qApp->property(kwo::appkey::RyId).toString()}}).toJson()));
     QJsonObject machine;
     for (const char *key : {kwo::appkey::CpuInfo, kwo::appkey::OSInfo, kwo::appkey::GpuInfo, kwo::appkey::MemoryInfo,
                             kwo::appkey::MaxSizeInfo})
@@ -178,7 +179,7 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
 void MainWindow::slotUserKickOff(QString errorCode)
 {
     const QString message = errorCode == QLatin1String("1003") ? QStringLiteral("当前账号在其他设备上登录,请重新登录")
-                                                              : QStringLiteral("token过期,请重新登录!");
+                                                               : QStringLiteral("token过期,请重新登录!");
     if (warn(QStringLiteral("登录失效"), message))
         slotOnClosed(true);
 }

@@ -25,6 +25,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QMetaEnum>
+#include <QNetworkReply>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QFileInfo>
@@ -35,7 +37,7 @@ void MainWindow::setCoverWidgetVisible(bool visible)
     qDebug() << "MainWindow::setCoverWidgetVisible"
              << "isVisible ===" << visible;
     if (visible)
-        m_coverWidget->setGeometry(geometry());
+        m_coverWidget->setGeometry(m_mainStack->geometry());
     m_coverWidget->setLoadingVisible(visible);
 }
 
@@ -60,13 +62,25 @@ bool MainWindow::warn(const QString &title, const QString &text)
     return answer == QMessageBox::Ok;
 }
 
+void MainWindow::slotHttpNetworkError(QString requestUrl, int networkError)
+{
+    m_networkErrorUrl = requestUrl;
+    m_networkError = networkError;
+}
+
 void MainWindow::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
 {
     Q_UNUSED(urlPath)
-    qDebug() << "MainWindow::slotHttpRequestError"
-             << "errCode ==" << errCode;
+    // Status 0: no HTTP answer came; the network error says what failed.
+    QString error = QStringLiteral("errcode ==") + QString::number(errCode);
+    if (errCode == 0 && !m_networkErrorUrl.isEmpty() && m_networkErrorUrl == requestUrl) {
+        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(m_networkError);
+        error = QStringLiteral("网络错误 ==") + (name ? QString::fromLatin1(name) : QString::number(m_networkError));
+    }
+    m_networkErrorUrl.clear();
+    qDebug().noquote() << "MainWindow::slotHttpRequestError" << error;
     if (!m_inRoom)
-        slotHttpError(requestUrl, QStringLiteral("errcode ==") + QString::number(errCode));
+        slotHttpError(requestUrl, error);
 }
 
 void MainWindow::slotHttpTimeOut(QString api)
@@ -140,7 +154,16 @@ void MainWindow::slotShowStudentListWidget()
         m_studentListWidget->move((area.width() - m_studentListWidget->width()) / 2,
                                   (area.height() - m_studentListWidget->height()) / 2);
     }
+    m_hiddenForStudentSwitch = true;
     hide();
+}
+
+void MainWindow::slotStudentListLeft()
+{
+    if (!m_hiddenForStudentSwitch)
+        return;
+    m_hiddenForStudentSwitch = false;
+    show();
 }
 
 void MainWindow::slotShowToast(const QString &text)
@@ -185,6 +208,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         m_mainStack->move(0, 0);
         m_mainStack->resize(event->size());
     }
+    if (m_coverWidget)
+        m_coverWidget->setGeometry(m_mainStack->geometry());
 }
 
 void MainWindow::slotCourseSelected(const QString &courseID)
@@ -279,8 +304,8 @@ void MainWindow::showDeviceSettingWidget()
             .toJson(QJsonDocument::Compact));
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_42"), value);
     const QPoint corner = mapToGlobal(QPoint(0, 0));
-    m_deviceTestWidget->move(corner + QPoint((width() - m_deviceTestWidget->width()) / 2,
-                                             (height() - m_deviceTestWidget->height()) / 2));
+    m_deviceTestWidget->move(
+        corner + QPoint((width() - m_deviceTestWidget->width()) / 2, (height() - m_deviceTestWidget->height()) / 2));
     m_deviceTestWidget->show();
 }
 

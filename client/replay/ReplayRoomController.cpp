@@ -26,6 +26,8 @@ const QString kMarkers = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::MarkerLi
 const QString kSpecial = QLatin1String(KWOSchoolApi::path(KWOSchoolApi::SpecialStudentList));
 
 const QString kInitFailed = QStringLiteral("初始化失败");
+// The recording is there but its stream could not be opened.
+const QString kCannotPlayNow = QStringLiteral("该回放暂时无法播放，请稍后再试");
 
 bool isKickOffCode(const QString &code)
 {
@@ -44,7 +46,10 @@ PlayBack *player()
 
 } // namespace
 
-ReplayRoomController::ReplayRoomController(QObject *parent) : QObject(parent) {}
+ReplayRoomController::ReplayRoomController(QObject *parent)
+    : QObject(parent)
+{
+}
 
 ReplayRoomController::~ReplayRoomController()
 {
@@ -60,7 +65,8 @@ void ReplayRoomController::setHttpOperator(IKWOHttpOperator *op)
 
 bool ReplayRoomController::startReplay(QJsonObject lesson)
 {
-    if (!initSDK(true)) return false;
+    if (!initSDK(true))
+        return false;
     m_startAnswered = false;
     m_markerRequestId = -1;
     // Every start begins from empty lesson values: what an earlier lesson's
@@ -96,7 +102,8 @@ bool ReplayRoomController::initSDK(bool connect)
     if (connect) {
         qDebug() << "ReplayRoomController::initSDK"
                  << "isConnected ===" << !m_wired;
-        if (m_wired) return false;
+        if (m_wired)
+            return false;
         m_wired = true;
         QObject::connect(bridge, &CSDKManager::sigLoginStatus, this, &ReplayRoomController::slotSDKLoginResult);
         QObject::connect(bridge, &CSDKManager::sigLogout, this, &ReplayRoomController::slotOnLogout);
@@ -120,7 +127,8 @@ bool ReplayRoomController::initSDK(bool connect)
     m_markerRequestId = -1;
     QObject::disconnect(bridge, nullptr, this, nullptr);
     QObject::disconnect(play, nullptr, this, nullptr);
-    if (m_httpOperator) QObject::disconnect(m_httpOperator->getObject(), nullptr, this, nullptr);
+    if (m_httpOperator)
+        QObject::disconnect(m_httpOperator->getObject(), nullptr, this, nullptr);
     return true;
 }
 
@@ -135,7 +143,8 @@ void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
         qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << api + "     return" << masked(jsonObj);
         // Only the reply of this start, and only once: a reply after a
         // failure or for another start is not ours.
-        if (m_awaitedPath != path) return;
+        if (m_awaitedPath != path)
+            return;
         m_awaitedPath.clear();
         if (path == kInit)
             onNormalParams(jsonObj);
@@ -157,7 +166,8 @@ void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
         emit signalMarkerList(jsonObj);
     } else if (api.contains(QLatin1Char('/') + kSpecial)) {
         qDebug().noquote() << "/" + kSpecial + " return" << masked(jsonObj);
-        if (jsonObj.value("success").toBool()) emit signalSpecialCourseInfo(jsonObj.value("data").toArray());
+        if (jsonObj.value("success").toBool())
+            emit signalSpecialCourseInfo(jsonObj.value("data").toArray());
     }
 }
 
@@ -175,7 +185,8 @@ void ReplayRoomController::slotHttpRequestError(QString urlPath, int errCode, QS
 
 void ReplayRoomController::failAwaited(const QString &path)
 {
-    if (m_awaitedPath.isEmpty() || !path.contains(m_awaitedPath)) return;
+    if (m_awaitedPath.isEmpty() || !path.contains(m_awaitedPath))
+        return;
     qWarning() << "ReplayRoomController: the replay parameters did not come";
     m_awaitedPath.clear();
     // The main window reports the failed request itself.
@@ -196,21 +207,24 @@ bool ReplayRoomController::answerStart(bool success)
 bool ReplayRoomController::failStart(const QString &errorCode, const QString &boxText)
 {
     QPointer<ReplayRoomController> self(this);
-    if (!answerStart(false)) return true;
-    if (!self) return false;
+    if (!answerStart(false))
+        return true;
+    if (!self)
+        return false;
     if (isKickOffCode(errorCode)) {
         emit signalUserKickOff(errorCode);
         return !self.isNull();
     }
-    if (boxText.isEmpty()) return true;
+    if (boxText.isEmpty())
+        return true;
     return showInfoBox(this, kInitFailed, boxText);
 }
 
 void ReplayRoomController::onNormalParams(const QJsonObject &reply)
 {
     const bool success = codeSuccess(reply);
-    const bool classFound =
-        success && reply.value("data").isObject() && takeNormalLessonParams(m_livingParams, reply.value("data").toObject());
+    const bool classFound = success && reply.value("data").isObject()
+                            && takeNormalLessonParams(m_livingParams, reply.value("data").toObject());
     if (classFound) {
         SDKLogin();
         m_requests.getLivingStatusV2();
@@ -243,7 +257,8 @@ void ReplayRoomController::onStatus(const QJsonObject &reply, bool v2)
                              << asText(reply.value("code"));
         return;
     }
-    if (!reply.value("data").isObject()) return;
+    if (!reply.value("data").isObject())
+        return;
     const QJsonObject data = reply.value("data").toObject();
     m_livingParams.insert("livingStatus", data);
     const QJsonObject gold = v2 ? data.value("studentInfoDto").toObject() : data;
@@ -271,7 +286,8 @@ void ReplayRoomController::SDKLogin()
     } else {
         int playbackId = lesson.value("rylPlaybackId").toVariant().toInt();
         const int hls = lesson.value("hlsPlaybackId").toVariant().toInt();
-        if (hls != 0) playbackId = hls;
+        if (hls != 0)
+            playbackId = hls;
         setProp(kwo::appkey::UserLectureId, asText(lesson.value("userLectureId")));
         bridge->SetPlaybackParams(playbackId, true, false, liveMode == 302);
     }
@@ -285,7 +301,8 @@ void ReplayRoomController::slotSDKLoginResult(int state)
         return;
     }
     QPointer<ReplayRoomController> self(this);
-    if (!answerStart(false) || !self) return;
+    if (!answerStart(false) || !self)
+        return;
     if (state == 1)
         showInfoBox(this, kInitFailed, QStringLiteral("SDK登录失败"));
     else if (state == 2)
@@ -330,16 +347,21 @@ void ReplayRoomController::initNormalReplay()
     }
     QList<PlayBackPoint> points;
     points.reserve(messages.size());
-    for (const CPlaybackMsg &message : messages) points.append(PlayBackPoint{message.timestamp, message.content});
+    for (const CPlaybackMsg &message : messages)
+        points.append(PlayBackPoint{message.timestamp, message.content});
     PlayBack *play = player();
     play->StartPlay(param, points);
-    if (QWidget *tools = play->ToolsBarObj()) tools->hide();
+    if (QWidget *tools = play->ToolsBarObj())
+        tools->hide();
 }
 
 void ReplayRoomController::slot_out_start_play(bool is_success)
 {
     qDebug().noquote() << QStringLiteral("Playback: Start Play:%1").arg(is_success ? 1 : 0);
-    answerStart(is_success);
+    if (is_success)
+        answerStart(true);
+    else
+        failStart(QString(), kCannotPlayNow);
 }
 
 void ReplayRoomController::slotRecordReplayStarted(bool isSuccess)
@@ -353,7 +375,8 @@ void ReplayRoomController::slotRecordReplayStarted(bool isSuccess)
 
 void ReplayRoomController::stopReplay()
 {
-    if (m_stopping) return;
+    if (m_stopping)
+        return;
     if (m_bLogout) {
         // Nothing was logged in (the start failed before the login): only
         // unwire, so that the next replay can start.
@@ -374,7 +397,8 @@ void ReplayRoomController::stopReplay()
         QTimer::singleShot(m_logoutWaitMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!self) return;
+    if (!self)
+        return;
     if (!m_bLogout) {
         qWarning() << "living:sdk logout timeout";
         m_bLogout = true;

@@ -23,6 +23,7 @@
 #include "shell/PlayerWrapper.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
+#include "replay/ReplayEndNotice.h"
 #include "replay/ReplayRoomController.h"
 #include "rooms/ReplaySitLayout.h"
 #include "widgets/ShadowFrame.h"
@@ -137,6 +138,10 @@ void ReplayRoom::initUi()
     m_gridLayout = new QGridLayout(m_mainbackWidget);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->addLayout(m_mainLayout, 0, 0);
+
+    m_endNotice = new ReplayEndNotice(m_mainbackWidget);
+    // In the middle of the picture, beside the side column.
+    m_endNotice->setArea([this] { return QRect(0, 0, toolsWidth(), m_mainbackWidget->height()); });
 
     m_questionWidget = new InteractQuestionWidget(m_cefManager, m_mainbackWidget);
     connect(m_questionWidget, &InteractQuestionWidget::sigAddDot_Y, this, &ReplayRoom::slotAddDot_Y);
@@ -292,6 +297,7 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
     connect(controller, &C::signal_update_im, this, &ReplayRoom::onUpdateIM);
     connect(controller, &C::signal_playback_msg, this, &ReplayRoom::onPlaybackMsg);
     connect(player(), &PlayBack::signal_btn_mark_clicked, this, &ReplayRoom::slotShowMarkWidget, Qt::UniqueConnection);
+    connect(player(), &PlayBack::signal_play_ended, m_endNotice, &ReplayEndNotice::setEnded, Qt::UniqueConnection);
     connect(controller, &C::signalMarkerList, this, &ReplayRoom::slotUpdateMarkInfo);
     connect(controller, &C::signalSpecialCourseInfo, this, &ReplayRoom::slotUpdateSpecialCourseInfo);
     connect(controller, &C::signalReplayPlayError, this, &ReplayRoom::slotPlayError);
@@ -642,6 +648,7 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
 {
     if (m_playErrorPop)
         m_playErrorPop->hide();
+    m_endNotice->setEnded(false);
     // The exercise's loading page and a voice talk end with the replay: the
     // next one must not open under them.
     if (m_loadingPage) {

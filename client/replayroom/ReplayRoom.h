@@ -28,6 +28,7 @@ class KWOPreloadManager;
 class LivingRoomTitle;
 class NormalAnswerWidget;
 class PlayBack;
+class ReplayEndNotice;
 class QGridLayout;
 class QParallelAnimationGroup;
 class QTimer;
@@ -115,6 +116,8 @@ public:
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirmPop; }
     // The notice of a replay that broke off while playing; null until one did.
     AMaskPopWidget *playErrorPop() const { return m_playErrorPop; }
+    // The notice of a replay that played to its end.
+    ReplayEndNotice *endNotice() const { return m_endNotice; }
     AInteractiveMarkupWidget *markupWidget() const { return m_markupWidget; }
     InteractQuestionWidget *questionWidget() const { return m_questionWidget; }
     AWebInteractWidget *gameWidget() const { return m_gameWidget; }
@@ -237,6 +240,7 @@ private:
     QPoint m_pressWindowPos;
     AMaskPopWidget *m_exitConfirmPop = nullptr;
     AMaskPopWidget *m_playErrorPop = nullptr;
+    ReplayEndNotice *m_endNotice = nullptr;
     QPointer<AVoiceTalkWidget> m_voiceTalkWidget;
     AVoiceTalkController *m_voiceTalkController = nullptr;
     ReplayRoomController *m_controller = nullptr;

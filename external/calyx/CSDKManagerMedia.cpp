@@ -336,6 +336,8 @@ void CSDKManager::SendIMMsg(const QString &text)
     calyx::logCall("SendIMMsg", {QStringLiteral("length=%1").arg(text.size())});
     if (d->inSession())
         sendChat(text, false);
+    else
+        reportChatNotSent();
 }
 
 void CSDKManager::SendIMMsgToRoom(const QString &text)
@@ -343,6 +345,15 @@ void CSDKManager::SendIMMsgToRoom(const QString &text)
     calyx::logCall("SendIMMsgToRoom", {QStringLiteral("length=%1").arg(text.size())});
     if (d->inSession())
         sendChat(text, true);
+    else
+        reportChatNotSent();
+}
+
+void CSDKManager::reportChatNotSent()
+{
+    qWarning() << "CSDKManager: a chat line outside a session is not sent";
+    QMetaObject::invokeMethod(
+        this, [this] { emit sigIMMsgSendFailed(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------

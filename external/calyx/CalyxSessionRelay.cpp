@@ -139,6 +139,10 @@ void SessionRelay::IMHandler::onMute(bool mute, RYL::RyIMMuteState)
 void SessionRelay::IMHandler::onError(int32_t code, std::string message)
 {
     relay->failed(SessionEvents::IM, code, message);
+    if (code == kChatNotSent) {
+        CSDKManager *b = relay->m_bridge;
+        relay->post([b] { emit b->sigIMMsgSendFailed(); });
+    }
 }
 
 void SessionRelay::IMHandler::onInitialized()

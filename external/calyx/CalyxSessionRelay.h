@@ -86,6 +86,8 @@ private:
     };
     struct IMHandler : RYL::IRyIMEventHandler
     {
+        // The IM manager's code for a chat line the signalling did not take.
+        static constexpr int32_t kChatNotSent = -1020201;
         SessionRelay *relay;
         void onMute(bool mute, RYL::RyIMMuteState state) override;
         void onError(int32_t code, std::string message) override;

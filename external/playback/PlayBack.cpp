@@ -60,6 +60,14 @@ public:
     QElapsedTimer seekClock;
     // The last ten-second mark of the position that was logged.
     qint64 loggedClock = -1;
+    // The streams of the lesson, to open them again after the end.
+    QUrl firstUrl;
+    QUrl secondUrl;
+    // The lesson played to its end and was not started again yet.
+    bool ended = false;
+    // A second to go to once the streams opened again after the end are
+    // ready; -1 when none.
+    int seekAfterReopen = -1;
 
     bool allReady() const { return cw->isReady() && (!twoStreams || cam->isReady()); }
     // Whether a position report is to be used: false for one from before the
@@ -112,6 +120,10 @@ PlayBack::PlayBack(QObject *parent)
                 }
                 emit signal_feedback_breakpoints(d->timeline->breakpoints());
                 emit signal_out_start_play(true);
+            } else if (d->state == Private::State::Started && d->seekAfterReopen >= 0 && d->allReady()) {
+                const int seconds = d->seekAfterReopen;
+                d->seekAfterReopen = -1;
+                SeekCWVideo(seconds);
             }
         });
         connect(stream, &PlayBackStream::failed, this, [this](const QString &error) {
@@ -156,6 +168,11 @@ PlayBack::PlayBack(QObject *parent)
         d->cam->pause();
         if (d->toolBar)
             d->toolBar->setPlaying(false);
+        if (d->state != Private::State::Started || d->ended)
+            return;
+        d->ended = true;
+        qInfo() << "PlayBack: the lesson played to its end";
+        emit signal_play_ended(true);
     });
 
     connect(&d->startTimer, &QTimer::timeout, this, [this] {
@@ -220,6 +237,8 @@ void PlayBack::StartPlay(PlayBackParam param, QList<PlayBackPoint> points)
     // after StartPlay has returned.
     const QUrl first = streamUrl(param.firstUrl);
     const QUrl second = d->twoStreams ? streamUrl(param.secondUrl) : QUrl();
+    d->firstUrl = first;
+    d->secondUrl = second;
     QMetaObject::invokeMethod(
         this,
         [this, run, first, second] {
@@ -237,6 +256,10 @@ void PlayBack::StopPlay()
     ++d->run;
     d->loggedClock = -1;
     d->seekTarget = -1;
+    d->ended = false;
+    d->seekAfterReopen = -1;
+    d->firstUrl = QUrl();
+    d->secondUrl = QUrl();
     d->startTimer.stop();
     // Idle first: what the closing streams still report is not played.
     d->state = Private::State::Idle;
@@ -253,9 +276,10 @@ void PlayBack::SetPlayPause()
     if (d->state != Private::State::Started)
         return;
     const bool pause = d->cw->isPlaying();
-    if (!pause && d->cw->atEnd()) {
+    if (!pause && (d->ended || d->cw->atEnd())) {
         // Playing again after the end starts the lesson over, chat included.
-        SeekCWVideo(0);
+        playAgain(0);
+        return;
     }
     for (PlayBackStream *stream : {d->cw, d->cam}) {
         if (pause)
@@ -273,6 +297,10 @@ void PlayBack::SeekCWVideo(int seconds)
 {
     if (d->state != Private::State::Started)
         return;
+    if (d->ended) {
+        playAgain(seconds);
+        return;
+    }
     qint64 ms = qMax<qint64>(0, static_cast<qint64>(seconds) * 1000);
     const qint64 duration = d->cw->duration();
     if (duration > 0)
@@ -284,6 +312,25 @@ void PlayBack::SeekCWVideo(int seconds)
     d->timeline->seekTo(ms);
     if (d->toolBar)
         d->toolBar->setPosition(ms);
+}
+
+void PlayBack::playAgain(int seconds)
+{
+    // A stream that played to its end does not start again from a seek on
+    // every back end: both are opened afresh, as at the start.
+    qInfo() << "PlayBack: playing the lesson again from second" << seconds;
+    d->ended = false;
+    d->seekTarget = -1;
+    d->seekAfterReopen = seconds > 0 ? seconds : -1;
+    d->timeline->seekTo(0);
+    d->cw->open(d->firstUrl);
+    if (d->twoStreams && d->state == Private::State::Started)
+        d->cam->open(d->secondUrl);
+    if (d->toolBar) {
+        d->toolBar->setPlaying(true);
+        d->toolBar->setPosition(0);
+    }
+    emit signal_play_ended(false);
 }
 
 QWidget *PlayBack::ToolsBarObj()

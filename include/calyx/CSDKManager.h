@@ -109,6 +109,8 @@ public:
     void GetServerTime();
 
     // --- Chat ----------------------------------------------------------------
+    // A line the signalling could not take (not connected, no session) is
+    // reported by sigIMMsgSendFailed, after the call has returned.
     void SendIMMsg(const QString &text);
     void SendIMMsgToRoom(const QString &text);
 
@@ -185,6 +187,8 @@ signals:
     void sigVolumeChanged(QString uid, int volume, int volumeCount, int totalVolumeCount);
     void sigServerTime(QString time);
     void sigReceiveIMMsg(QVariant message);
+    // The chat line sent last did not go out.
+    void sigIMMsgSendFailed();
     void sigLiveTempGroupInitialized(int result);
     void sigOnJoinTempGroup(int result);
     void sigTempGroupRemoteAudioStateChanged(QString uid, int state);
@@ -196,6 +200,7 @@ signals:
 
 private:
     explicit CSDKManager(QObject *parent = nullptr);
+    void reportChatNotSent();
     ~CSDKManager() override;
     Q_DISABLE_COPY(CSDKManager)
 

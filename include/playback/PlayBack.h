@@ -63,17 +63,21 @@ public:
 public slots:
     // Stops both streams and forgets the lesson; no signal.
     void StopPlay();
-    // Toggles between playing and paused.
+    // Toggles between playing and paused. After the end, plays the lesson
+    // again from its beginning (the streams are opened afresh).
     void SetPlayPause();
     // Jumps to the given second of the lesson. The chat is rebuilt up to
     // there; position reports the streams send before they got there are
     // ignored, so no message between the target and the old position is
     // replayed.
+    // After the end the lesson is opened afresh and then goes there.
     void SeekCWVideo(int seconds);
 
 signals:
     void signal_out_start_play(bool success);
     void signal_play_error(QString error);
+    // true when the lesson played to its end; false when it plays again.
+    void signal_play_ended(bool ended);
     void signal_clean_im();
     void signal_update_im(QStringList ims);
     void signal_playback_msg(long type, QString body);
@@ -82,6 +86,10 @@ signals:
     void signal_btn_mark_clicked();
 
 private:
+    // Opens the streams of the lesson that played to its end again, and goes
+    // to the given second once they are ready.
+    void playAgain(int seconds);
+
     class Private;
     std::unique_ptr<Private> d;
 };

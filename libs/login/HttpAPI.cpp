@@ -50,15 +50,15 @@ HttpAPI::HttpAPI()
 
 HttpAPIReply *HttpAPI::post(const QNetworkRequest &request, const QByteArray &body)
 {
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     if (manager->networkAccessible() == QNetworkAccessManager::NotAccessible) {
         // Earlier replies still use the old manager (their watchdog may abort
         // them): it goes only after the last of them.
         kwo::RetiredNetworkManager::retire(manager);
         manager = new QNetworkAccessManager;
     }
-QT_WARNING_POP
+    QT_WARNING_POP
     QNetworkReply *networkReply = manager->post(request, body);
     kwo::RetiredNetworkManager::track(networkReply);
     auto *reply = new HttpAPIReply;
@@ -121,20 +121,18 @@ void HttpAPI::onAPILogin()
     }
     const QByteArray data = reply->networkReply()->readAll();
     const bool alreadyReported = reply->failed();
-    const bool timedOut = reply->timedOut();
     reply->deleteLater();
     qDebug() << QStringLiteral("APIReply Login Data:%1").arg(masked(data));
-    if (timedOut && !data.isEmpty()) {
-        // Whatever arrived before the abort is dropped: the time-out stands.
+    if (alreadyReported) {
+        // A network error or time-out has been reported already. A body
+        // that came with it (a gateway's error page, whatever arrived
+        // before a time-out's abort) makes it no refused login.
         return;
     }
-
     if (data.isEmpty()) {
+        // An empty answer without an error is a failed login.
         qDebug() << "APIReply Login Data is empty";
-        // A network error or time-out has been reported already; an empty
-        // answer without one is a failed login all the same.
-        if (!alreadyReported)
-            emit signal_api_login_result(QJsonObject());
+        emit signal_api_login_result(QJsonObject());
         return;
     }
 

@@ -142,12 +142,12 @@ LoginMainWindow::LoginMainWindow(QWidget *parent)
 
     kwologin::HttpAPI *api = kwologin::HttpAPI::instance();
     connect(api, &kwologin::HttpAPI::signal_api_login_result, this, &LoginMainWindow::onAPILoginResult);
-    connect(api, &kwologin::HttpAPI::signal_api_loginMultiErrorMsg, this,
-            &LoginMainWindow::onAPILoginMultiErrorMsg);
-    connect(api, &kwologin::HttpAPI::signal_api_login_result_error, this,
-            &LoginMainWindow::onAPILoginResultNetError);
+    connect(api, &kwologin::HttpAPI::signal_api_loginMultiErrorMsg, this, &LoginMainWindow::onAPILoginMultiErrorMsg);
+    connect(api, &kwologin::HttpAPI::signal_api_login_result_error, this, &LoginMainWindow::onAPILoginResultNetError);
     connect(api, &kwologin::HttpAPI::signal_api_verification_code_result, this,
             &LoginMainWindow::onAPIVerificationCodeResult);
+    // The number is typed first: the window opens with the keyboard there.
+    le_phone_umber->setFocus();
 }
 
 LoginMainWindow::~LoginMainWindow()
@@ -178,8 +178,8 @@ void LoginMainWindow::buildUi()
     // would not be drawn.
     const QString businessName = qApp ? qApp->property(kwo::appkey::BusinessName).toString() : QString();
     const QString background = businessName.contains(QStringLiteral("Didir"))
-        ? QStringLiteral(":/image/background_nordia.png")
-        : QStringLiteral(":/image/background.png");
+                                   ? QStringLiteral(":/image/background_nordia.png")
+                                   : QStringLiteral(":/image/background.png");
     main_widget->setStyleSheet(
         QStringLiteral("QWidget#main_widget{background:transparent;border-image:url(%1);border-radius:8px;}")
             .arg(background)
@@ -328,7 +328,7 @@ bool LoginMainWindow::isWeakPassword(const QString &password)
     if (!password.contains(QRegularExpression(QStringLiteral("[0-9]"))))
         return true;
     return !password.contains(QRegularExpression(QStringLiteral("[a-z]")))
-        && !password.contains(QRegularExpression(QStringLiteral("[A-Z]")));
+           && !password.contains(QRegularExpression(QStringLiteral("[A-Z]")));
 }
 
 void LoginMainWindow::updateLoginButtonState()
@@ -410,9 +410,7 @@ void LoginMainWindow::onLePwdOrCaptchaTextChanged(const QString &text)
     updateLoginButtonState();
 }
 
-void LoginMainWindow::onLePwdOrCaptchaEditingFinished()
-{
-}
+void LoginMainWindow::onLePwdOrCaptchaEditingFinished() {}
 
 void LoginMainWindow::onHideLe1Prompt()
 {
@@ -432,8 +430,8 @@ void LoginMainWindow::onBtnCaptchaClicked()
         setNumberError(QString::fromUtf8(kPhoneError));
         return;
     }
-    btn_captcha->setStyleSheet(QStringLiteral(
-        "QPushButton#btn_captcha:disabled{border: 1px solid #CCCCCC;color: #CCCCCC;font-size:10px;}"));
+    btn_captcha->setStyleSheet(
+        QStringLiteral("QPushButton#btn_captcha:disabled{border: 1px solid #CCCCCC;color: #CCCCCC;font-size:10px;}"));
     btn_captcha->setEnabled(false);
     kwologin::HttpAPI::instance()->requestVerificationCode(phone);
 }
@@ -467,8 +465,8 @@ void LoginMainWindow::onBtnCaptchaTimeout()
     g_countdown = kCountdownSeconds;
     countdownTimer->stop();
     btn_captcha->setEnabled(true);
-    btn_captcha->setStyleSheet(QStringLiteral(
-        "QPushButton#btn_captcha:disabled{border: 1px solid #CCCCCC;color: #CCCCCC;font-size:10px;}"));
+    btn_captcha->setStyleSheet(
+        QStringLiteral("QPushButton#btn_captcha:disabled{border: 1px solid #CCCCCC;color: #CCCCCC;font-size:10px;}"));
     btn_captcha->setText(QStringLiteral("重新获取"));
 }
 
@@ -594,10 +592,10 @@ void LoginMainWindow::setBtnLoginState(bool loggingIn)
     qDebug() << "LoginMainWindow::setBtnLoginState" << loggingIn;
     btn_login->setEnabled(!loggingIn);
     if (loggingIn) {
-        btn_login->setStyleSheet(QStringLiteral(
-            "QPushButton#btn_login:disabled{text-align: left;padding-left:110px; background-color: "
-            "qlineargradient(spread:pad, x1:0, y1:0, x2 : 1, y2 : 0, stop : 0 rgba(175, 241, 216, 255), "
-            "stop : 1 rgba(173, 193, 251, 255));color:#FFFFFF;}"));
+        btn_login->setStyleSheet(
+            QStringLiteral("QPushButton#btn_login:disabled{text-align: left;padding-left:110px; background-color: "
+                           "qlineargradient(spread:pad, x1:0, y1:0, x2 : 1, y2 : 0, stop : 0 rgba(175, 241, 216, 255), "
+                           "stop : 1 rgba(173, 193, 251, 255));color:#FFFFFF;}"));
         dotTimer->start(300);
         dotTimer->setProperty("dot_index", 0);
         btn_login->setText(QStringLiteral("登录中"));

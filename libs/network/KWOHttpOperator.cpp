@@ -90,13 +90,9 @@ int KWOHttpOperator::get(QJsonObject header, QJsonObject params, QString urlPath
     return m_requestId;
 }
 
-void KWOHttpOperator::reservedRequest(QJsonObject, QJsonObject, QString, QString)
-{
-}
+void KWOHttpOperator::reservedRequest(QJsonObject, QJsonObject, QString, QString) {}
 
-void KWOHttpOperator::reservedRequest(QJsonObject, QJsonObject, QString, QString, QString)
-{
-}
+void KWOHttpOperator::reservedRequest(QJsonObject, QJsonObject, QString, QString, QString) {}
 
 void KWOHttpOperator::setTimeoutMs(int ms)
 {
@@ -123,8 +119,8 @@ void KWOHttpOperator::applyHeaders(QNetworkRequest &request, const QJsonObject &
         for (auto it = source->begin(); it != source->end(); ++it) {
             const QString value = HttpRequestText::valueText(it.value());
             request.setRawHeader(it.key().toUtf8(), value.toUtf8());
-            qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << it.key()
-                               << ":" << kwo::LogMask::headerValue(it.key(), value);
+            qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << it.key() << ":"
+                               << kwo::LogMask::headerValue(it.key(), value);
         }
     }
 }
@@ -142,8 +138,8 @@ void KWOHttpOperator::send(Kind kind, const QUrl &url, const QJsonObject &header
         resetAfterError();
     QT_WARNING_POP
 
-    qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << m_requestId
-                       << maskedUrl(url) << maskedJson(params);
+    qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << m_requestId << maskedUrl(url)
+                       << maskedJson(params);
 
     QNetworkReply *reply = nullptr;
     switch (kind) {
@@ -164,8 +160,8 @@ void KWOHttpOperator::send(Kind kind, const QUrl &url, const QJsonObject &header
     connect(reply, &QNetworkReply::errorOccurred, this, &KWOHttpOperator::slotError);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxReplyBytes || total > kMaxReplyBytes) {
-            qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes << "bytes, cut off:"
-                                 << maskedUrl(reply->url());
+            qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes
+                                 << "bytes, cut off:" << maskedUrl(reply->url());
             reply->abort();
         }
     });
@@ -228,13 +224,15 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
                            << maskedUrl(url) << "error" << reply->error() << "status" << status;
+        if (status == 0)
+            emit sglHttpRequestNetworkError(urlText, reply->error());
         emit sglHttpRequestError(path, status, urlText);
         emit sglHttpRequestFailed(requestId, path, status, urlText);
         if (reply->error() == QNetworkReply::UnknownNetworkError && reply->manager() == m_manager)
             resetAfterError();
     } else if (reply->bytesAvailable() > kMaxReplyBytes) {
-        qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes << "bytes, dropped:"
-                             << maskedUrl(url);
+        qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes
+                             << "bytes, dropped:" << maskedUrl(url);
         emit sglHttpRequestError(path, status, urlText);
         emit sglHttpRequestFailed(requestId, path, status, urlText);
     } else {

@@ -23,8 +23,7 @@ class KWOHttpOperator : public QObject, public IKWOHttpOperator
 
 public:
     // cloudHost is read from the INI file iniPath (the program's version.ini).
-    explicit KWOHttpOperator(QObject *parent = nullptr,
-                             const QString &iniPath = NetworkSettings::versionIniPath());
+    explicit KWOHttpOperator(QObject *parent = nullptr, const QString &iniPath = NetworkSettings::versionIniPath());
     ~KWOHttpOperator() override;
 
     QObject *getObject() override;
@@ -52,6 +51,10 @@ signals:
     // time-out.
     void sglHttpRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
     void sglHttpRequestTimedOut(int requestId, QString api);
+    // A request that got no HTTP answer at all (refused, host not found,
+    // aborted): its network error, just before its sglHttpRequestError with
+    // status 0, so that a listener can name what failed.
+    void sglHttpRequestNetworkError(QString requestUrl, int networkError);
 
 private slots:
     void slotFinished(QNetworkReply *reply);
@@ -62,8 +65,7 @@ private:
     enum class Kind { Get, JsonPost, FormPost };
 
     QString requestUrlText(const QString &urlPath, const QString &host);
-    void send(Kind kind, const QUrl &url, const QJsonObject &header, const QJsonObject &params,
-              const QString &urlPath);
+    void send(Kind kind, const QUrl &url, const QJsonObject &header, const QJsonObject &params, const QString &urlPath);
     void applyHeaders(QNetworkRequest &request, const QJsonObject &header) const;
     void createManager();
     void resetAfterError();

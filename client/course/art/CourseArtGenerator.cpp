@@ -14,8 +14,8 @@ namespace {
 using artkit::canvas;
 using artkit::save;
 
-// A rounded tile with a short text: the type icons of the material rows.
-QImage typeIcon(const QColor &colour, const QString &text)
+// The rounded tile under every type icon of the material rows.
+QImage tile(const QColor &colour)
 {
     QImage image = canvas(48, 48);
     QPainter p(&image);
@@ -23,12 +23,46 @@ QImage typeIcon(const QColor &colour, const QString &text)
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawRoundedRect(QRectF(2, 2, 44, 44), 8, 8);
+    return image;
+}
+
+// A tile with a short text.
+QImage typeIcon(const QColor &colour, const QString &text)
+{
+    QImage image = tile(colour);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
     QFont font;
     font.setPixelSize(text.size() > 2 ? 13 : 16);
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+
+// A tile with a white page whose corner is folded and three lines of text:
+// the icon of a material of any other kind.
+QImage documentIcon(const QColor &colour)
+{
+    QImage image = tile(colour);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QPainterPath page;
+    page.moveTo(14, 10);
+    page.lineTo(28, 10);
+    page.lineTo(35, 17);
+    page.lineTo(35, 38);
+    page.lineTo(14, 38);
+    page.closeSubpath();
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    p.setBrush(colour.lighter(140));
+    p.drawPolygon(QPolygonF({QPointF(28, 10), QPointF(28, 17), QPointF(35, 17)}));
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+    for (const qreal y : {22.0, 27.0, 32.0})
+        p.drawLine(QPointF(18, y), QPointF(31, y));
     return image;
 }
 
@@ -108,6 +142,7 @@ int main(int argc, char **argv)
         ok &= save(typeIcon(QColor("#9B5DE5"), QStringLiteral("视")), root, "imageDir/learningFiles/video.png");
         ok &= save(typeIcon(QColor("#EF476F"), QStringLiteral("PDF")), root, "imageDir/learningFiles/pdf.png");
         ok &= save(typeIcon(QColor("#1ED278"), QStringLiteral("课")), root, "imageDir/learningFiles/folder.png");
+        ok &= save(documentIcon(QColor("#5C7CFA")), root, "imageDir/learningFiles/document.png");
         ok &= save(chevron(QColor("#999999")), root, "imageDir/learningFiles/nextLesson.png");
         ok &= save(cross(QColor("#999999")), root, "imageDir/common/studentSelectedListClosed.png");
         ok &= save(cross(QColor("#1ED278")), root, "imageDir/common/studentSelectedListClosedHover.png");
@@ -116,7 +151,8 @@ int main(int argc, char **argv)
         ok &= save(backArrow(QColor("#1ED278")), root, "imageDir/title/titleBackHover.png");
         ok &= save(backArrow(QColor("#0D9266")), root, "imageDir/title/titleBackPressed.png");
         ok &= save(notice(390, 203, QStringLiteral("暂无学习资料"), QColor("#DDDDDD")), root, "images/noFiles.png");
-        ok &= save(notice(390, 203, QStringLiteral("网络连接失败，请检查网络"), QColor("#FFB4A2")), root, "images/networkerror.png");
+        ok &= save(notice(390, 203, QStringLiteral("网络连接失败，请检查网络"), QColor("#FFB4A2")), root,
+                   "images/networkerror.png");
         ok &= save(chatBubble(), root, "images/wechat.png");
         return ok;
     });

@@ -219,7 +219,8 @@ void AVoiceTalkController::checkTopicData()
 
 void AVoiceTalkController::initSDKEngine()
 {
-    const QString channelId = idText(m_topicData.value(QStringLiteral("playInfo")).toObject().value(QStringLiteral("liveId")));
+    const QString channelId = idText(
+        m_topicData.value(QStringLiteral("playInfo")).toObject().value(QStringLiteral("liveId")));
     const int parentRoomId = qApp->property(kwo::appkey::ParentRoomId).toString().toInt(nullptr, 10);
     qDebug() << "AVoiceTalkController::initSDKEngine"
              << "strChannelId ===" << channelId << "  parentRoomId ===" << parentRoomId;
@@ -349,7 +350,8 @@ void AVoiceTalkController::updateTopicIndex()
     const QJsonArray list = topicList();
     int i = m_currentIndex + 1;
     if (m_single) {
-        while (i < list.size() && list.at(i).toObject().value(QStringLiteral("roleCode")).toVariant().toInt() != m_myRole)
+        while (i < list.size()
+               && list.at(i).toObject().value(QStringLiteral("roleCode")).toVariant().toInt() != m_myRole)
             ++i;
     }
     if (i < 0 || i >= list.size()) {
@@ -408,8 +410,8 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
         bridge()->MuteTempLocalAudioStream(false);
 }
 
-void AVoiceTalkController::slotReceiveAudioData(QString uid, uchar *ptr, uint sampleRate, uint channel,
-                                                uint timestamp, uint length)
+void AVoiceTalkController::slotReceiveAudioData(QString uid, uchar *ptr, uint sampleRate, uint channel, uint timestamp,
+                                                uint length)
 {
     Q_UNUSED(timestamp)
     // Only the student's own frames; an empty or malformed frame is dropped.
@@ -492,7 +494,8 @@ void AVoiceTalkController::uploadWavFile()
     m_wavPath = upload->wavPath();
     qDebug() << "AVoiceTalkController::uploadWavFile" << m_wavPath;
     m_markState = kMarkUploading;
-    m_uploading.insert(upload, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData});
+    m_uploading.insert(upload,
+                       Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_exerciseData, m_localRecordMode, false});
     connect(upload, &RecordingUpload::sigUploadFinished, this,
             [this, upload](bool ok, const QString &url) { slotUploadFinished(upload, ok, url); });
     upload->upload();
@@ -500,9 +503,16 @@ void AVoiceTalkController::uploadWavFile()
 
 void AVoiceTalkController::slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url)
 {
+    // One that ran past the late-upload bound was let go already.
+    if (!m_uploading.contains(upload))
+        return;
     const Upload done = m_uploading.take(upload);
     upload->deleteLater();
     qDebug() << "AVoiceTalkController::slotUploadFinished" << bSucceed << upload->wavPath();
+    if (done.talkOver) {
+        finishLateUpload(done, bSucceed, url);
+        return;
+    }
     if (bSucceed) {
         m_voiceData = done.voiceData;
         m_recordUrl = url;
@@ -513,6 +523,17 @@ void AVoiceTalkController::slotUploadFinished(RecordingUpload *upload, bool bSuc
     }
     if (upload->wavPath() == m_wavPath)
         m_markState = kMarkIdle;
+}
+
+void AVoiceTalkController::finishLateUpload(const Upload &done, bool ok, const QString &url)
+{
+    // The talk's window is gone: nothing is shown, and the reply is not
+    // waited for. A failed upload still saves the turn, as during the talk.
+    qInfo() << "AVoiceTalkController: the upload of line" << done.sentenceId << "ended after its talk, ok:" << ok;
+    const QString answer = ok ? answerText(url, done.voiceData) : QString();
+    const QJsonObject body = VoiceTalkRequests::answerSave(done.exerciseData, done.localRecordMode, answer,
+                                                           done.isTalkEnd, false, done.sentenceId);
+    m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
 }
 
 void AVoiceTalkController::slotRecordError(int type, QString error)
@@ -564,18 +585,23 @@ void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool tal
         }
         m_settled = true;
     }
-    const QString answer = m_recordUrl.isEmpty()
-        ? QString()
-        : QString::fromUtf8(QJsonDocument(QJsonObject{{"recordUrl", m_recordUrl}, {"voiceData", m_voiceData}})
-                                .toJson(QJsonDocument::Compact));
-    const QJsonObject body =
-        VoiceTalkRequests::answerSave(m_exerciseData, m_localRecordMode, answer, isTalkEnd, talkSettlement, id);
+    const QString answer = answerText(m_recordUrl, m_voiceData);
+    const QJsonObject body = VoiceTalkRequests::answerSave(m_exerciseData, m_localRecordMode, answer, isTalkEnd,
+                                                           talkSettlement, id);
     qDebug() << "AVoiceTalkController::saveTopic" << compact(body);
     const int requestId = m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
     if (requestId >= 0)
         m_saveRequestIds.append(requestId);
     if (!isTalkEnd && m_single)
         updateTopicIndex();
+}
+
+QString AVoiceTalkController::answerText(const QString &recordUrl, const QJsonObject &voiceData)
+{
+    if (recordUrl.isEmpty())
+        return QString();
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"recordUrl", recordUrl}, {"voiceData", voiceData}}).toJson(QJsonDocument::Compact));
 }
 
 void AVoiceTalkController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
@@ -720,10 +746,23 @@ void AVoiceTalkController::clearData(bool isExit)
     if (m_markState == kMarkRunning || m_awaitingScore)
         m_recorder->realTimeStop(true);
     m_awaitingScore = false;
-    // Uploads still under way belong to no talk now: they end with their
-    // files, and nothing of them is saved.
-    qDeleteAll(m_uploading.keys());
-    m_uploading.clear();
+    // Uploads still under way keep their recordings and go on for a
+    // bounded time: their lines are saved for this talk when they end.
+    for (auto it = m_uploading.begin(); it != m_uploading.end(); ++it) {
+        if (it.value().talkOver)
+            continue;
+        it.value().talkOver = true;
+        RecordingUpload *upload = it.key();
+        QTimer::singleShot(m_lateUploadMs, upload, [this, upload] {
+            if (!m_uploading.contains(upload))
+                return;
+            const Upload lost = m_uploading.take(upload);
+            qWarning() << "AVoiceTalkController: the upload of line" << lost.sentenceId << "did not end within"
+                       << m_lateUploadMs << "ms after its talk; its recording is dropped";
+            // Stops the upload and removes the file.
+            upload->deleteLater();
+        });
+    }
     m_firstLineTimer->stop();
     resetTalk();
     initSDK(false);

@@ -43,7 +43,13 @@ public:
     void startMark(const QJsonObject &item, bool isTalkEnd);
     void stopMark(bool isTalkEnd, const QJsonObject &item);
     // Ends the talk; true also tells the server that the student left.
+    // Uploads still under way go on without it (at most the late-upload
+    // bound) and save their lines for the talk they were read in.
     void clearData(bool isExit);
+    // How long an upload may go on after its talk ended (60000 ms unless set).
+    void setLateUploadMs(int ms) { m_lateUploadMs = ms; }
+    // Uploads under way, those of ended talks included.
+    int uploadsUnderWay() const { return m_uploading.size(); }
 
     // State, for the windows and tests.
     int markState() const { return m_markState; }
@@ -92,6 +98,9 @@ private:
     // Saves the current line empty after its start failed; the reading
     // page's stop then saves it no more.
     void saveFailedStart();
+    // The answer text of a saved line: the stored recording and its score,
+    // empty without a recording.
+    static QString answerText(const QString &recordUrl, const QJsonObject &voiceData);
     // Saves a turn without a recording: the current line's, or the one named.
     void emptySave();
     void emptySave(const QString &sentenceId, bool isTalkEnd);
@@ -140,13 +149,21 @@ private:
     // The line whose reading the recorder scores now, and its end flag.
     QString m_markSentenceId;
     bool m_markTalkEnd = false;
-    // A recording whose upload is under way: the line it was read for and
-    // its score.
-    struct Upload {
+    // A recording whose upload is under way: the line it was read for, its
+    // score, and the talk it belongs to (saved for that talk when the upload
+    // ends after it).
+    struct Upload
+    {
         QString sentenceId;
         bool isTalkEnd = false;
         QJsonObject voiceData;
+        QJsonObject exerciseData;
+        bool localRecordMode = false;
+        bool talkOver = false;
     };
     QHash<RecordingUpload *, Upload> m_uploading;
+    int m_lateUploadMs = 60000;
+    // An upload whose talk ended: saved for that talk when it has ended.
+    void finishLateUpload(const Upload &done, bool ok, const QString &url);
     QAudioFormat m_feedFormat;
 };

@@ -11,6 +11,7 @@
 #include "QtTestHelpers.h"
 
 #include <trellis/AImageButton.h>
+#include "widgets/AToastWidget.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -46,8 +47,7 @@ QStringList pictures(const AChatItemWidget *line)
 
 // The room's copy of a chat line: the wire text the student sent, with the
 // sender and the text replaced.
-std::string roomCopy(const std::string &sent, const QString &userId, const QString &name, int role,
-                     const QString &text)
+std::string roomCopy(const std::string &sent, const QString &userId, const QString &name, int role, const QString &text)
 {
     const size_t bar = sent.find('|');
     QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(sent.substr(bar + 1))).object();
@@ -173,9 +173,8 @@ TEST_F(ChatOverBridge, TypedTextReturnsAsOwnLineAndOthersShowByRoleAsText)
 
     // Teachers only: a student's message is dropped, a teacher's shown.
     sitBar->filterButton()->setChecked(true);
-    ASSERT_TRUE(harness().publishLines(harness().downTopic(),
-                                       {roomCopy(sent, "tav_s_3", "小红", 12, "dropped"),
-                                        roomCopy(sent, "tav_t_1", "王老师", 11, "after")}));
+    ASSERT_TRUE(harness().publishLines(harness().downTopic(), {roomCopy(sent, "tav_s_3", "小红", 12, "dropped"),
+                                                               roomCopy(sent, "tav_t_1", "王老师", 11, "after")}));
     ASSERT_TRUE(waitUntil([&] { return lastText(sitList) == "[主讲] after"; }));
     EXPECT_EQ(sitList->messageCount(), 4);
     EXPECT_EQ(lastText(standList), "主讲：after");
@@ -214,6 +213,63 @@ TEST_F(ChatOverBridge, ComboTagsAndRefusedSends)
     EXPECT_NE(heard.find("ok"), std::string::npos) << heard;
     EXPECT_TRUE(harness().nextHeard(800).empty()) << "only the accepted text went out";
     harness().stopListening();
+}
+
+// With the broker down the line cannot go out: the student is told, the
+// text stays in the input, and once the broker is back the same text goes
+// out with one more press of Return.
+TEST_F(ChatOverBridge, ALineSentWhileTheBrokerIsDownIsToldAndKept)
+{
+    ASSERT_TRUE(login());
+    attach();
+    const std::string sent = typeAndSend("hi");
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(publishUntil(sent, [&] { return sitList->messageCount() > 0; }));
+    skipCooldown();
+
+    harness().broker().stop();
+    settle(1500);
+    // Text typed before the report comes is not overwritten.
+    sitBar->textEdit()->setPlainText("再试");
+    QTest::keyClick(sitBar->textEdit(), Qt::Key_Return);
+    sitBar->textEdit()->setPlainText("new");
+    ASSERT_TRUE(waitUntil([&] { return sit->lastToastText() == AChatBusiness::notSentText(); }, 5000))
+        << sit->lastToastText().toStdString();
+    EXPECT_EQ(sitBar->textEdit()->toPlainText(), "new");
+    EXPECT_TRUE(stand->lastToastText().isEmpty()) << "only the chat that sent it answers";
+
+    // The typed text comes back into the input.
+    sitBar->textEdit()->clear();
+    sitBar->textEdit()->setPlainText("还在吗");
+    QTest::keyClick(sitBar->textEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sitBar->textEdit()->toPlainText() == "还在吗"; }, 5000))
+        << "the typed text was wiped";
+    EXPECT_EQ(sit->lastToastText(), AChatBusiness::notSentText());
+    EXPECT_EQ(sitList->messageCount(), 1);
+    ASSERT_NE(sit->toast(), nullptr);
+    EXPECT_TRUE(sit->toast()->isVisible());
+    const QRect toastArea(sit->toast()->mapTo(&window, QPoint(0, 0)), sit->toast()->size());
+    EXPECT_TRUE(window.rect().contains(toastArea)) << "the toast is cut by the window";
+    const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+    if (!shots.isEmpty())
+        window.grab().save(shots + QStringLiteral("/chat-not-sent.png"));
+
+    // Back: once a room message comes through again, Return sends the kept
+    // text.
+    ASSERT_TRUE(harness().broker().restart());
+    bool back = false;
+    for (int i = 0; i < 4 && !back; ++i)
+        back = publishUntil(roomCopy(sent, "tav_t_1", "王老师", 11, "back"),
+                            [&] { return lastText(sitList) == "[主讲] back"; });
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(harness().listen(harness().topic("chat")));
+    QTest::keyClick(sitBar->textEdit(), Qt::Key_Return);
+    const std::string heard = harness().nextHeard(10000);
+    harness().stopListening();
+    const std::string prefix = harness().topic("chat") + " ";
+    ASSERT_EQ(heard.rfind(prefix, 0), 0u) << heard;
+    EXPECT_EQ(sentText(heard.substr(prefix.size())), "还在吗");
+    EXPECT_TRUE(sitBar->textEdit()->toPlainText().isEmpty());
 }
 
 TEST_F(ChatOverBridge, TwoHundredAndTwoMessagesLeave201Lines)

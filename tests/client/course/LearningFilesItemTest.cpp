@@ -98,7 +98,11 @@ TEST(LearningFilesItem, MaterialRowShowsNameSizeAndDownloadOrOpen)
 
 TEST(LearningFilesItem, SizesAndTypesFromTheMaterialObject)
 {
-    struct Case { QVariant size; qint64 bytes; };
+    struct Case
+    {
+        QVariant size;
+        qint64 bytes;
+    };
     const Case cases[] = {
         {QStringLiteral("0.5"), 524288},
         {QStringLiteral("abc"), 0},
@@ -110,10 +114,12 @@ TEST(LearningFilesItem, SizesAndTypesFromTheMaterialObject)
         EXPECT_EQ(hosted.row->sizeBytes(), c.bytes) << c.size.toString().toStdString();
     }
 
-    // A type outside the icon table: no picture, but a working row.
+    // A type outside the icon table (the demo's handout, 7): a plain
+    // document picture, and a working row.
     HostedRow unknown(3, material(QStringLiteral("/tmp/x.pdf"), QStringLiteral("1"), 7));
     ASSERT_NE(unknown.row, nullptr);
-    EXPECT_TRUE(unknown.row->typeIcon()->styleSheet().isEmpty());
+    EXPECT_TRUE(unknown.row->typeIcon()->styleSheet().contains("imageDir:/learningFiles/document.png"));
+    EXPECT_EQ(unknown.row->typeIcon()->size(), QSize(48, 48));
     EXPECT_EQ(unknown.row->actionButton()->text(), QStringLiteral("下载"));
 
     // Row types outside 1 to 5 make no row.
@@ -128,8 +134,12 @@ TEST(LearningFilesItem, LessonEntryLeadsToItsMaterials)
 {
     const QJsonArray materials{QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}, QJsonObject{{"id", 3}},
                                QJsonObject{{"id", 4}}};
-    const QJsonObject entry{{"fileName", QStringLiteral("第3讲 小数")}, {"fileType", 5}, {"materialSize", 0},
-                            {"url", ""}, {"dest", ""}, {"materials", materials}};
+    const QJsonObject entry{{"fileName", QStringLiteral("第3讲 小数")},
+                            {"fileType", 5},
+                            {"materialSize", 0},
+                            {"url", ""},
+                            {"dest", ""},
+                            {"materials", materials}};
     HostedRow hosted(5, entry);
     ASSERT_NE(hosted.row, nullptr);
     EXPECT_EQ(hosted.row->sizeLabel(), nullptr);
@@ -200,8 +210,8 @@ TEST(LearningFilesItem, StartAndPauseSendTheSameTask)
     hosted.row->actionButton()->click();
     ASSERT_EQ(start.count(), 1);
     // The file may be a quarter and a megabyte larger than the 0.01 MB stated.
-    const QJsonObject task{{"url", "http://127.0.0.1:1/files/a.pdf"}, {"dest", dest}, {"id", "m42"},
-                           {"maxBytes", 10485 + 2621 + 1048576}};
+    const QJsonObject task{
+        {"url", "http://127.0.0.1:1/files/a.pdf"}, {"dest", dest}, {"id", "m42"}, {"maxBytes", 10485 + 2621 + 1048576}};
     EXPECT_EQ(start.at(0).at(0).toJsonObject(), task);
     // The state area waits for the notices.
     EXPECT_EQ(hosted.row->actionButton()->text(), QStringLiteral("下载"));
@@ -224,7 +234,12 @@ TEST(LearningFilesItem, StartAndPauseSendTheSameTask)
 TEST(LearningFilesItem, DownloadsNeedRoomAndADestination)
 {
     testsupport::TempDir tmp;
-    struct Case { const char *name; QString dest; QVariant size; };
+    struct Case
+    {
+        const char *name;
+        QString dest;
+        QVariant size;
+    };
     const Case cases[] = {
         {"larger than any drive", qstr(tmp.file("l/a.pdf")), QStringLiteral("1e12")},
         {"no destination", QString(), QStringLiteral("1")},
@@ -261,4 +276,22 @@ TEST(LearningFilesItem, OpenShowsTheFolderOrAsksForANewDownload)
     EXPECT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(toastText(), QStringLiteral("文件已被移动或删除，请重新下载"));
     EXPECT_EQ(hosted.row->actionButton()->text(), QStringLiteral("下载"));
+}
+
+// Without a program that opens folders (none on the path) "打开" says where
+// the file is to be found instead of doing nothing.
+TEST(LearningFilesItem, OpenWithoutAFolderProgramSaysSo)
+{
+    testsupport::TempDir tmp;
+    const QString dest = writeFile(qstr(tmp.file("learning/course/a.pdf")), 20);
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray empty = QFile::encodeName(qstr(tmp.file("no-programs")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(empty)));
+    qputenv("PATH", empty);
+    HostedRow hosted(3, material(dest));
+    ASSERT_EQ(hosted.row->actionButton()->text(), QStringLiteral("打开"));
+    hosted.row->actionButton()->click();
+    qputenv("PATH", path);
+    EXPECT_EQ(toastText(), QStringLiteral("无法打开文件夹，请在“文件存储”的位置查看"));
+    EXPECT_EQ(hosted.row->actionButton()->text(), QStringLiteral("打开"));
 }

@@ -80,8 +80,7 @@ TEST_F(DeviceTestFlow, AllChecksPassWithTheStandInDevices)
     EXPECT_EQ(tabs->markState(1), QStringLiteral("success"));
     EXPECT_EQ(pages->micBox()->text(), QStringLiteral("Built-in Microphone"));
     // The stand-in microphone reports 60 at full volume.
-    EXPECT_TRUE(waitUntil([&] { return pages->levelBar()->value() == 60.0f; }))
-        << "the level bar does not move";
+    EXPECT_TRUE(waitUntil([&] { return pages->levelBar()->value() == 60.0f; })) << "the level bar does not move";
 
     click(QStringLiteral("有波动"));
     EXPECT_EQ(page(), 4);
@@ -106,7 +105,8 @@ TEST_F(DeviceTestFlow, AllChecksPassWithTheStandInDevices)
 
 TEST_F(DeviceTestFlow, SavedChoiceIsShownAndWrittenBackWhileTheBridgeKeepsItsDevice)
 {
-    struct Case {
+    struct Case
+    {
         int kind;
         const char *key;
         const char *saved;
@@ -135,7 +135,7 @@ TEST_F(DeviceTestFlow, SavedChoiceIsShownAndWrittenBackWhileTheBridgeKeepsItsDev
         const int tab = c.kind == kCamera ? 0 : c.kind == kSpeaker ? 1 : 2;
         window->tabs()->tab(tab)->click();
         deviceChangeWidget *pages = window->pages();
-        deviceComobox *box = c.kind == kCamera ? pages->cameraBox()
+        deviceComobox *box = c.kind == kCamera    ? pages->cameraBox()
                              : c.kind == kSpeaker ? pages->speakerBox()
                                                   : pages->micBox();
         EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
@@ -283,6 +283,14 @@ TEST_F(DeviceTestFlow, TheCloseButtonAndTheWindowsEndStopTheTests)
     window->show();
     window->tabs()->tab(2)->click();
     EXPECT_EQ(journalCount("startMicDeviceTest"), 2);
+    // Escape closes it like the close button.
+    const int stopsBeforeEscape = journalCount("stopMicDeviceTest");
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_GT(journalCount("stopMicDeviceTest"), stopsBeforeEscape);
+
+    window->show();
+    window->tabs()->tab(2)->click();
     const int stops = journalCount("stopMicDeviceTest");
     window.reset();
     EXPECT_GT(journalCount("stopMicDeviceTest"), stops);

@@ -7,6 +7,9 @@
 #include <TempDir.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -16,11 +19,21 @@ namespace {
 TEST(CoverWidgetTest, ShowsAndHidesOnlyOnChanges)
 {
     QWidget owner;
+    owner.setStyleSheet(QStringLiteral("background:#FAFAFA;"));
+    owner.setAttribute(Qt::WA_StyledBackground);
+    owner.resize(400, 300);
+    owner.show();
     CoverWidget cover(&owner);
     EXPECT_TRUE(cover.isHidden());
+    cover.setGeometry(owner.rect());
     cover.setLoadingVisible(true);
     EXPECT_FALSE(cover.isHidden());
-    EXPECT_TRUE(cover.isWindow()) << "a window of its own over the main window";
+    // Drawn with the window, darkening its page: no window of its own that
+    // turns opaque black without a compositing window manager.
+    EXPECT_FALSE(cover.isWindow());
+    const QColor under = owner.grab().toImage().pixelColor(20, 20);
+    EXPECT_LT(under.lightness(), 240) << "the page is not covered";
+    EXPECT_GT(under.lightness(), 150) << "the page is hidden under the cover";
     cover.setLoadingVisible(true);
     EXPECT_FALSE(cover.isHidden());
     cover.setLoadingVisible(false);

@@ -7,10 +7,13 @@
 #include "devicetest/DeviceTestWidget.h"
 #include "home/SettingListWidget.h"
 #include "home/TitleWidget.h"
+#include "home/LineEdit.h"
+#include "home/UserInfoWidget.h"
 #include "shell/CIPCRecord.h"
 #include "shell/CIPCServer.h"
 #include "shell/KWOProgramObjects.h"
 #include "shell/KWOShutdownState.h"
+#include "mainwindow/CoverWidget.h"
 #include "mainwindow/KWOStudentEntry.h"
 #include "services/KWOWebsocketManager.h"
 #include "shell/MyEvent.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -64,7 +68,9 @@ TEST_F(MainWindowTest, LoginAndPickLeadToTheCourseListWithTheStudentsHeaderAndIn
     login();
     ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
     const QJsonObject list = requests(kList).first().toObject();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{16}$").match(list.value("headers").toObject().value("deviceid").toString()).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{16}$")
+                    .match(list.value("headers").toObject().value("deviceid").toString())
+                    .hasMatch());
     EXPECT_EQ(list.value("headers").toObject().value("token").toString(), QStringLiteral("tok-1"));
     EXPECT_EQ(lastBody(kList), (QJsonObject{{"phone", "12000000009"}}));
     ASSERT_EQ(window->studentListWidget()->list()->count(), 2);
@@ -116,13 +122,19 @@ TEST_F(MainWindowTest, ACourseListFetchesEachPictureOnceAndABoundedNumberOfThem)
     // assistant: 250 different pictures.
     QJsonArray teachers;
     for (int i = 0; i < 250; ++i)
-        teachers.append(QJsonObject{{"name", QStringLiteral("T%1").arg(i)}, {"id", 5000 + i},
+        teachers.append(QJsonObject{{"name", QStringLiteral("T%1").arg(i)},
+                                    {"id", 5000 + i},
                                     {"avatar", QStringLiteral("{{SIM_BASE}}/files/avatar-%1.png").arg(i)}});
-    const QJsonObject course{{"courseId", 9100}, {"courseName", "C"}, {"userCourseStatus", 1},
-                             {"teachers", teachers}, {"assistants", QJsonArray{teachers.first()}}};
-    const QJsonObject route{{"method", "POST"}, {"path", kCourses},
-                            {"json", QJsonObject{{"success", true}, {"code", 0},
-                                                 {"data", QJsonObject{{"userCourseList", QJsonArray{course}}}}}}};
+    const QJsonObject course{{"courseId", 9100},
+                             {"courseName", "C"},
+                             {"userCourseStatus", 1},
+                             {"teachers", teachers},
+                             {"assistants", QJsonArray{teachers.first()}}};
+    const QJsonObject route{
+        {"method", "POST"},
+        {"path", kCourses},
+        {"json",
+         QJsonObject{{"success", true}, {"code", 0}, {"data", QJsonObject{{"userCourseList", QJsonArray{course}}}}}}};
     ASSERT_TRUE(sim->addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
     loginAndPick(0);
     const auto pictureRequests = [&] {
@@ -180,8 +192,12 @@ TEST_F(MainWindowTest, AStudentSwitchedWhileTheCourseListLoadsGetsItsOwnList)
     // student's list is asked for once it has come.
     const QJsonArray firstList{QJsonObject{{"courseId", 9301}, {"courseName", "A"}}};
     const QJsonObject reply{{"success", true}, {"code", 0}, {"data", QJsonObject{{"userCourseList", firstList}}}};
-    const QJsonObject late{{"method", "POST"}, {"path", kCourses}, {"delayMs", 1500}, {"times", 1},
-                           {"bodyHas", QJsonObject{{"qvzStudentId", "30001"}}}, {"json", reply}};
+    const QJsonObject late{{"method", "POST"},
+                           {"path", kCourses},
+                           {"delayMs", 1500},
+                           {"times", 1},
+                           {"bodyHas", QJsonObject{{"qvzStudentId", "30001"}}},
+                           {"json", reply}};
     ASSERT_TRUE(sim->addRoute(QJsonDocument(late).toJson(QJsonDocument::Compact).toStdString()));
     login();
     ASSERT_TRUE(waitUntil([&] { return window->studentListWidget()->isVisible(); }));
@@ -256,8 +272,12 @@ TEST_F(MainWindowTest, AnUnrelatedFailureDuringASwitchLeavesTheEarlierStudentsLa
     const QJsonArray firstList{QJsonObject{{"courseId", 9301}, {"courseName", "A"}}};
     const QJsonObject reply{{"success", true}, {"code", 0}, {"data", QJsonObject{{"userCourseList", firstList}}}};
     // Late enough that the device uploads (2 s after each pick) fail first.
-    const QJsonObject late{{"method", "POST"}, {"path", kCourses}, {"delayMs", 4000}, {"times", 1},
-                           {"bodyHas", QJsonObject{{"qvzStudentId", "30001"}}}, {"json", reply}};
+    const QJsonObject late{{"method", "POST"},
+                           {"path", kCourses},
+                           {"delayMs", 4000},
+                           {"times", 1},
+                           {"bodyHas", QJsonObject{{"qvzStudentId", "30001"}}},
+                           {"json", reply}};
     ASSERT_TRUE(sim->addRoute(QJsonDocument(late).toJson(QJsonDocument::Compact).toStdString()));
     ASSERT_TRUE(sim->addRoute(
         R"({"method":"POST","path":"/tav/learning/studentWin/user/info/uploadDeviceInfo","status":500,"json":{}})"));
@@ -286,9 +306,75 @@ TEST_F(MainWindowTest, AnUnrelatedFailureDuringASwitchLeavesTheEarlierStudentsLa
     EXPECT_FALSE(window->courseMap().isEmpty());
 }
 
+// "切换账号" hides the window behind the student card; the card's close
+// brings the window back with the student it had, and the program goes on.
+TEST_F(MainWindowTest, ClosingTheCardOfASwitchReturnsToTheCurrentStudent)
+{
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    const QString student = qApp->property("qvzStudentId").toString();
+    const int switches = requests(kSwitch).size();
+    const int lists = requests(kCourses).size();
+    bool cardShown = false;
+    bool windowBack = false;
+    EXPECT_EQ(runMainLoop([&] {
+                  TitleWidget *title = window->titleWidget();
+                  QTest::mouseClick(title->userButton(), Qt::LeftButton);
+                  if (!waitUntil([&] { return title->userPopup()->isVisible(); }))
+                      return QCoreApplication::exit(2);
+                  QTest::mouseClick(title->userPopup()->changeUserButton(), Qt::LeftButton);
+                  StudentSelectListWidget *card = window->studentListWidget();
+                  cardShown = waitUntil([&] { return card->isVisible() && !window->isVisible(); });
+                  QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+                  windowBack = waitUntil([&] { return window->isVisible() && !card->isVisible(); });
+                  testsupport::processEventsFor(300);
+                  QCoreApplication::exit(1);
+              }),
+              1)
+        << "the program ended with the card";
+    EXPECT_TRUE(cardShown);
+    EXPECT_TRUE(windowBack);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(qApp->property("qvzStudentId").toString(), student);
+    EXPECT_EQ(requests(kSwitch).size(), switches) << "no student was switched to";
+    EXPECT_EQ(requests(kCourses).size(), lists);
+}
+
+// The loading cover lies over the window's page, drawn with the window at
+// every size: the page shows darkened through it (a translucent window of
+// its own turned opaque black without a compositing window manager).
+TEST_F(MainWindowTest, TheLoadingCoverDarkensThePageAtEverySize)
+{
+    loginAndPick(0);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+    const QSize usual = window->size();
+    int shot = 0;
+    for (const QSize size : {QSize(1024, 718), usual, QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        window->setCoverWidgetVisible(true);
+        testsupport::processEventsFor(200);
+        CoverWidget *cover = window->coverWidget();
+        ASSERT_TRUE(cover->isVisible());
+        EXPECT_FALSE(cover->isWindow());
+        EXPECT_EQ(cover->geometry(), window->mainStack()->geometry());
+        const QImage picture = window->grab().toImage();
+        const QPoint corner = window->mainStack()->geometry().topLeft() + QPoint(40, 80);
+        const int lightness = picture.pixelColor(corner).lightness();
+        EXPECT_GT(lightness, 150) << "the page is hidden under the cover";
+        EXPECT_LT(lightness, 245) << "the page is not covered";
+        if (!shots.isEmpty())
+            picture.save(shots
+                         + QStringLiteral("/cover-%1-%2x%3.png").arg(++shot).arg(size.width()).arg(size.height()));
+        window->setCoverWidgetVisible(false);
+    }
+}
+
 TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
 {
-    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","status":404,"json":{"success":false}})"));
+    ASSERT_TRUE(sim->addRoute(
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","status":404,"json":{"success":false}})"));
     QString shown;
     QString title;
     answerNextBox(&shown, &title);
@@ -302,9 +388,28 @@ TEST_F(MainWindowTest, AFailedCourseListShowsTheErrorAndQuitsWithZeroAfterOk)
     EXPECT_EQ(shown, qstr(sim->url("tav/learning/studentWin/user/course/v2/all")) + QStringLiteral(":errcode ==404"));
 }
 
+// A request the school never answers (its connection refused) names the
+// network error, not the code 0 of a missing HTTP status.
+TEST_F(MainWindowTest, ARefusedConnectionNamesItsNetworkError)
+{
+    QString shown;
+    QString title;
+    answerNextBox(&shown, &title);
+    EXPECT_EQ(runMainLoop([this] {
+                  login();
+                  waitUntil([&] { return window->studentListWidget()->isVisible(); });
+                  sim->stop();
+                  QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+              }),
+              0);
+    EXPECT_EQ(title, QStringLiteral("接口错误"));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(":网络错误 ==ConnectionRefusedError"))) << shown.toStdString();
+}
+
 TEST_F(MainWindowTest, AFailedDeviceUploadShowsNothing)
 {
-    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/info/uploadDeviceInfo","status":404,"json":{}})"));
+    ASSERT_TRUE(sim->addRoute(
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/info/uploadDeviceInfo","status":404,"json":{}})"));
     loginAndPick(0);
     ASSERT_TRUE(waitUntil([&] { return !requests(kDevice).isEmpty(); }, 6000));
     testsupport::processEventsFor(300);
@@ -346,7 +451,8 @@ TEST_F(MainWindowTest, AnEmptyAnswerToAHomeRequestShowsNoBox)
 
 TEST_F(MainWindowTest, AKickOffCodeEndsTheLoginWithItsText)
 {
-    ASSERT_TRUE(sim->addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","json":{"success":false,"errorCode":"1003"}})"));
+    ASSERT_TRUE(sim->addRoute(
+        R"({"method":"POST","path":"/tav/learning/studentWin/user/course/v2/all","json":{"success":false,"errorCode":"1003"}})"));
     QString shown;
     answerNextBox(&shown);
     // OK ends the program.
@@ -359,7 +465,8 @@ TEST_F(MainWindowTest, TheNotificationSocketLogsInWithTheUserOfInitUser)
     loginAndPick(0);
     ASSERT_TRUE(waitUntil([&] { return sim->websocketMessages().find("action/base/login") != std::string::npos; }));
     const QJsonArray messages = jsonArray(sim->websocketMessages());
-    const QJsonObject login = QJsonDocument::fromJson(messages.first().toObject().value("text").toString().toUtf8()).object();
+    const QJsonObject login =
+        QJsonDocument::fromJson(messages.first().toObject().value("text").toString().toUtf8()).object();
     const QJsonObject body = login.value("body").toObject();
     EXPECT_EQ(body.value("userId").toString(), QStringLiteral("880001"));
     EXPECT_EQ(body.value("appId").toString(), QStringLiteral("1001"));
@@ -389,8 +496,8 @@ TEST_F(MainWindowTest, AWindowEndedWhileItsUserIsBeingInitialisedLeavesTheNextWi
                               R"("itoken":"demo-itoken","userKey":"demo-user-key"}}})"));
     openWindow();
     loginAndPick(0);
-    ASSERT_TRUE(waitUntil([&] { return sim->websocketMessages().find("action/base/login") != std::string::npos; },
-                          10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return sim->websocketMessages().find("action/base/login") != std::string::npos; }, 10000));
     const QJsonArray messages = jsonArray(sim->websocketMessages());
     const QJsonObject body = QJsonDocument::fromJson(messages.first().toObject().value("text").toString().toUtf8())
                                  .object()
@@ -556,8 +663,12 @@ TEST_F(MainWindowTest, AMutedPlayerWarmsUpTheSoundWithTheCountdownEffect)
     // Asked to play: it plays, or, without a sound backend or device, says
     // why once in the log and stays.
     const QPointer<QMediaPlayer> alive = warmUp;
-    ASSERT_TRUE(waitUntil([&] { return !alive || alive->state() == QMediaPlayer::PlayingState
-                                       || log.count(QStringLiteral("sound warm-up")) > 0; }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !alive || alive->state() == QMediaPlayer::PlayingState
+                   || log.count(QStringLiteral("sound warm-up")) > 0;
+        },
+        10000));
     if (alive && alive->state() != QMediaPlayer::PlayingState) {
         QTest::qWait(300);
         EXPECT_EQ(log.count(QStringLiteral("sound warm-up")), 1) << log.text().toStdString();

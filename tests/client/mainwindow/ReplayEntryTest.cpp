@@ -21,10 +21,13 @@
 #include <playback/PlayBack.h>
 #include "shell/PlayerWrapper.h"
 #include "replayroom/ReplayRoom.h"
+#include "replay/ReplayEndNotice.h"
 #include "replay/ReplayRoomController.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -127,7 +130,6 @@ protected:
         EXPECT_FALSE(room->isVisible());
         EXPECT_FALSE(window->isInRoom());
     }
-
 };
 
 TEST_F(ReplayEntryTest, ReplayTakesTheScreenAndHandsItBack)
@@ -180,6 +182,65 @@ TEST_F(ReplayEntryTest, ReplayTakesTheScreenAndHandsItBack)
     leaveReplay();
 }
 
+// At its end the replay says so; a click on the picture (or Space) plays it
+// again from the beginning, and it plays on without an error.
+TEST_F(ReplayEntryTest, TheEndIsShownAndPlayingAgainStartsFromTheBeginning)
+{
+    askReplay();
+    ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
+    ReplayRoom *room = window->replayRoom();
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    ASSERT_TRUE(waitUntil([&] { return player->durationMs() > 0; }, 10000));
+    QSignalSpy errors(window->replayController(), &ReplayRoomController::signalReplayPlayError);
+    ASSERT_NE(room->endNotice(), nullptr);
+    EXPECT_FALSE(room->endNotice()->isVisible());
+    // Near the end, so that the case does not wait for the whole video.
+    player->SeekCWVideo(int(player->durationMs() / 1000) - 1);
+    ASSERT_TRUE(waitUntil([&] { return room->endNotice()->isVisible(); }, 15000)) << "the end is not shown";
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(room->endNotice()->titleLabel()->text(), QStringLiteral("本节回放已播放完毕"));
+    const QRect area = room->mainBackWidget()->rect();
+    EXPECT_TRUE(area.contains(room->endNotice()->geometry())) << "the notice lies outside the window";
+    // Pictures of the end at the smallest, the usual and a full-HD window.
+    const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        const QSize usual = room->size();
+        int shot = 0;
+        for (const QSize size : {QSize(1024, 718), usual, QSize(1920, 1080)}) {
+            room->resize(size);
+            settle(300);
+            EXPECT_TRUE(room->mainBackWidget()->rect().contains(room->endNotice()->geometry()));
+            room->grab().save(
+                shots + QStringLiteral("/replay-end-%1-%2x%3.png").arg(++shot).arg(size.width()).arg(size.height()));
+        }
+        room->resize(usual);
+        settle(300);
+    }
+
+    for (const bool space : {false, true}) {
+        SCOPED_TRACE(space ? "Space" : "a click");
+        if (space) {
+            player->SeekCWVideo(int(player->durationMs() / 1000) - 1);
+            ASSERT_TRUE(waitUntil([&] { return room->endNotice()->isVisible(); }, 15000));
+            QTest::keyClick(room, Qt::Key_Space);
+        } else {
+            // A click on the notice in the middle of the picture.
+            QWidget *notice = room->endNotice();
+            QTest::mouseClick(room, Qt::LeftButton, {}, notice->mapTo(room, notice->rect().center()));
+        }
+        EXPECT_FALSE(room->endNotice()->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return player->positionMs() > 0; }, 10000));
+        EXPECT_LT(player->positionMs(), 2000) << "not from the beginning";
+        settle(800);
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_EQ(errors.count(), 0);
+        EXPECT_TRUE(!room->playErrorPop() || !room->playErrorPop()->isVisible());
+    }
+    leaveReplay();
+}
+
 // A start that fails keeps the home window; the box is the controller's, or
 // for a failed request the main window's alone.
 TEST_F(ReplayEntryTest, FailedStartKeepsTheHomeWindow)
@@ -192,11 +253,14 @@ TEST_F(ReplayEntryTest, FailedStartKeepsTheHomeWindow)
         QStringList windowBoxes;
     };
     const Case cases[] = {
-        {"refused", postRoute("user/live/init", R"({"success":false,"code":"FAIL","errorCode":"2001","data":null})"),
-         {QStringLiteral("初始化失败/获取回放参数失败")}, {}},
+        {"refused",
+         postRoute("user/live/init", R"({"success":false,"code":"FAIL","errorCode":"2001","data":null})"),
+         {QStringLiteral("初始化失败/获取回放参数失败")},
+         {}},
         {"server error",
          R"({"method":"POST","path":"/tav/learning/studentWin/user/live/init","status":500,"json":{"message":"down"}})",
-         {}, {QStringLiteral("接口错误")}},
+         {},
+         {QStringLiteral("接口错误")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +284,32 @@ TEST_F(ReplayEntryTest, FailedStartKeepsTheHomeWindow)
         ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
         leaveReplay();
     }
+}
+
+// The recording is there but its videos cannot be opened: the student is
+// told that the replay cannot be played now, and stays on the lesson list.
+TEST_F(ReplayEntryTest, AReplayWhoseVideosCannotBeOpenedSaysSo)
+{
+    const QString broken = qstr(tmp.file("broken.avi"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    ASSERT_TRUE(calyxtest::serveRecordings(harness(), {{801, {{broken, "main"}, {broken, "aux"}}}}));
+    InfoBoxAnswerer boxes;
+    WindowBoxCloser windowBoxes(window.get());
+    askReplay();
+    QSignalSpy results(window->replayController(), &ReplayRoomController::signalReplayInitResult);
+    ASSERT_TRUE(waitUntil([&] { return results.count() == 1 && !boxes.boxes.isEmpty(); }, 30000));
+    settle();
+    EXPECT_FALSE(results.at(0).at(0).toBool());
+    EXPECT_EQ(boxes.boxes, QStringList{QStringLiteral("初始化失败/该回放暂时无法播放，请稍后再试")});
+    EXPECT_TRUE(boxes.plainText);
+    EXPECT_TRUE(windowBoxes.titles.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->coverWidget()->isVisible());
+    EXPECT_FALSE(window->replayRoom()->isVisible());
+    EXPECT_FALSE(window->isInRoom());
 }
 
 // The program shuts down while a replay opens (the SDK login under way) or

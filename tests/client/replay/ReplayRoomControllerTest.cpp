@@ -17,6 +17,7 @@
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -26,15 +27,31 @@
 
 namespace {
 
-const char *const kProperties[] = {"ryId", "qvzStudentId", "courseId", "lectureId", "courseTypeFlag", "lecturePackageId",
-                                   "lectureType", "roomId", "parentRoomId", "userLectureId", "teacherRoomId",
-                                   "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "isSpecialCourse",
-                                   "lessonGoldNum", "replayVideoStartTime", "replayVideoEndTime"};
+const char *const kProperties[] = {"ryId",
+                                   "qvzStudentId",
+                                   "courseId",
+                                   "lectureId",
+                                   "courseTypeFlag",
+                                   "lecturePackageId",
+                                   "lectureType",
+                                   "roomId",
+                                   "parentRoomId",
+                                   "userLectureId",
+                                   "teacherRoomId",
+                                   "assistantRoomId",
+                                   "classId",
+                                   "lessonId",
+                                   "tutorId",
+                                   "teacherId",
+                                   "isSpecialCourse",
+                                   "lessonGoldNum",
+                                   "replayVideoStartTime",
+                                   "replayVideoEndTime"};
 
 std::string postRoute(const std::string &path, const std::string &json, int status = 200)
 {
-    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/user/live/" + path + "\",\"status\":" +
-           std::to_string(status) + ",\"json\":" + json + "}";
+    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/user/live/" + path
+           + "\",\"status\":" + std::to_string(status) + ",\"json\":" + json + "}";
 }
 
 // The recorded lesson of the playback fixtures: record 501 of room 880001,
@@ -45,15 +62,16 @@ std::string lessonParams(bool withClass = true, const std::string &liveMode = "3
            R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":770001,"sign":"teacher-signature"},)"
            R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
            R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","groupId":""},)"
-           R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":)" +
-           liveMode + R"(,"rylPlaybackId":)" + std::to_string(playbackId) + R"(,"hlsPlaybackId":0,"userLectureId":77)" +
-           (withClass ? R"(,"learningClassDto":{"teacherId":501,"assistantId":601,"name":"一班"}})" : "}") +
-           R"(,"liveRoomUserInfo":{"userName":"小明"}}})";
+           R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":)"
+           + liveMode + R"(,"rylPlaybackId":)" + std::to_string(playbackId) + R"(,"hlsPlaybackId":0,"userLectureId":77)"
+           + (withClass ? R"(,"learningClassDto":{"teacherId":501,"assistantId":601,"name":"一班"}})" : "}")
+           + R"(,"liveRoomUserInfo":{"userName":"小明"}}})";
 }
 
 const QJsonObject kRecordedLesson{
     {"courseId", 9001},
-    {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 12}, {"lecturePackageId", 13}, {"lectureType", 1}}}};
+    {"learningLetureDto",
+     QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 12}, {"lecturePackageId", 13}, {"lectureType", 1}}}};
 
 class ReplayControllerSession : public calyxtest::BridgeSession
 {
@@ -61,10 +79,12 @@ protected:
     void SetUp() override
     {
         BridgeSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         qApp->setProperty("ryId", "ry-1");
         qApp->setProperty("qvzStudentId", "1");
-        ASSERT_TRUE(harness().sim().addRoute(postRoute("v2/status", R"({"success":true,"data":{"studentInfoDto":{"lessonGoldNum":5}}})")));
+        ASSERT_TRUE(harness().sim().addRoute(
+            postRoute("v2/status", R"({"success":true,"data":{"studentInfoDto":{"lessonGoldNum":5}}})")));
         http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
                                                     QString::fromStdString(harness().sim().baseUrl()));
         controller = std::make_unique<ReplayRoomController>();
@@ -74,10 +94,12 @@ protected:
 
     void TearDown() override
     {
-        if (controller) controller->stopReplay();
+        if (controller)
+            controller->stopReplay();
         results.reset();
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kProperties)
+            qApp->setProperty(name, QVariant());
         BridgeSession::TearDown();
     }
 
@@ -152,7 +174,8 @@ TEST_F(ReplayControllerSession, ALateMarkerListOfAnEarlierReplayIsDropped)
         ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9000 + lesson}}));
         ASSERT_TRUE(waitCount(*results, 1));
         controller->getMarkListInfo();
-        if (lesson == 1) controller->stopReplay();
+        if (lesson == 1)
+            controller->stopReplay();
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return markerReplies() == 2; }, 20000));
     settle();
@@ -205,8 +228,12 @@ TEST_F(ReplayControllerSession, FailedParameterRepliesEndTheStart)
     const Case cases[] = {
         {"kick-off", "init", R"({"code":"FAIL","errorCode":"1006","data":null})", 200, {}, "1006"},
         {"server error", "init", R"({"message":"down"})", 500, {}, QString()},
-        {"lecture refused", "lecture", R"({"success":false,"errorCode":"2001"})", 200,
-         {"初始化失败/获取回放参数失败"}, QString()},
+        {"lecture refused",
+         "lecture",
+         R"({"success":false,"errorCode":"2001"})",
+         200,
+         {"初始化失败/获取回放参数失败"},
+         QString()},
         {"lecture kick-off", "lecture", R"({"success":false,"errorCode":"1003"})", 200, {}, "1003"},
     };
     for (const Case &c : cases) {
@@ -234,6 +261,7 @@ TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinThe
 {
     ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams())));
     testsupport::LogCapture log;
+    InfoBoxAnswerer boxes;
     QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
     PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(3000);
     ASSERT_TRUE(controller->startReplay(kRecordedLesson));
@@ -256,6 +284,9 @@ TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinThe
     ASSERT_TRUE(waitCount(*results, 1, 20000));
     EXPECT_FALSE(results->at(0).at(0).toBool());
     EXPECT_TRUE(log.has("Playback: Start Play:0"));
+    // The student is told.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !boxes.boxes.isEmpty(); }));
+    EXPECT_EQ(boxes.boxes, QStringList{"初始化失败/该回放暂时无法播放，请稍后再试"});
     EXPECT_FALSE(log.has("room-signature"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !bodies("v2/status").isEmpty(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return qApp->property("lessonGoldNum").toInt() == 5; }));
@@ -283,16 +314,24 @@ protected:
     void SetUp() override
     {
         ReplayControllerSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const QString cam = QString::fromStdString(tmp.file("cam.avi"));
         const QString share = QString::fromStdString(tmp.file("share.avi"));
         ASSERT_TRUE(testsupport::writeMjpegAvi(cam, {4, 2, 64, 48}));
         ASSERT_TRUE(testsupport::writeMjpegAvi(share, {4, 2, 64, 48}));
+        // A video that no player can open.
+        const QString broken = QString::fromStdString(tmp.file("broken.avi"));
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
         // 801 has a camera and a courseware video, 802 only the camera, 803
-        // only the courseware.
+        // only the courseware, 804 a camera video that cannot be opened.
         ASSERT_TRUE(calyxtest::serveRecordings(harness(), {{801, {{cam, "main"}, {share, "aux"}}},
                                                            {802, {{cam, "main"}}},
-                                                           {803, {{share, "aux"}}}}));
+                                                           {803, {{share, "aux"}}},
+                                                           {804, {{broken, "main"}}}}));
         PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(20000);
     }
 
@@ -318,6 +357,7 @@ TEST_F(ReplayControllerMedia, PlaybackLoginOutcomes)
         {"no camera video for two streams", "302", 803, false, false, {"初始化失败/获取回放资源失败"}},
         {"no such recording", "306", 999, false, false, {"初始化失败/获取回放资源失败"}},
         {"room login refused", "306", 802, true, false, {"初始化失败/SDK登录失败"}},
+        {"a video that cannot be opened", "306", 804, false, false, {"初始化失败/该回放暂时无法播放，请稍后再试"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

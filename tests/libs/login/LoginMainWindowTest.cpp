@@ -93,6 +93,8 @@ TEST_F(LoginMainWindowTest, StartsInCodeModeWithItsTexts)
     EXPECT_FALSE(button("btn_login")->isEnabled());
     EXPECT_EQ(second()->placeholderText(), QStringLiteral("请输入验证码"));
     EXPECT_EQ(phone()->placeholderText(), QStringLiteral("请输入手机号"));
+    // The keyboard is in the number field.
+    EXPECT_EQ(window->focusWidget(), phone());
 
     switchToPassword();
     EXPECT_EQ(second()->echoMode(), QLineEdit::Password);
@@ -103,7 +105,8 @@ TEST_F(LoginMainWindowTest, StartsInCodeModeWithItsTexts)
 
 TEST_F(LoginMainWindowTest, PhoneNumberIsCheckedWhileTyped)
 {
-    const struct {
+    const struct
+    {
         const char *typed;
         const char *field;
         bool error;
@@ -139,7 +142,8 @@ TEST_F(LoginMainWindowTest, LeavingAShortNumberAsksForElevenDigits)
 
 TEST_F(LoginMainWindowTest, DefaultUserFillsOnlyAValidMobileNumber)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *field;
     } cases[] = {{"13812345678", "13812345678"}, {"+8613812345678", ""}, {"013812345678", ""}, {"Lily", ""}};
@@ -155,10 +159,11 @@ TEST_F(LoginMainWindowTest, DefaultUserFillsOnlyAValidMobileNumber)
 
 TEST(LoginMainWindowRules, WeakPasswords)
 {
-    const struct {
+    const struct
+    {
         const char *password;
         bool weak;
-    } cases[] = {{"abc12345", false}, {"ABCDEFG1", false}, {"12345678", true}, {"abcdefgh", true},
+    } cases[] = {{"abc12345", false}, {"ABCDEFG1", false}, {"12345678", true},      {"abcdefgh", true},
                  {"a1b2c3d", true},   {"", true},          {"密码密码密码12", true}};
     for (const auto &c : cases)
         EXPECT_EQ(LoginMainWindow::isWeakPassword(QString::fromUtf8(c.password)), c.weak) << c.password;
@@ -188,8 +193,8 @@ TEST_F(LoginMainWindowTest, CodeLoginRunsTheCountdownAndEmitsTheResult)
     auto *timer = window->findChild<QTimer *>(QStringLiteral("countdownTimer"));
     ASSERT_NE(timer, nullptr);
     QObject::connect(timer, &QTimer::timeout, window.get(), [&] { seen << button("btn_captcha")->text(); });
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return button("btn_captcha")->text() == QStringLiteral("重新获取"); }, 30000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return button("btn_captcha")->text() == QStringLiteral("重新获取"); }, 30000));
     EXPECT_TRUE(seen.contains("59s"));
     EXPECT_TRUE(seen.contains("1s"));
     EXPECT_FALSE(seen.contains("0s"));
@@ -208,7 +213,9 @@ TEST_F(LoginMainWindowTest, CodeLoginRunsTheCountdownAndEmitsTheResult)
     EXPECT_EQ(result.value("phone_number").toString(), "13800000000");
 
     const QJsonObject body = env.lastBody(kWindowLoginPath);
-    EXPECT_EQ(body, (QJsonObject{{"loginType", 2}, {"validateCode", "123456"}, {"loginSystem", "ptkwozxswin"},
+    EXPECT_EQ(body, (QJsonObject{{"loginType", 2},
+                                 {"validateCode", "123456"},
+                                 {"loginSystem", "ptkwozxswin"},
                                  {"username", "13800000000"}}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return window->isHidden(); }, 3000));
 }
@@ -231,7 +238,8 @@ TEST_F(LoginMainWindowTest, CodeIsCheckedLocallyBeforeAnyRequest)
     // Times are counted from the window's own clock at the request, which
     // stands still here: a slow machine must not age the code.
     const QDateTime issued = clock;
-    const struct {
+    const struct
+    {
         const char *code;
         int secondsLater;
     } refused[] = {{"12345", 0}, {"1234567", 0}, {"123456", 301}, {"123456", -5}};
@@ -249,7 +257,9 @@ TEST_F(LoginMainWindowTest, CodeIsCheckedLocallyBeforeAnyRequest)
 TEST_F(LoginMainWindowTest, CodeRequestFailuresShowTheirTexts)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowCodePath}, {"times", 1},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"},
+                                         {"path", kWindowCodePath},
+                                         {"times", 1},
                                          {"json", QJsonObject{{"status", 0}, {"errorCode", 1001}}}}));
     ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowCodePath}, {"times", 1}, {"body", "x"}}));
     QTest::keyClicks(phone(), "13800000000");
@@ -276,9 +286,10 @@ TEST_F(LoginMainWindowTest, StrongPasswordLoginCompletes)
     QTest::keyClicks(second(), "abc12345");
     QTest::mouseClick(button("btn_login"), Qt::LeftButton);
     ASSERT_TRUE(logins.wait(5000));
-    EXPECT_EQ(env.lastBody(kWindowLoginPath),
-              (QJsonObject{{"loginType", 1}, {"password", "d6b0ab7f1c8ab8f514db9a6d85de160a"},
-                           {"loginSystem", "ptkwozxswin"}, {"username", "13800000000"}}));
+    EXPECT_EQ(env.lastBody(kWindowLoginPath), (QJsonObject{{"loginType", 1},
+                                                           {"password", "d6b0ab7f1c8ab8f514db9a6d85de160a"},
+                                                           {"loginSystem", "ptkwozxswin"},
+                                                           {"username", "13800000000"}}));
     EXPECT_TRUE(window->weakPasswordDialog()->isHidden());
 }
 
@@ -321,25 +332,49 @@ TEST_F(LoginMainWindowTest, WeakPasswordOpensTheDialogInsteadOfLoggingIn)
 TEST_F(LoginMainWindowTest, FailedLoginsShowTheirTextAndFreeTheButton)
 {
     ASSERT_TRUE(env.sim().ok());
-    const struct {
+    const struct
+    {
         int mode;
         QJsonObject route;
         const char *label;
         QString text;
     } cases[] = {
-        {1, {{"json", QJsonObject{{"status", 0}, {"errorCode", 2001}, {"errorMessage", "x"}}}}, "number",
+        {1,
+         {{"json", QJsonObject{{"status", 0}, {"errorCode", 2001}, {"errorMessage", "x"}}}},
+         "number",
          QStringLiteral("账户或密码错误，请重新输入")},
         {2, {{"json", QJsonObject{{"status", 0}, {"errorCode", 2001}, {"errorMessage", "x"}}}}, "code", kCodeError},
-        {1, {{"json", QJsonObject{{"status", 0}, {"errorCode", 1016}, {"errorMessage", QStringLiteral("已在别处登录")}}}},
-         "number", QStringLiteral("已在别处登录")},
+        {1,
+         {{"json", QJsonObject{{"status", 0}, {"errorCode", 1016}, {"errorMessage", QStringLiteral("已在别处登录")}}}},
+         "number",
+         QStringLiteral("已在别处登录")},
         // The server's message is shown as text, never as markup.
-        {1, {{"json", QJsonObject{{"status", 0}, {"errorCode", 1002},
-                                  {"errorMessage", QStringLiteral("<h1 style=\"color:red\">已在别处登录</h1>")}}}},
-         "number", QStringLiteral("<h1 style=\"color:red\">已在别处登录</h1>")},
+        {1,
+         {{"json", QJsonObject{{"status", 0},
+                               {"errorCode", 1002},
+                               {"errorMessage", QStringLiteral("<h1 style=\"color:red\">已在别处登录</h1>")}}}},
+         "number",
+         QStringLiteral("<h1 style=\"color:red\">已在别处登录</h1>")},
         {1, {{"body", ""}}, "number", QStringLiteral("账户或密码错误，请重新输入")}, // empty reply
-        {1, {{"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"businessUserId", QJsonArray{"u"}}}}}}},
-         "number", QStringLiteral("账户或密码错误，请重新输入")}, // no token, no ryId
+        {1,
+         {{"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"businessUserId", QJsonArray{"u"}}}}}}},
+         "number",
+         QStringLiteral("账户或密码错误，请重新输入")}, // no token, no ryId
         {1, {{"status", 503}, {"body", ""}}, "number", QStringLiteral("抱歉，网络错误，请重试哦")},
+        // A gateway's error page is a network error, in either mode: never
+        // a refused password or code.
+        {1,
+         {{"status", 502}, {"body", "<html><body><h1>502 Bad Gateway</h1></body></html>"}},
+         "number",
+         QStringLiteral("抱歉，网络错误，请重试哦")},
+        {2,
+         {{"status", 502}, {"body", "<html><body><h1>502 Bad Gateway</h1></body></html>"}},
+         "number",
+         QStringLiteral("抱歉，网络错误，请重试哦")},
+        {1,
+         {{"status", 500}, {"json", QJsonObject{{"status", 0}, {"errorCode", 2001}}}},
+         "number",
+         QStringLiteral("抱歉，网络错误，请重试哦")},
     };
     for (const auto &c : cases) {
         window = makeWindow();
@@ -366,6 +401,10 @@ TEST_F(LoginMainWindowTest, FailedLoginsShowTheirTextAndFreeTheButton)
         ASSERT_TRUE(testsupport::waitUntil([&] { return label->text() == c.text; }, 5000)) << c.text.toStdString();
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_TRUE(waitIdle());
+        // Nothing said after it takes its place or stands beside it.
+        testsupport::processEventsFor(200);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ((label == numberError() ? codeError() : numberError())->text(), QString());
         EXPECT_TRUE(button("btn_login")->isEnabled());
         EXPECT_EQ(logins.count(), 0);
         EXPECT_EQ(second()->text(), c.mode == 1 ? "abc12345" : "123456");
@@ -380,7 +419,10 @@ TEST_F(LoginMainWindowTest, UnreachableAndSlowServersAreNetworkErrors)
     QTest::keyClicks(second(), "abc12345");
 
     kwologin::HttpAPI::instance()->setReplyTimeout(200);
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowLoginPath}, {"delayMs", 3000}, {"times", 1},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"},
+                                         {"path", kWindowLoginPath},
+                                         {"delayMs", 3000},
+                                         {"times", 1},
                                          {"json", QJsonObject{{"status", 1}}}}));
     QTest::mouseClick(button("btn_login"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil(
@@ -399,7 +441,9 @@ TEST_F(LoginMainWindowTest, UnreachableAndSlowServersAreNetworkErrors)
 TEST_F(LoginMainWindowTest, HeldEnterStartsOneAttempt)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kWindowLoginPath}, {"delayMs", 500},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"},
+                                         {"path", kWindowLoginPath},
+                                         {"delayMs", 500},
                                          {"json", QJsonObject{{"status", 0}, {"errorCode", 2001}}}}));
     switchToPassword();
     QTest::keyClicks(phone(), "13800000000");
@@ -414,10 +458,13 @@ TEST_F(LoginMainWindowTest, HeldEnterStartsOneAttempt)
 TEST_F(LoginMainWindowTest, EnterDuringAPendingLoginStartsNoSecondOne)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{
-        {"method", "POST"}, {"path", kWindowLoginPath}, {"delayMs", 1500},
-        {"json", QJsonObject{{"status", 1}, {"body", QJsonObject{{"kwoProof", "p"}, {"businessUserId", QJsonArray{"u"}},
-                                                                 {"ryId", 1234567}}}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"},
+                                         {"path", kWindowLoginPath},
+                                         {"delayMs", 1500},
+                                         {"json", QJsonObject{{"status", 1},
+                                                              {"body", QJsonObject{{"kwoProof", "p"},
+                                                                                   {"businessUserId", QJsonArray{"u"}},
+                                                                                   {"ryId", 1234567}}}}}}));
     QSignalSpy logins(window.get(), &LoginMainWindow::signal_login);
     switchToPassword();
     QTest::keyClicks(phone(), "13800000000");
@@ -446,9 +493,9 @@ TEST_F(LoginMainWindowTest, LoggingInAnimatesTheButton)
             return texts.size() >= 5;
         },
         5000));
-    EXPECT_EQ(texts.mid(0, 5), (QStringList{QStringLiteral("登录中"), QStringLiteral("登录中."),
-                                            QStringLiteral("登录中.."), QStringLiteral("登录中..."),
-                                            QStringLiteral("登录中")}));
+    EXPECT_EQ(texts.mid(0, 5),
+              (QStringList{QStringLiteral("登录中"), QStringLiteral("登录中."), QStringLiteral("登录中.."),
+                           QStringLiteral("登录中..."), QStringLiteral("登录中")}));
     window->setBtnLoginState(false);
     EXPECT_EQ(button("btn_login")->text(), QStringLiteral("登录"));
     EXPECT_TRUE(button("btn_login")->isEnabled());
@@ -466,7 +513,8 @@ TEST_F(LoginMainWindowTest, AgreementLinksOpenTheWebPages)
 
 TEST_F(LoginMainWindowTest, BusinessNameChoosesTheBackground)
 {
-    const struct {
+    const struct
+    {
         QVariant name;
         const char *image;
     } cases[] = {{QVariant(), ":/image/background.png"},
@@ -476,8 +524,7 @@ TEST_F(LoginMainWindowTest, BusinessNameChoosesTheBackground)
     for (const auto &c : cases) {
         qApp->setProperty("businessName", c.name);
         auto w = makeWindow();
-        EXPECT_TRUE(w->findChild<QWidget *>("main_widget")->styleSheet().contains(QLatin1String(c.image)))
-            << c.image;
+        EXPECT_TRUE(w->findChild<QWidget *>("main_widget")->styleSheet().contains(QLatin1String(c.image))) << c.image;
     }
     qApp->setProperty("businessName", QVariant());
     EXPECT_FALSE(QPixmap(":/image/background_nordia.png").isNull());

@@ -151,6 +151,7 @@ TEST_F(KWOHttpOperatorTest, HttpErrorsCarryTheStatusAndARefusedConnectionZero)
     QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
     QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
     QSignalSpy failedWithId(op.get(), &KWOHttpOperator::sglHttpRequestFailed);
+    QSignalSpy networkErrors(op.get(), &KWOHttpOperator::sglHttpRequestNetworkError);
 
     const int missing = op->post(kJsonHeader, {}, "api/missing", {});
     ASSERT_TRUE(failed.wait(10000));
@@ -171,6 +172,10 @@ TEST_F(KWOHttpOperatorTest, HttpErrorsCarryTheStatusAndARefusedConnectionZero)
     EXPECT_EQ(failed.at(2).at(0).toString(), "/api/refused");
     EXPECT_EQ(failed.at(2).at(1).toInt(), 0);
     EXPECT_TRUE(finished.isEmpty());
+    // Only the request without an HTTP answer tells its network error.
+    ASSERT_EQ(networkErrors.size(), 1);
+    EXPECT_EQ(networkErrors.at(0).at(0).toString(), failed.at(2).at(2).toString());
+    EXPECT_EQ(networkErrors.at(0).at(1).toInt(), int(QNetworkReply::ConnectionRefusedError));
 }
 
 TEST(KWOHttpOperatorBoundTest, AReplyOverSixteenMegabytesFailsAndOneAtTheBoundArrives)
@@ -342,8 +347,12 @@ TEST_F(KWOHttpOperatorTest, QueryAndFormBodyArePercentEncoded)
     route(R"({"path":"/api/query","json":{"ok":true}})");
     route(R"({"method":"POST","path":"/api/form","json":{"ok":true}})");
     op->setCommonParam(QJsonObject{{"common", "c"}});
-    const QJsonObject params{{"b", "x y&z=1"},     {"a", QString::fromUtf8("中")}, {"n", 42},
-                             {"f", 3.5},           {"t", true},                   {"arr", QJsonArray{1, "x"}},
+    const QJsonObject params{{"b", "x y&z=1"},
+                             {"a", QString::fromUtf8("中")},
+                             {"n", 42},
+                             {"f", 3.5},
+                             {"t", true},
+                             {"arr", QJsonArray{1, "x"}},
                              {"obj", QJsonObject{{"k", "v"}}}};
     const char *expected = "a=%E4%B8%AD&arr=%5B1%2C%22x%22%5D&b=x%20y%26z%3D1&common=c&f=3.5&n=42"
                            "&obj=%7B%22k%22%3A%22v%22%7D&t=true";
@@ -370,16 +379,19 @@ TEST_F(KWOHttpOperatorTest, SecretsStayOutOfTheLog)
         QMutexLocker lock(&mutex);
         lines.clear();
     }
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        QMutexLocker lock(&mutex);
-        lines << m;
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) {
+            QMutexLocker lock(&mutex);
+            lines << m;
+        });
     QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
     op->setCommonHeader(QJsonObject{{"ptkwozxswin", "common-SECRET"}});
     QJsonObject header = kJsonHeader;
     header.insert("token", "header-SECRET");
     op->post(header,
-             QJsonObject{{"password", "body-SECRET"}, {"name", "visible"}, {"reportReason", "typed-SECRET"},
+             QJsonObject{{"password", "body-SECRET"},
+                         {"name", "visible"},
+                         {"reportReason", "typed-SECRET"},
                          {"evaluationList", QJsonArray{QJsonObject{{"evaluationContent", "typed-SECRET"}}}}},
              "api/secret", {});
     op->get({}, QJsonObject{{"token", "query-SECRET"}}, "api/secret", {});
@@ -407,8 +419,8 @@ TEST_F(KWOHttpOperatorTest, SecretsStayOutOfTheLog)
 TEST_F(KWOHttpOperatorTest, TheLogHoldsTheFirstTwoKilobytesOfABody)
 {
     const QString big(200 * 1024, QLatin1Char('x'));
-    route(R"({"method":"*","path":"/api/big","json":{"ok":true,"token":"reply-SECRET","blob":")" + big.toStdString() +
-          R"("}})");
+    route(R"({"method":"*","path":"/api/big","json":{"ok":true,"token":"reply-SECRET","blob":")" + big.toStdString()
+          + R"("}})");
     QSignalSpy finished(op.get(), &KWOHttpOperator::sglHttpRequestFinish);
     testsupport::LogCapture log;
     op->post(kJsonHeader, QJsonObject{{"token", "body-SECRET"}, {"logId", big}}, "api/big", {});

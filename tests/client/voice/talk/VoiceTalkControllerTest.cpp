@@ -36,8 +36,12 @@ QJsonObject lastOf(const QJsonArray &array)
 
 TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScoredAndSaved)
 {
-    const QStringList joined{"initTempLiveEngine 880001 temp-1", "JoinTempGroup", "StartTempGroupPreview",
-                             "StartPushInTempGroup", "EnableLocalAudio true", "MuteTempLocalVideoStream true",
+    const QStringList joined{"initTempLiveEngine 880001 temp-1",
+                             "JoinTempGroup",
+                             "StartTempGroupPreview",
+                             "StartPushInTempGroup",
+                             "EnableLocalAudio true",
+                             "MuteTempLocalVideoStream true",
                              "MuteTempLocalAudioStream true"};
     for (const bool pairingFirst : {false, true}) {
         SCOPED_TRACE(pairingFirst ? "pairing first" : "topic detail first");
@@ -86,7 +90,8 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
     EXPECT_EQ(save.value("questionId").toString(), "vt-topic-1");
     EXPECT_EQ(save.value("source").toInt(), 3);
     const QJsonObject answer = QJsonDocument::fromJson(save.value("answer").toString().toUtf8()).object();
-    EXPECT_TRUE(answer.value("recordUrl").toString().contains("/storage/files/")) << answer.value("recordUrl").toString().toStdString();
+    EXPECT_TRUE(answer.value("recordUrl").toString().contains("/storage/files/"))
+        << answer.value("recordUrl").toString().toStdString();
     EXPECT_TRUE(answer.value("voiceData").toObject().contains("result"));
     EXPECT_EQ(testsupport::jsonArray(harness().sim().uploads()).size(), 1);
     EXPECT_FALSE(controller->wavPath().isEmpty());
@@ -97,9 +102,9 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
 
     // A recording is saved for the line it was read for, also when the
     // server moved on to the next line during its upload (a slow signature).
-    ASSERT_TRUE(harness().sim().addRoute(
-        R"({"method":"POST","path":"/api/upload/post/signature","delayMs":1200,"times":1,)"
-        R"("json":{"errorCode":500,"message":"slow"}})"));
+    ASSERT_TRUE(
+        harness().sim().addRoute(R"({"method":"POST","path":"/api/upload/post/signature","delayMs":1200,"times":1,)"
+                                 R"("json":{"errorCode":500,"message":"slow"}})"));
     controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}});
     controller->startMark(sentence(2), false);
     ASSERT_TRUE(waitUntil([&] { return frames.count() >= 60; }));
@@ -108,7 +113,7 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
     // On its way the recording lies in the user's own folder, for the user only.
     const QFileInfo wav(controller->wavPath());
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+                                      | QFile::WriteOther | QFile::ExeOther;
     EXPECT_TRUE(wav.exists());
     EXPECT_EQ(wav.permissions() & others, QFile::Permissions());
     EXPECT_NE(wav.absolutePath(), QDir::tempPath());
@@ -190,7 +195,8 @@ TEST_F(VoiceTalkSession, AReplayReadsOnlyOwnSentencesAndSettlesAfterTheLast)
     // The two turns go out at once, so the server may record them in either order.
     const QJsonArray saves = bodies(kSave);
     ASSERT_EQ(saves.size(), 3);
-    const struct {
+    const struct
+    {
         const char *sentenceId;
         bool talkEnd;
         bool settlement;
@@ -220,8 +226,8 @@ TEST_F(VoiceTalkSession, FailuresStillSaveTheTurnAndStrayMessagesChangeNothing)
 
     // Messages that name nothing of this talk.
     const QJsonObject stray[] = {
-        {{"typeCode", 4}, {"sort", 1}},           // not beyond the current line
-        {{"typeCode", 6}, {"sort", 9}},           // outside the list
+        {{"typeCode", 4}, {"sort", 1}},                   // not beyond the current line
+        {{"typeCode", 6}, {"sort", 9}},                   // outside the list
         {{"typeCode", 3}, {"opponentQvzStudentId", "7"}}, // another student
         {{"typeCode", 8}},
     };
@@ -397,13 +403,19 @@ TEST_F(VoiceTalkSession, InAReplayARefusedStartFailsItsOwnLineOnceAndSettles)
     EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 1; }, 500));
 }
 
-TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNoLateSave)
+// A talk that ends while a recording is on its way to the storage service
+// (the school server stalls on the storage token) lets that upload finish:
+// the recording stays until it has been stored, and its line is saved for
+// the talk it was read in. One that the server keeps waiting past the
+// late-upload bound is dropped with its file, and nothing is saved.
+TEST_F(VoiceTalkSession, EndingATalkDuringItsUploadSavesTheLineOnceTheSchoolIsBack)
 {
     ASSERT_TRUE(startLiveTalk(false));
-    // A slow first storage token, so that the talk ends during the upload.
-    ASSERT_TRUE(harness().sim().addRoute(
-        R"({"path":"/tav/teacher/tool/storage/token","delayMs":1000,"times":1,)"
-        R"("json":{"success":false,"message":"busy"}})"));
+    // The server stalls on the storage token across the talk's end, and
+    // answers after it.
+    ASSERT_TRUE(
+        harness().sim().addRoute(R"({"path":"/tav/teacher/tool/storage/token","delayMs":2500,"times":1,)"
+                                 R"("json":{"success":true,"data":{"token":"stoken-late","businessKey":"bk-test"}}})"));
     QSignalSpy frames(CSDKManager::GetSDKManagerInst(), &CSDKManager::sigReceiveAudioData);
     controller->startMark(sentence(0), false);
     ASSERT_TRUE(waitUntil([&] { return frames.count() >= 10; }));
@@ -411,13 +423,45 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNo
     ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
     const QString wav = controller->wavPath();
     EXPECT_TRUE(QFile::exists(wav));
-    const int saves = bodies(kSave).size();
+    const int saves = savesFor("vt-s1");
     controller->clearData(true);
-    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(wav); }, 20000));
-    EXPECT_FALSE(waitUntil([&] { return bodies(kSave).size() > saves; }, 500));
     ASSERT_TRUE(waitUntil([&] { return !bodies(kNotice).isEmpty(); }));
     EXPECT_EQ(lastOf(bodies(kNotice)).value("outType").toInt(), 4);
+    EXPECT_TRUE(QFile::exists(wav)) << "the recording went with its talk";
+    EXPECT_EQ(controller->uploadsUnderWay(), 1);
+    ASSERT_TRUE(waitUntil([&] { return savesFor("vt-s1") > saves; }, 30000)) << "the line was never saved";
+    const QJsonObject save = lastOf(bodies(kSave));
+    EXPECT_EQ(save.value("questionId").toString(), "vt-topic-1");
+    EXPECT_EQ(save.value("playType").toInt(), 1);
+    const QJsonObject answer = QJsonDocument::fromJson(save.value("answer").toString().toUtf8()).object();
+    EXPECT_TRUE(answer.value("recordUrl").toString().contains("/storage/files/"));
+    EXPECT_TRUE(answer.value("voiceData").toObject().contains("result"));
+    EXPECT_FALSE(QFile::exists(wav));
+    EXPECT_EQ(controller->uploadsUnderWay(), 0);
+    EXPECT_EQ(toasts->count(), 0) << "nothing is said in a window that is gone";
 
+    // Past the bound (the storage stalls on the upload's signature): the
+    // upload stops, its file goes, and no save is sent.
+    controller->setLateUploadMs(300);
+    ASSERT_TRUE(startLiveTalk(false));
+    ASSERT_TRUE(
+        harness().sim().addRoute(R"({"path":"/api/upload/post/signature","method":"POST","delayMs":8000,"times":1,)"
+                                 R"("json":{"errorCode":500,"message":"slow"}})"));
+    controller->startMark(sentence(0), false);
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 40; }));
+    controller->stopMark(false, sentence(0));
+    ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
+    const QString stalled = controller->wavPath();
+    const int savesBeforeEnd = bodies(kSave).size();
+    controller->clearData(false);
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(stalled); }, 5000));
+    EXPECT_EQ(controller->uploadsUnderWay(), 0);
+    EXPECT_FALSE(waitUntil([&] { return bodies(kSave).size() > savesBeforeEnd; }, 500));
+}
+
+TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationLeavesNoLateSave)
+{
+    QSignalSpy frames(CSDKManager::GetSDKManagerInst(), &CSDKManager::sigReceiveAudioData);
     // A talk ended while its score is awaited saves nothing later.
     ASSERT_TRUE(startLiveTalk(false));
     const int savesBeforeStop = bodies(kSave).size();
@@ -425,8 +469,8 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationOrUploadLeavesNoFileAndNo
     ASSERT_TRUE(waitUntil([&] { return frames.count() >= 30; }));
     controller->stopMark(false, sentence(0));
     controller->clearData(false);
-    EXPECT_FALSE(waitUntil([&] { return bodies(kSave).size() > savesBeforeStop || controller->markState() != 0; },
-                           1500));
+    EXPECT_FALSE(
+        waitUntil([&] { return bodies(kSave).size() > savesBeforeStop || controller->markState() != 0; }, 1500));
 
     // A recorder deleted with its controller during an evaluation ends it.
     ASSERT_TRUE(startLiveTalk(false));
