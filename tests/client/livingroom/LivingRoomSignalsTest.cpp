@@ -361,6 +361,7 @@ TEST_F(SignalsSession, AGamePageOpenAtTheLeaveGoesWithIt)
     ASSERT_TRUE(enter());
     KWOPreloadManager preloads;
     window->setPreloadManager(&preloads);
+    qApp->setProperty("exerciseHost", "https://games.example/");
     send(
         1000101,
         QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4}, {"onlineUrl", "https://games.example/101"}});

@@ -68,7 +68,7 @@ struct Relocate
             std::filesystem::remove_all(folder, error);
             return;
         }
-#ifdef CALYX_HRTC_LIBRARY
+#ifdef CALYX_COPIES_HRTC
         // Only the bridge's own tests name it; the other programs that share
         // this folder copy need no RTC library beside them.
         const std::filesystem::path hrtc(CALYX_HRTC_LIBRARY);

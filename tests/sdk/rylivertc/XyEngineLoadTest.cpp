@@ -36,7 +36,9 @@ TEST(XyEngineLoading, InitFailsAndTheEngineStaysQuiet)
         logDir.path(), {"[type=XYRTC][EV=init][channelId=][errCode=-10100]", "[errMsg=" XY_LOAD_FAILURE "]"});
     EXPECT_EQ(failures.size(), 2u);
     EXPECT_FALSE(rtctest::logLines(logDir.path(), {"[EV=join][channelId=66001]"}).empty());
-    // Only the engine's own answers reach the caller: no call was made.
-    EXPECT_EQ(events.events(), (std::vector<std::string>{"onLocalVideoStateChanged 1 0", "onLocalAudioStateChanged 1",
-                                                         "onRoleChanged 2 1", "onLeave"}));
+    // Only the engine's own answers reach the caller (no call was made): the
+    // join is refused, as every join is answered once.
+    EXPECT_EQ(events.events(),
+              (std::vector<std::string>{"onJoin -10203", "onLocalVideoStateChanged 1 0", "onLocalAudioStateChanged 1",
+                                        "onRoleChanged 2 1", "onLeave"}));
 }
