@@ -80,8 +80,7 @@ TEST_F(DeviceTestFlow, AllChecksPassWithTheStandInDevices)
     EXPECT_EQ(tabs->markState(1), QStringLiteral("success"));
     EXPECT_EQ(pages->micBox()->text(), QStringLiteral("Built-in Microphone"));
     // The stand-in microphone reports 60 at full volume.
-    EXPECT_TRUE(waitUntil([&] { return pages->levelBar()->value() == 60.0f; }))
-        << "the level bar does not move";
+    EXPECT_TRUE(waitUntil([&] { return pages->levelBar()->value() == 60.0f; })) << "the level bar does not move";
 
     click(QStringLiteral("有波动"));
     EXPECT_EQ(page(), 4);
@@ -106,7 +105,8 @@ TEST_F(DeviceTestFlow, AllChecksPassWithTheStandInDevices)
 
 TEST_F(DeviceTestFlow, SavedChoiceIsShownAndWrittenBackWhileTheBridgeKeepsItsDevice)
 {
-    struct Case {
+    struct Case
+    {
         int kind;
         const char *key;
         const char *saved;
@@ -135,7 +135,7 @@ TEST_F(DeviceTestFlow, SavedChoiceIsShownAndWrittenBackWhileTheBridgeKeepsItsDev
         const int tab = c.kind == kCamera ? 0 : c.kind == kSpeaker ? 1 : 2;
         window->tabs()->tab(tab)->click();
         deviceChangeWidget *pages = window->pages();
-        deviceComobox *box = c.kind == kCamera ? pages->cameraBox()
+        deviceComobox *box = c.kind == kCamera    ? pages->cameraBox()
                              : c.kind == kSpeaker ? pages->speakerBox()
                                                   : pages->micBox();
         EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
@@ -331,4 +331,36 @@ TEST_F(DeviceTestFlow, TheStartHintReadsOnOneLine)
     // Whole within the white box around it.
     const QRect box = label->parentWidget()->rect();
     EXPECT_TRUE(box.contains(label->geometry()));
+}
+
+// The camera's and the microphone's hints break between phrases, never
+// inside a word ("设备", "波动"): each of their lines fits the label, and the
+// microphone's hint keeps a gap above its device row.
+TEST_F(DeviceTestFlow, TheHintsBreakBetweenPhrasesAndKeepClearOfTheNextRow)
+{
+    const QString hints[] = {QStringLiteral("暂未检测到视频设备"), QStringLiteral("请对着麦克风讲话")};
+    for (const QString &start : hints) {
+        SCOPED_TRACE(start.toStdString());
+        QLabel *label = nullptr;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->text().startsWith(start))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->text().split('\n');
+        EXPECT_EQ(lines.size(), 2);
+        for (const QString &line : lines)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+                << line.toStdString();
+        EXPECT_LE(lines.size() * label->fontMetrics().lineSpacing(), label->contentsRect().height());
+    }
+    QLabel *micHint = nullptr;
+    QLabel *micRow = nullptr;
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (l->text().startsWith(hints[1]))
+            micHint = l;
+        if (l->text() == QStringLiteral("麦克风设备"))
+            micRow = l;
+    }
+    ASSERT_TRUE(micHint && micRow);
+    EXPECT_GE(micRow->geometry().top() - micHint->geometry().bottom(), 8);
 }
