@@ -5,6 +5,7 @@
 #include "interactions/AVideoLinkMicWidget.h"
 #include "interactions/AWebInteractWidget.h"
 #include "rooms/CartoonRoom.h"
+#include "rooms/CartoonStandRoom.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "classroom/LivingRoomTitle.h"
@@ -67,8 +68,7 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_transitionAnimation->setPlayDirection(0);
     m_transitionAnimation->hide();
     m_transitionAnimation->setProperty("courseId", QString());
-    connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation,
-            &QWidget::close);
+    connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation, &QWidget::close);
 
     m_switchRoomTimer.setInterval(1400);
     connect(&m_switchRoomTimer, &QTimer::timeout, this, &LivingRoom::slotSwitchRoom);
@@ -117,6 +117,7 @@ void LivingRoom::setupUi()
     m_cartoonRoom = new CartoonRoom(this);
     m_cartoonRoom->resize(BaseWidth, BaseHeight);
     m_cartoonRoom->setMouseTracking(true);
+    m_cartoonRoom->standRoom()->setTitleBand(TitleHeight);
     connect(m_cartoonRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
     connect(m_cartoonRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
     connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
@@ -225,8 +226,10 @@ void LivingRoom::resetUi()
     if (!m_controller)
         return;
     m_livingParams = m_controller->getLivingParams();
-    qInfo().noquote() << "LivingRoom::resetUi" << "m_livingParams ====="
-                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
+    qInfo().noquote() << "LivingRoom::resetUi"
+                      << "m_livingParams ====="
+                      << QString::fromUtf8(
+                             QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
     const int roomType = qApp->property(kwo::appkey::RoomType).toInt();
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();

@@ -225,13 +225,25 @@ void AVoiceTalkPage::onRecordStopped()
     emit sigStopRecord(m_list->isLastTurn(), m_readInfo);
 }
 
-void AVoiceTalkPage::setTopic(const QVariantMap &topic) { m_list->setTopic(topic); }
+void AVoiceTalkPage::setTopic(const QVariantMap &topic)
+{
+    m_list->setTopic(topic);
+}
 
-void AVoiceTalkPage::recSource(const QString &source, const QString &id) { m_list->recSource(source, id); }
+void AVoiceTalkPage::recSource(const QString &source, const QString &id)
+{
+    m_list->recSource(source, id);
+}
 
-void AVoiceTalkPage::recOtherAudio(bool enableAudio) { m_list->setCurrentSpeaking(enableAudio); }
+void AVoiceTalkPage::recOtherAudio(bool enableAudio)
+{
+    m_list->setCurrentSpeaking(enableAudio);
+}
 
-void AVoiceTalkPage::talkItemChanged(const QVariantMap &change) { m_list->talkItemChanged(change); }
+void AVoiceTalkPage::talkItemChanged(const QVariantMap &change)
+{
+    m_list->talkItemChanged(change);
+}
 
 void AVoiceTalkPage::startNextTalk(bool isJumpOther)
 {
@@ -253,7 +265,10 @@ void AVoiceTalkPage::showAnswered()
     m_answered->show();
 }
 
-void AVoiceTalkPage::enableReview() { m_list->enableReview(); }
+void AVoiceTalkPage::enableReview()
+{
+    m_list->enableReview();
+}
 
 void AVoiceTalkPage::resizeEvent(QResizeEvent *event)
 {
@@ -265,7 +280,11 @@ void AVoiceTalkPage::resizeEvent(QResizeEvent *event)
     m_scale = float(s);
     m_screenLayout->setContentsMargins(int(196 * s), int(96 * s), int(196 * s), int(153 * s));
     m_countdownBar->setFixedSize(page.width(), 16);
-    m_listBox->setContentsMargins(int(18 * s), int(20 * s), int(18 * s), int(16 * s));
+    // The lines end above the microphone's ring, which keeps its size at the
+    // page's bottom while the screen shrinks with the page (the screen
+    // stands on the page's bottom, its lines 153 design pixels above it).
+    const int reserve = m_voiceInput->ringTop() + 8 - int(153 * s);
+    m_listBox->setContentsMargins(int(18 * s), int(20 * s), int(18 * s), qMax(int(16 * s), reserve));
     m_bottomMask->setFixedHeight(int(100 * s));
     // A gradient stop lies within 0..1, also on a page smaller than 60 %.
     const double stop = s > 0.6 ? 0.6 / s : 1.0;
