@@ -23,6 +23,7 @@
 #include "shell/PlayerWrapper.h"
 #include "QtTestHelpers.h"
 #include "rooms/ReplayCartoonRoom.h"
+#include "rooms/ReplayCartoonStandRoom.h"
 #include "rooms/ReplayNormalRoom.h"
 #include "replay/ReplayRoomController.h"
 #include "rooms/ReplaySitLayout.h"
@@ -73,9 +74,22 @@ namespace {
 
 using testsupport::waitUntil;
 
-const char *const kProperties[] = {"ryId", "qvzStudentId", "userId", "courseId", "diyLessonId", "lessonName",
-                                   "courseTypeFlag", "isHideTitle", "groupId", "groupName", "packetInteractLogId",
-                                   "packetRoomId", "isSpecialCourse", "classId", "lessonId", "appVersion"};
+const char *const kProperties[] = {"ryId",
+                                   "qvzStudentId",
+                                   "userId",
+                                   "courseId",
+                                   "diyLessonId",
+                                   "lessonName",
+                                   "courseTypeFlag",
+                                   "isHideTitle",
+                                   "groupId",
+                                   "groupName",
+                                   "packetInteractLogId",
+                                   "packetRoomId",
+                                   "isSpecialCourse",
+                                   "classId",
+                                   "lessonId",
+                                   "appVersion"};
 
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
 
@@ -89,12 +103,11 @@ std::string postRoute(const QString &path, const QJsonObject &json, int delayMs 
 
 QJsonObject lessonParams(int liveMode, int cartoon = 0)
 {
-    return QJsonObject{
-        {"courseLessonDto", QJsonObject{{"liveMode", liveMode},
-                                        {"liveCartoonMode", cartoon},
-                                        {"diyLessonId", 4141},
-                                        {"welcomeTip", "欢迎"}}},
-        {"teacherLiveRoomSignDto", QJsonObject{{"userFlag", "tav_s_7"}, {"userName", "小溪"}}}};
+    return QJsonObject{{"courseLessonDto", QJsonObject{{"liveMode", liveMode},
+                                                       {"liveCartoonMode", cartoon},
+                                                       {"diyLessonId", 4141},
+                                                       {"welcomeTip", "欢迎"}}},
+                       {"teacherLiveRoomSignDto", QJsonObject{{"userFlag", "tav_s_7"}, {"userName", "小溪"}}}};
 }
 
 // A recorded classroom message as the player hands it to the window.
@@ -153,10 +166,7 @@ protected:
         window->showReplayRoom();
     }
 
-    AChatListWidget *chatList() const
-    {
-        return window->activeRoom()->current()->chatBusiness()->chatList();
-    }
+    AChatListWidget *chatList() const { return window->activeRoom()->current()->chatBusiness()->chatList(); }
 
     QString chatLine(int index) const
     {
@@ -208,7 +218,8 @@ TEST_F(ReplayRoomTest, ShownOnASmallScreenTheMainAreaFillsTheWindowFromTheCorner
 // the bars and the tile's picture (with its caption) or the chat stay apart.
 TEST_F(ReplayRoomTest, TheToolsLieBesideTheSideColumnNotOverIt)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int cartoon;
     };
@@ -282,8 +293,8 @@ TEST_F(ReplayRoomTest, TheSitLayoutKeepsTheChatColumnBesideTheCoursewareDownToTh
                     return tile.right() >= main->width() - 1 - 2 * l.margin && inMain(chat).left() == tile.left();
                 },
                 5000))
-                << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout))
-                << " " << text(inMain(layout->coursewareHost()));
+                << text(inMain(chat)) << " " << text(inMain(layout->cameraHost())) << " " << text(inMain(layout)) << " "
+                << text(inMain(layout->coursewareHost()));
             moveMouse(window.get(), QPoint(300, 300));
             const QRect courseware = inMain(layout->coursewareHost());
             const QRect tile = inMain(layout->cameraHost());
@@ -553,8 +564,9 @@ TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
     EXPECT_EQ(dot.value("ryid"), "ry-7");
     EXPECT_EQ(window->answerWidget(), nullptr);
 
-    window->onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"},
-                                                      {"questionId", "q-1"}}));
+    window->onPlaybackMsg(
+        1000005,
+        recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"}, {"questionId", "q-1"}}));
     NormalAnswerWidget *card = window->answerWidget();
     ASSERT_NE(card, nullptr);
     const QRect video = window->activeRoom()->getVideoRect();
@@ -572,7 +584,8 @@ TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
     EXPECT_EQ(window->voteResultWidget()->size(), window->mainBackWidget()->size());
 }
 
-// The replay's pop-ups, in the sit and the stand layout, in a window of the
+// The replay's pop-ups (the cards and the exit confirmation), in the sit and
+// the stand layout of the plain and the cartoon room, in a window of the
 // usual size, of the smallest and of a full-HD screen, with the tools
 // called up over them: each is pictured, lies inside the window (a card of
 // the courseware inside the courseware's picture), each of its controls
@@ -589,7 +602,8 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     } popUps[] = {
         {"vote",
          [](ReplayRoom &w) -> QWidget * {
-             w.onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"},
+             w.onPlaybackMsg(1000005, recorded(1000005, {{"interactLogId", 56},
+                                                         {"templateCode", "VOTE_TEMPLATE_3"},
                                                          {"questionId", "q-1"}}));
              return w.answerWidget();
          },
@@ -612,6 +626,12 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              return w.courseRecommendWidget();
          },
          true},
+        {"exitConfirmation",
+         [](ReplayRoom &w) -> QWidget * {
+             w.slotBackClicked();
+             return w.exitConfirmPop();
+         },
+         false},
     };
     const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
@@ -624,12 +644,17 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
             picture = sit->coursewareHost();
         else if (auto *stand = qobject_cast<ReplayNormalStandRoom *>(layout))
             picture = stand->videoHost();
+        else if (auto *cartoon = qobject_cast<ReplayCartoonStandRoom *>(layout))
+            picture = cartoon->videoHost();
         return picture ? QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size()) : QRect();
     };
     const auto closeAll = [this]() {
-        for (QWidget *card : std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
-                                                               window->redPacketWidget(), window->courseRecommendWidget()})
+        for (QWidget *card :
+             std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
+                                              window->redPacketWidget(), window->courseRecommendWidget()})
             delete card;
+        if (window->exitConfirmPop())
+            window->exitConfirmPop()->hide();
     };
     const auto check = [&](QWidget *opened, bool onCourseware, const QString &picture) {
         // The tools called up by the mouse.
@@ -638,10 +663,10 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(shot.save(shots + QStringLiteral("/popUp-%1.png").arg(picture)));
         const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
-        EXPECT_TRUE(window->rect().contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
-                                                    << place.height();
-        const QStringList placed =
-            testsupport::placementFaults(window.get(), opened, onCourseware ? courseware() : QRect());
+        EXPECT_TRUE(window->rect().contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+        const QStringList placed = testsupport::placementFaults(window.get(), opened,
+                                                                onCourseware ? courseware() : QRect());
         EXPECT_TRUE(placed.isEmpty()) << placed.join('\n').toStdString();
         const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
@@ -652,13 +677,20 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
             return !courseware().isEmpty() && window->rect().contains(courseware());
         });
     };
-    for (const auto &layout : {std::make_pair("sit", 302), std::make_pair("stand", 303)}) {
+    // The plain and the cartoon rooms.
+    const struct
+    {
+        const char *first;
+        int second;
+        int cartoon;
+    } layouts[] = {{"sit", 302, 0}, {"stand", 303, 0}, {"cartoonSit", 302, 1}, {"cartoonStand", 303, 1}};
+    for (const auto &layout : layouts) {
         for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
             const QString tag =
                 QStringLiteral("%1-%2x%3").arg(QLatin1String(layout.first)).arg(size.width()).arg(size.height());
             SCOPED_TRACE(tag.toStdString());
             window->resize(size);
-            showLesson(layout.second);
+            showLesson(layout.second, layout.cartoon);
             window->resize(size);
             ASSERT_TRUE(laidOut());
             for (const auto &popUp : popUps) {
@@ -690,8 +722,8 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
 
 TEST_F(ReplayRoomTest, CardsPassTheirKickOffOn)
 {
-    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/vote/stat",
-                                       {{"success", false}, {"code", "FAIL"}, {"errorCode", "1006"}})));
+    ASSERT_TRUE(sim.addRoute(
+        postRoute("user/live/interact/vote/stat", {{"success", false}, {"code", "FAIL"}, {"errorCode", "1006"}})));
     showLesson(302);
     QSignalSpy kicked(window.get(), &ReplayRoom::signalUserKickOff);
     window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 58}}));
@@ -715,8 +747,8 @@ TEST_F(ReplayRoomTest, TheChatShowsTheLastTwoHundredEntriesUpToABrokenOne)
     window->onCleanIM();
     EXPECT_EQ(chatList()->messageCount(), 0);
     testsupport::LogCapture log;
-    window->onUpdateIM({chatEntry("一"), QStringLiteral("1|[1]"), chatEntry("<b>二</b>"), QStringLiteral("broken"),
-                        chatEntry("三")});
+    window->onUpdateIM(
+        {chatEntry("一"), QStringLiteral("1|[1]"), chatEntry("<b>二</b>"), QStringLiteral("broken"), chatEntry("三")});
     ASSERT_EQ(chatList()->messageCount(), 2);
     EXPECT_TRUE(chatLine(1).contains("<b>二</b>")) << "shown as typed";
     EXPECT_TRUE(log.has("Playback: unknown body format"));
@@ -742,8 +774,8 @@ TEST_F(ReplayRoomTest, TheRecommendationEndClosesItsCard)
 
 TEST_F(ReplayRoomTest, DeletingTheWindowDuringACardRequestAndARunningTimerEndsCleanly)
 {
-    ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/vote/stat", {{"success", true}, {"data", QJsonObject()}},
-                                       300)));
+    ASSERT_TRUE(
+        sim.addRoute(postRoute("user/live/interact/vote/stat", {{"success", true}, {"data", QJsonObject()}}, 300)));
     showLesson(302);
     window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 59}}));
     window->onPlaybackMsg(1000007, recorded(1000007, {{"interactLogId", "p-2"}}));
@@ -781,8 +813,8 @@ TEST_F(ReplayRoomTest, TheControllersMessagesReachTheWindowAndNeitherOwnsTheOthe
         return testsupport::jsonArray(sim.requests((kBase + "user/live/marker/list").toStdString())).size() == 1;
     }));
 
-    emit controller->signal_playback_msg(1000005, recorded(1000005, {{"interactLogId", 60},
-                                                                       {"templateCode", "VOTE_TEMPLATE_2"}}));
+    emit controller->signal_playback_msg(
+        1000005, recorded(1000005, {{"interactLogId", 60}, {"templateCode", "VOTE_TEMPLATE_2"}}));
     EXPECT_NE(window->answerWidget(), nullptr);
     const QJsonObject marks{{"success", true}, {"data", QJsonArray{}}};
     emit controller->signalMarkerList(marks);
@@ -838,7 +870,8 @@ TEST_F(ReplayRoomTest, ARedPacketAsksForItsGoldInReplayModeAndShowsOnTheAnswer)
     window->resize(700, 500);
     EXPECT_EQ(window->mainBackWidget()->geometry(), QRect(5, 5, 690, 490));
     EXPECT_EQ(card->geometry(), QRect(5, 5, 690, 490));
-    const QJsonArray asked = testsupport::jsonArray(sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
+    const QJsonArray asked = testsupport::jsonArray(
+        sim.requests((kBase + "user/live/interact/gold/status").toStdString()));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(testsupport::jsonObject(asked.at(0).toObject().value("body").toString().toStdString()).value("logId"),
               "61");
