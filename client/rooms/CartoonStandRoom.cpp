@@ -309,7 +309,10 @@ void CartoonStandRoom::layoutColumn(int w, int h)
         const int listWidth = m_groupList->width();
         m_groupList->move(w - listWidth - 18, band);
         const int x = (w - listWidth - 18 - vw - 18) / 2 + 18;
-        const int y = band + boardRow + (h - band - boardRow - vh - 18) / 2;
+        // The video ends where the strip's tiles end; a window too narrow
+        // for the height leaves its spare height above the board, below the
+        // title band, not as a band under the video.
+        const int y = h - 18 - vh;
         m_videoArea->move(x, y);
         const int boardTop = y - boardRow;
         m_pkBanner->move(x + (vw - m_pkBanner->width()) / 2,

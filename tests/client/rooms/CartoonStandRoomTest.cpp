@@ -208,12 +208,12 @@ TEST(CartoonStandRoom, PlacesInAGroupClass)
     AGroupListWidget *list = stand.groupList();
     EXPECT_EQ(list->tiles().at(0)->size(), QSize(174, 131));
     EXPECT_EQ(list->geometry(), QRect(1028, 0, 174, 718));
-    EXPECT_EQ(stand.videoArea()->geometry(), QRect(29, 122, 988, 555));
-    EXPECT_EQ(stand.bottomBar()->geometry(), QRect(29, 617, 988, 60));
+    EXPECT_EQ(stand.videoArea()->geometry(), QRect(29, 145, 988, 555));
+    EXPECT_EQ(stand.bottomBar()->geometry(), QRect(29, 640, 988, 60));
     // The score bar and the banner share one row wholly above the video.
     EXPECT_EQ(stand.pkScoreBar()->width(), 592);
-    EXPECT_EQ(stand.pkScoreBar()->geometry().bottom() + 1 + CartoonStandRoom::BoardGap, 122);
-    EXPECT_EQ(stand.pkBanner()->geometry().top(), 122 - 100 + (100 - CartoonStandRoom::BoardGap - 50) / 2);
+    EXPECT_EQ(stand.pkScoreBar()->geometry().bottom() + 1 + CartoonStandRoom::BoardGap, 145);
+    EXPECT_EQ(stand.pkBanner()->geometry().top(), 145 - 100 + (100 - CartoonStandRoom::BoardGap - 50) / 2);
 
     // Below the window's title bar: the strip, the banner and the score bar
     // start under it, the video keeps its row beneath them.
@@ -223,6 +223,19 @@ TEST(CartoonStandRoom, PlacesInAGroupClass)
     EXPECT_GE(stand.pkBanner()->geometry().top(), 72);
     EXPECT_LT(stand.pkScoreBar()->geometry().bottom(), stand.videoArea()->geometry().top());
     EXPECT_LE(stand.videoArea()->geometry().bottom(), r.room.height());
+    // In every window size the video ends 18 pixels above the bottom, with
+    // no band of the background under it (a window too narrow for its height
+    // keeps the spare height above the board).
+    for (const QSize size : {QSize(1024, 718), QSize(1434, 810), QSize(1920, 1080)}) {
+        r.room.resize(size);
+        QApplication::processEvents();
+        const QRect video = stand.videoArea()->geometry();
+        EXPECT_EQ(video.bottom() + 1, stand.height() - 18) << size.width();
+        EXPECT_LT(stand.pkScoreBar()->geometry().bottom(), video.top()) << size.width();
+        EXPECT_GE(stand.pkScoreBar()->geometry().top(), 72) << size.width();
+    }
+    r.room.resize(1220, 718);
+    QApplication::processEvents();
     stand.setTitleBand(0);
 
     r.room.onHandsUp(true, false, false);
