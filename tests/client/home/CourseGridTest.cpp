@@ -43,8 +43,11 @@ QStringList cardIds(const AllCourseCardWidget &grid)
 
 QMap<QString, int> statusMap()
 {
-    return {{QStringLiteral("全部课程"), 0}, {QStringLiteral("开课中"), 1}, {QStringLiteral("未开课"), 2},
-            {QStringLiteral("已结课"), 3}, {QStringLiteral("已退课"), 4}};
+    return {{QStringLiteral("全部课程"), 0},
+            {QStringLiteral("开课中"), 1},
+            {QStringLiteral("未开课"), 2},
+            {QStringLiteral("已结课"), 3},
+            {QStringLiteral("已退课"), 4}};
 }
 
 QJsonObject listOf(const QJsonArray &courses)
@@ -117,9 +120,9 @@ TEST(AllCourseCardWidget, ListsArrivingDuringAFillAreAppliedAfterItNewestLast)
         QObject::connect(&feeder, &QTimer::timeout, [&] {
             ++arrivals;
             if (arrivals == 1)
-                grid.setCourseList(listOf({a}));      // would delete three cards
+                grid.setCourseList(listOf({a})); // would delete three cards
             else if (arrivals == 2)
-                grid.setCourseList(listOf({d, c}));   // the newest: wins
+                grid.setCourseList(listOf({d, c})); // the newest: wins
             else
                 feeder.stop();
         });
@@ -153,7 +156,12 @@ TEST(AllCourseCardWidget, StatusAndSubjectFilters)
     grid.setStatusMap(statusMap());
     grid.setStatusMap({}); // ignored
     grid.setCourseList(courseListFixture());
-    struct Case { QString status; QString subject; QStringList shown; };
+    struct Case
+    {
+        QString status;
+        QString subject;
+        QStringList shown;
+    };
     const Case cases[] = {
         {QStringLiteral("全部课程"), QStringLiteral("全部科目"), {"101", "102", "103", "104"}},
         {QStringLiteral("开课中"), QStringLiteral("全部科目"), {"101", "104"}},
@@ -188,7 +196,9 @@ TEST(AllCourseCardWidget, LessonUpdatesByCourseId)
     EXPECT_TRUE(grid.updateLessonLiveStatus(QStringLiteral("101"), QStringLiteral("L101-3"), 6));
     EXPECT_EQ(card->liveButtonText()->text(), QStringLiteral("直播中"));
 
-    const QJsonObject lesson{{"diyLessonId", "L101-4"}, {"lessonLiveStatus", 1}, {"lessonNum", 4},
+    const QJsonObject lesson{{"diyLessonId", "L101-4"},
+                             {"lessonLiveStatus", 1},
+                             {"lessonNum", 4},
                              {"lessonStartTime", localMs(2026, 5, 6, 9, 5)}};
     grid.forcedUpdatingCourseCardLessonInfo(QStringLiteral("101"), lesson); // no status key
     EXPECT_EQ(card->nextLesson().value("diyLessonId").toString(), QStringLiteral("L101-3"));
@@ -263,9 +273,13 @@ TEST(CourseCombox, EntriesPickAndClear)
 
 TEST(AllCourseWidget, ColumnMaths)
 {
-    struct Case { int width; int grid; };
-    const Case cases[] = {{0, -16}, {447, -16}, {448, 432}, {895, 432}, {896, 880}, {1024, 880},
-                          {1343, 880}, {1344, 1328}, {1920, 1776}};
+    struct Case
+    {
+        int width;
+        int grid;
+    };
+    const Case cases[] = {{0, -16},    {447, -16},  {448, 432},   {895, 432},  {896, 880},
+                          {1024, 880}, {1343, 880}, {1344, 1328}, {1920, 1776}};
     for (const Case &c : cases)
         EXPECT_EQ(AllCourseWidget::gridWidthFor(c.width), c.grid) << c.width;
 
@@ -287,6 +301,11 @@ TEST(AllCourseWidget, ColumnMaths)
     EXPECT_EQ(page.pageLayout()->contentsMargins().left(), 10);
     page.resizeLayout(-1);
     EXPECT_EQ(page.pageLayout()->contentsMargins().left(), 10);
+
+    // No custom font file lies beside the test: the drop-downs keep the
+    // page's sans face, not the serif one an empty family comes to.
+    for (CourseCombox *combo : {page.statusCombo(), page.subjectCombo()})
+        EXPECT_EQ(QFontInfo(combo->textFont()).family(), QFontInfo(QApplication::font()).family());
 }
 
 TEST(AllCourseWidget, FiltersFromDropDownsAndDots)
