@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -290,6 +292,19 @@ void AVoiceTalkPage::resizeEvent(QResizeEvent *event)
     const double stop = s > 0.6 ? 0.6 / s : 1.0;
     m_bottomMask->setStyleSheet(QString::fromLatin1(kMaskStyle).arg(stop).arg(100 * s * 0.5));
     m_topMask->setFixedSize(int(905 * s), int(36 * s));
+    // The fade keeps within the screen's light face (190, 90 and 954 wide
+    // with 50-pixel corners in the screen's picture), 3 pixels inside its
+    // rounded corners: its top rows ran past them as a thin light line.
+    const int maskLeft = int(196 * s) + (m_screen->width() - 2 * int(196 * s) - m_topMask->width()) / 2;
+    QPainterPath face;
+    face.addRoundedRect(QRectF(190 * s - maskLeft + 3, 90 * s - int(96 * s) + 3, 954 * s - 6, 400 * s), 50 * s - 3,
+                        50 * s - 3);
+    m_topMask->setMask(QRegion(face.toFillPolygon().toPolygon()));
     m_answered->setFixedSize(page);
     ABaseStyleWidget::resizeEvent(event);
+}
+
+QWidget *AVoiceTalkPage::topMask() const
+{
+    return m_topMask;
 }
