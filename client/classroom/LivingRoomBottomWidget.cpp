@@ -68,7 +68,8 @@ QString firstSearchPath(const char *prefix)
 
 } // namespace
 
-LivingRoomBottomWidget::LivingRoomBottomWidget(QWidget *parent) : QWidget(parent)
+LivingRoomBottomWidget::LivingRoomBottomWidget(QWidget *parent)
+    : QWidget(parent)
 {
     kwoclassroom::ensureClassroomPictures();
     setObjectName(QStringLiteral("LivingRoomBottomWidget"));
@@ -118,9 +119,11 @@ void LivingRoomBottomWidget::setupUi(bool isSit)
     // that they read over a light room (before and after class, or without
     // a picture) as well as over video.
     auto *tools = new QWidget(this);
+    m_tools = tools;
     tools->setObjectName(QStringLiteral("bottomBarTools"));
     tools->setAttribute(Qt::WA_StyledBackground);
-    tools->setStyleSheet(QStringLiteral("QWidget#bottomBarTools{background-color:rgba(0,0,0,140);border-radius:24px;}"));
+    tools->setStyleSheet(
+        QStringLiteral("QWidget#bottomBarTools{background-color:rgba(0,0,0,140);border-radius:24px;}"));
     auto *toolsRow = new QHBoxLayout(tools);
     toolsRow->setContentsMargins(4, 4, 4, 4);
     toolsRow->setSpacing(16);
@@ -160,8 +163,7 @@ void LivingRoomBottomWidget::slotChangeVolume()
     m_volume->setVolume(sdk()->GetPlaybackDeviceVolume());
     const QPoint global = m_volumeBtn->mapToGlobal(QPoint(0, 0));
     m_volume->show();
-    m_volume->move(global.x() + (m_volumeBtn->width() - m_volume->width()) / 2,
-                   global.y() - m_volume->height() - 14);
+    m_volume->move(global.x() + (m_volumeBtn->width() - m_volume->width()) / 2, global.y() - m_volume->height() - 14);
 }
 
 void LivingRoomBottomWidget::onVolumeChanged(int volume)
@@ -327,7 +329,8 @@ void LivingRoomBottomWidget::disconnectReplies()
 
 void LivingRoomBottomWidget::markFinished(bool success, const QString &text)
 {
-    qInfo() << "LivingRoomBottomWidget::markFinished" << "success ===" << success << "text ==" << text;
+    qInfo() << "LivingRoomBottomWidget::markFinished"
+            << "success ===" << success << "text ==" << text;
     if (!success)
         showMarkTip(text);
     m_uploading = false;
@@ -368,8 +371,9 @@ bool LivingRoomBottomWidget::hasShownMarkTip()
 
 void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
 {
+    const bool markShown = kwo::AppProperty::text(kwo::appkey::CourseTypeFlag) == QLatin1String("1");
     if (m_markBtn)
-        m_markBtn->setVisible(kwo::AppProperty::text(kwo::appkey::CourseTypeFlag) == QLatin1String("1"));
+        m_markBtn->setVisible(markShown);
     if (!enabled) {
         setBarOpacity(0.2);
         if (m_markTip)
@@ -377,7 +381,8 @@ void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
         return;
     }
     setBarOpacity(1.0);
-    if (!qApp->property(kwo::appkey::TeacherClassOn).toBool() || m_tipHandled)
+    // The tip points at the mark button: none where the course hides it.
+    if (!markShown || !qApp->property(kwo::appkey::TeacherClassOn).toBool() || m_tipHandled)
         return;
     if (!hasShownMarkTip()) {
         const QString path = settingsPath();
@@ -393,8 +398,10 @@ void LivingRoomBottomWidget::setMarkEnabled(bool enabled)
 
 void LivingRoomBottomWidget::setBarOpacity(double opacity)
 {
-    auto *effect = new QGraphicsOpacityEffect(this);
+    // Only the tools fade: the chat input beside them stays as it is.
+    QWidget *faded = m_tools ? m_tools : this;
+    auto *effect = new QGraphicsOpacityEffect(faded);
     effect->setOpacity(opacity);
-    setGraphicsEffect(effect);  // deletes the previous effect
+    faded->setGraphicsEffect(effect); // deletes the previous effect
     m_opacity = effect;
 }

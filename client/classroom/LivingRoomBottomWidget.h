@@ -90,4 +90,6 @@ private:
     bool m_tipHandled = false;
     AChatOperateWidget *m_chatOperate = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
+    // The volume and mark buttons' backing, which fades while the tools hide.
+    QWidget *m_tools = nullptr;
 };

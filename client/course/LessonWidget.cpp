@@ -7,6 +7,7 @@
 #include "course/LearningFilesWidget.h"
 
 #include <trellis/AHighDefinitionIcon.h>
+#include <trellis/AUIHelper.h>
 #include "widgets/ATabWidget.h"
 #include "home/CourseCardItem.h"
 #include "home/HomeResources.h"
@@ -19,7 +20,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,10 +46,7 @@ QString text(const QJsonObject &object, const char *key)
 
 QString customFontFamily()
 {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("./kwostudentCustom.TTF"));
-    if (id < 0)
-        return QString();
-    return QFontDatabase::applicationFontFamilies(id).value(0);
+    return AUIHelper::loadFontFamilyFromFiles(QStringLiteral("./kwostudentCustom.TTF"));
 }
 
 QString dayText(const QJsonObject &course, const char *key)
@@ -78,8 +75,8 @@ LessonWidget::LessonWidget(QWidget *parent)
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     m_titleBar = new TitleWidget(this);
-    m_titleBar->setStyleSheet(QStringLiteral(
-        "TitleWidget{background:#FFFFFF;border-top-left-radius:8px;border-top-right-radius:8px;}"));
+    m_titleBar->setStyleSheet(
+        QStringLiteral("TitleWidget{background:#FFFFFF;border-top-left-radius:8px;border-top-right-radius:8px;}"));
     m_backButton = new QPushButton(m_titleBar);
     m_backButton->setObjectName(QStringLiteral("lessonBack"));
     m_backButton->setFixedSize(24, 24);
@@ -220,8 +217,7 @@ QWidget *LessonWidget::buildErrorPage()
     auto *picture = new QLabel(page);
     picture->setTextFormat(Qt::PlainText);
     picture->setFixedSize(390, 203);
-    picture->setStyleSheet(
-        QStringLiteral("background:transparent;border-image:url(:/images/networkerror.png);"));
+    picture->setStyleSheet(QStringLiteral("background:transparent;border-image:url(:/images/networkerror.png);"));
     layout->addWidget(picture, 0, Qt::AlignCenter);
     return page;
 }
@@ -239,8 +235,7 @@ QWidget *LessonWidget::makeTabLabel(const QString &labelText, int width, int hei
     auto *label = new QLabel(labelText, tab);
     label->setTextFormat(Qt::PlainText);
     label->setFixedSize(width, 21);
-    label->setStyleSheet(
-        QStringLiteral("QLabel{color:#333333;font-size:18px;font-style:normal;font-weight:normal;}"));
+    label->setStyleSheet(QStringLiteral("QLabel{color:#333333;font-size:18px;font-style:normal;font-weight:normal;}"));
     auto *line = new QLabel(tab);
     line->setTextFormat(Qt::PlainText);
     line->setObjectName(QStringLiteral("line"));
@@ -311,9 +306,9 @@ void LessonWidget::setCourseData(const QJsonObject &course)
     m_courseName = name;
     m_courseId = text(course, "courseId");
 
-    m_courseInfoLabel->setText(QStringLiteral("%1—%2%3")
-                                   .arg(dayText(course, "courseStartTime"), dayText(course, "courseEndTime"),
-                                        QStringLiteral("·%1次课").arg(course.value(QStringLiteral("courseLessonNum")).toInt())));
+    m_courseInfoLabel->setText(QStringLiteral("%1—%2%3").arg(
+        dayText(course, "courseStartTime"), dayText(course, "courseEndTime"),
+        QStringLiteral("·%1次课").arg(course.value(QStringLiteral("courseLessonNum")).toInt())));
     m_courseInfoLabel->adjustSize();
 
     const QJsonArray teachers = course.value(QStringLiteral("teachers")).toArray();
@@ -391,8 +386,12 @@ void LessonWidget::fillTeacherItem(QWidget *item, const QString &id, const QStri
     // finds its icon.
     m_teacherIcons[QFileInfo(CourseCardItem::photoPath(id, name)).completeBaseName()] = icon;
 
+    // Without the custom font file the names keep the page's sans face (an
+    // empty family resolves to whatever face comes first, a serif one here).
     QFont font;
-    font.setFamily(customFontFamily());
+    const QString family = customFontFamily();
+    if (!family.isEmpty())
+        font.setFamily(family);
     font.setPixelSize(13);
     auto *nameLabel = new QLabel(name.left(4), item);
     nameLabel->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QJsonDocument>
 #include <QLabel>
@@ -42,11 +43,8 @@ PromptDialog::PromptDialog(const QJsonObject &prompt, const QJsonObject &lesson,
 
     m_titleLabel = new QLabel(prompt.value(QStringLiteral("title")).toString(), this);
     m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->move(201, 26);
-    m_titleLabel->setFixedSize(168, 33);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setStyleSheet(
-        QStringLiteral("QLabel{background-color:rgb(255,255,255);font-size:24px;color:#000000}"));
+    fitTitle();
 
     // The consent text may carry simple formatting: only a few tags without
     // attributes stay (no styles, pictures or links that could hide or fetch
@@ -94,6 +92,27 @@ PromptDialog::PromptDialog(const QJsonObject &prompt, const QJsonObject &lesson,
     setFixedSize(570, 334);
     setObjectName(QStringLiteral("prompt"));
     setStyleSheet(QStringLiteral("QWidget#prompt{border-radius:8px;background-color:rgb(255,255,255);}"));
+}
+
+void PromptDialog::fitTitle()
+{
+    // The title spans the dialog between its margins: a long one takes a
+    // smaller type, and the longest wrap onto a second line.
+    const QRect box(32, 20, 506, 46);
+    m_titleLabel->setGeometry(box);
+    const QString text = m_titleLabel->text();
+    int pixels = TitlePixels;
+    QFont font = m_titleLabel->font();
+    for (; pixels > MinTitlePixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= box.width())
+            break;
+    }
+    font.setPixelSize(pixels);
+    const bool wrap = QFontMetrics(font).horizontalAdvance(text) > box.width();
+    m_titleLabel->setWordWrap(wrap);
+    m_titleLabel->setStyleSheet(
+        QStringLiteral("QLabel{background-color:rgb(255,255,255);font-size:%1px;color:#000000}").arg(pixels));
 }
 
 QPushButton *PromptDialog::makeLink(const QString &text, int x)

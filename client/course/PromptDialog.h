@@ -45,6 +45,11 @@ private slots:
     void openPrivacyAgreement();
 
 private:
+    static constexpr int TitlePixels = 24;
+    static constexpr int MinTitlePixels = 16;
+
+    // Sizes and places the title so that it shows whole.
+    void fitTitle();
     QPushButton *makeLink(const QString &text, int x);
     QPushButton *makeAnswerButton(const QString &text, int x, int width, const QString &style);
 

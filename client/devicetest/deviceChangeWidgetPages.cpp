@@ -109,7 +109,8 @@ QWidget *deviceChangeWidget::buildCameraPage()
     m_cameraView->setStyleSheet(
         QStringLiteral(".QWidget{background-color:#F5F5F5;border:1px solid rgba(204,204,204,1);}"));
     picture(m_cameraView, QRect(150, 54, 90, 113), QStringLiteral(":/images/noCamera.png"));
-    centred(m_cameraView, QRect(82, 178, 210, 42), QStringLiteral("暂未检测到视频设备,请检查设备连接情况"),
+    // Two lines broken after the comma, never inside a word.
+    centred(m_cameraView, QRect(82, 178, 210, 42), QStringLiteral("暂未检测到视频设备,\n请检查设备连接情况"),
             kHintStyle);
 
     QPushButton *no = button(p, 112, 370, QStringLiteral("看不见"), kGreyStyle);
@@ -150,11 +151,13 @@ QWidget *deviceChangeWidget::buildSpeakerPage()
 QWidget *deviceChangeWidget::buildMicrophonePage()
 {
     QWidget *p = page(this);
-    label(p, QRect(32, 0, 372, 50), QStringLiteral("请对着麦克风讲话,看着绿色音量条是否有波动?若无波动尝试切换设备"),
-          kTitleStyle, Qt::AlignLeft | Qt::AlignVCenter, true);
-    label(p, QRect(32, 50, 70, 18), QStringLiteral("麦克风设备"), kCaptionStyle);
+    // Two lines broken after the question, never inside a word, with a gap
+    // above the device row.
+    label(p, QRect(32, 0, 372, 44), QStringLiteral("请对着麦克风讲话,看着绿色音量条是否有波动?\n若无波动尝试切换设备"),
+          kTitleStyle, Qt::AlignLeft | Qt::AlignTop, true);
+    label(p, QRect(32, 56, 70, 18), QStringLiteral("麦克风设备"), kCaptionStyle);
     m_micBox = new deviceComobox(p);
-    m_micBox->move(110, 50);
+    m_micBox->move(110, 56);
     connect(m_micBox, &deviceComobox::sendIdSignal, this, &deviceChangeWidget::slotMicIndexChanged);
     label(p, QRect(32, 95, 40, 20), QStringLiteral("麦克风"), kCaptionStyle);
     m_levelBar = new VoiceProgressBar(p);

@@ -136,6 +136,9 @@ void APkEndWidget::setStudentInfo(const QVariantList &members)
     m_slots.at(2)->setName(QStringLiteral("我"));
     m_golds.at(2)->show();
 
+    // Only the seats of members show: an empty seat is no member.
+    for (int j = 0; j < m_slots.size(); ++j)
+        m_slots.at(j)->setVisible(j == 2 || (j < 2 ? j : j - 1) < members.size());
     for (int i = 0; i < members.size(); ++i) {
         const int j = i < 2 ? i : i + 1;
         if (j >= m_slots.size())

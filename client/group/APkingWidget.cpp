@@ -14,9 +14,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,7 +48,8 @@ QMap<QString, QVariant> mapOf(const QVariantMap &map, const char *key)
 
 } // namespace
 
-struct APkingWidget::Side {
+struct APkingWidget::Side
+{
     AProgressBar *bar = nullptr;
     QList<int> *queue = nullptr;
     APngAnimationLabel *mark = nullptr;
@@ -58,29 +61,9 @@ APkingWidget::APkingWidget(QWidget *parent)
     : ABaseStyleWidget(parent)
 {
     kwogroup::ensurePkPictures();
-    m_background = new ABorderLabel(QStringLiteral("imageDir:/groupRoom/pk/pking_bg_mid.png"), true, this);
-    const int height = m_background->height();
-
-    auto *panels = new QWidget(this);
-    auto *left = new QWidget(panels);
-    left->setObjectName(QStringLiteral("WidgetBGLeft"));
-    left->setFixedHeight(height);
-    left->setAttribute(Qt::WA_StyledBackground);
-    left->setStyleSheet(QStringLiteral(
-        "QWidget#WidgetBGLeft{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop:0 #0838EF, stop:1.0 "
-        "rgba(0, 53, 255, 0));border-top-left-radius: 20px;}"));
-    auto *right = new QWidget(panels);
-    right->setObjectName(QStringLiteral("WidgetBGRight"));
-    right->setFixedHeight(height);
-    right->setAttribute(Qt::WA_StyledBackground);
-    right->setStyleSheet(QStringLiteral(
-        "QWidget#WidgetBGRight{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop:0 #002FE1, stop:1.0 "
-        "rgba(0, 13, 130, 0.44));border-top-left-radius: 23px;border-top-right-radius: 23px;}"));
-    auto *panelBox = new QHBoxLayout(panels);
-    panelBox->setContentsMargins(0, 0, 0, 0);
-    panelBox->setSpacing(0);
-    panelBox->addWidget(left);
-    panelBox->addWidget(right);
+    // The board is painted: one rounded plate, each team's half inside it.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(BoardHeight);
 
     m_ownEmblem = new AEmblemAnimalWidget(this);
     m_opponentEmblem = new AEmblemAnimalWidget(this);
@@ -103,6 +86,8 @@ APkingWidget::APkingWidget(QWidget *parent)
     m_ownScore->setAlignment(Qt::AlignCenter);
     m_opponentScore = plainLabel(QStringLiteral("8"), kPillStyle, this);
     m_opponentScore->setAlignment(Qt::AlignCenter);
+    for (QLabel *pill : {m_ownScore, m_opponentScore})
+        pill->setFixedWidth(ScorePillWidth);
     m_vs = new ABorderLabel(QStringLiteral("imageDir:/groupRoom/pk/VS_small.png"), true, this);
     m_ownBar = new AProgressBar(QBoxLayout::Direction(0), this);
     m_ownBar->setObjectName(QStringLiteral("pkOwnBar"));
@@ -115,19 +100,28 @@ APkingWidget::APkingWidget(QWidget *parent)
     m_opponentBar->setBarColor(QColor(0xFF, 0x5D, 0x5D));
     m_ownCorrect = new APngAnimationLabel(QStringLiteral("imageDir:/groupRoom/pk/apng/correct_left.png"), this);
     m_opponentCorrect = new APngAnimationLabel(QStringLiteral("imageDir:/groupRoom/pk/apng/correct_right.png"), this);
+    // A "+1" shows over its bar only while it runs.
+    for (APngAnimationLabel *mark : {m_ownCorrect, m_opponentCorrect}) {
+        if (mark->movie())
+            mark->setFixedSize(mark->movie()->frameRect().size().expandedTo(QSize(60, 40)));
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        mark->hide();
+    }
 
     // Central column.
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto *names = new QHBoxLayout;
-    names->setContentsMargins(8, 0, 8, 0);
+    names->setContentsMargins(0, 0, 0, 0);
     names->addWidget(m_ownName);
     names->addWidget(tag);
     names->addStretch();
     names->addWidget(m_opponentName);
     column->addLayout(names);
+    // The VS stands on the line between the halves, each score in its own.
     auto *scores = new QHBoxLayout;
+    scores->setSpacing(6);
     scores->addStretch();
     scores->addWidget(m_ownScore);
     scores->addWidget(m_vs);
@@ -139,28 +133,13 @@ APkingWidget::APkingWidget(QWidget *parent)
     bars->addWidget(m_ownBar);
     bars->addWidget(m_opponentBar);
     column->addLayout(bars);
-    auto *marks = new QHBoxLayout;
-    marks->setSpacing(60);
-    marks->addStretch();
-    marks->addWidget(m_ownCorrect);
-    marks->addWidget(m_opponentCorrect);
-    marks->addStretch();
-    column->addLayout(marks);
-    column->addSpacing(29);
 
-    auto *strip = new QHBoxLayout;
-    strip->setContentsMargins(18, 0, 18, 0);
-    strip->setSpacing(24);
-    strip->addWidget(m_ownEmblem);
+    auto *strip = new QHBoxLayout(this);
+    strip->setContentsMargins(14, 6, 14, 8);
+    strip->setSpacing(12);
+    strip->addWidget(m_ownEmblem, 0, Qt::AlignVCenter);
     strip->addLayout(column, 1);
-    strip->addWidget(m_opponentEmblem);
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(m_background, 0, 0);
-    grid->addWidget(panels, 0, 0);
-    grid->addLayout(strip, 0, 0);
+    strip->addWidget(m_opponentEmblem, 0, Qt::AlignVCenter);
 
     m_ownNumber = new AnimationNum(this);
     m_ownNumber->setFixedSize(48, 48);
@@ -249,7 +228,9 @@ void APkingWidget::addScore(const QVariantMap &event)
     const QString current = kwogroup::MemberPicture::idText(qApp->property(kwo::appkey::ExciseLogId));
     const QString logId = kwogroup::MemberPicture::idText(event.value(QStringLiteral("logId")));
     if (current != logId) {
-        qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="
+        qDebug().noquote() << "[ Function:"
+                           << "APkingWidget::addScore"
+                           << "Line:" << __LINE__ << "] ="
                            << "nCurrentLogId:" + current + " nLogId:" + logId + " logId not same";
         return;
     }
@@ -283,21 +264,26 @@ void APkingWidget::addScore(const QVariantMap &event)
     const int next = qMin((s.queue->isEmpty() ? s.bar->value() : s.queue->last()) + judge, s.bar->maximum());
     const QString queueName = QLatin1String(s.queueName);
     if (s.queue->isEmpty()) {
-        qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="
-                           << queueName + (s.bar == m_ownBar ? " is empty" : " isEmpty");
-        qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="
-                           << queueName + " enqueue:" << next;
+        qDebug().noquote() << "[ Function:"
+                           << "APkingWidget::addScore"
+                           << "Line:" << __LINE__
+                           << "] =" << queueName + (s.bar == m_ownBar ? " is empty" : " isEmpty");
+        qDebug().noquote() << "[ Function:"
+                           << "APkingWidget::addScore"
+                           << "Line:" << __LINE__ << "] =" << queueName + " enqueue:" << next;
         s.queue->append(next);
         if (s.mark->state() == QMovie::Running)
             return;
-        qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="
-                           << QLatin1String(s.markName) + " start";
+        qDebug().noquote() << "[ Function:"
+                           << "APkingWidget::addScore"
+                           << "Line:" << __LINE__ << "] =" << QLatin1String(s.markName) + " start";
         AudioPlayer::playEffect(QStringLiteral("correctAddOne.wav"));
-        s.mark->start();
+        startMark(s.mark);
         return;
     }
-    qDebug().noquote() << "[ Function:" << "APkingWidget::addScore" << "Line:" << __LINE__ << "] ="
-                       << queueName + " enqueue:" << next;
+    qDebug().noquote() << "[ Function:"
+                       << "APkingWidget::addScore"
+                       << "Line:" << __LINE__ << "] =" << queueName + " enqueue:" << next;
     s.queue->append(next);
 }
 
@@ -307,14 +293,19 @@ void APkingWidget::onCorrectFinished(bool own)
     if (s.queue->isEmpty())
         return;
     const int value = s.queue->takeFirst();
-    qDebug().noquote() << "[ Function:" << "APkingWidget::onCorrectFinished" << "Line:" << __LINE__ << "] ="
-                       << QLatin1String(s.queueName) + " dequeue:" << value;
+    qDebug().noquote() << "[ Function:"
+                       << "APkingWidget::onCorrectFinished"
+                       << "Line:" << __LINE__ << "] =" << QLatin1String(s.queueName) + " dequeue:" << value;
     s.bar->setValue(value);
     if (!s.queue->isEmpty()) {
-        qDebug().noquote() << "[ Function:" << "APkingWidget::onCorrectFinished" << "Line:" << __LINE__ << "] ="
+        qDebug().noquote() << "[ Function:"
+                           << "APkingWidget::onCorrectFinished"
+                           << "Line:" << __LINE__ << "] ="
                            << (own ? QStringLiteral(" m_queueMyScore is not empty,m_pPngCorrectLeft start")
                                    : QStringLiteral(" m_queuePkScore is not empty ,m_pPngCorrectRightstart"));
-        s.mark->start();
+        startMark(s.mark);
+    } else {
+        s.mark->hide();
     }
 }
 
@@ -373,6 +364,60 @@ void APkingWidget::resetScore()
     }
     m_ownQueue.clear();
     m_opponentQueue.clear();
+    for (APngAnimationLabel *mark : {m_ownCorrect, m_opponentCorrect}) {
+        mark->stop();
+        mark->hide();
+    }
+}
+
+QWidget *APkingWidget::vsBadge() const
+{
+    return m_vs;
+}
+
+void APkingWidget::startMark(APngAnimationLabel *mark)
+{
+    placeMarks();
+    mark->show();
+    mark->raise();
+    mark->start();
+}
+
+void APkingWidget::placeMarks()
+{
+    // Each "+1" rises over the outer part of its own bar, inside the board
+    // and clear of the scores beside the VS.
+    const QRect own(m_ownBar->mapTo(this, QPoint(0, 0)), m_ownBar->size());
+    const QRect opponent(m_opponentBar->mapTo(this, QPoint(0, 0)), m_opponentBar->size());
+    const int ownX = own.left() + own.width() * 3 / 10;
+    const int opponentX = opponent.right() - opponent.width() * 3 / 10;
+    m_ownCorrect->move(ownX - m_ownCorrect->width() / 2, qMax(0, own.bottom() - m_ownCorrect->height()));
+    m_opponentCorrect->move(opponentX - m_opponentCorrect->width() / 2,
+                            qMax(0, opponent.bottom() - m_opponentCorrect->height()));
+}
+
+void APkingWidget::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF board = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath plate;
+    plate.addRoundedRect(board, BoardRadius, BoardRadius);
+    painter.setClipPath(plate);
+    const qreal middle = board.center().x();
+    QLinearGradient own(0, 0, 0, height());
+    own.setColorAt(0, QColor(0x0A, 0x3C, 0xE8));
+    own.setColorAt(1, QColor(0x0A, 0x22, 0x8C));
+    painter.fillRect(QRectF(board.left(), board.top(), middle - board.left(), board.height()), own);
+    QLinearGradient opponent(0, 0, 0, height());
+    opponent.setColorAt(0, QColor(0xC8, 0x2A, 0x4E));
+    opponent.setColorAt(1, QColor(0x7A, 0x12, 0x34));
+    painter.fillRect(QRectF(middle, board.top(), board.right() - middle, board.height()), opponent);
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(plate);
 }
 
 void APkingWidget::centreOn(QWidget *moving, QWidget *target)
@@ -385,9 +430,10 @@ void APkingWidget::placeResultAnimations()
 {
     centreOn(m_victory, m_ownEmblem);
     centreOn(m_comeOn, m_opponentEmblem);
-    const QPoint vs = m_vs->mapTo(this, m_vs->rect().center());
-    m_ownNumber->move(vs - QPoint(40 + m_ownNumber->width() / 2, m_ownNumber->height() / 2));
-    m_opponentNumber->move(vs + QPoint(40 - m_opponentNumber->width() / 2, -m_opponentNumber->height() / 2));
+    // The numbers count up over their hidden pills.
+    centreOn(m_ownNumber, m_ownScore);
+    centreOn(m_opponentNumber, m_opponentScore);
+    placeMarks();
 }
 
 void APkingWidget::resizeEvent(QResizeEvent *event)

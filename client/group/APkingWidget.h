@@ -13,9 +13,11 @@ class APngAnimationLabel;
 class QLabel;
 class QMediaPlayer;
 
-// The live scoreboard of a team competition: both teams' emblems, names and
-// total scores, one bar per team for the exercise now running that steps up
-// behind a "+1" mark per judged answer, and each exercise's result.
+// The live scoreboard of a team competition: one rounded board, the own
+// team's half left and the opponent's right, with both teams' emblems, names
+// and total scores, one bar per team for the exercise now running that steps
+// up behind a "+1" mark per judged answer (shown over its bar while it runs),
+// and each exercise's result.
 class APkingWidget : public ABaseStyleWidget
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
     void updateScore(const QVariantMap &result);
     // One judged answer: "logId", "groupType", "total", "judge".
     void addScore(const QVariantMap &event);
-    // A new exercise: both bars empty, nothing queued.
+    // A new exercise: both bars empty, nothing queued, no mark shown.
     void resetScore();
 
     int singlePkStatus() const { return m_status; }
@@ -44,15 +46,21 @@ public:
     QLabel *opponentName() const { return m_opponentName; }
     QLabel *ownScore() const { return m_ownScore; }
     QLabel *opponentScore() const { return m_opponentScore; }
+    QWidget *vsBadge() const;
     AnimationNum *ownNumber() const { return m_ownNumber; }
     AnimationNum *opponentNumber() const { return m_opponentNumber; }
     QList<int> ownQueue() const { return m_ownQueue; }
     QList<int> opponentQueue() const { return m_opponentQueue; }
 
+    static constexpr int BoardHeight = 92;
+    static constexpr int BoardRadius = 20;
+    static constexpr int ScorePillWidth = 44;
+
 signals:
     void singlePkFinished();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -62,9 +70,10 @@ private:
     void onCorrectFinished(bool own);
     void onResultAnimationFinished(APngAnimationLabel *label);
     void placeResultAnimations();
+    void placeMarks();
+    void startMark(APngAnimationLabel *mark);
     void centreOn(QWidget *moving, QWidget *target);
 
-    ABorderLabel *m_background;
     AEmblemAnimalWidget *m_ownEmblem;
     AEmblemAnimalWidget *m_opponentEmblem;
     QLabel *m_ownName;

@@ -80,18 +80,19 @@ void GroupAnimationLabel::redraw()
     const int s = m_head->width() / 2 * 2;
     if (s <= 0)
         return;
-    QBitmap mask(s, s);
-    mask.fill(Qt::white);
+    // The disc is painted with the photo as its brush, its rim smoothed
+    // into the ground (a one-bit mask would leave it jagged).
+    const QPixmap scaled = m_photo.scaled(s, s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap round(s, s);
+    round.fill(Qt::transparent);
     {
-        QPainter painter(&mask);
+        QPainter painter(&round);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawRoundedRect(QRectF(0, 0, s, s), s / 2.0, s / 2.0);
+        painter.setBrush(QBrush(scaled));
+        painter.drawEllipse(QRectF(0, 0, s, s));
     }
-    QPixmap scaled = m_photo.scaled(s, s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled.setMask(mask);
-    m_head->setPixmap(scaled);
+    m_head->setPixmap(round);
 }
 
 void GroupAnimationLabel::paintEvent(QPaintEvent *event)

@@ -36,7 +36,7 @@ const char *const kMicClosedToast = "学习师关闭了你的麦克风，无法�
 const char *const kNoMicToast = "未检测到麦克风，无法举手发言";
 const char *const kMutedToast = "你已被学习师禁言，请不要说与课堂无关的话";
 const char *const kLeftRoom = "已退出直播间";
-const char *const kWaiting = "等待中…";
+const char *const kWaiting = "等待中";
 
 QString text(const char *utf8)
 {
@@ -95,7 +95,7 @@ GroupHandsUpWidget::GroupHandsUpWidget(QWidget *parent)
     m_report->hide();
 
     m_curtainSlide = new QPropertyAnimation(m_curtain, "geometry", this);
-    m_curtainSlide->setDuration(600);
+    m_curtainSlide->setDuration(CurtainSlideMs);
     m_curtainSlide->setEasingCurve(QEasingCurve::Linear);
     m_tipSlide = new QPropertyAnimation(m_tip, "geometry", this);
     m_tipSlide->setDuration(400);
@@ -141,8 +141,8 @@ void GroupHandsUpWidget::setTip(const QString &tipText, int logo)
 
 void GroupHandsUpWidget::setHandsUpEnabled(bool enabled, bool speechEnded, quint8 handRaised, VideoUser *member)
 {
-    qDebug() << "[ Function: GroupHandsUpWidget::setHandsUpEnabled Line:" << __LINE__ << "] ="
-             << QStringLiteral("enabled = %1").arg(enabled);
+    qDebug() << "[ Function: GroupHandsUpWidget::setHandsUpEnabled Line:" << __LINE__
+             << "] =" << QStringLiteral("enabled = %1").arg(enabled);
     if (!m_video || handRaised > 2)
         return;
     m_handsUpMode = enabled;
@@ -165,8 +165,7 @@ void GroupHandsUpWidget::connectMember(VideoUser *member)
             Qt::UniqueConnection);
     connect(member, &VideoUser::signalUserStateChanged, this, &GroupHandsUpWidget::userStateChanged,
             Qt::UniqueConnection);
-    connect(member, &VideoUser::signalVolumeChanged, this, &GroupHandsUpWidget::volumeChanged,
-            Qt::UniqueConnection);
+    connect(member, &VideoUser::signalVolumeChanged, this, &GroupHandsUpWidget::volumeChanged, Qt::UniqueConnection);
 }
 
 void GroupHandsUpWidget::disconnectMember(VideoUser *member)
@@ -181,7 +180,8 @@ void GroupHandsUpWidget::disconnectMember(VideoUser *member)
 
 void GroupHandsUpWidget::noMember()
 {
-    qDebug() << "[ Function: GroupHandsUpWidget::noMember Line:" << __LINE__ << "] =" << "videoUser is null";
+    qDebug() << "[ Function: GroupHandsUpWidget::noMember Line:" << __LINE__ << "] ="
+             << "videoUser is null";
     m_waiting->setText(text(kWaiting));
     m_waiting->setToolTip(text(kWaiting));
     m_speakerName.clear();
@@ -316,8 +316,8 @@ void GroupHandsUpWidget::speakTipAnimation()
 
 void GroupHandsUpWidget::videoStateChanged(bool enableVideo)
 {
-    qDebug() << "[ Function: GroupHandsUpWidget::videoStateChanged Line:" << __LINE__ << "] ="
-             << QStringLiteral("enableVideo is %1").arg(enableVideo);
+    qDebug() << "[ Function: GroupHandsUpWidget::videoStateChanged Line:" << __LINE__
+             << "] =" << QStringLiteral("enableVideo is %1").arg(enableVideo);
     if (m_handsUpMode || !m_member || !m_member->isOnline())
         return;
     m_tip->setLogo(1);
@@ -328,8 +328,8 @@ void GroupHandsUpWidget::videoStateChanged(bool enableVideo)
 
 void GroupHandsUpWidget::audioStateChanged(bool enableAudio)
 {
-    qDebug() << "[ Function: GroupHandsUpWidget::audioStateChanged Line:" << __LINE__ << "] ="
-             << QStringLiteral("enableAudio is %1").arg(enableAudio);
+    qDebug() << "[ Function: GroupHandsUpWidget::audioStateChanged Line:" << __LINE__
+             << "] =" << QStringLiteral("enableAudio is %1").arg(enableAudio);
     if (!m_member || !m_member->isOnline() || !m_handsUpMode)
         return;
     m_microphone->hide();
@@ -359,8 +359,8 @@ void GroupHandsUpWidget::audioStateChanged(bool enableAudio)
 
 void GroupHandsUpWidget::userStateChanged(bool isOnline)
 {
-    qDebug() << "[ Function: GroupHandsUpWidget::userStateChanged Line:" << __LINE__ << "] ="
-             << QStringLiteral("isOnline is %1").arg(isOnline);
+    qDebug() << "[ Function: GroupHandsUpWidget::userStateChanged Line:" << __LINE__
+             << "] =" << QStringLiteral("isOnline is %1").arg(isOnline);
     if (m_handsUpMode || !m_member)
         return;
     if (isOnline)

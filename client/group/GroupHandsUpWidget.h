@@ -30,6 +30,7 @@ class GroupHandsUpWidget : public QWidget
     Q_OBJECT
 public:
     static constexpr int ReportButtonMs = 3000;
+    static constexpr int CurtainSlideMs = 600;
 
     explicit GroupHandsUpWidget(QWidget *parent = nullptr);
     ~GroupHandsUpWidget() override;
@@ -112,7 +113,7 @@ private:
     // Not owned: the controller owns every member; a member that goes away
     // while bound reads as null.
     QPointer<VideoUser> m_member;
-    QString m_speakerName;   // the speaker's full name, for the left-room toast
+    QString m_speakerName; // the speaker's full name, for the left-room toast
     bool m_handsUpMode = false;
     bool m_micIdle = true;
     bool m_slideIn = true;

@@ -20,6 +20,12 @@ public:
     QString text() const;
     QLabel *contentLabel() const { return m_content; }
     QLabel *logoLabel() const { return m_logo; }
+    QLabel *starLabel() const { return m_star; }
+    QLabel *bubbleLabel() const { return m_background; }
+
+    // Where the bubble starts and ends across the tip.
+    static constexpr int BubbleLeft = 36;
+    static constexpr int BubbleRight = 214;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -33,7 +33,8 @@ CourseCombox *makeCombo(QWidget *parent, const QString &family)
     combo->setCursor(Qt::PointingHandCursor);
     combo->setFixedSize(138, 42);
     QFont font = combo->textFont();
-    font.setFamily(family);
+    if (!family.isEmpty())
+        font.setFamily(family);
     font.setPixelSize(18);
     combo->setTextFont(font);
     return combo;
@@ -46,8 +47,11 @@ AllCourseWidget::AllCourseWidget(QWidget *parent)
     , m_statusFilter(QString::fromUtf8(kAllStatus))
     , m_subjectFilter(QString::fromUtf8(kAllSubjects))
 {
-    m_statusValues = {{QStringLiteral("全部课程"), 0}, {QStringLiteral("开课中"), 1}, {QStringLiteral("未开课"), 2},
-                      {QStringLiteral("已结课"), 3},   {QStringLiteral("已退课"), 4}};
+    m_statusValues = {{QStringLiteral("全部课程"), 0},
+                      {QStringLiteral("开课中"), 1},
+                      {QStringLiteral("未开课"), 2},
+                      {QStringLiteral("已结课"), 3},
+                      {QStringLiteral("已退课"), 4}};
     setMouseTracking(true);
 
     const QString family = AUIHelper::loadFontFamilyFromFiles(QStringLiteral("./kwostudentCustom.TTF"));
@@ -55,8 +59,7 @@ AllCourseWidget::AllCourseWidget(QWidget *parent)
     auto *title = new QLabel(QStringLiteral("我的课程"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFixedSize(192, 56);
-    title->setStyleSheet(
-        QStringLiteral("QLabel{font-size:48px;font-style:normal;font-weight:normal;color:#333333;}"));
+    title->setStyleSheet(QStringLiteral("QLabel{font-size:48px;font-style:normal;font-weight:normal;color:#333333;}"));
 
     m_statusCombo = makeCombo(this, family);
     QList<QPair<int, QString>> ordered;

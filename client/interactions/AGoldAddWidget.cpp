@@ -34,7 +34,8 @@ AGoldAddWidget::AGoldAddWidget(QWidget *parent)
     setStyleSheet(QStringLiteral(".AGoldAddWidget{background: rgba(0, 0, 0, 0.5);border-radius: 30px;}"));
     setFixedHeight(60);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(16, 10, 16, 10);
+    // The texts take the pill's whole height, whatever their size.
+    row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(4);
     row->addWidget(m_icon);
     row->addSpacing(3);

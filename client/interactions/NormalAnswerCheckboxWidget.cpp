@@ -42,7 +42,7 @@ void NormalAnswerCheckboxWidget::initUi()
 
     m_optionLayout = new QHBoxLayout;
     m_optionLayout->setContentsMargins(0, 0, 0, 0);
-    m_optionLayout->setSpacing(40);
+    m_optionLayout->setSpacing(OptionGap);
     m_submitButton = new QPushButton(QStringLiteral("提交"), m_panel);
     m_submitButton->setObjectName(QStringLiteral("answerSubmit"));
     m_submitButton->setFixedSize(100, 56);
@@ -52,8 +52,9 @@ void NormalAnswerCheckboxWidget::initUi()
 
     auto *panelLayout = new QHBoxLayout(m_panel);
     panelLayout->setContentsMargins(58, 31, 58, 38);
+    panelLayout->setSpacing(0);
     panelLayout->addLayout(m_optionLayout);
-    panelLayout->addStretch();
+    panelLayout->addSpacing(OptionGap);
     panelLayout->addWidget(m_submitButton);
 
     auto *outer = new QVBoxLayout(this);
@@ -81,6 +82,10 @@ void NormalAnswerCheckboxWidget::addOption(const QString &letter)
     connect(button, &QPushButton::clicked, this, &NormalAnswerCheckboxWidget::optionBtnClicked);
     m_optionLayout->addWidget(button);
     m_selectedButton = button;
+    // The panel holds just its options and the submit button: no empty
+    // place of a missing option before it.
+    const int options = m_optionLayout->count();
+    m_panel->setFixedWidth(2 * 58 + options * 56 + options * OptionGap + m_submitButton->width());
 }
 
 void NormalAnswerCheckboxWidget::optionBtnClicked()

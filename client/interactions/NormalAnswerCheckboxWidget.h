@@ -15,6 +15,8 @@ class NormalAnswerCheckboxWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // Between two options, and between the last option and the submit button.
+    static constexpr int OptionGap = 40;
     explicit NormalAnswerCheckboxWidget(QWidget *parent = nullptr);
 
     // Appends an option button with the letter; it becomes the selected one.

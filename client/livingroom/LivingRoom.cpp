@@ -6,6 +6,7 @@
 #include "interactions/AVideoLinkMicWidget.h"
 #include "interactions/AWebInteractWidget.h"
 #include "rooms/CartoonRoom.h"
+#include "rooms/CartoonStandRoom.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "classroom/LivingRoomTitle.h"
@@ -122,6 +123,7 @@ void LivingRoom::setupUi()
     m_cartoonRoom = new CartoonRoom(this);
     m_cartoonRoom->resize(BaseWidth, BaseHeight);
     m_cartoonRoom->setMouseTracking(true);
+    m_cartoonRoom->standRoom()->setTitleBand(TitleHeight);
     connect(m_cartoonRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
     connect(m_cartoonRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
     connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);

@@ -82,7 +82,7 @@ CartoonStandRoom::CartoonStandRoom(QWidget *parent)
     m_pkScoreBar = new APkingWidget(this);
     m_pkScoreBar->setObjectName(QStringLiteral("pkScoreBar"));
     m_pkScoreBar->setMouseTracking(true);
-    m_pkScoreBar->resize(564, 130);
+    m_pkScoreBar->resize(564, m_pkScoreBar->height());
     m_pkScoreBar->hide();
     m_pkBanner = new APkStartWidget(this);
     m_pkBanner->setMouseTracking(true);
@@ -175,6 +175,10 @@ void CartoonStandRoom::resetRoom()
     m_closing = false;
     m_reopenPending = false;
     m_groupList->setHorizontal(false);
+    // Nothing of the last lesson's PK shows in the next.
+    m_pkFinishTimer.stop();
+    m_pkScoreBar->resetScore();
+    m_pkRunning = 0;
     backToColumn();
     m_speakMode = 0;
     m_handsUp = false;
@@ -289,24 +293,32 @@ void CartoonStandRoom::layoutColumn(int w, int h)
 {
     int vw = w - 36;
     int vh = h - 44;
+    // A group class keeps its strip, banner and score bar below the
+    // window's title band; the score bar's row lies above the video.
+    const int band = m_titleBand;
+    const int boardRow = qMax(m_pkBanner->height(), m_pkScoreBar->height()) + BoardGap;
     if (m_groupRoom) {
-        m_groupList->resizeTiles(w, h);
+        m_groupList->resizeTiles(w, h - band);
         vw = w - m_groupList->width() - 58;
-        vh = h - m_pkBanner->height() - 64;
+        vh = h - band - boardRow - 18;
     }
     fit16by9(vw, vh);
     sizeVideo(vw, vh);
 
     if (m_groupRoom) {
         const int listWidth = m_groupList->width();
-        const int bannerHeight = m_pkBanner->height();
-        m_groupList->move(w - listWidth - 18, 0);
+        m_groupList->move(w - listWidth - 18, band);
         const int x = (w - listWidth - 18 - vw - 18) / 2 + 18;
-        const int y = (h - vh - bannerHeight - 14) / 2 + 14 + bannerHeight;
+        // The video ends where the strip's tiles end; a window too narrow
+        // for the height leaves its spare height above the board, below the
+        // title band, not as a band under the video.
+        const int y = h - 18 - vh;
         m_videoArea->move(x, y);
-        m_pkBanner->move(x + (vw - m_pkBanner->width()) / 2, (y - bannerHeight) / 2);
-        m_pkScoreBar->setFixedWidth(int(vw * 0.6));
-        m_pkScoreBar->move(x + (vw - m_pkScoreBar->width()) / 2, y - m_pkScoreBar->height() + 29);
+        const int boardTop = y - boardRow;
+        m_pkBanner->move(x + (vw - m_pkBanner->width()) / 2,
+                         boardTop + (boardRow - BoardGap - m_pkBanner->height()) / 2);
+        m_pkScoreBar->setFixedWidth(qMin(vw, qMax(int(vw * 0.6), MinScoreBarWidth)));
+        m_pkScoreBar->move(x + (vw - m_pkScoreBar->width()) / 2, boardTop);
     } else {
         m_videoArea->move((w - vw) / 2, (h - vh) / 2);
     }
@@ -318,9 +330,10 @@ QRect CartoonStandRoom::layoutRow(int w, int h)
 {
     int vw = w;
     int vh = h - 24;
+    const int band = m_titleBand;
     if (m_groupRoom) {
-        m_groupList->resizeTiles(w - 36, h);
-        vh = h - m_groupList->height() - 32;
+        m_groupList->resizeTiles(w - 36, h - band);
+        vh = h - band - m_groupList->height() - 32;
         vw = (vh * 16) / 9;
     }
     if (vw > w - 340) {
@@ -330,9 +343,9 @@ QRect CartoonStandRoom::layoutRow(int w, int h)
     sizeVideo(vw, vh);
 
     const int listHeight = m_groupList->height();
-    m_groupList->move((w - m_groupList->width()) / 2, 12);
+    m_groupList->move((w - m_groupList->width()) / 2, band + 12);
     const int pw = qMin(w - vw - 48, 608);
-    const int y = (h - listHeight - vh - 12) / 2 + m_groupList->y() + listHeight;
+    const int y = (h - band - listHeight - vh - 12) / 2 + m_groupList->y() + listHeight;
     m_videoArea->move((w - pw - vw - 48) / 2 + 16, y);
     m_bottomBar->move(m_videoArea->x(), m_videoArea->y() + vh - 60);
     m_handsUpPanel->setFixedSize(pw, vh);
@@ -341,6 +354,17 @@ QRect CartoonStandRoom::layoutRow(int w, int h)
     m_pkScoreBar->hide();
     videoSizeChanged();
     return m_videoArea->geometry();
+}
+
+void CartoonStandRoom::setTitleBand(int band)
+{
+    if (m_titleBand == band)
+        return;
+    m_titleBand = band;
+    if (m_speakMode == 1)
+        layoutRow(width(), height());
+    else
+        layoutColumn(width(), height());
 }
 
 void CartoonStandRoom::showPkWidgets()
@@ -442,6 +466,10 @@ void CartoonStandRoom::onSpeakingChanged(bool isStart, VideoUser *speaker, bool 
 void CartoonStandRoom::slotSpeakWidgetAnimationFinished()
 {
     m_groupList->setHorizontal(false);
+    // Nothing of the last lesson's PK shows in the next.
+    m_pkFinishTimer.stop();
+    m_pkScoreBar->resetScore();
+    m_pkRunning = 0;
     backToColumn();
     m_speakMode = 0;
     m_closing = false;

@@ -42,6 +42,9 @@ public:
     void updatePkScore(const QVariantMap &reply);
     void startPk();
     void addPkScore(const QVariantMap &score);
+    // The height of the window's title bar over the top of the room: a
+    // group class lays its strip, banner and score bar below it.
+    void setTitleBand(int band);
 
     // Read by tests.
     KWOOpenGLWidget *teacherTile() const { return m_teacherTile; }
@@ -65,6 +68,9 @@ public:
 
     static constexpr int SlideMs = 500;
     static constexpr int PkFinishDelayMs = 2000;
+    // Between the score bar's row and the video.
+    static constexpr int BoardGap = 8;
+    static constexpr int MinScoreBarWidth = 480;
 
 signals:
     void signalShowReportWidget(QJsonObject info);
@@ -102,6 +108,7 @@ private:
     QWidget *m_statusFrame = nullptr;
     GroupHandsUpWidget *m_handsUpPanel = nullptr;
     int m_chatTopMargin = 8;
+    int m_titleBand = 0;
     bool m_groupRoom = false;
     QWidget *m_videoArea = nullptr;
     AChatListWidget *m_chatList = nullptr;

@@ -1,6 +1,7 @@
 #include "widgets/ARoundProcessor.h"
 
 #include <QPainter>
+#include <QPen>
 
 ARoundProcessor::ARoundProcessor(QWidget *parent)
     : QFrame(parent)
@@ -49,17 +50,21 @@ void ARoundProcessor::paintEvent(QPaintEvent *event)
     Q_UNUSED(event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The ring is a band around the middle: the progress is an arc on it,
+    // never a wedge over what the middle shows.
     const int s = qMin(width(), height());
     const int r = m_ringWidth;
-    const QRect outer(0, 0, s, s);
+    const QRectF band = QRectF(0, 0, s, s).adjusted(r / 2.0, r / 2.0, -r / 2.0, -r / 2.0);
     const QRect inner(r, r, s - 2 * r, s - 2 * r);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(m_ringColor, r));
+    painter.drawEllipse(band);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_ringColor);
-    painter.drawEllipse(outer);
-    painter.setBrush(m_progressColor);
-    painter.drawPie(outer, sectorStart(), sectorSpan());
     painter.setBrush(m_innerColor);
     painter.drawEllipse(inner);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(m_progressColor, r, Qt::SolidLine, Qt::FlatCap));
+    painter.drawArc(band, sectorStart(), sectorSpan());
 
     if (!m_textVisible)
         return;

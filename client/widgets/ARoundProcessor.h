@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QFrame>
 
-// A ring that fills clockwise from twelve o'clock with the percentage
+// A ring whose band fills clockwise from twelve o'clock, with the percentage
 // written in its middle.
 class ARoundProcessor : public QFrame
 {
@@ -28,6 +28,8 @@ public:
 
     void setProgressColor(const QColor &color);
     void setRingColor(const QColor &color) { m_ringColor = color; }
+    // The band's width; the progress is drawn along it.
+    void setRingWidth(int width) { m_ringWidth = width; }
     void setInnerColor(const QColor &color) { m_innerColor = color; }
     void setTextVisible(bool visible) { m_textVisible = visible; }
     // Pen of the percentage text: grey at 0, light otherwise.

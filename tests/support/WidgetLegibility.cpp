@@ -1,12 +1,14 @@
 #include "WidgetLegibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QHash>
 #include <QLabel>
+#include <QMetaObject>
 #include <QStyle>
 #include <QTextDocument>
 #include <QtMath>
@@ -64,8 +66,8 @@ struct ShownText
 {
     const QWidget *widget;
     QString text;
-    QRect area;     // where the text is drawn, in root's coordinates
-    QRect visible;  // the part of the widget that its ancestors up to root leave visible
+    QRect area;    // where the text is drawn, in root's coordinates
+    QRect visible; // the part of the widget that its ancestors up to root leave visible
     bool cut;
 };
 
@@ -75,6 +77,17 @@ bool isShown(const QWidget *w, const QWidget *root)
         if (p->isHidden())
             return false;
     return true;
+}
+
+// Whether the widget lies in a scroll area's contents, where lines scrolled
+// (partly) out of the viewport are clipped by design.
+bool inScrolledContents(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()))
+            if (area->viewport() == p)
+                return true;
+    return false;
 }
 
 QRect visiblePart(const QWidget *w, const QWidget *root)
@@ -92,7 +105,8 @@ bool labelText(const QLabel *label, const QWidget *root, ShownText &out)
     const QString text = label->text();
     if (text.trimmed().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
         return false;
-    const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                     -label->margin());
     QSize need;
     const bool rich = label->textFormat() == Qt::RichText
                       || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
@@ -110,9 +124,10 @@ bool labelText(const QLabel *label, const QWidget *root, ShownText &out)
         need = fm.boundingRect(label->wordWrap() ? box : QRect(0, 0, 100000, 100000), flags, text).size();
     }
     out.text = text;
-    out.cut = need.width() > box.width() + 1 || need.height() > box.height() + 1
-              || text.contains(QChar(0x2026)) || text.endsWith(QLatin1String("..."));
-    const QRect drawn = QStyle::alignedRect(label->layoutDirection(), QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
+    out.cut = need.width() > box.width() + 1 || need.height() > box.height() + 1 || text.contains(QChar(0x2026))
+              || text.endsWith(QLatin1String("..."));
+    const QRect drawn = QStyle::alignedRect(label->layoutDirection(),
+                                            QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
                                             need.boundedTo(box.size()), box);
     out.area = QRect(label->mapTo(root, drawn.topLeft()), drawn.size());
     return true;
@@ -128,7 +143,8 @@ bool buttonText(const QAbstractButton *button, const QWidget *root, ShownText &o
     const QRect box = button->contentsRect();
     out.text = text;
     out.cut = need.width() > box.width() || need.height() > box.height();
-    const QRect drawn = QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter, need.boundedTo(box.size()), box);
+    const QRect drawn = QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter, need.boundedTo(box.size()),
+                                            box);
     out.area = QRect(button->mapTo(root, drawn.topLeft()), drawn.size());
     return true;
 }
@@ -170,6 +186,9 @@ QStringList legibilityFaults(const QWidget *root, const QImage &shot, double min
         if (!found)
             continue;
         t.visible = visiblePart(w, root);
+        // A line scrolled out of its list's view is not shown.
+        if (!t.visible.contains(t.area) && inScrolledContents(w, root))
+            continue;
         texts.push_back(t);
     }
 
@@ -199,9 +218,10 @@ QStringList legibilityFaults(const QWidget *root, const QImage &shot, double min
         const QRgb ground = groundColour(picture, t.area.adjusted(-3, -3, 3, 3), t.area);
         const double ratio = contrast(blend(colour, ground), ground);
         if (ratio < minContrast)
-            faults << name + QStringLiteral(": %1 on %2, contrast %3")
-                                 .arg(colour.name(QColor::HexArgb), QColor(ground).name())
-                                 .arg(ratio, 0, 'f', 2);
+            faults << name
+                          + QStringLiteral(": %1 on %2, contrast %3")
+                                .arg(colour.name(QColor::HexArgb), QColor(ground).name())
+                                .arg(ratio, 0, 'f', 2);
     }
     return faults;
 }
@@ -213,11 +233,25 @@ QString rectText(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// What a student clicks: Qt's buttons, sliders, fields and lists, a text
+// view that takes input or links, and any other widget that announces its
+// clicks (the painted buttons, the pictures that show the pointing hand).
 bool isControl(const QWidget *w)
 {
-    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w)
-           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
-           || qobject_cast<const QAbstractItemView *>(w);
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly() || (text->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w)
+        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractItemView *>(w))
+        return true;
+    // A picture that could announce clicks is a control where it shows the
+    // pointing hand.
+    if (qobject_cast<const QLabel *>(w) && w->cursor().shape() != Qt::PointingHandCursor)
+        return false;
+    const QMetaObject *meta = w->metaObject();
+    for (const char *signal : {"clicked()", "buttonClicked()", "labelClicked()"})
+        if (meta->indexOfSignal(signal) >= 0)
+            return true;
+    return false;
 }
 
 QString controlName(const QWidget *w)
@@ -241,7 +275,8 @@ QStringList placementFaults(const QWidget *window, const QWidget *popUp, const Q
         faults << QStringLiteral("%1 at %2 leaves %3")
                       .arg(QLatin1String(popUp->metaObject()->className()), rectText(place), rectText(area));
     for (const QWidget *w : popUp->findChildren<QWidget *>()) {
-        if (!isControl(w) || !isShown(w, popUp) || !w->isEnabled() || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+        if (!isControl(w) || !isShown(w, popUp) || !w->isEnabled()
+            || w->testAttribute(Qt::WA_TransparentForMouseEvents))
             continue;
         // A control inside another (a list's viewport, a spin box's field)
         // is reached with it.
@@ -250,7 +285,14 @@ QStringList placementFaults(const QWidget *window, const QWidget *popUp, const Q
             inner = inner || isControl(p);
         if (inner)
             continue;
-        const QPoint centre = w->mapTo(window, QRect(QPoint(0, 0), w->size()).center());
+        // A control scrolled out of its list's view is not there to click;
+        // one partly in view is clicked in its visible part.
+        const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+        const QRect visible = visiblePart(w, window);
+        const bool scrolled = inScrolledContents(w, window);
+        if (scrolled && visible.isEmpty())
+            continue;
+        const QPoint centre = scrolled ? visible.center() : whole.center();
         const QWidget *hit = window->rect().contains(centre) ? window->childAt(centre) : nullptr;
         if (hit && (hit == w || w->isAncestorOf(hit)))
             continue;

@@ -25,16 +25,18 @@ QRgb groundColour(const QImage &shot, const QRect &area, const QRect &leaveOut =
 
 // The faults found, one line each ("<text>: cut", "... overlaps ...", "...
 // hidden under ...", "... on ... contrast ..."), on the visible labels and
-// buttons under root; shot is root's picture (root->grab()). An empty list
-// when every text reads.
+// buttons under root (lines scrolled out of a list's view left out); shot is
+// root's picture (root->grab()). An empty list when every text reads.
 QStringList legibilityFaults(const QWidget *root, const QImage &shot, double minContrast = 3.0);
 
 // The faults of where a pop-up lies in its window, one line each: the
 // pop-up's rectangle (window coordinates) leaving `area` when that is not
 // null ("... leaves ..."), and each visible, enabled control of the pop-up
-// (button, slider, text field, list) that a click at its centre would not
-// reach, because another widget of the window lies over it there or the
-// centre is outside the window ("... click at its centre reaches ...").
+// (button, slider, text field, list, or a widget with a click signal such as
+// a painted button or a picture with the pointing hand) that a click at its centre would
+// not reach, because another widget of the window lies over it there or the
+// centre is outside the window ("... click at its centre reaches ..."). A
+// control in a scroll area's contents is clicked in the part of it in view.
 QStringList placementFaults(const QWidget *window, const QWidget *popUp, const QRect &area = QRect());
 
 } // namespace testsupport

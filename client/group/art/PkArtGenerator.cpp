@@ -17,7 +17,8 @@ using artkit::canvas;
 using artkit::save;
 using artkit::saveApng;
 
-struct Animal {
+struct Animal
+{
     const char *name;
     QColor fur;
     QColor face;
@@ -172,8 +173,8 @@ QImage chest(int w, int h, bool open)
 // An animated picture of `count` frames, each drawn by frame(i), played
 // `plays` times (0: endless).
 template <typename Frame>
-bool animation(const QString &root, const QString &relative, const QSize &size, int count, int delayMs,
-               int plays, Frame frame)
+bool animation(const QString &root, const QString &relative, const QSize &size, int count, int delayMs, int plays,
+               Frame frame)
 {
     QVector<QImage> images;
     for (int i = 0; i < count; ++i)
@@ -213,8 +214,10 @@ QImage plusOne(const QSize &size, const QColor &ink, int i, int count)
     font.setPixelSize(22);
     font.setBold(true);
     p.setFont(font);
+    // The mark stays bright while it rises: it reads on its half of the
+    // board to its last frame.
     QColor c = ink;
-    c.setAlphaF(1.0 - 0.6 * i / count);
+    c.setAlphaF(1.0 - 0.25 * i / count);
     p.setPen(c);
     p.drawText(QRect(0, size.height() / 2 - 14 - i * 3, size.width(), 28), Qt::AlignCenter, QStringLiteral("+1"));
     return image;
@@ -313,21 +316,25 @@ bool drawPictures(const QString &root)
     ok &= animation(root, pk + "apng/correct_left.png", QSize(60, 40), 6, 60, 1,
                     [&](int i) { return plusOne(QSize(60, 40), gold, i, 6); });
     ok &= animation(root, pk + "apng/correct_right.png", QSize(60, 40), 6, 60, 1,
-                    [&](int i) { return plusOne(QSize(60, 40), QColor("#FF8A8A"), i, 6); });
+                    [&](int i) { return plusOne(QSize(60, 40), QColor("#FFE4E4"), i, 6); });
     ok &= animation(root, pk + "apng/victory.png", QSize(120, 80), 6, 80, 1,
                     [&](int i) { return growingWord(QSize(120, 80), QStringLiteral("胜利"), red, i, 6); });
     ok &= animation(root, pk + "apng/come_on.png", QSize(120, 80), 6, 80, 1,
                     [&](int i) { return growingWord(QSize(120, 80), QStringLiteral("加油"), blue, i, 6); });
 
     // Emblems and animals in three sizes.
-    struct Size { const char *suffix; int emblem; int animal; };
+    struct Size
+    {
+        const char *suffix;
+        int emblem;
+        int animal;
+    };
     const Size sizes[] = {{"small", 64, 44}, {"mid", 200, 140}, {"big", 220, 150}};
     for (const Size &s : sizes) {
         ok &= save(emblem(blue, s.emblem), root, pk + QStringLiteral("emblem_panda_%1.png").arg(s.suffix));
         ok &= save(emblem(red, s.emblem), root, pk + QStringLiteral("emblem_fox_%1.png").arg(s.suffix));
         for (const Animal &a : kAnimals)
-            ok &= save(animalFace(a, s.animal), root,
-                       pk + QStringLiteral("animal/%1_%2.png").arg(a.name, s.suffix));
+            ok &= save(animalFace(a, s.animal), root, pk + QStringLiteral("animal/%1_%2.png").arg(a.name, s.suffix));
         ok &= save(animalFace(kAnimals[0], s.animal), root, pk + QStringLiteral("panda_%1.png").arg(s.suffix));
         ok &= save(animalFace(kAnimals[1], s.animal), root, pk + QStringLiteral("fox_%1.png").arg(s.suffix));
     }
@@ -337,10 +344,8 @@ bool drawPictures(const QString &root)
     ok &= save(mask(700, 768, QColor(255, 60, 60, 200), false), root, pk + "mask_red.png");
     ok &= save(glow(300, 300, QColor(120, 200, 255, 200)), root, pk + "lg.png");
     ok &= save(glow(300, 300, QColor(255, 140, 140, 200)), root, pk + "hg.png");
-    ok &= save(textPicture(120, 140, QStringLiteral("V"), Qt::transparent, QColor("#6EC1FF"), 130), root,
-               pk + "V.png");
-    ok &= save(textPicture(120, 140, QStringLiteral("S"), Qt::transparent, QColor("#FF8A8A"), 130), root,
-               pk + "S.png");
+    ok &= save(textPicture(120, 140, QStringLiteral("V"), Qt::transparent, QColor("#6EC1FF"), 130), root, pk + "V.png");
+    ok &= save(textPicture(120, 140, QStringLiteral("S"), Qt::transparent, QColor("#FF8A8A"), 130), root, pk + "S.png");
 
     // Result.
     ok &= save(glow(300, 300, QColor(255, 200, 60, 220)), root, pk + "bj_victory.png");
@@ -352,9 +357,8 @@ bool drawPictures(const QString &root)
         p.drawImage(QPoint(0, i % 2 ? -3 : 0), chest(160, 130, false));
         return image;
     });
-    ok &= animation(root, pk + "apng/box_open.png", QSize(160, 130), 4, 80, 1, [&](int i) {
-        return i < 2 ? chest(160, 130, false) : chest(160, 130, true);
-    });
+    ok &= animation(root, pk + "apng/box_open.png", QSize(160, 130), 4, 80, 1,
+                    [&](int i) { return i < 2 ? chest(160, 130, false) : chest(160, 130, true); });
     ok &= animation(root, pk + "apng/gold_fall.png", QSize(120, 140), 6, 60, 1, [&](int i) {
         QImage image = canvas(120, 140);
         QPainter p(&image);
@@ -386,7 +390,11 @@ QImage avatar(const QColor &colour, const QString &letter)
 
 bool drawAvatars(const QString &filesRoot)
 {
-    const struct { const char *name; QColor colour; } avatars[] = {
+    const struct
+    {
+        const char *name;
+        QColor colour;
+    } avatars[] = {
         {"a", QColor("#4A7BF7")}, {"b", QColor("#F7A14A")}, {"c", QColor("#41C78A")},
         {"d", QColor("#C74AF7")}, {"e", QColor("#F74A6B")},
     };

@@ -94,20 +94,31 @@ QImage defaultPhoto()
     return image;
 }
 
-QImage menuIcon(const QColor &colour, const QString &letter)
+// The settings menu's entries, drawn as the title bar's icons are.
+
+// Device test: a camera with its lens.
+void cameraSymbol(QPainter &p)
 {
-    QImage image = canvas(24, 24);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(2, 2, 20, 20), 5, 5);
-    QFont font;
-    font.setPixelSize(12);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, letter);
-    return image;
+    p.drawRoundedRect(QRectF(3, 7, 13, 10), 2, 2);
+    p.drawPolygon(QPolygonF({QPointF(16, 10.5), QPointF(21, 8), QPointF(21, 16), QPointF(16, 13.5)}));
+    p.drawEllipse(QPointF(9.5, 12), 2.2, 2.2);
+}
+
+// File folder: a folder with its tab.
+void folderSymbol(QPainter &p)
+{
+    p.drawPolygon(
+        QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8), QPointF(21, 8), QPointF(21, 19), QPointF(3, 19)}));
+    p.drawLine(QPointF(3, 11), QPointF(21, 11));
+}
+
+// Rendering: a screen on its stand with a spark of drawing on it.
+void renderSymbol(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(3, 4, 18, 12), 1.5, 1.5);
+    p.drawLine(QPointF(12, 16), QPointF(12, 20));
+    p.drawLine(QPointF(8, 20), QPointF(16, 20));
+    p.drawPolyline(QPolygonF({QPointF(7, 13), QPointF(10, 9), QPointF(13, 11.5), QPointF(17, 7)}));
 }
 
 // The live icon: three bars rising and falling, looping endlessly.
@@ -142,10 +153,14 @@ int main(int argc, char **argv)
         bool ok = true;
 
         // Course cards (read through the "imageDir" search path).
-        const struct { const char *file; const char *label; const char *colour; } subjects[] = {
-            {"chinese", "语", "#F5A623"}, {"math", "数", "#4A90E2"},     {"english", "英", "#9B59B6"},
-            {"physics", "物", "#16A085"}, {"chemistry", "化", "#E67E22"}, {"politics", "政", "#C0392B"},
-            {"history", "历", "#8E6E53"}, {"geography", "地", "#27AE60"}};
+        const struct
+        {
+            const char *file;
+            const char *label;
+            const char *colour;
+        } subjects[] = {{"chinese", "语", "#F5A623"}, {"math", "数", "#4A90E2"},      {"english", "英", "#9B59B6"},
+                        {"physics", "物", "#16A085"}, {"chemistry", "化", "#E67E22"}, {"politics", "政", "#C0392B"},
+                        {"history", "历", "#8E6E53"}, {"geography", "地", "#27AE60"}};
         for (const auto &s : subjects)
             ok &= save(tag(44, 48, QColor(s.colour), QString::fromUtf8(s.label), 8), root,
                        QStringLiteral("imageDir/allCourse/%1.png").arg(QLatin1String(s.file)));
@@ -163,8 +178,10 @@ int main(int argc, char **argv)
             ok &= save(hover, root, "imageDir/allCourse/courseBackgroundHover.png");
         }
         ok &= save(buttonFace(Qt::white, QColor("#DDDDDD"), false), root, "imageDir/allCourse/courseBtn.png");
-        ok &= save(buttonFace(QColor("#F3FCF7"), QColor("#1ED278"), false), root, "imageDir/allCourse/courseBtnHover.png");
-        ok &= save(buttonFace(QColor("#E1F7EB"), QColor("#18A860"), false), root, "imageDir/allCourse/courseBtnPressed.png");
+        ok &= save(buttonFace(QColor("#F3FCF7"), QColor("#1ED278"), false), root,
+                   "imageDir/allCourse/courseBtnHover.png");
+        ok &= save(buttonFace(QColor("#E1F7EB"), QColor("#18A860"), false), root,
+                   "imageDir/allCourse/courseBtnPressed.png");
         ok &= save(buttonFace(Qt::white, QColor("#1ED278"), true), root, "imageDir/allCourse/coursePopupWidget.png");
 
         // Title bar.
@@ -172,33 +189,39 @@ int main(int argc, char **argv)
         ok &= save(arrow(QColor("#1ED278"), false), root, "imageDir/title/arrowDownHover.png");
         ok &= save(arrow(QColor("#18A860"), true), root, "imageDir/title/arrowUpPressed.png");
         ok &= save(arrow(QColor("#1ED278"), true), root, "imageDir/title/arrowUpPopupWidget.png");
-        const struct { const char *state; const char *colour; } looks[] = {
-            {"", "#999999"}, {"Hover", "#1ED278"}, {"Pressed", "#18A860"}};
+        const struct
+        {
+            const char *state;
+            const char *colour;
+        } looks[] = {{"", "#999999"}, {"Hover", "#1ED278"}, {"Pressed", "#18A860"}};
         for (const auto &look : looks) {
             const QColor c(look.colour);
             const QString st = QLatin1String(look.state);
-            ok &= save(titleIcon(c, [](QPainter &p) {
-                           p.drawEllipse(QRectF(8, 8, 8, 8));
-                           for (int i = 0; i < 8; ++i) {
-                               p.save();
-                               p.translate(12, 12);
-                               p.rotate(45 * i);
-                               p.drawLine(QPointF(0, 6), QPointF(0, 9));
-                               p.restore();
-                           }
-                       }),
+            ok &= save(titleIcon(c,
+                                 [](QPainter &p) {
+                                     p.drawEllipse(QRectF(8, 8, 8, 8));
+                                     for (int i = 0; i < 8; ++i) {
+                                         p.save();
+                                         p.translate(12, 12);
+                                         p.rotate(45 * i);
+                                         p.drawLine(QPointF(0, 6), QPointF(0, 9));
+                                         p.restore();
+                                     }
+                                 }),
                        root, QStringLiteral("imageDir/title/titleSet%1.png").arg(st));
-            ok &= save(titleIcon(c, [](QPainter &p) {
-                           p.drawRoundedRect(QRectF(3, 5, 18, 14), 3, 3);
-                           p.drawLine(QPointF(7, 10), QPointF(17, 10));
-                           p.drawLine(QPointF(7, 14), QPointF(14, 14));
-                       }),
+            ok &= save(titleIcon(c,
+                                 [](QPainter &p) {
+                                     p.drawRoundedRect(QRectF(3, 5, 18, 14), 3, 3);
+                                     p.drawLine(QPointF(7, 10), QPointF(17, 10));
+                                     p.drawLine(QPointF(7, 14), QPointF(14, 14));
+                                 }),
                        root, QStringLiteral("imageDir/title/officialAccounts%1.png").arg(st));
-            ok &= save(titleIcon(c, [](QPainter &p) {
-                           p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
-                           p.drawLine(QPointF(15.5, 5.9), QPointF(19, 5.9));
-                           p.drawLine(QPointF(15.5, 5.9), QPointF(15.5, 2.5));
-                       }),
+            ok &= save(titleIcon(c,
+                                 [](QPainter &p) {
+                                     p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
+                                     p.drawLine(QPointF(15.5, 5.9), QPointF(19, 5.9));
+                                     p.drawLine(QPointF(15.5, 5.9), QPointF(15.5, 2.5));
+                                 }),
                        root, QStringLiteral("imageDir/title/titleRefresh%1.png").arg(st));
             ok &= save(titleIcon(c, [](QPainter &p) { p.drawLine(QPointF(5, 12), QPointF(19, 12)); }), root,
                        QStringLiteral("imageDir/title/titleMinimum%1.png").arg(st));
@@ -234,9 +257,9 @@ int main(int argc, char **argv)
             p.end();
             ok &= save(triangle, root, "images/lessonAnchoringTriangle.png");
         }
-        ok &= save(menuIcon(QColor("#999999"), QStringLiteral("D")), root, "images/deviceTest.png");
-        ok &= save(menuIcon(QColor("#999999"), QStringLiteral("F")), root, "images/fileSave.png");
-        ok &= save(menuIcon(QColor("#999999"), QStringLiteral("R")), root, "images/openglConfig.png");
+        ok &= save(titleIcon(QColor("#999999"), cameraSymbol), root, "images/deviceTest.png");
+        ok &= save(titleIcon(QColor("#999999"), folderSymbol), root, "images/fileSave.png");
+        ok &= save(titleIcon(QColor("#999999"), renderSymbol), root, "images/openglConfig.png");
         ok &= livingIcon(root);
         return ok;
     });

@@ -51,8 +51,14 @@ void AVoiceInputWidget::initUI()
     m_tipStack->setCurrentIndex(0);
 
     m_ring->setObjectName(QStringLiteral("voiceInputRing"));
-    m_ring->setFixedSize(106, 106);
-    m_ring->setRingColor(QColor(255, 255, 255, 0));
+    // A thin band just outside the microphone, which lies over the middle.
+    const QSize mic = m_micLabel->size();
+    m_ring->setFixedSize(qMax(mic.width(), mic.height()) + 2 * (RingWidth + RingGap),
+                         qMax(mic.width(), mic.height()) + 2 * (RingWidth + RingGap));
+    m_ring->setRingWidth(RingWidth);
+    // The ring lies around the microphone, which takes the clicks.
+    m_ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ring->setRingColor(QColor(255, 255, 255, 60));
     m_ring->setInnerColor(QColor(255, 255, 255, 0));
     m_ring->setProgressColor(QColor(QStringLiteral("#FFFFFF")));
     m_ring->setTextVisible(false);
@@ -61,7 +67,7 @@ void AVoiceInputWidget::initUI()
     m_timer.setInterval(kTickMs);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 52);
+    layout->setContentsMargins(0, 0, 0, BottomMargin);
     layout->setSpacing(0);
     layout->addWidget(m_tipStack, 0, Qt::AlignTop | Qt::AlignHCenter);
     auto *grid = new QGridLayout;
@@ -70,6 +76,7 @@ void AVoiceInputWidget::initUI()
     grid->addWidget(m_soundWaveLabel, 0, 0, Qt::AlignCenter);
     grid->addWidget(m_ring, 0, 0, Qt::AlignCenter);
     grid->addWidget(m_micLabel, 0, 0, Qt::AlignCenter);
+    m_micLabel->raise();
     layout->addLayout(grid);
 }
 
@@ -79,7 +86,15 @@ void AVoiceInputWidget::initConnect()
     connect(m_micLabel, &APngAnimationLabel::labelClicked, this, &AVoiceInputWidget::onMicClicked);
 }
 
-void AVoiceInputWidget::setDuration(int ms) { m_ring->setRange(0, ms); }
+int AVoiceInputWidget::ringTop() const
+{
+    return BottomMargin + m_ring->height();
+}
+
+void AVoiceInputWidget::setDuration(int ms)
+{
+    m_ring->setRange(0, ms);
+}
 
 void AVoiceInputWidget::resetData()
 {
@@ -89,7 +104,10 @@ void AVoiceInputWidget::resetData()
     m_ring->setValue(0);
 }
 
-void AVoiceInputWidget::startMicAnimation() { m_micLabel->start(); }
+void AVoiceInputWidget::startMicAnimation()
+{
+    m_micLabel->start();
+}
 
 void AVoiceInputWidget::stopCounting()
 {

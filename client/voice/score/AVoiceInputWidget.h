@@ -16,6 +16,9 @@ class AVoiceInputWidget : public ABaseStyleWidget
     Q_OBJECT
 public:
     static constexpr int kTickMs = 40;
+    static constexpr int RingWidth = 5;
+    static constexpr int RingGap = 3;
+    static constexpr int BottomMargin = 52;
 
     explicit AVoiceInputWidget(QWidget *parent = nullptr);
 
@@ -29,6 +32,8 @@ public:
     APngAnimationLabel *micLabel() const { return m_micLabel; }
     APngAnimationLabel *soundWaveLabel() const { return m_soundWaveLabel; }
     ARoundProcessor *ring() const { return m_ring; }
+    // How far above the widget's bottom the ring reaches.
+    int ringTop() const;
     QTimer *timer() { return &m_timer; }
 
 signals:

@@ -49,7 +49,8 @@ void ATalkHeadImageWidget::initUI()
     grid->addWidget(m_headBackground, 0, 0, Qt::AlignHCenter);
 
     m_stateStack = new QStackedWidget(box);
-    m_speaking = new APngAnimationLabel(QStringLiteral("imageDir:/interactWidget/voiceTalk/speakingA.png"), m_stateStack);
+    m_speaking = new APngAnimationLabel(QStringLiteral("imageDir:/interactWidget/voiceTalk/speakingA.png"),
+                                        m_stateStack);
     m_waiting = new APngAnimationLabel(QStringLiteral("imageDir:/interactWidget/voiceTalk/loadingA.png"), m_stateStack);
     m_scoreBadge = new QLabel(m_stateStack);
     const QSize badge = m_speaking->size();
@@ -67,7 +68,8 @@ void ATalkHeadImageWidget::initUI()
 
     m_nameLabel = new QLabel(this);
     m_nameLabel->setTextFormat(Qt::PlainText);
-    m_nameLabel->setStyleSheet(QStringLiteral("color: #AF9BEF;"));
+    // Deep purple on the list's light purple: a name reads at a glance.
+    m_nameLabel->setStyleSheet(QStringLiteral("color: #2E1F7A;"));
     QFont font = m_nameLabel->font();
     font.setPixelSize(14);
     m_nameLabel->setFont(font);
@@ -107,8 +109,9 @@ void ATalkHeadImageWidget::setScore(int score)
 void ATalkHeadImageWidget::setName(const QString &name)
 {
     const QFontMetrics metrics(m_nameLabel->font());
-    const QString shown =
-        metrics.horizontalAdvance(name) > kNameWidth ? metrics.elidedText(name, Qt::ElideRight, kNameWidth) : name;
+    const QString shown = metrics.horizontalAdvance(name) > kNameWidth
+                              ? metrics.elidedText(name, Qt::ElideRight, kNameWidth)
+                              : name;
     m_nameLabel->setText(shown);
 }
 

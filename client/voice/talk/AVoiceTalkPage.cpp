@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -225,13 +227,25 @@ void AVoiceTalkPage::onRecordStopped()
     emit sigStopRecord(m_list->isLastTurn(), m_readInfo);
 }
 
-void AVoiceTalkPage::setTopic(const QVariantMap &topic) { m_list->setTopic(topic); }
+void AVoiceTalkPage::setTopic(const QVariantMap &topic)
+{
+    m_list->setTopic(topic);
+}
 
-void AVoiceTalkPage::recSource(const QString &source, const QString &id) { m_list->recSource(source, id); }
+void AVoiceTalkPage::recSource(const QString &source, const QString &id)
+{
+    m_list->recSource(source, id);
+}
 
-void AVoiceTalkPage::recOtherAudio(bool enableAudio) { m_list->setCurrentSpeaking(enableAudio); }
+void AVoiceTalkPage::recOtherAudio(bool enableAudio)
+{
+    m_list->setCurrentSpeaking(enableAudio);
+}
 
-void AVoiceTalkPage::talkItemChanged(const QVariantMap &change) { m_list->talkItemChanged(change); }
+void AVoiceTalkPage::talkItemChanged(const QVariantMap &change)
+{
+    m_list->talkItemChanged(change);
+}
 
 void AVoiceTalkPage::startNextTalk(bool isJumpOther)
 {
@@ -253,7 +267,10 @@ void AVoiceTalkPage::showAnswered()
     m_answered->show();
 }
 
-void AVoiceTalkPage::enableReview() { m_list->enableReview(); }
+void AVoiceTalkPage::enableReview()
+{
+    m_list->enableReview();
+}
 
 void AVoiceTalkPage::resizeEvent(QResizeEvent *event)
 {
@@ -265,12 +282,29 @@ void AVoiceTalkPage::resizeEvent(QResizeEvent *event)
     m_scale = float(s);
     m_screenLayout->setContentsMargins(int(196 * s), int(96 * s), int(196 * s), int(153 * s));
     m_countdownBar->setFixedSize(page.width(), 16);
-    m_listBox->setContentsMargins(int(18 * s), int(20 * s), int(18 * s), int(16 * s));
+    // The lines end above the microphone's ring, which keeps its size at the
+    // page's bottom while the screen shrinks with the page (the screen
+    // stands on the page's bottom, its lines 153 design pixels above it).
+    const int reserve = m_voiceInput->ringTop() + 8 - int(153 * s);
+    m_listBox->setContentsMargins(int(18 * s), int(20 * s), int(18 * s), qMax(int(16 * s), reserve));
     m_bottomMask->setFixedHeight(int(100 * s));
     // A gradient stop lies within 0..1, also on a page smaller than 60 %.
     const double stop = s > 0.6 ? 0.6 / s : 1.0;
     m_bottomMask->setStyleSheet(QString::fromLatin1(kMaskStyle).arg(stop).arg(100 * s * 0.5));
     m_topMask->setFixedSize(int(905 * s), int(36 * s));
+    // The fade keeps within the screen's light face (190, 90 and 954 wide
+    // with 50-pixel corners in the screen's picture), 3 pixels inside its
+    // rounded corners: its top rows ran past them as a thin light line.
+    const int maskLeft = int(196 * s) + (m_screen->width() - 2 * int(196 * s) - m_topMask->width()) / 2;
+    QPainterPath face;
+    face.addRoundedRect(QRectF(190 * s - maskLeft + 3, 90 * s - int(96 * s) + 3, 954 * s - 6, 400 * s), 50 * s - 3,
+                        50 * s - 3);
+    m_topMask->setMask(QRegion(face.toFillPolygon().toPolygon()));
     m_answered->setFixedSize(page);
     ABaseStyleWidget::resizeEvent(event);
+}
+
+QWidget *AVoiceTalkPage::topMask() const
+{
+    return m_topMask;
 }

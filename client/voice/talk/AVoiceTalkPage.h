@@ -45,6 +45,7 @@ public:
     QWidget *answeredOverlay() const { return m_answered; }
     QLabel *scoreLabel() const { return m_scoreLabel; }
     QWidget *bottomMask() const { return m_bottomMask; }
+    QWidget *topMask() const;
     float scale() const { return m_scale; }
     QVariantMap readInfo() const { return m_readInfo; }
     // Runs one countdown step now (the 40 ms timer's work).

@@ -4,6 +4,7 @@
 #include "widgets/KitResources.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initTalkResources()
@@ -26,7 +27,11 @@ void ensureTalkPictures()
 
 QString programFolderFont(const QString &fileName)
 {
-    return AUIHelper::loadFontFamilyFromFiles(QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName);
+    // Without the file the texts keep the system's sans face (an empty
+    // family in a style sheet would fall back to a serif one).
+    const QString family = AUIHelper::loadFontFamilyFromFiles(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                                              + fileName);
+    return family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : family;
 }
 
 } // namespace kwovoicetalk

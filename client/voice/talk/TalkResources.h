@@ -10,8 +10,8 @@ namespace kwovoicetalk {
 // call again; every voice talk widget calls it before it loads a picture.
 void ensureTalkPictures();
 
-// The first family of a font file in the program folder (an empty text when
-// the file cannot be loaded).
+// The first family of a font file in the program folder (the system's
+// general family when the file cannot be loaded).
 QString programFolderFont(const QString &fileName);
 
 } // namespace kwovoicetalk

@@ -45,15 +45,15 @@ std::unique_ptr<testsupport::SchoolSim> g_sim;
 
 std::string timeRoute(const std::string &data, int delayMs = 0)
 {
-    return R"({"method":"GET","path":"/system/time",)" +
-           (delayMs ? "\"delayMs\":" + std::to_string(delayMs) + "," : std::string()) +
-           R"("json":{"success":true,"code":200,"message":"","data":)" + data + "}}";
+    return R"({"method":"GET","path":"/system/time",)"
+           + (delayMs ? "\"delayMs\":" + std::to_string(delayMs) + "," : std::string())
+           + R"("json":{"success":true,"code":200,"message":"","data":)" + data + "}}";
 }
 
 std::string markerRoute(const std::string &reply, int delayMs = 0)
 {
-    return R"({"method":"POST","path":")" + kMarkerPath + "\"," +
-           (delayMs ? "\"delayMs\":" + std::to_string(delayMs) + "," : std::string()) + "\"json\":" + reply + "}";
+    return R"({"method":"POST","path":")" + kMarkerPath + "\","
+           + (delayMs ? "\"delayMs\":" + std::to_string(delayMs) + "," : std::string()) + "\"json\":" + reply + "}";
 }
 
 // A live room with its bottom bar and the tile whose picture is marked.
@@ -84,10 +84,10 @@ protected:
         QDir::setSearchPaths("resDir", {qstr(dir.file("resDir"))});
         QDir::setSearchPaths("configDir", {qstr(dir.file("config"))});
         const std::pair<const char *, QVariant> properties[] = {
-            {"networkStatus", true}, {"teacherClassOn", true}, {"token", "tok-1"}, {"userId", "u-1"},
-            {"deviceId", "dev-1"}, {"courseId", "c-1"}, {"diyLessonId", "d-1"}, {"qvzStudentId", "s-1"},
-            {"classId", "k-1"}, {"lessonId", "l-1"}, {"roomId", "880001"}, {"parentRoomId", "770001"},
-            {"teacherId", "t-1"}, {"courseTypeFlag", "1"}, {"subjectId", "2"}, {"gradeId", "7"}};
+            {"networkStatus", true}, {"teacherClassOn", true}, {"token", "tok-1"},     {"userId", "u-1"},
+            {"deviceId", "dev-1"},   {"courseId", "c-1"},      {"diyLessonId", "d-1"}, {"qvzStudentId", "s-1"},
+            {"classId", "k-1"},      {"lessonId", "l-1"},      {"roomId", "880001"},   {"parentRoomId", "770001"},
+            {"teacherId", "t-1"},    {"courseTypeFlag", "1"},  {"subjectId", "2"},     {"gradeId", "7"}};
         for (const auto &p : properties)
             qApp->setProperty(p.first, p.second);
         makeRoom();
@@ -159,11 +159,19 @@ TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
     const QJsonObject request = markerRequests().at(0).toObject();
     EXPECT_EQ(request.value("headers").toObject().value("token").toString(), "tok-1");
     const QJsonObject body = jsonObject(request.value("body").toString().toStdString());
-    const std::pair<const char *, QString> fields[] = {
-        {"courseId", "c-1"}, {"diyLessonId", "d-1"}, {"studentId", "s-1"}, {"classId", "k-1"},
-        {"lessonId", "l-1"}, {"roomId", "880001"}, {"parentRoomId", "770001"}, {"teacherId", "t-1"},
-        {"courseType", "1"}, {"subjectId", "2"}, {"gradeId", "7"},
-        {"imageUrl", upload.value("url").toString()}, {"markerTimePoint", "1700000000123"}};
+    const std::pair<const char *, QString> fields[] = {{"courseId", "c-1"},
+                                                       {"diyLessonId", "d-1"},
+                                                       {"studentId", "s-1"},
+                                                       {"classId", "k-1"},
+                                                       {"lessonId", "l-1"},
+                                                       {"roomId", "880001"},
+                                                       {"parentRoomId", "770001"},
+                                                       {"teacherId", "t-1"},
+                                                       {"courseType", "1"},
+                                                       {"subjectId", "2"},
+                                                       {"gradeId", "7"},
+                                                       {"imageUrl", upload.value("url").toString()},
+                                                       {"markerTimePoint", "1700000000123"}};
     EXPECT_EQ(body.size(), int(std::size(fields)));
     for (const auto &f : fields)
         EXPECT_EQ(body.value(f.first).toString(), f.second) << f.first;
@@ -176,8 +184,8 @@ TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
 
     // The lesson's markers are used up.
     clickLockOver();
-    ASSERT_TRUE(g_sim->addRoute(
-        markerRoute(R"({"success":false,"code":0,"failCode":"720000","message":"full","data":{}})")));
+    ASSERT_TRUE(
+        g_sim->addRoute(markerRoute(R"({"success":false,"code":0,"failCode":"720000","message":"full","data":{}})")));
     bar->markButton()->click();
     ASSERT_TRUE(waitUntil([&] { return tip() == "本讲标记数已达上限,标记失败"; }, 20000));
     EXPECT_FALSE(bar->isUploading());
@@ -206,11 +214,11 @@ TEST_F(MarkingRoom, RefusedMarkingsSendNothingAndSayWhy)
         QString tip;
         bool dot;
         bool asksTime;
-        int timeAnswers;  // the bridge's, and the test's own
+        int timeAnswers; // the bridge's, and the test's own
     };
     const Case cases[] = {
-        {"teacher not in class", [] { qApp->setProperty("teacherClassOn", false); },
-         "主讲上课才可以标记", false, false, 0},
+        {"teacher not in class", [] { qApp->setProperty("teacherClassOn", false); }, "主讲上课才可以标记", false, false,
+         0},
         {"network down", [] { qApp->setProperty("networkStatus", false); }, "标记失败", true, false, 0},
         {"a time that is no number",
          [this] {
@@ -337,6 +345,31 @@ TEST_F(MarkingRoom, VolumeFollowsTheSliderAndTheMarkTipShowsOncePerInstallation)
     ASSERT_NE(stand.getChatOperateWidget(), nullptr);
     EXPECT_EQ(stand.getChatOperateWidget()->mode(), 0);
     EXPECT_EQ(stand.getChatOperateWidget()->width(), 337);
+}
+
+// A course that hides the mark button shows no tip pointing at it, and the
+// first switch-on in a course that shows it still brings the tip; while the
+// tools hide, the stand layouts' chat input keeps its full look.
+TEST_F(MarkingRoom, NoTipForAHiddenMarkButtonAndTheChatInputNeverFades)
+{
+    qApp->setProperty("courseTypeFlag", "0");
+    bar->setMarkEnabled(true);
+    EXPECT_TRUE(bar->markButton()->isHidden());
+    EXPECT_FALSE(bar->markTip()->isVisible());
+    qApp->setProperty("courseTypeFlag", "1");
+    bar->setMarkEnabled(true);
+    EXPECT_TRUE(bar->markTip()->isVisible()) << "the tip is still owed where the button shows";
+
+    LivingRoomBottomWidget stand(room.get());
+    stand.setupUi(false);
+    stand.setGeometry(0, 618, 904, 60);
+    stand.show();
+    stand.setMarkEnabled(false);
+    EXPECT_DOUBLE_EQ(stand.barOpacity(), 0.2);
+    for (QWidget *w = stand.getChatOperateWidget(); w; w = w->parentWidget())
+        EXPECT_EQ(w->graphicsEffect(), nullptr) << w->metaObject()->className() << " fades the chat input";
+    stand.setMarkEnabled(true);
+    EXPECT_DOUBLE_EQ(stand.barOpacity(), 1.0);
 }
 
 } // namespace

@@ -316,7 +316,7 @@ TEST_F(LessonWidgetTest, DownloadRequestsOfTheMaterialsTabAreRelayed)
     qApp->setProperty("learningFilesPath", qstr(tmp.file("learning")));
     page.setCourseData(courseFixture());
     page.setLearningFiles(QJsonObject{{"courseName", page.getCourseName()},
-                                       {"response", fixture(QStringLiteral("learningMaterial.json"))}});
+                                      {"response", fixture(QStringLiteral("learningMaterial.json"))}});
     QSignalSpy start(&page, &LessonWidget::signalStartDownload);
     QSignalSpy pause(&page, &LessonWidget::signalDownloadPause);
     LearningFilesItem *row = page.filesWidget()->findRow(QStringLiteral("11"));
@@ -425,4 +425,21 @@ TEST_F(LessonWidgetTest, NetworkErrorPageAndTitleBar)
     EXPECT_EQ(page.pageStack()->currentIndex(), 1);
     page.setPage(0);
     EXPECT_EQ(page.pageStack()->currentIndex(), 0);
+}
+
+TEST_F(LessonWidgetTest, TeacherNamesKeepTheSansFaceWithoutTheCustomFont)
+{
+    // No custom font file lies beside the test: the names fall back to the
+    // face of the rest of the page, not to a serif one.
+    page.setCourseData(courseFixture());
+    const QString name = page.teacherIcons().keys().value(0).mid(3, 4);
+    ASSERT_FALSE(name.isEmpty());
+    QLabel *nameLabel = nullptr;
+    for (QLabel *label : page.findChildren<QLabel *>())
+        if (label->text() == name)
+            nameLabel = label;
+    ASSERT_NE(nameLabel, nullptr) << qPrintable(name);
+    const QFontInfo shown(nameLabel->font());
+    EXPECT_EQ(shown.family(), QFontInfo(QApplication::font()).family());
+    EXPECT_FALSE(shown.family().contains(QStringLiteral("Serif"))) << qPrintable(shown.family());
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestHelpers.h"
+#include "WidgetLegibility.h"
 
 using namespace coursetest;
 
@@ -19,10 +20,11 @@ namespace {
 
 QJsonObject prompt()
 {
-    return QJsonObject{{"title", QStringLiteral("温馨提示")},
-                       {"content", QStringLiteral("上课前请阅读并同意《用户协议》和《隐私政策》，我们将保护你的个人信息。")},
-                       {"keywordUser", QStringLiteral("《用户协议》")},
-                       {"keywordPrivacy", QStringLiteral("《隐私政策》")}};
+    return QJsonObject{
+        {"title", QStringLiteral("温馨提示")},
+        {"content", QStringLiteral("上课前请阅读并同意《用户协议》和《隐私政策》，我们将保护你的个人信息。")},
+        {"keywordUser", QStringLiteral("《用户协议》")},
+        {"keywordPrivacy", QStringLiteral("《隐私政策》")}};
 }
 
 // The dialog deletes itself later; deferred deletes run outside a nested
@@ -70,6 +72,38 @@ TEST(PromptDialog, ShowsThePromptTexts)
     EXPECT_EQ(dots.count(), 0);
 }
 
+// Any title shows whole: a short one in the large type, a longer one in a
+// smaller type, the longest on two lines; none is cut and none runs into
+// the text below.
+TEST(PromptDialog, AnyTitleShowsWhole)
+{
+    const QString titles[] = {
+        QStringLiteral("温馨提示"), QStringLiteral("用户协议与隐私政策"),
+        QStringLiteral("用户协议与隐私政策及儿童个人信息保护规则的更新说明"),
+        QStringLiteral("关于用户协议、隐私政策、儿童个人信息保护规则以及第三方信息共享清单的重要更新提示"),
+        QStringLiteral("Privacy notice")};
+    for (const QString &title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        QJsonObject texts = prompt();
+        texts.insert("title", title);
+        PromptDialog dialog(texts, QJsonObject{{"lessonId", 1}});
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        QApplication::processEvents();
+        // The title's own faults (cut, overlapped, faint).
+        const QStringList faults = testsupport::legibilityFaults(&dialog, dialog.grab().toImage())
+                                       .filter(QStringLiteral("\"%1\"").arg(title.left(40)));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        EXPECT_FALSE(dialog.titleLabel()->geometry().intersects(dialog.contentLabel()->geometry()));
+    }
+    QJsonObject texts = prompt();
+    texts.insert("title", titles[1]);
+    PromptDialog dialog(texts, QJsonObject{{"lessonId", 1}});
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    EXPECT_TRUE(hasContent(saveScreenshot(&dialog, QStringLiteral("consent-dialog-long-title.png"))));
+}
+
 TEST(PromptDialog, ServerTextsShowNoMarkupButAFewFormattingTags)
 {
     // Title: plain text. Content: bold, line breaks and paragraphs stay; a
@@ -100,7 +134,11 @@ TEST(PromptDialog, ServerTextsShowNoMarkupButAFewFormattingTags)
 
 TEST(PromptDialog, AnswersSendResultAndDotThenClose)
 {
-    struct Case { bool agree; const char *event; };
+    struct Case
+    {
+        bool agree;
+        const char *event;
+    };
     const Case cases[] = {{true, "KWOZXJSDZXZB_88"}, {false, "KWOZXJSDZXZB_89"}};
     for (const Case &c : cases) {
         qApp->setProperty("courseId", 9001);
@@ -119,7 +157,8 @@ TEST(PromptDialog, AnswersSendResultAndDotThenClose)
         EXPECT_EQ(result.at(0).at(0).toBool(), c.agree);
         ASSERT_EQ(dots.count(), 1);
         EXPECT_EQ(dots.at(0).at(0).toString(), QString::fromLatin1(c.event));
-        EXPECT_EQ(dots.at(0).at(1).toString(), QStringLiteral("{\"courseId\":\"9001\",\"diyLessonId\":\"L08\",\"ryid\":\"ry-77\"}"));
+        EXPECT_EQ(dots.at(0).at(1).toString(),
+                  QStringLiteral("{\"courseId\":\"9001\",\"diyLessonId\":\"L08\",\"ryid\":\"ry-77\"}"));
         EXPECT_EQ(order, (QList<int>{1, 2}));
         EXPECT_TRUE(closedAndDeleted(guard));
     }

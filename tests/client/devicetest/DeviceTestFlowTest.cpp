@@ -340,3 +340,35 @@ TEST_F(DeviceTestFlow, TheStartHintReadsOnOneLine)
     const QRect box = label->parentWidget()->rect();
     EXPECT_TRUE(box.contains(label->geometry()));
 }
+
+// The camera's and the microphone's hints break between phrases, never
+// inside a word ("设备", "波动"): each of their lines fits the label, and the
+// microphone's hint keeps a gap above its device row.
+TEST_F(DeviceTestFlow, TheHintsBreakBetweenPhrasesAndKeepClearOfTheNextRow)
+{
+    const QString hints[] = {QStringLiteral("暂未检测到视频设备"), QStringLiteral("请对着麦克风讲话")};
+    for (const QString &start : hints) {
+        SCOPED_TRACE(start.toStdString());
+        QLabel *label = nullptr;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->text().startsWith(start))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->text().split('\n');
+        EXPECT_EQ(lines.size(), 2);
+        for (const QString &line : lines)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+                << line.toStdString();
+        EXPECT_LE(lines.size() * label->fontMetrics().lineSpacing(), label->contentsRect().height());
+    }
+    QLabel *micHint = nullptr;
+    QLabel *micRow = nullptr;
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (l->text().startsWith(hints[1]))
+            micHint = l;
+        if (l->text() == QStringLiteral("麦克风设备"))
+            micRow = l;
+    }
+    ASSERT_TRUE(micHint && micRow);
+    EXPECT_GE(micRow->geometry().top() - micHint->geometry().bottom(), 8);
+}

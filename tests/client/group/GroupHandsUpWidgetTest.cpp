@@ -68,9 +68,14 @@ protected:
     std::unique_ptr<VideoUser> member(bool local, const QString &name = QStringLiteral("小明"), bool tutorAudio = true,
                                       bool video = true)
     {
-        const QJsonObject json{{"id", local ? "tav_s_7" : "tav_s_8"}, {"type", "student"}, {"isLocal", local},
-                               {"isOnline", true}, {"enableVideo", video}, {"enableAudio", true},
-                               {"tutorAudioState", tutorAudio}, {"groupId", "groupId-v"},
+        const QJsonObject json{{"id", local ? "tav_s_7" : "tav_s_8"},
+                               {"type", "student"},
+                               {"isLocal", local},
+                               {"isOnline", true},
+                               {"enableVideo", video},
+                               {"enableAudio", true},
+                               {"tutorAudioState", tutorAudio},
+                               {"groupId", "groupId-v"},
                                {"info", QJsonObject{{"qvzStudentId", local ? 7 : 8}, {"studentName", name}}}};
         auto user = std::make_unique<VideoUser>(json);
         user->setHttpOperator(server().httpOperator());
@@ -113,7 +118,8 @@ protected:
 
 TEST_F(GroupHandsUpWidgetTest, HandsUpRowsFollowTheHandTheMicrophoneAndTheTutor)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         quint8 raised;
         bool microphone, tutorAudio;
@@ -170,7 +176,7 @@ TEST_F(GroupHandsUpWidgetTest, AClickDuringTheInvitationRaisesTheHandWhenTheLoop
     ASSERT_TRUE(testsupport::waitUntil([&] { return invitation->movie()->currentFrameNumber() >= 1; }, 10000));
     QTest::mouseClick(invitation, Qt::LeftButton);
     EXPECT_TRUE(button->isClicked());
-    EXPECT_EQ(button->currentPage(), 1);   // the running loop is played out first
+    EXPECT_EQ(button->currentPage(), 1); // the running loop is played out first
     ASSERT_TRUE(testsupport::waitUntil([&] { return button->currentPage() == 2; }, 10000));
     EXPECT_EQ(invitation->state(), QMovie::NotRunning);
     ASSERT_TRUE(testsupport::waitUntil([&] { return button->handsUpStatus() == 1; }, 10000));
@@ -181,15 +187,20 @@ TEST_F(GroupHandsUpWidgetTest, AClickDuringTheInvitationRaisesTheHandWhenTheLoop
     ASSERT_EQ(dots.count(), 1);
     EXPECT_EQ(dots.first().at(0).toString(), QStringLiteral("KWOZXJSDZXZB_101"));
     EXPECT_EQ(testsupport::jsonObject(dots.first().at(1).toString().toStdString()),
-              (QJsonObject{{"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                           {"qvzStudentId", "qvzStudentId-v"}}));
+              (QJsonObject{
+                  {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"}, {"qvzStudentId", "qvzStudentId-v"}}));
     ASSERT_TRUE(testsupport::waitUntil([&] { return server().bodies(kRaiseHand).size() == 1; }));
-    EXPECT_EQ(server().bodies(kRaiseHand).at(0).toObject(),
-              (QJsonObject{{"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                           {"qvzStudentId", "qvzStudentId-v"}, {"classId", "classId-v"}, {"roomId", "roomId-v"},
-                           {"logId", "handLogId-v"}, {"parentRoomId", "parentRoomId-v"},
-                           {"classCode", "classCode-v"}, {"groupCode", "groupId-v"}, {"teacherId", "teacherId-v"},
-                           {"videoEnabled", 1}}));
+    EXPECT_EQ(server().bodies(kRaiseHand).at(0).toObject(), (QJsonObject{{"courseId", "courseId-v"},
+                                                                         {"diyLessonId", "diyLessonId-v"},
+                                                                         {"qvzStudentId", "qvzStudentId-v"},
+                                                                         {"classId", "classId-v"},
+                                                                         {"roomId", "roomId-v"},
+                                                                         {"logId", "handLogId-v"},
+                                                                         {"parentRoomId", "parentRoomId-v"},
+                                                                         {"classCode", "classCode-v"},
+                                                                         {"groupCode", "groupId-v"},
+                                                                         {"teacherId", "teacherId-v"},
+                                                                         {"videoEnabled", 1}}));
 }
 
 TEST_F(GroupHandsUpWidgetTest, WithoutAClickTheInvitationLoopsAndTheCannotButtonExplains)
@@ -203,7 +214,12 @@ TEST_F(GroupHandsUpWidgetTest, WithoutAClickTheInvitationLoopsAndTheCannotButton
     EXPECT_EQ(button->currentPage(), 1);
     EXPECT_EQ(button->page(1)->state(), QMovie::Running);
 
-    struct Case { bool microphone; int status; const char *toast; };
+    struct Case
+    {
+        bool microphone;
+        int status;
+        const char *toast;
+    };
     const Case cases[] = {{false, 2, "未检测到麦克风，无法举手发言"},
                           {true, 2, "学习师关闭了你的麦克风，无法举手发言"},
                           {true, 1, "你已被学习师禁言，请不要说与课堂无关的话"}};
@@ -215,7 +231,7 @@ TEST_F(GroupHandsUpWidgetTest, WithoutAClickTheInvitationLoopsAndTheCannotButton
         AToastWidget::instance()->hide();
         if (c.status == 2)
             QTest::mouseClick(button->button(), Qt::LeftButton);
-        else   // a raised hand shows no button; the panel answers the same request
+        else // a raised hand shows no button; the panel answers the same request
             QMetaObject::invokeMethod(button, "popupToast");
         EXPECT_EQ(toast(), QString::fromUtf8(c.toast));
     }
@@ -275,9 +291,9 @@ TEST_F(GroupHandsUpWidgetTest, ATeammateSpeaksGetsLikesCanBeReportedAndLeaves)
     EXPECT_FALSE(panel->reportHideTimer().isActive());
     QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, overVideo);
     ASSERT_TRUE(QMetaObject::invokeMethod(panel->reportButton(), "popupReportWidget"));
-    EXPECT_FALSE(panel->reportHideTimer().isActive());   // stays while its dialog opens
+    EXPECT_FALSE(panel->reportHideTimer().isActive()); // stays while its dialog opens
     QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, QPoint(2, panel->height() - 2));
-    EXPECT_FALSE(panel->reportHideTimer().isActive());   // outside the video: nothing
+    EXPECT_FALSE(panel->reportHideTimer().isActive()); // outside the video: nothing
 
     // Likes over several 5000 ms periods reach the school in batches.
     SpeakLikeAnimation *likes = panel->likeCounter();
@@ -315,7 +331,7 @@ TEST_F(GroupHandsUpWidgetTest, ATeammateSpeaksGetsLikesCanBeReportedAndLeaves)
     QSignalSpy closed(panel, &GroupHandsUpWidget::closeCurtainFinished);
     panel->setHandsUpEnabled(true, true, 0, nullptr);
     EXPECT_EQ(panel->tip()->text(), span("#FF8002", "发言结束"));
-    EXPECT_EQ(panel->waitingLabel()->text(), QStringLiteral("等待中…"));
+    EXPECT_EQ(panel->waitingLabel()->text(), QStringLiteral("等待中"));
     EXPECT_TRUE(panel->reportButton()->info().isEmpty());
     EXPECT_EQ(panel->curtain()->stack()->currentIndex(), 2);
     playToEnd(panel->curtain()->closingAnimation());
@@ -388,9 +404,13 @@ TEST_F(GroupHandsUpWidgetTest, AnOfflineTeammateIsAnnouncedWhenChosen)
 
 TEST_F(GroupHandsUpWidgetTest, NamesAreCutByTheirLocalEightBitLengthAndShownAsPlainText)
 {
-    struct Case { const char *name; const char *shown; };
-    const Case cases[] = {{"张三李四", "张三李四..."}, {"张三李", "张三李"}, {"abcdefgh", "abcd..."},
-                          {"abcdefg", "abcdefg"}, {"<b>x</b>", "<b>x..."}, {"", ""}};
+    struct Case
+    {
+        const char *name;
+        const char *shown;
+    };
+    const Case cases[] = {{"张三李四", "张三李四..."}, {"张三李", "张三李"},    {"abcdefgh", "abcd..."},
+                          {"abcdefg", "abcdefg"},      {"<b>x</b>", "<b>x..."}, {"", ""}};
     for (const Case &c : cases) {
         auto mate = member(false, QString::fromUtf8(c.name));
         panel->setHandsUpEnabled(false, true, 0, mate.get());
@@ -403,10 +423,14 @@ TEST_F(GroupHandsUpWidgetTest, NamesAreCutByTheirLocalEightBitLengthAndShownAsPl
 
 TEST_F(GroupHandsUpWidgetTest, TheVideoAreaKeepsFourToThreeInWideAndNarrowPanels)
 {
-    panel->showPanel(false);   // shown at once: no slide-in positions
+    panel->showPanel(false); // shown at once: no slide-in positions
     const int tipH = panel->tip()->height();
     const int micH = panel->microphoneAnimation()->height();
-    struct Case { QSize panel; QSize area; };
+    struct Case
+    {
+        QSize panel;
+        QSize area;
+    };
     const Case cases[] = {{QSize(1000, 600), QSize((600 - tipH - micH) * 4 / 3, 600 - tipH - micH)},
                           {QSize(300, 600), QSize(300, 225)}};
     for (const Case &c : cases) {
@@ -433,8 +457,9 @@ TEST_F(GroupHandsUpWidgetTest, ThePanelSlidesInCurtainFirstThenTip)
     QPropertyAnimation *curtain = panel->curtainSlide();
     ASSERT_EQ(curtain->state(), QAbstractAnimation::Running);
     EXPECT_EQ(curtain->startValue().toRect().x(), panel->width());
-    EXPECT_EQ(curtain->endValue().toRect(), QRect(QPoint((panel->width() - panel->curtain()->width()) / 2,
-                                                         panel->tip()->height()), panel->curtain()->size()));
+    EXPECT_EQ(curtain->endValue().toRect(),
+              QRect(QPoint((panel->width() - panel->curtain()->width()) / 2, panel->tip()->height()),
+                    panel->curtain()->size()));
     curtain->setCurrentTime(curtain->totalDuration());
     EXPECT_TRUE(panel->tip()->isVisible());
     ASSERT_EQ(panel->tipSlide()->state(), QAbstractAnimation::Running);
@@ -469,7 +494,7 @@ TEST_F(GroupHandsUpWidgetTest, AMemberOrThePanelGoingAwayMidSpeechEndsCleanly)
     auto mate = member(false);
     panel->setHandsUpEnabled(false, true, 0, mate.get());
     QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, panel->curtain()->geometry().center());
-    mate.reset();   // the controller drops the member while it is bound
+    mate.reset(); // the controller drops the member while it is bound
     EXPECT_EQ(panel->boundMember(), nullptr);
     panel->praiseCountAdd(3);
     panel->studentHandsUp();

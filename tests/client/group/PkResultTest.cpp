@@ -8,6 +8,7 @@
 #include "group/APkEndWidget.h"
 #include "group/APkResultWidget.h"
 #include "group/AddGoldWidget.h"
+#include "group/GroupAnimationLabel.h"
 #include "group/GroupLabel.h"
 
 #include <trellis/ABorderLabel.h>
@@ -195,6 +196,36 @@ TEST_F(PkResultTest, EachResultHasItsRibbonLookSoundAndFlowers)
         EXPECT_EQ(falling, c.flowers) << c.status;
         delete popup;
     }
+}
+
+// A team of three: the result lists the student and the two teammates, and
+// no empty seat as a member; the student's own photo is a disc with a smooth
+// rim.
+TEST_F(PkResultTest, OnlyMembersAreListedAndTheOwnPhotoIsSmooth)
+{
+    QImage own(120, 120, QImage::Format_ARGB32);
+    own.fill(QColor("#3060C0"));
+    const QString ownPath = testsupport::qstr(tmp.file("own.png"));
+    ASSERT_TRUE(own.save(ownPath));
+    qApp->setProperty("studentPhotoPath", ownPath);
+    showResult({QVariantMap{{"qvzStudentId", 101}, {"studentName", "小明"}},
+                QVariantMap{{"qvzStudentId", 102}, {"studentName", "小红"}}},
+               R"({"totalResult": {"status": 2, "content": "2胜3负"}, "score": 10, "totalScore": 40})");
+    const bool shown[] = {true, true, true, false, false};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(popup->slot(i)->isVisible(), shown[i]) << i;
+
+    const QImage head =
+        popup->slot(2)->photo()->head()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(head.isNull());
+    int partial = 0;
+    for (int y = 0; y < head.height(); ++y)
+        for (int x = 0; x < head.width(); ++x) {
+            const int alpha = qAlpha(head.pixel(x, y));
+            partial += alpha > 0 && alpha < 255;
+        }
+    EXPECT_GT(partial, head.width()) << "the rim of the photo is jagged";
+    qApp->setProperty("studentPhotoPath", QVariant());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <LogCapture.h>
 #include <QtTestHelpers.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -84,9 +85,47 @@ TEST_F(PkScoreboardTest, QuickAnswersRunOneMarkAfterAnotherWithOneSound)
     EXPECT_EQ(recorder.effects, QStringList({"correctAddOne.wav", "correctAddOne.wav"}));
 }
 
+// One board holds it all: the names, scores and bars lie inside it, the VS
+// on the line between the halves with each score in its own half; a "+1"
+// shows over its bar, inside the board, only while it runs, and a new
+// exercise leaves none.
+TEST_F(PkScoreboardTest, OneBoardHoldsBothHalvesAndTheMarksShowOnlyWhileTheyRun)
+{
+    for (const int width : {480, 700}) {
+        SCOPED_TRACE(width);
+        owner->resize(width, owner->height());
+        board().setPkData(testsupport::jsonObject(kGroupResult).toVariantMap());
+        QApplication::processEvents();
+        const QRect plate = owner->rect();
+        const auto place = [&](QWidget *w) { return QRect(w->mapTo(owner.get(), QPoint(0, 0)), w->size()); };
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 board().ownName(), board().opponentName(), board().ownScore(), board().opponentScore(),
+                 board().ownBar(), board().opponentBar(), board().ownEmblem(), board().opponentEmblem()})
+            EXPECT_TRUE(plate.contains(place(w))) << w->metaObject()->className();
+        const int middle = plate.center().x();
+        EXPECT_LE(qAbs(place(board().vsBadge()).center().x() - middle), 1);
+        EXPECT_LT(place(board().ownScore()).right(), middle);
+        EXPECT_GT(place(board().opponentScore()).left(), middle);
+    }
+
+    EXPECT_TRUE(board().ownCorrectMark()->isHidden());
+    board().addScore(event(QStringLiteral("9001"), 1, 3, 1));
+    EXPECT_TRUE(board().ownCorrectMark()->isVisible());
+    EXPECT_TRUE(owner->rect().contains(board().ownCorrectMark()->geometry()));
+    ASSERT_TRUE(waitUntil([&] { return board().ownBar()->value() == 1; }, 5000));
+    EXPECT_TRUE(board().ownCorrectMark()->isHidden()) << "the mark stays after its run";
+
+    board().addScore(event(QStringLiteral("9001"), 2, 3, 1));
+    EXPECT_TRUE(board().opponentCorrectMark()->isVisible());
+    board().resetScore();
+    EXPECT_TRUE(board().opponentCorrectMark()->isHidden());
+    EXPECT_NE(board().opponentCorrectMark()->state(), QMovie::Running);
+}
+
 TEST_F(PkScoreboardTest, EventsThatChangeNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QVariantMap event;
         bool logsNotSame;
@@ -154,8 +193,10 @@ TEST_F(PkScoreboardTest, TheGroupResultFillsBothStripsAndTheBarsFollowLater)
     EXPECT_EQ(board().ownName()->text(), QStringLiteral("熊猫队"));
     EXPECT_EQ(board().ownScore()->text(), QStringLiteral("3"));
     EXPECT_EQ(board().opponentScore()->text(), QStringLiteral("2"));
-    EXPECT_EQ(board().ownEmblem()->animal()->imagePath(), QStringLiteral("imageDir:/groupRoom/pk/animal/panda_small.png"));
-    EXPECT_EQ(board().opponentEmblem()->animal()->imagePath(), QStringLiteral("imageDir:/groupRoom/pk/animal/fox_small.png"));
+    EXPECT_EQ(board().ownEmblem()->animal()->imagePath(),
+              QStringLiteral("imageDir:/groupRoom/pk/animal/panda_small.png"));
+    EXPECT_EQ(board().opponentEmblem()->animal()->imagePath(),
+              QStringLiteral("imageDir:/groupRoom/pk/animal/fox_small.png"));
     EXPECT_EQ(board().ownBar()->maximum(), 6);
     EXPECT_EQ(board().ownBar()->value(), 0);
     ASSERT_TRUE(waitUntil([&] { return board().ownBar()->value() == 2; }, 3000));
@@ -165,7 +206,8 @@ TEST_F(PkScoreboardTest, TheGroupResultFillsBothStripsAndTheBarsFollowLater)
 
     // Without a total the range stays; the values still follow.
     QVariantMap later = data;
-    later["pkData"] = testsupport::jsonObject(R"({"currentResult": {"total": 0, "win": 1, "pkWin": 0}})").toVariantMap();
+    later["pkData"] =
+        testsupport::jsonObject(R"({"currentResult": {"total": 0, "win": 1, "pkWin": 0}})").toVariantMap();
     board().setPkData(later);
     ASSERT_TRUE(waitUntil([&] { return board().ownBar()->value() == 1; }, 3000));
     EXPECT_EQ(board().ownBar()->maximum(), 6);
@@ -183,7 +225,8 @@ TEST_F(PkScoreboardTest, TheWinnersEmblemGetsTheVictory)
         APngAnimationLabel *victory = board().victoryAnimation()->movie()->fileName().endsWith("victory.png")
                                           ? board().victoryAnimation()
                                           : board().comeOnAnimation();
-        APngAnimationLabel *comeOn = victory == board().victoryAnimation() ? board().comeOnAnimation() : board().victoryAnimation();
+        APngAnimationLabel *comeOn = victory == board().victoryAnimation() ? board().comeOnAnimation()
+                                                                           : board().victoryAnimation();
         EXPECT_TRUE(comeOn->movie()->fileName().endsWith("come_on.png"));
         AEmblemAnimalWidget *winner = status == 1 ? board().ownEmblem() : board().opponentEmblem();
         AEmblemAnimalWidget *loser = status == 1 ? board().opponentEmblem() : board().ownEmblem();

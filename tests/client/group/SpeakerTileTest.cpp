@@ -4,6 +4,9 @@
 #include "group/SpeakControlCameraWidget.h"
 #include "group/SpeakLikeAnimation.h"
 #include "group/SpeakTipWidget.h"
+#include "WidgetLegibility.h"
+
+#include <QApplication>
 
 #include "widgets/APngAnimationLabel.h"
 #include "interactions/ARandomImageWidget.h"
@@ -94,8 +97,8 @@ TEST_F(SpeakerTileTest, LikesAreCountedToNineHundredNinetyNineAndReportedInBatch
     EXPECT_EQ(likes->counter()->text(), QStringLiteral("1"));
     likes->likeAnimationLabelClicked();
     likes->likeAnimationLabelClicked();
-    likes->reportTimerTimeout();   // a 5000 ms period ends
-    likes->reportTimerTimeout();   // a period without presses reports nothing
+    likes->reportTimerTimeout(); // a 5000 ms period ends
+    likes->reportTimerTimeout(); // a period without presses reports nothing
     EXPECT_EQ(reports.count(), 1);
     for (int i = 0; i < 997; ++i)
         likes->likeAnimationLabelClicked();
@@ -108,8 +111,8 @@ TEST_F(SpeakerTileTest, LikesAreCountedToNineHundredNinetyNineAndReportedInBatch
     ASSERT_EQ(dots.count(), 1000);
     EXPECT_EQ(dots.first().at(0).toString(), QStringLiteral("KWOZXJSDZXZB_102"));
     EXPECT_EQ(testsupport::jsonObject(dots.first().at(1).toString().toStdString()),
-              (QJsonObject{{"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                           {"qvzStudentId", "qvzStudentId-v"}}));
+              (QJsonObject{
+                  {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"}, {"qvzStudentId", "qvzStudentId-v"}}));
 
     // Disabling with likes pending drops them.
     likes->likeAnimationLabelClicked();
@@ -136,7 +139,7 @@ TEST_F(SpeakerTileTest, APressDuringTheThumbAnimationCountsWithoutRestartingIt)
     ASSERT_TRUE(testsupport::waitUntil([&] { return movie->currentFrameNumber() >= 2; }, 3000));
     const int frame = movie->currentFrameNumber();
     likes->likeAnimationLabelClicked();
-    EXPECT_GE(movie->currentFrameNumber(), frame);   // not back to the first frame
+    EXPECT_GE(movie->currentFrameNumber(), frame); // not back to the first frame
     EXPECT_EQ(likes->pendingLikes(), 2);
     EXPECT_EQ(likes->praiseImages()->scene()->items().size(), picturesBefore + 2);
     // The thumb's own end makes it ready again.
@@ -151,7 +154,11 @@ TEST_F(SpeakerTileTest, TipShowsTextAndTheChosenLogo)
     EXPECT_EQ(tip.minimumSize(), QSize(294, 93));
     tip.setText(QStringLiteral("队友被选中啦"));
     EXPECT_EQ(tip.text(), QStringLiteral("队友被选中啦"));
-    struct Case { int logo; const char *picture; };
+    struct Case
+    {
+        int logo;
+        const char *picture;
+    };
     const Case cases[] = {{2, "speakLogoError"}, {1, "speakLogoSurprise"}, {0, "speakLogoError"}};
     for (const Case &c : cases) {
         tip.setLogo(c.logo);
@@ -161,10 +168,33 @@ TEST_F(SpeakerTileTest, TipShowsTextAndTheChosenLogo)
     }
 }
 
+// The star and the face lie beside the bubble: neither covers its text, and
+// the face leaves the bubble's end free; the text reads whole.
+TEST_F(SpeakerTileTest, TheTipsDecorationsKeepClearOfTheBubble)
+{
+    SpeakTipWidget tip;
+    tip.setText(QStringLiteral("暂无人举手,<span style=\"color:#FF8002\">快积极举手吧</span>"));
+    tip.show();
+    QApplication::processEvents();
+    const auto inTip = [&](const QWidget *w) { return QRect(w->mapTo(&tip, QPoint(0, 0)), w->size()); };
+    const QRect text = inTip(tip.contentLabel());
+    EXPECT_FALSE(inTip(tip.starLabel()).intersects(text));
+    EXPECT_FALSE(inTip(tip.logoLabel()).intersects(text));
+    EXPECT_FALSE(inTip(tip.logoLabel()).intersects(inTip(tip.bubbleLabel())));
+    EXPECT_TRUE(tip.rect().contains(inTip(tip.logoLabel())));
+    const QStringList faults = testsupport::legibilityFaults(&tip, tip.grab().toImage());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 TEST_F(SpeakerTileTest, SettlementShowsOnlyValidNumbers)
 {
     SettlementWidget settlement(&host);
-    struct Case { int likes, diamonds; bool likeShown, diamondShown; const char *likeText, *diamondText; };
+    struct Case
+    {
+        int likes, diamonds;
+        bool likeShown, diamondShown;
+        const char *likeText, *diamondText;
+    };
     const Case cases[] = {{0, 0, false, false, "+999", "+5"},
                           {1000, 3, false, true, "+999", "+3"},
                           {1, -1, true, false, "+1", "+3"},

@@ -326,6 +326,11 @@ TEST(AllCourseWidget, ColumnMaths)
     EXPECT_EQ(page.pageLayout()->contentsMargins().left(), 10);
     page.resizeLayout(-1);
     EXPECT_EQ(page.pageLayout()->contentsMargins().left(), 10);
+
+    // No custom font file lies beside the test: the drop-downs keep the
+    // page's sans face, not the serif one an empty family comes to.
+    for (CourseCombox *combo : {page.statusCombo(), page.subjectCombo()})
+        EXPECT_EQ(QFontInfo(combo->textFont()).family(), QFontInfo(QApplication::font()).family());
 }
 
 TEST(AllCourseWidget, FiltersFromDropDownsAndDots)

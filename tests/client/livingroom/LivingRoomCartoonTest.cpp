@@ -17,7 +17,7 @@
 #include "rooms/CartoonStandRoom.h"
 #include "group/GroupHandsUpWidget.h"
 #include "lesson/KWOOpenGLWidget.h"
-#include "LivingRoomWindowSessionSupport.h"
+#include "LivingRoomCartoonSession.h"
 #include "rooms/NormalRoom.h"
 #include "RecordingHttpOperator.h"
 #include "group/ReportWidget.h"
@@ -39,108 +39,8 @@
 
 namespace {
 
-using livingsession::postRoute;
-using testsupport::SdkHarness;
+using namespace cartoonsession;
 using testsupport::waitUntil;
-
-const char *const kWindowProperties[] = {
-    "teacherClassOn", "isHideTitle", "linkmicStudentId", "handLogId", "InteractiveEnd", "InteractiveLogId",
-    "exciseLogId", "exerciseInfo", "groupInfo", "groupName", "pkGroupCode", "chatEditFocusIn"};
-
-QString text(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString message(int code, const QJsonValue &data)
-{
-    return text(QJsonObject{{"code", code}, {"data", data}});
-}
-
-// The group of the local student (1) and the teammate (2) with the PK
-// against another group.
-const QJsonObject kGroupResult{
-    {"liveGroupStudentDto", QJsonObject{{"groupCode", "G7"}, {"groupName", QStringLiteral("飞鹰队")}}},
-    {"resultList", QJsonArray{QJsonObject{{"qvzStudentId", "1"}, {"studentName", QStringLiteral("小明")},
-                                          {"groupCode", "G7"}},
-                              QJsonObject{{"qvzStudentId", "2"}, {"studentName", QStringLiteral("小舟")},
-                                          {"groupCode", "G7"}}}},
-    {"groupPk", QJsonObject{{"groupCode", "G7"}, {"groupName", QStringLiteral("飞鹰队")},
-                            {"pkGroupName", QStringLiteral("猛虎队")}}},
-    {"pkData", QJsonObject{{"status", 0}, {"totalResult", QJsonObject{{"groupScore", 3}, {"pkGroupScore", 5}}}}}};
-
-class CartoonSession : public livingsession::WindowSession
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        ControllerSession::SetUpTestSuite();
-        // The tiles and the panel reach the same server through the network
-        // centre's operator, which reads this once when it is made.
-        const std::string folder = calyxtest::programFolder();
-        ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
-        std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << harness().sim().baseUrl() << "\n";
-    }
-
-    void SetUp() override
-    {
-        WindowSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        window->setRestoreDelayMs(0);
-        window->setGroupWaitsMs(0, LivingRoom::SpeakingVideoWaitMs);
-        for (const char *path : {"user/live/group/groupInit", "user/live/group/likesCount"})
-            ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"data":{}})")));
-        ASSERT_TRUE(setRoute("user/live/group/getGroupStudent",
-                             QJsonObject{{"success", true}, {"code", "SUCCESS"}, {"data", kGroupResult}}));
-    }
-
-    void TearDown() override
-    {
-        WindowSession::TearDown();
-        for (const char *name : kWindowProperties) qApp->setProperty(name, QVariant());
-    }
-
-    bool setRoute(const std::string &path, const QJsonObject &reply, int delayMs = 0)
-    {
-        return harness().sim().addRoute(postRoute(path, text(reply).toStdString(), delayMs));
-    }
-
-    // The lesson of this mode in the cartoon skin is open in the lecturer
-    // room, the window entered and its restore run.
-    bool enter(int liveMode)
-    {
-        std::string params = livingsession::kLessonParams;
-        const std::string mode = "\"liveMode\":302";
-        params.replace(params.find(mode), mode.size(),
-                       "\"liveMode\":" + std::to_string(liveMode) + ",\"liveCartoonMode\":1,\"diyLessonId\":4141");
-        if (!harness().sim().addRoute(postRoute("user/live/init", params))) return false;
-        return openLesson() && waitUntil([&] { return window->isRoomActive() && window->localUser(); });
-    }
-
-    // The group class is entered and its group result laid out.
-    bool enterGroupClass()
-    {
-        return enter(306) && waitUntil([&] {
-                   return qApp->property("groupName").toString() == QStringLiteral("飞鹰队") && teammate()
-                          && tileOf(teammate());
-               });
-    }
-
-    void send(int code, const QJsonValue &data) { window->slotOnSignalMsg(code, message(code, data)); }
-
-    CartoonStandRoom *stand() const { return window->cartoonRoom()->standRoom(); }
-    CartoonSitRoom *sit() const { return window->cartoonRoom()->sitRoom(); }
-    VideoUser *teammate() const { return controller->getVideoUser("tav_s_2"); }
-
-    AGroupItemWidget *tileOf(const VideoUser *user) const
-    {
-        for (AGroupItemWidget *tile : stand()->groupList()->tiles())
-            if (tile->videoUser() == user) return tile;
-        return nullptr;
-    }
-
-    ReportWidget *reportWindow() const { return window->mainBackWidget()->findChild<ReportWidget *>(); }
-};
 
 // The skin picks the view that the lesson is shown in; the other one is
 // hidden, and the cartoon view takes the sit or stand layout of the lesson.
@@ -172,8 +72,9 @@ TEST_F(CartoonSession, TheSkinPicksTheViewAndItsLayout)
 TEST_F(CartoonSession, HandsUpAndSpeakingDriveThePanel)
 {
     ASSERT_TRUE(enterGroupClass());
-    ASSERT_TRUE(setRoute("user/live/group/getSpeakResult",
-                         QJsonObject{{"success", true}, {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", "2"}}}}));
+    ASSERT_TRUE(
+        setRoute("user/live/group/getSpeakResult",
+                 QJsonObject{{"success", true}, {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", "2"}}}}));
     GroupHandsUpWidget *panel = stand()->handsUpPanel();
     QPropertyAnimation *slide = stand()->slideAnimation();
 
@@ -252,8 +153,9 @@ TEST_F(CartoonSession, GroupResultAndPkReachThePkWidgets)
     EXPECT_TRUE(banner->isVisible());
     EXPECT_FALSE(bar->isVisible());
 
-    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", "e-1"}, {"interactType", 2}, {"source", 1},
-                              {"showPKProgress", 1}});
+    send(1000101,
+         QJsonObject{
+             {"exciseId", 101}, {"exciseLogId", "e-1"}, {"interactType", 2}, {"source", 1}, {"showPKProgress", 1}});
     EXPECT_EQ(stand()->pkRunning(), 1);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(banner->isVisible());
@@ -272,14 +174,16 @@ TEST_F(CartoonSession, SitLayoutIgnoresHandsUpSpeakingAndPk)
 {
     ASSERT_TRUE(enter(302));
     ASSERT_TRUE(window->cartoonRoom()->isSit());
-    ASSERT_TRUE(setRoute("user/live/group/getSpeakResult",
-                         QJsonObject{{"success", true}, {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", "1"}}}}));
+    ASSERT_TRUE(
+        setRoute("user/live/group/getSpeakResult",
+                 QJsonObject{{"success", true}, {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", "1"}}}}));
     window->slotRecGroupResult(kGroupResult);
     send(1000008, QJsonObject{{"logId", "h-1"}});
     send(1000010, QJsonObject{{"logId", "h-1"}});
     ASSERT_TRUE(waitUntil([&] { return serverRequests("user/live/group/getSpeakResult").size() == 1; }));
-    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", "e-1"}, {"interactType", 2}, {"source", 1},
-                              {"showPKProgress", 1}});
+    send(1000101,
+         QJsonObject{
+             {"exciseId", 101}, {"exciseLogId", "e-1"}, {"interactType", 2}, {"source", 1}, {"showPKProgress", 1}});
     send(1050005, QJsonObject{{"logId", "e-1"}, {"groupType", 1}, {"total", 10}, {"judge", 2}});
     settle(200);
     EXPECT_EQ(stand()->speakMode(), 0);
@@ -337,8 +241,8 @@ TEST_F(CartoonSession, ReportFromATile)
     ASSERT_TRUE(setRoute("user/live/group/checkReportStudent",
                          QJsonObject{{"success", false}, {"failMsg", QStringLiteral("本节课已举报过该同学")}}));
     tile->httpCheckReportStudent();
-    EXPECT_TRUE(waitUntil(
-        [&] { return AToastWidget::instance()->displayedText() == QStringLiteral("本节课已举报过该同学"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return AToastWidget::instance()->displayedText() == QStringLiteral("本节课已举报过该同学"); }));
 
     QSignalSpy kickOff(window.get(), &LivingRoom::signalUserKickOff);
     ASSERT_TRUE(setRoute("user/live/group/checkReportStudent", QJsonObject{{"success", false}, {"errorCode", "1006"}}));
@@ -361,7 +265,8 @@ TEST_F(CartoonSession, LeavingDuringTheSlideAndAPendingReportCheck)
     window.reset();
     ASSERT_TRUE(waitUntil([&] {
         for (const QList<QVariant> &reply : replies)
-            if (reply.at(0).toString().contains("checkReportStudent")) return true;
+            if (reply.at(0).toString().contains("checkReportStudent"))
+                return true;
         return false;
     }));
     settle(100);
@@ -377,8 +282,8 @@ TEST(LivingRoomCartoon, ReportWindowPostsThroughTheLessonsOperator)
     controller.setHttpOperator(&http);
     LivingRoom window(nullptr);
     window.setController(&controller);
-    const QJsonObject reasons{{"success", true},
-                              {"data", QJsonArray{QJsonObject{{"type", 3}, {"message", QStringLiteral("语音不文明")}}}}};
+    const QJsonObject reasons{
+        {"success", true}, {"data", QJsonArray{QJsonObject{{"type", 3}, {"message", QStringLiteral("语音不文明")}}}}};
     emit window.cartoonRoom()->signalShowReportWidget(
         QJsonObject{{"qvzStudentId", "2"}, {"reportInfo", reasons}, {"speakMode", true}});
     auto *report = window.mainBackWidget()->findChild<ReportWidget *>();

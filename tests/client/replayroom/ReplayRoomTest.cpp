@@ -24,6 +24,7 @@
 #include "QtTestHelpers.h"
 #include <trellis/AColorRadiusButton.h>
 #include "rooms/ReplayCartoonRoom.h"
+#include "rooms/ReplayCartoonStandRoom.h"
 #include "rooms/ReplayNormalRoom.h"
 #include "replay/ReplayRoomController.h"
 #include "rooms/ReplaySitLayout.h"
@@ -646,7 +647,8 @@ TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
     EXPECT_EQ(window->voteResultWidget()->size(), window->mainBackWidget()->size());
 }
 
-// The replay's pop-ups, in the sit and the stand layout, in a window of the
+// The replay's pop-ups (the cards and the exit confirmation), in the sit and
+// the stand layout of the plain and the cartoon room, in a window of the
 // usual size, of the smallest and of a full-HD screen, with the tools
 // called up over them: each is pictured, lies inside the window (a card of
 // the courseware inside the courseware's picture), each of its controls
@@ -687,6 +689,12 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              return w.courseRecommendWidget();
          },
          true},
+        {"exitConfirmation",
+         [](ReplayRoom &w) -> QWidget * {
+             w.slotBackClicked();
+             return w.exitConfirmPop();
+         },
+         false},
     };
     const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
@@ -699,6 +707,8 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
             picture = sit->coursewareHost();
         else if (auto *stand = qobject_cast<ReplayNormalStandRoom *>(layout))
             picture = stand->videoHost();
+        else if (auto *cartoon = qobject_cast<ReplayCartoonStandRoom *>(layout))
+            picture = cartoon->videoHost();
         return picture ? QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size()) : QRect();
     };
     const auto closeAll = [this]() {
@@ -706,6 +716,8 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
                                               window->redPacketWidget(), window->courseRecommendWidget()})
             delete card;
+        if (window->exitConfirmPop())
+            window->exitConfirmPop()->hide();
     };
     const auto check = [&](QWidget *opened, bool onCourseware, const QString &picture) {
         // The tools called up by the mouse.
@@ -728,13 +740,20 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
             return !courseware().isEmpty() && window->rect().contains(courseware());
         });
     };
-    for (const auto &layout : {std::make_pair("sit", 302), std::make_pair("stand", 303)}) {
+    // The plain and the cartoon rooms.
+    const struct
+    {
+        const char *first;
+        int second;
+        int cartoon;
+    } layouts[] = {{"sit", 302, 0}, {"stand", 303, 0}, {"cartoonSit", 302, 1}, {"cartoonStand", 303, 1}};
+    for (const auto &layout : layouts) {
         for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
             const QString tag =
                 QStringLiteral("%1-%2x%3").arg(QLatin1String(layout.first)).arg(size.width()).arg(size.height());
             SCOPED_TRACE(tag.toStdString());
             window->resize(size);
-            showLesson(layout.second);
+            showLesson(layout.second, layout.cartoon);
             window->resize(size);
             ASSERT_TRUE(laidOut());
             for (const auto &popUp : popUps) {

@@ -66,10 +66,9 @@ std::unique_ptr<VideoUser> member(const char *type, const QString &id, bool loca
 
 QVariantMap pkData(int status)
 {
-    return QVariantMap{
-        {"groupPk", QVariantMap{{"groupName", "飞龙队"}, {"pkGroupName", "猛虎队"}}},
-        {"pkData", QVariantMap{{"status", status},
-                               {"totalResult", QVariantMap{{"groupScore", 3}, {"pkGroupScore", 5}}}}}};
+    return QVariantMap{{"groupPk", QVariantMap{{"groupName", "飞龙队"}, {"pkGroupName", "猛虎队"}}},
+                       {"pkData", QVariantMap{{"status", status},
+                                              {"totalResult", QVariantMap{{"groupScore", 3}, {"pkGroupScore", 5}}}}}};
 }
 
 // A cartoon room at the window's size, shown on the offscreen platform.
@@ -209,10 +208,35 @@ TEST(CartoonStandRoom, PlacesInAGroupClass)
     AGroupListWidget *list = stand.groupList();
     EXPECT_EQ(list->tiles().at(0)->size(), QSize(174, 131));
     EXPECT_EQ(list->geometry(), QRect(1028, 0, 174, 718));
-    EXPECT_EQ(stand.videoArea()->geometry(), QRect(29, 113, 988, 555));
-    EXPECT_EQ(stand.bottomBar()->geometry(), QRect(29, 608, 988, 60));
-    EXPECT_EQ(stand.pkBanner()->geometry().top(), (113 - 50) / 2);
+    EXPECT_EQ(stand.videoArea()->geometry(), QRect(29, 145, 988, 555));
+    EXPECT_EQ(stand.bottomBar()->geometry(), QRect(29, 640, 988, 60));
+    // The score bar and the banner share one row wholly above the video.
     EXPECT_EQ(stand.pkScoreBar()->width(), 592);
+    EXPECT_EQ(stand.pkScoreBar()->geometry().bottom() + 1 + CartoonStandRoom::BoardGap, 145);
+    EXPECT_EQ(stand.pkBanner()->geometry().top(), 145 - 100 + (100 - CartoonStandRoom::BoardGap - 50) / 2);
+
+    // Below the window's title bar: the strip, the banner and the score bar
+    // start under it, the video keeps its row beneath them.
+    stand.setTitleBand(72);
+    EXPECT_EQ(list->geometry().top(), 72);
+    EXPECT_GE(stand.pkScoreBar()->geometry().top(), 72);
+    EXPECT_GE(stand.pkBanner()->geometry().top(), 72);
+    EXPECT_LT(stand.pkScoreBar()->geometry().bottom(), stand.videoArea()->geometry().top());
+    EXPECT_LE(stand.videoArea()->geometry().bottom(), r.room.height());
+    // In every window size the video ends 18 pixels above the bottom, with
+    // no band of the background under it (a window too narrow for its height
+    // keeps the spare height above the board).
+    for (const QSize size : {QSize(1024, 718), QSize(1434, 810), QSize(1920, 1080)}) {
+        r.room.resize(size);
+        QApplication::processEvents();
+        const QRect video = stand.videoArea()->geometry();
+        EXPECT_EQ(video.bottom() + 1, stand.height() - 18) << size.width();
+        EXPECT_LT(stand.pkScoreBar()->geometry().bottom(), video.top()) << size.width();
+        EXPECT_GE(stand.pkScoreBar()->geometry().top(), 72) << size.width();
+    }
+    r.room.resize(1220, 718);
+    QApplication::processEvents();
+    stand.setTitleBand(0);
 
     r.room.onHandsUp(true, false, false);
     EXPECT_EQ(list->tiles().at(4)->size(), QSize(216, 162));
@@ -313,7 +337,7 @@ TEST(CartoonStandRoom, StatusPicturesByState)
 // not started, shows with the picture, and goes back to its player.
 TEST(CartoonStandRoom, RecordedPlayerOverTheTeacherTile)
 {
-    QWidget player;  // owned by the recorded-lesson player
+    QWidget player; // owned by the recorded-lesson player
     {
         Room r(lesson(0));
         r.room.setLiveStatus(2);
@@ -524,8 +548,8 @@ TEST(CartoonStandRoom, PkWidgetsFollowThePk)
     EXPECT_FALSE(banner->isHidden());
     EXPECT_TRUE(bar->isHidden());
 
-    r.room.updatePkScore(QVariantMap{
-        {"success", true}, {"data", QVariantMap{{"groupScore", 7}, {"pkGroupScore", 4}, {"status", 3}}}});
+    r.room.updatePkScore(
+        QVariantMap{{"success", true}, {"data", QVariantMap{{"groupScore", 7}, {"pkGroupScore", 4}, {"status", 3}}}});
     EXPECT_EQ(banner->ownScore()->text(), "7");
     EXPECT_EQ(bar->singlePkStatus(), 3);
 

@@ -33,8 +33,9 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
 
     // A bound for a sanitizer build on a busy machine, not a speed goal.
     constexpr int kShotBoundMs = 180000;
-    const testsupport::ProgramRun shot = testsupport::runOnDisplay(
-        server.display(), QString::fromUtf8(KWO_ROOMS_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()), kShotBoundMs);
+    const testsupport::ProgramRun shot = testsupport::runOnDisplay(server.display(),
+                                                                   QString::fromUtf8(KWO_ROOMS_SHOT_PROGRAM), {work},
+                                                                   testsupport::qstr(tmp.path()), kShotBoundMs);
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 
@@ -53,7 +54,8 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     EXPECT_EQ(stripImage.size(), QSize(1220, 200));
     QDir().mkpath(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS));
     QFile::remove(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + QStringLiteral("/groupStrip.png"));
-    EXPECT_TRUE(QFile::copy(work + "/groupStrip.png", QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + QStringLiteral("/groupStrip.png")));
+    EXPECT_TRUE(QFile::copy(work + "/groupStrip.png",
+                            QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + QStringLiteral("/groupStrip.png")));
 
     const QJsonObject sit = g["sit"].toObject();
     EXPECT_EQ(sit["page"].toInt(), 1);
@@ -86,7 +88,8 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
     const QJsonObject column = g["cartoonStandGroup"].toObject();
     EXPECT_EQ(rectOf(column["tile"]).size(), QSize(174, 131));
     EXPECT_EQ(rectOf(column["list"]).topLeft(), QPoint(1028, 0));
-    EXPECT_EQ(rectOf(column["video"]), QRect(29, 113, 988, 555));
+    // The video ends 18 pixels above the bottom, the spare height above the board.
+    EXPECT_EQ(rectOf(column["video"]), QRect(29, 145, 988, 555));
     const QJsonObject row = g["cartoonStandSpeaking"].toObject();
     EXPECT_EQ(rectOf(row["tile"]).size(), QSize(216, 162));
     EXPECT_EQ(rectOf(row["list"]), QRect(30, 12, 1160, 162));

@@ -157,6 +157,8 @@ QVector<apng::ApngFrame> badgeFrames(bool speaking)
 }
 
 // A star (praise) or a raised fist of stripes (come on) that pops, played once.
+// Even at its largest it stays between the gold pill, which takes the top 60
+// pixels of the result's 400-pixel box, and the score, from 249 down.
 QVector<apng::ApngFrame> resultFrames(bool praise)
 {
     QVector<apng::ApngFrame> frames;
@@ -165,13 +167,13 @@ QVector<apng::ApngFrame> resultFrames(bool praise)
         QImage image = canvas(400, 400);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(200, 170);
+        p.translate(200, 163);
         p.scale(scale, scale);
         p.setPen(QPen(Qt::white, 6));
         if (praise) {
             QPolygonF star;
             for (int i = 0; i < 10; ++i) {
-                const qreal r = i % 2 ? 60 : 140;
+                const qreal r = i % 2 ? 36 : 84;
                 const qreal a = -M_PI / 2 + i * M_PI / 5;
                 star << QPointF(r * qCos(a), r * qSin(a));
             }
@@ -179,9 +181,9 @@ QVector<apng::ApngFrame> resultFrames(bool praise)
             p.drawPolygon(star);
         } else {
             p.setBrush(QColor(0x30, 0xD6, 0xAF));
-            p.drawEllipse(QPointF(0, 0), 130, 130);
-            p.setFont(pixelFont(60));
-            p.drawText(QRectF(-130, -130, 260, 260), Qt::AlignCenter, QStringLiteral("加油"));
+            p.drawEllipse(QPointF(0, 0), 86, 86);
+            p.setFont(pixelFont(48));
+            p.drawText(QRectF(-86, -86, 172, 172), Qt::AlignCenter, QStringLiteral("加油"));
         }
         p.end();
         apng::ApngFrame frame;

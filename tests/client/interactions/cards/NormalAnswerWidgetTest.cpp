@@ -55,8 +55,8 @@ protected:
         card->setFixedSize(room.size());
         card->setLive(live);
         card->setInteractLogId("7788");
-        card->setOption(QJsonObject{{"templateCode", templateCode}, {"questionId", 4455},
-                                    {"interactType", 3}, {"interactLogId", 7788}});
+        card->setOption(QJsonObject{
+            {"templateCode", templateCode}, {"questionId", 4455}, {"interactType", 3}, {"interactLogId", 7788}});
         room.show();
         card->show();
         return card.get();
@@ -131,8 +131,7 @@ TEST_F(NormalAnswerWidgetTest, ChoosingAndSubmittingPostsTheLastChoiceOnce)
     EXPECT_EQ(body.value("groupCode").toString(), QString("groupId-v"));
     EXPECT_EQ(body.value("courseType").toString(), QString("courseTypeFlag-v"));
     const QJsonArray requests = testsupport::jsonArray(server().sim().requests(("/" + kPath).toStdString()));
-    EXPECT_EQ(requests.at(0).toObject().value("headers").toObject().value("token").toString(),
-              QString("tok-SECRET"));
+    EXPECT_EQ(requests.at(0).toObject().value("headers").toObject().value("token").toString(), QString("tok-SECRET"));
 
     ASSERT_EQ(dots.size(), 1);
     EXPECT_EQ(dots.at(0).at(0).toString(), QString("KWOZXJSDZXZB_67"));
@@ -159,6 +158,7 @@ TEST_F(NormalAnswerWidgetTest, TemplatesGiveTheirLettersAndAnUnknownOneNone)
         const char *code;
         QStringList letters;
     } cases[] = {{"VOTE_TEMPLATE_1", {"A", "B"}},
+                 {"VOTE_TEMPLATE_2", {"A", "B", "C"}},
                  {"VOTE_TEMPLATE_3", {"A", "B", "C", "D"}},
                  {"VOTE_TEMPLATE_9", {}},
                  {"", {}}};
@@ -169,6 +169,11 @@ TEST_F(NormalAnswerWidgetTest, TemplatesGiveTheirLettersAndAnUnknownOneNone)
             letters << button->text();
         EXPECT_EQ(letters, c.letters) << c.code;
         if (!c.letters.isEmpty()) {
+            // The submit button follows the last option at the options'
+            // own distance: no empty place of a missing option between.
+            QApplication::processEvents();
+            const QRect last = option(c.letters.last())->geometry();
+            EXPECT_EQ(submit()->geometry().left() - last.right() - 1, NormalAnswerCheckboxWidget::OptionGap) << c.code;
             // The first click on the last option added selects it.
             option(c.letters.last())->click();
             EXPECT_TRUE(submit()->isEnabled()) << c.code;
@@ -183,25 +188,43 @@ TEST_F(NormalAnswerWidgetTest, EachReplyEndsAsItSays)
     const struct
     {
         const char *name;
-        QJsonObject reply;  // empty: the raw text below
+        QJsonObject reply; // empty: the raw text below
         const char *text;
-        int kind;           // 0: failed
+        int kind; // 0: failed
         int gold;
         const char *kickOff;
     } cases[] = {
-        {"correct", {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}},
-         nullptr, 1, 13, nullptr},
+        {"correct",
+         {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}},
+         nullptr,
+         1,
+         13,
+         nullptr},
         {"wrong, coins as text",
          {{"success", true}, {"data", QJsonObject{{"answer", "A"}, {"correctAnswer", "B"}, {"coinsCount", "2"}}}},
-         nullptr, 2, 12, nullptr},
+         nullptr,
+         2,
+         12,
+         nullptr},
         {"contains the correct answer",
          {{"success", true}, {"data", QJsonObject{{"answer", "AB"}, {"correctAnswer", "B"}, {"coinsCount", 1}}}},
-         nullptr, 1, 11, nullptr},
-        {"pure vote", {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", ""}, {"coinsCount", 3}}}},
-         nullptr, 3, 10, nullptr},
+         nullptr,
+         1,
+         11,
+         nullptr},
+        {"pure vote",
+         {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", ""}, {"coinsCount", 3}}}},
+         nullptr,
+         3,
+         10,
+         nullptr},
         {"not json", {}, "<html>busy</html>", 0, 10, nullptr},
-        {"success as text", {{"success", "true"}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}}}},
-         nullptr, 0, 10, nullptr},
+        {"success as text",
+         {{"success", "true"}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}}}},
+         nullptr,
+         0,
+         10,
+         nullptr},
         {"kicked off", {{"success", false}, {"errorCode", "1006"}}, nullptr, 0, 10, "1006"},
         {"other failure", {{"success", false}, {"errorCode", "2001"}}, nullptr, 0, 10, nullptr},
     };
@@ -232,16 +255,15 @@ TEST_F(NormalAnswerWidgetTest, EachReplyEndsAsItSays)
             EXPECT_TRUE(waitUntil([this] { return !card->isVisible(); })) << c.name;
         } else {
             EXPECT_EQ(card->pageStack()->currentWidget(), card->resultPage()) << c.name;
-            EXPECT_EQ(card->goldAdd()->numberLabel()->text(),
-                      QString::number(c.kind == 3 ? 0 : c.gold - 10)) << c.name;
+            EXPECT_EQ(card->goldAdd()->numberLabel()->text(), QString::number(c.kind == 3 ? 0 : c.gold - 10)) << c.name;
         }
     }
 }
 
 TEST_F(NormalAnswerWidgetTest, TheResultMovieEndsAndTheCardHidesThreeSecondsLater)
 {
-    server().reply(kPath, {{"success", true},
-                           {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}}}});
+    server().reply(
+        kPath, {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}}}});
     makeCard();
     ASSERT_TRUE(answer("B"));
     const QString movie = card->resultAnimation()->movie()->fileName();
@@ -284,8 +306,10 @@ TEST_F(NormalAnswerWidgetTest, TheRunOfCorrectAnswersPicksItsPicture)
     for (const auto &c : cases) {
         server().reset();
         server().reply(kPath, {{"success", true},
-                               {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", c.correctAnswer},
-                                                    {"coinsCount", 0}, {"comboCount", QString::number(c.combo)}}}});
+                               {"data", QJsonObject{{"answer", "B"},
+                                                    {"correctAnswer", c.correctAnswer},
+                                                    {"coinsCount", 0},
+                                                    {"comboCount", QString::number(c.combo)}}}});
         makeCard(c.live);
         card->rewardTimer()->setInterval(1);
         QSignalSpy combos(card.get(), &NormalAnswerWidget::signalComboChanged);
@@ -306,8 +330,8 @@ TEST_F(NormalAnswerWidgetTest, TheRunOfCorrectAnswersPicksItsPicture)
 
 TEST_F(NormalAnswerWidgetTest, RepliesAndFailuresThatAreNotItsOwnChangeNothing)
 {
-    server().reply(kPath, {{"success", true},
-                           {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}});
+    server().reply(
+        kPath, {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}});
     makeCard();
     // Another window's answer failed before this card submitted.
     card->slotHttpRequestError("/" + kPath, 3, "http://x/" + kPath);
@@ -316,14 +340,16 @@ TEST_F(NormalAnswerWidgetTest, RepliesAndFailuresThatAreNotItsOwnChangeNothing)
     EXPECT_TRUE(card->isVisible());
     // A reply to some other request of the same path.
     card->slotRequestReturn("/" + kPath,
-                            {{"replayId", -1}, {"success", true},
+                            {{"replayId", -1},
+                             {"success", true},
                              {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}},
                             QString());
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
 
     ASSERT_TRUE(answer("B"));
     ASSERT_EQ(qApp->property("lessonGoldNum").toInt(), 13);
-    const QJsonObject again{{"replayId", card->requestId()}, {"success", true},
+    const QJsonObject again{{"replayId", card->requestId()},
+                            {"success", true},
                             {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}};
     card->slotRequestReturn("/" + kPath, again, QString());
     QJsonObject foreign = again;
@@ -337,16 +363,18 @@ TEST_F(NormalAnswerWidgetTest, RepliesAndFailuresThatAreNotItsOwnChangeNothing)
 
 TEST_F(NormalAnswerWidgetTest, AFailureWhileOutstandingClosesAndALateReplyIsStillHandled)
 {
-    server().reply(kPath, {{"success", true},
-                           {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}});
+    server().reply(
+        kPath, {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}});
     // The reply is held back so that the time-out comes first.
-    server().sim().addRoute(
-        QJsonDocument(QJsonObject{{"method", "POST"}, {"path", "/" + kPath}, {"delayMs", 600},
-                                  {"json", QJsonObject{{"success", true},
-                                                       {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"},
-                                                                            {"coinsCount", 3}}}}}})
-            .toJson(QJsonDocument::Compact)
-            .toStdString());
+    server().sim().addRoute(QJsonDocument(QJsonObject{{"method", "POST"},
+                                                      {"path", "/" + kPath},
+                                                      {"delayMs", 600},
+                                                      {"json", QJsonObject{{"success", true},
+                                                                           {"data", QJsonObject{{"answer", "B"},
+                                                                                                {"correctAnswer", "B"},
+                                                                                                {"coinsCount", 3}}}}}})
+                                .toJson(QJsonDocument::Compact)
+                                .toStdString());
     makeCard();
     option("B")->click();
     submit()->click();
@@ -360,8 +388,8 @@ TEST_F(NormalAnswerWidgetTest, AFailureWhileOutstandingClosesAndALateReplyIsStil
 
 TEST_F(NormalAnswerWidgetTest, DeletingTheCardWhileItsAnswerOrRewardIsUnderWayEndsCleanly)
 {
-    server().reply(kPath, {{"success", true},
-                           {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}}}});
+    server().reply(
+        kPath, {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}}}});
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     makeCard();
     option("B")->click();

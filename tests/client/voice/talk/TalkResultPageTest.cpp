@@ -10,7 +10,9 @@
 #include "QtTestHelpers.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
+#include <QImageReader>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -26,11 +28,17 @@ const bool kPluginsFound = [] {
     QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_FOLDER));
     return true;
 }();
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 } // namespace
 
 TEST(TalkResultPageTest, TheAverageChoosesThePageAndTheRevealComesInOrder)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QVariantMap info;
         int kind;
@@ -39,11 +47,20 @@ TEST(TalkResultPageTest, TheAverageChoosesThePageAndTheRevealComesInOrder)
         int coins;
         bool toast;
     } cases[] = {
-        {"thirty is good", {{"voiceTalkAvgScore", 30}, {"comment", "Keep going"}, {"coinsCount", 3}}, 2, "30",
-         "Keep going", 3, false},
+        {"thirty is good",
+         {{"voiceTalkAvgScore", 30}, {"comment", "Keep going"}, {"coinsCount", 3}},
+         2,
+         "30",
+         "Keep going",
+         3,
+         false},
         {"thirty-one is excellent",
-         {{"voiceTalkAvgScore", 31}, {"comment", "Great"}, {"coinsCount", 6}, {"rewardedFlag", true}}, 1, "31",
-         "Great", 6, true},
+         {{"voiceTalkAvgScore", 31}, {"comment", "Great"}, {"coinsCount", 6}, {"rewardedFlag", true}},
+         1,
+         "31",
+         "Great",
+         6,
+         true},
         {"nothing given", {}, 2, "0", "", 0, false},
     };
     for (const auto &c : cases) {
@@ -114,4 +131,42 @@ TEST(TalkResultPageTest, APageDeletedDuringTheRevealLeavesNothingBehind)
     EXPECT_EQ(again.resultKind(), 1);
     EXPECT_FALSE(again.comment(2)->isVisible());
     ASSERT_FALSE(waitUntil([&] { return closed.count() > 1; }, 400));
+}
+
+TEST(TalkResultPageTest, NoFrameOfTheMedalRunsUnderTheGoldOrTheScore)
+{
+    for (const int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        AVoiceTalkResultPage page;
+        page.resize(1434, 810);
+        page.setRevealDelaysForTest(60, 5000);
+        page.show();
+        page.setResultInfo({{"voiceTalkAvgScore", kind == 1 ? 85 : 20}, {"comment", "Good"}, {"coinsCount", 4}});
+        ASSERT_TRUE(waitUntil([&] { return page.goldPopup()->isVisible(); }, 5000));
+        QWidget *box = page.goldPopup()->parentWidget();
+        const QRect gold(page.goldSlide()->endValue().toPoint(), page.goldPopup()->size());
+        AStrokeFont *score = page.score(kind);
+        const QRect scoreRect(score->mapTo(box, QPoint(0, 0)), score->size());
+        APngAnimationLabel *medal = kind == 1 ? page.praiseAnimation() : page.comeOnAnimation();
+        // Every frame of the medal's movie, read from its file in order.
+        QImageReader frames(medal->movie()->fileName(), QByteArrayLiteral("apng"));
+        const QPoint origin = medal->mapTo(box, QPoint(0, 0));
+        int frame = 0;
+        for (; frames.canRead(); ++frame) {
+            const QImage image = frames.read().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.size(), medal->size());
+            QRect drawn;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 32)
+                        drawn |= QRect(x, y, 1, 1);
+            drawn.translate(origin);
+            EXPECT_FALSE(drawn.intersects(gold))
+                << frame << ": " << qPrintable(rectText(drawn)) << " gold " << qPrintable(rectText(gold));
+            if (kind == 1)
+                EXPECT_FALSE(drawn.intersects(scoreRect))
+                    << frame << ": " << qPrintable(rectText(drawn)) << " score " << qPrintable(rectText(scoreRect));
+        }
+        EXPECT_GT(frame, 1);
+    }
 }

@@ -106,9 +106,8 @@ TEST_F(VoiceTalkPopupTest, ClosingBeforeTheEndOrShowingAFinishedTalk)
     EXPECT_EQ(popup.pageStack()->currentIndex(), 0);
     EXPECT_FALSE(popup.isFinished());
 
-    const QJsonObject done{{"voiceTopicOptions", topic().value("topicList")},
-                           {"roleCode", "2"},
-                           {"voiceTalkAvgScore", 72}};
+    const QJsonObject done{
+        {"voiceTopicOptions", topic().value("topicList")}, {"roleCode", "2"}, {"voiceTalkAvgScore", 72}};
     popup.setVoiceTalkResult(done);
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.pageStack()->currentIndex(), 1);
@@ -189,6 +188,35 @@ TEST_F(VoiceTalkPopupTest, TheReadingPageScalesFromTheDesignScreen)
     EXPECT_EQ(page.bottomMask()->height(), 50);
     EXPECT_EQ(page.countdownBar()->size(), QSize(683, 16));
     // A gradient stop stays within 0..1 on a small page.
-    EXPECT_TRUE(page.bottomMask()->styleSheet().contains("stop:1 rgba")) << page.bottomMask()->styleSheet().toStdString();
+    EXPECT_TRUE(page.bottomMask()->styleSheet().contains("stop:1 rgba"))
+        << page.bottomMask()->styleSheet().toStdString();
     EXPECT_TRUE(testsupport::labelsShowingMarkup(&page).isEmpty());
+}
+
+TEST_F(VoiceTalkPopupTest, TheListsTopFadeStaysInsideTheScreen)
+{
+    // The fade over the list's top lightens nothing but the screen's own
+    // light face: no line of it runs past the screen's rounded corners.
+    for (const QSize size : {QSize(1366, 768), QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        AVoiceTalkPage page;
+        page.resize(size);
+        page.show();
+        QApplication::processEvents();
+        QWidget *mask = page.topMask();
+        const QRect area(mask->mapTo(&page, QPoint(0, 0)), mask->size());
+        mask->hide();
+        const QImage without = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        mask->show();
+        const QImage with = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int outside = 0;
+        QPoint first;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb under = without.pixel(x, y);
+                if (with.pixel(x, y) != under && qBlue(under) < 200 && outside++ == 0)
+                    first = QPoint(x - area.left(), y - area.top());
+            }
+        EXPECT_EQ(outside, 0) << "first at " << first.x() << "," << first.y() << " of the fade";
+    }
 }
