@@ -300,8 +300,10 @@ TEST_F(CartoonPopUps, TheClickCheckFindsACoveredControl)
     EXPECT_TRUE(testsupport::placementFaults(window.get(), pop).isEmpty());
     auto *exit = pop->findChild<QWidget *>(QStringLiteral("exitConfirmButton"));
     ASSERT_TRUE(exit);
-    QPushButton cover(QStringLiteral("盖住"), window->mainBackWidget());
-    cover.setGeometry(QRect(exit->mapTo(window->mainBackWidget(), QPoint(0, 0)), exit->size()));
+    // Inside the confirmation: the confirmation itself is kept above every
+    // sibling, so a cover among them would go under it at once.
+    QPushButton cover(QStringLiteral("盖住"), pop);
+    cover.setGeometry(QRect(exit->mapTo(pop, QPoint(0, 0)), exit->size()));
     cover.show();
     cover.raise();
     const QStringList faults = testsupport::placementFaults(window.get(), pop);
