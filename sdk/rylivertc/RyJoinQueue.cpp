@@ -26,10 +26,12 @@ RyJoinQueue::Refusals RyJoinQueue::next(const Start &start)
     return refused;
 }
 
-RyJoinQueue::Refusals RyJoinQueue::leave()
+RyJoinQueue::Refusals RyJoinQueue::leave(const std::function<void()> &leaveRoom)
 {
     Refusals refused;
     std::lock_guard<std::mutex> lock(m_lock);
+    if (leaveRoom)
+        leaveRoom();
     if (m_joins.empty())
         return refused;
     const bool first = !m_leaving;

@@ -40,8 +40,11 @@ public:
     // The current room's join is over (its room left, or it failed): the
     // next one waiting starts.
     Refusals next(const Start &start);
-    // A leave of the current room: the joins it ends are refused.
-    Refusals leave();
+    // A leave of the current room: leaveRoom leaves it on the vendor (under
+    // the queue's lock, so that a join the last room's end starts meanwhile
+    // is either left by it or waits behind it); the joins it ends are
+    // refused.
+    Refusals leave(const std::function<void()> &leaveRoom);
     // Forgets every join (a release or a new init: nobody hears them).
     void clear();
 

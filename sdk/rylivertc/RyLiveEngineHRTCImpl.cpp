@@ -109,11 +109,13 @@ void RyLiveEngineHRTCImpl::leave()
     RyLogParams r = record("leave");
     W(r);
     endPreview();
-    auto *vendor = hrtcHolder().getVendorEngine();
-    r.add("ret", vendor ? vendor->leaveRoom() : -1);
-    W(r);
-    // The joins this leave ends are answered with a refusal.
-    RyJoinQueue::tell(handler(), m_joins.leave());
+    // The room is left in one step with the queue's turn, and the joins this
+    // leave ends are answered with a refusal.
+    RyJoinQueue::tell(handler(), m_joins.leave([this, &r] {
+        auto *vendor = hrtcHolder().getVendorEngine();
+        r.add("ret", vendor ? vendor->leaveRoom() : -1);
+        W(r);
+    }));
 }
 
 void RyLiveEngineHRTCImpl::setRole(int role)

@@ -133,14 +133,16 @@ RyJoinQueue::Refusal RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &co
 
 void RyLiveSubEngineHRTCImpl::leave()
 {
-    RyLogParams r = record("leave");
-    W(r);
-    if (auto *conn = connection()) {
-        r.add("ret", conn->leaveRoom());
+    // The room is left in one step with the queue's turn, and the joins this
+    // leave ends are answered with a refusal.
+    RyJoinQueue::tell(handler(), m_joins.leave([this] {
+        RyLogParams r = record("leave");
         W(r);
-    }
-    // The joins this leave ends are answered with a refusal.
-    RyJoinQueue::tell(handler(), m_joins.leave());
+        if (auto *conn = connection()) {
+            r.add("ret", conn->leaveRoom());
+            W(r);
+        }
+    }));
 }
 
 void RyLiveSubEngineHRTCImpl::setRole(int role)
