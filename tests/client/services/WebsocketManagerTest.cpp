@@ -45,7 +45,7 @@ protected:
         // The monitor stand-in writes its arguments, one start per line, and stays running.
         argsFile = qstr(tmp.file("monitor-args.txt"));
         const std::string script = tmp.write("program/monitor", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '"
-                                                                   + argsFile.toStdString() + "'\nexec sleep 60\n");
+                                                                    + argsFile.toStdString() + "'\nexec sleep 60\n");
         QFile::setPermissions(qstr(script), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         manager.setMonitorProgram(qstr(script));
         manager.setHttpOperator(http.get());
@@ -191,7 +191,8 @@ TEST_F(WebsocketManagerTest, HeadersThatFailOrAMissingProgramStartNothing)
     QCoreApplication::processEvents();
 
     // Another path's reply changes nothing either.
-    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/tav/course/list","json":{"success":true,"data":{"appId":9}}})"));
+    ASSERT_TRUE(
+        sim.addRoute(R"({"method":"GET","path":"/tav/course/list","json":{"success":true,"data":{"appId":9}}})"));
     http->get(QJsonObject(), QJsonObject(), "tav/course/list", QString());
     waitUntil([&] { return jsonArray(sim.requests()).size() == 2; });
     QCoreApplication::processEvents();
@@ -202,9 +203,11 @@ TEST_F(WebsocketManagerTest, HeadersThatFailOrAMissingProgramStartNothing)
     manager.setMonitorProgram(qstr(tmp.file("program/no-such-monitor")));
     manager.start(QJsonObject{{"userName", "a"}});
     ASSERT_TRUE(waitUntil([&] { return jsonArray(sim.requests()).size() == 3; }));
-    testsupport::processEventsFor(300);
+    // The header's reply is taken once the argument carries it.
+    const QString argument = "appid:=1001 itoken:=x userkey:=y serverName:=KWOStudent role:=2 userName:=a";
+    EXPECT_TRUE(waitUntil([&] { return manager.monitorArgument() == argument; }, 5000))
+        << manager.monitorArgument().toStdString();
     EXPECT_EQ(manager.monitorProcess(), nullptr);
-    EXPECT_EQ(manager.monitorArgument(), "appid:=1001 itoken:=x userkey:=y serverName:=KWOStudent role:=2 userName:=a");
 }
 
 TEST_F(WebsocketManagerTest, InitUserOpensTheSocketLogsInAndNoticesBecomeLessonUpdates)
@@ -220,10 +223,12 @@ TEST_F(WebsocketManagerTest, InitUserOpensTheSocketLogsInAndNoticesBecomeLessonU
     EXPECT_EQ(handshakes.first().toObject().value("path").toString(), "/websocket");
     EXPECT_EQ(handshakes.first().toObject().value("protocol").toString(), "INTERACT");
 
-    const QJsonObject expectedLogin{
-        {"action", "action/base/login"},
-        {"body", QJsonObject{{"appId", "1001"}, {"userId", "880001"}, {"userKey", "uk-secret-1"},
-                             {"itoken", "it-secret-1"}, {"device", 3}}}};
+    const QJsonObject expectedLogin{{"action", "action/base/login"},
+                                    {"body", QJsonObject{{"appId", "1001"},
+                                                         {"userId", "880001"},
+                                                         {"userKey", "uk-secret-1"},
+                                                         {"itoken", "it-secret-1"},
+                                                         {"device", 3}}}};
     ASSERT_EQ(socketMessages().size(), 1);
     EXPECT_EQ(socketMessages().first(), expectedLogin);
     // Compact JSON on the wire.
