@@ -29,8 +29,10 @@ inline RYL::HttpRequest request(RYL::HTTP_METHOD_TYPE type, const std::string &u
     RYL::HttpRequest r;
     r.setRequestType(type);
     r.setUrl(url, true);
-    r.setTimeoutForConnect(5);
-    r.setTimeoutForRead(10);
+    // A TLS handshake that loads the system's store takes seconds in the
+    // sanitizers' builds on a busy machine.
+    r.setTimeoutForConnect(testsupport::scaledMs(5000) / 1000);
+    r.setTimeoutForRead(testsupport::scaledMs(10000) / 1000);
     return r;
 }
 
@@ -42,7 +44,10 @@ inline std::string headerText(RYL::HttpResponse &response)
 // Owns a client for one test.
 struct ClientHolder
 {
-    explicit ClientHolder(int threads) : client(getHttpClient(threads)) {}
+    explicit ClientHolder(int threads)
+        : client(getHttpClient(threads))
+    {
+    }
     ~ClientHolder() { destroyHttpClient(client); }
     RYL::IHttpClient *operator->() const { return client; }
     RYL::IHttpClient *client;

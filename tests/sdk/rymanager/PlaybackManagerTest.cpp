@@ -121,8 +121,9 @@ TEST_F(PlaybackManagerTest, FailedScopesReportTheirCodesInArrivalOrder)
 {
     // The replies come in the order room, group, parent room.
     ASSERT_TRUE(sim.addRoute(recordsRoute(kRoomQuery, failureReply("room down"))));
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kGroupQuery, failureReply("group down"), 800)));
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), 1600)));
+    // Far enough apart to arrive in that order on a busy machine too.
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kGroupQuery, failureReply("group down"), testsupport::scaledMs(800))));
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), testsupport::scaledMs(1600))));
     manager->initialize();
     ASSERT_TRUE(waitFor([&] { return events.events().size() == 3; }));
     EXPECT_EQ(events.events(), (std::vector<std::string>{"onError -1060101 room down", "onError -1060103 group down",
@@ -131,7 +132,8 @@ TEST_F(PlaybackManagerTest, FailedScopesReportTheirCodesInArrivalOrder)
     // One failed scope is enough to hold back onInitialized.
     events.clear();
     ASSERT_TRUE(sim.resetRoutes());
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), 300)));
+    // Late enough for the room's records to come first.
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), testsupport::scaledMs(800))));
     manager->initialize();
     ASSERT_TRUE(events.waitFor("onError -1060102 parent down"));
     EXPECT_EQ(events.count("onInitialized"), 0);
