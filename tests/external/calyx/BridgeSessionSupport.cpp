@@ -2,6 +2,7 @@
 
 #include "OwnProgramFolder.h"
 #include "QtTestHelpers.h"
+#include "WaitScale.h"
 
 #include "rtcsim/RtcSimControl.h"
 
@@ -183,7 +184,10 @@ bool BridgeSession::publishUntil(const std::string &text, const std::string &top
 
 void BridgeSession::expectGuiThreadFree() const
 {
-    EXPECT_LE(watchdog.longestInCallMs(), 100) << "in " << watchdog.longestInCallWhat().toStdString();
+    // A call that waits on the server takes as long as its reply (a second
+    // and more); the bound grows only with the run's slow-down.
+    EXPECT_LE(watchdog.longestInCallMs(), testsupport::scaledMs(100))
+        << "in " << watchdog.longestInCallWhat().toStdString();
     EXPECT_LE(watchdog.longestQueuedMs(), 1000) << "after " << watchdog.longestQueuedWhat().toStdString();
 }
 

@@ -66,8 +66,8 @@ TEST_F(LiveManagerTest, RoomParentRoomAndSubGroupEachGetTheirResources)
     ASSERT_TRUE(harness.sim().addRoute(route("/live/getResources",
                                              liveReply("rtc_tencent", "[" + rtcResource("1500", "p-1", 770001) + "]"),
                                              "{\"roomId\":\"770001\"}")));
-    ASSERT_TRUE(harness.sim().addRoute(route("/live/getGroupResources",
-                                             liveReply("rtc_tencent", "[" + rtcResource("1600", "g-s-1", 880101) + "]"))));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/live/getGroupResources", liveReply("rtc_tencent", "[" + rtcResource("1600", "g-s-1", 880101) + "]"))));
     ASSERT_TRUE(harness.sim().clearRequests());
     initializeAndWait();
 
@@ -155,14 +155,14 @@ TEST_F(LiveManagerTest, XylinkGetsItsLogConfigurationFirstAndNoSubEngine)
 {
     withSubGroup();
     login();
-    ASSERT_TRUE(harness.sim().addRoute(route(
-        "/live/getResources",
-        liveReply("svc_xylink",
-                  "[{\"enterpriseId\":\"ent\",\"xyLinkRoomId\":\"xy-1\",\"xyLinkRoomPassword\":\"pw\","
-                  "\"cloudServer\":\"cloud.example\",\"userId\":\"xy-s-1\"}]",
-                  7))));
-    ASSERT_TRUE(harness.sim().addRoute(route("/live/getGroupResources",
-                                             liveReply("svc_xylink", "[{\"xyLinkRoomId\":\"xy-sub\"}]"))));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/live/getResources",
+              liveReply("svc_xylink",
+                        "[{\"enterpriseId\":\"ent\",\"xyLinkRoomId\":\"xy-1\",\"xyLinkRoomPassword\":\"pw\","
+                        "\"cloudServer\":\"cloud.example\",\"userId\":\"xy-s-1\"}]",
+                        7))));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/live/getGroupResources", liveReply("svc_xylink", "[{\"xyLinkRoomId\":\"xy-sub\"}]"))));
     initializeAndWait();
 
     EXPECT_EQ(events.engineAtInit.load(), getEngine(RYL::RY_LIVE_ENGINE_XYLINK));
@@ -196,11 +196,11 @@ TEST_F(LiveManagerTest, LiveUidsAreParsedOrAskedAndCached)
 
     // Agora resources make the server the one to ask.
     login();
-    ASSERT_TRUE(harness.sim().addRoute(route(
-        "/live/getResources",
-        liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"))));
-    ASSERT_TRUE(harness.sim().addRoute(route(
-        "/room/getUserInfo", "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[]}}")));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/live/getResources",
+              liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"))));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/room/getUserInfo", "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[]}}")));
     initializeAndWait();
     ASSERT_TRUE(harness.sim().clearRequests());
 
@@ -232,18 +232,19 @@ protected:
     {
         LiveManagerTest::SetUp();
         login();
-        ASSERT_TRUE(harness.sim().addRoute(route(
-            "/live/getResources",
-            liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"))));
-        ASSERT_TRUE(harness.sim().addRoute(route(
-            "/room/getUserInfo",
-            "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[{\"userId\":\"tav_s_11\"}]}}",
-            "{\"targetUserCode\":\"9_11\"}", "\"delayMs\":500")));
-        ASSERT_TRUE(harness.sim().addRoute(route("/room/getUserInfo", failure("busy"), "{\"targetUserCode\":\"9_22\"}")));
-        ASSERT_TRUE(harness.sim().addRoute(route(
-            "/room/getUserInfo",
-            "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[{\"userId\":\"tav_s_33\"}]}}",
-            "{\"targetUserCode\":\"9_33\"}", "\"delayMs\":3000")));
+        ASSERT_TRUE(harness.sim().addRoute(
+            route("/live/getResources",
+                  liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"))));
+        ASSERT_TRUE(harness.sim().addRoute(
+            route("/room/getUserInfo",
+                  "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[{\"userId\":\"tav_s_11\"}]}}",
+                  "{\"targetUserCode\":\"9_11\"}", "\"delayMs\":500")));
+        ASSERT_TRUE(
+            harness.sim().addRoute(route("/room/getUserInfo", failure("busy"), "{\"targetUserCode\":\"9_22\"}")));
+        ASSERT_TRUE(harness.sim().addRoute(
+            route("/room/getUserInfo",
+                  "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[{\"userId\":\"tav_s_33\"}]}}",
+                  "{\"targetUserCode\":\"9_33\"}", "\"delayMs\":3000")));
         initializeAndWait();
         ASSERT_TRUE(harness.sim().clearRequests());
     }
@@ -361,8 +362,8 @@ TEST_F(LiveManagerTest, TemporaryGroup)
     EXPECT_TRUE(requests("/live/getTempResources").empty());
 
     param.scopeRoomId = 880001;
-    ASSERT_TRUE(harness.sim().addRoute(route("/live/getTempResources",
-                                             liveReply("rtc_tencent", "[" + rtcResource("1700", "t-s-1", 880201) + "]"))));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/live/getTempResources", liveReply("rtc_tencent", "[" + rtcResource("1700", "t-s-1", 880201) + "]"))));
     live->initTempLiveEngine(param);
     ASSERT_TRUE(events.waitFor("onLiveTempGroupInitialized 0"));
     const Json::Value asked = requests("/live/getTempResources");
@@ -378,7 +379,8 @@ TEST_F(LiveManagerTest, TemporaryGroup)
     ASSERT_TRUE(harness.sim().addRoute(route("/live/getTempResources", failure("x"), "", "\"times\":1")));
     live->initTempLiveEngine(param);
     ASSERT_TRUE(events.waitFor("onLiveTempGroupInitialized 1"));
-    ASSERT_TRUE(harness.sim().addRoute(route("/live/getTempResources", liveReply("rtc_tencent", "[]"), "", "\"times\":1")));
+    ASSERT_TRUE(
+        harness.sim().addRoute(route("/live/getTempResources", liveReply("rtc_tencent", "[]"), "", "\"times\":1")));
     live->initTempLiveEngine(param);
     ASSERT_TRUE(events.waitFor("onLiveTempGroupInitialized 2"));
     EXPECT_EQ(events.events().size(), 2u);
@@ -386,16 +388,16 @@ TEST_F(LiveManagerTest, TemporaryGroup)
 
     // A reply that names another back end leaves no engine to initialise.
     events.clear();
-    ASSERT_TRUE(harness.sim().addRoute(route(
-        "/live/getTempResources",
-        liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"), "",
-        "\"times\":1")));
+    ASSERT_TRUE(harness.sim().addRoute(
+        route("/live/getTempResources",
+              liveReply("rtc_agora", "[{\"uid\":\"12\",\"sdkAppId\":\"ag\",\"roomId\":\"ch\",\"token\":\"t\"}]"), "",
+              "\"times\":1")));
     live->release();
     live->registerLiveEventHandler(&events);
     live->initTempLiveEngine(param);
     ASSERT_TRUE(events.waitFor("onLiveTempGroupInitialized 3"));
-    EXPECT_EQ(events.events(), (std::vector<std::string>{"onError -1030004 初始temp子房间直播失败！",
-                                                         "onLiveTempGroupInitialized 3"}));
+    EXPECT_EQ(events.events(),
+              (std::vector<std::string>{"onError -1030004 初始temp子房间直播失败！", "onLiveTempGroupInitialized 3"}));
     EXPECT_EQ(live->getTempLiveEngine(), nullptr);
 
     // Only the TRTC and HRTC back ends have temporary groups.
@@ -460,9 +462,8 @@ TEST_F(LiveManagerTest, ReleaseEndsWhatIsUnderWay)
     // The mix-stream worker makes its attempt from a thread of its own, which
     // on a busy machine may start well after the resource requests are out;
     // the attempt waits behind them for a free HTTP worker.
-    ASSERT_TRUE(waitFor([&] {
-        return requests("/live/getResources").size() == 1 && requests("/live/getTempResources").size() == 1;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return requests("/live/getResources").size() == 1 && requests("/live/getTempResources").size() == 1; }));
     ASSERT_TRUE(waitForLog({"[MOD=http][requestUrl=", "/room/setMixStream?"}));
     live->release();
 
@@ -481,7 +482,8 @@ TEST_F(LiveManagerTest, ReleaseEndsWhatIsUnderWay)
 TEST_F(LiveManagerTest, DeletingTheManagerWithRepliesUnderWay)
 {
     login();
-    ASSERT_TRUE(harness.sim().addRoute(route("/live/getResources", kRoomResources, "", "\"delayMs\":200")));
+    // Late enough to be under way when the manager goes, on a busy machine too.
+    ASSERT_TRUE(harness.sim().addRoute(route("/live/getResources", kRoomResources, "", "\"delayMs\":5000")));
     live->initialize();
     live->setMixStream();
     ASSERT_TRUE(waitFor([&] { return requests("/live/getResources").size() == 1; }));

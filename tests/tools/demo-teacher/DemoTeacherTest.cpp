@@ -6,7 +6,6 @@
 #include "RoomListener.h"
 #include "ChildProcess.h"
 
-#include "ChildProcess.h"
 #include "MosquittoBroker.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
@@ -38,7 +37,7 @@ namespace {
 const char *const kDown = "kwo/880001/down";
 const char *const kUp = "kwo/880001/room";
 const char *const kBase = "/tav/learning/studentWin/user/live/";
-constexpr int kWait = 10000;
+const int kWait = testsupport::scaledMs(10000);
 
 // The simulated room's control socket of this process, started once.
 const std::string &controlSocket()
@@ -192,10 +191,22 @@ protected:
 
     std::vector<std::string> arguments(const std::string &scriptPath, const std::string &platform = "rtc_tencent")
     {
-        return {"--script", scriptPath, "--sim", "http://127.0.0.1:" + std::to_string(sim.port()),
-                "--broker", broker.address(), "--broker-user", broker.user(), "--broker-password-file",
-                passwordFile, "--rtc-control", controlSocket(), "--platform", platform,
-                "--log", dir.file("teacher.log")};
+        return {"--script",
+                scriptPath,
+                "--sim",
+                "http://127.0.0.1:" + std::to_string(sim.port()),
+                "--broker",
+                broker.address(),
+                "--broker-user",
+                broker.user(),
+                "--broker-password-file",
+                passwordFile,
+                "--rtc-control",
+                controlSocket(),
+                "--platform",
+                platform,
+                "--log",
+                dir.file("teacher.log")};
     }
 
     // Starts the teacher with a script of these steps; true once it is ready.
@@ -203,7 +214,7 @@ protected:
     {
         const std::string path = dir.write("lesson.json", script(steps));
         return teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(path, platform), dir.file("teacher.err"))
-            && teacher.readLine(kWait) == "demo-teacher ready";
+               && teacher.readLine(kWait) == "demo-teacher ready";
     }
 
     bool post(const std::string &path, const Json::Value &body = Json::Value(Json::objectValue))
@@ -716,7 +727,8 @@ TEST_F(DemoTeacherTest, BadStartsAreRefused)
         EXPECT_EQ(run.readLine(100), "");
     }
 
-    std::vector<std::string> args = arguments(dir.write("good.json", script(R"([{"at":0,"name":"a","code":1000001}])")));
+    std::vector<std::string> args = arguments(
+        dir.write("good.json", script(R"([{"at":0,"name":"a","code":1000001}])")));
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--broker-password-file")
             args[i + 1] = dir.file("missing.pass");
@@ -801,8 +813,8 @@ Json::Value demoRoute(const std::string &file, const std::string &path, const ch
 TEST_F(DemoTeacherTest, TheShippedGroupLessonFitsItsCourse)
 {
     const std::string lessons = std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/";
-    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(lessons + "group-lesson.json"),
-                              dir.file("teacher.err")));
+    ASSERT_TRUE(
+        teacher.start(KWO_DEMO_TEACHER_PROGRAM, arguments(lessons + "group-lesson.json"), dir.file("teacher.err")));
     EXPECT_EQ(teacher.readLine(kWait), "demo-teacher ready") << readAll(dir.file("teacher.err"));
     EXPECT_EQ(teacher.terminate(kWait), 0);
 
@@ -815,11 +827,11 @@ TEST_F(DemoTeacherTest, TheShippedGroupLessonFitsItsCourse)
                 sent.insert(step["code"].asInt());
         sent.insert((*lesson)["raisedHand"]["code"].asInt());
     }
-    const std::set<int> windowCodes{
-        1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009, 1000010, 1000011,
-        1000012, 1000013, 1000014, 1000015, 1000016, 1000017, 1000018, 1000019, 1000020, 1000021, 1000029,
-        1000030, 1000031, 1000032, 1000033, 1000034, 1000035, 1000037, 1000038, 1000039, 1000101, 1000102,
-        1000103, 1000104, 1000105, 1000106, 1050001, 1050002, 1050003, 1050005, 1050008, 1050009};
+    const std::set<int> windowCodes{1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009,
+                                    1000010, 1000011, 1000012, 1000013, 1000014, 1000015, 1000016, 1000017, 1000018,
+                                    1000019, 1000020, 1000021, 1000029, 1000030, 1000031, 1000032, 1000033, 1000034,
+                                    1000035, 1000037, 1000038, 1000039, 1000101, 1000102, 1000103, 1000104, 1000105,
+                                    1000106, 1050001, 1050002, 1050003, 1050005, 1050008, 1050009};
     ASSERT_EQ(windowCodes.size(), 43u);
     EXPECT_EQ(sent, windowCodes);
 
@@ -845,8 +857,8 @@ TEST_F(DemoTeacherTest, TheShippedGroupLessonFitsItsCourse)
     EXPECT_EQ(init["courseLessonDto"]["liveCartoonMode"].asInt(), 1);
     const int room = group["lesson"]["roomId"].asInt();
     EXPECT_EQ(init["teacherLiveRoomSignDto"]["roomId"].asInt(), room);
-    const Json::Value live =
-        demoRoute(routes, "/live/getResources", "query", std::to_string(room))["json"]["data"]["liveSolution"]["resources"][0];
+    const Json::Value live = demoRoute(routes, "/live/getResources", "query",
+                                       std::to_string(room))["json"]["data"]["liveSolution"]["resources"][0];
     const Json::Value &seat = group["rtc"]["platforms"]["rtc_tencent"];
     EXPECT_EQ(seat["app"].asString(), live["sdkAppId"].asString());
     EXPECT_EQ(seat["room"].asString(), std::to_string(live["roomId"].asInt()));
