@@ -45,7 +45,7 @@ ReplayCartoonStandRoom::ReplayCartoonStandRoom(QWidget *parent)
     m_chat->setToastHost(m_videoHost);
 }
 
-QRect ReplayCartoonStandRoom::getVideoRect() const
+QRect ReplayCartoonStandRoom::viewArea() const
 {
     const QSize host = m_videoHost->size();
     return QRect((width() - host.width()) / 2, (height() - host.height()) / 2, host.width(), host.height());

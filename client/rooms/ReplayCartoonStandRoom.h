@@ -10,12 +10,12 @@ class ReplayCartoonStandRoom : public ReplayStandLayout
 public:
     explicit ReplayCartoonStandRoom(QWidget *parent = nullptr);
 
-    QRect getVideoRect() const override;
     QWidget *frame() const { return m_frame; }
     QWidget *videoHost() const { return m_videoHost; }
     QWidget *coursewareHost() const { return m_viewHost; }
 
 protected:
+    QRect viewArea() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

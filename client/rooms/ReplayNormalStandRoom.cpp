@@ -36,7 +36,7 @@ ReplayNormalStandRoom::ReplayNormalStandRoom(QWidget *parent)
     m_chat->setToastHost(m_viewHost);
 }
 
-QRect ReplayNormalStandRoom::getVideoRect() const
+QRect ReplayNormalStandRoom::viewArea() const
 {
     return m_viewHost->geometry();
 }

@@ -10,9 +10,9 @@ class ReplayNormalStandRoom : public ReplayStandLayout
 public:
     explicit ReplayNormalStandRoom(QWidget *parent = nullptr);
 
-    QRect getVideoRect() const override;
     QWidget *videoHost() const { return m_viewHost; }
 
 protected:
+    QRect viewArea() const override;
     void resizeEvent(QResizeEvent *event) override;
 };

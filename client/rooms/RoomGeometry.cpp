@@ -77,3 +77,12 @@ RoomGeometry::Sit RoomGeometry::replayCartoonSit(const QSize &size, int minRight
     // 20 px around and between the columns.
     return keepColumn(fourThirdsOf(size.height() - 40), size.height() - 40, size, minRight, 60);
 }
+
+QRect RoomGeometry::keepingAspect(const QRect &area, const QSize &picture)
+{
+    if (picture.isEmpty() || area.isEmpty())
+        return area;
+    const QSize drawn = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.x() + (area.width() - drawn.width()) / 2, area.y() + (area.height() - drawn.height()) / 2,
+                 drawn.width(), drawn.height());
+}

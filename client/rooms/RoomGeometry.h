@@ -48,6 +48,10 @@ public:
     // that would be narrower than minRight keeps that width, and the
     // courseware, 4:3, takes what remains.
     static Sit replayCartoonSit(const QSize &size, int minRight = 0);
+    // Where a player that keeps a picture's proportions draws a picture of
+    // that size in `area`: as large as fits, centred. The whole area when
+    // the picture's size is not known (empty).
+    static QRect keepingAspect(const QRect &area, const QSize &picture);
 
 private:
     // A sit layout whose courseware is `left` wide and `leftHeight` high,

@@ -197,11 +197,11 @@ void CSDKManager::StartGroupPreview()
     calyx::logCall("StartGroupPreview");
     if (!d->inSession())
         return;
-    // Without a group (a special course in the parent room) the camera is
-    // previewed on the room's engine.
-    const bool inGroup = d->groupEngine() != nullptr;
-    if (RYL::IRyLiveEngine *e = d->engine(inGroup)) {
-        e->setLocalVideoRenderCallback(kI420, kTextureless, d->relay(inGroup));
+    // The camera is captured by the room's engine, in a group too: a group's
+    // engine is a sub-engine without a capture of its own, which sends what
+    // the room's engine captures.
+    if (RYL::IRyLiveEngine *e = d->mainEngine()) {
+        e->setLocalVideoRenderCallback(kI420, kTextureless, d->relay(false));
         e->startPreview();
     }
 }
@@ -211,7 +211,7 @@ void CSDKManager::StopGroupPreview()
     calyx::logCall("StopGroupPreview");
     if (!d->inSession())
         return;
-    if (RYL::IRyLiveEngine *e = d->engine(d->groupEngine() != nullptr))
+    if (RYL::IRyLiveEngine *e = d->mainEngine())
         e->stopPreview();
 }
 

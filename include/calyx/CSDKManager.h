@@ -90,6 +90,8 @@ public:
     void StopPublish(bool inGroup = false);
     void StartPushInGroup();
     void StopPushInGroup();
+    // The local camera's preview, in a group as in the room: its pictures
+    // come as sigReceiveVideoData with an empty uid.
     void StartGroupPreview();
     void StopGroupPreview();
     void StopPreview(bool inGroup = false);

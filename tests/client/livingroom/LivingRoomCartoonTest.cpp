@@ -16,8 +16,10 @@
 #include "rooms/CartoonSitRoom.h"
 #include "rooms/CartoonStandRoom.h"
 #include "group/GroupHandsUpWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
 #include "lesson/KWOOpenGLWidget.h"
 #include "LivingRoomCartoonSession.h"
+#include "LogCapture.h"
 #include "rooms/NormalRoom.h"
 #include "RecordingHttpOperator.h"
 #include "group/ReportWidget.h"
@@ -125,6 +127,26 @@ TEST_F(CartoonSession, HandsUpAndSpeakingDriveThePanel)
     EXPECT_EQ(stand()->speakMode(), 0);
     EXPECT_FALSE(stand()->groupList()->isHorizontal());
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The student on the lecturer's link-mic in a group class: the link-mic
+// window shows the student's own camera, as the device test does.
+TEST_F(CartoonSession, TheOwnLinkmicShowsTheOwnCamera)
+{
+    testsupport::LogCapture log;
+    ASSERT_TRUE(enterGroupClass());
+    ASSERT_TRUE(waitUntil([&] { return log.has("CSDKManager::JoinGroup"); })) << "the group was not joined";
+    VideoUser *me = window->localUser();
+    ASSERT_NE(me, nullptr);
+    QSignalSpy frames(me, &VideoUser::signalReceiveVideoData);
+
+    send(1000031, QJsonObject{{"logId", "lm-1"}});
+    send(1000033, QJsonObject{{"logId", "lm-1"}, {"qvzStudentId", "1"}, {"studentName", QStringLiteral("小明")}});
+    AVideoLinkMicWidget *pop = window->linkMicWidget();
+    ASSERT_TRUE(pop && pop->isVisible());
+    EXPECT_EQ(pop->boundUser(), me);
+    EXPECT_TRUE(waitUntil([&] { return frames.count() >= 3; })) << "no picture of the own camera";
+    EXPECT_TRUE(pop->videoTile()->isVisible());
 }
 
 // The class ends over the real road: the stand layout shows its picture.

@@ -42,6 +42,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -179,6 +180,26 @@ protected:
 
     QWidget *toolBar() const { return PlayerWrapper::instance()->getPlayBack()->ToolsBarObj(); }
 
+    // Plays a recording of that picture size until the player's courseware
+    // view knows it (false when it does not play).
+    bool playRecording(const QSize &picture)
+    {
+        const QString video = testsupport::qstr(
+            recordings.file(QStringLiteral("%1x%2.avi").arg(picture.width()).arg(picture.height()).toStdString()));
+        if (!QFile::exists(video) && !testsupport::writeMjpegAvi(video, {60, 10, picture.width(), picture.height()}))
+            return false;
+        PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+        QSignalSpy started(player, &PlayBack::signal_out_start_play);
+        player->StartPlay(PlayBackParam{PlayBackParam::OneStream, 0, video, QString(), 6000, 0}, {});
+        if (!started.wait(20000) || !started.at(0).at(0).toBool())
+            return false;
+        return waitUntil([&] {
+            QApplication::processEvents();
+            return player->CWPlayerObj()->sizeHint() == picture;
+        });
+    }
+
+    testsupport::TempDir recordings;
     testsupport::SchoolSim sim;
     std::unique_ptr<HostedHttpOperator> http;
     std::unique_ptr<ReplayRoom> window;
@@ -653,10 +674,14 @@ TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
 // called up over them: each is pictured, lies inside the window (a card of
 // the courseware inside the courseware's picture), each of its controls
 // takes a click at its centre, and each of its texts reads. A card open
-// while the window grows follows the courseware.
+// while the window grows follows the courseware. The recording is 4:3, as
+// a teacher's camera is: in the 16:9 stand layouts it is drawn with margins
+// at its sides, and the cards lie on the picture, not on the margins.
 TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
 {
     ASSERT_TRUE(sim.addRoute(postRoute("user/live/interact/gold/status", {{"success", true}, {"data", false}})));
+    ASSERT_TRUE(playRecording(QSize(160, 120)));
+    PlayerWrapper::instance()->getPlayBack()->SetPlayPause();
     const struct
     {
         const char *name;
@@ -699,17 +724,27 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
     window->setMinimumSize(0, 0);
-    // The courseware's picture in the window.
+    // The courseware's picture in the window: the 4:3 recording fills a sit
+    // layout's courseware host, and is as high as a stand layout's host.
     const auto courseware = [this]() {
         RoomLayout *layout = window->activeRoom()->current();
-        QWidget *picture = nullptr;
-        if (auto *sit = qobject_cast<ReplaySitLayout *>(layout))
-            picture = sit->coursewareHost();
-        else if (auto *stand = qobject_cast<ReplayNormalStandRoom *>(layout))
-            picture = stand->videoHost();
-        else if (auto *cartoon = qobject_cast<ReplayCartoonStandRoom *>(layout))
-            picture = cartoon->videoHost();
-        return picture ? QRect(picture->mapTo(window.get(), QPoint(0, 0)), picture->size()) : QRect();
+        QWidget *host = nullptr;
+        bool stand = true;
+        if (auto *sit = qobject_cast<ReplaySitLayout *>(layout)) {
+            host = sit->coursewareHost();
+            stand = false;
+        } else if (auto *normal = qobject_cast<ReplayNormalStandRoom *>(layout)) {
+            host = normal->videoHost();
+        } else if (auto *cartoon = qobject_cast<ReplayCartoonStandRoom *>(layout)) {
+            host = cartoon->videoHost();
+        }
+        if (!host)
+            return QRect();
+        const QRect area(host->mapTo(window.get(), QPoint(0, 0)), host->size());
+        if (!stand)
+            return area;
+        const int width = area.height() * 4 / 3;
+        return QRect(area.x() + (area.width() - width) / 2, area.y(), width, area.height());
     };
     const auto closeAll = [this]() {
         for (QWidget *card :
@@ -781,6 +816,41 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         closeAll();
         window->hide();
     }
+}
+
+// A card open when the recording's picture changes its proportions (the
+// player learns a stream's size after it opened, and the next stream may
+// differ) moves onto the new picture.
+TEST_F(ReplayRoomTest, TheRecommendationFollowsThePictureWhenItsProportionsChange)
+{
+    ASSERT_TRUE(playRecording(QSize(320, 180)));
+    window->setMinimumSize(0, 0);
+    window->resize(1434, 810);
+    showLesson(303, 1);
+    window->resize(1434, 810);
+    auto *stand = qobject_cast<ReplayCartoonStandRoom *>(window->activeRoom()->current());
+    ASSERT_NE(stand, nullptr);
+    QWidget *host = stand->videoHost();
+    const auto hostRect = [&] { return QRect(host->mapTo(window->mainBackWidget(), QPoint(0, 0)), host->size()); };
+    ASSERT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        return window->rect().contains(hostRect());
+    }));
+    window->onPlaybackMsg(1000105, recorded(1000105, {{"courseId", 1}}));
+    QPointer<ACourseRecommendWidget> card = window->courseRecommendWidget();
+    ASSERT_TRUE(card);
+    // The 16:9 picture fills the host.
+    EXPECT_LE(qAbs(card->x() - (hostRect().x() + 20)), 1) << card->x() << " in " << hostRect().x();
+
+    ASSERT_TRUE(playRecording(QSize(160, 120)));
+    const QRect area = hostRect();
+    const int pictureX = area.x() + (area.width() - area.height() * 4 / 3) / 2;
+    EXPECT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        return card && card->x() == pictureX + 20;
+    })) << (card ? card->x() : -1)
+        << " for a picture at " << pictureX;
+    EXPECT_EQ(card->y(), area.y() + area.height() - card->height() - 100);
 }
 
 TEST_F(ReplayRoomTest, CardsPassTheirKickOffOn)

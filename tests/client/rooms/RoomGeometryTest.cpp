@@ -62,7 +62,7 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
     const auto replayColumn300 = [](const QSize &size) { return RoomGeometry::replayNormalSit(size, 300); };
     const Case cases[] = {
         {live, {1220, 718}, 957, 263, {263, 197}, 718},
-        {live, {1220, 719}, 959, 261, {261, 195}, 719},  // 958.67 rounds up
+        {live, {1220, 719}, 959, 261, {261, 195}, 719}, // 958.67 rounds up
         {live, {1000, 600}, 800, 200, {200, 150}, 600},
         // The rule leaves the column enough room: it holds.
         {liveColumn264, {1434, 810}, 1080, 354, {354, 265}, 810},
@@ -78,7 +78,7 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
         {replayColumn300, {1024, 718}, 724, 300, {300, 225}, 543},
         {replayColumn300, {1014, 708}, 714, 300, {300, 225}, 536},
         {cartoon, {1220, 718}, 904, 256, {256, 192}, 678},
-        {cartoon, {1014, 708}, 891, 63, {63, 47}, 668},  // the bare rule
+        {cartoon, {1014, 708}, 891, 63, {63, 47}, 668}, // the bare rule
         {cartoonColumn256, {1434, 810}, 1027, 347, {347, 260}, 770},
         {cartoonColumn256, {1220, 718}, 904, 256, {256, 192}, 678},
         {cartoonColumn256, {1014, 708}, 698, 256, {256, 192}, 524},
@@ -90,6 +90,25 @@ TEST(RoomGeometry, SitLayoutsSplitFourByThreeAndAColumn)
         EXPECT_EQ(s.column, c.column) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(s.leftHeight, c.leftHeight) << c.size.width() << "x" << c.size.height();
     }
+}
+
+// A picture drawn in its proportions: centred with margins at the sides or
+// above and below; a picture of unknown size takes the whole area.
+TEST(RoomGeometry, APictureKeepsItsProportionsInTheMiddleOfItsArea)
+{
+    const struct
+    {
+        QRect area;
+        QSize picture;
+        QRect drawn;
+    } cases[] = {
+        {{45, 27, 1344, 756}, {160, 120}, {213, 27, 1008, 756}}, {{10, 0, 800, 600}, {320, 180}, {10, 75, 800, 450}},
+        {{0, 0, 1344, 756}, {320, 180}, {0, 0, 1344, 756}},      {{5, 5, 640, 360}, {}, {5, 5, 640, 360}},
+        {{5, 5, 640, 360}, {0, 120}, {5, 5, 640, 360}},          {{}, {160, 120}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoomGeometry::keepingAspect(c.area, c.picture), c.drawn)
+            << c.picture.width() << "x" << c.picture.height();
 }
 
 } // namespace

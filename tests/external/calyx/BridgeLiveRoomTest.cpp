@@ -202,6 +202,31 @@ TEST_F(BridgeSession, AJoinTheEngineRefusesIsAnsweredWithItsError)
     }
 }
 
+// The student's own camera in a group class (its tile, the link-mic window):
+// previewed while the group is joined, whose engine captures nothing of its
+// own, its pictures come as the local member's (an empty uid) until stopped.
+TEST_F(BridgeSession, TheOwnCameraIsPreviewedWhileInAGroup)
+{
+    ASSERT_TRUE(login());
+    QSignalSpy inRoom(sdk(), &CSDKManager::sigOnJoin);
+    sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+    ASSERT_TRUE(waitCount(inRoom, 1));
+    QSignalSpy inGroup(sdk(), &CSDKManager::sigOnJoinGroup);
+    sdk()->JoinGroup();
+    ASSERT_TRUE(waitCount(inGroup, 1));
+    ASSERT_EQ(inGroup.at(0).at(0).toInt(), 0);
+
+    Frames frames(sdk());
+    sdk()->StartGroupPreview();
+    EXPECT_TRUE(waitUntil([&] { return frames.count(QString(), 0) >= 3; }))
+        << frames.seen.size() << " frames, none of the own camera";
+    sdk()->StopGroupPreview();
+    settle(300);
+    const int afterStop = frames.count(QString(), 0);
+    settle(500);
+    EXPECT_EQ(frames.count(QString(), 0), afterStop);
+}
+
 // The classroom switches rooms quickly: Join, Leave, Join. The first join's
 // late answer is not the second's: one answer per round, that of the join
 // that stayed.
