@@ -30,12 +30,17 @@ void ARedPacketDataController::linkFailures(bool on)
     IKWOHttpOperator *current = m_link.httpOperator();
     if (!current)
         return;
-    if (on)
-        connect(current->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+    QObject *object = current->getObject();
+    if (on) {
+        connect(object, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
                 SLOT(slotRequestFailed(int, QString, int, QString)), Qt::UniqueConnection);
-    else
-        disconnect(current->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                   SLOT(slotRequestFailed(int, QString, int, QString)));
+        connect(object, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)),
+                Qt::UniqueConnection);
+        return;
+    }
+    disconnect(object, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+               SLOT(slotRequestFailed(int, QString, int, QString)));
+    disconnect(object, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)));
 }
 
 void ARedPacketDataController::GetRedPacket(int playType, int clickCount)
@@ -129,7 +134,15 @@ void ARedPacketDataController::slotHttpTimeOut(QString api)
 {
     if (!api.contains(QLatin1String(AnswerPath)) && !api.contains(QLatin1String(GoldStatusPath)))
         return;
+    // Only logged, like a request error: the packet's own time-out comes by
+    // its request id (slotRequestTimedOut).
     qWarning("ARedPacketDataController::slotHttpTimeOut %s", qPrintable(api));
-    if (api.contains(QLatin1String(AnswerPath)))
-        answerFailed();
+}
+
+void ARedPacketDataController::slotRequestTimedOut(int requestId, QString api)
+{
+    if (requestId != m_requestId || !api.contains(QLatin1String(AnswerPath)))
+        return;
+    qWarning("Red packet answer timed out");
+    answerFailed();
 }

@@ -35,6 +35,9 @@ public slots:
     // A failure of one request of the operator, by its id; an empty answer
     // to this controller's own answer request is told only here.
     void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    // The time-out of one request, by its id: only the packet's own answer
+    // request ends the packet (its late answer still brings the gold).
+    void slotRequestTimedOut(int requestId, QString api);
 
 signals:
     void signal_get_red_packet_finished(bool us_success, int zuanshi);

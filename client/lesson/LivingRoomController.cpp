@@ -28,7 +28,8 @@ constexpr unsigned long kLeavePauseMs = 200;
 
 } // namespace
 
-LivingRoomController::LivingRoomController(QObject *parent) : QObject(parent)
+LivingRoomController::LivingRoomController(QObject *parent)
+    : QObject(parent)
 {
     // A child, so that the poll can be watched; stopped and gone with the
     // controller.
@@ -40,7 +41,8 @@ LivingRoomController::~LivingRoomController()
 {
     qDebug() << "LivingRoomController::~LivingRoomController";
     // A leave waiting for the logout returns at once and touches nothing.
-    if (m_logoutLoop) m_logoutLoop->quit();
+    if (m_logoutLoop)
+        m_logoutLoop->quit();
 }
 
 void LivingRoomController::setHttpOperator(IKWOHttpOperator *op)
@@ -56,11 +58,11 @@ bool LivingRoomController::initSDK(bool connect)
     CSDKManager *bridge = sdk();
     if (connect) {
         const bool made = bool(QObject::connect(bridge, &CSDKManager::sigVolumeChanged, this,
-                                                &LivingRoomController::slotReceiveVolumeChanged,
-                                                Qt::UniqueConnection));
+                                                &LivingRoomController::slotReceiveVolumeChanged, Qt::UniqueConnection));
         qDebug() << "LivingRoomController::initSDK"
                  << "isConnected ===" << made;
-        if (!made) return false;
+        if (!made)
+            return false;
         connectBridge(true);
         connectOperator(true);
         return true;
@@ -107,12 +109,12 @@ void LivingRoomController::connectOperator(bool connect)
 {
     if (!connect) {
         if (m_connectedOperator) {
-            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)),
-                                this, SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-                                SLOT(slotHttpRequestError(QString, int, QString)));
-            QObject::disconnect(m_connectedOperator, SIGNAL(sglhttptimeout(QString)), this,
-                                SLOT(slotHttpTimeOut(QString)));
+            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
+                                SLOT(slotRequestReturn(QString, QJsonObject, QString)));
+            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+                                SLOT(slotRequestFailed(int, QString, int, QString)));
+            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestTimedOut(int, QString)), this,
+                                SLOT(slotRequestTimedOut(int, QString)));
         }
         if (m_connectedDetector)
             QObject::disconnect(m_connectedDetector, SIGNAL(sglNetWorkState(bool)), this,
@@ -122,15 +124,18 @@ void LivingRoomController::connectOperator(bool connect)
         return;
     }
     QObject *op = m_httpOperator ? m_httpOperator->getObject() : nullptr;
-    if (!op) return;
+    if (!op)
+        return;
     m_connectedOperator = op;
     QObject::connect(op, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
                      SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    QObject::connect(op, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-                     SLOT(slotHttpRequestError(QString, int, QString)));
-    QObject::connect(op, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+    // Failures and time-outs come by request id: only this controller's own.
+    QObject::connect(op, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+                     SLOT(slotRequestFailed(int, QString, int, QString)));
+    QObject::connect(op, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)));
     QObject *detector = m_networkDetector ? m_networkDetector->getObject() : nullptr;
-    if (!detector) return;
+    if (!detector)
+        return;
     m_connectedDetector = detector;
     QObject::connect(detector, SIGNAL(sglNetWorkState(bool)), this, SLOT(slotNetworkStatus(bool)));
 }
@@ -139,7 +144,10 @@ void LivingRoomController::connectOperator(bool connect)
 
 bool LivingRoomController::requestLivingParams(QJsonObject lesson)
 {
-    if (!initSDK(true)) return false;
+    if (!initSDK(true))
+        return false;
+    // What an earlier entry asked for answers nothing of this one.
+    m_requests.forgetRequestsUnderWay();
     m_lessonRepliesEnded = false;
     setProp(kwo::appkey::LectureId, QStringLiteral("-1"));
     setProp(kwo::appkey::CourseId, asText(lesson.value("courseId")));
@@ -188,7 +196,8 @@ void LivingRoomController::SDKLogin()
     setProp(kwo::appkey::UserLectureId, asText(k.value("userLectureId")));
     int playbackId = k.value("rylPlaybackId").toVariant().toInt();
     const int hls = k.value("hlsPlaybackId").toVariant().toInt();
-    if (hls != 0) playbackId = hls;
+    if (hls != 0)
+        playbackId = hls;
     bridge->SetPlaybackParams(playbackId, true, true, false);
     bridge->Login(param, true);
 }
@@ -207,16 +216,19 @@ void LivingRoomController::slotSDKLoginResult(int state)
         emit signalLivingInitResult(true);
         // The receiver may have left the lesson (or deleted the controller)
         // meanwhile: then there is nobody to create members for.
-        if (!self || m_isLogout) return;
+        if (!self || m_isLogout)
+            return;
         const QString local = localId();
         for (const CRyUser &u : bridge->GetUserList()) {
-            if (m_users.contains(u.userId)) continue;
+            if (m_users.contains(u.userId))
+                continue;
             QJsonObject member{{"id", u.userId},
                                {"type", "student"},
                                {"isLocal", u.userId == local},
                                {"isOnline", u.status == 1},
                                {"info", QJsonObject{{"studentName", u.userName}}}};
-            if (u.userId == local) member.insert("combo", propInt(kwo::appkey::LocalCombo));
+            if (u.userId == local)
+                member.insert("combo", propInt(kwo::appkey::LocalCombo));
             creatVideoUser(member);
         }
         return;
@@ -227,7 +239,8 @@ void LivingRoomController::slotSDKLoginResult(int state)
     }
     QPointer<LivingRoomController> self(this);
     emit signalLivingInitResult(false);
-    if (!self) return;
+    if (!self)
+        return;
     if (state == 2)
         showInfoBox(QStringLiteral("初始化失败"), QStringLiteral("获取精品课资源失败"));
     else if (state == 1)
@@ -299,7 +312,7 @@ void LivingRoomController::leaveLivingRoom(bool)
         return;
     }
     m_leaving = true;
-    m_lessonRepliesEnded = true;
+    endLessonReplies();
     // No praise request goes out for a lesson that is being left.
     stopPraisePolling();
     m_speakingUser = nullptr;
@@ -310,7 +323,8 @@ void LivingRoomController::leaveLivingRoom(bool)
     forgetFrameReceivers();
     for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
         VideoUser *user = it.value();
-        if (!user) continue;
+        if (!user)
+            continue;
         QString sdkId = it.key();
         E_PREVIEW_TYPE type = E_PREVIEW_TYPE_CAMERA;
         if (sdkId.contains(QLatin1String("_screen"))) {
@@ -333,12 +347,14 @@ void LivingRoomController::leaveLivingRoom(bool)
 
     QPointer<LivingRoomController> self(this);
     waitForLogout();
-    if (!self) return;
+    if (!self)
+        return;
     if (!m_isLogout) {
         qWarning() << "living:sdk logout timeout";
         m_isLogout = true;
     }
-    if (!m_isNormalLiving && m_pendra) m_pendra->LeaveLive();
+    if (!m_isNormalLiving && m_pendra)
+        m_pendra->LeaveLive();
     initSDK(false);
     // Members reported while the logout was awaited belong to the lesson
     // that was left.
@@ -352,18 +368,21 @@ void LivingRoomController::leaveLivingRoom(bool)
 
 void LivingRoomController::waitForLogout()
 {
-    if (m_isLogout) return;
+    if (m_isLogout)
+        return;
     QEventLoop loop;
     QPointer<LivingRoomController> self(this);
     // Also when the controller is no longer connected to the bridge.
     QObject::connect(sdk(), &CSDKManager::sigLogout, &loop, [self, &loop] {
-        if (self) self->m_isLogout = true;
+        if (self)
+            self->m_isLogout = true;
         loop.quit();
     });
     QTimer::singleShot(m_logoutWaitMs, &loop, &QEventLoop::quit);
     m_logoutLoop = &loop;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (self) self->m_logoutLoop = nullptr;
+    if (self)
+        self->m_logoutLoop = nullptr;
 }
 
 void LivingRoomController::slotOnLogout()
@@ -372,7 +391,8 @@ void LivingRoomController::slotOnLogout()
     m_isLogout = true;
     m_memberKeys.clear();
     forgetFrameReceivers();
-    if (m_logoutLoop) m_logoutLoop->quit();
+    if (m_logoutLoop)
+        m_logoutLoop->quit();
 }
 
 // --- Praise poll -------------------------------------------------------------

@@ -97,7 +97,10 @@ public:
     // Hands-up, the special-course microphone and room moves.
     void studentHandsUp() { m_requests.studentHandsUp(); }
     void studentCancelHandsUp() { m_requests.studentCancelHandsUp(); }
-    void specialCourseStudentMicrophoneOpened(int approval) { m_requests.specialCourseStudentMicrophoneOpened(approval); }
+    void specialCourseStudentMicrophoneOpened(int approval)
+    {
+        m_requests.specialCourseStudentMicrophoneOpened(approval);
+    }
     void switchLive(int switchMode) { m_requests.switchLive(switchMode); }
     // Publishes the student's own stream in the main room (true) or back in
     // the group (false); a call that changes nothing does nothing.
@@ -118,7 +121,13 @@ public:
     // The window's leave has begun: replies and failures of the lesson's
     // in-class requests act on nothing any more, until the next lesson's
     // parameters are asked for. The controller's own leave does the same.
-    void endLessonReplies() { m_lessonRepliesEnded = true; }
+    // The requests still under way are forgotten: their late answers and
+    // failures are taken by nobody, the next entry sends its own.
+    void endLessonReplies()
+    {
+        m_lessonRepliesEnded = true;
+        m_requests.forgetRequestsUnderWay();
+    }
     bool lessonRepliesEnded() const { return m_lessonRepliesEnded; }
 
     // The longest wait for the SDK's logout answer when leaving.
@@ -209,8 +218,8 @@ private slots:
     void slotUserLogin(QVariant user);
     void slotUserLogout(QVariant user);
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void slotRequestTimedOut(int requestId, QString api);
+    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
     void slotSDKLoginResult(int state);
     void slotPraiseTimeout();
     void slotRecordLivingStarted(bool isSuccess);

@@ -1,5 +1,6 @@
-// The controller's school API replies: matching by path, and the replies on
-// the road into a lesson (lesson parameters and live status).
+// The controller's school API replies: each taken by its own request and read
+// by its path, and the replies on the road into a lesson (lesson parameters
+// and live status).
 #include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
@@ -155,7 +156,14 @@ void LivingRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
 {
     Q_UNUSED(requestUrl)
     const int row = matchRow(api);
-    if (row < 0) return;
+    if (row < 0)
+        return;
+    // Only the answer of a request this lesson sent, and only once.
+    if (!m_requests.takeAnswer(jsonObj.value("replayId").toVariant().toInt())) {
+        qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api
+                           << "dropped: not a request of this lesson";
+        return;
+    }
     qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api << "return" << masked(jsonObj)
                        << "success ===" << succeeded(jsonObj, kRows[row].success);
     switch (row) {
@@ -221,14 +229,17 @@ void LivingRoomController::onInClassReply(int row, const QJsonObject &reply, boo
         emit sigPraiseStatusInfo(reply);
         break;
     case ComboData:
-        if (ok) onComboData(data.toObject());
+        if (ok)
+            onComboData(data.toObject());
         break;
     case RankingCount:
-        if (ok) emit signalRankingCount(data.toVariant().toInt());
+        if (ok)
+            emit signalRankingCount(data.toVariant().toInt());
         break;
     case Diamonds:
         // The server's total replaces the count; the window is not told.
-        if (ok) setProp(kwo::appkey::LessonGoldNum, data.toVariant().toInt());
+        if (ok)
+            setProp(kwo::appkey::LessonGoldNum, data.toVariant().toInt());
         break;
     case EvaluationPop:
         if (!ok)
@@ -273,7 +284,8 @@ void LivingRoomController::onGroupStudent(const QJsonObject &reply)
 {
     if (!reply.value("success").toBool()) {
         const QString errorCode = asText(reply.value("errorCode"));
-        if (isKickOffCode(errorCode)) emit signalUserKickOff(errorCode);
+        if (isKickOffCode(errorCode))
+            emit signalUserKickOff(errorCode);
         return;
     }
     const QJsonObject data = reply.value("data").toObject();
@@ -281,9 +293,11 @@ void LivingRoomController::onGroupStudent(const QJsonObject &reply)
     setProp(kwo::appkey::PkGroupCode, data.value("groupPk").toObject().value("groupCode").toString());
     QPointer<LivingRoomController> self(this);
     initGroupResult(data);
-    if (!self) return;
+    if (!self)
+        return;
     emit signalRecGroupResult(data);
-    if (!self) return;
+    if (!self)
+        return;
     m_groupInfoReceived = true;
 }
 
@@ -303,7 +317,8 @@ void LivingRoomController::onLastPushLog(const QJsonObject &reply)
     QPointer<LivingRoomController> self(this);
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_143"),
                    QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
-    if (!self) return;
+    if (!self)
+        return;
     if (!pushed) {
         emit signalShowToast(QStringLiteral("当前老师未推题"));
         return;
@@ -340,8 +355,10 @@ void LivingRoomController::onComboData(const QJsonObject &data)
 {
     const QString studentId = asText(data.value("qvzStudentId"));
     const int count = data.value("comboCount").toVariant().toInt();
-    if (studentId == prop(kwo::appkey::QvzStudentId)) setProp(kwo::appkey::LocalCombo, count);
-    if (VideoUser *user = getVideoUser(QStringLiteral("tav_s_") + studentId)) user->setCombo(count);
+    if (studentId == prop(kwo::appkey::QvzStudentId))
+        setProp(kwo::appkey::LocalCombo, count);
+    if (VideoUser *user = getVideoUser(QStringLiteral("tav_s_") + studentId))
+        user->setCombo(count);
 }
 
 void LivingRoomController::onApprovalAudio(const QJsonObject &reply, bool ok)
@@ -349,33 +366,44 @@ void LivingRoomController::onApprovalAudio(const QJsonObject &reply, bool ok)
     if (!ok) {
         QPointer<LivingRoomController> self(this);
         emit signalApprovalAudioException();
-        if (self) emit signalShowToast(asText(reply.value("msg")));
+        if (self)
+            emit signalShowToast(asText(reply.value("msg")));
         return;
     }
     VideoUser *user = m_users.value(localId(), nullptr);
     // Announces the member's current microphone state again.
-    if (user && user->isSpecialCourseStudent()) user->setEnableAudio(user->isEnableAudio(), false);
+    if (user && user->isSpecialCourseStudent())
+        user->setEnableAudio(user->isEnableAudio(), false);
 }
 
 void LivingRoomController::reportFailedRequest(const QString &url, bool timedOut)
 {
     const FailureRow *row = failureRow(url);
-    if (!row || m_lessonRepliesEnded) return;
+    if (!row || m_lessonRepliesEnded)
+        return;
     QPointer<LivingRoomController> self(this);
-    if (row->approvalAudio) emit signalApprovalAudioException();
-    if (self) emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));
+    if (row->approvalAudio)
+        emit signalApprovalAudioException();
+    if (self)
+        emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));
 }
 
-void LivingRoomController::slotHttpTimeOut(QString api)
+void LivingRoomController::slotRequestTimedOut(int requestId, QString api)
 {
-    qDebug().noquote() << "LivingRoomController::slotHttpTimeOut" << "api ===" << api;
+    // Its answer may still come: the request stays under way.
+    if (!m_requests.isUnderWay(requestId))
+        return;
+    qDebug().noquote() << "LivingRoomController::slotRequestTimedOut"
+                       << "api ===" << api;
     reportFailedRequest(api, true);
 }
 
-void LivingRoomController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+void LivingRoomController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
 {
-    qDebug().noquote() << "LivingRoomController::slotHttpRequestError" << "urlPath ===" << urlPath << "errCode ==="
-                       << errCode;
+    if (!m_requests.takeAnswer(requestId))
+        return;
+    qDebug().noquote() << "LivingRoomController::slotRequestFailed"
+                       << "urlPath ===" << urlPath << "errCode ===" << errCode;
     reportFailedRequest(requestUrl, false);
 }
 
@@ -383,7 +411,8 @@ bool LivingRoomController::failLesson(const QString &errorCode)
 {
     QPointer<LivingRoomController> self(this);
     emit signalLivingInitResult(false);
-    if (!self) return false;
+    if (!self)
+        return false;
     initSDK(false);
     if (isKickOffCode(errorCode)) {
         emit signalUserKickOff(errorCode);
@@ -440,12 +469,12 @@ void LivingRoomController::onLivingStatus(const QJsonObject &reply)
     setProp(kwo::appkey::LessonGoldNum,
             data.value("studentInfoDto").toObject().value("lessonGoldNum").toVariant().toInt());
     setProp(kwo::appkey::LocalCombo, data.value("studentLecturerRoomStatus")
-                              .toObject()
-                              .value("interactStatus")
-                              .toObject()
-                              .value("comboCount")
-                              .toVariant()
-                              .toInt());
+                                         .toObject()
+                                         .value("interactStatus")
+                                         .toObject()
+                                         .value("comboCount")
+                                         .toVariant()
+                                         .toInt());
     const int switchStream = data.value("switchStream").toVariant().toInt();
     setProp(kwo::appkey::RoomType, switchStream);
     takeLinkmicMember(data, switchStream);
@@ -464,11 +493,12 @@ void LivingRoomController::takeLinkmicMember(const QJsonObject &data, int switch
     // Log ids name server objects and are read as 64-bit.
     const qint64 logId =
         linkmic.value(assistant ? "assistantLinkmicLogId" : "lecturerLinkmicLogId").toVariant().toLongLong();
-    if (logId == 0) return;
-    const QString studentId =
-        asText(linkmic.value(assistant ? "linkmicStudentId" : "lecturerLinkmicStudentId"));
+    if (logId == 0)
+        return;
+    const QString studentId = asText(linkmic.value(assistant ? "linkmicStudentId" : "lecturerLinkmicStudentId"));
     const QString memberId = QStringLiteral("tav_s_") + studentId;
-    if (getVideoUser(memberId)) return;
+    if (getVideoUser(memberId))
+        return;
     const bool local = studentId == prop(kwo::appkey::QvzStudentId);
     const QString name = asText(linkmic.value(assistant ? "linkmicStudentName" : "lecturerLinkmicStudentName"));
     QJsonObject member{{"id", memberId},
@@ -477,6 +507,7 @@ void LivingRoomController::takeLinkmicMember(const QJsonObject &data, int switch
                        {"isOnline", true},
                        {"info", QJsonObject{{"studentName", name}, {"qvzStudentId", studentId}}},
                        {"lectureLinkmic", true}};
-    if (local) member.insert("combo", propInt(kwo::appkey::LocalCombo));
+    if (local)
+        member.insert("combo", propInt(kwo::appkey::LocalCombo));
     m_linkmicUser = creatVideoUser(member);
 }

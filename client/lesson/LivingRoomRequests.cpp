@@ -26,7 +26,8 @@ QString api(KWOSchoolApi::Request request)
 // Properties sent under their own names.
 void addProperties(QJsonObject &body, std::initializer_list<const char *> names)
 {
-    for (const char *name : names) body.insert(QLatin1String(name), kwo::AppProperty::text(name));
+    for (const char *name : names)
+        body.insert(QLatin1String(name), kwo::AppProperty::text(name));
 }
 
 QJsonObject lessonBody()
@@ -51,7 +52,8 @@ void addDevice(QJsonObject &body)
 using classroom::asText;
 
 LivingRoomRequests::LivingRoomRequests(const QJsonObject &livingParams, const char *owner)
-    : m_livingParams(livingParams), m_owner(owner)
+    : m_livingParams(livingParams)
+    , m_owner(owner)
 {
 }
 
@@ -75,7 +77,10 @@ int LivingRoomRequests::post(const char *name, const QString &path, const QJsonO
         qWarning() << m_owner << ": no HTTP operator," << name << "not sent";
         return -1;
     }
-    return m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
+    const int requestId = m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
+    if (requestId >= 0)
+        m_underWay.insert(requestId);
+    return requestId;
 }
 
 void LivingRoomRequests::getNormalLivingParams()
@@ -247,7 +252,8 @@ void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("tutorId", classValue("assistantId"));
-    for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body.insert(it.key(), it.value());
     post("getRankingCount", api(KWOSchoolApi::RankingCount), body);
 }
 
@@ -350,8 +356,8 @@ void LivingRoomRequests::studentCancelHandsUp()
 {
     QJsonObject body;
     if (inLecturerRoom()) {
-        addProperties(body,
-                      {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+        addProperties(
+            body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
         post("studentCancelHandsUp", api(KWOSchoolApi::LecturerCancelRaiseHand), body);
         return;
     }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 
 class IKWOHttpOperator;
@@ -10,9 +11,9 @@ class IKWOHttpOperator;
 // The school API requests of a live lesson. Each builds the common header and
 // a body from application properties, the lesson-parameter JSON and its
 // arguments, logs the body and posts both through the operator; replies come
-// back as the operator's signals and are matched by path by their receiver.
-// Keeps no state of its own: the lesson-parameter JSON is read where its
-// owner keeps it.
+// back as the operator's signals. Keeps the ids of its requests under way, so
+// that their receiver takes only the answers and failures of its own
+// requests; the lesson-parameter JSON is read where its owner keeps it.
 class LivingRoomRequests
 {
 public:
@@ -21,6 +22,14 @@ public:
 
     // Not owned; without one nothing is sent.
     void setHttpOperator(IKWOHttpOperator *op) { m_operator = op; }
+
+    // True when requestId (an answer's "replayId", a failure's id) is one of
+    // the requests sent here and not answered yet; it counts as answered then.
+    bool takeAnswer(int requestId) { return m_underWay.remove(requestId); }
+    // The same without answering it (a time-out: its answer may still come).
+    bool isUnderWay(int requestId) const { return m_underWay.contains(requestId); }
+    // The requests under way answer nothing any more (their lesson is left).
+    void forgetRequestsUnderWay() { m_underWay.clear(); }
 
     void getNormalLivingParams();
     void getRecordLivingParams();
@@ -76,4 +85,5 @@ private:
     const QJsonObject &m_livingParams;
     const char *const m_owner;
     IKWOHttpOperator *m_operator = nullptr;
+    QSet<int> m_underWay;
 };

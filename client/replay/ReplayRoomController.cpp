@@ -116,14 +116,19 @@ bool ReplayRoomController::initSDK(bool connect)
             QObject *op = m_httpOperator->getObject();
             QObject::connect(op, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
                              SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-            QObject::connect(op, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-                             SLOT(slotHttpRequestError(QString, int, QString)));
-            QObject::connect(op, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+            // Failures and time-outs come by request id: only this controller's own.
+            QObject::connect(op, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
+                             SLOT(slotRequestFailed(int, QString, int, QString)));
+            QObject::connect(op, SIGNAL(sglHttpRequestTimedOut(int, QString)), this,
+                             SLOT(slotRequestTimedOut(int, QString)));
         }
         return true;
     }
     m_wired = false;
     m_awaitedPath.clear();
+    // The replay is left: the answers of its requests still under way are
+    // taken by nobody.
+    m_requests.forgetRequestsUnderWay();
     m_markerRequestId = -1;
     QObject::disconnect(bridge, nullptr, this, nullptr);
     QObject::disconnect(play, nullptr, this, nullptr);
@@ -137,6 +142,9 @@ bool ReplayRoomController::initSDK(bool connect)
 void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
 {
     Q_UNUSED(requestUrl)
+    // Only the answer of a request this replay sent, and only once.
+    if (!m_requests.takeAnswer(jsonObj.value("replayId").toVariant().toInt()))
+        return;
     const QString path = api.startsWith(QLatin1Char('/')) ? api.mid(1) : QString();
     const bool parameters = !path.isEmpty() && (path == kInit || path == kLecture);
     if (parameters) {
@@ -171,16 +179,18 @@ void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
     }
 }
 
-void ReplayRoomController::slotHttpTimeOut(QString api)
+void ReplayRoomController::slotRequestTimedOut(int requestId, QString api)
 {
-    failAwaited(api);
+    if (m_requests.isUnderWay(requestId))
+        failAwaited(api);
 }
 
-void ReplayRoomController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+void ReplayRoomController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
 {
     Q_UNUSED(errCode)
     Q_UNUSED(requestUrl)
-    failAwaited(urlPath);
+    if (m_requests.takeAnswer(requestId))
+        failAwaited(urlPath);
 }
 
 void ReplayRoomController::failAwaited(const QString &path)

@@ -69,8 +69,8 @@ private slots:
     void slotOnLogout();
     void slotSDKLoginResult(int state);
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    void slotRequestTimedOut(int requestId, QString api);
+    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
 
 private:
     bool initSDK(bool connect);

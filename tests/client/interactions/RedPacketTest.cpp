@@ -60,16 +60,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.ok());
-        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
+        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR); // the animated-picture plug-in
         writeMovie(movies, "count_down.png", 1);
         writeMovie(movies, "get.png", 0);
         writeMovie(movies, "red_packet_open.png", 1);
         savedImageDir = QDir::searchPaths("imageDir");
         QDir::setSearchPaths("imageDir", {qstr(movies.path())});
-        const QList<QPair<const char *, const char *>> session = {
-            {"token", "tok-red"},  {"userId", "u-9"},     {"courseId", "c1"},         {"lessonId", "l1"},
-            {"ryId", "ry-9"},      {"qvzStudentId", "s9"}, {"packetInteractLogId", "log-7"},
-            {"packetRoomId", "r-3"}, {"interactLogId", "log-7"}, {"studentShowName", "小明"}};
+        const QList<QPair<const char *, const char *>> session = {{"token", "tok-red"},
+                                                                  {"userId", "u-9"},
+                                                                  {"courseId", "c1"},
+                                                                  {"lessonId", "l1"},
+                                                                  {"ryId", "ry-9"},
+                                                                  {"qvzStudentId", "s9"},
+                                                                  {"packetInteractLogId", "log-7"},
+                                                                  {"packetRoomId", "r-3"},
+                                                                  {"interactLogId", "log-7"},
+                                                                  {"studentShowName", "小明"}};
         for (const auto &value : session)
             qApp->setProperty(value.first, QString::fromUtf8(value.second));
         qApp->setProperty("lessonGoldNum", 10);
@@ -93,13 +99,21 @@ protected:
 
     void answerWith(const std::string &data, int delayMs = 0, const std::string &extra = "")
     {
-        ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kAnswerPath)
-                                 + R"(", "delayMs": )" + std::to_string(delayMs)
-                                 + R"(, "json": {"success": true, "code": 200)" + extra + R"(, "data": )" + data
-                                 + "}}"));
+        ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kAnswerPath) + R"(", "delayMs": )"
+                                 + std::to_string(delayMs) + R"(, "json": {"success": true, "code": 200)" + extra
+                                 + R"(, "data": )" + data + "}}"));
     }
 
     QJsonArray answers() const { return jsonArray(sim.requests(kAnswerPath)); }
+
+    // The operator's time-out of the request of that id on the path, as it
+    // tells both its listeners by path and the owners by id.
+    void timeOut(int requestId, const QString &path)
+    {
+        QObject *object = http.getObject();
+        QMetaObject::invokeMethod(object, "sglhttptimeout", Q_ARG(QString, path));
+        QMetaObject::invokeMethod(object, "sglHttpRequestTimedOut", Q_ARG(int, requestId), Q_ARG(QString, path));
+    }
 
     testsupport::SchoolSim sim;
     testsupport::TempDir movies;
@@ -117,7 +131,8 @@ void clickPacket(ARedPacketWidget &widget, int times)
 
 TEST_F(RedPacket, ClicksAreAnsweredWithGold)
 {
-    struct Case {
+    struct Case
+    {
         int playType;
         int clicks;
         const char *dot;
@@ -132,7 +147,7 @@ TEST_F(RedPacket, ClicksAreAnsweredWithGold)
         QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
         QSignalSpy after(widget.get(), &ARedPacketWidget::afterGoldAppear);
         widget->show();
-        clickPacket(*widget, 2);   // before the count-down ends: not counted
+        clickPacket(*widget, 2); // before the count-down ends: not counted
         widget->startAnimation(false);
         ASSERT_TRUE(waitUntil([&] { return widget->isCountingDown(); }, 3000));
         EXPECT_EQ(widget->promptLabel()->text(), QStringLiteral("快来点点吧"));
@@ -154,10 +169,12 @@ TEST_F(RedPacket, ClicksAreAnsweredWithGold)
         ASSERT_EQ(dots.size(), 1);
         EXPECT_EQ(dots.at(0).at(0).toString(), QString::fromLatin1(c.dot));
         const QString dotText = dots.at(0).at(1).toString();
-        EXPECT_TRUE(dotText.contains('\n'));   // indented
-        EXPECT_EQ(QJsonDocument::fromJson(dotText.toUtf8()).object(),
-                  QJsonObject({{"courseId", "c1"}, {"lessonId", "l1"}, {"ryId", "ry-9"}, {"interactLogId", "log-7"},
-                               {"clickTimes", c.clicks}}));
+        EXPECT_TRUE(dotText.contains('\n')); // indented
+        EXPECT_EQ(QJsonDocument::fromJson(dotText.toUtf8()).object(), QJsonObject({{"courseId", "c1"},
+                                                                                   {"lessonId", "l1"},
+                                                                                   {"ryId", "ry-9"},
+                                                                                   {"interactLogId", "log-7"},
+                                                                                   {"clickTimes", c.clicks}}));
 
         const QJsonArray sent = answers();
         ASSERT_EQ(sent.size(), 1);
@@ -254,14 +271,14 @@ TEST_F(RedPacket, TimeOutThenLateReplyPlaysOneSequence)
     QSignalSpy outcomes(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished);
     widget->show();
 
-    // Another window's failure on the same path before this answer is sent changes nothing.
-    QObject *operatorObject = http.getObject();
-    QMetaObject::invokeMethod(operatorObject, "sglhttptimeout", Q_ARG(QString, QString::fromLatin1(kAnswerPath)));
+    // Another window's time-out on the same path before this answer is sent changes nothing.
+    const QString path = QString::fromLatin1(kAnswerPath);
+    timeOut(-1, path);
     EXPECT_EQ(outcomes.size(), 0);
 
     widget->startAnimation(false);
     ASSERT_TRUE(waitUntil([&] { return widget->dataController()->isAnswerOutstanding(); }, 5000));
-    QMetaObject::invokeMethod(operatorObject, "sglhttptimeout", Q_ARG(QString, QString::fromLatin1(kAnswerPath)));
+    timeOut(widget->dataController()->requestId(), path);
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_FALSE(outcomes.at(0).at(0).toBool());
 
@@ -276,15 +293,16 @@ TEST_F(RedPacket, TimeOutThenLateReplyPlaysOneSequence)
 
     // A reply to an older request is not this packet's.
     widget->dataController()->slotRequestReturn(
-        QString::fromLatin1(kAnswerPath), QJsonObject{{"replayId", widget->dataController()->requestId() - 1},
-                                                      {"data", QJsonObject{{"coinsCount", 9}}}},
+        QString::fromLatin1(kAnswerPath),
+        QJsonObject{{"replayId", widget->dataController()->requestId() - 1}, {"data", QJsonObject{{"coinsCount", 9}}}},
         QString());
     EXPECT_EQ(outcomes.size(), 2);
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
 }
 
-// Another sender's failure on the shared answer path while the packet's own
-// answer is under way: the packet still ends with its own answer's gold.
+// Another sender's failure and time-out on the shared answer path while the
+// packet's own answer is held back by the server: the packet still ends with
+// its own answer's gold.
 TEST_F(RedPacket, AnotherSendersFailureOnTheAnswerPathLeavesThePacketsAnswer)
 {
     answerWith(R"({"coinsCount": 5})", 600);
@@ -294,8 +312,12 @@ TEST_F(RedPacket, AnotherSendersFailureOnTheAnswerPathLeavesThePacketsAnswer)
     widget->startAnimation(false);
     ASSERT_TRUE(waitUntil([&] { return widget->dataController()->isAnswerOutstanding(); }, 5000));
     const QString path = QString::fromLatin1(kAnswerPath);
+    // Another card's answer on the same path, under an id of its own.
+    const int other = http.post(QJsonObject(), QJsonObject{{"interactType", 1}}, path.mid(1), QString());
+    ASSERT_GT(other, widget->dataController()->requestId());
     QMetaObject::invokeMethod(http.getObject(), "sglHttpRequestError", Q_ARG(QString, path), Q_ARG(int, 500),
                               Q_ARG(QString, qstr(sim.baseUrl()) + path));
+    timeOut(other, path);
     EXPECT_EQ(outcomes.size(), 0);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 1; }, 5000));
     EXPECT_TRUE(outcomes.at(0).at(0).toBool());
@@ -336,7 +358,7 @@ TEST_F(RedPacket, OverlayDeletedWhileItsAnswerIsUnderWay)
     ASSERT_TRUE(waitUntil([&] { return widget->dataController()->isAnswerOutstanding(); }, 5000));
     widget.reset();
     ASSERT_TRUE(waitUntil([&] { return answers().size() == 1; }, 5000));
-    QTest::qWait(400);   // the reply has come and found no one
+    QTest::qWait(400); // the reply has come and found no one
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
 }
 
@@ -393,7 +415,7 @@ QRect within(const QWidget *w, const QWidget *ancestor)
 // the result's brown figures stand on a light ground.
 TEST(RedPacketPictures, PacketFitsItsCellAndTheRowsStayClearOfIt)
 {
-    QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
+    QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR); // the animated-picture plug-in
     const QString artefacts = QString::fromUtf8(KWO_REWARDS_SCREENSHOTS);
     QDir().mkpath(artefacts);
     for (const QSize area : {QSize(1014, 708), QSize(1424, 800)}) {

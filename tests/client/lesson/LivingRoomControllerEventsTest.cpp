@@ -22,8 +22,8 @@
 
 namespace {
 
-const char *const kEventProperties[] = {"qvzStudentId", "roomType", "groupId", "isSpecialCourse", "localCombo",
-                                   "studentShowName", "courseId", "lectureId"};
+const char *const kEventProperties[] = {"qvzStudentId", "roomType",        "groupId",  "isSpecialCourse",
+                                        "localCombo",   "studentShowName", "courseId", "lectureId"};
 
 CSDKManager *sdk()
 {
@@ -36,9 +36,11 @@ QStringList bridgeCalls(const testsupport::LogCapture &log)
     QStringList calls;
     for (const QString &line : log.lines()) {
         const int at = line.indexOf("CSDKManager::");
-        if (at < 0) continue;
+        if (at < 0)
+            continue;
         const QString call = line.mid(at + int(qstrlen("CSDKManager::"))).trimmed();
-        if (!call.isEmpty() && !reads.contains(call.section(' ', 0, 0))) calls << call;
+        if (!call.isEmpty() && !reads.contains(call.section(' ', 0, 0)))
+            calls << call;
     }
     return calls;
 }
@@ -59,7 +61,8 @@ QString json(const QJsonObject &object)
 QJsonObject student(const QString &id, const QJsonObject &extra = QJsonObject())
 {
     QJsonObject member{{"id", id}, {"type", "student"}, {"isOnline", true}, {"enableVideo", true}};
-    for (auto it = extra.begin(); it != extra.end(); ++it) member.insert(it.key(), it.value());
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        member.insert(it.key(), it.value());
     return member;
 }
 
@@ -77,7 +80,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        for (const char *name : kEventProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kEventProperties)
+            qApp->setProperty(name, QVariant());
     }
 
     RecordingHttpOperator op;
@@ -122,12 +126,11 @@ TEST_F(LivingRoomControllerEventsTest, MissedExercisesOnlyLeaveARemedyEvent)
     emit sdk()->sigSignalOfflineMessageEx(QVariant(42)); // not a list: nothing
 
     ASSERT_EQ(dots.count(), 1);
-    EXPECT_EQ(dots.at(0).at(0).toJsonObject(),
-              (QJsonObject{{"eventId", "interactiveNAGetSignalByRemedy"},
-                           {"eventName", QStringLiteral("获取到互动题补偿信令")},
-                           {"eventLevel", "info"},
-                           {"eventType", "interactiveTraceLog"},
-                           {"messageId", "3000000005"}}));
+    EXPECT_EQ(dots.at(0).at(0).toJsonObject(), (QJsonObject{{"eventId", "interactiveNAGetSignalByRemedy"},
+                                                            {"eventName", QStringLiteral("获取到互动题补偿信令")},
+                                                            {"eventLevel", "info"},
+                                                            {"eventType", "interactiveTraceLog"},
+                                                            {"messageId", "3000000005"}}));
     EXPECT_EQ(passed.count(), 0);
 
     // A live message that is no record is refused with a warning.
@@ -151,12 +154,24 @@ TEST_F(LivingRoomControllerEventsTest, ClassmatesAreSilentInTheMainRoomUnlessThe
     const QStringList muted{"MuteRemoteAudioStream 1400_tav_s_8_main true false"};
     const QList<Case> cases{
         {"a plain classmate", uid, 0, [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8")); }, muted},
-        {"on link-mic", uid, 0,
-         [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8", {{"lectureLinkmic", true}})); }, {}},
-        {"special-course student", uid, 0,
-         [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8", {{"isSpecialCourseStudent", true}})); },
+        {"on link-mic",
+         uid,
+         0,
+         [](LivingRoomController &c) {
+             c.creatVideoUser(student("tav_s_8", {{"lectureLinkmic", true}}));
+         },
          {}},
-        {"speaking", uid, 0, [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8"))->setSpeaking(true); },
+        {"special-course student",
+         uid,
+         0,
+         [](LivingRoomController &c) {
+             c.creatVideoUser(student("tav_s_8", {{"isSpecialCourseStudent", true}}));
+         },
+         {}},
+        {"speaking",
+         uid,
+         0,
+         [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8"))->setSpeaking(true); },
          {}},
         {"not a member", uid, 0, [](LivingRoomController &) {}, muted},
         {"audio gone", uid, 1, [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8")); }, {}},
@@ -191,19 +206,37 @@ TEST_F(LivingRoomControllerEventsTest, RemoteVideoStatesStartOrStopMainRoomPrevi
     const QString uid = "1400_tav_s_8_main";
     const auto plain = [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8")); };
     const QList<Case> cases{
-        {"available, neither speaking nor on link-mic", uid, 0, plain,
-         {"StopRemotePreview 1400_tav_s_8_main 0 false"}, uid, true},
-        {"available while speaking", uid, 0,
+        {"available, neither speaking nor on link-mic",
+         uid,
+         0,
+         plain,
+         {"StopRemotePreview 1400_tav_s_8_main 0 false"},
+         uid,
+         true},
+        {"available while speaking",
+         uid,
+         0,
          [](LivingRoomController &c) {
              VideoUser *u = c.creatVideoUser(student("tav_s_8", {{"enableVideo", false}}));
              c.setSpeakingUser(u);
          },
-         {"StartRemotePreview 1400_tav_s_8_main 0 false"}, "tav_s_8", true},
-        {"gone after pushing in the parent room", uid, 1,
+         {"StartRemotePreview 1400_tav_s_8_main 0 false"},
+         "tav_s_8",
+         true},
+        {"gone after pushing in the parent room",
+         uid,
+         1,
          [](LivingRoomController &c) { c.creatVideoUser(student("tav_s_8"))->setPushInParentRoom(true); },
-         {"StopRemotePreview 1400_tav_s_8_main 0 false"}, uid, false},
-        {"unknown classmate", "1400_tav_s_9_main", 0, plain, {"StopRemotePreview 1400_tav_s_9_main 0 false"},
-         "1400_tav_s_9_main", true},
+         {"StopRemotePreview 1400_tav_s_8_main 0 false"},
+         uid,
+         false},
+        {"unknown classmate",
+         "1400_tav_s_9_main",
+         0,
+         plain,
+         {"StopRemotePreview 1400_tav_s_9_main 0 false"},
+         "1400_tav_s_9_main",
+         true},
         {"unknown teacher", "tav_t_9", 0, plain, {}, "tav_t_9", true},
         {"unknown assistant", "tav_a_9", 1, plain, {}, "tav_a_9", true},
     };
@@ -231,7 +264,9 @@ TEST_F(LivingRoomControllerEventsTest, FramesAndVolumesReachTheirMember)
     QMap<VideoUser *, QList<QPair<uchar *, uint>>> frames;
     for (VideoUser *user : {local, classmate, screen})
         QObject::connect(user, &VideoUser::signalReceiveVideoData, user,
-                         [&frames, user](uchar *data, uint width, uint) { frames[user].append({data, width}); });
+                         [&frames, user](uchar *data, uint width, uint) {
+                             frames[user].append({data, width});
+                         });
     uchar picture[6] = {1, 2, 3, 4, 5, 6};
 
     emit sdk()->sigReceiveVideoData("", 0, picture, 2, 2);
@@ -261,10 +296,11 @@ TEST_F(LivingRoomControllerEventsTest, FramesAndVolumesReachTheirMember)
 TEST_F(LivingRoomControllerEventsTest, CameraFramesFollowTheMembersAsTheyChange)
 {
     enum Receiver { First, Latest, Nobody };
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(LivingRoomController &)> change;
-        Receiver second;  // who the second frame reaches
+        Receiver second; // who the second frame reaches
     };
     const std::vector<Case> cases{
         {"nothing changes", [](LivingRoomController &) {}, First},
@@ -300,13 +336,16 @@ TEST_F(LivingRoomControllerEventsTest, CameraFramesFollowTheMembersAsTheyChange)
         VideoUser *latest = controller->getVideoUser("tav_s_8");
         EXPECT_EQ(latest != nullptr, c.second != Nobody);
         EXPECT_EQ(latest && latest == first.data(), c.second == First);
-        if (latest && latest != first.data()) count(latest);
+        if (latest && latest != first.data())
+            count(latest);
         frames.clear();
         emit sdk()->sigReceiveVideoData("1400_tav_s_8_main", 0, picture, 2, 2);
         int reached = 0;
-        for (int n : qAsConst(frames)) reached += n;
+        for (int n : qAsConst(frames))
+            reached += n;
         EXPECT_EQ(reached, c.second == Nobody ? 0 : 1);
-        if (latest) EXPECT_EQ(frames.value(latest), 1);
+        if (latest)
+            EXPECT_EQ(frames.value(latest), 1);
     }
 }
 
@@ -324,9 +363,9 @@ TEST_F(LivingRoomControllerEventsTest, JoiningTheGroupPublishesAndCreatesTheLoca
     // Without a session every level of the stream state is enabled, so the
     // camera is previewed and both streams open. (The bridge logs the group
     // push as a publish on the group engine.)
-    EXPECT_EQ(bridgeCalls(log), (QStringList{"EnableSubGroupMessageFilter true", "StartGroupPreview",
-                                             "EnableLocalAudio true", "StartPublish true",
-                                             "MuteLocalVideoStream false true", "MuteLocalAudioStream false true"}));
+    EXPECT_EQ(bridgeCalls(log),
+              (QStringList{"EnableSubGroupMessageFilter true", "StartGroupPreview", "EnableLocalAudio true",
+                           "StartPublish true", "MuteLocalVideoStream false true", "MuteLocalAudioStream false true"}));
     VideoUser *local = controller->getVideoUser("tav_s_7");
     ASSERT_NE(local, nullptr);
     EXPECT_TRUE(local->isLocal());
@@ -376,8 +415,8 @@ TEST_F(LivingRoomControllerEventsTest, MemberLoginsFollowTheGroupOnceItsDataArri
     emit sdk()->sigUserLogin(user("tav_s_11", "g-1", 12));
     VideoUser *mate = controller->getVideoUser("tav_s_11");
     ASSERT_NE(mate, nullptr);
-    EXPECT_EQ(mate->getInfo(), (QJsonObject{{"studentName", "name-tav_s_11"}, {"qvzStudentId", "11"},
-                                            {"isNewJoined", true}}));
+    EXPECT_EQ(mate->getInfo(),
+              (QJsonObject{{"studentName", "name-tav_s_11"}, {"qvzStudentId", "11"}, {"isNewJoined", true}}));
     EXPECT_TRUE(mate->isSameGroup());
 
     // A teammate who comes back is asked for its combo count.
@@ -465,14 +504,21 @@ TEST_F(LivingRoomControllerEventsTest, LocalStreamStateMutesOrOpensTheLocalStude
         return s;
     };
     const QList<Case> cases{
-        {"the room opens the audio", true, false, state(1, 1, 0, 0), {"MuteLocalAudioStream false true"},
-         {true, true}},
+        {"the room opens the audio", true, false, state(1, 1, 0, 0), {"MuteLocalAudioStream false true"}, {true, true}},
         {"only the user's audio, room closed, not speaking", true, false, state(0, 1, 0, 0), {}, {}},
-        {"only the user's audio, room closed, speaking", true, true, state(0, 1, 0, 0),
-         {"MuteLocalAudioStream false true"}, {true, false}},
+        {"only the user's audio, room closed, speaking",
+         true,
+         true,
+         state(0, 1, 0, 0),
+         {"MuteLocalAudioStream false true"},
+         {true, false}},
         {"video only, shown by the tutor", true, false, state(0, 0, 1, 1), {}, {}},
-        {"video only, speaking", true, true, state(0, 0, 1, 1),
-         {"StartGroupPreview", "MuteLocalVideoStream false true"}, {}},
+        {"video only, speaking",
+         true,
+         true,
+         state(0, 0, 1, 1),
+         {"StartGroupPreview", "MuteLocalVideoStream false true"},
+         {}},
         {"teacher room not live", false, false, state(1, 1, 1, 1), {}, {}},
     };
     for (const Case &c : cases) {
@@ -480,20 +526,22 @@ TEST_F(LivingRoomControllerEventsTest, LocalStreamStateMutesOrOpensTheLocalStude
         controller = std::make_unique<LivingRoomController>();
         controller->setHttpOperator(&op);
         ASSERT_TRUE(controller->initSDK(true));
-        emit op.sglHttpRequestFinish(
-            "/tav/learning/studentWin/user/live/v2/status",
+        controller->getLivingStatusV2();
+        ASSERT_TRUE(op.answer(
+            "user/live/v2/status",
             QJsonObject{{"success", true},
                         {"data", QJsonObject{{"studentLecturerRoomStatus",
-                                              QJsonObject{{"teacherRoomLiveStatus", c.teacherRoomLive ? 1 : 0}}}}}},
-            QString());
+                                              QJsonObject{{"teacherRoomLiveStatus", c.teacherRoomLive ? 1 : 0}}}}}}));
         VideoUser *local = controller->creatVideoUser(student("tav_s_7", {{"isLocal", true}, {"enableVideo", false}}));
-        if (c.speaking) local->setSpeaking(true);
+        if (c.speaking)
+            local->setSpeaking(true);
         QSignalSpy audio(local, &VideoUser::signalAudioStateChanged);
         testsupport::LogCapture log;
         emit sdk()->sigStreamStateChanged(QVariant::fromValue(c.state), 0);
         EXPECT_EQ(bridgeCalls(log), c.calls);
         QList<bool> shown;
-        for (const auto &args : audio) shown << args.at(0).toBool() << args.at(1).toBool();
+        for (const auto &args : audio)
+            shown << args.at(0).toBool() << args.at(1).toBool();
         EXPECT_EQ(shown, c.audio);
     }
 }
@@ -506,8 +554,8 @@ TEST_F(LivingRoomControllerEventsTest, GroupPublishingFollowsTheStreamState)
     log.clear();
     // Without a session every level is enabled: camera and microphone open.
     controller->setPushInGroup(true);
-    EXPECT_EQ(bridgeCalls(log), (QStringList{"StartPublish true", "MuteLocalVideoStream false true",
-                                             "MuteLocalAudioStream false true"}));
+    EXPECT_EQ(bridgeCalls(log),
+              (QStringList{"StartPublish true", "MuteLocalVideoStream false true", "MuteLocalAudioStream false true"}));
 }
 
 TEST_F(LivingRoomControllerEventsTest, AMembersServerStreamStateGoesToTheTutorOrTheTile)

@@ -27,11 +27,13 @@ namespace {
 
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
 
-const char *const kProperties[] = {
-    "ryId", "courseId", "diyLessonId", "studentName", "qvzStudentId", "lectureId", "lecturePackageId",
-    "lectureType", "courseTypeFlag", "teacherRoomId", "assistantRoomId", "classId", "lessonId", "tutorId",
-    "teacherId", "tutorName", "teacherName", "className", "isSpecialCourse", "studentShowName", "lessonGoldNum",
-    "localCombo", "roomType", "liveMode", "appVasVersion", "groupId"};
+const char *const kProperties[] = {"ryId",           "courseId",      "diyLessonId",      "studentName",
+                                   "qvzStudentId",   "lectureId",     "lecturePackageId", "lectureType",
+                                   "courseTypeFlag", "teacherRoomId", "assistantRoomId",  "classId",
+                                   "lessonId",       "tutorId",       "teacherId",        "tutorName",
+                                   "teacherName",    "className",     "isSpecialCourse",  "studentShowName",
+                                   "lessonGoldNum",  "localCombo",    "roomType",         "liveMode",
+                                   "appVasVersion",  "groupId"};
 
 QJsonObject normalParamsReply()
 {
@@ -40,16 +42,15 @@ QJsonObject normalParamsReply()
         {"data",
          QJsonObject{{"teacherLiveRoomSignDto", QJsonObject{{"roomId", 880001}, {"sign", "t-sign"}}},
                      {"assistantLiveRoomSignDto", QJsonObject{{"roomId", "990001"}, {"sign", "a-sign"}}},
-                     {"courseLessonDto",
-                      QJsonObject{{"classId", 31},
-                                  {"lessonId", 41},
-                                  {"liveMode", 303},
-                                  {"courseType", 1},
-                                  {"learningClassDto", QJsonObject{{"teacherId", 501},
-                                                                   {"assistantId", 601},
-                                                                   {"assistantName", "李助教"},
-                                                                   {"teacherName", "王老师"},
-                                                                   {"name", "五年级一班"}}}}},
+                     {"courseLessonDto", QJsonObject{{"classId", 31},
+                                                     {"lessonId", 41},
+                                                     {"liveMode", 303},
+                                                     {"courseType", 1},
+                                                     {"learningClassDto", QJsonObject{{"teacherId", 501},
+                                                                                      {"assistantId", 601},
+                                                                                      {"assistantName", "李助教"},
+                                                                                      {"teacherName", "王老师"},
+                                                                                      {"name", "五年级一班"}}}}},
                      {"liveRoomUserInfo", QJsonObject{{"userName", "小溪"}}}}}};
 }
 
@@ -67,17 +68,20 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kProperties)
+            qApp->setProperty(name, QVariant());
     }
 
+    // Answers the newest request of that path that the controller sent.
     void reply(const QString &path, const QJsonObject &json)
     {
-        emit op.sglHttpRequestFinish(kBase + path, json, QString());
+        EXPECT_TRUE(op.answer(path, json)) << "no request to answer on " << path.toStdString();
     }
     QStringList paths() const
     {
         QStringList list;
-        for (const auto &post : op.posts) list << post.path;
+        for (const auto &post : op.posts)
+            list << post.path;
         return list;
     }
     // Opens a normal lesson and answers its parameters.
@@ -101,14 +105,13 @@ TEST_F(LivingRoomControllerLessonTest, ParameterRequestPicksTheLessonKindAndRefu
         bool normal;
         QString lectureId;
     };
-    const QJsonObject recorded{{"courseId", 9002},
-                               {"learningLetureDto", QJsonObject{{"courseTypeFlag", 2},
-                                                                 {"lectureId", 11},
-                                                                 {"lecturePackageId", 12},
-                                                                 {"lectureType", 3}}}};
+    const QJsonObject recorded{
+        {"courseId", 9002},
+        {"learningLetureDto",
+         QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}, {"lecturePackageId", 12}, {"lectureType", 3}}}};
     const QList<Case> cases{
-        {"no lecture object: a normal lesson", QJsonObject{{"courseId", 9001}}, "tav/learning/studentWin/user/live/init",
-         true, "-1"},
+        {"no lecture object: a normal lesson", QJsonObject{{"courseId", 9001}},
+         "tav/learning/studentWin/user/live/init", true, "-1"},
         {"courseTypeFlag 1: a normal lesson",
          QJsonObject{{"courseId", 9001}, {"learningLetureDto", QJsonObject{{"courseTypeFlag", 1}, {"lectureId", 5}}}},
          "tav/learning/studentWin/user/live/init", true, "5"},
@@ -161,8 +164,8 @@ TEST_F(LivingRoomControllerLessonTest, ParametersThenLiveStatusLeadToTheLogin)
     QSignalSpy result(controller.get(), &LivingRoomController::signalLivingInitResult);
     openNormalLesson();
 
-    ASSERT_EQ(paths(), (QStringList{"tav/learning/studentWin/user/live/init",
-                                    "tav/learning/studentWin/user/live/v2/status"}));
+    ASSERT_EQ(paths(),
+              (QStringList{"tav/learning/studentWin/user/live/init", "tav/learning/studentWin/user/live/v2/status"}));
     const QJsonObject status = op.posts.at(1).body;
     EXPECT_EQ(status.value("teacehrRoomId"), QJsonValue("880001"));
     EXPECT_EQ(status.value("assistantRoomId"), QJsonValue("990001"));
@@ -259,23 +262,71 @@ TEST_F(LivingRoomControllerLessonTest, FailedStartUpRepliesEndTheAttempt)
     }
     const QStringList paramsBox{QStringLiteral("初始化失败/获取直播参数失败")};
     const QList<Case> cases{
-        {"code the number 0", false, "user/live/init", QJsonObject{{"code", 0}, {"data", QJsonObject{}}}, true, {},
-         paramsBox, false},
-        {"code SUCCESS without data", false, "user/live/init", QJsonObject{{"code", "SUCCESS"}}, true, {}, paramsBox,
+        {"code the number 0",
+         false,
+         "user/live/init",
+         QJsonObject{{"code", 0}, {"data", QJsonObject{}}},
+         true,
+         {},
+         paramsBox,
          false},
-        {"data not an object", false, "user/live/init", QJsonObject{{"code", "SUCCESS"}, {"data", 3}}, true, {},
-         paramsBox, false},
+        {"code SUCCESS without data",
+         false,
+         "user/live/init",
+         QJsonObject{{"code", "SUCCESS"}},
+         true,
+         {},
+         paramsBox,
+         false},
+        {"data not an object",
+         false,
+         "user/live/init",
+         QJsonObject{{"code", "SUCCESS"}, {"data", 3}},
+         true,
+         {},
+         paramsBox,
+         false},
         {"no class data", false, "user/live/init", noClass, true, {}, paramsBox, false},
-        {"ended elsewhere", false, "user/live/init",
-         QJsonObject{{"code", "FAIL"}, {"data", QJsonObject{}}, {"errorCode", "1006"}}, true, "1006", {}, false},
-        {"live status failed", false, "user/live/v2/status", QJsonObject{{"success", false}, {"errorCode", "77"}},
-         true, {}, paramsBox, false},
-        {"live status ended elsewhere", false, "user/live/v2/status",
-         QJsonObject{{"success", false}, {"errorCode", "1003"}}, true, "1003", {}, false},
-        {"recorded parameters failed", true, "user/live/lecture", QJsonObject{{"success", false}, {"errorCode", "500"}},
-         true, {}, paramsBox, false},
-        {"recorded parameters ended elsewhere", true, "user/live/lecture",
-         QJsonObject{{"success", false}, {"errorCode", "1003"}}, false, "1003", {}, true},
+        {"ended elsewhere",
+         false,
+         "user/live/init",
+         QJsonObject{{"code", "FAIL"}, {"data", QJsonObject{}}, {"errorCode", "1006"}},
+         true,
+         "1006",
+         {},
+         false},
+        {"live status failed",
+         false,
+         "user/live/v2/status",
+         QJsonObject{{"success", false}, {"errorCode", "77"}},
+         true,
+         {},
+         paramsBox,
+         false},
+        {"live status ended elsewhere",
+         false,
+         "user/live/v2/status",
+         QJsonObject{{"success", false}, {"errorCode", "1003"}},
+         true,
+         "1003",
+         {},
+         false},
+        {"recorded parameters failed",
+         true,
+         "user/live/lecture",
+         QJsonObject{{"success", false}, {"errorCode", "500"}},
+         true,
+         {},
+         paramsBox,
+         false},
+        {"recorded parameters ended elsewhere",
+         true,
+         "user/live/lecture",
+         QJsonObject{{"success", false}, {"errorCode", "1003"}},
+         false,
+         "1003",
+         {},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,9 +336,11 @@ TEST_F(LivingRoomControllerLessonTest, FailedStartUpRepliesEndTheAttempt)
         QSignalSpy kick(controller.get(), &LivingRoomController::signalUserKickOff);
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
         QJsonObject lesson;
-        if (c.recorded) lesson["learningLetureDto"] = QJsonObject{{"courseTypeFlag", 2}};
+        if (c.recorded)
+            lesson["learningLetureDto"] = QJsonObject{{"courseTypeFlag", 2}};
         ASSERT_TRUE(controller->requestLivingParams(lesson));
-        if (c.path.endsWith("v2/status")) reply("user/live/init", normalParamsReply());
+        if (c.path.endsWith("v2/status"))
+            reply("user/live/init", normalParamsReply());
         InfoBoxAnswerer answerer;
         reply(c.path, c.reply);
         EXPECT_EQ(answerer.boxes, c.boxes);
@@ -319,10 +372,9 @@ TEST_F(LivingRoomControllerLessonTest, LinkmicStudentOfTheLiveStatusBecomesAMemb
         QString member; // empty: no link-mic member
         bool local;
     };
-    const QJsonObject lecturer{
-        {"lecturerLinkmic", QJsonObject{{"lecturerLinkmicLogId", 3000000001.0},
-                                        {"lecturerLinkmicStudentId", 8},
-                                        {"lecturerLinkmicStudentName", "小舟"}}}};
+    const QJsonObject lecturer{{"lecturerLinkmic", QJsonObject{{"lecturerLinkmicLogId", 3000000001.0},
+                                                               {"lecturerLinkmicStudentId", 8},
+                                                               {"lecturerLinkmicStudentName", "小舟"}}}};
     const QJsonObject assistant{{"assistantLinkmic", QJsonObject{{"assistantLinkmicLogId", "5000000000"},
                                                                  {"linkmicStudentId", "7"},
                                                                  {"linkmicStudentName", "小溪"}}}};
@@ -335,8 +387,8 @@ TEST_F(LivingRoomControllerLessonTest, LinkmicStudentOfTheLiveStatusBecomesAMemb
          true},
         {"log id 0", 1,
          QJsonObject{{"studentLecturerRoomStatus",
-                      QJsonObject{{"lecturerLinkmic", QJsonObject{{"lecturerLinkmicLogId", 0},
-                                                                  {"lecturerLinkmicStudentId", 8}}}}}},
+                      QJsonObject{{"lecturerLinkmic",
+                                   QJsonObject{{"lecturerLinkmicLogId", 0}, {"lecturerLinkmicStudentId", 8}}}}}},
          QString(), false},
     };
     for (const Case &c : cases) {
@@ -364,6 +416,7 @@ TEST_F(LivingRoomControllerLessonTest, LinkmicStudentOfTheLiveStatusBecomesAMemb
 
         // A second status naming a known member leaves the link-mic member alone.
         controller->setLinkmicUser(nullptr);
+        controller->getLivingStatusV2();
         reply("user/live/v2/status", QJsonObject{{"success", true}, {"data", data}});
         EXPECT_EQ(controller->getLinkmicUser(), nullptr);
         EXPECT_EQ(controller->getVideoUsers().size(), 1);
@@ -377,20 +430,29 @@ TEST_F(LivingRoomControllerLessonTest, RepliesAreMatchedByPathInTableOrder)
     const QJsonObject status{{"success", true}, {"data", QJsonObject{}}};
     testsupport::LogCapture log;
     // Equal rows need the exact path; contains rows match inside a longer one.
-    emit op.sglHttpRequestFinish("/x" + kBase + "user/live/init", normalParamsReply(), QString());
-    emit op.sglHttpRequestFinish("/gateway" + kBase + "user/live/v2/status", status, QString());
+    controller->getNormalLivingParams();
+    QJsonObject params = normalParamsReply();
+    params.insert("replayId", op.requestId("user/live/init"));
+    emit op.sglHttpRequestFinish("/x" + kBase + "user/live/init", params, QString());
+    QJsonObject statusReply = status;
+    statusReply.insert("replayId", op.requestId("user/live/v2/status"));
+    emit op.sglHttpRequestFinish("/gateway" + kBase + "user/live/v2/status", statusReply, QString());
     EXPECT_EQ(before.count(), 1);
-    EXPECT_EQ(op.posts.size(), 2); // the second parameter reply was not taken
+    EXPECT_EQ(op.posts.size(), 3); // the second parameter reply was not taken
     // The in-class rows are recognised and logged; none of these posts again.
+    controller->getPraiseStar(1);
+    controller->getRankingCount(QJsonObject{});
+    controller->specialCourseStudentMicrophoneOpened(1);
     for (const char *path : {"user/live/praise/getPraiseStar", "ranking/count", "user/live/special/approvalAudio"}) {
         reply(path, QJsonObject{{"success", true}, {"token", "secret-token-value"}});
         EXPECT_TRUE(log.has(kBase + path)) << path;
     }
-    reply("user/live/unknown", QJsonObject{{"success", true}});
+    emit op.sglHttpRequestFinish(kBase + "user/live/unknown", QJsonObject{{"success", true}, {"replayId", 1}},
+                                 QString());
     EXPECT_FALSE(log.has("user/live/unknown"));
     EXPECT_FALSE(log.has("secret-token-value"));
     EXPECT_EQ(before.count(), 1);
-    EXPECT_EQ(op.posts.size(), 2);
+    EXPECT_EQ(op.posts.size(), 6);
 }
 
 TEST_F(LivingRoomControllerLessonTest, PraisePollPostsOneStarRequestPerTick)
@@ -453,7 +515,8 @@ TEST_F(LivingRoomControllerLessonTest, LoginResultOpensTheLessonOrShowsWhyNot)
         controller->setHttpOperator(&op);
         op.posts.clear();
         QJsonObject lesson;
-        if (c.recorded) lesson["learningLetureDto"] = QJsonObject{{"courseTypeFlag", 2}};
+        if (c.recorded)
+            lesson["learningLetureDto"] = QJsonObject{{"courseTypeFlag", 2}};
         ASSERT_TRUE(controller->requestLivingParams(lesson));
         QSignalSpy result(controller.get(), &LivingRoomController::signalLivingInitResult);
         InfoBoxAnswerer answerer;
@@ -481,7 +544,8 @@ TEST_F(LivingRoomControllerLessonTest, ClosingTheWindowWhileTheFailureBoxIsOpenE
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible()) continue;
+            if (!box || !box->isVisible())
+                continue;
             shown = box->text();
             poll.stop();
             EXPECT_EQ(box->parentWidget(), window);

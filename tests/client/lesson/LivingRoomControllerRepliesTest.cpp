@@ -14,15 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kReplyBase = QStringLiteral("/tav/learning/studentWin/");
 
-const char *const kReplyProperties[] = {"ryId",           "courseId",       "diyLessonId", "qvzStudentId",
-                                   "lessonGoldNum",  "localCombo",     "pkGroupCode", "InteractiveLogId",
-                                   "InteractiveEnd", "isSpecialCourse", "lectureId",  "roomType"};
+const char *const kReplyProperties[] = {"ryId",           "courseId",        "diyLessonId", "qvzStudentId",
+                                        "lessonGoldNum",  "localCombo",      "pkGroupCode", "InteractiveLogId",
+                                        "InteractiveEnd", "isSpecialCourse", "lectureId",   "roomType"};
 
 QJsonObject ok(const QJsonValue &data)
 {
@@ -48,17 +49,73 @@ protected:
     {
         toasts.reset();
         controller.reset();
-        for (const char *name : kReplyProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kReplyProperties)
+            qApp->setProperty(name, QVariant());
     }
 
+    // The controller sends the request of that path; its id, -1 when none.
+    int ask(const QString &path)
+    {
+        const QVariant roomType = qApp->property("roomType");
+        // The hand goes to the lecturer's endpoint in the lecturer's room.
+        qApp->setProperty("roomType", path.contains("lecturer") ? 1 : 2);
+        LivingRoomController &c = *controller;
+        const QList<QPair<const char *, std::function<void()>>> requests{
+            {"linkmic/raiseHand", [&c] { c.studentHandsUp(); }},
+            {"linkmic/lecturerRaiseHand", [&c] { c.studentHandsUp(); }},
+            {"linkmic/cancelRaiseHand", [&c] { c.studentCancelHandsUp(); }},
+            {"linkmic/lecturerCancelRaiseHand", [&c] { c.studentCancelHandsUp(); }},
+            {"getLastPushLogStatus", [&c] { c.reacquireInteractiveProblem(); }},
+            {"evaluation/pop", [&c] { c.getEvaluationWidgetIsVisible(); }},
+            {"evaluationTag/query", [&c] { c.getEvaluationLabel(); }},
+            {"evaluation/save", [&c] { c.saveTeacherEvaluation(QJsonArray{}); }},
+            {"special/approvalAudio", [&c] { c.specialCourseStudentMicrophoneOpened(1); }},
+            {"getDiamonds", [&c] { c.updateDiamonds(); }},
+            {"getComboData", [&c] { c.getLocalComboData("log-1", "7"); }},
+            {"ranking/count", [&c] { c.getRankingCount(QJsonObject{}); }},
+            {"getGroupStudent", [&c] { c.getGroupStudent(); }},
+            {"getPraiseList", [&c] { c.getPraiseList(); }},
+            {"groupInit", [&c] { c.getGroupInitInfo(); }},
+            {"likesCount", [&c] { c.getLikeCount(); }},
+            {"getSpeakResult", [&c] { c.getGroupSpeakResult(); }},
+            {"getFinalPkResult", [&c] { c.getFinalPkResult(); }},
+            {"getPkResult", [&c] { c.getSignalPkResult(QJsonValue()); }},
+            {"getPraiseStar", [&c] { c.getPraiseStar(1); }},
+            {"praiseStatus", [&c] { c.getPraiseStatus(); }},
+            {"switchLive", [&c] { c.switchLive(1); }},
+            {"collect/status", [&c] { c.collectStatus(1); }},
+            {"topic/result", [&c] { c.getVoiceTalkResult(); }},
+            {"special/studentList", [&c] { c.getSpecialCourseStudentList(); }},
+        };
+        for (const auto &request : requests)
+            if (path.endsWith(QLatin1String(request.first))) {
+                request.second();
+                break;
+            }
+        qApp->setProperty("roomType", roomType);
+        const int id = op.requestId(path);
+        EXPECT_GE(id, 0) << "the controller sent no request on " << path.toStdString();
+        return id;
+    }
+    // The post of that id leaves the record: what stays are follow-ups.
+    void forget(int id)
+    {
+        for (int i = 0; i < op.posts.size(); ++i)
+            if (op.posts.at(i).id == id)
+                op.posts.removeAt(i--);
+    }
+    // The controller asks, and the server answers that very request.
     void reply(const QString &path, const QJsonObject &json)
     {
-        emit op.sglHttpRequestFinish(kReplyBase + path, json, QString());
+        const int id = ask(path);
+        EXPECT_TRUE(op.answer(path, json));
+        forget(id);
     }
     QStringList toastTexts() const
     {
         QStringList list;
-        for (const QList<QVariant> &args : *toasts) list << args.at(0).toString();
+        for (const QList<QVariant> &args : *toasts)
+            list << args.at(0).toString();
         return list;
     }
 
@@ -109,27 +166,43 @@ TEST_F(LivingRoomControllerRepliesTest, LastPushedQuestionIsRebuiltOrExplained)
         int votes;
         int exercises;
     };
-    const QJsonObject vote{{"exerciseStatus", true}, {"isAnswer", false}, {"interactType", 1},
-                           {"exerciseId", 55},       {"teachingExerciseLogId", 901}, {"templateCode", "T1"}};
-    const QJsonObject exercise{{"exerciseStatus", 1}, {"isAnswer", 0},    {"interactType", "2"},
-                               {"exerciseId", "66"},  {"teachingExerciseLogId", 902},
-                               {"source", 4},         {"layoutId", "3"},  {"topicType", 2},
-                               {"showPKProgress", 1}};
+    const QJsonObject vote{
+        {"exerciseStatus", true},       {"isAnswer", false},   {"interactType", 1}, {"exerciseId", 55},
+        {"teachingExerciseLogId", 901}, {"templateCode", "T1"}};
+    const QJsonObject exercise{
+        {"exerciseStatus", 1},          {"isAnswer", 0}, {"interactType", "2"}, {"exerciseId", "66"},
+        {"teachingExerciseLogId", 902}, {"source", 4},   {"layoutId", "3"},     {"topicType", 2},
+        {"showPKProgress", 1}};
     QJsonObject endedVote = vote;
     endedVote.insert("teachingExerciseLogId", "900");
     const QList<Case> cases{
         {"no pushed question", ok(QJsonObject{{"exerciseStatus", false}}), false, "2", {"当前老师未推题"}, 0, 0},
-        {"already answered", ok(QJsonObject{{"exerciseStatus", true}, {"isAnswer", true}}), false, "1",
-         {"当前题目已提交"}, 0, 0},
+        {"already answered",
+         ok(QJsonObject{{"exerciseStatus", true}, {"isAnswer", true}}),
+         false,
+         "1",
+         {"当前题目已提交"},
+         0,
+         0},
         {"that question has ended", ok(endedVote), true, "1", {"当前老师未推题"}, 0, 0},
         {"same question, not ended", ok(endedVote), false, "1", {}, 1, 0},
         {"a vote", ok(vote), true, "1", {}, 1, 0},
         {"an exercise", ok(exercise), false, "1", {}, 0, 1},
         {"another type", ok(QJsonObject{{"exerciseStatus", true}, {"interactType", 3}}), false, "1", {}, 0, 0},
-        {"unsupported type", QJsonObject{{"success", false}, {"failCode", 650036}}, false, "", {"当前题型不支持重新获取"},
-         0, 0},
-        {"any other failure", QJsonObject{{"success", false}, {"failCode", "650037"}, {"msg", "x"}}, false, "", {},
-         0, 0},
+        {"unsupported type",
+         QJsonObject{{"success", false}, {"failCode", 650036}},
+         false,
+         "",
+         {"当前题型不支持重新获取"},
+         0,
+         0},
+        {"any other failure",
+         QJsonObject{{"success", false}, {"failCode", "650037"}, {"msg", "x"}},
+         false,
+         "",
+         {},
+         0,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,21 +227,19 @@ TEST_F(LivingRoomControllerRepliesTest, LastPushedQuestionIsRebuiltOrExplained)
         EXPECT_EQ(votes.count(), c.votes);
         EXPECT_EQ(exercises.count(), c.exercises);
         if (QString(c.name) == "a vote") {
-            EXPECT_EQ(votes.at(0).at(0).toJsonValue(),
-                      QJsonValue(QJsonObject{{"questionId", "55"},
-                                             {"interactLogId", "901"},
-                                             {"interactType", 1},
-                                             {"templateCode", "T1"}}));
+            EXPECT_EQ(
+                votes.at(0).at(0).toJsonValue(),
+                QJsonValue(QJsonObject{
+                    {"questionId", "55"}, {"interactLogId", "901"}, {"interactType", 1}, {"templateCode", "T1"}}));
         }
         if (c.exercises == 1) {
-            EXPECT_EQ(exercises.at(0).at(0).toJsonValue(),
-                      QJsonValue(QJsonObject{{"exciseId", 66},
-                                             {"exciseLogId", "902"},
-                                             {"interactType", 2},
-                                             {"source", 4},
-                                             {"layoutId", 3},
-                                             {"topicType", 2},
-                                             {"showPKProgress", 1}}));
+            EXPECT_EQ(exercises.at(0).at(0).toJsonValue(), QJsonValue(QJsonObject{{"exciseId", 66},
+                                                                                  {"exciseLogId", "902"},
+                                                                                  {"interactType", 2},
+                                                                                  {"source", 4},
+                                                                                  {"layoutId", 3},
+                                                                                  {"topicType", 2},
+                                                                                  {"showPKProgress", 1}}));
             EXPECT_TRUE(exercises.at(0).at(1).toBool());
             EXPECT_FALSE(exercises.at(0).at(2).toBool());
         }
@@ -224,48 +295,67 @@ TEST_F(LivingRoomControllerRepliesTest, RequestErrorsAndTimeOutsTellTheStudent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        const QString url = "https://school.example" + kReplyBase + c.path;
+        const QString path = kReplyBase + c.path;
+        const QString url = "https://school.example" + path;
         const bool approval = QString(c.path).contains("approvalAudio");
         // The approval's exception comes before its toast.
         QStringList order;
         auto a = QObject::connect(controller.get(), &LivingRoomController::signalApprovalAudioException,
-                         [&order] { order << "exception"; });
+                                  [&order] { order << "exception"; });
         auto b = QObject::connect(controller.get(), &LivingRoomController::signalShowToast,
-                         [&order](const QString &text) { order << text; });
-        emit op.sglHttpRequestError(kReplyBase + c.path, 500, url);
+                                  [&order](const QString &text) { order << text; });
+        // Another sender's failure and time-out on the same path tell nothing.
+        const int own = ask(c.path);
+        emit op.sglHttpRequestError(path, 500, url);
+        emit op.sglHttpRequestFailed(own + 1000, path, 500, url);
         emit op.sglhttptimeout(url);
+        emit op.sglHttpRequestTimedOut(own + 1000, url);
+        EXPECT_TRUE(order.isEmpty());
+        ASSERT_TRUE(op.fail(c.path));
+        // A second failure of the same request is not told again.
+        emit op.sglHttpRequestFailed(own, path, 500, url);
+        ask(c.path);
+        ASSERT_TRUE(op.timeOut(c.path));
         QObject::disconnect(a);
         QObject::disconnect(b);
         QStringList expected;
         if (!c.onError.isEmpty()) {
-            if (approval) expected << "exception";
+            if (approval)
+                expected << "exception";
             expected << c.onError;
-            if (approval) expected << "exception";
+            if (approval)
+                expected << "exception";
             expected << c.onTimeOut;
         }
         EXPECT_EQ(order, expected);
     }
     // The error slot reads the full request URL, not the reported path.
     toasts->clear();
-    emit op.sglHttpRequestError(kReplyBase + "user/course/evaluation/save", 404, "https://school.example/other");
+    QSignalSpy finished(controller.get(), &LivingRoomController::signalEvaluationFinished);
+    const int save = ask("user/course/evaluation/save");
+    emit op.sglHttpRequestFailed(save, kReplyBase + "user/course/evaluation/save", 404, "https://school.example/other");
     EXPECT_TRUE(toasts->isEmpty());
     // A late reply after a time-out is handled like any reply.
-    reply("user/course/evaluation/save", ok(QJsonValue()));
-    EXPECT_TRUE(op.posts.isEmpty());
+    ask("user/course/evaluation/save");
+    ASSERT_TRUE(op.timeOut("user/course/evaluation/save"));
+    ASSERT_TRUE(op.answer("user/course/evaluation/save", ok(QJsonValue())));
+    EXPECT_EQ(finished.count(), 1);
 }
 
 TEST_F(LivingRoomControllerRepliesTest, MicrophoneApprovalFailureReportsTheExceptionBeforeItsToast)
 {
     QStringList order;
-    QObject::connect(controller.get(), &LivingRoomController::signalApprovalAudioException, [&order] { order << "exception"; });
-    QObject::connect(controller.get(), &LivingRoomController::signalShowToast, [&order](const QString &t) { order << t; });
+    QObject::connect(controller.get(), &LivingRoomController::signalApprovalAudioException,
+                     [&order] { order << "exception"; });
+    QObject::connect(controller.get(), &LivingRoomController::signalShowToast,
+                     [&order](const QString &t) { order << t; });
     reply("user/live/special/approvalAudio", QJsonObject{{"success", false}, {"msg", "审批失败"}});
     EXPECT_EQ(order, (QStringList{"exception", "审批失败"}));
 
     // Success announces a special-course student's own microphone state again.
     order.clear();
-    VideoUser *local = controller->creatVideoUser(QJsonObject{
-        {"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}, {"isSpecialCourseStudent", true}});
+    VideoUser *local = controller->creatVideoUser(
+        QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"isLocal", true}, {"isSpecialCourseStudent", true}});
     ASSERT_NE(local, nullptr);
     QSignalSpy audio(local, &VideoUser::signalAudioStateChanged);
     reply("user/live/special/approvalAudio", ok(QJsonObject{}));
@@ -344,8 +434,14 @@ TEST_F(LivingRoomControllerRepliesTest, RelayedRowsPassTheWholeReplyOnSuccessOrN
         reply(row.first, ok(QJsonObject{{"n", 1}}));
         reply(row.first, failed);
         ASSERT_EQ(row.second->count(), 2);
-        EXPECT_EQ(row.second->at(0).at(0).toJsonObject(), ok(QJsonObject{{"n", 1}}));
-        EXPECT_EQ(row.second->at(1).at(0).toJsonObject(), failed);
+        // The whole reply, with the id of the request it answers.
+        const auto relayed = [&row](int i) { return row.second->at(i).at(0).toJsonObject(); };
+        EXPECT_LT(relayed(0).value("replayId").toInt(), relayed(1).value("replayId").toInt());
+        QJsonObject first = relayed(0), second = relayed(1);
+        first.remove("replayId");
+        second.remove("replayId");
+        EXPECT_EQ(first, ok(QJsonObject{{"n", 1}}));
+        EXPECT_EQ(second, failed);
     }
     // Switching rooms and status reports are only logged.
     reply("user/live/group/switchLive", failed);
@@ -365,8 +461,7 @@ TEST_F(LivingRoomControllerRepliesTest, VoiceTalkAndSpecialCourseListsOrTheServe
     EXPECT_EQ(toastTexts(), (QStringList{"<b>稍后再试</b>", "名单为空"}));
     EXPECT_EQ(voice.count(), 1);
 
-    reply("user/live/special/studentList",
-          ok(QJsonArray{QJsonObject{{"qvzStudentId", 8}, {"studentName", "小舟"}}}));
+    reply("user/live/special/studentList", ok(QJsonArray{QJsonObject{{"qvzStudentId", 8}, {"studentName", "小舟"}}}));
     EXPECT_NE(controller->getVideoUser("tav_s_8"), nullptr);
 }
 
@@ -376,15 +471,16 @@ TEST_F(LivingRoomControllerRepliesTest, UpdateDiamondsAsksWithTheLessonsKeys)
     controller->updateDiamonds();
     ASSERT_EQ(op.posts.size(), 1);
     EXPECT_EQ(op.posts.at(0).path, "tav/learning/studentWin/live/homework/getDiamonds");
-    EXPECT_EQ(op.posts.at(0).body,
-              (QJsonObject{{"diyLessonId", "d-3"}, {"courseId", "c-1"}, {"qvzStudentId", "7"}}));
+    EXPECT_EQ(op.posts.at(0).body, (QJsonObject{{"diyLessonId", "d-3"}, {"courseId", "c-1"}, {"qvzStudentId", "7"}}));
 }
 
 TEST_F(LivingRoomControllerRepliesTest, AReceiverThatDeletesTheControllerEndsTheReply)
 {
     // The approval's exception receiver ends the lesson's controller: no toast follows.
-    QObject::connect(controller.get(), &LivingRoomController::signalApprovalAudioException, [this] { controller.reset(); });
-    emit op.sglhttptimeout("/tav/learning/studentWin/user/live/special/approvalAudio");
+    QObject::connect(controller.get(), &LivingRoomController::signalApprovalAudioException,
+                     [this] { controller.reset(); });
+    ask("user/live/special/approvalAudio");
+    ASSERT_TRUE(op.timeOut("user/live/special/approvalAudio"));
     EXPECT_EQ(controller, nullptr);
     EXPECT_TRUE(toasts->isEmpty());
     // The same for the question dot that leads to a toast.

@@ -13,6 +13,7 @@
 #include "QtTestHelpers.h"
 #include "TempDir.h"
 #include "lesson/VideoUser.h"
+#include "services/KWOSchoolApiHeader.h"
 
 #include "shell/KWOApplicationConfig.h"
 
@@ -70,7 +71,8 @@ TEST_F(ControllerSession, LessonOpensWithOneMemberPerStudent)
     // The live status went out with the teacher room's id as text.
     const QJsonArray status = serverRequests("user/live/v2/status");
     ASSERT_EQ(status.size(), 1);
-    const QJsonObject statusBody = testsupport::jsonObject(status.at(0).toObject().value("body").toString().toStdString());
+    const QJsonObject statusBody = testsupport::jsonObject(
+        status.at(0).toObject().value("body").toString().toStdString());
     EXPECT_EQ(statusBody.value("teacehrRoomId"), QJsonValue("770001"));
 
     // Joined as a student in the teacher room, video values of version.ini,
@@ -141,8 +143,8 @@ TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
     bool fromTeacher = true;
     QObject::connect(teacher, &VideoUser::signalReceiveVideoData, teacher, [&](uchar *data, uint width, uint height) {
         ++cameraFrames;
-        fromTeacher = fromTeacher && width == 640 && height == 360 &&
-                      rtcsim::FrameHeader::read(data, width).sender == kTeacher;
+        fromTeacher = fromTeacher && width == 640 && height == 360
+                      && rtcsim::FrameHeader::read(data, width).sender == kTeacher;
     });
     ASSERT_TRUE(waitUntil([&] { return cameraFrames >= 3; }));
     EXPECT_TRUE(fromTeacher);
@@ -166,7 +168,8 @@ TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
     control::join(kApp, kRoom, "1400_tav_s_2_main");
     control::publish(kApp, kRoom, "1400_tav_s_2_main", false, true);
     ASSERT_TRUE(waitUntil([&] {
-        return bridgeCalls(log, {"MuteRemoteAudioStream"}).contains("MuteRemoteAudioStream 1400_tav_s_2_main true false");
+        return bridgeCalls(log, {"MuteRemoteAudioStream"})
+            .contains("MuteRemoteAudioStream 1400_tav_s_2_main true false");
     }));
     EXPECT_EQ(controller->getVideoUser("tav_s_2")->getSdkId(), "1400_tav_s_2_main");
 
@@ -178,10 +181,10 @@ TEST_F(ControllerSession, TeacherStreamsReachTheirMembersAndLeavingStopsThem)
     controller->leaveLivingRoom(false);
     // (The bridge logs the group push as a publish on the group engine.)
     const QStringList names{"StopGroupPreview", "StopPublish", "LeaveGroup", "StopRemotePreview", "Leave", "Logout"};
-    EXPECT_EQ(bridgeCalls(log, names),
-              (QStringList{"StopGroupPreview", "StopPublish true", "LeaveGroup", "StopRemotePreview tav_s_2 0 false",
-                           "StopRemotePreview tav_t_1 0 false", "StopRemotePreview tav_t_1 1 false", "Leave",
-                           "Logout"}));
+    EXPECT_EQ(
+        bridgeCalls(log, names),
+        (QStringList{"StopGroupPreview", "StopPublish true", "LeaveGroup", "StopRemotePreview tav_s_2 0 false",
+                     "StopRemotePreview tav_t_1 0 false", "StopRemotePreview tav_t_1 1 false", "Leave", "Logout"}));
     EXPECT_TRUE(controller->isLoggedOut());
     EXPECT_FALSE(log.has("living:sdk logout timeout"));
     EXPECT_TRUE(controller->getVideoUsers().isEmpty());
@@ -284,7 +287,12 @@ TEST_F(ControllerSession, TeacherMessagesPassTheScopeFilter)
     QStringList passed;
     for (const auto &args : messages) {
         EXPECT_EQ(args.at(0).toInt(), 1000101);
-        passed << QJsonDocument::fromJson(args.at(1).toString().toUtf8()).object().value("data").toObject().value("n").toString();
+        passed << QJsonDocument::fromJson(args.at(1).toString().toUtf8())
+                      .object()
+                      .value("data")
+                      .toObject()
+                      .value("n")
+                      .toString();
     }
     EXPECT_EQ(passed, (QStringList{"scope0", "scope1", "text"}));
     EXPECT_EQ(log.count("Filter signal"), 1);
@@ -304,7 +312,8 @@ TEST_F(ControllerSession, InClassRepliesFromTheSchoolServer)
     // A refused hand and an unsupported question reach the window as a
     // failure and a toast.
     SdkHarness &h = harness();
-    ASSERT_TRUE(h.sim().addRoute(postRoute("user/live/linkmic/lecturerRaiseHand", R"({"success":true,"code":"FAIL"})")));
+    ASSERT_TRUE(
+        h.sim().addRoute(postRoute("user/live/linkmic/lecturerRaiseHand", R"({"success":true,"code":"FAIL"})")));
     ASSERT_TRUE(h.sim().addRoute(
         postRoute("user/live/getLastPushLogStatus", R"({"success":false,"failCode":650036,"msg":"no"})")));
     QSignalSpy hands(controller.get(), &LivingRoomController::signalStudentHandsUp);
@@ -318,6 +327,70 @@ TEST_F(ControllerSession, InClassRepliesFromTheSchoolServer)
     ASSERT_TRUE(waitCount(toasts, 1));
     EXPECT_EQ(toasts.at(0).at(0).toString(), "当前题型不支持重新获取");
     EXPECT_TRUE(dots.isEmpty());
+}
+
+// A lesson left quickly and entered again, while the school server holds
+// back the left lesson's answers (a pushed vote, a failed evaluation
+// question) and another sender's lesson parameters: they come once the next
+// entry has its own parameters and live status, and act on nothing there.
+TEST_F(ControllerSession, TheLeftLessonsLateAnswersActOnNothingInTheNextEntry)
+{
+    ASSERT_TRUE(openLesson());
+    SdkHarness &h = harness();
+    const std::string held = R"(,"delayMs":2500,"bodyHas":{"courseId":"9001"}})";
+    const std::string base = R"({"method":"POST","path":"/tav/learning/studentWin/)";
+    ASSERT_TRUE(h.sim().addRoute(base
+                                 + R"(user/live/getLastPushLogStatus","json":{"success":true,"data":)"
+                                   R"({"exerciseStatus":true,"isAnswer":false,"interactType":1,"exerciseId":55,)"
+                                   R"("teachingExerciseLogId":901,"templateCode":"T1"}})"
+                                 + held));
+    ASSERT_TRUE(h.sim().addRoute(base + R"(user/course/evaluation/pop","status":500,"json":{"success":false})" + held));
+    // Another sender's parameters (a replay's, say) with rooms of their own.
+    ASSERT_TRUE(h.sim().addRoute(
+        base
+        + R"(user/live/init","delayMs":2500,"bodyHas":{"courseId":"7777"},"json":{"code":"SUCCESS","data":)"
+          R"({"teacherLiveRoomSignDto":{"roomId":990099,"sign":"other-sign"},"courseLessonDto":)"
+          R"({"classId":99,"lessonId":99,"learningClassDto":{"teacherId":9}}}}})"));
+
+    QObject *op = http->getObject();
+    QSignalSpy answers(op, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    QSignalSpy failures(op, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+    controller->reacquireInteractiveProblem();
+    controller->getEvaluationWidgetIsVisible();
+    const int other = http->post(KWOSchoolApiHeader::make(), QJsonObject{{"courseId", "7777"}},
+                                 "tav/learning/studentWin/user/live/init", QString());
+    // How many of the three held answers have come.
+    const auto came = [&] {
+        int count = 0;
+        for (const auto &args : failures)
+            count += args.at(1).toString().endsWith("evaluation/pop");
+        for (const auto &args : answers)
+            count += args.at(0).toString().endsWith("getLastPushLogStatus")
+                     || args.at(1).toJsonObject().value("replayId").toInt() == other;
+        return count;
+    };
+    controller->leaveLivingRoom(false);
+
+    const int statusRequests = serverRequests("user/live/v2/status").size();
+    QSignalSpy votes(controller.get(), &LivingRoomController::signalVoteStart);
+    QSignalSpy toasts(controller.get(), &LivingRoomController::signalShowToast);
+    QSignalSpy dots(controller.get(), &LivingRoomController::sigAddDot);
+    QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
+    QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
+    ASSERT_TRUE(controller->requestLivingParams(QJsonObject{{"courseId", 9002}}));
+    ASSERT_TRUE(waitCount(before, 1));
+    ASSERT_EQ(came(), 0) << "the held answers came before the next entry had opened";
+    ASSERT_TRUE(waitUntil([&] { return came() == 3; }, 30000));
+
+    EXPECT_TRUE(votes.isEmpty());
+    EXPECT_TRUE(dots.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(before.count(), 1);
+    EXPECT_EQ(serverRequests("user/live/v2/status").size(), statusRequests + 1);
+    EXPECT_EQ(qApp->property("teacherRoomId").toString(), "770001");
+    EXPECT_EQ(controller->getLivingParams().value("teacherLiveRoomSignDto").toObject().value("roomId"),
+              QJsonValue(770001));
 }
 
 } // namespace

@@ -266,9 +266,18 @@ TEST_F(LivingRoomRooms, EvaluationSaveFailuresAskTheStudentToSubmitAgain)
     EXPECT_EQ(roomsToast(), QStringLiteral("系统开小差，请重复提交"));
     EXPECT_EQ(requestsTo("user/course/evaluation/save"), 1);
 
-    // A time-out, as the operator tells it.
-    ASSERT_TRUE(QMetaObject::invokeMethod(http->getObject(), "sglhttptimeout",
-                                          Q_ARG(QString, kBase + "user/course/evaluation/save")));
+    // A time-out of the next save, held back by the server, as the operator
+    // tells it.
+    ASSERT_TRUE(sim.addRoute(roomsRoute("user/course/evaluation/save", QJsonObject{{"success", true}}, 5000)));
+    const QString path = kBase.mid(1) + "user/course/evaluation/save";
+    const int earlier = http->lastRequestId(path);
+    emit evaluation->signalSaveEvaluation(QJsonArray{QJsonObject{{"score", 4}}});
+    const int second = http->lastRequestId(path);
+    ASSERT_NE(second, earlier);
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(http->getObject(), "sglhttptimeout", Q_ARG(QString, QLatin1Char('/') + path)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(http->getObject(), "sglHttpRequestTimedOut", Q_ARG(int, second),
+                                          Q_ARG(QString, QLatin1Char('/') + path)));
     EXPECT_EQ(roomsToast(), QStringLiteral("网络异常，请重新提交"));
 }
 

@@ -183,6 +183,40 @@ TEST_F(ReplayControllerSession, ALateMarkerListOfAnEarlierReplayIsDropped)
     EXPECT_EQ(markers.at(0).at(0).toJsonObject().value("data").toObject().value("lesson"), "second");
 }
 
+// Another sender's failure and answer on the parameters path while the
+// replay's own parameters are held back by the server: neither ends nor
+// feeds the start; the replay logs in with its own rooms.
+TEST_F(ReplayControllerSession, AnotherSendersParametersAnswerAndFailureAreNotTheReplays)
+{
+    InfoBoxAnswerer boxes;
+    const std::string init = R"({"method":"POST","path":"/tav/learning/studentWin/user/live/init",)";
+    ASSERT_TRUE(harness().sim().addRoute(init + R"("delayMs":2500,"bodyHas":{"courseId":"9001"},"json":)"
+                                         + lessonParams(true, "306") + "}"));
+    ASSERT_TRUE(harness().sim().addRoute(init + R"("status":500,"bodyHas":{"courseId":"7777"},"json":{}})"));
+    ASSERT_TRUE(harness().sim().addRoute(
+        init
+        + R"("bodyHas":{"courseId":"7778"},"json":{"success":true,"code":"SUCCESS","data":{)"
+          R"("teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":990099,"sign":"other-signature"},)"
+          R"("courseLessonDto":{"classId":99,"lessonId":99,"liveMode":306,)"
+          R"("learningClassDto":{"teacherId":9,"assistantId":9,"name":"九班"}}}}})"));
+    QSignalSpy answers(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    QSignalSpy failures(http->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+    ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
+    const QString path = QStringLiteral("tav/learning/studentWin/user/live/init");
+    const QJsonObject header{{"Content-Type", "application/json"}};
+    http->post(header, QJsonObject{{"courseId", "7777"}}, path, QString());
+    http->post(header, QJsonObject{{"courseId", "7778"}}, path, QString());
+    ASSERT_TRUE(waitCount(failures, 1));
+    ASSERT_TRUE(waitCount(answers, 1));
+    // The start was not ended by the other failure: the replay logs in.
+    EXPECT_TRUE(results->isEmpty());
+    ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
+    EXPECT_EQ(qApp->property("roomId").toString(), "880001");
+    ASSERT_TRUE(waitCount(*results, 1, 30000));
+    EXPECT_EQ(controller->getLivingParams().value("teacherLiveRoomSignDto").toObject().value("roomId"),
+              QJsonValue(770001));
+}
+
 // Each start begins from empty lesson values: a lesson without an assistant
 // room logs in to its teacher's room, not to the room of the lesson before.
 TEST_F(ReplayControllerSession, ALessonWithoutAnAssistantRoomDoesNotTakeTheLastOnes)

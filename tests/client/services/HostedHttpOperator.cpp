@@ -23,10 +23,14 @@ void HostedHttpOperator::setCommonParam(QJsonObject params)
 
 int HostedHttpOperator::post(QJsonObject header, QJsonObject body, QString urlPath, QString host)
 {
-    return m_real->post(header, body, urlPath, host.isEmpty() ? m_host : host);
+    const int id = m_real->post(header, body, urlPath, host.isEmpty() ? m_host : host);
+    m_lastIds.insert(urlPath, id);
+    return id;
 }
 
 int HostedHttpOperator::get(QJsonObject header, QJsonObject params, QString urlPath, QString host)
 {
-    return m_real->get(header, params, urlPath, host.isEmpty() ? m_host : host);
+    const int id = m_real->get(header, params, urlPath, host.isEmpty() ? m_host : host);
+    m_lastIds.insert(urlPath, id);
+    return id;
 }

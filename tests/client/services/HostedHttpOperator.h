@@ -2,11 +2,14 @@
 
 #include <kwonetwork/IKWOHttpOperator.h>
 
+#include <QHash>
 #include <QString>
 
 // The network centre's HTTP operator as the client uses it, with requests
 // that name no host sent to the given host (the test's local school server)
 // instead of the configured one. Signals come straight from the real operator.
+// The id of the last request on each path is kept, so that a test can tell
+// the operator's outcome of the very request the client sent.
 class HostedHttpOperator : public IKWOHttpOperator
 {
 public:
@@ -20,7 +23,11 @@ public:
     void reservedRequest(QJsonObject, QJsonObject, QString, QString) override {}
     void reservedRequest(QJsonObject, QJsonObject, QString, QString, QString) override {}
 
+    // The id of the last request sent on the path; -1 when none was.
+    int lastRequestId(const QString &urlPath) const { return m_lastIds.value(urlPath, -1); }
+
 private:
     IKWOHttpOperator *m_real;
     QString m_host;
+    QHash<QString, int> m_lastIds;
 };

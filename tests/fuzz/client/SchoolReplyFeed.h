@@ -21,7 +21,8 @@ public:
     SchoolReplyFeed();
 
     // Hands body to the HTTP operator as the reply to the school API path
-    // ("tav/learning/studentWin/...") and runs what it queued.
+    // ("tav/learning/studentWin/...") of the last request sent on it, and
+    // runs what it queued.
     void feed(const QString &path, const QByteArray &body);
 
     QObject *getObject() override { return m_operator; }
