@@ -118,6 +118,11 @@ void VoteResultWidget::setMyChoiceVisible(bool visible)
 
 void VoteResultWidget::getVoteResult(QString pushLogId)
 {
+    if (pushLogId.isEmpty()) {
+        qInfo() << "VoteResultWidget::getVoteResult"
+                << "no vote log id: the statistics are not asked for";
+        return;
+    }
     const QJsonObject body{{"ryId", qApp->property(kwo::appkey::RyId).toString()},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                            {"pushLogId", pushLogId}};

@@ -2,6 +2,7 @@
 
 #include "lesson/ClassroomValues.h"
 
+#include "common/JsonText.h"
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "services/KWOSchoolApi.h"
@@ -177,9 +178,15 @@ void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
 {
     qDebug().noquote() << "LivingRoomController::getSignalPkResult"
                        << QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact));
+    const QString logId = kwo::JsonText::id(data.toObject(), "exciseLogId");
+    if (logId.isEmpty()) {
+        qInfo() << "LivingRoomController::getSignalPkResult"
+                << "no exercise log id: not asked for";
+        return;
+    }
     QJsonObject body;
     addProperties(body, {"classId", "diyLessonId", "qvzStudentId", "courseId"});
-    body.insert("interactLogId", asText(data.toObject().value("exciseLogId")));
+    body.insert("interactLogId", logId);
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     addProperties(body, {"roomId", "parentRoomId"});
     post("getSignalPkResult", api(KWOSchoolApi::GroupPkResult), body);

@@ -21,6 +21,7 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
 #include "interactions/VoteResultWidget.h"
+#include "common/JsonText.h"
 #include "common/AppPropertyKeys.h"
 #include "common/UrlPath.h"
 
@@ -60,6 +61,11 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
         return;
     }
     const QJsonObject exercise = data.toObject();
+    const QString exerciseId = kwo::JsonText::id(exercise, "exciseId");
+    if (exerciseId.isEmpty()) {
+        qInfo() << "OnEserciseSend: no exercise id, the question page is not asked for.";
+        return;
+    }
     if (m_checkProblemWidget && classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
         m_checkProblemWidget->show();
 
@@ -69,9 +75,8 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
                                 ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
                                 : 2;
     m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
-                                   prop(kwo::appkey::CourseId), prop(kwo::appkey::DiyLessonId),
-                                   asText(exercise.value(QStringLiteral("exciseId"))),
-                                   asText(exercise.value(QStringLiteral("exciseLogId"))),
+                                   prop(kwo::appkey::CourseId), prop(kwo::appkey::DiyLessonId), exerciseId,
+                                   kwo::JsonText::id(exercise, "exciseLogId"),
                                    exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
 
     // The loading page covers the question until the page reports it has
@@ -98,9 +103,13 @@ void LivingRoom::OnEserciseEnd(QJsonValue data)
     if (!m_questionWidget)
         return;
     m_questionWidget->closeWeb();
-    if (!m_questionWidget->isAnswered() && m_controller)
-        m_controller->getLocalComboData(asText(data.toObject().value(QStringLiteral("exciseLogId"))),
-                                        prop(kwo::appkey::QvzStudentId));
+    const QString logId = kwo::JsonText::id(data.toObject(), "exciseLogId");
+    if (m_questionWidget->isAnswered() || !m_controller)
+        return;
+    if (logId.isEmpty())
+        qInfo() << "OnEserciseEnd: no exercise log id, the combo is not asked for.";
+    else
+        m_controller->getLocalComboData(logId, prop(kwo::appkey::QvzStudentId));
 }
 
 void LivingRoom::onVoiceScoreStart(QVariantMap data)
@@ -250,13 +259,17 @@ void LivingRoom::OnVoteEnd(QJsonValue data)
         m_answerWidget->close();
         delete m_answerWidget.data();
     }
-    const QString interactLogId = asText(data.toObject().value(QStringLiteral("interactLogId")));
+    const QString interactLogId = kwo::JsonText::id(data.toObject(), "interactLogId");
     setProp(kwo::appkey::InteractiveLogId, interactLogId);
     setProp(kwo::appkey::InteractiveEnd, true);
+    closeVoteResult();
+    if (interactLogId.isEmpty()) {
+        qInfo() << "OnVoteEnd: no interact log id, neither the combo nor the vote's statistics are asked for.";
+        return;
+    }
     if (!submitted && m_controller)
         m_controller->getLocalComboData(interactLogId, prop(kwo::appkey::QvzStudentId));
 
-    closeVoteResult();
     m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
     m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
     m_voteResultWidget->setMyChoiceVisible(true);

@@ -5,6 +5,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "common/AppPropertyKeys.h"
+#include "common/JsonText.h"
 #include "rooms/CartoonRoom.h"
 
 #include "widgets/AMaskPopWidget.h"
@@ -142,9 +143,15 @@ void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
                       << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
     if (!m_linkMicWidget)
         return;
+    const QString studentId = kwo::JsonText::id(QJsonValue::fromVariant(data.value(QStringLiteral("qvzStudentId"))));
+    if (studentId.isEmpty()) {
+        qInfo() << "LivingRoom::onStudentLinkmicStarted"
+                << "no student id: the turn is not shown";
+        return;
+    }
     if (!m_linkMicWidget->isVisible())
         onLinkmicStarted();
-    const QString id = QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString();
+    const QString id = QStringLiteral("tav_s_") + studentId;
     VideoUser *member = m_controller ? m_controller->getVideoUser(id) : nullptr;
     if (!member && m_controller) {
         releaseLinkmicGuest();

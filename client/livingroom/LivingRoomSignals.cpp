@@ -13,6 +13,7 @@
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
 #include "common/AppPropertyKeys.h"
+#include "common/JsonText.h"
 #include "shell/ClassroomCode.h"
 
 #include <QDebug>
@@ -35,9 +36,10 @@ QString forLog(const QString &text)
     return text.size() > LoggedChars ? masked + QStringLiteral("...") : masked;
 }
 
+// An id the message names: empty when it is missing or no number or text.
 QString field(const QJsonValue &data, const char *key)
 {
-    return asText(data.toObject().value(QLatin1String(key)));
+    return kwo::JsonText::id(data.toObject(), key);
 }
 
 int memberInt(const QJsonValue &data, const char *key)
@@ -171,7 +173,10 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
     case ClassroomCode::SpeakingStart:
         qDebug() << "living:onReceiveSpeaking   true";
         setProp(kwo::appkey::HandLogId, field(data, "logId"));
-        if (m_controller)
+        if (field(data, "logId").isEmpty())
+            qInfo() << "LivingRoom::slotOnSignalMsg"
+                    << "speaking started without a log id: its result is not asked for";
+        else if (m_controller)
             m_controller->getGroupSpeakResult();
         break;
     case ClassroomCode::SpeakingEnd:

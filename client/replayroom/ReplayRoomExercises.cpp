@@ -4,6 +4,7 @@
 #include "replayroom/ReplayRoom.h"
 
 #include "widgets/ALoadingPage.h"
+#include "common/JsonText.h"
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "voice/score/AVoiceScoreWidget.h"
@@ -100,15 +101,19 @@ void ReplayRoom::OnEserciseSend(QJsonValue data)
     hideMarkupWidget();
     m_questionWidget->closeWeb();
     const QJsonObject exercise = data.toObject();
+    const QString exerciseId = kwo::JsonText::id(exercise, "exciseId");
+    if (exerciseId.isEmpty()) {
+        qInfo() << "OnEserciseSend: no exercise id, the question page is not asked for.";
+        return;
+    }
     const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
                                 ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
                                 : 2;
     m_questionWidget->setLive(false);
     m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
                                    kwo::AppProperty::text(kwo::appkey::CourseId),
-                                   kwo::AppProperty::text(kwo::appkey::DiyLessonId),
-                                   exercise.value(QStringLiteral("exciseId")).toVariant().toString(),
-                                   exercise.value(QStringLiteral("exciseLogId")).toVariant().toString(),
+                                   kwo::AppProperty::text(kwo::appkey::DiyLessonId), exerciseId,
+                                   kwo::JsonText::id(exercise, "exciseLogId"),
                                    exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
 }
 

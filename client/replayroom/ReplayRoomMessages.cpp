@@ -7,6 +7,7 @@
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "replay/AInteractiveMarkupWidget.h"
+#include "common/JsonText.h"
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "interactions/ARedPacketDataController.h"
@@ -246,7 +247,7 @@ void ReplayRoom::OnVoteEnd(QJsonValue data)
     m_voteResultWidget->setMyChoiceVisible(true);
     m_voteResultWidget->move(0, 0);
     connect(m_voteResultWidget, &VoteResultWidget::signalUserKickOff, this, &ReplayRoom::signalUserKickOff);
-    m_voteResultWidget->getVoteResult(data.toObject().value(QStringLiteral("interactLogId")).toVariant().toString());
+    m_voteResultWidget->getVoteResult(kwo::JsonText::id(data.toObject(), "interactLogId"));
 }
 
 void ReplayRoom::OnRedPacket(QJsonValue data)

@@ -22,4 +22,14 @@ QString JsonText::of(const QJsonObject &object, const char *key)
     return of(object.value(QLatin1String(key)));
 }
 
+QString JsonText::id(const QJsonValue &value)
+{
+    return value.isDouble() || value.isString() ? of(value) : QString();
+}
+
+QString JsonText::id(const QJsonObject &object, const char *key)
+{
+    return id(object.value(QLatin1String(key)));
+}
+
 } // namespace kwo

@@ -18,6 +18,11 @@ public:
     static QString of(const QJsonValue &value);
     // The same for the member key of object.
     static QString of(const QJsonObject &object, const char *key);
+    // An id that a message names an object by: a number or a text, read as
+    // `of` reads it. Anything else names nothing and reads empty (a boolean
+    // is no id, where `of` gives "true").
+    static QString id(const QJsonValue &value);
+    static QString id(const QJsonObject &object, const char *key);
 };
 
 } // namespace kwo

@@ -1569,6 +1569,26 @@ TEST_F(GroupLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(leaveReplay("group-replay-left"));
 }
 
+// A short group lesson whose messages carry numbers outside their ranges
+// (team points, the voice talk's turns and scores, ids of exercises, talks
+// and speeches): the client drops them, stays up, and a vote after them
+// still opens. The checking builds report any conversion out of range.
+TEST_F(GroupLesson, OutOfRangeNumbersChangeNothing)
+{
+    setenv("KWO_RUN_GROUP_LESSON",
+           (std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/out-of-range-lesson.json").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "out-of-range"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
+    ASSERT_TRUE(waitPlayed("voice-talk", 60000)) << m_run->teacherOutput(kTeacher);
+    EXPECT_TRUE(waitVisible(names::voiceTalk, 30000)) << "the voice talk did not open";
+    ASSERT_TRUE(waitTeacherLine("demo-teacher lesson end", 90000, kTeacher)) << m_run->teacherOutput(kTeacher);
+    EXPECT_TRUE(waitVisible(names::voteCard, 30000)) << "the vote after the out-of-range messages did not open";
+    shot("out-of-range-vote", names::classroom);
+    EXPECT_TRUE(m_run->running()) << m_run->output();
+}
+
 // No RTC SDK of that vendor is bound in the product: entering the lesson
 // shows the failed start, and the client stays usable.
 TEST_F(LessonEndToEnd, RtcAgoraFailedStart)

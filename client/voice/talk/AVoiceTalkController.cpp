@@ -468,11 +468,15 @@ void AVoiceTalkController::slotMarkResult(bool ok, QString errstr, QString messa
         return;
     if (!ok) {
         // Also a refusal that came after the warrant: the reading is over.
-        if (m_markState == kMarkRunning)
+        const bool reading = m_markState == kMarkRunning;
+        if (reading)
             m_markState = kMarkIdle;
         emit sigErrorMsg(QStringLiteral("评测结果异常"));
         m_failedStartLine = m_markSentenceId;
         emptySave(m_markSentenceId, m_markTalkEnd);
+        // The student may still be reading it: the page ends the reading.
+        if (reading)
+            emit signalReadingFailed(m_markSentenceId);
         return;
     }
     m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object();
@@ -557,7 +561,9 @@ void AVoiceTalkController::slotVADResult(int vad_status, int sound_intensity, in
 void AVoiceTalkController::saveFailedStart()
 {
     m_failedStartLine = idText(m_currentItem.value(QStringLiteral("id")));
+    const QString failed = m_failedStartLine;
     emptySave();
+    emit signalReadingFailed(failed);
 }
 
 void AVoiceTalkController::emptySave()

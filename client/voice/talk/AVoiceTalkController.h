@@ -72,6 +72,10 @@ signals:
     void sigErrorMsg(QString msg);
     void signalExitVoiceTalk(bool isExit);
     void sigTalkItemChanged(QVariantMap mapItem);
+    // The reading of the line began and failed (its start was refused, or
+    // the engine gave up while the student read): the line is saved empty
+    // already, and the reading page's stop must not save it again.
+    void signalReadingFailed(QString sentenceId);
 
 private slots:
     void slotOnTempGroupInit(int result);

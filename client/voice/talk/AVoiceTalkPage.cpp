@@ -8,6 +8,7 @@
 #include <trellis/AImageButton.h>
 #include "voice/score/AVoiceInputWidget.h"
 #include "widgets/scaledSizeForScreen.h"
+#include <common/JsonText.h>
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLabel>
 #include <QPainterPath>
 #include <QRegion>
@@ -225,6 +227,19 @@ void AVoiceTalkPage::onRecordStopped()
     m_voiceInput->hide();
     m_list->setCurrentSpeaking(false);
     emit sigStopRecord(m_list->isLastTurn(), m_readInfo);
+}
+
+void AVoiceTalkPage::readingFailed(const QString &sentenceId)
+{
+    // Only the line that is being read: another line's failure, or one that
+    // comes after the student stopped, leaves the page as it is.
+    if (!m_voiceInput->isRecording()
+        || kwo::JsonText::of(QJsonValue::fromVariant(m_readInfo.value(QStringLiteral("id")))) != sentenceId)
+        return;
+    qDebug() << "AVoiceTalkPage::readingFailed" << sentenceId;
+    m_voiceInput->resetData();
+    m_voiceInput->hide();
+    m_list->setCurrentSpeaking(false);
 }
 
 void AVoiceTalkPage::setTopic(const QVariantMap &topic)

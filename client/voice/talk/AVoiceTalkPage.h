@@ -33,6 +33,9 @@ public:
     void recOtherAudio(bool enableAudio);
     void talkItemChanged(const QVariantMap &change);
     void startNextTalk(bool isJumpOther);
+    // The reading of the line began and failed: the line is saved already,
+    // so the page ends the reading without a stop of its own.
+    void readingFailed(const QString &sentenceId);
     void setScore(int score);
     void showAnswered();
     void enableReview();

@@ -68,6 +68,7 @@ void AVoiceTalkWidget::setController(AVoiceTalkController *controller)
     connect(controller, &AVoiceTalkController::signalRecResultInfo, this, &AVoiceTalkWidget::slotRecResultInfo, unique);
     connect(controller, &AVoiceTalkController::sigTalkItemChanged, this, &AVoiceTalkWidget::slotTalkItemChanged,
             unique);
+    connect(controller, &AVoiceTalkController::signalReadingFailed, this, &AVoiceTalkWidget::slotReadingFailed, unique);
 }
 
 void AVoiceTalkWidget::slotRecVoiceTalkTopic(QJsonObject data)
@@ -126,6 +127,11 @@ void AVoiceTalkWidget::slotTalkItemChanged(QVariantMap mapItem)
 {
     qDebug() << "AVoiceTalkWidget::slotTalkItemChanged" << compact(QJsonObject::fromVariantMap(mapItem));
     m_readingPage->talkItemChanged(mapItem);
+}
+
+void AVoiceTalkWidget::slotReadingFailed(QString sentenceId)
+{
+    m_readingPage->readingFailed(sentenceId);
 }
 
 void AVoiceTalkWidget::slotResultCloseWidget(bool isExit)

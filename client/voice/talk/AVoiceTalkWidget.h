@@ -47,6 +47,7 @@ private slots:
     void slotStartRecord(QVariantMap mapInfo, bool bEnd);
     void slotStopRecord(bool bEnd, QVariantMap mapInfo);
     void slotTalkItemChanged(QVariantMap mapItem);
+    void slotReadingFailed(QString sentenceId);
     void slotResultCloseWidget(bool isExit = true);
     void slotCloseWidget();
 

@@ -12,6 +12,7 @@
 #include "widgets/AToastWidget.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "interactions/EvaluationWidget.h"
+#include "interactions/InteractQuestionWidget.h"
 #include "interactions/AWebInteractWidget.h"
 #include "services/KWOPreloadManager.h"
 #include "rooms/LiveRoomLayout.h"
@@ -24,10 +25,12 @@
 #include "rtcsim/RtcSimControl.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSignalSpy>
 
+#include <map>
 #include <memory>
 
 class LivingRoomTestAccess
@@ -38,6 +41,7 @@ public:
     static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
     static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
     static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_loadingPage; }
+    static InteractQuestionWidget *question(LivingRoom &w) { return w.m_questionWidget; }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
     static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvitePop; }
     static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
@@ -212,6 +216,53 @@ TEST_F(SignalsSession, CodesStoreIdsAndAskTheServer)
     EXPECT_EQ(qApp->property("handLogId").toString(), "8");
 }
 
+// A message that lacks an id its request needs (missing, empty, or neither a
+// number nor a text) asks the school for nothing and says so in the log; it
+// makes no link-mic member and opens no question page.
+TEST_F(SignalsSession, RequestsThatNeedAnIdTheMessageLacksAreSkipped)
+{
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitUntil([&] { return controller->getVideoUser("tav_s_2") != nullptr; }));
+    settle(200);
+    const int members = controller->getVideoUsers().size();
+    const std::string paths[] = {"user/live/group/getSpeakResult", "user/live/group/getPkResult", "combo/getComboData",
+                                 "user/live/interact/vote/stat"};
+    std::map<std::string, int> before;
+    for (const std::string &path : paths)
+        before[path] = requests(path);
+
+    const QJsonValue lacking[] = {
+        QJsonValue(QJsonValue::Undefined), true, false, QJsonValue(), QString(), QJsonObject{{"id", 1}}, QJsonArray{1}};
+    LogCapture log;
+    for (const QJsonValue &id : lacking) {
+        SCOPED_TRACE(QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact)).toStdString());
+        const auto with = [&](QJsonObject data, const char *key) {
+            if (!id.isUndefined())
+                data.insert(QLatin1String(key), id);
+            return data;
+        };
+        // The speaking start, the vote's end, a question and its end, a
+        // student's link-mic turn.
+        send(1000010, with({}, "logId"));
+        send(1000005, kVote);
+        send(1000006, with({}, "interactLogId"));
+        send(1000101, with({{"exciseLogId", 5}, {"source", 1}, {"topicType", 1}}, "exciseId"));
+        send(1000102, with({{"topicType", 1}}, "exciseLogId"));
+        send(1000019, with({{"logId", 3}, {"studentName", "访客"}}, "qvzStudentId"));
+        EXPECT_EQ(controller->getVideoUsers().size(), members);
+        EXPECT_EQ(controller->getLinkmicUser(), nullptr);
+        EXPECT_EQ(Access::question(*window)->exerciseUrl(), "");
+        EXPECT_EQ(Access::loadingPage(*window), nullptr);
+    }
+    settle(500);
+    for (const std::string &path : paths)
+        EXPECT_EQ(requests(path), before[path]) << path;
+    for (const char *line : {"speaking started without a log id", "OnVoteEnd: no interact log id",
+                             "OnEserciseSend: no exercise id", "OnEserciseEnd: no exercise log id",
+                             "getSignalPkResult no exercise log id", "onStudentLinkmicStarted no student id"})
+        EXPECT_TRUE(log.has(line)) << line;
+}
+
 // An id beyond a short plain text drops its message with one line: it
 // reaches no property, no request and no log whole.
 TEST_F(SignalsSession, LongIdsDropTheirMessage)
@@ -316,8 +367,9 @@ TEST_F(SignalsSession, ExerciseEnd)
     window->setPreloadManager(&preloads);
     // Only pages of the school's exercise host open.
     qApp->setProperty("exerciseHost", "https://games.example/");
-    send(1000101, QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4},
-                              {"onlineUrl", "https://games.example/101"}});
+    send(
+        1000101,
+        QJsonObject{{"exciseId", 101}, {"exciseLogId", 71}, {"source", 4}, {"onlineUrl", "https://games.example/101"}});
     ASSERT_TRUE(Access::gameShown(*window));
     EXPECT_EQ(Access::gamePage(*window)->url(), "https://games.example/101");
     send(1000102, QJsonObject{{"exciseLogId", 71}, {"topicType", 1}});

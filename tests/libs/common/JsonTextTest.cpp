@@ -19,6 +19,8 @@ TEST(JsonText, NumbersAndTextsReadAsTheServerMeantThem)
     {
         const char *key;
         QString text;
+        // As an id: a boolean names nothing.
+        bool idAsText = true;
     } cases[] = {
         {"number", QStringLiteral("10086")},
         {"big", QStringLiteral("2147483648123")},
@@ -29,7 +31,7 @@ TEST(JsonText, NumbersAndTextsReadAsTheServerMeantThem)
         {"empty", QString()},
         {"null", QString()},
         {"missing", QString()},
-        {"yes", QStringLiteral("true")},
+        {"yes", QStringLiteral("true"), false},
         {"list", QString()},
         {"object", QString()},
         // Beyond the range of a 64-bit integer: no id.
@@ -42,5 +44,8 @@ TEST(JsonText, NumbersAndTextsReadAsTheServerMeantThem)
     for (const auto &c : cases) {
         EXPECT_EQ(JsonText::of(object, c.key), c.text) << c.key;
         EXPECT_EQ(JsonText::of(object.value(QLatin1String(c.key))), c.text) << c.key;
+        const QString id = c.idAsText ? c.text : QString();
+        EXPECT_EQ(JsonText::id(object, c.key), id) << c.key;
+        EXPECT_EQ(JsonText::id(object.value(QLatin1String(c.key))), id) << c.key;
     }
 }

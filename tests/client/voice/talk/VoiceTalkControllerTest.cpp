@@ -8,7 +8,12 @@
 #include "TempDir.h"
 
 #include "rtcsim/RtcSimControl.h"
+#include "voice/score/AVoiceInputWidget.h"
+#include "voice/talk/AVoiceTalkPage.h"
+#include "voice/talk/AVoiceTalkWidget.h"
 #include "voice/talk/VoiceTalkRequests.h"
+#include "widgets/APngAnimationLabel.h"
+#include "widgets/ARoundProcessor.h"
 
 #include <kwonetwork/KWONetworkCenter.h>
 #include <phonex/Phonex.h>
@@ -19,6 +24,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTest>
 
 namespace control = rtcsim::control;
 using testsupport::waitUntil;
@@ -401,6 +407,40 @@ TEST_F(VoiceTalkSession, InAReplayARefusedStartFailsItsOwnLineOnceAndSettles)
     // The last line ended the talk: it settles, once.
     ASSERT_TRUE(waitUntil([&] { return result.count() == 1; }));
     EXPECT_FALSE(waitUntil([&] { return savesOf("vt-s1") > 1 || savesOf("vt-s3") > 1 || savesOf("") > 1; }, 500));
+}
+
+// The reading page learns that the reading of its line failed, whether the
+// engine refuses after the warrant or at once: its ring stops, the
+// microphone goes, and no stop of its own saves the line again.
+TEST_F(VoiceTalkSession, AFailedReadingStopsTheReadingPageWithoutAStopOfItsOwn)
+{
+    ASSERT_TRUE(addUnknownReadingKindTopic());
+    AVoiceTalkWidget popup;
+    popup.resize(1366, 768);
+    popup.show();
+    popup.setController(controller.get());
+    ASSERT_TRUE(startLiveTalk(false));
+    AVoiceTalkPage *page = popup.readingPage();
+    AVoiceInputWidget *input = page->voiceInput();
+    QSignalSpy stops(page, &AVoiceTalkPage::sigStopRecord);
+
+    for (const int line : {0, 2}) {
+        SCOPED_TRACE(line);
+        const QString id = sentence(line).value("id").toString();
+        if (line == 2)
+            controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}, {"sentenceId", id}});
+        ASSERT_EQ(page->readInfo().value("id").toString(), id);
+        ASSERT_TRUE(input->isVisible());
+        QTest::mouseClick(input->micLabel(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return savesFor(id) == 1; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return !input->isRecording(); }, 5000));
+        EXPECT_FALSE(input->timer()->isActive());
+        EXPECT_EQ(input->ring()->value(), 0);
+        EXPECT_FALSE(input->isVisible());
+    }
+    EXPECT_FALSE(waitUntil(
+        [&] { return stops.count() > 0 || savesFor("vt-s1") > 1 || savesFor("vt-s3") > 1 || savesFor("") > 0; }, 500));
+    EXPECT_EQ(stops.count(), 0);
 }
 
 // A talk that ends while a recording is on its way to the storage service
