@@ -15,27 +15,12 @@ const char *const ARedPacketDataController::GoldStatusPath = KWOSchoolApi::path(
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)
 {
-    linkFailures(true);
+    m_link.linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)));
 }
 
 void ARedPacketDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
-    linkFailures(false);
     m_link.setOperator(httpOperator);
-    linkFailures(true);
-}
-
-void ARedPacketDataController::linkFailures(bool on)
-{
-    IKWOHttpOperator *current = m_link.httpOperator();
-    if (!current)
-        return;
-    if (on)
-        connect(current->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                SLOT(slotRequestFailed(int, QString, int, QString)), Qt::UniqueConnection);
-    else
-        disconnect(current->getObject(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                   SLOT(slotRequestFailed(int, QString, int, QString)));
 }
 
 void ARedPacketDataController::GetRedPacket(int playType, int clickCount)

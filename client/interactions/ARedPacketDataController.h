@@ -43,7 +43,6 @@ signals:
 
 private:
     void answerFailed();
-    void linkFailures(bool on);
 
     CardHttpLink m_link{this};
     int m_requestId = -1;
