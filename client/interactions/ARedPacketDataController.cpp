@@ -15,32 +15,13 @@ const char *const ARedPacketDataController::GoldStatusPath = KWOSchoolApi::path(
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)
 {
-    linkFailures(true);
+    m_link.linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)),
+                            SLOT(slotRequestTimedOut(int, QString)));
 }
 
 void ARedPacketDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
-    linkFailures(false);
     m_link.setOperator(httpOperator);
-    linkFailures(true);
-}
-
-void ARedPacketDataController::linkFailures(bool on)
-{
-    IKWOHttpOperator *current = m_link.httpOperator();
-    if (!current)
-        return;
-    QObject *object = current->getObject();
-    if (on) {
-        connect(object, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                SLOT(slotRequestFailed(int, QString, int, QString)), Qt::UniqueConnection);
-        connect(object, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)),
-                Qt::UniqueConnection);
-        return;
-    }
-    disconnect(object, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-               SLOT(slotRequestFailed(int, QString, int, QString)));
-    disconnect(object, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)));
 }
 
 void ARedPacketDataController::GetRedPacket(int playType, int clickCount)

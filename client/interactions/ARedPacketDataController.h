@@ -46,7 +46,6 @@ signals:
 
 private:
     void answerFailed();
-    void linkFailures(bool on);
 
     CardHttpLink m_link{this};
     int m_requestId = -1;

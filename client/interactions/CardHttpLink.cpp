@@ -38,6 +38,14 @@ void CardHttpLink::dropRepliesAndErrors()
     link(false, false);
 }
 
+void CardHttpLink::linkFailuresById(const char *failedSlot, const char *timedOutSlot)
+{
+    link(false, true);
+    m_failedSlot = failedSlot;
+    m_timedOutSlot = timedOutSlot;
+    link(true, true);
+}
+
 bool CardHttpLink::isKickOffCode(const QString &errorCode)
 {
     return errorCode == QLatin1String("1003") || errorCode == QLatin1String("1006");
@@ -54,12 +62,23 @@ void CardHttpLink::link(bool on, bool timeoutToo)
         QObject::connect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), m_receiver,
                          SLOT(slotHttpRequestError(QString, int, QString)), Qt::UniqueConnection);
         QObject::connect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, m_timeoutSlot, Qt::UniqueConnection);
+        if (m_failedSlot)
+            QObject::connect(object, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), m_receiver, m_failedSlot,
+                             Qt::UniqueConnection);
+        if (m_timedOutSlot)
+            QObject::connect(object, SIGNAL(sglHttpRequestTimedOut(int, QString)), m_receiver, m_timedOutSlot,
+                             Qt::UniqueConnection);
         return;
     }
     QObject::disconnect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), m_receiver,
                         SLOT(slotRequestReturn(QString, QJsonObject, QString)));
     QObject::disconnect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), m_receiver,
                         SLOT(slotHttpRequestError(QString, int, QString)));
-    if (timeoutToo)
-        QObject::disconnect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, m_timeoutSlot);
+    if (!timeoutToo)
+        return;
+    QObject::disconnect(object, SIGNAL(sglhttptimeout(QString)), m_receiver, m_timeoutSlot);
+    if (m_failedSlot)
+        QObject::disconnect(object, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), m_receiver, m_failedSlot);
+    if (m_timedOutSlot)
+        QObject::disconnect(object, SIGNAL(sglHttpRequestTimedOut(int, QString)), m_receiver, m_timedOutSlot);
 }

@@ -30,8 +30,15 @@ public:
     // host; the request id, or -1 when there is no operator.
     int post(const QJsonObject &body, const QString &path);
 
-    // Stops the finish and error signals; time-outs still arrive.
+    // Stops the finish and error signals; time-outs and failures by id
+    // still arrive.
     void dropRepliesAndErrors();
+    // Also links the operator's failures by request id,
+    // sglHttpRequestFailed(int,QString,int,QString), to the receiver's slot
+    // (as SLOT() writes it), and its time-outs by request id,
+    // sglHttpRequestTimedOut(int,QString), to timedOutSlot when given, now
+    // and after each change of operator.
+    void linkFailuresById(const char *failedSlot, const char *timedOutSlot = nullptr);
 
     // Whether a reply's "errorCode" ended the user's session elsewhere.
     static bool isKickOffCode(const QString &errorCode);
@@ -41,6 +48,8 @@ private:
 
     QObject *m_receiver;
     const char *m_timeoutSlot;
+    const char *m_failedSlot = nullptr;
+    const char *m_timedOutSlot = nullptr;
     IKWOHttpOperator *m_operator = nullptr;
     QPointer<QObject> m_object;
 };

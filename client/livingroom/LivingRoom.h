@@ -278,6 +278,9 @@ private:
     void closeCheckProblemWidget();
     void onQuestionPageReload();
     void hideVoiceScoreWidget();
+    // Ends a running voice talk: its window goes, the talk is cleared and
+    // the group's push comes back.
+    void endVoiceTalk();
     // A new card takes the place of the vote statistics, so that one dark
     // mask covers the room at a time.
     void closeVoteResult();

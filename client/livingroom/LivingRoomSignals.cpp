@@ -62,14 +62,17 @@ void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
 {
     if (m_leaveStarted) {
         // The lesson was left: its messages change nothing any more.
-        qInfo() << "LivingRoom::slotOnSignalMsg" << "message of a left lesson dropped, type" << type;
+        qInfo() << "LivingRoom::slotOnSignalMsg"
+                << "message of a left lesson dropped, type" << type;
         return;
     }
-    qDebug().noquote() << "LivingRoom::slotOnSignalMsg" << "living:Receive Signal Message:" << forLog(sMsg);
+    qDebug().noquote() << "LivingRoom::slotOnSignalMsg"
+                       << "living:Receive Signal Message:" << forLog(sMsg);
     ClassroomMessage message;
     QString error;
     if (!ClassroomMessage::parse(sMsg, &message, &error)) {
-        qInfo().noquote() << "LivingRoom::slotOnSignalMsg" << "message ignored:" << error;
+        qInfo().noquote() << "LivingRoom::slotOnSignalMsg"
+                          << "message ignored:" << error;
         return;
     }
     runSignalBranch(message.code, message.data);
@@ -127,12 +130,15 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         onEmergencyStreamSwitch();
         break;
     case ClassroomCode::HomeworkPush:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "课后推作业";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "课后推作业";
         startHomeWork(data);
         break;
     case ClassroomCode::HomeworkCollect:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "课后收作业";
-        qDebug().noquote() << "LivingRoom::endHomeWork" << "value ==" << compact(data);
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "课后收作业";
+        qDebug().noquote() << "LivingRoom::endHomeWork"
+                           << "value ==" << compact(data);
         if (m_homeworkWidget)
             m_homeworkWidget->invokeWebMethod(QJsonObject{{"action", "receiveHomework"}});
         break;
@@ -191,11 +197,13 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         onReceiveSwitchPushRoom(data);
         break;
     case ClassroomCode::InteractRankingOpen:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "发互动题榜单";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "发互动题榜单";
         onInteractListStart(data);
         break;
     case ClassroomCode::InteractRankingClose:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "收互动题榜单";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "收互动题榜单";
         onInteractListEnd(data);
         break;
     case ClassroomCode::StudentLike:
@@ -223,9 +231,9 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
     case ClassroomCode::StudentSpeech:
         qDebug() << "living:1050002  ";
         // The same speech flow as the group-speech reply.
-        slotReceiveSpeakResult(QJsonObject{
-            {"success", true},
-            {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", field(data, "qvzStudentId")}}}});
+        slotReceiveSpeakResult(
+            QJsonObject{{"success", true},
+                        {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", field(data, "qvzStudentId")}}}});
         break;
     case ClassroomCode::StudentHandUp:
         qDebug() << "living:1050003 ";
@@ -236,9 +244,11 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         onGroupPkScore(data);
         break;
     case ClassroomCode::StudentCombo: {
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "living: == 1050008";
-        VideoUser *user = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + field(data, "qvzStudentId"))
-                                       : nullptr;
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "living: == 1050008";
+        VideoUser *user = m_controller
+                              ? m_controller->getVideoUser(QStringLiteral("tav_s_") + field(data, "qvzStudentId"))
+                              : nullptr;
         const int combo = memberInt(data, "comboCount");
         if (user && user->isLocal())
             slotLocalComboChanged(combo);
@@ -247,17 +257,20 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         break;
     }
     case ClassroomCode::VoiceTalk:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1050009";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "code: == 1050009";
         if (m_voiceTalkController)
             m_voiceTalkController->receiveSignalMsg(data.toObject());
         break;
     case ClassroomCode::EvaluationPop:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000035";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "code: == 1000035";
         if (m_controller)
             m_controller->getEvaluationWidgetIsVisible();
         break;
     case ClassroomCode::SpeakRequestAgreed:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000037";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "code: == 1000037";
         if (!me)
             break;
         if (me->isMicEnable()) {
@@ -268,24 +281,30 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         }
         break;
     case ClassroomCode::SpeakRequestRefused:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000038";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "code: == 1000038";
         slotShowToast(QStringLiteral("老师没有同意你的发言请求，先认真听讲吧~"));
         break;
     case ClassroomCode::SpeakInvitation:
-        qDebug().noquote() << "LivingRoom::slotOnSignalMsg" << " code: == 1000039" << " dataValue = " << compact(data);
+        qDebug().noquote() << "LivingRoom::slotOnSignalMsg"
+                           << " code: == 1000039"
+                           << " dataValue = " << compact(data);
         if (!me)
             break;
         if (me->isMicEnable())
             showSpeakInvitation();
         else
-            qDebug() << "LivingRoom::slotOnSignalMsg" << " microphone is bad!";
+            qDebug() << "LivingRoom::slotOnSignalMsg"
+                     << " microphone is bad!";
         break;
     case ClassroomCode::CourseRecommendStart:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000105";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "code: == 1000105";
         showCourseRecommend(data.toObject().toVariantMap());
         break;
     case ClassroomCode::CourseRecommendEnd:
-        qDebug() << "LivingRoom::slotOnSignalMsg" << "code: == 1000106";
+        qDebug() << "LivingRoom::slotOnSignalMsg"
+                 << "code: == 1000106";
         closeCourseRecommend();
         break;
     default:
@@ -308,8 +327,11 @@ void LivingRoom::onLecturerClassOn()
     }
     if (m_controller)
         m_livingParams = m_controller->getLivingParams();
-    const int liveMode =
-        m_livingParams.value(QStringLiteral("courseLessonDto")).toObject().value(QStringLiteral("liveMode")).toVariant().toInt();
+    const int liveMode = m_livingParams.value(QStringLiteral("courseLessonDto"))
+                             .toObject()
+                             .value(QStringLiteral("liveMode"))
+                             .toVariant()
+                             .toInt();
     const QString courseId = prop(kwo::appkey::CourseId);
 
     bool switched = false;
@@ -346,6 +368,10 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
             m_controller->setSpeakingUser(nullptr);
         }
         hideVoiceScoreWidget();
+        // The talk's own end may have been lost on the way (a broker stall):
+        // the class's end ends it too.
+        if (m_voiceTalkWidget)
+            endVoiceTalk();
         setProp(kwo::appkey::TeacherClassOn, false);
     }
     if (m_transitionAnimation)
@@ -383,6 +409,8 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
         roomSetLiveStatus(3);
         if (m_linkMicWidget && m_linkMicWidget->isVisible())
             onLinkmicFinished();
+        if (m_voiceTalkWidget)
+            endVoiceTalk();
     }
     if (m_transitionAnimation)
         m_transitionAnimation->setProperty("assistantClassOn", false);
@@ -414,7 +442,8 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
     const int topicType = map.value(QStringLiteral("topicType")).toInt();
     const int layoutId = map.value(QStringLiteral("layoutId")).toInt();
     if (m_gameWidgetShown) {
-        qDebug().noquote() << "LivingRoom::hideGameWidget" << "json  :" << compact(data);
+        qDebug().noquote() << "LivingRoom::hideGameWidget"
+                           << "json  :" << compact(data);
         if (m_gameWidget)
             m_gameWidget->closeWeb();
         m_gameWidgetShown = false;
@@ -425,13 +454,9 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
         hideVoiceScoreWidget();
         OnEserciseEnd(data);
     } else if (topicType == 10) {
-        qDebug().noquote() << "LivingRoom::endVoiceTalk" << "jsonValue ==" << compact(data);
-        delete m_voiceTalkWidget;
-        m_voiceTalkWidget = nullptr;
-        if (m_voiceTalkController)
-            m_voiceTalkController->clearData(false);
-        if (m_groupClass && m_controller)
-            m_controller->setPushInGroup(true);
+        qDebug().noquote() << "LivingRoom::endVoiceTalk"
+                           << "jsonValue ==" << compact(data);
+        endVoiceTalk();
     } else {
         OnEserciseEnd(data);
         slotAddDot_Y(QJsonObject{{"eventId", "interactiveNAReceiveTakeBackSignal"},
@@ -450,7 +475,8 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
 
 void LivingRoom::onPendraMsg(long type, QString body)
 {
-    qInfo().noquote() << "LivingRoom::onPendraMsg" << "type ==" << type << "body ==" << forLog(body);
+    qInfo().noquote() << "LivingRoom::onPendraMsg"
+                      << "type ==" << type << "body ==" << forLog(body);
     switch (type) {
     case ClassroomCode::VoteStart:
     case ClassroomCode::VoteEnd:
@@ -466,7 +492,8 @@ void LivingRoom::onPendraMsg(long type, QString body)
         if (ClassroomMessage::unwrapRecorded(body, &message, &error))
             slotOnSignalMsg(int(type), message);
         else
-            qInfo().noquote() << "LivingRoom::onPendraMsg" << "point ignored:" << error;
+            qInfo().noquote() << "LivingRoom::onPendraMsg"
+                              << "point ignored:" << error;
         break;
     }
     default:

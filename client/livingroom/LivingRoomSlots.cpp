@@ -511,6 +511,18 @@ void LivingRoom::slotUpdateVoiceTalkResult(QJsonObject info)
         m_voiceTalkWidget->setVoiceTalkResult(info);
 }
 
+void LivingRoom::endVoiceTalk()
+{
+    qInfo() << "LivingRoom::endVoiceTalk"
+            << "window shown:" << bool(m_voiceTalkWidget);
+    delete m_voiceTalkWidget;
+    m_voiceTalkWidget = nullptr;
+    if (m_voiceTalkController)
+        m_voiceTalkController->clearData(false);
+    if (m_groupClass && m_controller)
+        m_controller->setPushInGroup(true);
+}
+
 void LivingRoom::slotVoiceTalkClose(bool isExit)
 {
     qInfo() << "LivingRoom::slotVoiceTalkClose"

@@ -24,6 +24,7 @@
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
 #include "replay/ReplayEndNotice.h"
+#include "replay/ReplayPauseSign.h"
 #include "replay/ReplayRoomController.h"
 #include "rooms/ReplaySitLayout.h"
 #include "widgets/ShadowFrame.h"
@@ -139,9 +140,12 @@ void ReplayRoom::initUi()
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->addLayout(m_mainLayout, 0, 0);
 
+    // The notices lie in the middle of the picture, beside the side column.
+    const auto picture = [this] { return QRect(0, 0, toolsWidth(), m_mainbackWidget->height()); };
     m_endNotice = new ReplayEndNotice(m_mainbackWidget);
-    // In the middle of the picture, beside the side column.
-    m_endNotice->setArea([this] { return QRect(0, 0, toolsWidth(), m_mainbackWidget->height()); });
+    m_endNotice->setArea(picture);
+    m_pauseSign = new ReplayPauseSign(m_mainbackWidget);
+    m_pauseSign->setArea(picture);
 
     m_questionWidget = new InteractQuestionWidget(m_cefManager, m_mainbackWidget);
     connect(m_questionWidget, &InteractQuestionWidget::sigAddDot_Y, this, &ReplayRoom::slotAddDot_Y);
@@ -298,6 +302,7 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
     connect(controller, &C::signal_playback_msg, this, &ReplayRoom::onPlaybackMsg);
     connect(player(), &PlayBack::signal_btn_mark_clicked, this, &ReplayRoom::slotShowMarkWidget, Qt::UniqueConnection);
     connect(player(), &PlayBack::signal_play_ended, m_endNotice, &ReplayEndNotice::setEnded, Qt::UniqueConnection);
+    connect(player(), &PlayBack::signal_play_paused, m_pauseSign, &ReplayPauseSign::setPaused, Qt::UniqueConnection);
     connect(controller, &C::signalMarkerList, this, &ReplayRoom::slotUpdateMarkInfo);
     connect(controller, &C::signalSpecialCourseInfo, this, &ReplayRoom::slotUpdateSpecialCourseInfo);
     connect(controller, &C::signalReplayPlayError, this, &ReplayRoom::slotPlayError);
@@ -649,6 +654,7 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
     if (m_playErrorPop)
         m_playErrorPop->hide();
     m_endNotice->setEnded(false);
+    m_pauseSign->setPaused(false);
     // The exercise's loading page and a voice talk end with the replay: the
     // next one must not open under them.
     if (m_loadingPage) {

@@ -29,6 +29,7 @@ class LivingRoomTitle;
 class NormalAnswerWidget;
 class PlayBack;
 class ReplayEndNotice;
+class ReplayPauseSign;
 class QGridLayout;
 class QParallelAnimationGroup;
 class QTimer;
@@ -118,6 +119,8 @@ public:
     AMaskPopWidget *playErrorPop() const { return m_playErrorPop; }
     // The notice of a replay that played to its end.
     ReplayEndNotice *endNotice() const { return m_endNotice; }
+    // The sign over a paused replay.
+    ReplayPauseSign *pauseSign() const { return m_pauseSign; }
     AInteractiveMarkupWidget *markupWidget() const { return m_markupWidget; }
     InteractQuestionWidget *questionWidget() const { return m_questionWidget; }
     AWebInteractWidget *gameWidget() const { return m_gameWidget; }
@@ -241,6 +244,7 @@ private:
     AMaskPopWidget *m_exitConfirmPop = nullptr;
     AMaskPopWidget *m_playErrorPop = nullptr;
     ReplayEndNotice *m_endNotice = nullptr;
+    ReplayPauseSign *m_pauseSign = nullptr;
     QPointer<AVoiceTalkWidget> m_voiceTalkWidget;
     AVoiceTalkController *m_voiceTalkController = nullptr;
     ReplayRoomController *m_controller = nullptr;

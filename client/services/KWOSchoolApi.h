@@ -251,7 +251,7 @@ public:
          "diyLessonId roomId ryId teacherId teacherName qvzStudentId userLectureId parentRoomId",
          "ARedPacketDataController::slotRequestReturn NormalAnswerWidget::slotRequestReturn "
          "AWebInteractWidget::slotRequestReturn AVoiceScoreDataController::slotRequestReturn "
-         "AVoiceTalkController::slotRequestReturn"},
+         "VoiceTalkSaves::slotRequestReturn"},
         {GoldStatus, "tav/learning/studentWin/user/live/interact/gold/status",
          "qvzStudentId logId ryId", "ARedPacketDataController::slotRequestReturn"},
         {Sign, "tav/learning/studentWin/user/live/sign",

@@ -269,6 +269,7 @@ void PlayBack::StopPlay()
     d->twoStreams = false;
     if (d->toolBar)
         d->toolBar->reset();
+    emit signal_play_paused(false);
 }
 
 void PlayBack::SetPlayPause()
@@ -291,6 +292,7 @@ void PlayBack::SetPlayPause()
         d->cam->seek(d->cw->position());
     if (d->toolBar)
         d->toolBar->setPlaying(!pause);
+    emit signal_play_paused(pause);
 }
 
 void PlayBack::SeekCWVideo(int seconds)
@@ -330,6 +332,7 @@ void PlayBack::playAgain(int seconds)
         d->toolBar->setPlaying(true);
         d->toolBar->setPosition(0);
     }
+    emit signal_play_paused(false);
     emit signal_play_ended(false);
 }
 

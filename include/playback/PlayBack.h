@@ -78,6 +78,9 @@ signals:
     void signal_play_error(QString error);
     // true when the lesson played to its end; false when it plays again.
     void signal_play_ended(bool ended);
+    // true when the student paused the replay; false when it plays on, plays
+    // again or stops.
+    void signal_play_paused(bool paused);
     void signal_clean_im();
     void signal_update_im(QStringList ims);
     void signal_playback_msg(long type, QString body);

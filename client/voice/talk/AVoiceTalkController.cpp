@@ -1,6 +1,7 @@
 #include "voice/talk/AVoiceTalkController.h"
 
 #include "voice/talk/VoiceTalkRequests.h"
+#include "voice/talk/VoiceTalkSaves.h"
 
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
@@ -110,6 +111,10 @@ void AVoiceTalkController::initRecorder()
     m_resOperator = centre->getIKWOResOperator();
     m_http = std::make_unique<CardHttpLink>(this);
     m_http->dropRepliesAndErrors(); // linked while a talk runs (initSDK)
+    m_saves = new VoiceTalkSaves(this);
+    m_saves->setOperator(m_httpOperator);
+    connect(m_saves, &VoiceTalkSaves::saved, this, &AVoiceTalkController::onAnswerSaved);
+    connect(m_saves, &VoiceTalkSaves::refused, this, &AVoiceTalkController::onSaveRefused);
 
     m_recorder = new Phonex(this);
     connect(m_recorder, &Phonex::sgnlMarkResult, this, &AVoiceTalkController::slotMarkResult);
@@ -498,8 +503,8 @@ void AVoiceTalkController::uploadWavFile()
     m_wavPath = upload->wavPath();
     qDebug() << "AVoiceTalkController::uploadWavFile" << m_wavPath;
     m_markState = kMarkUploading;
-    m_uploading.insert(upload,
-                       Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_exerciseData, m_localRecordMode, false});
+    m_uploading.insert(
+        upload, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_exerciseData, m_localRecordMode, false, m_talk});
     connect(upload, &RecordingUpload::sigUploadFinished, this,
             [this, upload](bool ok, const QString &url) { slotUploadFinished(upload, ok, url); });
     upload->upload();
@@ -537,7 +542,7 @@ void AVoiceTalkController::finishLateUpload(const Upload &done, bool ok, const Q
     const QString answer = ok ? answerText(url, done.voiceData) : QString();
     const QJsonObject body = VoiceTalkRequests::answerSave(done.exerciseData, done.localRecordMode, answer,
                                                            done.isTalkEnd, false, done.sentenceId);
-    m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
+    m_saves->send(body, done.talk);
 }
 
 void AVoiceTalkController::slotRecordError(int type, QString error)
@@ -595,9 +600,7 @@ void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool tal
     const QJsonObject body = VoiceTalkRequests::answerSave(m_exerciseData, m_localRecordMode, answer, isTalkEnd,
                                                            talkSettlement, id);
     qDebug() << "AVoiceTalkController::saveTopic" << compact(body);
-    const int requestId = m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
-    if (requestId >= 0)
-        m_saveRequestIds.append(requestId);
+    m_saves->send(body, m_talk);
     if (!isTalkEnd && m_single)
         updateTopicIndex();
 }
@@ -616,20 +619,26 @@ void AVoiceTalkController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
     if (api.contains(QLatin1String(VoiceTalkRequests::kTopicDetailPath))) {
         qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
         onTopicDetail(jsonObj);
-    } else if (api.contains(QLatin1String(VoiceTalkRequests::kAnswerSavePath))) {
-        onAnswerSaved(jsonObj);
     } else if (api.contains(QLatin1String(VoiceTalkRequests::kReplyNoticePath))) {
         qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
     }
 }
 
-void AVoiceTalkController::onAnswerSaved(const QJsonObject &reply)
+QList<int> AVoiceTalkController::saveRequestIds() const
 {
-    const int requestId = reply.value(QStringLiteral("replayId")).toVariant().toInt();
-    if (!m_saveRequestIds.removeOne(requestId))
-        return;
-    qDebug() << "AVoiceTalkController::slotRequestReturn" << VoiceTalkRequests::kAnswerSavePath << compact(reply);
-    if (!reply.value(QStringLiteral("success")).toBool())
+    return m_saves->requestIds();
+}
+
+void AVoiceTalkController::setSaveResendDelayMs(int ms)
+{
+    m_saves->setResendDelayMs(ms);
+}
+
+void AVoiceTalkController::onAnswerSaved(quint64 talk, const QJsonObject &reply)
+{
+    qDebug() << "AVoiceTalkController::onAnswerSaved" << talk << compact(reply);
+    // The answer of a save of an ended talk shows nothing in a later one.
+    if (talk != m_talk || m_exerciseData.isEmpty())
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.contains(QStringLiteral("voiceTalkAvgScore"))) {
@@ -641,6 +650,13 @@ void AVoiceTalkController::onAnswerSaved(const QJsonObject &reply)
     emit signalRecSource(idText(data.value(QStringLiteral("voiceScores")).toObject().value(QStringLiteral("overall"))),
                          sentenceId);
     checkTalkEnd(sentenceId);
+}
+
+void AVoiceTalkController::onSaveRefused(quint64 talk)
+{
+    // Said as the cards say it, in the talk that is still on screen.
+    if (talk == m_talk && !m_exerciseData.isEmpty())
+        emit sigErrorMsg(QStringLiteral("提交失败"));
 }
 
 void AVoiceTalkController::checkTalkEnd(const QString &sentenceId)
@@ -724,6 +740,7 @@ void AVoiceTalkController::slotHttpRequestError(QString urlPath, int errCode, QS
 
 void AVoiceTalkController::resetTalk()
 {
+    ++m_talk;
     m_markState = kMarkIdle;
     m_currentIndex = -1;
     m_myRole = 1;

@@ -18,6 +18,7 @@ class IKWOResOperator;
 class Phonex;
 class QTimer;
 class RecordingUpload;
+class VoiceTalkSaves;
 
 // The logic of one role-play voice talk. In a live lesson the student and a
 // partner read the two roles over a temporary RTC group: the talk starts
@@ -60,7 +61,10 @@ public:
     QString opponentId() const { return m_opponentId; }
     QJsonObject topicData() const { return m_topicData; }
     QString wavPath() const { return m_wavPath; }
-    QList<int> saveRequestIds() const { return m_saveRequestIds; }
+    // The ids of the answer saves whose answer is awaited.
+    QList<int> saveRequestIds() const;
+    // The wait before a save the school refused goes again (2000 ms unless set).
+    void setSaveResendDelayMs(int ms);
     Phonex *recorder() const { return m_recorder; }
 
 signals:
@@ -114,7 +118,8 @@ private:
     void slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url);
     void partnerLeft(bool notice);
     void onTopicDetail(const QJsonObject &reply);
-    void onAnswerSaved(const QJsonObject &reply);
+    void onAnswerSaved(quint64 talk, const QJsonObject &reply);
+    void onSaveRefused(quint64 talk);
     void resetTalk();
     QJsonArray topicList() const;
 
@@ -135,7 +140,10 @@ private:
     QString m_wavPath;
     bool m_isTalkEnd = false;
     QJsonObject m_currentItem;
-    QList<int> m_saveRequestIds;
+    // The answer saves; each is stamped with the talk it was made in.
+    VoiceTalkSaves *m_saves = nullptr;
+    // The number of the current talk: one more after each end.
+    quint64 m_talk = 1;
     // A finished reading whose score has not come yet.
     bool m_awaitingScore = false;
     // Inside the recorder's start: its reports are answered by the start.
@@ -164,6 +172,7 @@ private:
         QJsonObject exerciseData;
         bool localRecordMode = false;
         bool talkOver = false;
+        quint64 talk = 0;
     };
     QHash<RecordingUpload *, Upload> m_uploading;
     int m_lateUploadMs = 60000;

@@ -21,6 +21,8 @@
 #include "rooms/NormalRoom.h"
 #include "lesson/VideoUser.h"
 #include "interactions/VoteResultWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/AVoiceTalkWidget.h"
 
 #include "rtcsim/RtcSimControl.h"
 
@@ -51,6 +53,8 @@ public:
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
     static void sign(LivingRoom &w) { w.onShowSign(); }
+    static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_voiceTalkWidget; }
+    static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_voiceTalkController; }
     static QTimer &signCountDown(LivingRoom &w) { return w.m_signCountDownTimer; }
     // The restore of an entry with this live status in the lesson
     // parameters.
@@ -484,6 +488,68 @@ TEST_F(SignalsSession, ClassOnAndOffFlags)
     send(1000002, QJsonObject());
     EXPECT_EQ(layout()->liveStatus(), 3);
     EXPECT_FALSE(qApp->property("teacherClassOn").toBool());
+}
+
+// A voice talk whose end the broker swallowed (it was down when the
+// lecturer ended the talk) ends with the class: class off closes its window
+// and ends the talk, in the lecturer's room and in the assistant's; a leave
+// does the same.
+TEST_F(SignalsSession, ClassOffEndsAVoiceTalkWhoseEndWasLost)
+{
+    ASSERT_TRUE(enter());
+    const QJsonObject talk{{"exciseId", "vt-topic-1"}, {"exciseLogId", "log-77"}, {"source", 3}, {"topicType", 10}};
+    const struct
+    {
+        const char *name;
+        int roomType;
+        int classOff; // 0: the student leaves instead
+    } cases[] = {{"lecturer's class off", 1, 1000002}, {"assistant's class off", 2, 1000004}, {"leave", 1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qApp->setProperty("roomType", c.roomType);
+        const auto talkShown = [&] { return Access::voiceTalk(*window) && Access::voiceTalk(*window)->isVisible(); };
+        ASSERT_TRUE(
+            publishUntil(SdkHarness::teacherText(1000101, c.name, message(1000101, talk).toStdString()), talkShown));
+        AVoiceTalkController *talkController = Access::voiceTalkController(*window);
+        ASSERT_TRUE(waitUntil([&] { return talkController->topicData().contains("topicList"); }, 10000));
+
+        // The end of the talk is sent while the broker is down: it is lost.
+        harness().broker().stop();
+        harness().publish(
+            harness().downTopic(),
+            SdkHarness::teacherText(
+                1000102, std::string(c.name) + " end",
+                message(1000102, QJsonObject{{"exciseLogId", "log-77"}, {"topicType", 10}}).toStdString()));
+        settle(500);
+        ASSERT_TRUE(harness().broker().restart());
+        ASSERT_TRUE(talkShown());
+
+        if (c.classOff) {
+            LogCapture log;
+            const char *const heard = c.roomType == 1 ? "OnClassOff:" : "OnAssistantClassOff:";
+            // Sent again under a new message id until it is heard: the
+            // session drops a repeated id, and one that comes while the
+            // session fetches what it missed arrives only among the missed
+            // messages.
+            bool over = false;
+            for (int i = 0; i < 40 && !over; ++i) {
+                ASSERT_TRUE(harness().publish(
+                    harness().downTopic(),
+                    SdkHarness::teacherText(c.classOff, std::string(c.name) + " off " + std::to_string(i),
+                                            message(c.classOff, QJsonObject()).toStdString())));
+                over = waitUntil([&] { return log.has(heard); }, 1000);
+            }
+            ASSERT_TRUE(over) << "class off never came";
+        } else {
+            window->beforeLeaveRoom(false);
+        }
+        EXPECT_EQ(Access::voiceTalk(*window), nullptr) << "the talk's window stays over the room";
+        EXPECT_TRUE(talkController->topicData().isEmpty()) << "the talk goes on";
+        if (c.classOff)
+            send(c.roomType == 1 ? 1000001 : 1000003, QJsonObject()); // the next class
+        else
+            controller->leaveLivingRoom(false);
+    }
 }
 
 // A recorded lesson replays five codes from its points; anything else, or a

@@ -22,6 +22,7 @@
 #include "shell/PlayerWrapper.h"
 #include "replayroom/ReplayRoom.h"
 #include "replay/ReplayEndNotice.h"
+#include "replay/ReplayPauseSign.h"
 #include "replay/ReplayRoomController.h"
 
 #include <QApplication>
@@ -239,6 +240,68 @@ TEST_F(ReplayEntryTest, TheEndIsShownAndPlayingAgainStartsFromTheBeginning)
         EXPECT_TRUE(!room->playErrorPop() || !room->playErrorPop()->isVisible());
     }
     leaveReplay();
+}
+
+// A paused replay shows the pause sign in the middle of the picture; it
+// goes when the replay plays on, by a click on the picture or by Space.
+TEST_F(ReplayEntryTest, APausedReplayShowsThePauseSign)
+{
+    askReplay();
+    ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
+    ReplayRoom *room = window->replayRoom();
+    PlayBack *player = PlayerWrapper::instance()->getPlayBack();
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 10000));
+    QWidget *sign = room->pauseSign();
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(sign->isVisible());
+    const QRect picture = room->mainBackWidget()->rect();
+    for (const bool space : {false, true}) {
+        SCOPED_TRACE(space ? "Space" : "a click");
+        // A click where the sign lies reaches what the pointer would reach
+        // there: the sign lets it through to the picture.
+        const auto clickThrough = [&](const QPoint &at) {
+            QWidget *under = room->childAt(at);
+            ASSERT_NE(under, nullptr);
+            ASSERT_FALSE(under == sign || sign->isAncestorOf(under)) << "the sign takes the click";
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(room, at));
+        };
+        const auto press = [&] {
+            if (space)
+                QTest::keyClick(room, Qt::Key_Space);
+            else
+                clickThrough(sign->mapTo(room, sign->rect().center()));
+        };
+        press();
+        ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 10000));
+        EXPECT_TRUE(sign->isVisible()) << "a paused replay shows no sign of the pause";
+        EXPECT_TRUE(picture.contains(sign->geometry()));
+        EXPECT_EQ(room->pauseSign()->titleLabel()->text(), QStringLiteral("已暂停"));
+        press();
+        ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }, 10000));
+        EXPECT_FALSE(sign->isVisible());
+    }
+
+    // Pictures of the pause at the smallest, the usual and a full-HD window.
+    room->setToolsVisible(true);
+    QTest::keyClick(room, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return sign->isVisible(); }, 10000));
+    const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+    const QSize usual = room->size();
+    int shot = 0;
+    const QSize sizes[] = {QSize(1024, 718), QSize(ReplayRoom::EnterWidth, ReplayRoom::EnterHeight), QSize(1920, 1080)};
+    for (const QSize size : sizes) {
+        room->resize(size);
+        room->setToolsVisible(true);
+        settle(300);
+        EXPECT_TRUE(room->mainBackWidget()->rect().contains(sign->geometry()));
+        if (!shots.isEmpty() && QDir().mkpath(shots))
+            room->grab().save(
+                shots + QStringLiteral("/replay-paused-%1-%2x%3.png").arg(++shot).arg(size.width()).arg(size.height()));
+    }
+    room->resize(usual);
+    // Leaving takes the sign with it.
+    leaveReplay();
+    EXPECT_TRUE(sign->isHidden());
 }
 
 // A start that fails keeps the home window; the box is the controller's, or

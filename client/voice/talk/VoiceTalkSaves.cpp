@@ -1,0 +1,118 @@
+#include "voice/talk/VoiceTalkSaves.h"
+
+#include "voice/talk/VoiceTalkRequests.h"
+
+#include "interactions/CardHttpLink.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+// The first HTTP status of a server error: the school took the request and
+// could not do it, so the same request may succeed later.
+constexpr int kFirstServerError = 500;
+
+bool isSavePath(const QString &api)
+{
+    return api.contains(QLatin1String(VoiceTalkRequests::kAnswerSavePath));
+}
+} // namespace
+
+VoiceTalkSaves::VoiceTalkSaves(QObject *parent)
+    : QObject(parent)
+    , m_link(std::make_unique<CardHttpLink>(this))
+{
+    m_link->linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)));
+}
+
+VoiceTalkSaves::~VoiceTalkSaves()
+{
+    if (pending() > 0)
+        qWarning() << "VoiceTalkSaves:" << pending() << "saves unfinished at the end";
+}
+
+void VoiceTalkSaves::setOperator(IKWOHttpOperator *httpOperator)
+{
+    m_link->setOperator(httpOperator);
+}
+
+bool VoiceTalkSaves::send(const QJsonObject &body, quint64 talk)
+{
+    return post(Save{body, talk, 0});
+}
+
+bool VoiceTalkSaves::post(Save save)
+{
+    const int requestId = m_link->post(save.body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
+    if (requestId < 0) {
+        qWarning() << "VoiceTalkSaves: no road to the school; the save of line"
+                   << save.body.value(QStringLiteral("sentenceId")).toString() << "is dropped";
+        return false;
+    }
+    ++save.sends;
+    m_onTheWay.insert(requestId, save);
+    return true;
+}
+
+void VoiceTalkSaves::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (!isSavePath(api))
+        return;
+    const int requestId = jsonObj.value(QStringLiteral("replayId")).toVariant().toInt();
+    if (!m_onTheWay.contains(requestId))
+        return;
+    if (jsonObj.value(QStringLiteral("success")) == QJsonValue(true)) {
+        const Save done = m_onTheWay.take(requestId);
+        emit saved(done.talk, jsonObj);
+        return;
+    }
+    // A session ended elsewhere is not cured by sending again.
+    const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
+    refuse(requestId, !CardHttpLink::isKickOffCode(errorCode),
+           QStringLiteral("answer without success, error code %1").arg(errorCode));
+}
+
+void VoiceTalkSaves::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(requestUrl)
+    if (!isSavePath(urlPath) || !m_onTheWay.contains(requestId))
+        return;
+    // Only a server error goes again: without an answer (status 0) the
+    // request may have reached the school all the same, and another client
+    // error would only come back.
+    refuse(requestId, errCode >= kFirstServerError, QStringLiteral("HTTP status %1").arg(errCode));
+}
+
+void VoiceTalkSaves::refuse(int requestId, bool mayGoAgain, const QString &why)
+{
+    const Save save = m_onTheWay.take(requestId);
+    const bool again = mayGoAgain && save.sends < kMaxSends;
+    const QString line = save.body.value(QStringLiteral("sentenceId")).toString();
+    qWarning().noquote() << "VoiceTalkSaves: the school refused the save of line" << line << "(send" << save.sends
+                         << "of talk" << save.talk << "):" << why << (again ? "- sent again" : "- the save is lost");
+    if (save.sends == 1)
+        emit refused(save.talk);
+    if (!again)
+        return;
+    ++m_waiting;
+    QTimer::singleShot(m_resendDelayMs, this, [this, save] {
+        --m_waiting;
+        post(save);
+    });
+}
+
+void VoiceTalkSaves::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+{
+    // Failures come by their request id (slotRequestFailed).
+    Q_UNUSED(urlPath)
+    Q_UNUSED(errCode)
+    Q_UNUSED(requestUrl)
+}
+
+void VoiceTalkSaves::slotHttpTimeOut(QString api)
+{
+    // A late answer is still taken; one that never comes ends as a failure.
+    Q_UNUSED(api)
+}
