@@ -28,6 +28,7 @@
 #include <SchoolSim.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QParallelAnimationGroup>
@@ -234,6 +235,9 @@ TEST_F(ReplayExercises, TheLoadingPageEndsWithItsExerciseAndItsCloseGivesTheWayB
     ASSERT_FALSE(loading.isNull());
     send(1000102, exercise(1, 0));
     EXPECT_TRUE(loading.isNull()) << "the take-back left the loading page over the replay";
+    const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
+    QDir().mkpath(shots);
+    room->grab().save(shots + QStringLiteral("/exerciseTakenBack.png"));
 
     send(1000101, exercise(1, 0));
     loading = room->loadingPage();
@@ -246,6 +250,7 @@ TEST_F(ReplayExercises, TheLoadingPageEndsWithItsExerciseAndItsCloseGivesTheWayB
     const QPoint titleCentre = room->title()->mapTo(room->mainBackWidget(), room->title()->rect().center());
     QWidget *atTitle = room->mainBackWidget()->childAt(titleCentre);
     EXPECT_TRUE(atTitle == room->title() || room->title()->isAncestorOf(atTitle)) << "nothing covers the title";
+    room->grab().save(shots + QStringLiteral("/exerciseLoadingClosed.png"));
 
     emit room->questionWidget()->signalH5LoadFinished();
     EXPECT_FALSE(room->questionWidget()->isVisible()) << "a page loaded after the close stays hidden";
