@@ -119,6 +119,10 @@ public:
     // The video area of the current room view, in m_mainbackWidget's
     // coordinates.
     QRect videoRect() const;
+    // Where the pushed question's page lies: over the whole room, but in a
+    // group lesson over the video only, so that the team points above it and
+    // the combo badge beside it stay in sight.
+    QRect questionPageRect() const;
     // Before a pop-up covers the room: title and tool bar out of the way,
     // keyboard focus to the window.
     void beforeInteractWidgetPopup();

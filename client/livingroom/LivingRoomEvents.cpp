@@ -121,6 +121,13 @@ QRect LivingRoom::videoRect() const
     return roomVideoRect();
 }
 
+QRect LivingRoom::questionPageRect() const
+{
+    if (m_groupClass)
+        return videoRect();
+    return InteractWindowGeometry::forContainer(m_mainbackWidget->size());
+}
+
 void LivingRoom::beforeInteractWidgetPopup()
 {
     qInfo() << "LivingRoom::beforeInteractWidgetPopup";
@@ -147,7 +154,7 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
     const int h = m_mainbackWidget->height();
 
     const QRect page = InteractWindowGeometry::forContainer(QSize(w, h));
-    m_questionWidget->setGeometry(page);
+    m_questionWidget->setGeometry(questionPageRect());
     m_interactListWidget->setGeometry(page);
     m_homeworkWidget->setGeometry(page);
 
@@ -297,15 +304,15 @@ QPoint LivingRoom::linkMicDefaultPos() const
 
 void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int streamType)
 {
-    qInfo() << "LivingRoom::slotFirstRemoteVideoFrame" << "userId ==" << userId << "  state ===" << state;
+    qInfo() << "LivingRoom::slotFirstRemoteVideoFrame"
+            << "userId ==" << userId << "  state ===" << state;
     const bool teacher = userId.contains(QLatin1String("tav_t")) || userId.contains(QLatin1String("tav_a"));
     if (teacher) {
         if (m_sitLayout != 1) {
             m_firstFrameTimer->stop();
             roomSetLiveStatus(2);
             if (m_sitLayout == 0 && m_controller)
-                m_controller->slotVideoDefinitionChanged(Definition_Type(m_title->currentDefinition()),
-                                                         m_groupClass);
+                m_controller->slotVideoDefinitionChanged(Definition_Type(m_title->currentDefinition()), m_groupClass);
         } else if (streamType == 2) {
             m_firstFrameTimer->stop();
             roomSetLiveStatus(2);
@@ -334,13 +341,15 @@ void LivingRoom::restartFirstFrameTimer()
 
 void LivingRoom::slotOnPendraStatusChanged(int state)
 {
-    qInfo() << "LivingRoom::slotOnPendraStatusChanged" << "state ===" << state;
+    qInfo() << "LivingRoom::slotOnPendraStatusChanged"
+            << "state ===" << state;
     roomSetLiveStatus(state == 2 || state == 3 ? state : 0);
 }
 
 void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
 {
-    qInfo() << "LivingRoom::slotLocalAudioChanged" << "enableAudio ==" << enableAudio;
+    qInfo() << "LivingRoom::slotLocalAudioChanged"
+            << "enableAudio ==" << enableAudio;
     updateMicrophoneWidget(enableAudio);
     if (!bTeacher && m_localUser && m_localUser->isSpecialCourseStudent() && m_speakInvitePop
         && m_speakInvitePop->isVisible()) {
@@ -399,7 +408,8 @@ void LivingRoom::slotLocalMicrophoneStatusOpened()
 
 void LivingRoom::muteIM(bool bMute, bool bShowToast)
 {
-    qInfo() << "LivingRoom::muteIM" << "bMute ===" << bMute << "bShowToast ==" << bShowToast;
+    qInfo() << "LivingRoom::muteIM"
+            << "bMute ===" << bMute << "bShowToast ==" << bShowToast;
     roomSetChatEnabled(!bMute, bShowToast);
     m_imMuted = bMute;
 }
@@ -442,7 +452,8 @@ void LivingRoom::showWindowToast(const QString &text)
 void LivingRoom::newGroupStudentJoined(VideoUser *user)
 {
     if (!user) {
-        qInfo() << "LivingRoom::newGroupStudentJoined" << "user is null";
+        qInfo() << "LivingRoom::newGroupStudentJoined"
+                << "user is null";
         return;
     }
     const QJsonObject info = user->getInfo();

@@ -100,6 +100,8 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
 void LivingRoom::OnEserciseEnd(QJsonValue data)
 {
     qInfo().noquote() << "OnEserciseEnd:" << logText(data);
+    // The end takes the loading page of a page that never loaded along.
+    loadingPageEnd();
     if (!m_questionWidget)
         return;
     m_questionWidget->closeWeb();

@@ -401,10 +401,7 @@ void LivingRoom::slotShowEsercise()
             << "LivingRoom::slotShowEsercise"
             << "Line:" << 2740 << "] ="
             << "show interactQuestionWidget";
-    const double s = qApp->property(kwo::appkey::ScaleFactor).toDouble();
-    const double factor = s > 0 ? s : 1.0;
-    m_questionWidget->setGeometry(0, 0, int(m_mainbackWidget->width() * factor),
-                                  int(m_mainbackWidget->height() * factor));
+    m_questionWidget->setGeometry(questionPageRect());
     m_questionWidget->show();
 }
 
@@ -560,6 +557,7 @@ void LivingRoom::slotVideoSizeChanged()
         m_praiseWidget->setGeometry(r);
     if (m_courseRecommendWidget)
         m_courseRecommendWidget->move(r.x() + 20, r.y() + r.height() - m_courseRecommendWidget->height() - 60);
+    m_questionWidget->setGeometry(questionPageRect());
 }
 
 void LivingRoom::slotSDKKickOff()

@@ -657,11 +657,7 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
     m_pauseSign->setPaused(false);
     // The exercise's loading page and a voice talk end with the replay: the
     // next one must not open under them.
-    if (m_loadingPage) {
-        m_loadingPage->stopLoading();
-        m_loadingPage->close();
-        delete m_loadingPage.data();
-    }
+    endLoadingPage();
     slotVoiceTalkClose(false);
     delete m_voteResultWidget.data();
     delete m_redPacketWidget.data();

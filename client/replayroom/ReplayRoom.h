@@ -222,6 +222,8 @@ private:
     // it, or up to the layout's side column, whose teacher tile and chat
     // start at the top of the room.
     int toolsWidth() const;
+    // Removes the exercise's loading page; whether the student had closed it.
+    bool endLoadingPage();
     // The marker list: every call on it passes here.
     void createMarkupWidget();
     void connectMarkupReload();

@@ -74,21 +74,31 @@ void ReplayRoom::showEserciseSend(QJsonValue data)
 
 void ReplayRoom::showLoadingPage()
 {
-    if (m_loadingPage) {
-        m_loadingPage->stopLoading();
-        m_loadingPage->close();
-        delete m_loadingPage.data();
-    }
+    endLoadingPage();
     m_loadingPage = new ALoadingPage(m_mainbackWidget);
     m_loadingPage->setFixedSize(m_mainbackWidget->size());
     m_loadingPage->move(0, 0);
     ALoadingPage *page = m_loadingPage;
-    connect(page, &ALoadingPage::sigCloseButtonClicked, page, [page] {
+    connect(page, &ALoadingPage::sigCloseButtonClicked, this, [this, page] {
         page->stopLoading();
         page->close();
+        // The page covered the title: its way out and the player's tools
+        // come back at once.
+        setToolsVisible(true);
     });
     page->startLoading();
     page->show();
+}
+
+bool ReplayRoom::endLoadingPage()
+{
+    if (!m_loadingPage)
+        return false;
+    const bool closed = m_loadingPage->userClosed();
+    m_loadingPage->stopLoading();
+    m_loadingPage->close();
+    delete m_loadingPage.data();
+    return closed;
 }
 
 void ReplayRoom::OnEserciseSend(QJsonValue data)
@@ -119,11 +129,10 @@ void ReplayRoom::OnEserciseSend(QJsonValue data)
 
 void ReplayRoom::slotShowEsercise()
 {
-    if (m_loadingPage) {
-        m_loadingPage->stopLoading();
-        m_loadingPage->close();
-        delete m_loadingPage.data();
-    }
+    // A page that finishes loading after the student closed its loading
+    // page stays out of the way.
+    if (endLoadingPage())
+        return;
     if (m_questionWidget) {
         m_questionWidget->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
         m_questionWidget->show();
@@ -146,7 +155,8 @@ void ReplayRoom::slotLoadingPage()
 
 void ReplayRoom::showGameWidget(QJsonObject data)
 {
-    qInfo().noquote() << "ReplayRoom::showGameWidget" << "json:" << compact(data);
+    qInfo().noquote() << "ReplayRoom::showGameWidget"
+                      << "json:" << compact(data);
     // A recorded message may name any page: only the school's own open.
     if (GamePageLoader::open(m_gameWidget, m_preloadManager, data, kReplayPlayType, m_mainbackWidget->size()))
         m_gameWidgetShown = true;
@@ -154,7 +164,8 @@ void ReplayRoom::showGameWidget(QJsonObject data)
 
 void ReplayRoom::hideGameWidget(QJsonObject data)
 {
-    qInfo().noquote() << "ReplayRoom::hideGameWidget" << "json:" << compact(data);
+    qInfo().noquote() << "ReplayRoom::hideGameWidget"
+                      << "json:" << compact(data);
     if (m_gameWidget)
         m_gameWidget->closeWeb();
     m_gameWidgetShown = false;
@@ -163,6 +174,8 @@ void ReplayRoom::hideGameWidget(QJsonObject data)
 void ReplayRoom::OnEserciseEnd(QJsonValue data)
 {
     qInfo().noquote() << "OnEserciseEnd:" << compact(data);
+    // The take-back ends the exercise, also one whose page never loaded.
+    endLoadingPage();
     if (m_questionWidget)
         m_questionWidget->closeWeb();
     slotAddDot_Y(traceDot("interactiveNAReceiveTakeBackSignal", QStringLiteral("接收收题信令"), data));
@@ -179,8 +192,7 @@ void ReplayRoom::onVoiceScoreStart(QVariantMap mapData)
     m_voiceScoreWidget = new AVoiceScoreWidget;
     m_voiceScoreWidget->setProperty("mapData", QJsonObject::fromVariantMap(mapData));
     connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigToastTip, this, &ReplayRoom::slotShowToast);
-    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this,
-            &ReplayRoom::showGoldAnimation);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this, &ReplayRoom::showGoldAnimation);
     m_voiceScoreWidget->setFixedHeight(260);
     m_voiceScoreWidget->setReplayNormalStyle(m_style);
     // The layout makes the main area the widget's parent, so it never
@@ -210,14 +222,15 @@ void ReplayRoom::showGoldAnimation(QPoint globalPos, int count)
     const QPoint start = globalPos - corner;
     const QPoint end = m_title->getGoldPosition() - corner;
     // At most five diamonds fly; the counter rises by the whole count.
-    m_goldAnimation =
-        GoldFlyAnimation::start(m_mainbackWidget, start, end, count, m_goldDurations, m_goldOffsets, this);
+    m_goldAnimation = GoldFlyAnimation::start(m_mainbackWidget, start, end, count, m_goldDurations, m_goldOffsets,
+                                              this);
     qApp->setProperty(kwo::appkey::LessonGoldNum, qApp->property(kwo::appkey::LessonGoldNum).toInt() + count);
 }
 
 void ReplayRoom::startVoiceTalk(QJsonValue data)
 {
-    qInfo().noquote() << "ReplayRoom::startVoiceTalk" << "jsonValue ==" << compact(data);
+    qInfo().noquote() << "ReplayRoom::startVoiceTalk"
+                      << "jsonValue ==" << compact(data);
     if (!m_voiceTalkController) {
         m_voiceTalkController = new AVoiceTalkController(this);
         // The recorder captures the microphone itself: a replay joins no
@@ -240,7 +253,8 @@ void ReplayRoom::startVoiceTalk(QJsonValue data)
 
 void ReplayRoom::endVoiceTalk(QJsonValue data)
 {
-    qInfo().noquote() << "ReplayRoom::endVoiceTalk" << "jsonValue ==" << compact(data);
+    qInfo().noquote() << "ReplayRoom::endVoiceTalk"
+                      << "jsonValue ==" << compact(data);
     slotVoiceTalkClose(false);
 }
 

@@ -10,6 +10,7 @@
 #include "group/APkEndWidget.h"
 #include "group/APkResultWidget.h"
 #include "group/APkingWidget.h"
+#include "interactions/InteractQuestionWidget.h"
 #include "group/GroupHandsUpWidget.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "interactions/EvaluationWidget.h"
@@ -119,6 +120,23 @@ protected:
                  return stand()->pkScoreBar();
              },
              true},
+            {"exercise",
+             [this](LivingRoom &w) -> QWidget * {
+                 // The team points and the student's combo are up.
+                 qApp->setProperty("exciseLogId", "e-2");
+                 stand()->startPk();
+                 send(1050008, QJsonObject{{"qvzStudentId", "1"}, {"comboCount", 3}});
+                 send(1000101, QJsonObject{{"exciseId", "q-2"},
+                                           {"exciseLogId", "e-2"},
+                                           {"interactType", 2},
+                                           {"source", 1},
+                                           {"layoutId", 1},
+                                           {"topicType", 1}});
+                 auto *page = w.mainBackWidget()->findChild<InteractQuestionWidget *>();
+                 emit page->signalH5LoadFinished();
+                 return page;
+             },
+             true},
             {"handsUp",
              [this](LivingRoom &) -> QWidget * {
                  send(1000008, QJsonObject{{"logId", "h-1"}});
@@ -210,6 +228,8 @@ protected:
                 ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }, 20000));
                 settle(100);
                 QStringList faults = faultsOf(opened, QStringLiteral("%1-%2").arg(QLatin1String(popUp.name), tag));
+                if (qobject_cast<InteractQuestionWidget *>(opened))
+                    faults << scoreFaults(opened);
                 if (opened == stand()->pkScoreBar()) {
                     faults << boardFaults();
                     // Pictured with the title bar that a mouse move shows.
@@ -256,6 +276,28 @@ protected:
         for (const AGroupItemWidget *tile : stand()->groupList()->tiles())
             if (tile->isVisible() && inWindow(tile).intersects(titleShown))
                 faults << QStringLiteral("a student tile lies under the title bar");
+        return faults;
+    }
+
+    // The exercise page leaves the team points and the combo badge in sight.
+    QStringList scoreFaults(const QWidget *page) const
+    {
+        QStringList faults;
+        const QRect over = inWindow(page);
+        if (!stand()->pkScoreBar()->isVisible())
+            faults << QStringLiteral("no team points beside the exercise");
+        else if (over.intersects(inWindow(stand()->pkScoreBar())))
+            faults << QStringLiteral("the exercise page covers the team points");
+        int badges = 0;
+        for (const AGroupItemWidget *tile : stand()->groupList()->tiles()) {
+            if (!tile->comboLabel()->isVisible())
+                continue;
+            ++badges;
+            if (over.intersects(inWindow(tile->comboLabel())))
+                faults << QStringLiteral("the exercise page covers the combo badge");
+        }
+        if (badges == 0)
+            faults << QStringLiteral("no combo badge beside the exercise");
         return faults;
     }
 

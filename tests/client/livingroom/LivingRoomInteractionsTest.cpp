@@ -120,11 +120,13 @@ using testsupport::waitUntil;
 using Access = LivingRoomTestAccess;
 
 const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentShowName", "courseId", "diyLessonId", "roomType", "groupId", "roomId",
-    "parentRoomId", "tutorId", "teacherId", "exerciseHost", "scaleFactor", "courseTypeFlag", "signCloseTime",
-    "lessonEndTime", "lessonGoldNum", "InteractiveLogId", "InteractiveEnd", "packetInteractLogId", "packetRoomId",
-    "isHideTitle", "teacherClassOn", "localCombo", "userId", "classId", "lessonId", "linkmicLogId",
-    "linkmicStudentId", "userLectureId", "tutorName", "className", "teacherName", "questionId", "interactType"};
+    "ryId",          "qvzStudentId",  "studentShowName",  "courseId",         "diyLessonId",
+    "roomType",      "groupId",       "roomId",           "parentRoomId",     "tutorId",
+    "teacherId",     "exerciseHost",  "scaleFactor",      "courseTypeFlag",   "signCloseTime",
+    "lessonEndTime", "lessonGoldNum", "InteractiveLogId", "InteractiveEnd",   "packetInteractLogId",
+    "packetRoomId",  "isHideTitle",   "teacherClassOn",   "localCombo",       "userId",
+    "classId",       "lessonId",      "linkmicLogId",     "linkmicStudentId", "userLectureId",
+    "tutorName",     "className",     "teacherName",      "questionId",       "interactType"};
 
 const std::string kBase = "/tav/learning/studentWin/";
 
@@ -167,13 +169,14 @@ int requestsTo(const std::string &path)
 // the sit layout).
 QJsonObject lessonReply(bool recorded, int liveMode = 303)
 {
-    const QJsonObject lesson{{"classId", 31},
-                             {"lessonId", 41},
-                             {"diyLessonId", 4141},
-                             {"liveMode", liveMode},
-                             {"courseType", 1},
-                             {"learningClassDto", QJsonObject{{"teacherId", 501}, {"assistantId", 601},
-                                                              {"teacherName", "王老师"}, {"name", "一班"}}}};
+    const QJsonObject lesson{
+        {"classId", 31},
+        {"lessonId", 41},
+        {"diyLessonId", 4141},
+        {"liveMode", liveMode},
+        {"courseType", 1},
+        {"learningClassDto",
+         QJsonObject{{"teacherId", 501}, {"assistantId", 601}, {"teacherName", "王老师"}, {"name", "一班"}}}};
     QJsonObject data{{"teacherLiveRoomSignDto", QJsonObject{{"roomId", 770001}, {"userFlag", "tav_s_7"}}},
                      {"assistantLiveRoomSignDto", QJsonObject{{"roomId", "880001"}}},
                      {"courseLessonDto", lesson},
@@ -249,8 +252,8 @@ protected:
     // window lays itself out for it.
     void open(bool recorded = false, int liveMode = 303)
     {
-        ASSERT_TRUE(g_sim->addRoute(
-            route(recorded ? "user/live/lecture" : "user/live/init", lessonReply(recorded, liveMode))));
+        ASSERT_TRUE(
+            g_sim->addRoute(route(recorded ? "user/live/lecture" : "user/live/init", lessonReply(recorded, liveMode))));
         ASSERT_TRUE(g_sim->addRoute(route("user/live/v2/status", ok(QJsonObject{{"switchStream", 1}}))));
         QJsonObject request{{"courseId", 9001}};
         if (recorded)
@@ -287,8 +290,8 @@ TEST_F(LivingRoomInteractionsTest, VoteCardSitsOnTheVideoAndItsEndShowsTheStatis
     ASSERT_EQ(dots.count(), 1);
     EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_66");
     EXPECT_EQ(parse(dots.at(0).at(1).toString()),
-              (QJsonObject{{"courseId", "9001"}, {"diyLessonId", "4141"}, {"ryid", "ry-7"},
-                           {"interactLogId", "880123456789"}}));
+              (QJsonObject{
+                  {"courseId", "9001"}, {"diyLessonId", "4141"}, {"ryid", "ry-7"}, {"interactLogId", "880123456789"}}));
     EXPECT_EQ(qApp->property("InteractiveLogId").toString(), "880123456789");
     EXPECT_FALSE(qApp->property("InteractiveEnd").toBool());
 
@@ -337,8 +340,8 @@ TEST_F(LivingRoomInteractionsTest, VoteCardSitsOnTheVideoAndItsEndShowsTheStatis
 TEST_F(LivingRoomInteractionsTest, ACardsKickOffReachesTheWindow)
 {
     open();
-    ASSERT_TRUE(g_sim->addRoute(route("user/live/interact/vote/stat",
-                                      QJsonObject{{"success", false}, {"errorCode", "1006"}})));
+    ASSERT_TRUE(
+        g_sim->addRoute(route("user/live/interact/vote/stat", QJsonObject{{"success", false}, {"errorCode", "1006"}})));
     ASSERT_TRUE(g_sim->addRoute(route("user/live/sign", QJsonObject{{"success", false}, {"errorCode", "1003"}})));
     QSignalSpy kicked(window.get(), &LivingRoom::signalUserKickOff);
     Access::voteEnd(*window, QJsonObject{{"interactLogId", "1"}});
@@ -400,6 +403,13 @@ TEST_F(LivingRoomInteractionsTest, PushedQuestionLoadsUnderItsLoadingPage)
     Access::exerciseEnd(*window, QJsonObject{{"exciseLogId", 99002}});
     ASSERT_TRUE(waitUntil([] { return requestsTo("combo/getComboData") == 1; }));
     EXPECT_EQ(bodies("combo/getComboData").at(0).value("logId").toString(), "99002");
+
+    // The end of a question whose page never loaded takes its loading page.
+    Access::exerciseSend(*window, QJsonObject{{"exciseId", 303}, {"exciseLogId", 99003}});
+    loading = Access::loadingPage(*window);
+    ASSERT_TRUE(loading);
+    Access::exerciseEnd(*window, QJsonObject{{"exciseLogId", 99003}});
+    EXPECT_TRUE(loading.isNull()) << "the loading page outlived its question";
 }
 
 TEST_F(LivingRoomInteractionsTest, VoiceScoringVoiceTalkAndHomeworkOpenTheirPages)
@@ -451,8 +461,7 @@ TEST_F(LivingRoomInteractionsTest, VoiceScoringVoiceTalkAndHomeworkOpenTheirPage
     EXPECT_EQ(homework->url(), "https://exercise.example/push_homework");
     EXPECT_EQ(homework->paraData().value("roomId").toString(), "770001");
     EXPECT_EQ(homework->paraData().value("parentRoomId").toString(), "660001");
-    EXPECT_EQ(homework->geometry(),
-              QRect(0, 0, int(back()->width() * 1.5), int(back()->height() * 1.5)));
+    EXPECT_EQ(homework->geometry(), QRect(0, 0, int(back()->width() * 1.5), int(back()->height() * 1.5)));
     EXPECT_TRUE(homework->isVisible());
     ASSERT_EQ(dots.count(), 1);
     EXPECT_EQ(dots.at(0).at(0).toString(), "KWOZXJSDZXZB_144");
@@ -699,7 +708,8 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              QJsonArray tags;
              for (int level = 1; level <= 3; ++level)
                  for (const char *text : {"讲得清楚", "有耐心"})
-                     tags.append(QJsonObject{{"evaluationType", level}, {"evaluationTagId", level * 10 + tags.size()},
+                     tags.append(QJsonObject{{"evaluationType", level},
+                                             {"evaluationTagId", level * 10 + tags.size()},
                                              {"evaluationTag", QString::fromUtf8(text)}});
              w.slotShowEvaluationWidget(QJsonObject{{"teacherTagList", tags}, {"tutorTagList", tags}});
              return w.mainBackWidget()->findChild<EvaluationWidget *>();
@@ -746,10 +756,10 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         shot.save(artefacts + QStringLiteral("/popUp-%1.png").arg(picture));
         const QRect place(opened->mapTo(window.get(), QPoint(0, 0)), opened->size());
-        EXPECT_TRUE(window->rect().contains(place))
-            << "runs out of the window: " << place.x() << "," << place.y() << " " << place.width() << "x"
-            << place.height();
-        const QStringList placed = testsupport::placementFaults(window.get(), opened, onCourseware ? courseware() : QRect());
+        EXPECT_TRUE(window->rect().contains(place)) << "runs out of the window: " << place.x() << "," << place.y()
+                                                    << " " << place.width() << "x" << place.height();
+        const QStringList placed = testsupport::placementFaults(window.get(), opened,
+                                                                onCourseware ? courseware() : QRect());
         EXPECT_TRUE(placed.isEmpty()) << placed.join('\n').toStdString();
         // White on white or grey on light grey is lost; the lesson's
         // green and orange with white text (about 2 to 2.6) are its look.
@@ -758,10 +768,10 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     };
     for (const auto &layout : {std::make_pair("stand", 303), std::make_pair("sit", 302)}) {
         ASSERT_TRUE(g_sim->resetRoutes());
-        ASSERT_TRUE(g_sim->addRoute(route("user/live/praise/getPraiseList",
-                                          ok(QJsonObject{{"praiseStudentDtoList", praised},
-                                                         {"encourage", "恭喜入榜，再接再厉哦"},
-                                                         {"timeInterval", 60000}}))));
+        ASSERT_TRUE(g_sim->addRoute(
+            route("user/live/praise/getPraiseList", ok(QJsonObject{{"praiseStudentDtoList", praised},
+                                                                   {"encourage", "恭喜入榜，再接再厉哦"},
+                                                                   {"timeInterval", 60000}}))));
         // A controller of its own for each lesson.
         window.reset();
         controller = std::make_unique<LivingRoomController>();
@@ -770,7 +780,8 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         window->setController(controller.get());
         open(false, layout.second);
         for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
-            const QString tag = QStringLiteral("%1-%2x%3").arg(QLatin1String(layout.first)).arg(size.width()).arg(size.height());
+            const QString tag =
+                QStringLiteral("%1-%2x%3").arg(QLatin1String(layout.first)).arg(size.width()).arg(size.height());
             SCOPED_TRACE(tag.toStdString());
             ASSERT_TRUE(openAt(size));
             for (const PopUp &popUp : popUps) {
@@ -790,10 +801,14 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         QPointer<QWidget> card = popUps[0].open(*window);
         ASSERT_TRUE(card && waitUntil([&] { return card->isVisible(); }));
         window->resize(1920, 1080);
-        ASSERT_TRUE(waitUntil([&] {
-            QApplication::processEvents();
-            return card && courseware().width() > 1000 && courseware() == QRect(card->mapTo(window.get(), QPoint(0, 0)), card->size());
-        }, 5000)) << "the card stays where the courseware was";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QApplication::processEvents();
+                return card && courseware().width() > 1000
+                       && courseware() == QRect(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+            },
+            5000))
+            << "the card stays where the courseware was";
         check(card, true, QStringLiteral("vote-%1-grown").arg(QLatin1String(layout.first)));
         window->closeAllInteractWidgets(true);
     }
@@ -934,8 +949,9 @@ TEST_F(LivingRoomInteractionsTest, GamePageFromThePackageFolderOrOnline)
 
     // Preloaded: the package folder's index page.
     const QJsonObject games{
-        {"gameList", QJsonArray{QJsonObject{{"gameId", 101}, {"resourceUrl", qstr(g_sim->url("/files/game-101.zip"))},
-                                            {"packageId", "base-1"}}}},
+        {"gameList",
+         QJsonArray{QJsonObject{
+             {"gameId", 101}, {"resourceUrl", qstr(g_sim->url("/files/game-101.zip"))}, {"packageId", "base-1"}}}},
         {"basePackageList",
          QJsonArray{QJsonObject{{"packageId", "base-1"}, {"packageUrl", qstr(g_sim->url("/files/base-1.zip"))}}}}};
     ASSERT_TRUE(g_sim->addRoute(route("user/interact/game/preload", ok(games))));
@@ -976,20 +992,24 @@ TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
 {
     open();
     qApp->setProperty("groupId", "g-1");
-    const QJsonObject members[] = {
-        {{"id", "tav_s_7"}, {"type", "student"}, {"groupId", "g-1"}, {"isLocal", true}},
-        {{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"},
-         {"info", QJsonObject{{"studentName", "小舟"}, {"qvzStudentId", 8}}}},
-        {{"id", "tav_s_9"}, {"type", "student"}, {"groupId", "g-2"},
-         {"info", QJsonObject{{"studentName", "小河"}, {"qvzStudentId", 9}}}},
-        {{"id", "tav_t_501"}, {"type", "teacher"}, {"groupId", "g-1"}}};
+    const QJsonObject members[] = {{{"id", "tav_s_7"}, {"type", "student"}, {"groupId", "g-1"}, {"isLocal", true}},
+                                   {{"id", "tav_s_8"},
+                                    {"type", "student"},
+                                    {"groupId", "g-1"},
+                                    {"info", QJsonObject{{"studentName", "小舟"}, {"qvzStudentId", 8}}}},
+                                   {{"id", "tav_s_9"},
+                                    {"type", "student"},
+                                    {"groupId", "g-2"},
+                                    {"info", QJsonObject{{"studentName", "小河"}, {"qvzStudentId", 9}}}},
+                                   {{"id", "tav_t_501"}, {"type", "teacher"}, {"groupId", "g-1"}}};
     for (const QJsonObject &m : members)
         controller->creatVideoUser(m);
 
     window->slotFinalPkResult(QJsonObject{{"success", false}, {"data", QJsonObject{{"score", 3}}}});
     EXPECT_EQ(Access::pkEnd(*window), nullptr);
     const QJsonObject result{{"success", true},
-                             {"data", QJsonObject{{"score", 30}, {"totalScore", 50},
+                             {"data", QJsonObject{{"score", 30},
+                                                  {"totalScore", 50},
                                                   {"totalResult", QJsonObject{{"status", 1}, {"content", "胜利"}}}}}};
     window->slotFinalPkResult(result);
     QPointer<APkEndWidget> pk = Access::pkEnd(*window);
@@ -1038,7 +1058,8 @@ TEST_F(LivingRoomInteractionsTest, ChosenSpeakerIsShownOrTheLocalStudentSwitches
     qApp->setProperty("groupId", "g-1");
     VideoUser *local = controller->creatVideoUser(
         QJsonObject{{"id", "tav_s_7"}, {"type", "student"}, {"groupId", "g-1"}, {"isLocal", true}});
-    VideoUser *mate = controller->creatVideoUser(QJsonObject{{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"}});
+    VideoUser *mate = controller->creatVideoUser(
+        QJsonObject{{"id", "tav_s_8"}, {"type", "student"}, {"groupId", "g-1"}});
     mate->setSdkId("sdk-8");
 
     // A classmate with video: previewed and shown; no stream switch asked.
@@ -1102,7 +1123,8 @@ TEST_F(LivingRoomInteractionsTest, ClosingOrDeletingTheWindowWhileRequestsAndPag
         // The slow replies and the countdown come and reach nothing.
         auto replied = [&](const char *path) {
             for (const QList<QVariant> &reply : replies)
-                if (reply.at(0).toString().contains(path)) return true;
+                if (reply.at(0).toString().contains(path))
+                    return true;
             return false;
         };
         ASSERT_TRUE(waitUntil([&] { return replied("vote/stat") && replied("recommend/list"); }));

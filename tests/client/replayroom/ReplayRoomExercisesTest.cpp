@@ -8,6 +8,7 @@
 #include "replayroom/ReplayRoom.h"
 
 #include <trellis/ABorderLabel.h>
+#include <trellis/AImageButton.h>
 #include "widgets/ALoadingPage.h"
 #include "voice/score/AVoiceScoreWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
@@ -27,11 +28,13 @@
 #include <SchoolSim.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,8 +56,12 @@ QString message(int code, const QJsonObject &data)
 
 QJsonObject exercise(int topicType, int layoutId, int source = 1)
 {
-    return QJsonObject{{"topicType", topicType}, {"layoutId", layoutId}, {"interactType", 3},
-                       {"exciseId", "q-7"},      {"exciseLogId", "log-7"}, {"source", source},
+    return QJsonObject{{"topicType", topicType},
+                       {"layoutId", layoutId},
+                       {"interactType", 3},
+                       {"exciseId", "q-7"},
+                       {"exciseLogId", "log-7"},
+                       {"source", source},
                        {"onlineUrl", "https://games.test/q-7/index.html"}};
 }
 
@@ -97,8 +104,8 @@ protected:
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
         const std::pair<const char *, const char *> session[] = {
-            {"token", "tok-replay"}, {"userId", "u-1"},       {"deviceId", "dev-1"}, {"qvzStudentId", "30001"},
-            {"ryId", "ry-1"},        {"courseId", "c-1"},     {"diyLessonId", "d-1"}, {"classId", "k-1"},
+            {"token", "tok-replay"}, {"userId", "u-1"},       {"deviceId", "dev-1"},      {"qvzStudentId", "30001"},
+            {"ryId", "ry-1"},        {"courseId", "c-1"},     {"diyLessonId", "d-1"},     {"classId", "k-1"},
             {"roomId", "880001"},    {"courseTypeFlag", "1"}, {"studentShowName", "小明"}};
         for (const auto &p : session)
             qApp->setProperty(p.first, QString::fromUtf8(p.second));
@@ -133,9 +140,9 @@ TEST_F(ReplayExercises, EachTopicOpensItsOwnPage)
         bool questionPage;
         bool asText = false;
     };
-    for (const Case &c : {Case{7, 4, true, false, false}, Case{7, 1, false, false, true},
-                          Case{10, 0, false, true, false}, Case{1, 4, false, false, true},
-                          Case{7, 4, true, false, false, true}}) {
+    for (const Case &c :
+         {Case{7, 4, true, false, false}, Case{7, 1, false, false, true}, Case{10, 0, false, true, false},
+          Case{1, 4, false, false, true}, Case{7, 4, true, false, false, true}}) {
         SCOPED_TRACE(testing::Message() << c.topicType << "/" << c.layoutId << (c.asText ? " as text" : ""));
         room = std::make_unique<ReplayRoom>(nullptr);
         room->resize(1434, 810);
@@ -173,8 +180,8 @@ TEST_F(ReplayExercises, EachTopicOpensItsOwnPage)
             EXPECT_EQ(score->height(), 260);
             EXPECT_EQ(score->parentWidget(), room->mainBackWidget()) << "placed in the overlay grid";
             ASSERT_TRUE(waitUntil([] { return topicRequests() == 1; }));
-            const QJsonObject body =
-                jsonObject(jsonArray(g_sim->requests(kTopicPath)).first().toObject().value("body").toString().toStdString());
+            const QJsonObject body = jsonObject(
+                jsonArray(g_sim->requests(kTopicPath)).first().toObject().value("body").toString().toStdString());
             EXPECT_EQ(body.value("topicId").toString(), "q-7");
         }
         if (c.voiceTalk) {
@@ -214,6 +221,40 @@ TEST_F(ReplayExercises, LeavingTakesTheLoadingPageAndTheVoiceTalkAlong)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(talk.isNull());
     EXPECT_TRUE(room->voiceTalkController()->topicData().isEmpty()) << "the talk was ended";
+}
+
+// The exercise's loading page never outlives its exercise: the take-back ends
+// one whose page never said it had loaded. Its close button gives back the
+// title and the tools it covered, and a page that loads after the close
+// stays out of the way.
+TEST_F(ReplayExercises, TheLoadingPageEndsWithItsExerciseAndItsCloseGivesTheWayBack)
+{
+    qApp->setProperty("isHideTitle", true);
+    send(1000101, exercise(1, 0));
+    QPointer<ALoadingPage> loading = room->loadingPage();
+    ASSERT_FALSE(loading.isNull());
+    send(1000102, exercise(1, 0));
+    EXPECT_TRUE(loading.isNull()) << "the take-back left the loading page over the replay";
+    const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
+    QDir().mkpath(shots);
+    room->grab().save(shots + QStringLiteral("/exerciseTakenBack.png"));
+
+    send(1000101, exercise(1, 0));
+    loading = room->loadingPage();
+    ASSERT_FALSE(loading.isNull());
+    room->setToolsVisible(false);
+    ASSERT_TRUE(room->title()->isHidden());
+    QTest::mouseClick(loading->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(room->title()->isVisible()) << "the close gives the title back";
+    const QPoint titleCentre = room->title()->mapTo(room->mainBackWidget(), room->title()->rect().center());
+    QWidget *atTitle = room->mainBackWidget()->childAt(titleCentre);
+    EXPECT_TRUE(atTitle == room->title() || room->title()->isAncestorOf(atTitle)) << "nothing covers the title";
+    room->grab().save(shots + QStringLiteral("/exerciseLoadingClosed.png"));
+
+    emit room->questionWidget()->signalH5LoadFinished();
+    EXPECT_FALSE(room->questionWidget()->isVisible()) << "a page loaded after the close stays hidden";
+    qApp->setProperty("isHideTitle", QVariant());
 }
 
 TEST_F(ReplayExercises, AReloadAfterACompleteAnswerLoadsTheAnsweredQuestion)
@@ -260,8 +301,8 @@ TEST_F(ReplayExercises, ATakeBackWithTheGamePageOpenClosesOnlyTheGamePage)
 
     KWOPreloadManager preload;
     room->setPreloadManager(&preload);
-    send(1000101, exercise(7, 4));       // a voice score under way
-    send(1000101, exercise(1, 0, 4));    // then a game
+    send(1000101, exercise(7, 4));    // a voice score under way
+    send(1000101, exercise(1, 0, 4)); // then a game
     ASSERT_TRUE(room->isGameWidgetShown());
     AWebInteractWidget *game = room->gameWidget();
     EXPECT_TRUE(game->isVisible());
@@ -289,7 +330,8 @@ TEST_F(ReplayExercises, AGamePageOpensOnlyOnTheSchoolsOwnHost)
 {
     KWOPreloadManager preload;
     room->setPreloadManager(&preload);
-    const struct {
+    const struct
+    {
         const char *url;
         bool opens;
     } cases[] = {
@@ -357,8 +399,8 @@ TEST_F(ReplayExercises, DeletingTheWindowWhileItsPagesAndVoiceAreUnderWayEndsCle
     QObject *http = KWONetworkCenter::getInstance()->getIKWOHttpOperator()->getObject();
     for (int topicType : {1, 7, 10}) {
         SCOPED_TRACE(topicType);
-        ASSERT_TRUE(g_sim->addRoute(std::string(R"({"method":"POST","path":")") + kTopicPath +
-                                    R"(","delayMs":300,"json":{"success":true,"code":0,"data":{}}})"));
+        ASSERT_TRUE(g_sim->addRoute(std::string(R"({"method":"POST","path":")") + kTopicPath
+                                    + R"(","delayMs":300,"json":{"success":true,"code":0,"data":{}}})"));
         room = std::make_unique<ReplayRoom>(nullptr);
         room->show();
         KWOPreloadManager preload;

@@ -15,6 +15,7 @@
 #include "trellis/AImageButton.h"
 #include "widgets/AMaskPopWidget.h"
 #include "interactions/ARedPacketWidget.h"
+#include "widgets/ALoadingPage.h"
 #include "HostedHttpOperator.h"
 #include "classroom/LivingRoomTitle.h"
 #include "LogCapture.h"
@@ -200,6 +201,19 @@ protected:
     }
 
     testsupport::TempDir recordings;
+
+    // A window made with the program's style files, as it reads them when
+    // made.
+    void makeStyledWindow()
+    {
+        window.reset();
+        const QStringList searched = QDir::searchPaths(QStringLiteral("qssDir"));
+        QDir::setSearchPaths(QStringLiteral("qssDir"), {QString::fromUtf8(KWO_CLIENT_QSS)});
+        window = std::make_unique<ReplayRoom>(nullptr);
+        QDir::setSearchPaths(QStringLiteral("qssDir"), searched);
+        window->setHttpOperator(http.get());
+    }
+
     testsupport::SchoolSim sim;
     std::unique_ptr<HostedHttpOperator> http;
     std::unique_ptr<ReplayRoom> window;
@@ -714,6 +728,17 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              return w.courseRecommendWidget();
          },
          true},
+        {"exerciseLoading",
+         [](ReplayRoom &w) -> QWidget * {
+             w.onPlaybackMsg(1000101, recorded(1000101, {{"topicType", 1},
+                                                         {"layoutId", 1},
+                                                         {"interactType", 2},
+                                                         {"exciseId", "q-1"},
+                                                         {"exciseLogId", "e-1"},
+                                                         {"source", 1}}));
+             return w.loadingPage();
+         },
+         false},
         {"exitConfirmation",
          [](ReplayRoom &w) -> QWidget * {
              w.slotBackClicked();
@@ -723,6 +748,7 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     };
     const QString shots = QString::fromUtf8(KWO_REPLAY_SCREENSHOTS);
     QDir().mkpath(shots);
+    makeStyledWindow();
     window->setMinimumSize(0, 0);
     // The courseware's picture in the window: the 4:3 recording fills a sit
     // layout's courseware host, and is as high as a stand layout's host.
@@ -747,9 +773,9 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         return QRect(area.x() + (area.width() - width) / 2, area.y(), width, area.height());
     };
     const auto closeAll = [this]() {
-        for (QWidget *card :
-             std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
-                                              window->redPacketWidget(), window->courseRecommendWidget()})
+        for (QWidget *card : std::initializer_list<QWidget *>{window->answerWidget(), window->voteResultWidget(),
+                                                              window->redPacketWidget(),
+                                                              window->courseRecommendWidget(), window->loadingPage()})
             delete card;
         if (window->exitConfirmPop())
             window->exitConfirmPop()->hide();

@@ -23,6 +23,9 @@
 
 #include <QtTestHelpers.h>
 
+#include <QDir>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -40,9 +43,12 @@ enum class Kind { Live, ReplayNormal, ReplayCartoon };
 std::unique_ptr<RoomStack> makeRoom(Kind kind)
 {
     switch (kind) {
-    case Kind::Live: return std::make_unique<NormalRoom>();
-    case Kind::ReplayNormal: return std::make_unique<ReplayNormalRoom>();
-    case Kind::ReplayCartoon: return std::make_unique<ReplayCartoonRoom>();
+    case Kind::Live:
+        return std::make_unique<NormalRoom>();
+    case Kind::ReplayNormal:
+        return std::make_unique<ReplayNormalRoom>();
+    case Kind::ReplayCartoon:
+        return std::make_unique<ReplayCartoonRoom>();
     }
     return nullptr;
 }
@@ -67,9 +73,12 @@ AChatListWidget *ownList(RoomStack *room, Kind kind)
 SpecialCoursePanel *panelOf(RoomStack *room, Kind kind)
 {
     switch (kind) {
-    case Kind::Live: return static_cast<NormalRoom *>(room)->sitRoom()->specialCoursePanel();
-    case Kind::ReplayNormal: return static_cast<ReplayNormalRoom *>(room)->sitRoom()->specialCoursePanel();
-    case Kind::ReplayCartoon: return static_cast<ReplayCartoonRoom *>(room)->sitRoom()->specialCoursePanel();
+    case Kind::Live:
+        return static_cast<NormalRoom *>(room)->sitRoom()->specialCoursePanel();
+    case Kind::ReplayNormal:
+        return static_cast<ReplayNormalRoom *>(room)->sitRoom()->specialCoursePanel();
+    case Kind::ReplayCartoon:
+        return static_cast<ReplayCartoonRoom *>(room)->sitRoom()->specialCoursePanel();
     }
     return nullptr;
 }
@@ -104,8 +113,7 @@ TEST_P(RoomChat, ReplayedChatReachesTheListInUse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryView, RoomChat,
-                         ::testing::Values(Kind::Live, Kind::ReplayNormal, Kind::ReplayCartoon));
+INSTANTIATE_TEST_SUITE_P(EveryView, RoomChat, ::testing::Values(Kind::Live, Kind::ReplayNormal, Kind::ReplayCartoon));
 
 TEST(ReplayRooms, PlayerViewsAreLaidOverTheirHostsAndStayThePlayers)
 {
@@ -170,6 +178,34 @@ TEST(ReplayRooms, ClosingACartoonRoomLetsThePanelsMembersGo)
     ASSERT_EQ(panel->teammateTiles().first()->videoUser(), &classmate);
     cartoon.onRoomClosed();
     EXPECT_EQ(panel->teammateTiles().first()->videoUser(), nullptr);
+}
+
+// The cartoon replay's layouts stand on the live cartoon room's sky-blue
+// stage around the recording, as the program's style files give it, not on
+// white.
+TEST(ReplayRooms, TheCartoonLayoutsStandOnTheLiveRoomsStage)
+{
+    const QStringList searched = QDir::searchPaths(QStringLiteral("qssDir"));
+    QDir::setSearchPaths(QStringLiteral("qssDir"), {QString::fromUtf8(KWO_CLIENT_QSS)});
+    ReplayCartoonRoom cartoon;
+    QDir::setSearchPaths(QStringLiteral("qssDir"), searched);
+    QDir().mkpath(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS));
+    cartoon.show();
+    for (const int roomType : {0, 1}) {
+        cartoon.setData(lesson(roomType));
+        for (const QSize size : {QSize(1424, 800), QSize(1014, 708), QSize(1920, 1080)}) {
+            const QString tag =
+                QStringLiteral("%1-%2x%3").arg(roomType ? "sit" : "stand").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(tag.toStdString());
+            cartoon.resize(size);
+            QApplication::processEvents();
+            const QImage shot = cartoon.grab().toImage();
+            shot.save(QString::fromUtf8(KWO_ROOMS_SCREENSHOTS) + QStringLiteral("/cartoonReplayStage-%1.png").arg(tag));
+            // The stage's top edge, between the corners.
+            const QColor stage = shot.pixelColor(shot.width() / 2, 2);
+            EXPECT_GT(stage.blue(), stage.red() + 80) << stage.name().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -183,7 +183,11 @@ def replay(lessons_ids):
     ]
     page = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>练习</title></head>"
             "<body style=\"font-family:sans-serif;background:#FFFFFF\"><h2>练习题</h2>"
-            "<p>1/2 + 1/4 = ?</p><p>A. 3/4　B. 2/6　C. 1/8</p></body></html>")
+            "<p>1/2 + 1/4 = ?</p><p>A. 3/4　B. 2/6　C. 1/8</p>"
+            # As the school's pages do: ask for the exercise, then end the
+            # client's loading page.
+            "<script>QCefClient.invokeMethod('isReady');QCefClient.invokeMethod('closeLoading');</script>"
+            "</body></html>")
     # The pushed exercise's page, at the exercise host's root.
     for path in ("/exercise_qa", "//exercise_qa"):
         routes.append({"method": "GET", "path": path, "body": page, "contentType": "text/html; charset=utf-8"})
