@@ -92,9 +92,9 @@ void VoteResultWidget::initUi()
 
     m_closeButton = new QPushButton(QStringLiteral("我知道了"), panel);
     m_closeButton->setFixedSize(120, 40);
-    m_closeButton->setStyleSheet(QStringLiteral(
-        "QPushButton,QPushButton:hover,QPushButton:pressed{background:#1ED278;border-radius:20px;"
-        "font-size:18px;color:#FFFFFF;}"));
+    m_closeButton->setStyleSheet(
+        QStringLiteral("QPushButton,QPushButton:hover,QPushButton:pressed{background:#1ED278;border-radius:20px;"
+                       "font-size:18px;color:#FFFFFF;}"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto *panelLayout = new QVBoxLayout(panel);

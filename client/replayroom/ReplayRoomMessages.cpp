@@ -22,7 +22,6 @@
 #include <playback/PlayBack.h>
 #include <calyx/CalyxRecords.h>
 
-
 #include <QApplication>
 #include <QDebug>
 #include <QJsonDocument>
@@ -34,8 +33,8 @@ namespace {
 const QSet<long> &acceptedCodes()
 {
     using namespace ClassroomCode;
-    static const QSet<long> codes{VoteStart, VoteEnd, RedPacket, ExerciseSend,
-                                  ExerciseEnd, CourseRecommendStart, CourseRecommendEnd};
+    static const QSet<long> codes{
+        VoteStart, VoteEnd, RedPacket, ExerciseSend, ExerciseEnd, CourseRecommendStart, CourseRecommendEnd};
     return codes;
 }
 
@@ -132,11 +131,13 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
         OnRedPacket(data);
         break;
     case ClassroomCode::CourseRecommendStart:
-        qInfo() << "ReplayRoom::slotOnSignalMsg" << "code: == 1000105";
+        qInfo() << "ReplayRoom::slotOnSignalMsg"
+                << "code: == 1000105";
         onCourseRecommendStart(dataObject.toVariantMap());
         break;
     case ClassroomCode::CourseRecommendEnd:
-        qInfo() << "ReplayRoom::slotOnSignalMsg" << "code: == 1000106";
+        qInfo() << "ReplayRoom::slotOnSignalMsg"
+                << "code: == 1000106";
         onCourseRecommendEnd();
         break;
     default:
@@ -169,8 +170,7 @@ void ReplayRoom::onUpdateIM(QStringList ims)
             continue;
         const QJsonObject entry = json.object();
         CMessageInfo info;
-        const QJsonDocument body =
-            QJsonDocument::fromJson(entry.value(QStringLiteral("body")).toString().toUtf8());
+        const QJsonDocument body = QJsonDocument::fromJson(entry.value(QStringLiteral("body")).toString().toUtf8());
         if (body.isObject())
             info.text = body.object().value(QStringLiteral("text")).toString();
         const QJsonValue user = entry.value(QStringLiteral("user"));
@@ -195,7 +195,8 @@ void ReplayRoom::onVoteStart(QJsonValue data)
                           {"interactLogId", interactLogId}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_82"), dotText(dot, QJsonDocument::Compact));
     if (vote.value(QStringLiteral("templateCode")).toVariant().toString().isEmpty()) {
-        qInfo() << "ReplayRoom::onVoteStart" << "templateCode is empty!";
+        qInfo() << "ReplayRoom::onVoteStart"
+                << "templateCode is empty!";
         return;
     }
     hideMarkupWidget();
@@ -312,8 +313,7 @@ void ReplayRoom::updateCourseRecommendPos()
     if (!m_courseRecommendWidget)
         return;
     const QRect video = videoRect();
-    m_courseRecommendWidget->move(video.x() + 20,
-                                  video.y() + video.height() - m_courseRecommendWidget->height() - 100);
+    m_courseRecommendWidget->move(video.x() + 20, video.y() + video.height() - m_courseRecommendWidget->height() - 100);
 }
 
 void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)

@@ -79,7 +79,10 @@ protected:
             {"likesCount", [&c] { c.getLikeCount(); }},
             {"getSpeakResult", [&c] { c.getGroupSpeakResult(); }},
             {"getFinalPkResult", [&c] { c.getFinalPkResult(); }},
-            {"getPkResult", [&c] { c.getSignalPkResult(QJsonObject{{"exciseLogId", "ex-1"}}); }},
+            {"getPkResult",
+             [&c] {
+                 c.getSignalPkResult(QJsonObject{{"exciseLogId", "ex-1"}});
+             }},
             {"getPraiseStar", [&c] { c.getPraiseStar(1); }},
             {"praiseStatus", [&c] { c.getPraiseStatus(); }},
             {"switchLive", [&c] { c.switchLive(1); }},
