@@ -120,7 +120,9 @@ TEST_F(BridgeSession, AnUnansweredMediaReportHoldsUpNeitherTheLogoutNorTheNextLo
     watchdog.call("Login", [&] { sdk()->Login(loginParam(), false); });
     EXPECT_TRUE(watchdog.waitUntil([&] { return loginStatus->count() > before; }, 15000));
     EXPECT_EQ(loginStatus->last().at(0).toInt(), 0);
-    expectGuiThreadFree();
+    // A Logout held by the report would wait for its 5 s bound at least; the
+    // release of a joined session takes a while in the checking builds.
+    expectGuiThreadFree(800);
     // The report ends with the server; the process's end waits for nothing.
     harness().sim().stop();
     markServerStopped();

@@ -182,11 +182,9 @@ bool BridgeSession::publishUntil(const std::string &text, const std::string &top
     return false;
 }
 
-void BridgeSession::expectGuiThreadFree() const
+void BridgeSession::expectGuiThreadFree(int inCallMs) const
 {
-    // A call that waits on the server takes as long as its reply (a second
-    // and more); the bound grows only with the run's slow-down.
-    EXPECT_LE(watchdog.longestInCallMs(), testsupport::scaledMs(100))
+    EXPECT_LE(watchdog.longestInCallMs(), testsupport::scaledMs(inCallMs))
         << "in " << watchdog.longestInCallWhat().toStdString();
     EXPECT_LE(watchdog.longestQueuedMs(), 1000) << "after " << watchdog.longestQueuedWhat().toStdString();
 }

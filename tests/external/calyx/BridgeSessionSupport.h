@@ -83,9 +83,11 @@ protected:
     std::unique_ptr<QSignalSpy> loginStatus;
     // Bridge calls run through it are watched for blocking the GUI thread.
     GuiThreadWatchdog watchdog;
-    // No watched call kept the GUI thread more than 100 ms, and nothing it
-    // left queued more than a second (a network wait takes seconds).
-    void expectGuiThreadFree() const;
+    // No watched call kept the GUI thread more than inCallMs (scaled with
+    // the run's slow-down; it must stay below the shortest wait a blocking
+    // call would make), and nothing it left queued more than a second (a
+    // network wait takes seconds).
+    void expectGuiThreadFree(int inCallMs = 100) const;
 };
 
 } // namespace calyxtest
