@@ -469,7 +469,8 @@ TEST_F(DemoTeacherTest, ChatIsBoundedInSizeAndRate)
     for (int i = 0; i < lines; ++i)
         ASSERT_TRUE(listener.publish(kUp, studentChat("line", "tav_s_30001_" + std::to_string(i))));
     int answers = 0;
-    for (std::string heard = listener.next(1500); !heard.empty(); heard = listener.next(300)) {
+    // The gaps between answers grow with the run's slow-down.
+    for (std::string heard = listener.next(kWait); !heard.empty(); heard = listener.next(testsupport::scaledMs(1000))) {
         const Heard chat = takeApart(heard);
         answers += chat.type == 2020201 && chat.envelope["user"]["id"].asString() == "tav_t_501" ? 1 : 0;
     }
