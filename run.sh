@@ -13,7 +13,10 @@
 # of the first course), KWO_RUN_GROUP_LESSON (lesson script of the second
 # course, the group class), KWO_RUN_SCENARIO (a script
 # for the simulated classroom), KWO_AUTOMATION (the client's automation
-# socket, handed on to the client only).
+# socket, handed on to the client only), KWO_RUN_PACED=1 (each teacher
+# plays a step only once the number in its run-folder file NAME.pace has
+# reached the step's index: a test that checks each step as it comes paces
+# the lesson so).
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
 build="${KWO_BUILD_DIR:-$root/build}"
@@ -426,10 +429,12 @@ start_teacher() {
   # empty for every run and are this user's only.
   rm -f "$demo/$name.log" "$demo/$name.err"
   (umask 077 && : > "$demo/$name.log" && : > "$demo/$name.err")
+  local pace=()
+  if [ "${KWO_RUN_PACED:-0}" = "1" ]; then pace=(--pace-file "$run/$name.pace"); fi
   "${tied[@]}" env -u KWO_AUTOMATION -u RTCSIM_CONTROL -u RTCSIM_SCENARIO "$teacher" --script "$script" --sim "$base" \
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
-    --platform "$platform" --log "$demo/$name.log" \
+    --platform "$platform" --log "$demo/$name.log" "${pace[@]}" \
     > "$run/$name.out" 2> "$demo/$name.err" < /dev/null 9>&- &
   started_pid=$!
   echo "$started_pid" > "$run/$name.pid"

@@ -226,6 +226,10 @@ protected:
         setenv("GST_DEBUG", "2", 0); // a caller's own choice wins
         setenv("GST_DEBUG_FILE", m_mediaLog.c_str(), 1);
         setenv("GST_DEBUG_NO_COLOR", "1", 1);
+        if (m_paced)
+            setenv("KWO_RUN_PACED", "1", 1);
+        else
+            unsetenv("KWO_RUN_PACED");
         m_run = std::make_unique<DemoRun>(
             DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_output, platform, ownGroup});
         ASSERT_TRUE(m_run->start(scaled(90000))) << m_run->error();
@@ -481,6 +485,22 @@ protected:
             from, scaled(timeoutMs));
     }
 
+    // A paced run's teacher may play the steps up to this index of its
+    // script (from each entry's start): the case raises it as it checks
+    // them, so that a slow machine holds the lesson back instead of
+    // checking a step after the next one came.
+    void pace(size_t lastStep)
+    {
+        if (!m_paced)
+            return;
+        const std::string path = m_run->runFolder().file(m_teacher + ".pace");
+        {
+            std::ofstream out(path + ".new", std::ios::trunc);
+            out << lastStep << '\n';
+        }
+        ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
+    }
+
     // The lesson's script.
     QJsonObject script() const
     {
@@ -645,6 +665,7 @@ protected:
                     text = &candidate;
             ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, reading, text, topic));
             ASSERT_NO_FATAL_FAILURE(afterStep(steps[i].name));
+            ASSERT_NO_FATAL_FAILURE(pace(i + 1));
         }
     }
 
@@ -1077,6 +1098,9 @@ protected:
     std::string m_teacher = "demo-teacher";
     std::string m_lessonFile = "demo-lesson.json";
     std::string m_shotPrefix = "step-";
+    // Whether the teachers play at the case's pace (pace()) rather than at
+    // their script's times.
+    bool m_paced = false;
     size_t m_tapFrom = 0;
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
@@ -1098,9 +1122,11 @@ class WholeLesson : public LessonEndToEnd, public ::testing::WithParamInterface<
 
 TEST_P(WholeLesson, Attend)
 {
+    m_paced = true;
     ASSERT_NO_FATAL_FAILURE(startRun(GetParam().name));
     ASSERT_NO_FATAL_FAILURE(logIn());
     ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_NO_FATAL_FAILURE(pace(0));
     ASSERT_NO_FATAL_FAILURE(enterLesson());
     // The student's window goes to the smallest size before class on; the
     // layout settles and stays so when the lesson's first chat lines come.
@@ -1413,9 +1439,11 @@ protected:
 
 TEST_F(GroupLesson, Attend)
 {
+    m_paced = true;
     ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "group"));
     ASSERT_NO_FATAL_FAILURE(logIn());
     ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+    ASSERT_NO_FATAL_FAILURE(pace(1));
     ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
 
     // Leaving and entering again while the class is on: the room asks for
@@ -1424,6 +1452,7 @@ TEST_F(GroupLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(leaveClassroom("group-left"));
     const qint64 leftAt = lastSeq();
     m_tapFrom = m_tap->count();
+    ASSERT_NO_FATAL_FAILURE(pace(0));
     ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000))
         << "the room did not ask what is under way";
@@ -1538,6 +1567,12 @@ TEST_F(GroupLesson, Attend)
             checkPublishing("group-room", "880013", "880033");
         if (step == "group-room-back")
             checkPublishing("group-room-back", QString(), "880013");
+        // The exercise page answers at once: its answer's run of right
+        // answers (2) is on the badge before the teacher's count comes.
+        if (step == "exercise")
+            EXPECT_TRUE(waitUntil(
+                [&] { return m_hook.property(names::comboBadge, "combo").value("value").toInt(-1) == 2; }, 30000))
+                << "the exercise page's answer did not reach the badge";
         // The student reads the own lines of the voice talk.
         if (step == "voice-talk-turn-1")
             ASSERT_NO_FATAL_FAILURE(readTalkLine("vt-s1", 82));

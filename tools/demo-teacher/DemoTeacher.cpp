@@ -37,7 +37,10 @@ DemoTeacher::DemoTeacher(const TeacherOptions &options, const LessonScript &scri
     , m_log(log)
     , m_texts(script.teacherId, script.teacherName, script.teacherRole, script.roomId, script.parentRoomId)
     , m_remote("the teacher", options.rtcControlPath, script.seat(options.platform), mediaOf(script), log)
-    , m_player(script, m_progress, [this](size_t index, const ScriptStep &step) { play(index, step); })
+    , m_pace(options.paceFile)
+    , m_player(
+          script, m_progress, [this](size_t index, const ScriptStep &step) { play(index, step); },
+          [this](size_t index) { return m_pace.allows(index); })
     , m_watcher(
           options.simUrl, options.simToken, script, stop, log, [this] { m_player.restart(); },
           [this](const RaisedHand &hand) { handRaised(hand); })

@@ -2,6 +2,7 @@
 
 #include "demo-teacher/ChatAnswerer.h"
 #include "demo-teacher/MqttLink.h"
+#include "demo-teacher/PaceFile.h"
 #include "demo-teacher/ProgressOut.h"
 #include "demo-teacher/RemoteTeacher.h"
 #include "demo-teacher/ScriptPlayer.h"
@@ -61,6 +62,7 @@ private:
     RemoteTeacher m_remote;
     // The script's others on camera, by name.
     std::map<std::string, std::unique_ptr<RemoteTeacher>> m_others;
+    PaceFile m_pace;
     ScriptPlayer m_player;
     SimWatcher m_watcher;
 };

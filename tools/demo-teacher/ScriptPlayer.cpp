@@ -7,10 +7,18 @@
 
 namespace demoteacher {
 
-ScriptPlayer::ScriptPlayer(const LessonScript &script, ProgressOut &progress, Play play)
+namespace {
+
+// How often a held step asks again whether it may play.
+constexpr std::chrono::milliseconds kHoldPoll(200);
+
+} // namespace
+
+ScriptPlayer::ScriptPlayer(const LessonScript &script, ProgressOut &progress, Play play, MayPlay mayPlay)
     : m_script(script)
     , m_progress(progress)
     , m_play(std::move(play))
+    , m_mayPlay(std::move(mayPlay))
 {
 }
 
@@ -51,24 +59,33 @@ void ScriptPlayer::run()
     pthread_setname_np(pthread_self(), "teacher-script");
     uint64_t playing = 0; // the entry being played; 0 before the first
     size_t next = 0;
+    // How long the held steps of this entry have held the clock back.
+    std::chrono::steady_clock::duration held{};
+    const auto changed = [&] { return m_stopping || m_entries != playing; };
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stopping) {
         if (m_entries != playing) {
             playing = m_entries;
             next = 0;
+            held = {};
             lock.unlock();
             m_progress.lessonStart();
             lock.lock();
             continue;
         }
         if (playing == 0 || next >= m_script.steps.size()) {
-            m_wake.wait(lock, [&] { return m_stopping || m_entries != playing; });
+            m_wake.wait(lock, changed);
             continue;
         }
         const ScriptStep &step = m_script.steps[next];
-        const auto due = m_entryTime + std::chrono::milliseconds(step.atMs);
-        if (m_wake.wait_until(lock, due, [&] { return m_stopping || m_entries != playing; }))
+        const auto due = m_entryTime + held + std::chrono::milliseconds(step.atMs);
+        if (m_wake.wait_until(lock, due, changed))
             continue;
+        if (m_mayPlay && !m_mayPlay(next)) {
+            if (!m_wake.wait_for(lock, kHoldPoll, changed))
+                held += std::chrono::steady_clock::now() - due;
+            continue;
+        }
         const size_t index = next++;
         lock.unlock();
         m_play(index, step);

@@ -15,13 +15,16 @@ struct ScriptStep;
 
 // Plays the lesson script on a thread of its own: each step at its time
 // after the student's entry. A new entry starts the script again from its
-// first step, also in the middle of a lesson.
+// first step, also in the middle of a lesson. A step that may not play yet
+// (`mayPlay`, asked five times a second while it waits) holds the script's clock:
+// the steps after it keep their time after it.
 class ScriptPlayer
 {
 public:
     using Play = std::function<void(size_t index, const ScriptStep &step)>;
+    using MayPlay = std::function<bool(size_t index)>;
 
-    ScriptPlayer(const LessonScript &script, ProgressOut &progress, Play play);
+    ScriptPlayer(const LessonScript &script, ProgressOut &progress, Play play, MayPlay mayPlay = {});
     ~ScriptPlayer();
     ScriptPlayer(const ScriptPlayer &) = delete;
     ScriptPlayer &operator=(const ScriptPlayer &) = delete;
@@ -38,6 +41,7 @@ private:
     const LessonScript &m_script;
     ProgressOut &m_progress;
     Play m_play;
+    MayPlay m_mayPlay;
 
     std::mutex m_lock;
     std::condition_variable m_wake;

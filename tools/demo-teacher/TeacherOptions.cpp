@@ -63,7 +63,7 @@ const char *TeacherOptions::usage()
     return "usage: demo-teacher --script FILE --sim http://127.0.0.1:PORT --broker tcp://127.0.0.1:PORT\n"
            "                    --broker-user USER --broker-password-file FILE --rtc-control SOCKET_PATH\n"
            "                    [--platform rtc_tencent|rtc_huawei|svc_xylink|rtc_agora] [--log FILE]\n"
-           "                    [--sim-token-file FILE]\n";
+           "                    [--sim-token-file FILE] [--pace-file FILE]\n";
 }
 
 bool TeacherOptions::parse(int argc, char **argv, std::string *error)
@@ -81,7 +81,8 @@ bool TeacherOptions::parse(int argc, char **argv, std::string *error)
                               {"--rtc-control", &rtcControlPath},
                               {"--platform", &platform},
                               {"--log", &logPath},
-                              {"--sim-token-file", &simTokenFile}};
+                              {"--sim-token-file", &simTokenFile},
+                              {"--pace-file", &paceFile}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const Option *found = nullptr;

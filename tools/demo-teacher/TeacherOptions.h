@@ -8,7 +8,7 @@ namespace demoteacher {
 //   demo-teacher --script FILE --sim http://127.0.0.1:PORT --broker tcp://127.0.0.1:PORT
 //                --broker-user USER --broker-password-file FILE --rtc-control SOCKET_PATH
 //                [--platform rtc_tencent|rtc_huawei|svc_xylink|rtc_agora] [--log FILE]
-//                [--sim-token-file FILE]
+//                [--sim-token-file FILE] [--pace-file FILE]
 // The broker's password and the school server's control token are never
 // arguments: they are read from their files.
 class TeacherOptions
@@ -37,6 +37,9 @@ public:
     // The token of the school server's control paths; empty: none asked for.
     std::string simTokenFile;
     std::string simToken;
+    // The file a test paces the script with (PaceFile); empty: the script's
+    // own times.
+    std::string paceFile;
     // True when the password file can be read by others than its owner.
     bool passwordFileOpen = false;
 };

@@ -481,6 +481,37 @@ TEST_F(DemoTeacherTest, ChatIsBoundedInSizeAndRate)
     EXPECT_NE(output.find("left unanswered"), std::string::npos);
 }
 
+// A paced teacher plays a step only once its pace file lets it through (a
+// missing file or one without a number lets none), and the steps after a
+// held one keep their time after it.
+TEST_F(DemoTeacherTest, APacedScriptWaitsForItsPace)
+{
+    std::vector<std::string> args = arguments(dir.write("lesson.json", script(R"([
+      {"at":0,"name":"class-on","code":1000001},
+      {"at":100,"name":"greeting","chat":"同学们好"},
+      {"at":400,"name":"class-off","code":1000002}])")));
+    args.insert(args.end(), {"--pace-file", dir.file("lesson.pace")});
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, args, dir.file("teacher.err")));
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready") << teacherOutput();
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher lesson start");
+    EXPECT_EQ(teacher.readLine(1000), "") << "a step played before the pace file was there";
+
+    dir.write("lesson.pace", "0\n");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 0 class-on");
+    dir.write("lesson.pace", "next");
+    EXPECT_EQ(teacher.readLine(1000), "") << "a step played past its pace";
+
+    const auto released = std::chrono::steady_clock::now();
+    dir.write("lesson.pace", "2\n");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 1 greeting");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 2 class-off");
+    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(300))
+        << "the step after a held one did not keep its time after it";
+    EXPECT_EQ(nextOfType(1000001).type, 1000001);
+    EXPECT_EQ(nextOfType(1000002).type, 1000002);
+}
+
 // Entering again starts the script again from its first step, in the middle
 // of a lesson too; a move to another room of the lesson (an entry report
 // without a new request for the lesson's parameters) does not.
