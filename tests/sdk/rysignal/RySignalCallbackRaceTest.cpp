@@ -14,6 +14,7 @@
 
 namespace {
 
+#if defined(KWO_SANITIZE_thread)
 // True when a line of the report is a frame of `function` in `file`.
 bool hasFrame(const std::string &report, const std::string &function, const std::string &file)
 {
@@ -26,6 +27,7 @@ bool hasFrame(const std::string &report, const std::string &function, const std:
     }
     return false;
 }
+#endif
 
 TEST(RySignalCallbackRace, TheThreadSanitizerReportsARaceInsideAMessageHandler)
 {
