@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "PhonexTestSupport.h"
 #include "QtTestHelpers.h"
+#include "WaitScale.h"
 
 using namespace phonextest;
 using testsupport::jsonArray;
@@ -131,15 +132,19 @@ TEST(Warrant, FetchedAgainOnlyWhenItMayNoLongerHold)
 
 TEST(Warrant, EveryFailureEndsIdleWithOneFalseResult)
 {
+    // The bound grows with the run's slow-down, so that only the late
+    // answer, twice as long, meets it.
+    const int timeoutMs = testsupport::scaledMs(1000);
     const struct
     {
-        const char *route; // added to the warrant path
+        std::string route; // added to the warrant path
         const char *error; // the result's error text begins with it
     } cases[] = {
         {R"("status":500,"json":{"success":true,"data":{"warrant_id":"w"}})", "error: network reply "},
         {R"("body":"<html>busy</html>")", "error: json parse "},
         {R"("json":{"success":false,"code":"E42","message":"no warrant"})", "error: reply code:E42 error:no warrant"},
-        {R"("delayMs":4000,"json":{"success":true,"data":{"warrant_id":"w"}})", "error: network reply "},
+        {R"("delayMs":)" + std::to_string(2 * timeoutMs) + R"(,"json":{"success":true,"data":{"warrant_id":"w"}})",
+         "error: network reply "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.error);
@@ -147,7 +152,7 @@ TEST(Warrant, EveryFailureEndsIdleWithOneFalseResult)
         ASSERT_TRUE(
             school.sim.addRoute(std::string(R"({"method":"POST","path":")") + kWarrantPath + "\"," + c.route + "}"));
         Recorder recorder(school.dir, school.base(), false);
-        PhonexTestAccess::setWarrantTimeout(*recorder, 300);
+        PhonexTestAccess::setWarrantTimeout(*recorder, timeoutMs);
         ASSERT_TRUE(recorder->realTimeMark(params(), true));
         ASSERT_TRUE(waitUntil([&] { return !recorder.results->isEmpty(); }));
         const QList<QVariant> result = recorder.results->takeFirst();

@@ -269,9 +269,14 @@ TEST_F(SignalManagerTest, InitAfterTheTransceiverWasDisconnectedSendsHeartbeatsA
 TEST_F(SignalManagerTest, RepeatedChatCodeIsDroppedUntilHundredFurtherChatMessages)
 {
     RecordingHandler &chat = newHandler();
+    RecordingHandler &room = newHandler();
     manager->registerMessageHandler(2020201, &chat);
+    manager->registerMessageHandler(2010201, &room);
     initAndWait();
     connect();
+    // The lines go out once the subscription is in place.
+    ASSERT_TRUE(publishUntilHeard(harness.downTopic(), SdkHarness::teacherText(2010201, "ready", "{}"),
+                                  [&] { return room.messageCount() >= 1; }));
 
     std::vector<std::string> texts;
     texts.push_back(SdkHarness::teacherText(2020201, "chat-0", "hello"));
