@@ -12,14 +12,16 @@ or member that holds it, however initialised), through a function that hands
 its `const char *` parameter on to one of those (a reader or writer of the
 application's properties, such as kwo::AppProperty::text), or named by its
 constant kwo::appkey::Name anywhere. The key of each access (its first
-argument) must be named: a constant, or a choice between two; the parameter a reader or writer hands
-on; or the variable of a range-for over a braced list or an array of the
-file, or a field of such a variable over an array of structures of the file,
-whose items (at that field) are constants. A constant given as the key of a
-write, or listed where a write's key comes from, is written there; one named
-elsewhere is read. The sources of client/, libs/, plugins/, external/, sdk/,
-updater/ and tools/ are checked; the tests set the properties as the outside
-world does and may name them by their text.
+argument) must be named: a constant, or a choice between two; the parameter
+a reader or writer hands on; or what a variable takes its values from (a
+range-for's list, or an array of the file its range-for or its element
+ranges over), at the field or column the key names, whose items there are
+constants; the list of keys given to a function that hands each on (such as
+`addProperties(body, {kwo::appkey::CourseId, ...})`) likewise. A constant
+given as the key of a write, or listed where a write's key comes from, is
+written there; one named elsewhere is read. The sources of client/, libs/,
+plugins/, external/, sdk/, updater/ and tools/ are checked; the tests set
+the properties as the outside world does and may name them by their text.
 
 Faults: a key written in a file the map does not list as its writer, or read
 in a file or folder the map does not list among its readers; a listed writer
@@ -31,9 +33,8 @@ through a list or table of keys, anywhere but in the constants' header; a key
 that is not named (an expression, a QByteArray or QString, a variable of
 another kind) unless a comment on the access's line, or just above it, says
 why: "named at run time: <why>" (a name read from the configuration). Such an
-access is no use of a listed key; the map's text tells of it.
-Exit status 0 when the tree agrees with its map,
-1 with one line per fault.
+access is no use of a listed key; the map's text tells of it. Exit status 0
+when the tree agrees with its map, 1 with one line per fault.
 --list prints what the code does instead: each key, its writers and readers.
 """
 import os
