@@ -134,9 +134,10 @@ void EvaluationWidget::setEvaluationInfo(const QJsonObject &info)
         const char *idProperty, *nameProperty, *head, *tags, *question;
     };
     const Side sides[2] = {
-        {m_lecturerPage, true, "teacherId", "teacherName", "teacherHead", "teacherTagList",
+        {m_lecturerPage, true, kwo::appkey::TeacherId, kwo::appkey::TeacherName, "teacherHead", "teacherTagList",
          "恭喜下课啦！老师讲的怎么样？"},
-        {m_tutorPage, false, "tutorId", "tutorName", "tutorHead", "tutorTagList", "对学习师的服务满意吗？"},
+        {m_tutorPage, false, kwo::appkey::TutorId, kwo::appkey::TutorName, "tutorHead", "tutorTagList",
+         "对学习师的服务满意吗？"},
     };
     for (int i = 0; i < 2; ++i) {
         const Side &side = sides[i];

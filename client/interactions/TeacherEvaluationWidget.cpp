@@ -368,8 +368,8 @@ QJsonObject TeacherEvaluationWidget::evaluationResult() const
             if (it.value())
                 tags.append(QJsonObject{{"evaluationTagId", it.key()->property("evaluationTagId").toInt()},
                                         {"evaluationTag", it.key()->text()}});
-    const char *idProperty = lecturer ? kwo::appkey::TeacherId : kwo::appkey::TutorId;
-    return QJsonObject{{"teacherId", qApp->property(idProperty).toString()},
+    const QString id = qApp->property(lecturer ? kwo::appkey::TeacherId : kwo::appkey::TutorId).toString();
+    return QJsonObject{{"teacherId", id},
                        {"teacherName", m_name->text()},
                        {"teacherType", lecturer ? 1 : 2},
                        {"evaluationType", level},

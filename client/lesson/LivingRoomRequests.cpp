@@ -105,7 +105,7 @@ void LivingRoomRequests::getNormalReplayParams()
 int LivingRoomRequests::getMarkListInfo()
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "lessonId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::LessonId});
     body.insert("studentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId));
     body.insert("startTime", QString::number(qApp->property(kwo::appkey::ReplayVideoStartTime).toLongLong()));
     body.insert("endTime", QString::number(qApp->property(kwo::appkey::ReplayVideoEndTime).toLongLong()));
@@ -117,7 +117,7 @@ void LivingRoomRequests::getRecordLivingParams()
 {
     QJsonObject body = lessonBody();
     body.insert("appVasVersion", qApp->property(kwo::appkey::AppVasVersion).toInt());
-    addProperties(body, {"lectureId", "lecturePackageId"});
+    addProperties(body, {kwo::appkey::LectureId, kwo::appkey::LecturePackageId});
     body.insert("lectureType", qApp->property(kwo::appkey::LectureType).toInt());
     addDevice(body);
     post("getRecordLivingParams", api(KWOSchoolApi::LiveLecture), body);
@@ -126,7 +126,8 @@ void LivingRoomRequests::getRecordLivingParams()
 void LivingRoomRequests::getLivingStatusV2()
 {
     QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
-    addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId"});
+    addProperties(body,
+                  {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
     body.insert("teacehrRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("teacherId", classValue("teacherId"));
@@ -137,14 +138,16 @@ void LivingRoomRequests::getLivingStatusV2()
 void LivingRoomRequests::getGroupStudent()
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "teacherId"});
+    addProperties(body,
+                  {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::TeacherId});
     post("getGroupStudent", api(KWOSchoolApi::GroupStudent), body);
 }
 
 QJsonObject LivingRoomRequests::groupBody() const
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "classId"});
+    addProperties(body,
+                  {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::ClassId});
     // The group's room and the lecturer's, whichever room the student is in.
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
@@ -185,17 +188,18 @@ void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
         return;
     }
     QJsonObject body;
-    addProperties(body, {"classId", "diyLessonId", "qvzStudentId", "courseId"});
+    addProperties(body,
+                  {kwo::appkey::ClassId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::CourseId});
     body.insert("interactLogId", logId);
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
-    addProperties(body, {"roomId", "parentRoomId"});
+    addProperties(body, {kwo::appkey::RoomId, kwo::appkey::ParentRoomId});
     post("getSignalPkResult", api(KWOSchoolApi::GroupPkResult), body);
 }
 
 void LivingRoomRequests::getFinalPkResult()
 {
     QJsonObject body;
-    addProperties(body, {"classId", "diyLessonId", "courseId"});
+    addProperties(body, {kwo::appkey::ClassId, kwo::appkey::DiyLessonId, kwo::appkey::CourseId});
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     post("getFinalPkResult", api(KWOSchoolApi::GroupFinalPkResult), body);
 }
@@ -210,7 +214,7 @@ void LivingRoomRequests::getSpecialCourseStudentList()
 void LivingRoomRequests::getPraiseStatus()
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("assistantId", classValue("assistantId"));
@@ -221,7 +225,7 @@ namespace {
 QJsonObject praiseBody()
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
     body.insert("logId", kwo::AppProperty::text(kwo::appkey::PraiseLogId));
     body.insert("classId", kwo::AppProperty::text(kwo::appkey::ClassId));
     return body;
@@ -243,9 +247,9 @@ void LivingRoomRequests::getPraiseStar(int count)
 void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &studentId)
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId});
     body.insert("qvzStudentId", studentId);
-    addProperties(body, {"roomId", "parentRoomId", "teacherId", "classId"});
+    addProperties(body, {kwo::appkey::RoomId, kwo::appkey::ParentRoomId, kwo::appkey::TeacherId, kwo::appkey::ClassId});
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     body.insert("logId", logId);
@@ -255,7 +259,7 @@ void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &
 void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
     body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
     body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
     body.insert("tutorId", classValue("assistantId"));
@@ -267,14 +271,15 @@ void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
 void LivingRoomRequests::getEvaluationWidgetIsVisible()
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "lessonId", "diyLessonId", "qvzStudentId", "teacherId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId,
+                         kwo::appkey::QvzStudentId, kwo::appkey::TeacherId});
     post("getEvaluationWidgetIsVisible", api(KWOSchoolApi::EvaluationPop), body);
 }
 
 void LivingRoomRequests::getEvaluationLabel()
 {
     QJsonObject body;
-    addProperties(body, {"teacherId", "tutorId"});
+    addProperties(body, {kwo::appkey::TeacherId, kwo::appkey::TutorId});
     post("getEvaluationLabel", api(KWOSchoolApi::EvaluationTag), body);
 }
 
@@ -282,11 +287,11 @@ void LivingRoomRequests::getVoiceTalkResult()
 {
     const QJsonObject exercise = qApp->property(kwo::appkey::ExerciseInfo).toJsonObject();
     QJsonObject body{{"topicId", asText(exercise.value("exciseId"))}, {"source", asText(exercise.value("source"))}};
-    addProperties(body, {"courseId", "diyLessonId", "classId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::ClassId});
     body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
     body.insert("qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId));
     body.insert("logId", asText(exercise.value("exciseLogId")));
-    addProperties(body, {"parentRoomId", "roomId"});
+    addProperties(body, {kwo::appkey::ParentRoomId, kwo::appkey::RoomId});
     body.insert("playType", 1);
     body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
     body.insert("studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar));
@@ -297,7 +302,8 @@ void LivingRoomRequests::getVoiceTalkResult()
 void LivingRoomRequests::reportEnterRoom()
 {
     QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
-    addProperties(body, {"courseId", "diyLessonId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId,
+                         kwo::appkey::ParentRoomId, kwo::appkey::RoomId, kwo::appkey::TeacherId});
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     body.insert("switchRoom", qApp->property(kwo::appkey::RoomType).toInt());
     post("reportEnterRoom", api(KWOSchoolApi::StudentEnterRoom), body);
@@ -306,7 +312,8 @@ void LivingRoomRequests::reportEnterRoom()
 void LivingRoomRequests::reacquireInteractiveProblem()
 {
     QJsonObject body{{"roomId", signRoomId("teacherLiveRoomSignDto")}};
-    addProperties(body, {"diyLessonId", "courseId", "qvzStudentId", "teacherId"});
+    addProperties(body,
+                  {kwo::appkey::DiyLessonId, kwo::appkey::CourseId, kwo::appkey::QvzStudentId, kwo::appkey::TeacherId});
     body.insert("teacherType", 1);
     post("reacquireInteractiveProblem", api(KWOSchoolApi::LastPushLogStatus), body);
 }
@@ -315,8 +322,9 @@ void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
 {
     QJsonObject body{{"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
                      {"parentRoomId", signRoomId("teacherLiveRoomSignDto")}};
-    addProperties(body, {"courseId", "courseName", "classId", "lessonId", "lessonName", "diyLessonId", "qvzStudentId",
-                         "studentName"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::CourseName, kwo::appkey::ClassId, kwo::appkey::LessonId,
+                         kwo::appkey::LessonName, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId,
+                         kwo::appkey::StudentName});
     body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
     body.insert("evaluationList", evaluationList);
     post("saveTeacherEvaluation", api(KWOSchoolApi::EvaluationSave), body);
@@ -325,7 +333,8 @@ void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
 void LivingRoomRequests::collectStatus(int status)
 {
     QJsonObject body;
-    addProperties(body, {"courseId", "classId", "lessonId", "diyLessonId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::ClassId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId,
+                         kwo::appkey::QvzStudentId});
     body.insert("status", status);
     post("collectStatus", api(KWOSchoolApi::CollectStatus), body);
 }
@@ -333,7 +342,7 @@ void LivingRoomRequests::collectStatus(int status)
 void LivingRoomRequests::updateDiamonds()
 {
     QJsonObject body;
-    addProperties(body, {"diyLessonId", "courseId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::DiyLessonId, kwo::appkey::CourseId, kwo::appkey::QvzStudentId});
     post("updateDiamonds", api(KWOSchoolApi::Diamonds), body);
 }
 
@@ -348,13 +357,15 @@ void LivingRoomRequests::studentHandsUp()
 {
     QJsonObject body;
     if (inLecturerRoom()) {
-        addProperties(body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId",
-                             "qvzStudentId", "studentName"});
+        addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LessonId,
+                             kwo::appkey::LinkmicLogId, kwo::appkey::RoomId, kwo::appkey::ParentRoomId,
+                             kwo::appkey::QvzStudentId, kwo::appkey::StudentName});
         body.insert("assistantName", kwo::AppProperty::text(kwo::appkey::TutorName));
         post("studentHandsUp", api(KWOSchoolApi::LecturerRaiseHand), body);
         return;
     }
-    addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LinkmicLogId,
+                         kwo::appkey::RoomId, kwo::appkey::ParentRoomId, kwo::appkey::QvzStudentId});
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     post("studentHandsUp", api(KWOSchoolApi::RaiseHand), body);
 }
@@ -363,12 +374,14 @@ void LivingRoomRequests::studentCancelHandsUp()
 {
     QJsonObject body;
     if (inLecturerRoom()) {
-        addProperties(
-            body, {"courseId", "diyLessonId", "lessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+        addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LessonId,
+                             kwo::appkey::LinkmicLogId, kwo::appkey::RoomId, kwo::appkey::ParentRoomId,
+                             kwo::appkey::QvzStudentId});
         post("studentCancelHandsUp", api(KWOSchoolApi::LecturerCancelRaiseHand), body);
         return;
     }
-    addProperties(body, {"courseId", "diyLessonId", "linkmicLogId", "roomId", "parentRoomId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LinkmicLogId,
+                         kwo::appkey::RoomId, kwo::appkey::ParentRoomId, kwo::appkey::QvzStudentId});
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     post("studentCancelHandsUp", api(KWOSchoolApi::CancelRaiseHand), body);
 }
@@ -376,7 +389,7 @@ void LivingRoomRequests::studentCancelHandsUp()
 void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
 {
     QJsonObject body;
-    addProperties(body, {"roomId", "qvzStudentId"});
+    addProperties(body, {kwo::appkey::RoomId, kwo::appkey::QvzStudentId});
     body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
     body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
     body.insert("approval", approval);

@@ -282,6 +282,7 @@ UploadResourcesThread::Step UploadResourcesThread::getToken(QJsonValue *failure)
         for (const QString &name : qAsConst(m_tokenHeaders)) {
             if (name.isEmpty())
                 continue;
+            // named at run time: the configuration names the properties sent as the headers.
             const QByteArray value = qApp ? qApp->property(name.toLocal8Bit().constData()).toString().toUtf8()
                                           : QByteArray();
             request.setRawHeader(name.toLocal8Bit(), value);

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks that no source of client/, libs/, sdk/, external/, plugins/,
-tools/, updater/ or bench/ includes a header from a folder above its own, or
-from a folder on its own layer, in the order of layers.txt; and that no file
-outside the SDK includes one of the SDK's internal headers.
+tools/, updater/ or bench/ includes a header, and no target of theirs links a
+library, from a folder above its own, or from a folder on its own layer, in
+the order of layers.txt; and that no file outside the SDK includes one of the
+SDK's internal headers.
 
-    check_layers.py [--root DIR] [--layers FILE] [--graph]
+    check_layers.py [--root DIR] [--layers FILE] [--public FILE] [--graph]
 
 An include is resolved to a file of the repository as the build finds it:
 beside the including file (quoted includes), below one of the folders the
@@ -13,10 +14,21 @@ include/) or the repository root, else by its name over the headers of the
 trees and of include/. Includes that name no file of the repository (Qt, the
 standard library, the system, generated ui_ and moc_ files) are left alone.
 A header of include/ is internal when its opening comment says "This file is
-not part of the <library> API": only the SDK (sdk/), the measurements of its
-parts (bench/) and other internal headers may include it.
-Exit status 0 when every include keeps the order, 1 with one line per fault.
---graph prints which folder includes which instead, to place a new folder.
+not part of the <library> API", and a header of the SDK's folders of
+include/ is internal unless the list of its interface headers
+(public_headers.txt, --public) names it: only the SDK (sdk/), the
+measurements of its parts (bench/) and other internal headers may include
+one. A header of the SDK is either named by the list or carries the banner,
+never both nor neither.
+The links of the CMakeLists.txt of the trees (target_link_libraries) keep the
+same order: a target, of the folder whose CMakeLists.txt makes it, links only
+the targets of its own folder and of the folders of the lines below its own.
+A fault names a layer as ARCHITECTURE.md does: a client folder's by its
+number from the client's bottom ("client layer 3"), the others as below or
+above the client.
+Exit status 0 when every include and link keeps the order, 1 with one line
+per fault. --graph prints which folder includes which instead, to place a new
+folder.
 """
 import os
 import re
@@ -25,6 +37,8 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import check_main  # noqa: E402
 
+# The tree of the client program, whose layers the map numbers.
+CLIENT = "client"
 TREES = ("client", "libs", "sdk", "external", "plugins", "tools", "updater", "bench")
 # The folders the build names headers from (the updater's and the
 # benchmarks' own are named from the top of the tree, or beside the file).
@@ -34,9 +48,19 @@ HEADER_ROOT = "include"
 # include one.
 INTERNAL_BANNER = re.compile(r"This file is not part of the \w+ API\.")
 INTERNAL_USERS = ("sdk", "bench")
+# The tree of the SDK, whose headers of include/ are internal unless the list
+# of interface headers names them.
+SDK = "sdk"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 HEADER_SUFFIXES = (".h", ".hpp")
 
+# The CMake commands that make a target or link one, and the comments of a
+# CMake file (a quoted argument kept).
+CMAKE_COMMAND = re.compile(r"^[ \t]*(add_library|add_executable|target_link_libraries)[ \t]*\(([^()]*)\)",
+                           re.M | re.I)
+CMAKE_FUNCTION = re.compile(r"^[ \t]*function[ \t]*\([ \t]*(\w+)([^()]*)\)(.*?)^[ \t]*endfunction", re.M | re.S | re.I)
+CMAKE_CALL = re.compile(r"^[ \t]*(\w+)[ \t]*\(([^()]*)\)", re.M)
+CMAKE_COMMENT = re.compile(r'("(?:\\.|[^"\\])*")|#\[(=*)\[.*?\]\2\]|#[^\n]*', re.S)
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
 # Comments, and the string and character literals that may hold what looks
 # like one.
@@ -47,18 +71,21 @@ class Folder:
     """A folder of the order: a line's place, or the top of a tree for the
     files that lie directly in the tree's root."""
 
-    def __init__(self, name, layer, top=False):
+    def __init__(self, name, layer, top=False, place=None):
         self.name = name
         self.layer = layer
         self.top = top
+        # Where the layer lies, as ARCHITECTURE.md numbers it.
+        self.place = place or "layer %d" % layer
 
     def rank(self):
         return (self.layer, 1 if self.top else 0)
 
     def describe(self):
         if self.top:
-            return "%s (top of %s, above layer %d)" % (self.name, self.name, self.layer)
-        return "%s (layer %d)" % (self.name, self.layer)
+            above = "above " + self.place if self.place.startswith(("client layer", "layer")) else self.place
+            return "%s (top of %s, %s)" % (self.name, self.name, above)
+        return "%s (%s)" % (self.name, self.place)
 
 
 class LayerOrder:
@@ -85,10 +112,28 @@ class LayerOrder:
                     self.folders[name] = Folder(name, layer)
                     for header_dir in filter(None, owned.split(",")):
                         self.owned[header_dir.strip("/")] = name
+        # ARCHITECTURE.md numbers the client's lines from its bottom, 1 up,
+        # and gives the others none: a place is told as the page tells it.
+        client = sorted({f.layer for f in self.folders.values() if f.name.split("/", 1)[0] == CLIENT})
+        for folder in self.folders.values():
+            folder.place = self.place(folder.layer, client)
         self.top_layer = {}
         for folder in self.folders.values():
             tree = folder.name.split("/", 1)[0]
             self.top_layer[tree] = max(self.top_layer.get(tree, 0), folder.layer)
+        self.client = client
+
+    @staticmethod
+    def place(layer, client):
+        """A layer as the page names it: the client's by its number, the
+        others below or above the client."""
+        if not client:
+            return "layer %d" % layer
+        if layer < client[0]:
+            return "below the client"
+        if layer > client[-1]:
+            return "above the client"
+        return "client layer %d" % (layer - client[0] + 1)
 
     def owner_of(self, header_dir):
         """The folder that builds the library of include/<name>: the one that
@@ -113,7 +158,8 @@ class LayerOrder:
                 return self.folders[owner]
         tree = parts[0]
         if len(parts) == 2 and tree in TREES:
-            return Folder(tree, self.top_layer.get(tree, 0), top=True)
+            layer = self.top_layer.get(tree, 0)
+            return Folder(tree, layer, top=True, place=self.place(layer, self.client))
         if tree not in TREES and tree != HEADER_ROOT:
             return None
         # The unlisted folder: the first one down the path that holds no
@@ -145,15 +191,53 @@ def header_files(root):
     return check_main.source_files(root, (HEADER_ROOT,), HEADER_SUFFIXES)
 
 
-def internal_headers(root):
-    """The headers of include/ that carry the banner of an internal header
-    in their opening lines."""
+class PublicHeaders:
+    """The list of the SDK's interface headers: one repository path a line."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lines = {}  # header -> line
+        with open(path, encoding="utf-8") as f:
+            for number, text in enumerate(f, 1):
+                words = text.split("#", 1)[0].split()
+                if words:
+                    self.lines.setdefault(words[0], number)
+
+
+def internal_headers(root, order, public):
+    """The headers of include/ that are internal: those that carry the banner
+    of an internal header in their opening lines, and those of the SDK that
+    the list of interface headers does not name; with the faults of the SDK's
+    headers that the list and the banner tell apart wrongly."""
     found = set()
+    faults = []
+    shown = os.path.relpath(public.path, root).replace(os.sep, "/")
+    if shown.startswith("../"):
+        shown = public.path
+    sdk = set()
     for path in header_files(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            if INTERNAL_BANNER.search(f.read(2000)):
-                found.add(path)
-    return found
+            banner = INTERNAL_BANNER.search(f.read(2000)) is not None
+        owner = order.folder_of(path)
+        of_sdk = isinstance(owner, Folder) and owner.name.split("/", 1)[0] == SDK
+        if of_sdk:
+            sdk.add(path)
+        if banner:
+            found.add(path)
+        if not of_sdk:
+            continue
+        if path in public.lines and banner:
+            faults.append("%s: named an interface header in %s, but it carries the banner of an internal one" % (
+                path, shown))
+        elif path not in public.lines:
+            found.add(path)
+            if not banner:
+                faults.append("%s: a header of the SDK that %s does not name as an interface header, "
+                              "without the banner of an internal one" % (path, shown))
+    for path, number in sorted(public.lines.items(), key=lambda item: item[1]):
+        if path not in sdk:
+            faults.append("%s:%d: names %s, which is no header of the SDK's include/ folders" % (shown, number, path))
+    return found, faults
 
 
 def includes(root, path):
@@ -212,11 +296,79 @@ def internal_fault(path, line, name, targets, internal):
     return "%s:%d: includes %s, a header internal to the SDK (%s), %s" % (path, line, name, hidden[0], where)
 
 
-def check(root, order, graph=None):
+def cmake_files(root):
+    return check_main.source_files(root, TREES, ("CMakeLists.txt",))
+
+
+def cmake_text(root, path):
+    """A CMake file with its comments left out."""
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        return CMAKE_COMMENT.sub(lambda m: m.group(1) or "\n" * m.group(0).count("\n"), f.read())
+
+
+def cmake_commands(text):
+    """(line, command, arguments) of the commands of a CMake file that make
+    targets or link them."""
+    for match in CMAKE_COMMAND.finditer(text):
+        yield text.count("\n", 0, match.start()) + 1, match.group(1).lower(), match.group(2).split()
+
+
+def target_makers(texts):
+    """{function: index} of the CMake functions that make a target named by
+    one of their parameters (its place among them)."""
+    found = {}
+    for text in texts:
+        for function in CMAKE_FUNCTION.finditer(text):
+            parameters = function.group(2).split()
+            for _, command, arguments in cmake_commands(function.group(3)):
+                made = re.fullmatch(r"\$\{(\w+)\}", arguments[0]) if command != "target_link_libraries" else None
+                if made and made.group(1) in parameters:
+                    found[function.group(1).lower()] = parameters.index(made.group(1))
+    return found
+
+
+def link_faults(root, order):
+    """The links (target_link_libraries) of a folder's targets to the targets
+    of a folder above its own or beside it."""
+    texts = {path: cmake_text(root, path) for path in cmake_files(root)}
+    makers = target_makers(texts.values())
+    targets = {}  # target -> its folder
+    commands = []
+    for path, text in texts.items():
+        own = order.folder_of(path)
+        for line, command, arguments in cmake_commands(text):
+            commands.append((path, own, line, command, arguments))
+            if command != "target_link_libraries" and arguments and isinstance(own, Folder):
+                targets.setdefault(arguments[0], own)
+        # The targets made by a call of a function that makes one.
+        for call in CMAKE_CALL.finditer(text):
+            index = makers.get(call.group(1).lower())
+            arguments = call.group(2).split()
+            if index is not None and index < len(arguments) and isinstance(own, Folder):
+                targets.setdefault(arguments[index], own)
+    faults = []
+    for path, own, line, command, arguments in commands:
+        if command != "target_link_libraries" or not arguments:
+            continue
+        own = targets.get(arguments[0], own)
+        if not isinstance(own, Folder):
+            continue
+        for linked in arguments[1:]:
+            target = targets.get(linked)
+            if target is None or target.name == own.name or target.rank() < own.rank():
+                continue
+            where = "above" if target.rank() > own.rank() else "beside"
+            faults.append("%s:%d: %s links %s of %s, %s its own folder %s" % (
+                path, line, arguments[0], linked, target.describe(), where, own.describe()))
+    return faults
+
+
+def check(root, order, public, graph=None):
     faults = list(order.errors)
     unlisted = {}
     by_name = headers_by_name(root)
-    internal = internal_headers(root)
+    internal, header_faults = internal_headers(root, order, public)
+    faults += header_faults
     # The headers of include/ hand an internal header on to whoever
     # includes them.
     for path in header_files(root):
@@ -254,6 +406,8 @@ def check(root, order, graph=None):
             where = "above" if lowest.rank() > own.rank() else "beside"
             faults.append("%s:%d: includes %s from %s, %s its own folder %s" % (
                 path, line, name, lowest.describe(), where, own.describe()))
+    if graph is None:
+        faults += link_faults(root, order)
     for folder, example in sorted(unlisted.items()):
         faults.append("%s: folder not in the layer order (%s)" % (folder, example))
     return faults
@@ -262,19 +416,22 @@ def check(root, order, graph=None):
 def main():
     parser = check_main.arguments(__doc__)
     parser.add_argument("--layers", default=os.path.join(check_main.HERE, "layers.txt"), help="the order of the layers")
+    parser.add_argument("--public", default=os.path.join(check_main.HERE, "public_headers.txt"),
+                        help="the list of the SDK's interface headers")
     parser.add_argument("--graph", action="store_true",
                         help="print which folder includes which, with a count and an example")
     args = parser.parse_args()
     order = LayerOrder(args.layers)
+    public = PublicHeaders(args.public)
     if args.graph:
         graph = {}
-        faults = check(args.root, order, graph)
+        faults = check(args.root, order, public, graph)
         for (own, target), (count, example) in sorted(graph.items()):
             print("%s -> %s  %d, e.g. %s" % (own, target, count, example))
         for fault in faults:
             print(fault)
         return 0
-    faults = check(args.root, order)
+    faults = check(args.root, order, public)
     return check_main.report(faults)
 
 

@@ -27,7 +27,8 @@ BANNER = """//
 //
 """
 
-# A tree that keeps the order: bare names, exported headers (claimed and
+# A tree that keeps the order (a fault names the client's layers as the map
+# does, from the client's bottom, and the others below or above it): bare names, exported headers (claimed and
 # named after their folder), includes of elsewhere, a commented-out include,
 # a file in the client's root and one in a parent of a listed folder; a
 # plug-in, a tool, the updater and a benchmark; the SDK's interface and
@@ -56,57 +57,95 @@ TREE = {
     "include/core/private/Inner.h": BANNER + '#pragma once\n#include "core/Api.h"\n',
     "include/core/Helper.h": BANNER + '#pragma once\n#include "private/Inner.h"\n',
     "sdk/core/Core.cpp": '#include <core/Api.h>\n#include <core/private/Inner.h>\n#include "core/Helper.h"\n',
+    # The links: down the order, within a folder, to what is not of the tree,
+    # from a target made by a function; a commented-out link.
+    "libs/base/CMakeLists.txt": "add_library(base STATIC Base.cpp)\n# target_link_libraries(base PRIVATE low)\n",
+    "libs/mid/CMakeLists.txt": "add_library(mid SHARED Mid.cpp)\ntarget_link_libraries(mid PRIVATE base Qt5::Core)\n",
+    "client/low/CMakeLists.txt": ("function(add_low target)\n  add_library(${target} STATIC Low.cpp)\n"
+                                  "  target_link_libraries(${target} PUBLIC mid)\nendfunction()\nadd_low(low)\n"),
+    "client/side/CMakeLists.txt": "add_library(side INTERFACE)\n",
+    "client/top/CMakeLists.txt": ("add_library(top STATIC sub/Sub.cpp)\nadd_library(topcore STATIC Top.h)\n"
+                                  "target_link_libraries(top PUBLIC topcore\n  PRIVATE low side)\n"),
+    "client/CMakeLists.txt": "add_executable(app main.cpp)\ntarget_link_libraries(app PRIVATE top)\n",
+    # The SDK's interface headers; the others of its folders are internal.
+    "tests/layers/public_headers.txt": "# the SDK's\ninclude/core/Api.h\n",
 }
 
 # name, files added to the tree or replaced, the report.
 CASES = [
     ("clean", {}, []),
     ("upward", {"libs/base/Base.cpp": '#include "Base.h"\n/*\n#include "low/Low.h"\n*/\n#include "top/Top.h"\n'},
-     ["libs/base/Base.cpp:5: includes top/Top.h from client/top (layer 4), "
-      "above its own folder libs/base (layer 1)"]),
+     ["libs/base/Base.cpp:5: includes top/Top.h from client/top (client layer 2), "
+      "above its own folder libs/base (below the client)"]),
     ("sideways", {"client/low/Low.cpp": '#include "Low.h"\n\n#include "side/Side.h"\n'},
-     ["client/low/Low.cpp:3: includes side/Side.h from client/side (layer 3), "
-      "beside its own folder client/low (layer 3)"]),
+     ["client/low/Low.cpp:3: includes side/Side.h from client/side (client layer 1), "
+      "beside its own folder client/low (client layer 1)"]),
     ("exported header claimed by its folder", {"libs/base/Base.h": "#include <midapi/Mid.h>\n"},
-     ["libs/base/Base.h:1: includes midapi/Mid.h from libs/mid (layer 2), "
-      "above its own folder libs/base (layer 1)"]),
+     ["libs/base/Base.h:1: includes midapi/Mid.h from libs/mid (below the client), "
+      "above its own folder libs/base (below the client)"]),
     ("exported header named after its folder",
      {"include/top/TopApi.h": "#pragma once\n", "libs/mid/Mid.h": "#include <top/TopApi.h>\n"},
-     ["libs/mid/Mid.h:1: includes top/TopApi.h from client/top (layer 4), "
-      "above its own folder libs/mid (layer 2)"]),
+     ["libs/mid/Mid.h:1: includes top/TopApi.h from client/top (client layer 2), "
+      "above its own folder libs/mid (below the client)"]),
     ("bare name", {"libs/mid/Mid.cpp": '#include "Low.h"\n'},
-     ["libs/mid/Mid.cpp:1: includes Low.h from client/low (layer 3), "
-      "above its own folder libs/mid (layer 2)"]),
+     ["libs/mid/Mid.cpp:1: includes Low.h from client/low (client layer 1), "
+      "above its own folder libs/mid (below the client)"]),
     # Shared.h of libs/base would be allowed; the client's own one is meant.
     ("bare name of two folders", {"client/low/Low.cpp": '#include "Shared.h"\n'},
-     ["client/low/Low.cpp:1: includes Shared.h from client/top (layer 4), "
-      "above its own folder client/low (layer 3)"]),
+     ["client/low/Low.cpp:1: includes Shared.h from client/top (client layer 2), "
+      "above its own folder client/low (client layer 1)"]),
     ("listed subfolder apart from its parent", {"client/top/sub/Sub.cpp": '#include "../Top.h"\n'},
-     ["client/top/sub/Sub.cpp:1: includes ../Top.h from client/top (layer 4), "
-      "above its own folder client/top/sub (layer 3)"]),
+     ["client/top/sub/Sub.cpp:1: includes ../Top.h from client/top (client layer 2), "
+      "above its own folder client/top/sub (client layer 1)"]),
     ("unlisted folders", {"client/extra/Extra.cpp": '#include "top/Top.h"\n',
                           "include/other/Other.h": "#pragma once\n",
                           "client/side/Side.h": "#include <other/Other.h>\n"},
      ["client/extra: folder not in the layer order (client/extra/Extra.cpp)",
       "include/other: folder not in the layer order (client/side/Side.h:1)"]),
     ("plug-in", {"plugins/plug/Plug.cpp": '#include "low/Low.h"\n'},
-     ["plugins/plug/Plug.cpp:1: includes low/Low.h from client/low (layer 3), "
-      "above its own folder plugins/plug (layer 1)"]),
+     ["plugins/plug/Plug.cpp:1: includes low/Low.h from client/low (client layer 1), "
+      "above its own folder plugins/plug (below the client)"]),
     ("tool", {"tools/kit/Kit.h": '#include "plug/Plug.h"\n'},
-     ["tools/kit/Kit.h:1: includes plug/Plug.h from plugins/plug (layer 1), "
-      "beside its own folder tools/kit (layer 1)"]),
+     ["tools/kit/Kit.h:1: includes plug/Plug.h from plugins/plug (below the client), "
+      "beside its own folder tools/kit (below the client)"]),
     ("updater", {"updater/Up.cpp": '#include "updater/Up.h"\n#include <midapi/Mid.h>\n'},
-     ["updater/Up.cpp:2: includes midapi/Mid.h from libs/mid (layer 2), "
-      "beside its own folder updater (layer 2)"]),
+     ["updater/Up.cpp:2: includes midapi/Mid.h from libs/mid (below the client), "
+      "beside its own folder updater (below the client)"]),
     ("benchmark", {"libs/base/Base.h": '#pragma once\n#include "bench/Measure.h"\n'},
-     ["libs/base/Base.h:2: includes bench/Measure.h from bench (layer 5), "
-      "above its own folder libs/base (layer 1)"]),
+     ["libs/base/Base.h:2: includes bench/Measure.h from bench (above the client), "
+      "above its own folder libs/base (below the client)"]),
     ("internal header outside the SDK", {"client/low/Low.cpp": '#include "Low.h"\n#include <core/private/Inner.h>\n'},
      ["client/low/Low.cpp:2: includes core/private/Inner.h, a header internal to the SDK "
       "(include/core/private/Inner.h), from outside the SDK"]),
     ("internal header by its banner alone", {"libs/mid/Mid.h": '#include "core/Helper.h"\n'},
      ["libs/mid/Mid.h:1: includes core/Helper.h, a header internal to the SDK "
       "(include/core/Helper.h), from outside the SDK"]),
+    ("header of the SDK without the banner, not named public",
+     {"include/core/Tool.h": "#pragma once\n", "client/low/Low.cpp": '#include "Low.h"\n#include <core/Tool.h>\n'},
+     ["include/core/Tool.h: a header of the SDK that tests/layers/public_headers.txt does not name as an "
+      "interface header, without the banner of an internal one",
+      "client/low/Low.cpp:2: includes core/Tool.h, a header internal to the SDK (include/core/Tool.h), "
+      "from outside the SDK"]),
+    ("header named public with the banner",
+     {"tests/layers/public_headers.txt": "include/core/Api.h\ninclude/core/Helper.h\ninclude/core/Gone.h\n"},
+     ["include/core/Helper.h: named an interface header in tests/layers/public_headers.txt, "
+      "but it carries the banner of an internal one",
+      "tests/layers/public_headers.txt:3: names include/core/Gone.h, which is no header of the SDK's include/ "
+      "folders"]),
+    ("link upward",
+     {"libs/base/CMakeLists.txt": "add_library(base STATIC Base.cpp)\ntarget_link_libraries(base PUBLIC Qt5::Core\n"
+                                  "  PRIVATE low)\n"},
+     ["libs/base/CMakeLists.txt:2: base links low of client/low (client layer 1), "
+      "above its own folder libs/base (below the client)"]),
+    ("link sideways", {"client/side/CMakeLists.txt": "add_library(side INTERFACE)\n"
+                                                     "target_link_libraries(side INTERFACE low)\n"},
+     ["client/side/CMakeLists.txt:2: side links low of client/low (client layer 1), "
+      "beside its own folder client/side (client layer 1)"]),
+    ("link of a target made by a function",
+     {"client/low/CMakeLists.txt": ("function(add_low target)\n  add_library(${target} STATIC Low.cpp)\n"
+                                    "  target_link_libraries(${target} PUBLIC mid topcore)\nendfunction()\n")},
+     ["client/low/CMakeLists.txt:3: ${target} links topcore of client/top (client layer 2), "
+      "above its own folder client/low (client layer 1)"]),
     ("interface header handing on an internal one",
      {"include/core/Api.h": '#pragma once\n#include "private/Inner.h"\n'},
      ["include/core/Api.h:2: includes private/Inner.h, a header internal to the SDK "
@@ -117,8 +156,9 @@ CASES = [
 class CheckLayersTest(PlantedTreeTest):
     def test_cases(self):
         layers = "tests/layers/layers.txt"
+        public = "tests/layers/public_headers.txt"
         self.assertCases(SCRIPT, dict(TREE, **{layers: LAYERS}), CASES,
-                         lambda root: ["--layers", os.path.join(root, layers)])
+                         lambda root: ["--layers", os.path.join(root, layers), "--public", os.path.join(root, public)])
 
 
 if __name__ == "__main__":

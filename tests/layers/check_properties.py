@@ -7,15 +7,21 @@ libs/common/AppPropertyKeys.h.
     check_properties.py [--root DIR] [--map FILE] [--keys FILE] [--list]
 
 A property is read or written through the application object (qApp,
-Q*Application::instance() or a variable that holds it), through a function
-that hands its `const char *` parameter on to one of those (a reader or
-writer of the application's properties, such as kwo::AppProperty::text), or
-named by its constant kwo::appkey::Name anywhere. A constant given as the key
-of a write is written there; one named elsewhere is read. A file that writes
-through a variable (a table of keys) writes every constant it names outside a
-read. The sources of client/, libs/, plugins/, external/, sdk/, updater/ and
-tools/ are checked; the tests set the properties as the outside world does and
-may name them by their text.
+Q*Application::instance(), a cast of one of those, or a variable, parameter
+or member that holds it, however initialised), through a function that hands
+its `const char *` parameter on to one of those (a reader or writer of the
+application's properties, such as kwo::AppProperty::text), or named by its
+constant kwo::appkey::Name anywhere. The key of each access (its first
+argument) must be named: a constant, or a choice between two; the parameter
+a reader or writer hands on; or what a variable takes its values from (a
+range-for's list, or an array of the file its range-for or its element
+ranges over), at the field or column the key names, whose items there are
+constants; the list of keys given to a function that hands each on (such as
+`addProperties(body, {kwo::appkey::CourseId, ...})`) likewise. A constant
+given as the key of a write, or listed where a write's key comes from, is
+written there; one named elsewhere is read. The sources of client/, libs/,
+plugins/, external/, sdk/, updater/ and tools/ are checked; the tests set
+the properties as the outside world does and may name them by their text.
 
 Faults: a key written in a file the map does not list as its writer, or read
 in a file or folder the map does not list among its readers; a listed writer
@@ -23,11 +29,12 @@ or reader that no longer writes or reads it; a key the code uses that the map
 does not list, a listed key the code no longer uses, a key without its
 constant or a constant no code names; the key's text given as a literal to
 the application object or to one of its readers and writers, directly or
-through the keys of a range-for, anywhere but in the constants' header.
-Not seen: a key's text in a table of keys other than a range-for's list (a
-table names its keys by their constants), and a name read at run time (the
-map's text tells of those). Exit status 0 when the tree agrees with its map,
-1 with one line per fault.
+through a list or table of keys, anywhere but in the constants' header; a key
+that is not named (an expression, a QByteArray or QString, a variable of
+another kind) unless a comment on the access's line, or just above it, says
+why: "named at run time: <why>" (a name read from the configuration). Such an
+access is no use of a listed key; the map's text tells of it. Exit status 0
+when the tree agrees with its map, 1 with one line per fault.
 --list prints what the code does instead: each key, its writers and readers.
 """
 import os
@@ -43,10 +50,20 @@ MAP_FILE = "ARCHITECTURE.md"
 KEYS_FILE = "libs/common/AppPropertyKeys.h"
 SECTION = "## State and its owners"
 
-APPLICATION = r"(?:qApp|qGuiApp|\bQ(?:Core|Gui)?Application::instance\(\))"
-# A variable that holds the application object: `app = QCoreApplication::instance()`.
-ALIAS = re.compile(r"\b(\w+)\s*=\s*" + APPLICATION + r"\s*[;)]")
-ACCESS = r"(?P<object>%s)\s*->\s*(?P<method>setProperty|property)\s*\("
+APPLICATION = r"(?:qApp|qGuiApp|\w*Application::instance\(\))"
+# What may stand before the application object where a variable is made from
+# it: casts, a dereference, brackets.
+CAST = r"(?:\w+_cast\s*<[^<>;]*>\s*\(\s*|\(\s*(?:const\s+)?[\w:]+\s*(?:const\s*)?[*&]\s*\)\s*|[*(]\s*)*"
+# A variable that holds the application object, made with `=`, brackets or
+# braces (`app = qApp`, `*app(QCoreApplication::instance())`, `m_app{qApp}`),
+# or declared as one (`QCoreApplication *app`, `QApplication &app`,
+# `QApplication app(argc, argv)`).
+ALIASES = (re.compile(r"\b(\w+)\s*(?:=|\(|\{)\s*" + CAST + r"(?<![\w:])" + APPLICATION + r"(?!\w)"),
+           re.compile(r"\b\w*Application\s*(?:const\s*)?[*&]+\s*(?:const\s+)?(\w+)"),
+           re.compile(r"\b\w*Application\s+(\w+)\s*[({]"))
+# A property call on the object, through its pointer or itself, the object
+# maybe in the brackets of a cast.
+ACCESS = r"(?<![\w:])(?P<object>%s)(?!\w)\s*(?:\)\s*)*(?:->|\.)\s*(?P<method>setProperty|property)\s*\("
 CONSTANT = re.compile(r"\b(?:kwo\s*::\s*)?appkey\s*::\s*(\w+)")
 KEY_DEFINITION = re.compile(r'^\s*constexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*"([^"\\]*)"\s*;', re.M)
 LITERAL = re.compile(r'^"((?:\\.|[^"\\])*)"$')
@@ -59,7 +76,30 @@ SPACE = re.compile(r"\s*")
 PARAMETER = re.compile(r"\s*const\s+char\s*\*")
 # What ends an argument: a bracket or a comma outside a string.
 TOKEN = re.compile(r'"(?:\\.|[^"\\\n])*"|[(){}\[\],]')
-RANGE_FOR = re.compile(r"\bfor\s*\(\s*const\s+char\s*\*\s*(\w+)\s*:\s*\{(?P<keys>[^{}]*)\}\s*\)")
+# Where a variable key takes its values: a range-for over a braced list or a
+# name, or an element of an array (`const Side &side = sides[i];`).
+RANGE_FOR = re.compile(r"\bfor\s*\([^;:()]*?\b(\w+)\s*:\s*(?:\{(?P<list>[^{}]*)\}|(?P<name>\w+))\s*\)")
+ELEMENT = re.compile(r"\b(\w+)\s*=\s*(?P<name>\w+)\s*\[[^\]]*\]\s*;")
+# An array of the file: its name and its items; the fields of its structure
+# when it is declared with it (`struct { ... } table[] = {...}`), else the
+# type it is declared with.
+ARRAY = (r"(?:struct\s*\w*\s*\{(?P<fields>[^{}]*)\}\s*|(?P<type>\w+)\s+)?\b%s\s*(?:\[\s*\w*\s*\]\s*)+=\s*"
+         r"\{(?P<items>(?:[^{}]|\{[^{}]*\})*)\}")
+STRUCT = r"\bstruct\s+%s\s*\{(?P<fields>[^{}]*)\}"
+ROW = re.compile(r"\{([^{}]*)\}")
+# A key: a variable, one of its fields or one column of its row.
+VARIABLE_KEY = re.compile(r"(?P<variable>\w+)\s*(?:\.\s*(?P<field>\w+)|\[\s*(?P<column>\d+)\s*\])?")
+# A choice between two constants.
+CHOICE = re.compile(r"[^?]+\?\s*(?P<first>(?:kwo\s*::\s*)?appkey\s*::\s*\w+)\s*:\s*"
+                    r"(?P<second>(?:kwo\s*::\s*)?appkey\s*::\s*\w+)\s*")
+# A function that hands each item of its list parameter on as a key
+# (`void addProperties(QJsonObject &body, std::initializer_list<const char *> names)`):
+# its name, its parameters up to the list and the list's name.
+LIST_FUNCTION = re.compile(r"(?P<name>(?:\w+::)*\w+)\s*\((?P<before>[^()]*?)std\s*::\s*initializer_list\s*<\s*"
+                           r"const\s+char\s*\*\s*>\s*(?P<param>\w+)[^()]*\)\s*(?:const\s*)?\{")
+# The comment that says why an access's key is not named.
+RUNTIME_NAME = re.compile(r"//[^\n]*\bnamed at run time: *\S")
+
 
 
 def strip_comments(text):
@@ -74,6 +114,13 @@ def line_of(text, offset):
 
 def first_argument(text, start):
     """The first argument of a call whose parenthesis opened before start."""
+    items = split_items(text, start, start + len(call_arguments(text, start)))
+    return items[0][1] if items else ""
+
+
+def call_arguments(text, start):
+    """The text of the arguments of a call whose parenthesis opened before
+    start."""
     depth = 0
     for match in TOKEN.finditer(text, start):
         token = match.group(0)
@@ -81,20 +128,13 @@ def first_argument(text, start):
             depth += 1
         elif token in ")]}":
             if depth == 0:
-                return text[start:match.start()].strip()
+                return text[start:match.start()]
             depth -= 1
-        elif token == "," and depth == 0:
-            return text[start:match.start()].strip()
-    return text[start:].strip()
+    return text[start:]
 
 
 def source_files(root):
     return check_main.source_files(root, TREES, SOURCE_SUFFIXES)
-
-
-def read(root, path):
-    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-        return strip_comments(f.read())
 
 
 def read_keys(root, path):
@@ -146,69 +186,222 @@ class Uses:
         table.setdefault((key, path), line)
 
 
+def access_pattern(text):
+    """The property calls on the application object in a file, with the
+    variables of the file that hold it."""
+    aliases = {name for alias in ALIASES for name in alias.findall(text)}
+    return re.compile(ACCESS % "|".join([APPLICATION] + [re.escape(a) for a in sorted(aliases)]))
+
+
+def wrapper_pattern(name):
+    """A call of a function by its qualified name (a member) or its own (a
+    free one)."""
+    qualified = name.count("::") > 0
+    pattern = re.escape(name) if qualified else r"(?<![\w.>:])(?:\w+::)?" + re.escape(name)
+    return re.compile(r"%s\s*\(" % pattern)
+
+
+def closing_brace(text, opening):
+    """The offset of the brace that closes the one at opening."""
+    depth = 0
+    for match in TOKEN.finditer(text, opening):
+        token = match.group(0)
+        if token in "{}":
+            depth += 1 if token == "{" else -1
+            if depth == 0:
+                return match.start()
+    return len(text)
+
+
 def accessors(files, texts):
-    """{name: kind} of the functions that read or write an application
-    property named by their `const char *` parameter."""
+    """The functions that read or write an application property named by
+    their parameter: {name: kind} of those of a `const char *` parameter,
+    {name: (kind, index)} of those of a list of keys (the list's place among
+    the arguments), and {path: offsets} of the calls through which they hand
+    it on."""
     found = {}
+    lists = {}
+    handing_on = {}
     for path in files:
         text = texts[path]
-        objects = [APPLICATION] + [re.escape(a) for a in set(ALIAS.findall(text))]
-        access = re.compile(ACCESS % "|".join(objects))
+        access = access_pattern(text)
         for match in FUNCTION.finditer(text):
             for call in access.finditer(match.group("body")):
                 start = match.start("body") + call.end()
                 if first_argument(text, start) == match.group("param"):
                     kind = "write" if call.group("method") == "setProperty" else "read"
                     found[match.group("name")] = kind
-    return found
+                    handing_on.setdefault(path, set()).add(start)
+    for path in files:
+        text = texts[path]
+        access = access_pattern(text)
+        for match in LIST_FUNCTION.finditer(text):
+            body = (match.end() - 1, closing_brace(text, match.end() - 1))
+            items = [loop.group(1) for loop in RANGE_FOR.finditer(text, *body)
+                     if loop.group("name") == match.group("param")]
+            calls = [(call.end(), "write" if call.group("method") == "setProperty" else "read")
+                     for call in access.finditer(text, *body)]
+            calls += [(call.end(), kind) for name, kind in found.items()
+                      for call in wrapper_pattern(name).finditer(text, *body)]
+            for start, kind in calls:
+                if first_argument(text, SPACE.match(text, start).end()) in items:
+                    before = match.group("before")
+                    lists[match.group("name")] = (kind, len(split_items(before, 0, len(before))))
+                    handing_on.setdefault(path, set()).add(start)
+    return found, lists, handing_on
 
 
-def scan(path, text, keys, wrappers, uses, keys_file):
+def split_items(text, start, end):
+    """The items of a list between start and end, split at its commas outside
+    brackets and strings, each as (offset, text)."""
+    found = []
+    depth = 0
+    at = start
+    for match in TOKEN.finditer(text, start, end):
+        token = match.group(0)
+        if token in "([{":
+            depth += 1
+        elif token in ")]}":
+            depth -= 1
+        elif token == "," and depth == 0:
+            found.append((at, match.start()))
+            at = match.end()
+    found.append((at, end))
+    items = []
+    for begin, stop in found:
+        item = text[begin:stop]
+        if item.strip():
+            items.append((begin + len(item) - len(item.lstrip()), item.strip()))
+    return items
+
+
+def choice_of(start, argument):
+    """The two keys of a choice between constants (`lecturer ? kwo::appkey::A
+    : kwo::appkey::B`), each as (offset, text); None for another argument."""
+    choice = CHOICE.fullmatch(argument)
+    if not choice:
+        return None
+    return [(start + choice.start(side), choice.group(side)) for side in ("first", "second")]
+
+
+def items_of(text, start, argument):
+    """The items a variable key may take, each as (offset, text): those of the
+    list or array of the file the variable takes its values from (the nearest
+    range-for or element before start), at the field or column the key names;
+    None when the key comes from elsewhere."""
+    key = VARIABLE_KEY.fullmatch(argument)
+    if not key:
+        return None
+    bindings = [(b.start(), b) for pattern in (RANGE_FOR, ELEMENT) for b in pattern.finditer(text, 0, start)
+                if b.group(1) == key.group("variable")]
+    if not bindings:
+        return None
+    binding = max(bindings, key=lambda b: b[0])[1]
+    # A variable given another value, or made again, after it.
+    again = r"(?<![\w.>])%s\s*(?:=(?!=)|\{)|[\w>*&]\s*\b%s\s*\(" % ((re.escape(key.group("variable")),) * 2)
+    if re.search(again, text[binding.end():start]):
+        return None
+    if "list" in binding.re.groupindex and binding.group("list") is not None:
+        plain = key.group("field") is None and key.group("column") is None
+        return split_items(text, binding.start("list"), binding.end("list")) if plain else None
+    array = re.search(ARRAY % re.escape(binding.group("name")), text)
+    if not array:
+        return None
+    rows = list(ROW.finditer(text, array.start("items"), array.end("items")))
+    if key.group("field") is None and key.group("column") is None:
+        return None if rows else split_items(text, array.start("items"), array.end("items"))
+    if key.group("column") is not None:
+        index = int(key.group("column"))
+    else:
+        fields = array.group("fields")
+        if fields is None and array.group("type"):
+            declared = re.search(STRUCT % re.escape(array.group("type")), text)
+            fields = declared.group("fields") if declared else None
+        names = [re.findall(r"\w+", declared)[-1] for declared in re.split(r"[;,]", fields or "")
+                 if re.search(r"\w", declared)]
+        if key.group("field") not in names:
+            return None
+        index = names.index(key.group("field"))
+    found = []
+    for row in rows:
+        cells = split_items(text, row.start(1), row.end(1))
+        if index >= len(cells):
+            return None
+        found.append(cells[index])
+    return found or None
+
+
+def says_why(raw_lines, line):
+    """Whether the access's line, or the comment just above it, says why its
+    key is not named."""
+    if RUNTIME_NAME.search(raw_lines[line - 1]):
+        return True
+    above = line - 2
+    while above >= 0 and raw_lines[above].lstrip().startswith("//"):
+        if RUNTIME_NAME.search(raw_lines[above]):
+            return True
+        above -= 1
+    return False
+
+
+def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
     """Adds the reads and writes of one file."""
     by_text = {key: name for name, (key, _) in keys.items()}
-    objects = [APPLICATION] + [re.escape(a) for a in set(ALIAS.findall(text))]
-    calls = [(m.end(), "write" if m.group("method") == "setProperty" else "read")
-             for m in re.finditer(ACCESS % "|".join(objects), text)]
-    for name, kind in wrappers.items():
-        # A member function is called by its qualified name, a free one by
-        # its own; their definitions are not calls.
-        qualified = name.count("::") > 0
-        pattern = re.escape(name) if qualified else r"(?<![\w.>:])(?:\w+::)?" + re.escape(name)
-        for m in re.finditer(r"%s\s*\(" % pattern, text):
-            if PARAMETER.match(text, m.end()):
+    raw_lines = raw.split("\n")
+    calls = [(m.end(), "write" if m.group("method") == "setProperty" else "read", None)
+             for m in access_pattern(text).finditer(text)]
+    functions, lists = wrappers
+    for name, kind in list(functions.items()) + list(lists.items()):
+        kind, index = (kind, None) if isinstance(kind, str) else kind
+        for m in wrapper_pattern(name).finditer(text):
+            # Their definitions are not calls.
+            if PARAMETER.match(text, m.end()) or re.match(r"[^()]*std\s*::\s*initializer_list", text[m.end():]):
                 continue
-            calls.append((m.end(), kind))
+            calls.append((m.end(), kind, index))
     written_at = set()
     read_at = set()
-    dynamic_write = False
-    for start, kind in calls:
+    for start, kind, index in calls:
+        if start in handing_on:
+            continue
         start = SPACE.match(text, start).end()
-        argument = first_argument(text, start)
+        if index is None:
+            argument = first_argument(text, start)
+        else:
+            # The list of a function of a list of keys: braced, its items the keys.
+            arguments = split_items(text, start, start + len(call_arguments(text, start)))
+            argument = arguments[index][1] if index < len(arguments) else ""
+            start = arguments[index][0] if index < len(arguments) else start
         line = line_of(text, start)
-        literal = LITERAL.match(argument)
-        constant = CONSTANT.fullmatch(argument)
-        if literal:
-            report_literal(path, line, literal.group(1), by_text, uses, keys_file)
-            uses.add(kind, literal.group(1), path, line)
-        elif constant:
-            (written_at if kind == "write" else read_at).add(start + constant.start(1))
-        elif re.fullmatch(r"[\w.]+", argument):
-            dynamic_write |= kind == "write"
-            # The keys of the nearest range-for over the variable.
-            loops = [loop for loop in RANGE_FOR.finditer(text, 0, start) if loop.group(1) == argument.split(".")[0]]
-            for loop in loops[-1:]:
-                for key in re.finditer(r'"((?:\\.|[^"\\])*)"', loop.group("keys")):
-                    key_line = line_of(text, loop.start("keys") + key.start())
-                    report_literal(path, key_line, key.group(1), by_text, uses, keys_file)
-                    uses.add(kind, key.group(1), path, key_line)
+        items = [(start, argument)]
+        if index is not None:
+            items = split_items(text, start + 1, start + len(argument) - 1) if argument.startswith("{") else None
+        elif not LITERAL.match(argument) and not CONSTANT.fullmatch(argument):
+            items = choice_of(start, argument) or items_of(text, start, argument)
+        if items is None:
+            if not says_why(raw_lines, line):
+                uses.faults.append("%s:%d: application property named by %s, not by a constant of %s (or say why "
+                                   "on its line: // named at run time: ...)" % (
+                                       path, line, " ".join(argument.split()), keys_file))
+            continue
+        for at, item in items:
+            literal = LITERAL.match(item)
+            constant = CONSTANT.fullmatch(item)
+            item_line = line_of(text, at)
+            if literal:
+                report_literal(path, item_line, literal.group(1), by_text, uses, keys_file)
+                uses.add(kind, literal.group(1), path, item_line)
+            elif constant:
+                (written_at if kind == "write" else read_at).add(at + constant.start(1))
+            elif not says_why(raw_lines, line):
+                uses.faults.append("%s:%d: application property named by %s, not by a constant of %s" % (
+                    path, item_line, " ".join(item.split()), keys_file))
     for m in CONSTANT.finditer(text):
         name = m.group(1)
         line = line_of(text, m.start())
         if name not in keys:
             uses.faults.append("%s:%d: kwo::appkey::%s is not a constant of %s" % (path, line, name, keys_file))
             continue
-        at = m.start(1)
-        kind = "write" if at in written_at or (dynamic_write and at not in read_at) else "read"
+        kind = "write" if m.start(1) in written_at else "read"
         uses.add(kind, keys[name][0], path, line)
 
 
@@ -223,11 +416,15 @@ def report_literal(path, line, key, by_text, uses, keys_file):
 def collect(root, keys_file):
     keys = read_keys(root, keys_file)
     files = [path for path in source_files(root) if path != keys_file]
-    texts = {path: read(root, path) for path in files}
-    wrappers = accessors(files, texts)
+    raws = {}
+    for path in files:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            raws[path] = f.read()
+    texts = {path: strip_comments(raw) for path, raw in raws.items()}
+    functions, lists, handing_on = accessors(files, texts)
     uses = Uses()
     for path in files:
-        scan(path, texts[path], keys, wrappers, uses, keys_file)
+        scan(path, texts[path], raws[path], keys, (functions, lists), handing_on.get(path, set()), uses, keys_file)
     return keys, uses
 
 

@@ -46,8 +46,11 @@ Keys mentioned in the text, like `token`, are not rows.
 
 # Writes through the application object, a variable that holds it, a writer
 # function and a table of keys; reads through a member function, a reader
-# function and a range-for; a widget's own property of the same name and a
-# commented-out access, which are no application properties.
+# function, a range-for, a function of a list of keys, a column of a table, a
+# field of an element of an array of structures and a choice between two
+# constants, and one by a name read at run time that says so; a widget's own
+# property of the same name and a commented-out access, which are no
+# application properties.
 TREE = {
     "ARCHITECTURE.md": MAP,
     "libs/common/AppPropertyKeys.h": KEYS,
@@ -56,7 +59,10 @@ TREE = {
         "QString AppProperty::text(const char *name)\n{\n"
         "    const QCoreApplication *app = QCoreApplication::instance();\n"
         "    return app ? app->property(name).toString() : QString();\n}\n"),
-    "libs/net/Http.cpp": "QString host()\n{\n    return kwo::AppProperty::text(kwo::appkey::CloudHost);\n}\n",
+    "libs/net/Http.cpp": ("QString host()\n{\n    return kwo::AppProperty::text(kwo::appkey::CloudHost);\n}\n"
+                          "QString header(const QString &name)\n{\n"
+                          "    // named at run time: the configuration names the header's property.\n"
+                          "    return qApp->property(name.toUtf8().constData()).toString();\n}\n"),
     "client/shell/Config.cpp": (
         "void load(QSettings &ini)\n{\n"
         "    const struct { const char *key; const char *property; } texts[] = {\n"
@@ -84,8 +90,28 @@ TREE = {
         "QJsonObject dot()\n{\n    QJsonObject value;\n"
         "    for (const char *key : {kwo::appkey::StudentId, kwo::appkey::CourseId})\n"
         "        value.insert(QLatin1String(key), qApp->property(key).toString());\n"
-        "    return value;\n}\n"),
+        "    return value;\n}\n"
+        "void addKeys(QJsonObject &body, std::initializer_list<const char *> names)\n{\n"
+        "    for (const char *name : names)\n"
+        "        body.insert(QLatin1String(name), kwo::AppProperty::text(name));\n}\n"
+        "QJsonObject body(bool first)\n{\n    QJsonObject body;\n"
+        "    addKeys(body, {kwo::appkey::CourseId, kwo::appkey::StudentId});\n"
+        '    static const char *const kColumns[][2] = {{"id", kwo::appkey::StudentId}};\n'
+        "    for (const auto &column : kColumns)\n"
+        "        body.insert(QLatin1String(column[0]), prop(column[1]));\n"
+        "    struct Side\n    {\n        const char *title, *key;\n    };\n"
+        '    const Side sides[1] = {{"who", kwo::appkey::CourseId}};\n'
+        "    const Side &side = sides[0];\n"
+        "    body.insert(QLatin1String(side.title), prop(side.key));\n"
+        '    body.insert("chosen", prop(first ? kwo::appkey::StudentId : kwo::appkey::CourseId));\n'
+        "    return body;\n}\n"),
 }
+
+OTHER = TREE["client/lesson/Other.cpp"]
+OTHER_AT = ("client/lesson/Other.cpp:%d: application property named by %s, not by a constant of "
+            "libs/common/AppPropertyKeys.h")
+# The end of the report of a key that is not named.
+WHY = " (or say why on its line: // named at run time: ...)"
 
 # name, files added to the tree or replaced, the report.
 CASES = [
@@ -111,6 +137,56 @@ CASES = [
          "{kwo::appkey::StudentId, kwo::appkey::CourseId}",
          '{kwo::appkey::StudentId,\n                            "courseId"}')},
      ['client/lesson/Other.cpp:5: application property "courseId" named by its text; use kwo::appkey::CourseId']),
+    # The keys an expression or a variable carries.
+    ("key in a variable",
+     {"client/lesson/Other.cpp": OTHER + 'QString who()\n{\n    const char *key = "studentId";\n'
+                                         "    return qApp->property(key).toString();\n}\n"},
+     [OTHER_AT % (33, "key") + WHY]),
+    ("QByteArray and QString keys",
+     {"client/lesson/Other.cpp": OTHER + 'void keys()\n{\n    qApp->property(QByteArray("studentId"));\n'
+                                         '    qApp->setProperty(QStringLiteral("courseId").toUtf8(), 1);\n}\n'},
+     [OTHER_AT % (32, 'QByteArray("studentId")') + WHY,
+      OTHER_AT % (33, 'QStringLiteral("courseId").toUtf8()') + WHY]),
+    ("cast of the application object",
+     {"client/lesson/Other.cpp": OTHER + "void cast()\n{\n"
+                                         "    static_cast<QApplication *>(qApp)->setProperty(kwo::appkey::StudentId,"
+                                         " 1);\n"
+                                         "    ((QCoreApplication *)QCoreApplication::instance())"
+                                         '->property("courseId");\n}\n'},
+     ['client/lesson/Other.cpp:33: application property "courseId" named by its text; use kwo::appkey::CourseId',
+      'client/lesson/Other.cpp:32: writes application property "studentId" but is not listed as its writer']),
+    ("variable made without =",
+     {"client/lesson/Other.cpp": OTHER + "void alias()\n{\n"
+                                         "    QCoreApplication *app(QCoreApplication::instance());\n"
+                                         "    app->setProperty(kwo::appkey::StudentId, 1);\n"
+                                         "    auto *held{qApp};\n"
+                                         "    held->setProperty(kwo::appkey::CourseId, 1);\n}\n"},
+     ['client/lesson/Other.cpp:33: writes application property "studentId" but is not listed as its writer',
+      'client/lesson/Other.cpp:35: writes application property "courseId" but is not listed as its writer']),
+    ("reader of a QString",
+     {"libs/net/Http.cpp": TREE["libs/net/Http.cpp"] + "QString value(const QString &name)\n{\n"
+                                                      "    return qApp->property(name.toUtf8()).toString();\n}\n"
+                                                      'QString student()\n{\n    return value("studentId");\n}\n'},
+     ["libs/net/Http.cpp:12: application property named by name.toUtf8(), not by a constant of "
+      "libs/common/AppPropertyKeys.h" + WHY]),
+    ("name read at run time without its reason",
+     {"libs/net/Http.cpp": TREE["libs/net/Http.cpp"].replace(
+         "    // named at run time: the configuration names the header's property.\n", "")},
+     ["libs/net/Http.cpp:7: application property named by name.toUtf8().constData(), not by a constant of "
+      "libs/common/AppPropertyKeys.h" + WHY]),
+    ("literal key in the list of a function of keys",
+     {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
+         "addKeys(body, {kwo::appkey::CourseId, kwo::appkey::StudentId});",
+         'addKeys(body, {"courseId", kwo::appkey::StudentId});')},
+     ['client/lesson/Other.cpp:16: application property "courseId" named by its text; use kwo::appkey::CourseId']),
+    ("literal key in a column of a table",
+     {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
+         '{{"id", kwo::appkey::StudentId}}', '{{"id", "studentId"}}')},
+     ['client/lesson/Other.cpp:17: application property "studentId" named by its text; use kwo::appkey::StudentId']),
+    ("literal key in a field of a structure",
+     {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
+         '{{"who", kwo::appkey::CourseId}}', '{{"who", "courseId"}}')},
+     ['client/lesson/Other.cpp:24: application property "courseId" named by its text; use kwo::appkey::CourseId']),
     ("key used but not listed",
      {"libs/common/AppPropertyKeys.h": KEYS.replace("} //", 'constexpr const char *Token = "token";\n} //'),
       "libs/net/Http.cpp": TREE["libs/net/Http.cpp"] + "QString token()\n{\n    return prop(kwo::appkey::Token);\n}\n",
@@ -119,7 +195,7 @@ CASES = [
      ['client/lesson/Room.cpp:11: application property "volume" named by its text; '
       "use a constant of libs/common/AppPropertyKeys.h",
       'client/lesson/Room.cpp:11: application property "volume" is not listed in ' + UNLISTED,
-      'libs/net/Http.cpp:7: application property "token" is not listed in ' + UNLISTED]),
+      'libs/net/Http.cpp:12: application property "token" is not listed in ' + UNLISTED]),
     ("listed key no code uses",
      {"ARCHITECTURE.md": MAP.replace("\n\n## Another", "\n| `netType` | — | — |\n\n## Another")},
      ['ARCHITECTURE.md:12: "netType" is listed but no code uses it',

@@ -38,7 +38,8 @@ QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
                      {"studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar)},
                      {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
                      {"logId", kwo::JsonText::of(exercise, "exciseLogId")}};
-    copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId"});
+    copyProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::ClassId,
+                          kwo::appkey::QvzStudentId, kwo::appkey::ParentRoomId, kwo::appkey::RoomId});
     return body;
 }
 
@@ -57,9 +58,11 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
                      {"isTalkEnd", isTalkEnd},
                      {"talkSettlement", talkSettlement},
                      {"sentenceId", sentenceId}};
-    copyProperties(body, {"courseId", "tutorName", "className", "courseName", "lessonName", "tutorId", "classId",
-                          "diyLessonId", "roomId", "ryId", "teacherId", "teacherName", "qvzStudentId",
-                          "userLectureId", "parentRoomId"});
+    copyProperties(body,
+                   {kwo::appkey::CourseId, kwo::appkey::TutorName, kwo::appkey::ClassName, kwo::appkey::CourseName,
+                    kwo::appkey::LessonName, kwo::appkey::TutorId, kwo::appkey::ClassId, kwo::appkey::DiyLessonId,
+                    kwo::appkey::RoomId, kwo::appkey::RyId, kwo::appkey::TeacherId, kwo::appkey::TeacherName,
+                    kwo::appkey::QvzStudentId, kwo::appkey::UserLectureId, kwo::appkey::ParentRoomId});
     return body;
 }
 
@@ -71,7 +74,9 @@ QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone)
                      {"outType", partnerGone ? 3 : 4},
                      {"outReason", QString()},
                      {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)}};
-    copyProperties(body, {"courseId", "diyLessonId", "classId", "qvzStudentId", "parentRoomId", "roomId", "teacherId"});
+    copyProperties(body,
+                   {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::ClassId, kwo::appkey::QvzStudentId,
+                    kwo::appkey::ParentRoomId, kwo::appkey::RoomId, kwo::appkey::TeacherId});
     return body;
 }
 
