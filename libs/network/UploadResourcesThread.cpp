@@ -2,7 +2,6 @@
 
 #include "common/LogMask.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -60,6 +59,7 @@ QJsonValue UploadResourcesThread::Answer::asResult() const
 
 UploadResourcesThread::UploadResourcesThread(const QString &iniPath)
     : m_iniPath(iniPath)
+    , m_tokenHeaderNames(getHeaderFromSetting())
 {
     moveToThread(&m_thread);
     connect(&m_thread, &QThread::started, this, &UploadResourcesThread::tmain);
@@ -70,7 +70,8 @@ UploadResourcesThread::UploadResourcesThread(const QString &iniPath)
     // wake-up for it, and Qt then loses the call it was queueing.
     connect(this, &UploadResourcesThread::sglQuitEventLoop, this, &UploadResourcesThread::endWorkWait);
     connect(this, &UploadResourcesThread::sglStopEventLoop, this, &UploadResourcesThread::endEveryWait);
-    m_tokenHeaders = getHeaderFromSetting();
+    for (const QByteArray &name : m_tokenHeaderNames)
+        m_tokenHeaders.append({name, QByteArray()});
 }
 
 UploadResourcesThread::~UploadResourcesThread()
@@ -113,12 +114,32 @@ QString UploadResourcesThread::tokenUrl() const
     return getResHost() + api;
 }
 
-QStringList UploadResourcesThread::getHeaderFromSetting() const
+QList<QByteArray> UploadResourcesThread::getHeaderFromSetting() const
 {
     const QString value = NetworkSettings::value(m_iniPath, QStringLiteral("Header/tokenHeader"), QString()).toString();
     const QStringList names = value.split(QLatin1Char(' '));
     qInfo() << "token headers:" << names;
-    return names;
+    QList<QByteArray> headers;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            headers.append(name.toLocal8Bit());
+    }
+    return headers;
+}
+
+void UploadResourcesThread::setTokenHeader(const QByteArray &name, const QByteArray &value)
+{
+    QMutexLocker lock(&m_headerMutex);
+    for (auto &header : m_tokenHeaders) {
+        if (header.first == name)
+            header.second = value;
+    }
+}
+
+QList<QPair<QByteArray, QByteArray>> UploadResourcesThread::tokenHeaders() const
+{
+    QMutexLocker lock(&m_headerMutex);
+    return m_tokenHeaders;
 }
 
 void UploadResourcesThread::startUpload(const QJsonObject &task)
@@ -279,14 +300,11 @@ UploadResourcesThread::Step UploadResourcesThread::getToken(QJsonValue *failure)
     for (;;) {
         QNetworkRequest request{QUrl(tokenUrl())};
         request.setAttribute(QNetworkRequest::SynchronousRequestAttribute, false);
-        for (const QString &name : qAsConst(m_tokenHeaders)) {
-            if (name.isEmpty())
-                continue;
-            // named at run time: the configuration names the properties sent as the headers.
-            const QByteArray value = qApp ? qApp->property(name.toLocal8Bit().constData()).toString().toUtf8()
-                                          : QByteArray();
-            request.setRawHeader(name.toLocal8Bit(), value);
-            qInfo() << "header =" << name << "value =" << kwo::LogMask::kHidden;
+        // The values as the owner last handed them in, a refresh made during
+        // the retries included.
+        for (const auto &header : tokenHeaders()) {
+            request.setRawHeader(header.first, header.second);
+            qInfo() << "header =" << QString::fromLocal8Bit(header.first) << "value =" << kwo::LogMask::kHidden;
         }
         const Answer answer = waitForAnswer(manager()->get(request));
         if (!answer.finished)

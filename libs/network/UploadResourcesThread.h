@@ -4,10 +4,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -25,8 +27,10 @@ class QNetworkRequest;
 // Each task ends with one sglUploadFinished carrying the task plus
 // "uploadResult" (the deciding reply, or a text).
 //
-// startUpload and stopUpload are called from the owner's thread; the rest
-// runs on the upload thread.
+// startUpload, stopUpload and setTokenHeader are called from the owner's
+// thread; the rest runs on the upload thread. The token request's headers are
+// the values that the owner hands in (the thread reads no application
+// property itself).
 class UploadResourcesThread : public QObject
 {
     Q_OBJECT
@@ -47,6 +51,14 @@ public:
     // Back-off between token requests that failed on the network: starts
     // at firstMs and doubles up to maxMs.
     void setTokenRetryIntervalMs(int firstMs, int maxMs = kDefaultTokenRetryMaxMs);
+
+    // The headers of the token request, as version.ini names them
+    // (Header/tokenHeader, names apart by spaces; none empty), fixed when
+    // this is made.
+    const QList<QByteArray> &tokenHeaderNames() const { return m_tokenHeaderNames; }
+    // The value the token request sends under that name from now on (empty
+    // until it is handed in).
+    void setTokenHeader(const QByteArray &name, const QByteArray &value);
 
 signals:
     void sglUploadFinished(bool bSucceed, QJsonObject jsonInfo);
@@ -104,9 +116,11 @@ private:
     QString getResHost() const;
     QString storageBase() const;
     QString tokenUrl() const;
-    QStringList getHeaderFromSetting() const;
+    QList<QByteArray> getHeaderFromSetting() const;
+    QList<QPair<QByteArray, QByteArray>> tokenHeaders() const;
 
     const QString m_iniPath;
+    const QList<QByteArray> m_tokenHeaderNames;
     QThread m_thread;
     QNetworkAccessManager *m_manager = nullptr;
 
@@ -119,6 +133,8 @@ private:
     QList<QJsonObject> m_queue;
     std::atomic<int> m_retryFirstMs{kDefaultTokenRetryFirstMs};
     std::atomic<int> m_retryMaxMs{kDefaultTokenRetryMaxMs};
+    mutable QMutex m_headerMutex;
+    QList<QPair<QByteArray, QByteArray>> m_tokenHeaders;
 
     // Upload thread only.
     QEventLoop *m_workWait = nullptr;
@@ -127,7 +143,6 @@ private:
     bool m_tokenValid = false;
     QString m_storageToken;
     QString m_businessKey;
-    QStringList m_tokenHeaders;
     QJsonObject m_currentTask;
     QString m_localPath;
     QString m_fileName;

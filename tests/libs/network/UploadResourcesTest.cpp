@@ -10,11 +10,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThread>
+
+// A token whose text is made where it is read: each reading records its
+// thread (QVariant::toString runs the registered conversion).
+struct ReadMarkedToken
+{
+    QString text;
+};
+Q_DECLARE_METATYPE(ReadMarkedToken)
 
 using namespace downloadtest;
 using testsupport::jsonArray;
@@ -98,6 +110,12 @@ protected:
     bool ok(int i) const { return m_spy->at(i).at(0).toBool(); }
     QJsonObject result(int i) const { return qvariant_cast<QJsonObject>(m_spy->at(i).at(1)); }
     int requestCount(const char *path) const { return jsonArray(m_sim->requests(path)).size(); }
+    // The "token" header of the i-th storage token request.
+    QString sentToken(int i) const
+    {
+        const QJsonObject request = jsonArray(m_sim->requests(kTokenPath)).at(i).toObject();
+        return request.value("headers").toObject().value("token").toString();
+    }
 
     testsupport::TempDir m_tmp;
     std::unique_ptr<testsupport::SchoolSim> m_sim;
@@ -324,6 +342,59 @@ TEST_F(UploadTest, StoppedLoopKeepsQueuedTasksForTheNextStart)
     EXPECT_EQ(result(0).value("localPath"), a.value("localPath"));
     EXPECT_EQ(result(1).value("localPath"), b.value("localPath"));
     EXPECT_EQ(result(2).value("localPath"), c.value("localPath"));
+}
+
+QMutex g_readersMutex;
+QSet<QThread *> g_readers;
+
+QString readToken(const ReadMarkedToken &token)
+{
+    QMutexLocker lock(&g_readersMutex);
+    g_readers.insert(QThread::currentThread());
+    return token.text;
+}
+
+// The application's properties are written on its thread and are not
+// guarded for others: the upload thread sends the values read there.
+TEST_F(UploadTest, TokenHeadersAreReadOnTheApplicationsThreadOnly)
+{
+    static const bool registered = QMetaType::registerConverter<ReadMarkedToken, QString>(&readToken);
+    ASSERT_TRUE(registered);
+    {
+        QMutexLocker lock(&g_readersMutex);
+        g_readers.clear();
+    }
+    qApp->setProperty("token", QVariant::fromValue(ReadMarkedToken{QString::fromLatin1(kUserToken)}));
+    m_upload->startUpload(fileTask("a.wav", 1000));
+    ASSERT_TRUE(waitResults(1));
+    EXPECT_TRUE(ok(0));
+    EXPECT_EQ(sentToken(0), kUserToken);
+    QMutexLocker lock(&g_readersMutex);
+    EXPECT_EQ(g_readers, QSet<QThread *>{qApp->thread()});
+}
+
+// A token refreshed while the upload thread waits to try again, and one
+// refreshed between two uploads, go with the next token request.
+TEST_F(UploadTest, ARefreshedTokenGoesWithTheNextTokenRequest)
+{
+    LogCapture log;
+    writeIni("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+    m_upload->startUpload(fileTask("a.wav", 1000));
+    ASSERT_TRUE(waitUntil([&log] { return log.count("storage token request failed") >= 1; }));
+    qApp->setProperty("token", QStringLiteral("refreshed-during-retries"));
+    writeIni(m_sim->baseUrl());
+    ASSERT_TRUE(waitResults(1));
+    EXPECT_TRUE(ok(0));
+    ASSERT_EQ(requestCount(kTokenPath), 1);
+    EXPECT_EQ(sentToken(0), "refreshed-during-retries");
+
+    qApp->setProperty("token", QStringLiteral("refreshed-between-uploads"));
+    ASSERT_TRUE(m_sim->storage(R"({"expireToken": true})"));
+    m_upload->startUpload(fileTask("b.wav", 1000));
+    ASSERT_TRUE(waitResults(2));
+    EXPECT_TRUE(ok(1));
+    ASSERT_EQ(requestCount(kTokenPath), 2);
+    EXPECT_EQ(sentToken(1), "refreshed-between-uploads");
 }
 
 TEST_F(UploadTest, TokenHeaderValuesAndStorageTokenStayOutOfTheLog)
