@@ -11,6 +11,7 @@
 #include "rymanager/IRyLiveManager.h"
 #include "rymanager/IRyRoomManager.h"
 #include "rymanager/IRySignalManager.h"
+#include "rysignal/RySignalTypes.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -25,7 +26,6 @@ namespace {
 constexpr int kVolumeIntervalMs = 300;
 constexpr int kI420 = 1;
 constexpr int kTextureless = 1;
-constexpr int kChatType = 2020201;
 constexpr int kRoomScope = 1;
 
 QString flag(bool value)
@@ -320,7 +320,7 @@ namespace {
 void sendChat(const QString &text, bool wholeRoom)
 {
     RySignalMessage message;
-    message.type = kChatType;
+    message.type = RYL::RY_SIGNAL_CHAT_MESSAGE_TYPE;
     if (wholeRoom)
         message.msgScope = kRoomScope;
     RYL::RyIMMessage chat;

@@ -36,4 +36,9 @@ enum RySignalErrorCode : int32_t {
 // a reconnection pass.
 constexpr int32_t RY_SIGNAL_WARN_RECONNECTING = 1;
 
+// The message type of a chat line: the number before the bar of its
+// signalling text ("2020201|{..}"), on the wire and in a recorded lesson.
+// The SDK sends and reads chat under it, and its users name it by this.
+constexpr int32_t RY_SIGNAL_CHAT_MESSAGE_TYPE = 2020201;
+
 } // namespace RYL

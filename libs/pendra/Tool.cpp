@@ -7,12 +7,11 @@
 #include <limits>
 
 #include "pendra/PDRParam.h"
+#include "rysignal/RySignalTypes.h"
 
 namespace pendra {
 
 namespace {
-constexpr int kChatCode = 2020201;
-
 bool isSignallingCode(int code)
 {
     return code == 1000100 || code == 1000101 || code == 1000102;
@@ -88,7 +87,7 @@ void Tool::OnFilterOriginalPoints()
             const int inner = GetBodyCode(parts.at(1));
             if (isKeptMessageCode(inner))
                 msgs.append({second, point.time, inner, point.content});
-        } else if (code == kChatCode) {
+        } else if (code == RYL::RY_SIGNAL_CHAT_MESSAGE_TYPE) {
             ims[second].append(point.content);
         }
     }

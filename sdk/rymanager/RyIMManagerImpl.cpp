@@ -12,6 +12,7 @@
 
 #include "rycommon/RyLogParams.h"
 #include "rymanager/IRySignalManager.h"
+#include "rysignal/RySignalTypes.h"
 
 #include <json/value.h>
 
@@ -28,8 +29,7 @@ namespace {
 
 constexpr int32_t kRoomMuteType = 2020101;
 constexpr int32_t kUserMuteType = 2020102;
-constexpr int32_t kTextType = 2020201;
-const std::vector<int32_t> kIMTypes = {kRoomMuteType, kUserMuteType, kTextType, 2020202};
+const std::vector<int32_t> kIMTypes = {kRoomMuteType, kUserMuteType, RY_SIGNAL_CHAT_MESSAGE_TYPE, 2020202};
 
 RyLogParams imRecord(const char *ev)
 {
@@ -49,7 +49,7 @@ bool sessionMember(RyRoomUser &user)
 // empty for anything else.
 std::string buildTextBody(const RyIMMessage &record)
 {
-    if (!record.message || record.message->type != kTextType)
+    if (!record.message || record.message->type != RY_SIGNAL_CHAT_MESSAGE_TYPE)
         return {};
     Json::Value body(Json::objectValue);
     body["text"] = record.text;
@@ -175,7 +175,7 @@ void RyIMManagerImpl::sendTextMessage(RyIMMessage *message)
 
 void RyIMManagerImpl::onSendMessageFail(RySignalMessage *message)
 {
-    if (!message || message->type != kTextType)
+    if (!message || message->type != RY_SIGNAL_CHAT_MESSAGE_TYPE)
         return;
     logManagerError(-1020201, "发送文本失败", "imMgr", "", "sendTextMessage");
     notifyError(-1020201, "发送文本失败");
@@ -267,7 +267,7 @@ void RyIMManagerImpl::onMessage(RySignalMessage *message)
     case kUserMuteType:
         onUserMuteMessage(*message);
         break;
-    case kTextType:
+    case RY_SIGNAL_CHAT_MESSAGE_TYPE:
         onTextMessage(*message);
         break;
     default:

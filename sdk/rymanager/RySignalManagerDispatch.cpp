@@ -11,6 +11,7 @@
 #include "rymanager/SignalWireText.h"
 
 #include "rycommon/RyLogParams.h"
+#include "rysignal/RySignalTypes.h"
 
 #include <json/value.h>
 
@@ -21,7 +22,6 @@ namespace RYL {
 
 namespace {
 
-constexpr int32_t kChatType = 2020201;
 constexpr int32_t kKickOutType = 2010403;
 
 int64_t nowMillis()
@@ -150,13 +150,13 @@ void RySignalManagerImpl::removalSameMsg(int, recMsg *message)
 bool RySignalManagerImpl::isDuplicate(int32_t type, const std::string &code)
 {
     std::lock_guard<std::mutex> lock(codeLock);
-    return (type == kChatType ? imCodes : nonImCodes).contains(code);
+    return (type == RY_SIGNAL_CHAT_MESSAGE_TYPE ? imCodes : nonImCodes).contains(code);
 }
 
 void RySignalManagerImpl::rememberCode(int32_t type, const std::string &code)
 {
     std::lock_guard<std::mutex> lock(codeLock);
-    (type == kChatType ? imCodes : nonImCodes).remember(code);
+    (type == RY_SIGNAL_CHAT_MESSAGE_TYPE ? imCodes : nonImCodes).remember(code);
 }
 
 void RySignalManagerImpl::checkSession(const RySignalMessage &message)
@@ -234,8 +234,8 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
                      .add("codeBytes", static_cast<long long>(message.code.size())));
         return;
     }
-    if (message.type == kChatType)
-        writeLog(RyLogParams().add("MOD", "ImMsg").add("type", "2020201").add("code", message.code));
+    if (message.type == RY_SIGNAL_CHAT_MESSAGE_TYPE)
+        writeLog(RyLogParams().add("MOD", "ImMsg").add("type", RY_SIGNAL_CHAT_MESSAGE_TYPE).add("code", message.code));
     else
         writeLog(
             RyLogParams().add("MOD", "NonImMsg").add("type", std::to_string(message.type)).add("code", message.code));
@@ -256,7 +256,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
         for (IRySignalMessageHandler *handler : list) {
             if (!handler)
                 continue;
-            if (message.type != kChatType)
+            if (message.type != RY_SIGNAL_CHAT_MESSAGE_TYPE)
                 reportLog(signalRecord("onMessage")
                               .add("type", std::to_string(message.type))
                               .add("signalCode", message.code)
@@ -266,7 +266,7 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
             if (!sessionLive(session))
                 break;
             rememberCode(message.type, message.code);
-            if (message.type == kChatType || !bReConnectOperation) {
+            if (message.type == RY_SIGNAL_CHAT_MESSAGE_TYPE || !bReConnectOperation) {
                 handler->onMessage(&message);
                 continue;
             }
