@@ -12,13 +12,13 @@
 #include <limits>
 
 #include "common/AppPropertyKeys.h"
+#include "common/SchoolApiPaths.h"
 #include "pendra/HttpAPIReply.h"
 #include "pendra/PDRParam.h"
 
 namespace pendra {
 
 namespace {
-constexpr char kTimeCheckPath[] = "%1/tav/learning/studentWin/user/lesson/timeCheck";
 // Far more than a time check answer holds; a longer reply is aborted.
 constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 constexpr char kTooLarge[] = "pendraTooLarge";
@@ -39,7 +39,7 @@ void HttpAPI::TimeCheck()
 {
     const QString token = appText(kwo::appkey::Token);
     const QString userId = appText(kwo::appkey::UserId);
-    QNetworkRequest request(QUrl(QString::fromLatin1(kTimeCheckPath).arg(appText(kwo::appkey::CloudHost))));
+    QNetworkRequest request(QUrl(appText(kwo::appkey::CloudHost) + QLatin1String(kwo::schoolapi::LessonTimeCheck)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("token", token.toUtf8());
     request.setRawHeader("ptkwozxswin", token.toUtf8());

@@ -17,6 +17,7 @@
 #include "phonex/JsonTextWriter.h"
 #include "common/AppPropertyKeys.h"
 #include "common/LogMask.h"
+#include "common/SchoolApiPaths.h"
 #include "phonex/MessageRouter.h"
 #include "phonex/MicrophoneSource.h"
 #include "phonex/WavFile.h"
@@ -27,7 +28,6 @@ namespace phonex {
 
 namespace {
 
-constexpr const char *kWarrantPath = "/tav/learning/studentWin/user/live/interact/xiansheng/sign";
 // The school's learning service, used when version.ini names none.
 constexpr const char *kDefaultSchoolHost = "https://learning.kwostudent.com";
 
@@ -543,7 +543,7 @@ void PhonexPrivate::getAuthInfo()
         warrantReply = nullptr;
         old->abort();
     }
-    QNetworkRequest request(QUrl(getHost() + QString::fromLatin1(kWarrantPath)));
+    QNetworkRequest request(QUrl(getHost() + QString::fromLatin1(kwo::schoolapi::SpeechWarrant)));
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("token", lastToken.toUtf8());
     request.setRawHeader("ptkwozxswin", lastToken.toUtf8());
@@ -597,7 +597,8 @@ void PhonexPrivate::onHttpReply(QNetworkReply *reply)
             object = document.object();
             // The reply is the warrant request's own (checked above), whatever
             // spelling of the host its address came back with.
-            qDebug().noquote() << "Phonex::onHttpReply" << kWarrantPath << compactMasked(object) << stateName(state);
+            qDebug().noquote() << "Phonex::onHttpReply" << kwo::schoolapi::SpeechWarrant << compactMasked(object)
+                               << stateName(state);
             const QJsonObject data = object.value("data").toObject();
             if (object.value("success").toBool()) {
                 warrantId = data.value("warrant_id").toString();
