@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Formats the C and C++ files a change touches in the style of .clang-format.
+# Formats the C and C++ files a change touches, or all of them, in the style
+# of .clang-format.
 #   scripts/format.sh [--check] [--lines] [BASE]
+#   scripts/format.sh [--check] --all
 # The change is everything from BASE to the working tree, uncommitted edits
 # and new files that git does not ignore included; BASE is a commit or a
 # branch, the change starts where HEAD left it. By default the branch's
@@ -8,6 +10,9 @@
 #   --check  change nothing: print what the formatter would change and exit 1
 #            when there is something
 #   --lines  only the lines the change adds or edits, not the whole files
+#   --all    every C and C++ file that git holds, not a change, several at
+#            once; with --check it lists the files that differ, prints the
+#            command that formats them and exits 1 when there are any
 # CLANG_FORMAT names the formatter (default clang-format-14; scripts/deps.sh
 # installs it).
 set -euo pipefail
@@ -16,12 +21,14 @@ cd "$root"
 
 check=0
 lines=0
+all=0
 base=""
 for arg in "$@"; do
   case "$arg" in
     --check) check=1 ;;
     --lines) lines=1 ;;
-    -h|--help) sed -n '2,14s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    --all) all=1 ;;
+    -h|--help) sed -n '2,19s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
     -*) echo "format: unknown option $arg" >&2; exit 2 ;;
     *) base="$arg" ;;
   esac
@@ -31,6 +38,51 @@ formatter="${CLANG_FORMAT:-clang-format-14}"
 if ! command -v "$formatter" >/dev/null; then
   echo "format: $formatter not found (scripts/deps.sh installs clang-format-14)" >&2
   exit 2
+fi
+
+if [ "$all" = 1 ]; then
+  if [ "$lines" = 1 ] || [ -n "$base" ]; then
+    echo "format: --all takes neither --lines nor a BASE" >&2
+    exit 2
+  fi
+  jobs="$(nproc)"
+  # Every C and C++ source and header in the index: none of them is generated
+  # or copied from elsewhere, so none is left out.
+  # (A file removed from the work tree but not from the index is skipped.)
+  sources() {
+    git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hpp' \
+      | while IFS= read -r -d '' file; do [ -f "$file" ] && printf '%s\0' "$file"; done
+  }
+  if [ "$check" = 0 ]; then
+    sources | xargs -0 -r -P "$jobs" -n 16 "$formatter" --style=file -i
+    exit 0
+  fi
+  # Each batch of files writes its findings to a file of its own, so that
+  # batches running at once cannot mix their lines.
+  found="$(mktemp -d)"
+  trap 'rm -rf "$found"' EXIT
+  sources | xargs -0 -r -P "$jobs" -n 16 sh -c '
+    out="$(mktemp -p "$1")"; formatter="$2"; shift 2
+    "$formatter" --style=file --dry-run --ferror-limit=1 "$@" 2>"$out" || { cat "$out" >&2; touch "${out%/*}/failed"; }
+  ' sh "$found" "$formatter"
+  # The formatter's own failure (an unreadable file, a broken .clang-format)
+  # was printed above.
+  if [ -e "$found/failed" ]; then
+    echo "format: $formatter failed" >&2
+    exit 2
+  fi
+  mapfile -t unformatted < <(cat "$found"/* \
+                               | sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' \
+                               | sort -u)
+  [ ${#unformatted[@]} -eq 0 ] && exit 0
+  # What the formatter would change, of the first few files.
+  for file in "${unformatted[@]:0:10}"; do
+    "$formatter" --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" - || true
+  done
+  echo "format: ${#unformatted[@]} file(s) not in the style of .clang-format:"
+  printf '  %s\n' "${unformatted[@]}"
+  echo "format: scripts/format.sh --all formats them (or scripts/format.sh on a change)"
+  exit 1
 fi
 
 if [ -z "$base" ]; then
