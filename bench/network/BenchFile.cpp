@@ -66,7 +66,7 @@ bool BenchFile::same(const std::string &a, const std::string &b)
 
 std::int64_t BenchFile::sizeOf(const std::string &path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(path.c_str(), &info) != 0)
         return -1;
     return static_cast<std::int64_t>(info.st_size);

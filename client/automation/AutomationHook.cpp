@@ -61,14 +61,14 @@ QString AutomationHook::refusal(const QString &path)
     if (native.size() >= static_cast<int>(sizeof(sockaddr_un::sun_path)))
         return QStringLiteral("the socket path is too long");
     const QByteArray folder = QFile::encodeName(QFileInfo(QDir::cleanPath(path)).absolutePath());
-    struct stat info {};
+    struct stat info = {};
     if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return QStringLiteral("the socket's folder does not exist");
     if (info.st_uid != ::geteuid())
         return QStringLiteral("the socket's folder belongs to another user");
     if ((info.st_mode & 07777) != 0700)
         return QStringLiteral("the socket's folder must have mode 0700");
-    struct stat existing {};
+    struct stat existing = {};
     if (::lstat(native.constData(), &existing) == 0) {
         if (!S_ISSOCK(existing.st_mode))
             return QStringLiteral("a file that is not a socket is in the way");

@@ -234,7 +234,7 @@ QString KWOMachineInfo::osInfoFrom(const QString &osRelease, const QString &kern
 
 QString KWOMachineInfo::osInfoText()
 {
-    struct utsname names {};
+    struct utsname names = {};
     QString sysname = QStringLiteral("Linux");
     QString release;
     if (uname(&names) == 0) {

@@ -34,7 +34,7 @@ bool ControlSocket::open(std::string *error)
         *error = "the control socket's path is empty or too long";
         return false;
     }
-    struct stat st{};
+    struct stat st = {};
     if (::lstat(m_path.c_str(), &st) != 0) {
         *error = "the control socket is not there yet";
         return false;

@@ -26,7 +26,7 @@ bool readFirstLine(const std::string &path, const std::string &what, std::string
         *error = "cannot open " + what + ": " + std::string(std::strerror(errno));
         return false;
     }
-    struct stat st{};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxPasswordFile)) {
         ::close(fd);
         *error = what + " is not a regular file of at most 4 KiB";

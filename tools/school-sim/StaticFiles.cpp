@@ -137,7 +137,7 @@ int StaticFiles::resolve(const std::string &relative, std::string &absolute) con
     const std::string inside = m_root.back() == '/' ? m_root : m_root + "/";
     if (real.compare(0, inside.size(), inside) != 0)
         return 403; // a symbolic link that leads out of the folder
-    struct stat info {};
+    struct stat info = {};
     if (::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return 404;
     absolute = real;
@@ -175,7 +175,7 @@ void StaticFiles::serve(const httplib::Request &request, httplib::Response &resp
     if (!readPacing(request, pacing, error) || !readNumber(request, "rangeStart", rangeStart, error))
         return replies::failure(response, 400, error);
 
-    struct stat info {};
+    struct stat info = {};
     if (::stat(path.c_str(), &info) != 0)
         return replies::failure(response, 404, "no such file");
     const std::size_t size = static_cast<std::size_t>(info.st_size);

@@ -49,7 +49,7 @@ bool isOk(const QJsonObject &reply)
 
 bool socketExists(const QString &path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
