@@ -111,7 +111,8 @@ void Controller::onAPICheckVersionFinished(bool is_success, int er_code)
     }
     const UpdaterConfig &config = UpdaterConfig::instance();
     const VersionInfo &info = VersionInfo::instance();
-    switch (info.badSize ? Decision::BadData : decide(config.version, config.versionMajor, info.version, info.patchVersion)) {
+    switch (info.badSize ? Decision::BadData
+                         : decide(config.version, config.versionMajor, info.version, info.patchVersion)) {
     case Decision::UpToDate:
         qDebug().noquote() << "don't need update.";
         startClient();
@@ -165,7 +166,8 @@ void Controller::checkProcesses(int type)
             startClient();
             return;
         }
-        qDebug().noquote() << QStringLiteral("Need update package. form version:%1 to version:%2 .").arg(config.version, info.version);
+        qDebug().noquote() << QStringLiteral("Need update package. form version:%1 to version:%2 .")
+                                  .arg(config.version, info.version);
         showProgressWindow();
         if (teacherStyle(config.appId))
             m_tec->setDescribe(info.describe);
@@ -184,7 +186,8 @@ void Controller::startPatchUpdate()
         startClient();
         return;
     }
-    qDebug().noquote() << QStringLiteral("Need patch. from version:%1 to version:%2 .").arg(config.version, info.patchVersion);
+    qDebug().noquote() << QStringLiteral("Need patch. from version:%1 to version:%2 .")
+                              .arg(config.version, info.patchVersion);
     currentUpdateType = 2;
     showProgressWindow();
     if (teacherStyle(config.appId))
@@ -198,7 +201,8 @@ void Controller::startDownload()
     if (currentUpdateType == 1)
         Download::instance()->start(info.url, info.setupPath, info.size, info.sha256);
     else
-        Download::instance()->start(info.patchUrl, QStringLiteral("./temp/patch.zip"), info.patchSize, info.patchSha256);
+        Download::instance()->start(info.patchUrl, QStringLiteral("./temp/patch.zip"), info.patchSize,
+                                    info.patchSha256);
 }
 
 void Controller::showProgressWindow()
@@ -237,8 +241,9 @@ void Controller::onDownloadFileFinished(bool is_succeed)
         return;
     }
     qDebug().noquote() << (currentUpdateType == 1 ? "download setup package failed." : "download patchs failed.");
-    const UpdaterHost::Answer answer = m_host.showBox(
-        UpdaterHost::Box::Download, QStringLiteral("下载文件失败，请关闭后重试！"), Download::instance()->failureDetail());
+    const UpdaterHost::Answer answer = m_host.showBox(UpdaterHost::Box::Download,
+                                                      QStringLiteral("下载文件失败，请关闭后重试！"),
+                                                      Download::instance()->failureDetail());
     if (answer == UpdaterHost::Answer::Retry)
         startDownload();
     else if (answer == UpdaterHost::Answer::Close)

@@ -27,8 +27,7 @@ Download::Download()
     connect(&m_stall, &QTimer::timeout, this, &Download::onStalled);
 }
 
-void Download::start(const QString &url, const QString &savePath, qint64 expectedSize,
-                     const QString &expectedSha256)
+void Download::start(const QString &url, const QString &savePath, qint64 expectedSize, const QString &expectedSha256)
 {
     // One download at a time: the earlier one ends without a report, and
     // whatever it still had queued finds itself outdated.
@@ -51,7 +50,8 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
 
     const QUrl target(url);
     const bool named = expectedSize >= 0 && !m_expectedSha256.isEmpty();
-    if (!target.isValid() || !(HttpAPI::isTrustedTransport(target) || (named && target.scheme() == QLatin1String("http")))) {
+    if (!target.isValid()
+        || !(HttpAPI::isTrustedTransport(target) || (named && target.scheme() == QLatin1String("http")))) {
         QTimer::singleShot(0, this, [this, generation] {
             if (generation == m_generation)
                 fail(QStringLiteral("refused url"));
@@ -76,9 +76,11 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     m_stall.start();
     connect(reply, &QNetworkReply::downloadProgress, this, &Download::onDownloadPercent);
     connect(reply, &QNetworkReply::readyRead, this, &Download::onReadyRead);
-    connect(reply, &QNetworkReply::sslErrors, this, [](const QList<QSslError> &) { qDebug().noquote() << "SSL Errors"; });
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [](const QList<QSslError> &) { qDebug().noquote() << "SSL Errors"; });
     connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
-        qDebug().noquote() << "download error.code is " << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+        qDebug().noquote() << "download error.code is "
+                           << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
     });
 }
 
@@ -151,19 +153,27 @@ void Download::onDownloadFinished(QNetworkReply *reply)
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != m_received) {
         qCritical().noquote() << QStringLiteral("download file '%1' : transfer cut at %2 of %3 bytes.")
-                                     .arg(url).arg(m_received).arg(announced.toLongLong());
+                                     .arg(url)
+                                     .arg(m_received)
+                                     .arg(announced.toLongLong());
         finish(false);
         return;
     }
     if (!lengthConfirmed(reply)) {
-        qCritical().noquote() << QStringLiteral("download file '%1' : neither its length nor its digest can be confirmed, %2 bytes refused.")
-                                     .arg(url).arg(m_received);
+        qCritical().noquote()
+            << QStringLiteral(
+                   "download file '%1' : neither its length nor its digest can be confirmed, %2 bytes refused.")
+                   .arg(url)
+                   .arg(m_received);
         m_failureDetail = QStringLiteral("无法确认下载文件的长度或校验值，文件可能不完整。");
         finish(false);
         return;
     }
     if (m_expectedSize >= 0 && m_received != m_expectedSize) {
-        qCritical().noquote() << QStringLiteral("download file '%1' : size %2, expected %3.").arg(url).arg(m_received).arg(m_expectedSize);
+        qCritical().noquote() << QStringLiteral("download file '%1' : size %2, expected %3.")
+                                     .arg(url)
+                                     .arg(m_received)
+                                     .arg(m_expectedSize);
         finish(false);
         return;
     }
@@ -186,7 +196,8 @@ void Download::onStalled()
     if (!m_reply)
         return;
     qCritical().noquote() << QStringLiteral("download file '%1' : no data for %2 ms.")
-                                 .arg(kwo::LogMask::maskText(m_url)).arg(m_stall.interval());
+                                 .arg(kwo::LogMask::maskText(m_url))
+                                 .arg(m_stall.interval());
     m_reply->abort(); // finishes with an error: the download fails
 }
 
@@ -195,7 +206,7 @@ bool Download::lengthConfirmed(const QNetworkReply *reply) const
     // Chunked framing alone is not taken: the network layer does not always
     // report a body cut before its last chunk.
     return m_expectedSize >= 0 || !m_expectedSha256.isEmpty()
-        || reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+           || reply->header(QNetworkRequest::ContentLengthHeader).isValid();
 }
 
 void Download::fail(const QString &why)

@@ -44,7 +44,8 @@ void removeOldFiles(const QString &folder)
 {
     const QDir dir(folder);
     const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                    | QDir::System);
     for (const QFileInfo &entry : entries) {
         const QString path = QStringLiteral("%1/%2").arg(folder, entry.fileName());
         if (entry.isSymLink())

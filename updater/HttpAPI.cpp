@@ -39,10 +39,8 @@ bool HttpAPI::isTrustedTransport(const QUrl &url)
 void HttpAPI::checkVersion()
 {
     const UpdaterConfig &config = UpdaterConfig::instance();
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(config.versionMajor)
-                                .arg(config.versionMinor)
-                                .arg(config.versionPatch);
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(config.versionMajor).arg(config.versionMinor).arg(config.versionPatch);
     const QUrl url(QStringLiteral("%1?appId=%2&platformId=%3&version=%4")
                        .arg(config.checkVersionUrl)
                        .arg(config.appId)
@@ -84,7 +82,8 @@ void HttpAPI::onAPICheckVersion()
         return;
     watch->deleteLater();
     const QByteArray data = watch->reply()->readAll();
-    qDebug().noquote() << QStringLiteral("APIReply CheckVersion Data:%1").arg(kwo::LogMask::maskText(QString::fromLatin1(data.left(4096))));
+    qDebug().noquote() << QStringLiteral("APIReply CheckVersion Data:%1")
+                              .arg(kwo::LogMask::maskText(QString::fromLatin1(data.left(4096))));
     const int status = watch->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (data.isEmpty() || (status >= 300 && status < 400)) {
         qDebug().noquote() << "APIReply CheckVersion Data is empty";
@@ -100,14 +99,13 @@ void HttpAPI::onAPICheckVersion()
     }
     const QJsonObject root = doc.object();
     if (root.value(QLatin1String("status")).toInt(0) == 1) {
-        VersionInfo::instance().read(root.value(QLatin1String("body")).toObject(),
-                                     UpdaterConfig::instance().ExeName);
+        VersionInfo::instance().read(root.value(QLatin1String("body")).toObject(), UpdaterConfig::instance().ExeName);
         emit signal_api_check_version_finished(true, 0);
         return;
     }
     qDebug().noquote() << QStringLiteral("APIReply CheckVersion error,errorCode:%1,errorMessage:%2")
-                    .arg(root.value(QLatin1String("errorCode")).toInt(0))
-                    .arg(root.value(QLatin1String("errorMessage")).toString());
+                              .arg(root.value(QLatin1String("errorCode")).toInt(0))
+                              .arg(root.value(QLatin1String("errorMessage")).toString());
     emit signal_api_check_version_finished(false, 3);
 }
 

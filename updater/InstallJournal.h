@@ -24,11 +24,11 @@ public:
     // Where a test may stop the program (a real kill) to see that any
     // moment leaves something that can be undone.
     enum class Point {
-        Written, // a line is on disk; its change comes next
-        Commit,  // every change is made; the journal is about to go
-        Undone,  // one change is undone; the journal does not say so yet
+        Written,  // a line is on disk; its change comes next
+        Commit,   // every change is made; the journal is about to go
+        Undone,   // one change is undone; the journal does not say so yet
         Recorded, // the journal says that change is undone
-        Placing  // a file's copy is beside its target, not yet renamed over it
+        Placing   // a file's copy is beside its target, not yet renamed over it
     };
     using PointHook = std::function<void(Point)>;
     static void setPointHook(PointHook hook);

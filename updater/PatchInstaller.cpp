@@ -62,8 +62,8 @@ QStringList PatchInstaller::unpack(const QString &patchVersion)
 {
     const QString folder = QStringLiteral("./temp/patch_%1").arg(patchVersion);
     QDir(folder).removeRecursively();
-    const QStringList files =
-        Cinch::getInstance()->extractDir(QDir::currentPath() + QStringLiteral("/temp/patch.zip"), folder);
+    const QStringList files = Cinch::getInstance()->extractDir(QDir::currentPath() + QStringLiteral("/temp/patch.zip"),
+                                                               folder);
     if (files.isEmpty())
         qDebug().noquote() << "patch uncompress failed:" << Cinch::getInstance()->lastError();
     return files;
@@ -203,7 +203,7 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
             const QString backupName = QString::number(++m_backups);
             const QString backup = QString::fromLatin1(InstallJournal::kBackup) + QLatin1Char('/') + backupName;
             const bool saved = ::link(localBytes(target).constData(), localBytes(backup).constData()) == 0
-                || QFile::copy(target, backup);
+                               || QFile::copy(target, backup);
             journaled = saved && m_journal.replaced(relative, backupName);
             if (journaled && updater)
                 journaled = keepOldUpdater(target);
@@ -223,17 +223,19 @@ bool PatchInstaller::keepOldUpdater(const QString &target)
 {
     // The previous updater also stays beside the new one, under a
     // time-stamped name, until the next update removes it.
-    const QString aside = QStringLiteral("%1_%2").arg(QLatin1String(kUpdater),
-                                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+    const QString aside = QStringLiteral("%1_%2").arg(
+        QLatin1String(kUpdater), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     const QString asidePath = m_root + QLatin1Char('/') + aside;
     return m_journal.keptAside(QLatin1String(kUpdater), aside)
-        && (::link(localBytes(target).constData(), localBytes(asidePath).constData()) == 0 || QFile::copy(target, asidePath));
+           && (::link(localBytes(target).constData(), localBytes(asidePath).constData()) == 0
+               || QFile::copy(target, asidePath));
 }
 
 void PatchInstaller::cleanOldUpdaters()
 {
     qDebug().noquote() << "check and delete old version update exe.";
-    const QFileInfoList entries = QDir(QStringLiteral(".")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries =
+        QDir(QStringLiteral(".")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         if (entry.isFile() && !entry.isSymLink() && entry.fileName().contains(QLatin1String("Updater_20"))) {
             qDebug().noquote() << "clean old updater version: " << entry.fileName();
@@ -254,7 +256,8 @@ void PatchInstaller::restoreShieldFiles()
         // A file that is absent or still in use stays deferred.
         if (!pathExists(target) || isRealFolder(target) || !m_host.mayReplace(target))
             continue;
-        const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2) : QString();
+        const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2)
+                                                                   : QString();
         if (!folder.isEmpty() && !makeFolders(folder, false))
             continue;
         // The file is in place for good before its deferred copy goes.
@@ -271,7 +274,8 @@ void PatchInstaller::cleanTempFolder()
     const QString temp = QDir::currentPath() + QStringLiteral("/temp/");
     if (!isRealFolder(temp))
         return;
-    const QFileInfoList entries = QDir(temp).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = QDir(temp).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                           | QDir::System);
     for (const QFileInfo &entry : entries) {
         qDebug().noquote() << entry.fileName();
         if (entry.fileName().contains(QLatin1String("shield")))

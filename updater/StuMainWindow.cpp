@@ -9,14 +9,13 @@ namespace updater {
 
 namespace {
 
-const char kStyle[] =
-    "QWidget#main_widget{background-color:#ffffff;}"
-    "QWidget#top_widget{background-image:url(:/stu/image/stu/bk.png);}"
-    "QPushButton#btn_close{border:none;background-image:url(:/stu/image/stu/close.png);}"
-    "QPushButton#btn_min{border:none;background-image:url(:/stu/image/stu/min.png);}"
-    "QLabel#label_b_title{color:#ffffff;font-size:8px;}"
-    "QProgressBar#percent{background:rgba(255,255,255,0.34);border-radius:2px;}"
-    "QProgressBar#percent::chunk{background:#FFFF8C;border-radius:2px;}";
+const char kStyle[] = "QWidget#main_widget{background-color:#ffffff;}"
+                      "QWidget#top_widget{background-image:url(:/stu/image/stu/bk.png);}"
+                      "QPushButton#btn_close{border:none;background-image:url(:/stu/image/stu/close.png);}"
+                      "QPushButton#btn_min{border:none;background-image:url(:/stu/image/stu/min.png);}"
+                      "QLabel#label_b_title{color:#ffffff;font-size:8px;}"
+                      "QProgressBar#percent{background:rgba(255,255,255,0.34);border-radius:2px;}"
+                      "QProgressBar#percent::chunk{background:#FFFF8C;border-radius:2px;}";
 
 } // namespace
 

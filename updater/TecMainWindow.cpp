@@ -39,11 +39,11 @@ TecMainWindow::TecMainWindow(QWidget *parent)
     m_describe->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     inner->addWidget(m_describe);
 
-    setStyleSheet(QStringLiteral(
-        "QWidget#main_widget{background-color:#ffffff;border-radius:4px;}"
-        "QTextEdit#describe{background-color:#ffffff;font-size:13px;font-weight:400;border:none;}"
-        "QProgressBar#progress_bar{border:2px solid grey;border-radius:5px;}"
-        "QProgressBar#progress_bar::chunk{background-color:#05B8CC;width:20px;}"));
+    setStyleSheet(
+        QStringLiteral("QWidget#main_widget{background-color:#ffffff;border-radius:4px;}"
+                       "QTextEdit#describe{background-color:#ffffff;font-size:13px;font-weight:400;border:none;}"
+                       "QProgressBar#progress_bar{border:2px solid grey;border-radius:5px;}"
+                       "QProgressBar#progress_bar::chunk{background-color:#05B8CC;width:20px;}"));
     addShadow(main);
     setWindowTitle(QStringLiteral("更新"));
 }

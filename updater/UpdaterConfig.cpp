@@ -32,8 +32,8 @@ int readConfig()
 {
     QSettings ini(QStringLiteral("Updater.ini"), QSettings::IniFormat);
     ini.setIniCodec(QTextCodec::codecForName("GB2312"));
-    const char *const required[] = {"normal/appId", "normal/platformId", "normal/version",
-                                    "normal/LNKName", "normal/ExeName"};
+    const char *const required[] = {"normal/appId", "normal/platformId", "normal/version", "normal/LNKName",
+                                    "normal/ExeName"};
     for (int i = 0; i < 5; ++i) {
         if (!ini.contains(QLatin1String(required[i]))) {
             if (i == 4)
@@ -67,7 +67,8 @@ int readConfig()
     config.mutexFiles = text("mutex/files").split(QLatin1Char('|'));
     config.version = version;
     config.checkVersionUrl = ini.value(QStringLiteral("normal/checkVersionUrl"),
-                                       QString::fromLatin1(UpdaterConfig::kDefaultCheckVersionUrl)).toString();
+                                       QString::fromLatin1(UpdaterConfig::kDefaultCheckVersionUrl))
+                                 .toString();
     config.caFile = ini.value(QStringLiteral("normal/caFile")).toString();
     qDebug().noquote() << config.LNKName;
     return 0;
@@ -76,17 +77,26 @@ int readConfig()
 QString configErrorText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("读取配置文件失败！（未发现参数appId）");
-    case 2: return QStringLiteral("读取配置文件失败！（未发现参数platformId）");
-    case 3: return QStringLiteral("读取配置文件失败！（未发现参数version）");
-    case 4: return QStringLiteral("读取配置文件失败！（未发现参数LNKName）");
-    case 5: return QStringLiteral("读取配置文件失败！（未发现参数ExeName）");
-    case 6: return QStringLiteral("读取配置文件失败！（参数appId必须是正整数）");
-    case 7: return QStringLiteral("读取配置文件失败！（参数platformId必须是正整数）");
+    case 1:
+        return QStringLiteral("读取配置文件失败！（未发现参数appId）");
+    case 2:
+        return QStringLiteral("读取配置文件失败！（未发现参数platformId）");
+    case 3:
+        return QStringLiteral("读取配置文件失败！（未发现参数version）");
+    case 4:
+        return QStringLiteral("读取配置文件失败！（未发现参数LNKName）");
+    case 5:
+        return QStringLiteral("读取配置文件失败！（未发现参数ExeName）");
+    case 6:
+        return QStringLiteral("读取配置文件失败！（参数appId必须是正整数）");
+    case 7:
+        return QStringLiteral("读取配置文件失败！（参数platformId必须是正整数）");
     case 8:
     case 9:
-    case 10: return QStringLiteral("读取配置文件失败！（参数version不符合规则）");
-    default: return QString();
+    case 10:
+        return QStringLiteral("读取配置文件失败！（参数version不符合规则）");
+    default:
+        return QString();
     }
 }
 

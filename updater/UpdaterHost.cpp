@@ -39,8 +39,9 @@ UpdaterHost::Answer UpdaterHost::showBox(Box box, const QString &text, const QSt
         message.button(QMessageBox::Close)->setText(QStringLiteral("关 闭"));
         message.button(QMessageBox::Retry)->setText(QStringLiteral("重 试"));
         const int answer = message.exec();
-        return answer == QMessageBox::Retry ? Answer::Retry
-             : answer == QMessageBox::Close ? Answer::Close : Answer::Dismissed;
+        return answer == QMessageBox::Retry   ? Answer::Retry
+               : answer == QMessageBox::Close ? Answer::Close
+                                              : Answer::Dismissed;
     }
     case Box::Install:
     case Box::Unpack:
@@ -52,8 +53,7 @@ UpdaterHost::Answer UpdaterHost::showBox(Box box, const QString &text, const QSt
     return Answer::Dismissed;
 }
 
-bool UpdaterHost::startDetached(const QString &program, const QStringList &arguments,
-                                const QString &workingDirectory)
+bool UpdaterHost::startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     return QProcess::startDetached(program, arguments, workingDirectory);
 }

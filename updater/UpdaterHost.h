@@ -28,8 +28,7 @@ public:
     // detail, when given, is a second, smaller text under the first.
     virtual Answer showBox(Box box, const QString &text, const QString &detail = QString());
     // Starts a program detached, with an argument list (never a shell).
-    virtual bool startDetached(const QString &program, const QStringList &arguments,
-                               const QString &workingDirectory);
+    virtual bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory);
     // Ends the program with the code (the event loop returns it).
     virtual void exitProgram(int code);
     // False while the file is in use and cannot be replaced yet.

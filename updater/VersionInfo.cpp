@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
-
 namespace updater {
 
 namespace {

@@ -49,7 +49,10 @@ void BM_DecodeWithExtraChunk(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * png.size());
 }
-BENCHMARK(BM_DecodeWithExtraChunk)->Args({100, 0})->Args({100, 4 << 20})->Args({400, 4 << 20})
+BENCHMARK(BM_DecodeWithExtraChunk)
+    ->Args({100, 0})
+    ->Args({100, 4 << 20})
+    ->Args({400, 4 << 20})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

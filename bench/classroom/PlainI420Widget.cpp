@@ -8,15 +8,16 @@ const char kVertexShader[] = "attribute vec2 position;\n"
                              "  coordinate = vec2(position.x + 1.0, 1.0 - position.y) * 0.5;\n"
                              "  gl_Position = vec4(position, 0.0, 1.0);\n"
                              "}\n";
-const char kFragmentShader[] = "varying vec2 coordinate;\n"
-                               "uniform sampler2D planeY;\n"
-                               "uniform sampler2D planeU;\n"
-                               "uniform sampler2D planeV;\n"
-                               "void main() {\n"
-                               "  vec3 yuv = vec3(texture2D(planeY, coordinate).r, texture2D(planeU, coordinate).r - 0.5,\n"
-                               "                  texture2D(planeV, coordinate).r - 0.5);\n"
-                               "  gl_FragColor = vec4(mat3(1.0, 1.0, 1.0, 0.0, -0.39465, 2.03211, 1.13983, -0.58060, 0.0) * yuv, 1.0);\n"
-                               "}\n";
+const char kFragmentShader[] =
+    "varying vec2 coordinate;\n"
+    "uniform sampler2D planeY;\n"
+    "uniform sampler2D planeU;\n"
+    "uniform sampler2D planeV;\n"
+    "void main() {\n"
+    "  vec3 yuv = vec3(texture2D(planeY, coordinate).r, texture2D(planeU, coordinate).r - 0.5,\n"
+    "                  texture2D(planeV, coordinate).r - 0.5);\n"
+    "  gl_FragColor = vec4(mat3(1.0, 1.0, 1.0, 0.0, -0.39465, 2.03211, 1.13983, -0.58060, 0.0) * yuv, 1.0);\n"
+    "}\n";
 const GLfloat kQuad[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
 } // namespace

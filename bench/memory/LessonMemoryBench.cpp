@@ -135,8 +135,8 @@ private:
                             g_lessonSeconds * 1000, why))
             return false;
         setenv("KWO_RUN_LESSON", script.c_str(), 1);
-        m_run = std::make_unique<DemoRun>(DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_temp.file("run"),
-                                                           "rtc_tencent"});
+        m_run = std::make_unique<DemoRun>(
+            DemoRun::Options{KWO_SOURCE_DIR, KWO_BUILD_DIR, m_temp.file("run"), "rtc_tencent"});
         if (!m_run->start(90000)) {
             *why = m_run->error();
             return false;

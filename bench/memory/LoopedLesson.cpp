@@ -41,8 +41,8 @@ bool LoopedLesson::write(const std::string &from, const std::string &to, int len
     }
     script.insert(QStringLiteral("steps"), looped);
     QFile out(QString::fromStdString(to));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || out.write(QJsonDocument(script).toJson()) < 0 || !out.flush()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QJsonDocument(script).toJson()) < 0
+        || !out.flush()) {
         *why = "cannot write the looped script " + to;
         return false;
     }

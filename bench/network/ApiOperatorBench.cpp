@@ -47,7 +47,7 @@ QString host()
 // The headers the client's main window sets on every request once logged in.
 QJsonObject commonHeader()
 {
-    return QJsonObject{{"appVersion", "1.0.0"},   {"brand", "Linux 6.1"}, {"platform", "windows"},
+    return QJsonObject{{"appVersion", "1.0.0"},    {"brand", "Linux 6.1"},       {"platform", "windows"},
                        {"osVersion", "Linux 6.1"}, {"appName", "kwoStudentApp"}, {"qvzStudentId", "30001"}};
 }
 
@@ -59,8 +59,8 @@ QJsonObject requestHeader()
 // A live-status body as the lesson controller sends it.
 QJsonObject statusBody()
 {
-    return QJsonObject{{"ryId", "tav_s_30001"},     {"courseId", "9001"},      {"lessonId", "L9001-1"},
-                       {"diyLessonId", "90011"},    {"qvzStudentId", "30001"}, {"teacehrRoomId", "880001"},
+    return QJsonObject{{"ryId", "tav_s_30001"},       {"courseId", "9001"},      {"lessonId", "L9001-1"},
+                       {"diyLessonId", "90011"},      {"qvzStudentId", "30001"}, {"teacehrRoomId", "880001"},
                        {"assistantRoomId", "880011"}, {"teacherId", "501"},      {"assistantId", "601"}};
 }
 
@@ -68,8 +68,8 @@ void setRate(benchmark::State &state, int failures)
 {
     if (failures > 0)
         state.SkipWithError("some requests failed or timed out");
-    state.counters["requests_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                                                               benchmark::Counter::kIsRate);
 }
 
 // Runs kBatch requests keeping `inFlight` of them under way: issue() sends

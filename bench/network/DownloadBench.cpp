@@ -172,8 +172,7 @@ void runFull(benchmark::State &state, const std::function<bool()> &fetch)
 // A download cut by the server (`cut` returns the bytes kept for the
 // resume, -1 when it did not leave a part), then resumed by `resume` (true
 // on success); only the resume is timed and counted.
-void runResume(benchmark::State &state, const std::function<std::int64_t()> &cut,
-               const std::function<bool()> &resume)
+void runResume(benchmark::State &state, const std::function<std::int64_t()> &cut, const std::function<bool()> &resume)
 {
     double resumed = 0;
     bool warm = false;
@@ -237,9 +236,7 @@ void BM_CurlDownloadSynced(benchmark::State &state)
 {
     if (!ready(state, true))
         return;
-    runFull(state, [] {
-        return runCurl({"-s", "-S", "-f"}, setup().url()) == 0 && BenchFile::sync(destination());
-    });
+    runFull(state, [] { return runCurl({"-s", "-S", "-f"}, setup().url()) == 0 && BenchFile::sync(destination()); });
 }
 BENCHMARK(BM_CurlDownloadSynced)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -273,7 +270,9 @@ void BM_CurlResume(benchmark::State &state)
                 return -1;
             return BenchFile::sizeOf(destination());
         },
-        [] { return runCurl({"-s", "-S", "-f", "-C", "-"}, setup().url()) == 0; });
+        [] {
+            return runCurl({"-s", "-S", "-f", "-C", "-"}, setup().url()) == 0;
+        });
 }
 BENCHMARK(BM_CurlResume)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 

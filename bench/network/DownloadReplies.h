@@ -17,8 +17,7 @@ public:
     {
         connect(operatorObject, SIGNAL(signalDownloadFinished(bool, QJsonObject)), this,
                 SLOT(slotDownloadFinished(bool, QJsonObject)));
-        connect(operatorObject, SIGNAL(signalDownloadPasued(QJsonObject)), this,
-                SLOT(slotDownloadPaused(QJsonObject)));
+        connect(operatorObject, SIGNAL(signalDownloadPasued(QJsonObject)), this, SLOT(slotDownloadPaused(QJsonObject)));
     }
 
 private slots:

@@ -7,9 +7,7 @@
 
 namespace {
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 } // namespace
 

@@ -50,7 +50,10 @@ class PlainDownloadWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit PlainDownloadWorker(PlainDownloadQueue::Shared *shared) : m_shared(shared) {}
+    explicit PlainDownloadWorker(PlainDownloadQueue::Shared *shared)
+        : m_shared(shared)
+    {
+    }
 
 public slots:
     // Takes the next pair off the queue, if any, and fetches it.

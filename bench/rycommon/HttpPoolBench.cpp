@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-
 #include <condition_variable>
 #include <mutex>
 
@@ -128,9 +127,9 @@ void BM_PlainCurlLoop(benchmark::State &state)
     const std::string url = sim().url("/ping");
     const bool reuse = state.range(0) == 1;
     const bool compressed = state.range(1) == 1;
-    curl_slist *headers =
-        state.range(2) == 1 ? curl_slist_append(nullptr, ("User-Agent: " + testsupport::deviceUserAgent()).c_str())
-                            : nullptr;
+    curl_slist *headers = state.range(2) == 1
+                              ? curl_slist_append(nullptr, ("User-Agent: " + testsupport::deviceUserAgent()).c_str())
+                              : nullptr;
     CURL *shared = reuse ? curl_easy_init() : nullptr;
     int failures = 0;
     const double cpuStart = processCpuMicros();

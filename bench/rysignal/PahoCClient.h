@@ -40,8 +40,8 @@ private:
     Arrived m_arrived;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    int m_connectOutcome = 0; // guarded by m_mutex: 0 pending, 1 connected, -1 failed
-    long m_sendsAsked = 0;    // guarded by m_mutex: sends that wait for their outcome
-    long m_sendsDone = 0;     // guarded by m_mutex: outcomes of those sends
+    int m_connectOutcome = 0;  // guarded by m_mutex: 0 pending, 1 connected, -1 failed
+    long m_sendsAsked = 0;     // guarded by m_mutex: sends that wait for their outcome
+    long m_sendsDone = 0;      // guarded by m_mutex: outcomes of those sends
     bool m_sendFailed = false; // guarded by m_mutex
 };

@@ -29,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -145,8 +144,8 @@ void measureBursts(benchmark::State &state, ArrivalWatch &watch, Publish publish
         }
     }
     reportCpu(state, cpuStart, static_cast<double>(state.iterations()) * kBurst);
-    state.counters["msgs_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
+    state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBurst,
+                                                      benchmark::Counter::kIsRate);
 }
 
 void BM_TransceiverRoundTrip(benchmark::State &state)
@@ -163,7 +162,8 @@ void BM_TransceiverRoundTrip(benchmark::State &state)
         state.SkipWithError("transceiver did not connect");
         return;
     }
-    measureRoundTrips(state, watch, [&](const std::string &payload) { transceiver->publish(topic.c_str(), payload.c_str()); });
+    measureRoundTrips(state, watch,
+                      [&](const std::string &payload) { transceiver->publish(topic.c_str(), payload.c_str()); });
     transceiver->release();
 }
 BENCHMARK(BM_TransceiverRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -218,7 +218,8 @@ void BM_TransceiverBurst(benchmark::State &state)
         state.SkipWithError("transceiver did not connect");
         return;
     }
-    measureBursts(state, watch, [&](const std::string &payload) { transceiver->publish(topic.c_str(), payload.c_str()); });
+    measureBursts(state, watch,
+                  [&](const std::string &payload) { transceiver->publish(topic.c_str(), payload.c_str()); });
     transceiver->release();
 }
 BENCHMARK(BM_TransceiverBurst)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,7 +19,7 @@ public:
     {
         if (!m_done && event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             m_done = true;
-            timespec ts {};
+            timespec ts{};
             clock_gettime(CLOCK_MONOTONIC, &ts);
             std::printf("exposed %.1f\n", double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3);
             std::fflush(stdout);

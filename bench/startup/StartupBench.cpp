@@ -41,7 +41,7 @@ constexpr int kEndWaitMs = 15000;
 
 double monotonicUs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
@@ -62,7 +62,8 @@ struct StartupWorld
 
     bool setUp()
     {
-        testsupport::SchoolSim::Options options(std::vector<std::string>{std::string(KWO_SOURCE_DIR) + "/tools/school-sim/demo/routes"});
+        testsupport::SchoolSim::Options options(
+            std::vector<std::string>{std::string(KWO_SOURCE_DIR) + "/tools/school-sim/demo/routes"});
         options.probePort = true;
         school = std::make_unique<testsupport::SchoolSim>(options);
         if (!school->ok()) {
@@ -84,8 +85,8 @@ struct StartupWorld
         std::string baseUrl = school->baseUrl();
         if (!baseUrl.empty() && baseUrl.back() == '/')
             baseUrl.pop_back();
-        if (!StartupProgramFolder::make(root(), KWO_BUILD_BIN, baseUrl, school->probePort(),
-                                        school->websocketPort(), &error))
+        if (!StartupProgramFolder::make(root(), KWO_BUILD_BIN, baseUrl, school->probePort(), school->websocketPort(),
+                                        &error))
             return false;
         // The environment both programs start with: the X server, their own
         // folders below ours, software OpenGL as the end-to-end tests use.

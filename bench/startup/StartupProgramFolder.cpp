@@ -84,8 +84,8 @@ bool StartupProgramFolder::make(const std::string &root, const std::string &buil
     hosts << "\n[Host]\n";
     for (const char *key : {"cloudHost", "exerciseHost", "collectorHost", "configHost", "resHost"})
         hosts << key << "=" << baseUrl << "/\n";
-    for (const char *key : {"passportHost", "refreshTokenHost", "adminHost", "teachingHost", "accountHost",
-                            "webHost", "storageHost"})
+    for (const char *key :
+         {"passportHost", "refreshTokenHost", "adminHost", "teachingHost", "accountHost", "webHost", "storageHost"})
         hosts << key << "=" << baseUrl << "\n";
     hosts << "probeHost=127.0.0.1\nprobePort=" << probePort << "\n";
     hosts << "websocketHost=ws://127.0.0.1:" << websocketPort << "\n";

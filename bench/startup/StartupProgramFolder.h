@@ -12,6 +12,6 @@ public:
     // buildBin: the folder the build put KWOStudent in; baseUrl: the school
     // server, "http://127.0.0.1:<port>"; probePort and websocketPort: its
     // on-line probe and notification socket.
-    static bool make(const std::string &root, const std::string &buildBin, const std::string &baseUrl,
-                     int probePort, int websocketPort, std::string *error);
+    static bool make(const std::string &root, const std::string &buildBin, const std::string &baseUrl, int probePort,
+                     int websocketPort, std::string *error);
 };

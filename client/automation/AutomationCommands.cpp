@@ -51,8 +51,8 @@ bool typeText(QWidget *widget, const QString &text)
             unit.append(text.at(++i));
         const QChar first = unit.at(0);
         const Qt::Key code = unit.size() == 1 && first.unicode() < 0x80
-            ? AutomationInput::keyOfAscii(static_cast<char>(first.unicode()))
-            : Qt::Key_unknown;
+                                 ? AutomationInput::keyOfAscii(static_cast<char>(first.unicode()))
+                                 : Qt::Key_unknown;
         AutomationInput::keyClick(guard.data(), code, unit);
         if (!guard)
             return false;
@@ -65,7 +65,8 @@ bool keyFromName(const QString &name, Qt::Key *key)
     if (name.isEmpty() || name.size() > 32)
         return false;
     bool ok = false;
-    const int value = QMetaEnum::fromType<Qt::Key>().keyToValue((QStringLiteral("Key_") + name).toLatin1().constData(), &ok);
+    const int value = QMetaEnum::fromType<Qt::Key>().keyToValue((QStringLiteral("Key_") + name).toLatin1().constData(),
+                                                                &ok);
     if (ok)
         *key = static_cast<Qt::Key>(value);
     return ok;

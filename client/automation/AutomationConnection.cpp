@@ -115,7 +115,8 @@ bool AutomationConnection::handle(const QByteArray &line)
     // An event loop that runs before the action returns is a modal one (a
     // dialog's exec()): the client then gets its answer at once, so that it
     // can go on with requests (to that dialog) served from inside the loop.
-    struct Ticket {
+    struct Ticket
+    {
         bool done = false;
         bool answered = false;
     };

@@ -51,7 +51,7 @@ AutomationExposeWatch *AutomationExposeWatch::current()
 
 double AutomationExposeWatch::monotonicUs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }

@@ -113,8 +113,9 @@ QJsonValue AutomationWidgetReader::toJson(const QVariant &value)
         if (json.isString())
             return bounded(json.toString());
         // Lists and maps of any size come back as their compact text when long.
-        const QJsonDocument doc = json.isArray() ? QJsonDocument(json.toArray())
-                                  : json.isObject() ? QJsonDocument(json.toObject()) : QJsonDocument();
+        const QJsonDocument doc = json.isArray()    ? QJsonDocument(json.toArray())
+                                  : json.isObject() ? QJsonDocument(json.toObject())
+                                                    : QJsonDocument();
         if (!doc.isNull() && doc.toJson(QJsonDocument::Compact).size() > kMaxTextLength)
             return bounded(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
         return json;

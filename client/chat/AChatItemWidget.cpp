@@ -52,9 +52,8 @@ QString rolePrefix(const QString &name, int role, int listType, int theme)
         break;
     }
     // The sender's name comes from another member: shown as text.
-    const char *span = theme == 0
-                           ? "<span style=\"color:rgba(255, 255, 255, 0.5);vertical-align: bottom;\">%1：</span>"
-                           : "<span style=\"color:rgba(0, 0, 0, 0.5);vertical-align: bottom;\">%1：</span>";
+    const char *span = theme == 0 ? "<span style=\"color:rgba(255, 255, 255, 0.5);vertical-align: bottom;\">%1：</span>"
+                                  : "<span style=\"color:rgba(0, 0, 0, 0.5);vertical-align: bottom;\">%1：</span>";
     return QString::fromUtf8(span).arg(name.toHtmlEscaped());
 }
 

@@ -126,7 +126,7 @@ void AChatListWidget::clearMessages()
     for (int position = m_linesLayout->count() - 1; position >= 0; --position) {
         QLayoutItem *item = m_linesLayout->itemAt(position);
         if (!item->widget())
-            continue;   // the stretch stays
+            continue; // the stretch stays
         m_linesLayout->takeAt(position);
         delete item->widget();
         delete item;

@@ -104,12 +104,14 @@ AChatOperateWidget::AChatOperateWidget(int mode, QWidget *parent)
     m_hotButton = new PopupBtn(this);
     m_hotButton->setFixedSize(40, 40);
     m_hotButton->setPopupWidget(m_popup);
-    const QString hover =
-        QStringLiteral("PopupBtn{background:transparent;border-image:url(imageDir:/chat/btn_hot_%1_hover.png)}").arg(word);
+    const QString hover = QStringLiteral(
+                              "PopupBtn{background:transparent;border-image:url(imageDir:/chat/btn_hot_%1_hover.png)}")
+                              .arg(word);
     m_hotButton->setBtnStyleSheet(
         QStringLiteral("PopupBtn{background:transparent;border-image:url(imageDir:/chat/btn_hot_%1.png)}").arg(word),
         hover,
-        QStringLiteral("PopupBtn{background:transparent;border-image:url(imageDir:/chat/btn_hot_%1_press.png)}").arg(word),
+        QStringLiteral("PopupBtn{background:transparent;border-image:url(imageDir:/chat/btn_hot_%1_press.png)}")
+            .arg(word),
         hover,
         QStringLiteral("PopupBtn{background:transparent;border-image:url(imageDir:/chat/btn_hot_%1_disable.png)}")
             .arg(word));
@@ -272,11 +274,13 @@ bool AChatOperateWidget::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case QEvent::FocusIn:
-            qDebug() << "AChatOperateWidget::eventFilter" << "chatEditFocusIn";
+            qDebug() << "AChatOperateWidget::eventFilter"
+                     << "chatEditFocusIn";
             qApp->setProperty(kwo::appkey::ChatEditFocusIn, true);
             break;
         case QEvent::FocusOut:
-            qDebug() << "AChatOperateWidget::eventFilter" << "chatEditFocusOut";
+            qDebug() << "AChatOperateWidget::eventFilter"
+                     << "chatEditFocusOut";
             qApp->setProperty(kwo::appkey::ChatEditFocusIn, false);
             break;
         default:

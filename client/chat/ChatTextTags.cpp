@@ -20,8 +20,7 @@ QString picture(const char *format, const QString &folder, const QString &name)
 
 QString emojiTagToHtml(const QString &tag)
 {
-    static const char *format =
-        "<img src=\"%1%2\" style=\"width:24px; height:40px; vertical-align: bottom;\" />";
+    static const char *format = "<img src=\"%1%2\" style=\"width:24px; height:40px; vertical-align: bottom;\" />";
     static const QString folder = QStringLiteral("imageDir:/emoji/");
     if (tag == QStringLiteral("[em_大笑]"))
         return picture(format, folder, QStringLiteral("emojiSmileChat.png"));
@@ -34,10 +33,8 @@ QString emojiTagToHtml(const QString &tag)
 
 QString comboTagToHtml(const QString &tag)
 {
-    static const char *digitFormat =
-        "<img src=\"%1%2\" style=\"width:62px; height:40px; vertical-align: bottom;\" />";
-    static const char *streakFormat =
-        "<img src=\"%1%2\" style=\"width:69px; height:40px; vertical-align: bottom;\" />";
+    static const char *digitFormat = "<img src=\"%1%2\" style=\"width:62px; height:40px; vertical-align: bottom;\" />";
+    static const char *streakFormat = "<img src=\"%1%2\" style=\"width:69px; height:40px; vertical-align: bottom;\" />";
     static const QString folder = QStringLiteral("imageDir:/combo/");
     if (tag == QStringLiteral("[liandui_666]"))
         return picture(streakFormat, folder, QStringLiteral("combo666.png"));

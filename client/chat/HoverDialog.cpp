@@ -22,7 +22,8 @@ HoverDialog::HoverDialog(QWidget *parent)
     setObjectName(QStringLiteral("emoji"));
     setStyleSheet(QStringLiteral("QWidget#emoji{border-image:url(%1%2)}").arg(m_pictureFolder, "bg_black.png"));
 
-    const struct {
+    const struct
+    {
         const char *name;
         int width;
         QString value;

@@ -49,7 +49,7 @@ bool GamePageLoader::isSchoolPage(const QString &url)
         return false;
     const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
     return scheme == school.scheme().toLower() && page.host().compare(school.host(), Qt::CaseInsensitive) == 0
-        && page.port(defaultPort) == school.port(defaultPort);
+           && page.port(defaultPort) == school.port(defaultPort);
 }
 
 bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, const QJsonObject &exercise,
@@ -77,6 +77,7 @@ bool GamePageLoader::open(AWebInteractWidget *page, KWOPreloadManager *preload, 
     }
     page->setGeometry(InteractWindowGeometry::forContainer(area));
     page->showLoading();
-    qInfo() << "GamePageLoader::open" << "playType ==" << playType << "preloaded ==" << !folder.isEmpty();
+    qInfo() << "GamePageLoader::open"
+            << "playType ==" << playType << "preloaded ==" << !folder.isEmpty();
     return true;
 }

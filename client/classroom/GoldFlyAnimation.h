@@ -25,6 +25,5 @@ public:
     // area's coordinates, and returns the running group (a child of owner,
     // kept when stopped); null when there is nothing to fly.
     static QParallelAnimationGroup *start(QWidget *area, const QPoint &start, const QPoint &end, int count,
-                                          const QList<int> &durations, const QList<QPoint> &offsets,
-                                          QObject *owner);
+                                          const QList<int> &durations, const QList<QPoint> &offsets, QObject *owner);
 };

@@ -54,7 +54,8 @@ QPushButton *titleButton(const char *name, QWidget *parent)
 
 } // namespace
 
-LivingRoomTitle::LivingRoomTitle(QWidget *parent) : QWidget(parent)
+LivingRoomTitle::LivingRoomTitle(QWidget *parent)
+    : QWidget(parent)
 {
     kwoclassroom::ensureClassroomPictures();
     m_reacquirePopup = new ReacquireInteractiveProblemWidget(this);
@@ -100,7 +101,8 @@ void LivingRoomTitle::setupUi()
     m_reacquire->setMouseTracking(true);
     m_reacquire->setFocusPolicy(Qt::NoFocus);
     m_reacquire->setPopupWidget(m_reacquirePopup);
-    const QString reacquireHover = QStringLiteral("PopupBtn{border-image:url(imageDir:/roomTitle/reacquireHover.png);}");
+    const QString reacquireHover = QStringLiteral(
+        "PopupBtn{border-image:url(imageDir:/roomTitle/reacquireHover.png);}");
     m_reacquire->setBtnStyleSheet(QStringLiteral("PopupBtn{border-image:url(imageDir:/roomTitle/reacquire.png);}"),
                                   reacquireHover,
                                   QStringLiteral("PopupBtn{border-image:url(imageDir:/roomTitle/reacquirePress.png);}"),
@@ -120,8 +122,8 @@ void LivingRoomTitle::setupUi()
     m_definition->setText(QStringLiteral("高清"));
     m_definition->hide();
     m_definitionPopup = new ADefinitionPopWidget(this);
-    m_definitionPopup->setWindowFlags(m_definitionPopup->windowFlags() | Qt::Popup | Qt::FramelessWindowHint |
-                                      Qt::NoDropShadowWindowHint);
+    m_definitionPopup->setWindowFlags(m_definitionPopup->windowFlags() | Qt::Popup | Qt::FramelessWindowHint
+                                      | Qt::NoDropShadowWindowHint);
     m_definitionPopup->setAttribute(Qt::WA_TranslucentBackground);
     m_definitionPopup->setFixedWidth(116);
     m_definition->bindPopWidget(m_definitionPopup);
@@ -298,8 +300,7 @@ void LivingRoomTitle::slotReacquireInteractiveProblem()
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_142"), classroomDotValue());
     if (!m_reacquire || !m_reacquirePopup)
         return;
-    m_reacquirePopup->move(
-        mapToGlobal(QPoint(m_reacquire->x() - 39, m_reacquire->y() + m_reacquire->height() + 8)));
+    m_reacquirePopup->move(mapToGlobal(QPoint(m_reacquire->x() - 39, m_reacquire->y() + m_reacquire->height() + 8)));
     m_reacquirePopup->show();
     m_popupTimer.start();
 }

@@ -36,7 +36,8 @@ QString styleFor(int value)
 
 } // namespace
 
-LivingVolume::LivingVolume(QWidget *parent) : PopupWidget(parent)
+LivingVolume::LivingVolume(QWidget *parent)
+    : PopupWidget(parent)
 {
     kwoclassroom::ensureClassroomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);

@@ -13,7 +13,8 @@ const char kDefaultSupportPhone[] = "400-000-0000";
 const QString kHelpText = QStringLiteral("未解决请联系学习师或拨打客服电话：");
 } // namespace
 
-ReacquireInteractiveProblemWidget::ReacquireInteractiveProblemWidget(QWidget *parent) : PopupWidget(parent)
+ReacquireInteractiveProblemWidget::ReacquireInteractiveProblemWidget(QWidget *parent)
+    : PopupWidget(parent)
 {
     kwoclassroom::ensureClassroomPictures();
     setFixedSize(315, 96);
@@ -35,10 +36,10 @@ void ReacquireInteractiveProblemWidget::setupUi()
 
     m_retry = new QPushButton(QStringLiteral("重新获取"), this);
     m_retry->setFixedSize(72, 20);
-    m_retry->setStyleSheet(QStringLiteral(
-        "QPushButton{background:transparent;color:#1FCA6A;font-size:18px;padding:0px;}"
-        "QPushButton::hover{background:transparent;color:#1CB65F;font-size:18px;padding:0px;}"
-        "QPushButton::pressed{background:transparent;color:#19A255;font-size:18px;padding:0px;}"));
+    m_retry->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:#1FCA6A;font-size:18px;padding:0px;}"
+                       "QPushButton::hover{background:transparent;color:#1CB65F;font-size:18px;padding:0px;}"
+                       "QPushButton::pressed{background:transparent;color:#19A255;font-size:18px;padding:0px;}"));
     connect(m_retry, &QPushButton::clicked, this, &ReacquireInteractiveProblemWidget::onRetryClicked);
 
     m_countdownLabel = new QLabel(this);

@@ -131,9 +131,8 @@ QJsonObject LearningFilesWidget::materialRow(const QJsonObject &material, const 
         {QStringLiteral("fileType"), material.value(QStringLiteral("fileType")).toInt()},
         {QStringLiteral("materialSize"), material.value(QStringLiteral("materialSize")).toVariant().toString()},
         {QStringLiteral("url"), material.value(QStringLiteral("shortUrl")).toString()},
-        {QStringLiteral("dest"),
-         materialPath(learningFilesPath(), m_courseName, lessonTitle, fileName,
-                      material.value(QStringLiteral("format")).toString())}};
+        {QStringLiteral("dest"), materialPath(learningFilesPath(), m_courseName, lessonTitle, fileName,
+                                              material.value(QStringLiteral("format")).toString())}};
 }
 
 void LearningFilesWidget::addMaterialRows(AListWidget *list, const QJsonArray &materials, const QString &lessonTitle,
@@ -152,8 +151,8 @@ void LearningFilesWidget::addMaterialRows(AListWidget *list, const QJsonArray &m
 void LearningFilesWidget::addMaterialRow(AListWidget *list, const QJsonObject &material, const QString &lessonTitle,
                                          const QString &lessonProperty, bool nameShared)
 {
-    LearningFilesItem *row =
-        LearningFilesItem::createLearningFilesItem(3, materialRow(material, lessonTitle, nameShared), list);
+    LearningFilesItem *row = LearningFilesItem::createLearningFilesItem(
+        3, materialRow(material, lessonTitle, nameShared), list);
     if (!row)
         return;
     row->setObjectName(material.value(QStringLiteral("id")).toVariant().toString());
@@ -187,14 +186,12 @@ void LearningFilesWidget::setLearningFiles(const QJsonObject &input)
             if (lessonMaterials.isEmpty())
                 continue;
             const QString title = lessonTitle(lesson);
-            const QJsonObject entry{{QStringLiteral("fileName"), title},
-                                    {QStringLiteral("fileType"), LearningFilesItem::LessonEntryType},
-                                    {QStringLiteral("materialSize"), 0},
-                                    {QStringLiteral("url"), QString()},
-                                    {QStringLiteral("dest"), QString()},
-                                    {QStringLiteral("materials"), lessonMaterials}};
-            LearningFilesItem *row =
-                LearningFilesItem::createLearningFilesItem(LearningFilesItem::LessonEntryType, entry, m_courseList);
+            const QJsonObject entry{
+                {QStringLiteral("fileName"), title}, {QStringLiteral("fileType"), LearningFilesItem::LessonEntryType},
+                {QStringLiteral("materialSize"), 0}, {QStringLiteral("url"), QString()},
+                {QStringLiteral("dest"), QString()}, {QStringLiteral("materials"), lessonMaterials}};
+            LearningFilesItem *row = LearningFilesItem::createLearningFilesItem(LearningFilesItem::LessonEntryType,
+                                                                                entry, m_courseList);
             row->setObjectName(lesson.value(QStringLiteral("id")).toVariant().toString());
             row->setProperty("fileName", title);
             connect(row, &LearningFilesItem::signalStartDownload, this, &LearningFilesWidget::startDownload);

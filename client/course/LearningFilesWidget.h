@@ -36,8 +36,8 @@ public:
     // The local file of a material: below learningFilesPath, the course
     // folder, the lesson folder (when lessonTitle is not empty) and
     // "fileName.format", each part made a safe file-name component.
-    static QString materialPath(const QString &learningFilesPath, const QString &courseName,
-                                const QString &lessonTitle, const QString &fileName, const QString &format);
+    static QString materialPath(const QString &learningFilesPath, const QString &courseName, const QString &lessonTitle,
+                                const QString &fileName, const QString &format);
     // The scroll-bar look of the materials lists and the lesson catalogue.
     static QString scrollBarStyleSheet();
 

@@ -115,8 +115,7 @@ private:
     void clearTeachers();
     void clearCatalogue();
     void addTeacherItem(const QJsonObject &person, bool teacher);
-    void fillTeacherItem(QWidget *item, const QString &id, const QString &name, const QString &photoPath,
-                         bool teacher);
+    void fillTeacherItem(QWidget *item, const QString &id, const QString &name, const QString &photoPath, bool teacher);
     QWidget *buildFooter();
     void updateContentSize();
     void showWeChatPopup();

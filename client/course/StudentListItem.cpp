@@ -94,11 +94,16 @@ void StudentListItem::setElidedText(QLabel *label, const QString &text)
 void StudentListItem::setStudentName(const QString &name)
 {
     if (name.isEmpty()) {
-        qDebug() << "[ Function:" << "StudentListItem::setStudentName" << "Line:" << 51 << "] =" << "name is empty!";
+        qDebug() << "[ Function:"
+                 << "StudentListItem::setStudentName"
+                 << "Line:" << 51 << "] ="
+                 << "name is empty!";
         return;
     }
     if (!m_studentNameLabel) {
-        qDebug() << "[ Function:" << "StudentListItem::setStudentName" << "Line:" << 51 << "] ="
+        qDebug() << "[ Function:"
+                 << "StudentListItem::setStudentName"
+                 << "Line:" << 51 << "] ="
                  << "studentNameLabel is nullptr!";
         return;
     }
@@ -108,12 +113,16 @@ void StudentListItem::setStudentName(const QString &name)
 void StudentListItem::setStudentProfile(const QString &profile)
 {
     if (profile.isEmpty()) {
-        qDebug() << "[ Function:" << "StudentListItem::setStudentProfile" << "Line:" << 75 << "] ="
+        qDebug() << "[ Function:"
+                 << "StudentListItem::setStudentProfile"
+                 << "Line:" << 75 << "] ="
                  << "profile is empty!";
         return;
     }
     if (!m_organizationLabel) {
-        qDebug() << "[ Function:" << "StudentListItem::setStudentProfile" << "Line:" << 75 << "] ="
+        qDebug() << "[ Function:"
+                 << "StudentListItem::setStudentProfile"
+                 << "Line:" << 75 << "] ="
                  << "organizationLabel is nullptr!";
         return;
     }
@@ -128,7 +137,8 @@ void StudentListItem::setPhoto(const QString &path)
 
 void StudentListItem::enterEvent(QEvent *event)
 {
-    setStyleSheet(QStringLiteral("StudentListItem#item{background:#F6F6F6;border-radius:4px;border:1px solid #1ED278;}"));
+    setStyleSheet(
+        QStringLiteral("StudentListItem#item{background:#F6F6F6;border-radius:4px;border:1px solid #1ED278;}"));
     QWidget::enterEvent(event);
 }
 
@@ -141,7 +151,8 @@ void StudentListItem::leaveEvent(QEvent *event)
 void StudentListItem::mousePressEvent(QMouseEvent *event)
 {
     Q_UNUSED(event)
-    setStyleSheet(QStringLiteral("StudentListItem#item{background:#ECECEC;border-radius:4px;border:1px solid #1ED278;}"));
+    setStyleSheet(
+        QStringLiteral("StudentListItem#item{background:#ECECEC;border-radius:4px;border:1px solid #1ED278;}"));
 }
 
 void StudentListItem::mouseReleaseEvent(QMouseEvent *event)

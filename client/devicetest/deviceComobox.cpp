@@ -65,6 +65,4 @@ void deviceComobox::mousePressEvent(QMouseEvent *event)
     QLineEdit::mousePressEvent(event);
 }
 
-void deviceComobox::mouseDoubleClickEvent(QMouseEvent *)
-{
-}
+void deviceComobox::mouseDoubleClickEvent(QMouseEvent *) {}

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct Tab {
+struct Tab
+{
     const char *objectName;
     const char *text;
     const char *page;

@@ -280,6 +280,4 @@ void AOrganizeTeamWidget::onAnimalAnimationFinished()
     });
 }
 
-void AOrganizeTeamWidget::onTeamAnimationFinished()
-{
-}
+void AOrganizeTeamWidget::onTeamAnimationFinished() {}

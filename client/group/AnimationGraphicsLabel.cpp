@@ -3,7 +3,8 @@
 #include <QResizeEvent>
 
 AnimationGraphicsLabel::AnimationGraphicsLabel(QWidget *parent)
-    : QWidget(parent), m_disc(new QWidget(this))
+    : QWidget(parent)
+    , m_disc(new QWidget(this))
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -54,8 +54,8 @@ CurtainWidget::CurtainWidget(QWidget *parent)
 
     m_picture = new QLabel(m_stack);
     m_picture->setObjectName(QStringLiteral("curtation"));
-    m_picture->setStyleSheet(QStringLiteral(
-        "QLabel#curtation{border-radius:20px;border-image:url(imageDir:/groupRoom/curtation.png);}"));
+    m_picture->setStyleSheet(
+        QStringLiteral("QLabel#curtation{border-radius:20px;border-image:url(imageDir:/groupRoom/curtation.png);}"));
 
     m_title = new QLabel(m_picture);
     m_title->setFixedSize(QPixmap(QString::fromLatin1(kCurtainTitle)).size());
@@ -91,8 +91,7 @@ CurtainWidget::CurtainWidget(QWidget *parent)
     connect(m_countdown, &APngAnimationLabel::movieFinished, this, &CurtainWidget::countdownAPngAnimationFinished);
     connect(m_vanish, &QPropertyAnimation::finished, this, &CurtainWidget::countdownVanishAnimationFinished);
     connect(m_opening, &RoundedApnganimationLabel::movieFinished, this, &CurtainWidget::openCurtainAnimationFinished);
-    connect(m_closing, &RoundedApnganimationLabel::movieFinished, this,
-            &CurtainWidget::closeCurtainAnimationFinished);
+    connect(m_closing, &RoundedApnganimationLabel::movieFinished, this, &CurtainWidget::closeCurtainAnimationFinished);
 
     updateVanishAnimation();
 }

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kWidth = 1220;
 constexpr int kHeight = 768;
-constexpr int kCentre = kWidth / 2;          // b
-constexpr int kCardX = (kWidth - 200) / 2;   // a
+constexpr int kCentre = kWidth / 2;        // b
+constexpr int kCardX = (kWidth - 200) / 2; // a
 
 QPropertyAnimation *flyOut(QWidget *card, const QRect &end, QObject *group)
 {
@@ -157,12 +157,13 @@ void GroupAnimationWidget::setGroupInfo(const QJsonArray &members, const QJsonOb
         m_succeed->setGroupInfo(members);
         for (const QJsonValue &value : members) {
             const QJsonObject member = value.toObject();
-            const QString key =
-                kwogroup::MemberPicture::memberKey(member.value(QStringLiteral("qvzStudentId")).toVariant());
+            const QString key = kwogroup::MemberPicture::memberKey(
+                member.value(QStringLiteral("qvzStudentId")).toVariant());
             const QString avatar = member.value(QStringLiteral("studentAvatar")).toString();
             const QString path = kwogroup::MemberPicture::path(key);
-            qDebug() << "[ Function:" << "GroupAnimationWidget::setGroupInfo" << "Line:" << __LINE__ << "] ="
-                     << avatar << path;
+            qDebug() << "[ Function:"
+                     << "GroupAnimationWidget::setGroupInfo"
+                     << "Line:" << __LINE__ << "] =" << avatar << path;
             if (!path.isEmpty() && !QFile::exists(path) && !avatar.isEmpty())
                 m_resOperator->startDownload(QJsonObject{{"url", avatar}, {"dest", path}});
         }

@@ -88,11 +88,11 @@ void GroupLabel::setNameVisible(bool visible)
 
 void GroupLabel::setHalo(bool on)
 {
-    const QString colour =
-        on ? QStringLiteral("qradialgradient(spread:pad, cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 rgba(0, "
-                            "0, 0, 0), stop:0.5874 rgba(45, 217, 255, 0), stop:0.99 rgba(45, 217, 255, 0.4), stop:1 "
-                            "rgba(0, 0, 0, 0))")
-           : QStringLiteral("transparent");
+    const QString colour = on ? QStringLiteral(
+                               "qradialgradient(spread:pad, cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 rgba(0, "
+                               "0, 0, 0), stop:0.5874 rgba(45, 217, 255, 0), stop:0.99 rgba(45, 217, 255, 0.4), stop:1 "
+                               "rgba(0, 0, 0, 0))")
+                              : QStringLiteral("transparent");
     m_halo->setStyleSheet(QStringLiteral("QWidget#halo{background-color:%1;}").arg(colour));
 }
 

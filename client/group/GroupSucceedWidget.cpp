@@ -86,12 +86,15 @@ void GroupSucceedWidget::setGroupInfo(const QJsonArray &members)
         if (!slot)
             break;
         const QString name = member.value(QStringLiteral("studentName")).toString();
-        const QString key = kwogroup::MemberPicture::memberKey(member.value(QStringLiteral("qvzStudentId")).toVariant());
+        const QString key = kwogroup::MemberPicture::memberKey(
+            member.value(QStringLiteral("qvzStudentId")).toVariant());
         slot->setName(name);
         slot->setProperty("headIcon", key);
         const QString path = kwogroup::MemberPicture::path(key);
         if (QFile::exists(path)) {
-            qDebug() << "[ Function:" << "GroupSucceedWidget::setGroupInfo" << "Line:" << __LINE__ << "] =" << path;
+            qDebug() << "[ Function:"
+                     << "GroupSucceedWidget::setGroupInfo"
+                     << "Line:" << __LINE__ << "] =" << path;
             slot->setPhoto(path);
         }
     }
@@ -107,8 +110,9 @@ void GroupSucceedWidget::slotDownloadFinished(bool bSucceed, QJsonObject info)
         if (slot->isFree())
             continue;
         const QString path = kwogroup::MemberPicture::path(slot->property("headIcon").toString());
-        qDebug() << "[ Function:" << "GroupSucceedWidget::slotDownloadFinished" << "Line:" << __LINE__ << "] ="
-                 << path << dest;
+        qDebug() << "[ Function:"
+                 << "GroupSucceedWidget::slotDownloadFinished"
+                 << "Line:" << __LINE__ << "] =" << path << dest;
         if (!path.isEmpty() && path == dest)
             slot->setPhoto(path);
     }

@@ -34,10 +34,10 @@ HandsUpWidget::HandsUpWidget(QWidget *parent)
     m_button = new QPushButton(container);
     m_button->setFixedSize(93, 93);
     m_button->setProperty("index", 3);
-    m_button->setStyleSheet(QStringLiteral(
-        "QPushButton{border-image:url(imageDir:/groupRoom/handsUp.png)}"
-        "QPushButton:hover{border-image:url(imageDir:/groupRoom/handsUpHover.png)}"
-        "QPushButton:pressed{border-image:url(imageDir:/groupRoom/handsUpPressed.png)}"));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton{border-image:url(imageDir:/groupRoom/handsUp.png)}"
+                       "QPushButton:hover{border-image:url(imageDir:/groupRoom/handsUpHover.png)}"
+                       "QPushButton:pressed{border-image:url(imageDir:/groupRoom/handsUpPressed.png)}"));
     m_mark = new QLabel(container);
     m_mark->setFixedSize(24, 24);
     m_mark->setStyleSheet(QStringLiteral("QLabel{border-image:url(imageDir:/groupRoom/mark.png)}"));
@@ -92,7 +92,8 @@ void HandsUpWidget::setHandsUpStatus(int status)
         m_stack->setCurrentIndex(3);
         break;
     default:
-        qDebug() << "HandsUpWidget::setHandsUpStatus" << "HandsUpStatus is " << status;
+        qDebug() << "HandsUpWidget::setHandsUpStatus"
+                 << "HandsUpStatus is " << status;
         return;
     }
     m_status = status;

@@ -54,12 +54,30 @@ void LikeAnimation::setHearts(qreal first, qreal second, qreal third)
 void LikeAnimation::heartTimeout()
 {
     switch (m_step) {
-    case 1: setHearts(1, 0, 0); m_step = 2; break;
-    case 2: setHearts(1, 1, 0); m_step = 3; break;
-    case 3: setHearts(1, 1, 1); m_step = 4; break;
-    case 4: setHearts(0, 1, 1); m_step = 5; break;
-    case 5: setHearts(0, 0, 1); m_step = 6; break;
-    case 6: setHearts(0, 0, 0); m_step = 0; break;
+    case 1:
+        setHearts(1, 0, 0);
+        m_step = 2;
+        break;
+    case 2:
+        setHearts(1, 1, 0);
+        m_step = 3;
+        break;
+    case 3:
+        setHearts(1, 1, 1);
+        m_step = 4;
+        break;
+    case 4:
+        setHearts(0, 1, 1);
+        m_step = 5;
+        break;
+    case 5:
+        setHearts(0, 0, 1);
+        m_step = 6;
+        break;
+    case 6:
+        setHearts(0, 0, 0);
+        m_step = 0;
+        break;
     default:
         setHearts(0, 0, 0);
         m_step = 0;

@@ -21,9 +21,9 @@ MicrophoneWidget::MicrophoneWidget(QWidget *parent)
     m_background->setObjectName(QStringLiteral("microphoneBackground"));
     m_background->setAttribute(Qt::WA_StyledBackground);
     m_background->setGeometry(0, 27, width(), 138);
-    m_background->setStyleSheet(QStringLiteral(
-        "QWidget#microphoneBackground{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
-        "stop:0 rgba(0, 0, 0, 0),stop:1 rgba(0, 0, 0, 0.8));}"));
+    m_background->setStyleSheet(
+        QStringLiteral("QWidget#microphoneBackground{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
+                       "stop:0 rgba(0, 0, 0, 0),stop:1 rgba(0, 0, 0, 0.8));}"));
 
     m_stack = new QStackedWidget(this);
     m_stack->resize(size());

@@ -26,16 +26,17 @@ namespace {
 // Trimming in progress: one flag for every dialog of the program.
 bool g_trimming = false;
 
-struct ReasonSlot {
+struct ReasonSlot
+{
     const char *label;
     int width;
     QPoint position;
 };
 
 const ReasonSlot kReasonSlots[ReportWidget::ReasonCount] = {
-    {"画面不文明", 116, QPoint(114, 0)},        {"画面行为违反课堂纪律", 206, QPoint(310, 0)},
-    {"语音不文明", 116, QPoint(114, 49)},       {"语音环境音嘈杂", 152, QPoint(310, 49)},
-    {"其他-画面相关", 145, QPoint(114, 98)},    {"其他-语音相关", 145, QPoint(310, 98)}};
+    {"画面不文明", 116, QPoint(114, 0)},     {"画面行为违反课堂纪律", 206, QPoint(310, 0)},
+    {"语音不文明", 116, QPoint(114, 49)},    {"语音环境音嘈杂", 152, QPoint(310, 49)},
+    {"其他-画面相关", 145, QPoint(114, 98)}, {"其他-语音相关", 145, QPoint(310, 98)}};
 
 const char *const kChecked = ":/images/radioChecked.png";
 const char *const kUnchecked = ":/images/radioUnchecked.png";
@@ -56,7 +57,8 @@ void setMark(QPushButton *button, const char *icon, int side)
 } // namespace
 
 ReportWidget::ReportWidget(QWidget *parent)
-    : QWidget(parent), m_http(this)
+    : QWidget(parent)
+    , m_http(this)
 {
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
@@ -68,8 +70,8 @@ ReportWidget::ReportWidget(QWidget *parent)
     m_main->setObjectName(QStringLiteral("main"));
     m_main->setAttribute(Qt::WA_StyledBackground);
     m_main->resize(570, 458);
-    m_main->setStyleSheet(QStringLiteral(
-        "QWidget#main{background:transparent;border-radius:16px;background-color:rgb(255,255,255);}"));
+    m_main->setStyleSheet(
+        QStringLiteral("QWidget#main{background:transparent;border-radius:16px;background-color:rgb(255,255,255);}"));
 
     auto *title = new QLabel(QStringLiteral("举报给学习师"), m_main);
     title->setGeometry(190, 27, 168, 34);
@@ -113,9 +115,9 @@ ReportWidget::ReportWidget(QWidget *parent)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::PlaceholderText, QColor(0xCC, 0xCC, 0xCC));
     m_edit->setPalette(palette);
-    m_edit->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit#textEdit{background-color:#E7E7E7;font-size:20px;border-top-left-radius:8px;"
-        "border-top-right-radius:8px;padding-left:12px;padding-top:8px;}"));
+    m_edit->setStyleSheet(
+        QStringLiteral("QPlainTextEdit#textEdit{background-color:#E7E7E7;font-size:20px;border-top-left-radius:8px;"
+                       "border-top-right-radius:8px;padding-left:12px;padding-top:8px;}"));
     m_edit->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBar));
     connect(m_edit, &QPlainTextEdit::textChanged, this, &ReportWidget::slotTextEditChanged);
 
@@ -196,9 +198,9 @@ void ReportWidget::slotGroupButtonClicked()
     else if (m_selected)
         setMark(m_selected, kUnchecked, 18);
     m_selected = button;
-    m_submit->setStyleSheet(button->isChecked()
-                                ? QStringLiteral("QPushButton{border-image:url(imageDir:/groupRoom/submitEnabled.png)}")
-                                : QStringLiteral("QPushButton{border-image:url(imageDir:/groupRoom/submitDisabled.png)}"));
+    m_submit->setStyleSheet(
+        button->isChecked() ? QStringLiteral("QPushButton{border-image:url(imageDir:/groupRoom/submitEnabled.png)}")
+                            : QStringLiteral("QPushButton{border-image:url(imageDir:/groupRoom/submitDisabled.png)}"));
     m_submit->setEnabled(button->isChecked());
 }
 
@@ -214,7 +216,7 @@ void ReportWidget::slotTextEditChanged()
             const int before = m_edit->toPlainText().size();
             cursor.deletePreviousChar();
             if (m_edit->toPlainText().size() >= before)
-                break;   // nothing left that can be deleted
+                break; // nothing left that can be deleted
         }
         AToastWidget::showOver(this, QStringLiteral("不可超过100个字符哦"));
         g_trimming = false;
@@ -242,15 +244,12 @@ void ReportWidget::onSubmitBtnClicked()
 
 void ReportWidget::httpReort()
 {
-    const QJsonObject body{{"assistantId", prop(kwo::appkey::TutorId)},
-                           {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
-                           {"courseId", prop(kwo::appkey::CourseId)},
-                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
-                           {"lessonId", prop(kwo::appkey::LessonId)},
-                           {"classId", prop(kwo::appkey::ClassId)},
-                           {"reportQvzStudentId", m_studentId},
-                           {"reportType", m_reportType},
-                           {"reportReason", m_edit->toPlainText()}};
+    const QJsonObject body{
+        {"assistantId", prop(kwo::appkey::TutorId)}, {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
+        {"courseId", prop(kwo::appkey::CourseId)},   {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
+        {"lessonId", prop(kwo::appkey::LessonId)},   {"classId", prop(kwo::appkey::ClassId)},
+        {"reportQvzStudentId", m_studentId},         {"reportType", m_reportType},
+        {"reportReason", m_edit->toPlainText()}};
     logRequest("ReportWidget::httpReort", kReportPath, body);
     const int id = m_http.post(body, QString::fromLatin1(kReportPath));
     if (id >= 0)

@@ -79,5 +79,5 @@ private:
     bool m_speakMode = false;
     QTimer m_reportTimer;
     CardHttpLink m_http;
-    QSet<int> m_reportIds;   // this dialog's report requests
+    QSet<int> m_reportIds; // this dialog's report requests
 };

@@ -36,10 +36,9 @@ SettlementWidget::SettlementWidget(QWidget *parent)
 
     m_diamond = numberButton(QStringLiteral("+5"), QStringLiteral("imageDir:/groupRoom/diamond.png"), QSize(49, 40),
                              &m_diamondEffect, &m_diamondAnimation);
-    m_like = numberButton(QStringLiteral("+999"), QStringLiteral("imageDir:/groupRoom/settleLike.png"),
-                          QSize(48, 48), &m_likeEffect, &m_likeAnimation);
-    m_celebration =
-        new APngAnimationLabel(QStringLiteral("imageDir:/groupRoom/settlementAnimation.png"), m_background);
+    m_like = numberButton(QStringLiteral("+999"), QStringLiteral("imageDir:/groupRoom/settleLike.png"), QSize(48, 48),
+                          &m_likeEffect, &m_likeAnimation);
+    m_celebration = new APngAnimationLabel(QStringLiteral("imageDir:/groupRoom/settlementAnimation.png"), m_background);
 
     auto *column = new QVBoxLayout(m_background);
     column->setContentsMargins(0, 0, 0, 0);
@@ -79,9 +78,9 @@ QPushButton *SettlementWidget::numberButton(const QString &text, const QString &
     auto *button = new QPushButton(text, m_background);
     button->setFixedHeight(54);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:rgba(0, 0, 0, 0.5);padding-left:10px;padding-right:10px;font-size:36px;"
-        "color:#FFCC00;border-radius:27px;}"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:rgba(0, 0, 0, 0.5);padding-left:10px;padding-right:10px;font-size:36px;"
+                       "color:#FFCC00;border-radius:27px;}"));
     button->setIcon(QIcon(icon));
     button->setIconSize(iconSize);
     *effect = new QGraphicsOpacityEffect(button);

@@ -17,9 +17,9 @@ SpeakControlCameraWidget::SpeakControlCameraWidget(QWidget *parent)
     m_back->setObjectName(QStringLiteral("back"));
     m_back->setAttribute(Qt::WA_StyledBackground);
     m_back->resize(292, 254);
-    m_back->setStyleSheet(QStringLiteral(
-        "QWidget#back{background-color:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
-        "stop:0 rgba(255, 255, 255, 0.3),stop:1 rgba(255, 255, 255, 0.05));border-radius:22px;}"));
+    m_back->setStyleSheet(
+        QStringLiteral("QWidget#back{background-color:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
+                       "stop:0 rgba(255, 255, 255, 0.3),stop:1 rgba(255, 255, 255, 0.05));border-radius:22px;}"));
 
     m_image = new QLabel(m_back);
     m_image->setFixedSize(102, 60);

@@ -14,7 +14,8 @@ using namespace groupreport;
 using classroom::prop;
 
 SpeakControlReportWidget::SpeakControlReportWidget(QWidget *parent)
-    : QWidget(parent), m_http(this)
+    : QWidget(parent)
+    , m_http(this)
 {
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
@@ -32,8 +33,8 @@ SpeakControlReportWidget::SpeakControlReportWidget(QWidget *parent)
     m_button->setFixedSize(77, 42);
     m_button->setIcon(QIcon(QStringLiteral("imageDir:/groupRoom/subtract.png")));
     m_button->setIconSize(QSize(20, 20));
-    m_button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:rgba(0, 0, 0, 0.7);font-size:19px;color: #FFFFFF;border-radius:21px;}"));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton{background:rgba(0, 0, 0, 0.7);font-size:19px;color: #FFFFFF;border-radius:21px;}"));
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +94,7 @@ void SpeakControlReportWidget::slotRequestReturn(QString api, QJsonObject jsonOb
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
     if (isPath(api, kTypesPath)) {
         if (!isReplyTo(jsonObj, m_typesId))
-            return;   // a reasons reply of somebody else's request
+            return; // a reasons reply of somebody else's request
         logReply("SpeakControlReportWidget::slotRequestReturn", jsonObj);
         m_typesId = -1;
         if (succeeded(jsonObj)) {

@@ -53,6 +53,6 @@ private:
     QPushButton *m_button = nullptr;
     CardHttpLink m_http;
     QJsonObject m_info;
-    int m_typesId = -1;   // the pending reasons request, -1 when none
-    int m_checkId = -1;   // the pending check request, -1 when none
+    int m_typesId = -1; // the pending reasons request, -1 when none
+    int m_checkId = -1; // the pending check request, -1 when none
 };

@@ -110,8 +110,8 @@ QWidget *SpecialCourseCameraTile::buildVideoContainer(const SpecialCourseTileSki
     m_videoSurface->move(0, 0);
     m_videoSurface->setRadius(skin.videoRadius, true);
     m_videoSurface->setFixedSize(skin.videoSize);
-    m_videoSurface->setDefaultFrameStyle(QStringLiteral(":/images/groupBackground.png"),
-                                         QStringLiteral("transparent"), true);
+    m_videoSurface->setDefaultFrameStyle(QStringLiteral(":/images/groupBackground.png"), QStringLiteral("transparent"),
+                                         true);
     m_videoSurface->setMouseTracking(true);
 
     m_innerStack->addWidget(placeholder);
@@ -328,7 +328,6 @@ void SpecialCourseCameraTile::resizeEvent(QResizeEvent *event)
     }
     QWidget::resizeEvent(event);
 }
-
 
 VideoUser *SpecialCourseCameraTile::videoUser() const
 {

@@ -32,8 +32,7 @@ SpecialCourseSkin SpecialCourseSkin::normal()
     skin.pageHolderStyle = QStringLiteral("QWidget#background{background-color:#FFFFFF;border:none;}");
     skin.videoPageStyle = QStringLiteral("QWidget#specialCours{background:#FFFFFF;}");
     skin.chatBackgroundStyle = QStringLiteral("QWidget#chatBG{background-color:white;border:none;}");
-    skin.replayNoticeStyle =
-        QStringLiteral("background: #F5F5F5;border-radius: 24px;font-size: 14px;color: #CCCCCC;");
+    skin.replayNoticeStyle = QStringLiteral("background: #F5F5F5;border-radius: 24px;font-size: 14px;color: #CCCCCC;");
     skin.inputBarTheme = 2;
     skin.noticeAboveInputBar = true;
     skin.makeCameraTile = [](QWidget *parent) -> SpecialCourseCameraTile * {
@@ -49,13 +48,14 @@ SpecialCourseSkin SpecialCourseSkin::cartoon()
 {
     SpecialCourseSkin skin;
     skin.panelStyle = QStringLiteral(".SpecialCourseWidget{background-color:transparent;}");
-    skin.videoTabStyle = cartoonTab(QStringLiteral("specialCourseBtn.png"), QStringLiteral("specialCourseBtnPress.png"));
+    skin.videoTabStyle = cartoonTab(QStringLiteral("specialCourseBtn.png"),
+                                    QStringLiteral("specialCourseBtnPress.png"));
     skin.chatTabStyle = cartoonTab(QStringLiteral("chatBtn.png"), QStringLiteral("chatBtnPress.png"));
     skin.pageHolderStyle = QStringLiteral(".QWidget{background-color:transparent;}");
     skin.videoPageStyle = QStringLiteral(
         "QWidget#specialCours{border-image:url(imageDir:/interactWidget/specialCourse/specialCourseBackground.png)}");
-    skin.chatBackgroundStyle =
-        QStringLiteral("QWidget#chatBG{border-image:url(imageDir:/interactWidget/specialCourse/chatBackground.png)}");
+    skin.chatBackgroundStyle = QStringLiteral(
+        "QWidget#chatBG{border-image:url(imageDir:/interactWidget/specialCourse/chatBackground.png)}");
     skin.replayNoticeStyle = QStringLiteral("background: rgba(255, 255, 255, 0.15);border-radius: 24px;"
                                             "font-size: 14px;color: rgba(255, 255, 255, 0.5);");
     skin.inputBarTheme = 1;

@@ -11,7 +11,7 @@ class SpecialCourseTeammateTile;
 // cartoon lessons. Behaviour is the same for both.
 struct SpecialCourseSkin
 {
-    QString panelObjectName;   // empty: the panel keeps its class selector
+    QString panelObjectName; // empty: the panel keeps its class selector
     QString panelStyle;
     QString videoTabStyle;
     QString chatTabStyle;
@@ -19,7 +19,7 @@ struct SpecialCourseSkin
     QString videoPageStyle;
     QString chatBackgroundStyle;
     QString replayNoticeStyle;
-    int inputBarTheme = 2;     // AChatOperateWidget theme
+    int inputBarTheme = 2; // AChatOperateWidget theme
     bool noticeAboveInputBar = true;
     // The matching skins of the tiles.
     SpecialCourseCameraTile *(*makeCameraTile)(QWidget *parent) = nullptr;

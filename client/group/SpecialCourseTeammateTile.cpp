@@ -20,8 +20,8 @@ const QString kDefaultPhoto = QStringLiteral(":/images/defaultPhoto.png");
 // Behind page 1 while the tile is free; never seen.
 const QString kPlaceholderName = QStringLiteral("同学");
 const QString kQuietFrame = QStringLiteral(".QLabel{background-color:transparent;border:none;}");
-const QString kSpeakingFrame =
-    QStringLiteral(".QLabel{background-color:transparent;border:3px solid #1ED278;border-radius:23px;}");
+const QString kSpeakingFrame = QStringLiteral(
+    ".QLabel{background-color:transparent;border:3px solid #1ED278;border-radius:23px;}");
 
 } // namespace
 
@@ -113,7 +113,8 @@ void SpecialCourseTeammateTile::setVideoUser(VideoUser *member)
         // A member that goes away frees its tile.
         connect(member, &QObject::destroyed, this, [this] { setVideoUser(nullptr); });
         setName(member->getInfo().value(QStringLiteral("studentName")).toString());
-        m_studentId = kwogroup::MemberPicture::idText(member->getInfo().value(QStringLiteral("qvzStudentId")).toVariant());
+        m_studentId = kwogroup::MemberPicture::idText(
+            member->getInfo().value(QStringLiteral("qvzStudentId")).toVariant());
         showPage(member->isOnline() ? MemberPage : LeftPage);
     } else {
         m_studentId.clear();
@@ -190,7 +191,6 @@ void SpecialCourseTeammateTile::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     elideName();
 }
-
 
 VideoUser *SpecialCourseTeammateTile::videoUser() const
 {

@@ -12,7 +12,7 @@ struct SpecialCourseTileSkin
 {
     // Camera tile.
     QString cameraStyle;
-    QSize videoSize;           // the video container at construction
+    QSize videoSize; // the video container at construction
     QString placeholderStyle;
     QString videoPageStyle;
     double videoRadius = 0.0;

@@ -77,7 +77,8 @@ void CourseCardBaseWidget::mousePressEvent(QMouseEvent *event)
 void CourseCardBaseWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     applyLook(Look::Normal);
-    qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << "course card clicked";
+    qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] ="
+             << "course card clicked";
     emit clicked();
     QWidget::mouseReleaseEvent(event);
 }

@@ -62,9 +62,8 @@ CourseCardItem::CourseCardItem(QWidget *parent)
     : CourseCardBaseWidget(parent)
 {
     kwohome::ensureHomePictures();
-    m_statusTexts = {{QStringLiteral("全部课程"), 0}, {QStringLiteral("开课中"), 1},
-                     {QStringLiteral("未开课"), 2},   {QStringLiteral("已结课"), 3},
-                     {QStringLiteral("已退课"), 4},   {QStringLiteral("退费中"), 5}};
+    m_statusTexts = {{QStringLiteral("全部课程"), 0}, {QStringLiteral("开课中"), 1}, {QStringLiteral("未开课"), 2},
+                     {QStringLiteral("已结课"), 3},   {QStringLiteral("已退课"), 4}, {QStringLiteral("退费中"), 5}};
 }
 
 QString CourseCardItem::photoPath(const QString &id, const QString &name)
@@ -173,8 +172,8 @@ void CourseCardItem::buildTeacherRow(const QJsonObject &course)
     m_teacherRow->addStretch();
 }
 
-void CourseCardItem::fillPersonWidget(QWidget *person, const QString &id, const QString &name,
-                                      const QString &photo, Role role)
+void CourseCardItem::fillPersonWidget(QWidget *person, const QString &id, const QString &name, const QString &photo,
+                                      Role role)
 {
     if (!person || name.isEmpty())
         return;
@@ -246,10 +245,10 @@ void CourseCardItem::buildLessonArea()
     m_liveButton = new QPushButton(m_livePage);
     m_liveButton->setFixedSize(108, 40);
     m_liveButton->setObjectName(QStringLiteral("living"));
-    m_liveButton->setStyleSheet(QStringLiteral(
-        "QPushButton#living{background:#1ED278;color:#FFFFFF;border-radius:20px;}"
-        "QPushButton#living::hover{background:#1ED278;color:#FFFFFF;border-radius:20px;}"
-        "QPushButton#living::pressed{background:#0D9266;color:#FFFFFF;border-radius:20px;}"));
+    m_liveButton->setStyleSheet(
+        QStringLiteral("QPushButton#living{background:#1ED278;color:#FFFFFF;border-radius:20px;}"
+                       "QPushButton#living::hover{background:#1ED278;color:#FFFFFF;border-radius:20px;}"
+                       "QPushButton#living::pressed{background:#0D9266;color:#FFFFFF;border-radius:20px;}"));
     m_liveButton->setCursor(Qt::PointingHandCursor);
     connect(m_liveButton, &QPushButton::clicked, this, &CourseCardItem::onLiveBtnClicked);
 
@@ -342,7 +341,6 @@ void CourseCardItem::updateLessonInfo(const QJsonObject &lesson)
     const QString timeText = dateText(time64(lesson, timeKey), QStringLiteral("MM月dd日 hh:mm"));
     const int live = integer(lesson, "lessonLiveStatus");
 
-
     const int lessonNum = integer(lesson, "lessonNum");
     if (m_status == 2 || live == 1) {
         m_lessonTimeText->setText(QStringLiteral("第%1讲：%2").arg(lessonNum).arg(timeText));
@@ -420,5 +418,7 @@ void CourseCardItem::onLiveBtnClicked()
         emit requestForLiving(m_nextLesson);
         return;
     }
-    qDebug() << QStringLiteral("nextLesson = %1 signCloseTime = %2").arg(compactCardJson(m_nextLesson)).arg(m_signCloseTime);
+    qDebug() << QStringLiteral("nextLesson = %1 signCloseTime = %2")
+                    .arg(compactCardJson(m_nextLesson))
+                    .arg(m_signCloseTime);
 }

@@ -74,8 +74,7 @@ private:
 
     void buildHeader(const QJsonObject &course);
     void buildTeacherRow(const QJsonObject &course);
-    void fillPersonWidget(QWidget *person, const QString &id, const QString &name, const QString &photo,
-                          Role role);
+    void fillPersonWidget(QWidget *person, const QString &id, const QString &name, const QString &photo, Role role);
     void buildLessonArea();
 
     int m_status = -1;

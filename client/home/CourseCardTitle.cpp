@@ -140,8 +140,7 @@ void CourseCardTitle::renderTitle()
     if (!m_subject.isEmpty()) {
         const QString path = m_subjectIcons.value(m_subject);
         if (!path.isEmpty()) {
-            const QPixmap badge = QPixmap(path).scaled(badgeW, badgeH, Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation);
+            const QPixmap badge = QPixmap(path).scaled(badgeW, badgeH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             painter.drawPixmap((tagged ? tagW + gap : 0) + 1, 2, badge);
         }
     }

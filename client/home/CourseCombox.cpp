@@ -29,16 +29,15 @@ CourseCombox::CourseCombox(QWidget *parent)
         emit signalSelectedText(text);
     });
 
-    setBtnStyleSheet(
-        QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/courseBtn.png);} "
-                       "QLabel{background:transparent;color:#333333;font-size:18px;}"),
-        QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/courseBtnHover.png);} "
-                       "QLabel{background:transparent;color:#1ED278;font-size:18px;}"),
-        QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/courseBtnPressed.png);} "
-                       "QLabel{background:transparent;color:#1ED278;font-size:18px;}"),
-        QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/coursePopupWidget.png);} "
-                       "QLabel{background:transparent;color:#1ED278;font-size:18px;}"),
-        QString());
+    setBtnStyleSheet(QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/courseBtn.png);} "
+                                    "QLabel{background:transparent;color:#333333;font-size:18px;}"),
+                     QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/courseBtnHover.png);} "
+                                    "QLabel{background:transparent;color:#1ED278;font-size:18px;}"),
+                     QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/courseBtnPressed.png);} "
+                                    "QLabel{background:transparent;color:#1ED278;font-size:18px;}"),
+                     QStringLiteral(".CourseCombox{border-image:url(imageDir:/allCourse/coursePopupWidget.png);} "
+                                    "QLabel{background:transparent;color:#1ED278;font-size:18px;}"),
+                     QString());
 }
 
 void CourseCombox::addItem(const QString &text)

@@ -97,8 +97,8 @@ bool dateFits(const QFontMetrics &metrics, const QString &text)
     const QRect ink = metrics.tightBoundingRect(text);
     const int inkTop = kDatePlace.y() + qFloor((kDateHeight - metrics.height()) / 2.0) + metrics.ascent() + ink.top();
     const int inkLeft = kDatePlace.x() + ink.left();
-    return kDatePlace.x() + metrics.horizontalAdvance(text) + 2 <= kBoxWidth && inkTop >= kBadgeSize.height() &&
-           (kRowLeft + inkLeft) + (kRowTop + inkTop) >= kTriangleSide;
+    return kDatePlace.x() + metrics.horizontalAdvance(text) + 2 <= kBoxWidth && inkTop >= kBadgeSize.height()
+           && (kRowLeft + inkLeft) + (kRowTop + inkTop) >= kTriangleSide;
 }
 
 // The white number, right-aligned and vertically centred in the corner
@@ -107,8 +107,8 @@ bool cornerNumberFits(const QFontMetrics &metrics, const QString &text)
 {
     const QRect ink = metrics.tightBoundingRect(text);
     const int inkRight = kCornerNumber.right() + 1 - metrics.horizontalAdvance(text) + ink.right();
-    const int inkBottom = kCornerNumber.top() + qCeil((kCornerNumber.height() - metrics.height()) / 2.0) +
-                          metrics.ascent() + ink.bottom();
+    const int inkBottom = kCornerNumber.top() + qCeil((kCornerNumber.height() - metrics.height()) / 2.0)
+                          + metrics.ascent() + ink.bottom();
     return metrics.horizontalAdvance(text) <= kCornerNumber.width() && inkRight + inkBottom < kTriangleSide;
 }
 
@@ -264,18 +264,18 @@ void LessonItemWidget::buildRow()
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setFixedSize(136, 48);
     m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusLabel->setStyleSheet(QStringLiteral(
-        "QLabel{font-size:18px;color:#CCCCCC;padding-left:58px;padding-right:24px;padding-top:15px;"
-        "padding-bottom:15px;}"));
+    m_statusLabel->setStyleSheet(
+        QStringLiteral("QLabel{font-size:18px;color:#CCCCCC;padding-left:58px;padding-right:24px;padding-top:15px;"
+                       "padding-bottom:15px;}"));
     m_statusLabel->setText(QStringLiteral("未开始"));
 
     m_liveButton = new QPushButton;
     m_liveButton->setFixedSize(136, 48);
     m_liveButton->setObjectName(QStringLiteral("living"));
-    m_liveButton->setStyleSheet(QStringLiteral(
-        "QPushButton#living{background:#1ED278;color:#FFFFFF;border-radius:24px;}"
-        "QPushButton#living::hover{background:#1ED278;color:#FFFFFF;border-radius:24px;}"
-        "QPushButton#living::pressed{background:#0D9266;color:#FFFFFF;border-radius:24px;}"));
+    m_liveButton->setStyleSheet(
+        QStringLiteral("QPushButton#living{background:#1ED278;color:#FFFFFF;border-radius:24px;}"
+                       "QPushButton#living::hover{background:#1ED278;color:#FFFFFF;border-radius:24px;}"
+                       "QPushButton#living::pressed{background:#0D9266;color:#FFFFFF;border-radius:24px;}"));
     m_liveButton->setCursor(Qt::PointingHandCursor);
     auto *buttonLayout = new QHBoxLayout(m_liveButton);
     buttonLayout->setContentsMargins(24, 12, 24, 12);
@@ -375,7 +375,8 @@ void LessonItemWidget::buildAnchorFrame(const QString &lessonNum)
     number->setGeometry(kCornerNumber);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     number->setFont(familyFont(m_numberFamily, 12));
-    const QString style = QStringLiteral("QLabel{background:transparent;color:#FFFFFF;font-size:%1px;font-weight:bold;}");
+    const QString style = QStringLiteral(
+        "QLabel{background:transparent;color:#FFFFFF;font-size:%1px;font-weight:bold;}");
     number->setStyleSheet(style.arg(12));
     number->setText(lessonNum);
     // White on the green only: a number whose corner would reach past the
@@ -424,7 +425,10 @@ void LessonItemWidget::setLiveStatus(int status)
         break;
     default:
         m_statusStack->setCurrentIndex(TextPage);
-        qDebug() << "[ Function:" << "LessonItemWidget::setLiveStatus" << "Line:" << 144 << "] " << "status"
+        qDebug() << "[ Function:"
+                 << "LessonItemWidget::setLiveStatus"
+                 << "Line:" << 144 << "] "
+                 << "status"
                  << " = " << status;
         break;
     }
@@ -435,8 +439,11 @@ void LessonItemWidget::setUserCourseStatus(int status)
     if (!m_statusLabel || !m_statusStack)
         return;
     if (status <= 0 || status > 7) {
-        qDebug() << "[ Function:" << "LessonItemWidget::setUserCourseStatus" << "Line:" << 377 << "] "
-                 << "courseStatus" << " = " << status;
+        qDebug() << "[ Function:"
+                 << "LessonItemWidget::setUserCourseStatus"
+                 << "Line:" << 377 << "] "
+                 << "courseStatus"
+                 << " = " << status;
         return;
     }
     if (m_frozenStatus != 1)

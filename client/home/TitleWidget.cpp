@@ -224,7 +224,8 @@ void TitleWidget::onCloseClicked()
 {
     QJsonObject value;
     value.insert(QStringLiteral("ryid"), qApp->property(kwo::appkey::RyId).toString());
-    qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << "Application is closed!";
+    qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] ="
+             << "Application is closed!";
     emit addDotSignal(QStringLiteral("KWOZXJSDZXZB_43"), compactJson(value));
     emit signalClosed(true);
 }

@@ -42,8 +42,7 @@ void UserInfoWidget::initUI()
 
     auto *card = new QWidget;
     card->setFixedSize(216, 228);
-    card->setStyleSheet(
-        QStringLiteral(".QWidget{background:#FFFFFF;border:1px solid #DDDDDD;border-radius:4px;}"));
+    card->setStyleSheet(QStringLiteral(".QWidget{background:#FFFFFF;border:1px solid #DDDDDD;border-radius:4px;}"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setOffset(0, 0);
     shadow->setColor(QColor(0, 0, 0, 33));
@@ -87,7 +86,8 @@ void UserInfoWidget::initUI()
     m_logoutButton->move(109, 178);
     m_logoutButton->setStyleSheet(bottomButtonStyle(0, 4));
     connect(m_logoutButton, &QPushButton::clicked, this, [this]() {
-        qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << "Application is closed!";
+        qDebug() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] ="
+                 << "Application is closed!";
         close();
         QCoreApplication::exit(0);
     });

@@ -46,8 +46,9 @@ ACartoonPraiseWidget::ACartoonPraiseWidget(QWidget *parent)
     encourageColumn->setContentsMargins(0, 0, 0, 0);
     encourageLabel()->setFixedHeight(40);
     encourageLabel()->setAlignment(Qt::AlignCenter);
-    encourageLabel()->setStyleSheet(QStringLiteral("background: #FFFFFF;border-radius:20px;padding:6px 20px 6px 20px;"
-                                                   "color: #FF8002;text-align: center;font-weight: 600;font-size: 20px;"));
+    encourageLabel()->setStyleSheet(
+        QStringLiteral("background: #FFFFFF;border-radius:20px;padding:6px 20px 6px 20px;"
+                       "color: #FF8002;text-align: center;font-weight: 600;font-size: 20px;"));
     encourageColumn->addWidget(encourageLabel());
     content->addWidget(m_encourageArea, 0, Qt::AlignHCenter);
     auto *pageBox = new QVBoxLayout;

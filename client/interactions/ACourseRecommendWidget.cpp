@@ -69,8 +69,8 @@ void ACourseRecommendWidget::initUi()
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(4);
-    header->addWidget(new ABorderLabel(QStringLiteral("imageDir:/interactWidget/courseRecommend/icon_hot.png"),
-                                       true, inner));
+    header->addWidget(
+        new ABorderLabel(QStringLiteral("imageDir:/interactWidget/courseRecommend/icon_hot.png"), true, inner));
     auto *title = new QLabel(QStringLiteral("火热报名中"), inner);
     title->setStyleSheet(QStringLiteral("color: #333333;font-size: 18px;font-weight: bold;"));
     header->addWidget(title);
@@ -138,7 +138,8 @@ void ACourseRecommendWidget::setRecommendData(QVariantMap mapData)
     // Kept under the whole address: two posters of the same file name are
     // two posters.
     const QString name = QStringLiteral("poster-")
-        + QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+                         + QString::fromLatin1(
+                             QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
     m_downloader->downloadImage(url, name, mapData);
     show();
     addDot("KWOZXJSDZXZB_155");
@@ -157,8 +158,8 @@ void ACourseRecommendWidget::slotImageReady(QString strPath, QVariantMap mapUser
     const QImage image = reader.read();
     if (image.isNull())
         return;
-    m_posterLabel->setPixmap(QPixmap::fromImage(
-        image.scaled(m_posterLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_posterLabel->setPixmap(
+        QPixmap::fromImage(image.scaled(m_posterLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_posterLabel->setStyleSheet(QStringLiteral("border-radius: 4px;"));
 }
 

@@ -31,7 +31,8 @@ void ensureGoldPicture()
 
 } // namespace
 
-AGoldWidget::AGoldWidget(QWidget *parent) : QWidget(parent)
+AGoldWidget::AGoldWidget(QWidget *parent)
+    : QWidget(parent)
 {
     ensureGoldPicture();
     setStyleSheet(QStringLiteral("font-size:18px;color:#666666;background:transparent"));

@@ -119,8 +119,8 @@ void APraiseWidget::fillNameGrid(const QVariantMap &data, const char *cellClass,
     const QString ownId = qApp->property(kwo::appkey::QvzStudentId).toString();
     QVariantList entries = data.value(QStringLiteral("praiseStudentDtoList")).toList();
     if (entries.size() > MaxEntries) {
-        qWarning() << "APraiseWidget::fillNameGrid" << "shows the first" << MaxEntries << "of" << entries.size()
-                   << "entries";
+        qWarning() << "APraiseWidget::fillNameGrid"
+                   << "shows the first" << MaxEntries << "of" << entries.size() << "entries";
         entries.erase(entries.begin() + MaxEntries, entries.end());
     }
 
@@ -176,9 +176,8 @@ void APraiseWidget::onRetryClicked()
 void APraiseWidget::showWithAnimation()
 {
     // A slide under way is re-aimed at the same place, not at where it stands now.
-    const QPoint place = m_showAnimation->state() == QAbstractAnimation::Running
-                             ? m_showAnimation->endValue().toPoint()
-                             : pos();
+    const QPoint place = m_showAnimation->state() == QAbstractAnimation::Running ? m_showAnimation->endValue().toPoint()
+                                                                                 : pos();
     m_hideAnimation->stop();
     m_showAnimation->stop();
     m_showAnimation->setStartValue(place + QPoint(0, height()));

@@ -77,7 +77,7 @@ void ARandomImageWidget::addRandomAnimation()
     connect(fade, &QPropertyAnimation::finished, this, [this, item, motion, fade, timeLine] {
         QTimer::singleShot(CleanUpDelayMs, this, [this, item, motion, fade, timeLine] {
             m_scene->removeItem(item);
-            delete item;   // with its opacity effect
+            delete item; // with its opacity effect
             motion->deleteLater();
             fade->deleteLater();
             timeLine->deleteLater();

@@ -137,10 +137,12 @@ QWidget *ARedPacketWidget::buildOpeningMovie()
     // The diamond's picture is larger than the row: scaled to its height.
     auto *diamond = new ABorderLabel(QStringLiteral("imageDir:/interactWidget/redPacket/redPacketDiamond.png"), false);
     diamond->setObjectName(QStringLiteral("redPacketDiamond"));
-    diamond->setFixedSize(diamond->pixmap().size().scaled(QSize(resultRowHeight, resultRowHeight), Qt::KeepAspectRatio));
+    diamond->setFixedSize(
+        diamond->pixmap().size().scaled(QSize(resultRowHeight, resultRowHeight), Qt::KeepAspectRatio));
     goldRow->addWidget(diamond);
     goldRow->addSpacing(10);
-    goldRow->addWidget(styledLabel(QStringLiteral("+"), QStringLiteral("font-size: 38px;color: #8E4C24;font-weight:500")));
+    goldRow->addWidget(
+        styledLabel(QStringLiteral("+"), QStringLiteral("font-size: 38px;color: #8E4C24;font-weight:500")));
     goldRow->addSpacing(4);
     m_goldNumber = styledLabel(QStringLiteral("8"), QStringLiteral("font-size: 48px;color: #8E4C24;font-weight:500"));
     goldRow->addWidget(m_goldNumber);

@@ -91,7 +91,7 @@ private:
     QTimer m_countdown;
     QTimer m_fade;
     double m_promptOpacity = 1.0;
-    int m_fadeDirection = 0;   // 0 fading out, 1 fading in
+    int m_fadeDirection = 0; // 0 fading out, 1 fading in
     float m_scale = 1.0f;
     int m_resultShowMs = ResultShowMs;
 

@@ -65,8 +65,9 @@ AVideoLinkMicWidget::AVideoLinkMicWidget(QWidget *parent)
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(12, 12, 12, 16);
     column->setSpacing(12);
-    column->addWidget(plainLabel(QStringLiteral("视频连麦"), QStringLiteral("color: #222222;font-size: 18px;font-weight: 500;")),
-                      0, Qt::AlignLeft);
+    column->addWidget(
+        plainLabel(QStringLiteral("视频连麦"), QStringLiteral("color: #222222;font-size: 18px;font-weight: 500;")), 0,
+        Qt::AlignLeft);
 
     m_videoStack->setObjectName(QStringLiteral("linkMicVideo"));
     m_videoStack->setFixedSize(280, 210);
@@ -79,8 +80,9 @@ AVideoLinkMicWidget::AVideoLinkMicWidget(QWidget *parent)
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("widgetUserInfo"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("QWidget#widgetUserInfo{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
-                                        "stop:0.5104 rgba(0, 0, 0, 0), stop:1.0 rgba(0, 0, 0, 0.25));}"));
+    strip->setStyleSheet(
+        QStringLiteral("QWidget#widgetUserInfo{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                       "stop:0.5104 rgba(0, 0, 0, 0), stop:1.0 rgba(0, 0, 0, 0.25));}"));
     auto *stripColumn = new QVBoxLayout(strip);
     stripColumn->setContentsMargins(8, 8, 8, 8);
     m_name->setTextFormat(Qt::PlainText);

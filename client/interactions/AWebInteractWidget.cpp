@@ -37,15 +37,17 @@ AWebInteractWidget::AWebInteractWidget(IKWOCefManager *manager, QWidget *parent)
     connect(m_loadingEndTimer, &QTimer::timeout, this, &AWebInteractWidget::slotLoadingEndTimerOut);
     m_loadingControlsTimer->setSingleShot(true);
     m_loadingControlsTimer->setInterval(kLoadingControlsMs);
-    connect(m_loadingControlsTimer, &QTimer::timeout, this,
-            &AWebInteractWidget::slotShowLoadingUiTimerOut);
+    connect(m_loadingControlsTimer, &QTimer::timeout, this, &AWebInteractWidget::slotShowLoadingUiTimerOut);
     m_paraData = InteractParameters::buildParaData();
 }
 
 // The bridge, a child, gives the view back to the browser manager.
 AWebInteractWidget::~AWebInteractWidget() = default;
 
-IKWOCef *AWebInteractWidget::view() const { return m_bridge->view(); }
+IKWOCef *AWebInteractWidget::view() const
+{
+    return m_bridge->view();
+}
 
 void AWebInteractWidget::setParaData(const QVariantMap &paraData)
 {
@@ -81,8 +83,7 @@ void AWebInteractWidget::initWebView()
         layout()->addWidget(m_loadingPage);
 }
 
-void AWebInteractWidget::setPreloadDir(const QString &urlFilter, const QString &localPath,
-                                       const QString &identifier)
+void AWebInteractWidget::setPreloadDir(const QString &urlFilter, const QString &localPath, const QString &identifier)
 {
     m_bridge->setPreloadDir(urlFilter, localPath, identifier);
 }
@@ -199,11 +200,10 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
     // Arguments may hold what the student answered: only their number is logged.
     qInfo() << "AWebInteractWidget::slotInvokeMethodNotify" << method << arguments.size();
     if (method == QLatin1String("onParaData")) {
-        invokeWebMethod(NativeDataMessage::make(QStringLiteral("paraData"),
-                                                QJsonObject::fromVariantMap(m_paraData)));
+        invokeWebMethod(NativeDataMessage::make(QStringLiteral("paraData"), QJsonObject::fromVariantMap(m_paraData)));
     } else if (method == QLatin1String("getPushWorkParameters")) {
-        invokeWebMethod(NativeDataMessage::make(QStringLiteral("pushWorkParameters"),
-                                                QJsonObject::fromVariantMap(m_paraData)));
+        invokeWebMethod(
+            NativeDataMessage::make(QStringLiteral("pushWorkParameters"), QJsonObject::fromVariantMap(m_paraData)));
     } else if (method == QLatin1String("getNaPublicParameters")) {
         const QJsonObject message = NativeDataMessage::make(
             QStringLiteral("receiveNaPublicParameters"),
@@ -249,8 +249,8 @@ void AWebInteractWidget::answerSave(const QJsonObject &requestParam)
         return;
     // The answer is the student's own input: the log names the request only.
     qInfo() << "AWebInteractWidget::answerSave" << kAnswerSavePath;
-    m_answerRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), requestParam,
-                                             QLatin1String(kAnswerSavePath), QString());
+    m_answerRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), requestParam, QLatin1String(kAnswerSavePath),
+                                             QString());
 }
 
 void AWebInteractWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString)

@@ -46,8 +46,9 @@ EvaluationWidget::EvaluationWidget(QWidget *parent)
             SLOT(slotDownloadFinished(bool, QJsonObject)));
 
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("EvaluationWidget{border-image:url(imageDir:/TeacherEvaluation/evaluationBackground.png);"
-                                 "border-radius:8px;}"));
+    setStyleSheet(
+        QStringLiteral("EvaluationWidget{border-image:url(imageDir:/TeacherEvaluation/evaluationBackground.png);"
+                       "border-radius:8px;}"));
     m_content->setAttribute(Qt::WA_TranslucentBackground);
 
     m_tutorPage = new TeacherEvaluationWidget(m_tutorLayer);
@@ -65,7 +66,8 @@ EvaluationWidget::EvaluationWidget(QWidget *parent)
     m_close->setObjectName(QStringLiteral("evaluationClose"));
     m_close->setFixedSize(24, 24);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(QStringLiteral("QPushButton{border:none;border-image:url(imageDir:/TeacherEvaluation/close.png);}"));
+    m_close->setStyleSheet(
+        QStringLiteral("QPushButton{border:none;border-image:url(imageDir:/TeacherEvaluation/close.png);}"));
     m_close->raise();
 
     connect(m_lecturerPage, &TeacherEvaluationWidget::signalTeacherEvaluationFinished, this,
@@ -105,8 +107,9 @@ QWidget *EvaluationWidget::buildFinishPage()
     auto *ok = new QPushButton(QStringLiteral("好的"));
     ok->setFixedSize(240, 70);
     ok->setCursor(Qt::PointingHandCursor);
-    ok->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#FFFFFF;font-size:32px;border-radius:35px;"
-                                     "background:qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FB6940, stop:1 #FB9A40);}"));
+    ok->setStyleSheet(
+        QStringLiteral("QPushButton{border:none;color:#FFFFFF;font-size:32px;border-radius:35px;"
+                       "background:qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FB6940, stop:1 #FB9A40);}"));
     column->addWidget(done, 0, Qt::AlignHCenter);
     column->addWidget(ok, 0, Qt::AlignHCenter);
     auto *centre = new QVBoxLayout(page);
@@ -128,7 +131,8 @@ QString EvaluationWidget::photoPath(const QString &teacherId, const QString &tea
 
 void EvaluationWidget::setEvaluationInfo(const QJsonObject &info)
 {
-    struct Side {
+    struct Side
+    {
         TeacherEvaluationWidget *page;
         bool lecturer;
         const char *idProperty, *nameProperty, *head, *tags, *question;
@@ -146,7 +150,9 @@ void EvaluationWidget::setEvaluationInfo(const QJsonObject &info)
                          {"lecturer", side.lecturer},
                          {"teacherTagList", info.value(QLatin1String(side.tags)).toArray()}};
         const QString head = info.value(QLatin1String(side.head)).toString();
-        m_photoPaths[i] = head.isEmpty() ? QString() : photoPath(kwo::AppProperty::text(side.idProperty), kwo::AppProperty::text(side.nameProperty));
+        m_photoPaths[i] = head.isEmpty() ? QString()
+                                         : photoPath(kwo::AppProperty::text(side.idProperty),
+                                                     kwo::AppProperty::text(side.nameProperty));
         if (!m_photoPaths[i].isEmpty()) {
             page.insert(QStringLiteral("teacherIcon"), m_photoPaths[i]);
             if (!QFile::exists(m_photoPaths[i]))
@@ -163,8 +169,8 @@ void EvaluationWidget::setEvaluationInfo(const QJsonObject &info)
 
 QRect EvaluationWidget::centredPageRect() const
 {
-    return QRect((m_lecturerLayer->width() - kPageSize.width()) / 2, (m_lecturerLayer->height() - kPageSize.height()) / 2,
-                 kPageSize.width(), kPageSize.height());
+    return QRect((m_lecturerLayer->width() - kPageSize.width()) / 2,
+                 (m_lecturerLayer->height() - kPageSize.height()) / 2, kPageSize.width(), kPageSize.height());
 }
 
 void EvaluationWidget::slotLecturerEvaluationFinished()

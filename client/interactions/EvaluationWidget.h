@@ -71,6 +71,6 @@ private:
     QPropertyAnimation *m_geometry;
     QWidget *m_finishPage;
     QPushButton *m_close;
-    QString m_photoPaths[2];   // lecturer, tutor
+    QString m_photoPaths[2]; // lecturer, tutor
     int m_finishCloseMs = FinishCloseMs;
 };

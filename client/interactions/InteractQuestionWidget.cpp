@@ -73,13 +73,19 @@ void InteractQuestionWidget::setResOperator(IKWOResOperator *resOperator)
     m_resOperator = resOperator;
 }
 
-IKWOCef *InteractQuestionWidget::view() const { return m_bridge->view(); }
+IKWOCef *InteractQuestionWidget::view() const
+{
+    return m_bridge->view();
+}
 
-void InteractQuestionWidget::setProgramDir(const QString &dir) { m_bridge->setProgramDir(dir); }
+void InteractQuestionWidget::setProgramDir(const QString &dir)
+{
+    m_bridge->setProgramDir(dir);
+}
 
-void InteractQuestionWidget::loadExercise(int interactType, const QString &courseId,
-                                          const QString &diyLessonId, const QString &exciseId,
-                                          const QString &exciseLogId, int source, int checkAnswer)
+void InteractQuestionWidget::loadExercise(int interactType, const QString &courseId, const QString &diyLessonId,
+                                          const QString &exciseId, const QString &exciseLogId, int source,
+                                          int checkAnswer)
 {
     dropRecording();
     m_interactType = interactType;
@@ -140,8 +146,7 @@ void InteractQuestionWidget::closeWeb()
     hide();
 }
 
-void InteractQuestionWidget::slotInvokeMethodNotify(const QString &method,
-                                                    const QVariantList &arguments)
+void InteractQuestionWidget::slotInvokeMethodNotify(const QString &method, const QVariantList &arguments)
 {
     // Arguments carry the student's answers: only their number is logged.
     qInfo() << "InteractQuestionWidget::slotInvokeMethodNotify" << method << arguments.size();
@@ -152,8 +157,7 @@ void InteractQuestionWidget::slotInvokeMethodNotify(const QString &method,
     } else if (method == QLatin1String("getNaPublicParameters")) {
         const QJsonObject message = NativeDataMessage::make(
             QStringLiteral("receiveNaPublicParameters"),
-            InteractParameters::buildPublicParameters(InteractParameters::liveType(!m_live),
-                                                      &m_exerciseLogId));
+            InteractParameters::buildPublicParameters(InteractParameters::liveType(!m_live), &m_exerciseLogId));
         qInfo() << "receiveNaPublicParameters:json:";
         invokeWebMethod(message);
     } else if (method == QLatin1String("closeExercise")) {
@@ -259,7 +263,8 @@ void InteractQuestionWidget::sltMarkResult(bool ok, QString errstr, QString mess
     if (ok) {
         if (uploadWavFile(QJsonDocument::fromJson(message.toUtf8()).object()))
             return;
-        qInfo() << "InteractQuestionWidget::sltMarkResult" << "error: save wav file filed.";
+        qInfo() << "InteractQuestionWidget::sltMarkResult"
+                << "error: save wav file filed.";
     }
     // The recorder's own reason stays in the log.
     sendFailure(QStringLiteral("评测失败"));
@@ -346,8 +351,7 @@ void InteractQuestionWidget::addPageErrorDot(const QJsonObject &extraValue)
                                  {QStringLiteral("extraValue"), extraValue}});
 }
 
-void InteractQuestionWidget::slotOnConsoleMessage(int level, const QString &message,
-                                                  const QString &source, int line)
+void InteractQuestionWidget::slotOnConsoleMessage(int level, const QString &message, const QString &source, int line)
 {
     if (level != kConsoleErrorLevel)
         return;
@@ -360,16 +364,14 @@ void InteractQuestionWidget::slotOnConsoleMessage(int level, const QString &mess
     addPageErrorDot(event);
 }
 
-void InteractQuestionWidget::slotOnResourceLoadComplete(int requestStatus, QString requestUrl,
-                                                        qint64 length)
+void InteractQuestionWidget::slotOnResourceLoadComplete(int requestStatus, QString requestUrl, qint64 length)
 {
     if (requestStatus != kResourceFailedStatus)
         return;
     QJsonObject event;
     if (!m_errorEvents.resourceError(requestUrl, length, &event))
         return;
-    qInfo() << "InteractQuestionWidget::slotOnResourceLoadComplete" << requestStatus
-            << loggedUrl(requestUrl) << length;
+    qInfo() << "InteractQuestionWidget::slotOnResourceLoadComplete" << requestStatus << loggedUrl(requestUrl) << length;
     addPageErrorDot(event);
 }
 

@@ -35,9 +35,8 @@ public:
     ~InteractQuestionWidget() override;
 
     // Keeps the question, clears "answered" and loads the exercise page.
-    void loadExercise(int interactType, const QString &courseId, const QString &diyLessonId,
-                      const QString &exciseId, const QString &exciseLogId, int source,
-                      int checkAnswer);
+    void loadExercise(int interactType, const QString &courseId, const QString &diyLessonId, const QString &exciseId,
+                      const QString &exciseLogId, int source, int checkAnswer);
     // True in a running lesson; false after its end and in a replay.
     void setLive(bool live) { m_live = live; }
     bool isLive() const { return m_live; }
@@ -46,8 +45,7 @@ public:
 
     void invokeWebMethod(const QJsonObject &message);
     // Hands the page the outcome of a recording as "getRecord".
-    void sendWebMsg(bool ok, const QString &errmsg, const QString &recordUrl,
-                    const QJsonObject &voiceData);
+    void sendWebMsg(bool ok, const QString &errmsg, const QString &recordUrl, const QJsonObject &voiceData);
     // Starts a recording when the microphone can be recorded.
     void startRecord();
 

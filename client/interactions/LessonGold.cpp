@@ -33,8 +33,7 @@ PageGains &pageGains()
 int LessonGold::add(int coins)
 {
     const qint64 sum = qint64(qApp->property(kwo::appkey::LessonGoldNum).toInt()) + coins;
-    const int total = int(qBound<qint64>(std::numeric_limits<int>::min(), sum,
-                                         std::numeric_limits<int>::max()));
+    const int total = int(qBound<qint64>(std::numeric_limits<int>::min(), sum, std::numeric_limits<int>::max()));
     qApp->setProperty(kwo::appkey::LessonGoldNum, total);
     return total;
 }

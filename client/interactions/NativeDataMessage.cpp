@@ -72,6 +72,7 @@ int NativeDataMessage::integer(const QJsonObject &object, const QString &key)
         return 0;
     constexpr double low = std::numeric_limits<int>::min();
     constexpr double high = std::numeric_limits<int>::max();
-    return value <= low ? std::numeric_limits<int>::min()
-                        : value >= high ? std::numeric_limits<int>::max() : int(value);
+    return value <= low    ? std::numeric_limits<int>::min()
+           : value >= high ? std::numeric_limits<int>::max()
+                           : int(value);
 }

@@ -322,8 +322,7 @@ bool NormalAnswerWidget::eventFilter(QObject *watched, QEvent *event)
     }
     // The stack's layout stretches its current page over the whole stack:
     // the fixed-size result page is put back in the centre.
-    if (watched == m_resultPage && event->type() == QEvent::Move
-        && m_pageStack->currentWidget() == m_resultPage) {
+    if (watched == m_resultPage && event->type() == QEvent::Move && m_pageStack->currentWidget() == m_resultPage) {
         const QPoint centre((m_pageStack->width() - m_resultPage->width()) / 2,
                             (m_pageStack->height() - m_resultPage->height()) / 2);
         if (m_resultPage->pos() != centre)

@@ -31,7 +31,8 @@ bool PageErrorEvents::resourceError(const QString &requestUrl, qint64 length, QJ
 
 QString PageErrorEvents::withoutQuery(const QString &url)
 {
-    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+    return QUrl(url)
+        .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString()
         .left(MaxTextChars);
 }

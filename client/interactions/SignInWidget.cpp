@@ -78,8 +78,7 @@ void SignInWidget::initSignPage()
     auto *contents = new QLabel(background);
     contents->setAlignment(Qt::AlignCenter);
     contents->setGeometry(48, 144, 192, 24);
-    contents->setStyleSheet(
-        QStringLiteral("QLabel{border-image:url(imageDir:/interactWidget/sign/signContents.png)}"));
+    contents->setStyleSheet(QStringLiteral("QLabel{border-image:url(imageDir:/interactWidget/sign/signContents.png)}"));
     m_signButton = new QPushButton(background);
     m_signButton->setGeometry(72, 201, 144, 50);
     m_signButton->setStyleSheet(
@@ -90,9 +89,8 @@ void SignInWidget::initSignPage()
 void SignInWidget::initSignSucceedPage()
 {
     m_signSucceedPage = new QWidget(this);
-    QWidget *background =
-        centredBackground(m_signSucceedPage, QStringLiteral("signSucceedBackground"),
-                          QStringLiteral("imageDir:/interactWidget/sign/signSucceedBackground.png"));
+    QWidget *background = centredBackground(m_signSucceedPage, QStringLiteral("signSucceedBackground"),
+                                            QStringLiteral("imageDir:/interactWidget/sign/signSucceedBackground.png"));
     auto *title = new QLabel(QStringLiteral("签到成功"), background);
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(96, 120, 96, 34);

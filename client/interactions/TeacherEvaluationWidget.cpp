@@ -97,8 +97,9 @@ QWidget *TeacherEvaluationWidget::buildCard()
     m_question->setFixedSize(449, 38);
     m_question->setAlignment(Qt::AlignCenter);
     const QString family = property("kwostudentCustom").toString();
-    m_question->setStyleSheet(QStringLiteral("font-size:32px;color:#333333;%1")
-                                  .arg(family.isEmpty() ? QString() : QStringLiteral("font-family:\"%1\";").arg(family)));
+    m_question->setStyleSheet(
+        QStringLiteral("font-size:32px;color:#333333;%1")
+            .arg(family.isEmpty() ? QString() : QStringLiteral("font-family:\"%1\";").arg(family)));
 
     auto *levelRow = new QHBoxLayout;
     levelRow->setSpacing(20);
@@ -111,9 +112,10 @@ QWidget *TeacherEvaluationWidget::buildCard()
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("evaluationType", level);
         const QString name = QString::fromLatin1(kLevelPictures[level - 1]);
-        button->setStyleSheet(QStringLiteral("QPushButton{border:none;border-image:url(imageDir:/TeacherEvaluation/%1.png);}"
-                                             "QPushButton:checked{border-image:url(imageDir:/TeacherEvaluation/%1Checked.png);}")
-                                  .arg(name));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton{border:none;border-image:url(imageDir:/TeacherEvaluation/%1.png);}"
+                           "QPushButton:checked{border-image:url(imageDir:/TeacherEvaluation/%1Checked.png);}")
+                .arg(name));
         m_levels->addButton(button, level);
         levelRow->addWidget(button);
     }

@@ -100,8 +100,7 @@ void WebPageBridge::invokeWebMethod(const QJsonObject &message)
     target->executeJavaScript(NativeDataMessage::toScript(message));
 }
 
-void WebPageBridge::setPreloadDir(const QString &urlFilter, const QString &localPath,
-                                  const QString &identifier)
+void WebPageBridge::setPreloadDir(const QString &urlFilter, const QString &localPath, const QString &identifier)
 {
     IKWOCef *target = view();
     if (!target) {

@@ -69,7 +69,8 @@ bool showInfoBox(QObject *owner, const QString &title, const QString &text)
 {
     QPointer<QObject> self(owner);
     QWidget *parent = owner ? qobject_cast<QWidget *>(owner->parent()) : nullptr;
-    if (auto *widget = qobject_cast<QWidget *>(owner)) parent = widget;
+    if (auto *widget = qobject_cast<QWidget *>(owner))
+        parent = widget;
     // On the heap: the parent widget may go while the box is open.
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Yes, parent);
     box->setTextFormat(Qt::PlainText);

@@ -76,8 +76,10 @@ inline QString masked(const QJsonObject &object)
 inline quint64 toU64(const QJsonValue &value)
 {
     const double number = value.toDouble();
-    if (!(number > 0)) return 0;
-    if (number >= 18446744073709551615.0) return std::numeric_limits<quint64>::max();
+    if (!(number > 0))
+        return 0;
+    if (number >= 18446744073709551615.0)
+        return std::numeric_limits<quint64>::max();
     return static_cast<quint64>(number);
 }
 

@@ -40,19 +40,20 @@ bool contextHasRedTextures(QOpenGLFunctions *gl)
     if (!gl->hasOpenGLFeature(QOpenGLFunctions::TextureRGFormats))
         return false;
     const QOpenGLContext *ctx = QOpenGLContext::currentContext();
-    return ctx->isOpenGLES() || ctx->format().version() >= qMakePair(3, 0) ||
-           ctx->hasExtension(QByteArrayLiteral("GL_ARB_texture_rg"));
+    return ctx->isOpenGLES() || ctx->format().version() >= qMakePair(3, 0)
+           || ctx->hasExtension(QByteArrayLiteral("GL_ARB_texture_rg"));
 }
 
 uchar clampByte(double value)
 {
-    const int v = int(value);  // truncates toward zero
+    const int v = int(value); // truncates toward zero
     return uchar(std::clamp(v, 0, 255));
 }
 
 } // namespace
 
-KWOOpenGLWidget::KWOOpenGLWidget(QWidget *parent) : QOpenGLWidget(parent)
+KWOOpenGLWidget::KWOOpenGLWidget(QWidget *parent)
+    : QOpenGLWidget(parent)
 {
     setStyleSheet(QStringLiteral("background:black;"));
     auto *layout = new QHBoxLayout(this);
@@ -97,8 +98,7 @@ void KWOOpenGLWidget::initializeGL()
 {
     // A context that replaces an earlier one (the tile moved to another
     // window) tells us before it goes, while the GL objects can still be freed.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &KWOOpenGLWidget::releaseGL,
-            Qt::DirectConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &KWOOpenGLWidget::releaseGL, Qt::DirectConnection);
     initializeOpenGLFunctions();
     glEnable(GL_DEPTH_TEST);
     m_redTextures = contextHasRedTextures(this);
@@ -153,8 +153,7 @@ void KWOOpenGLWidget::uploadPlane(uint unit, uint texture, uint width, uint heig
     const GLint format = m_redTextures ? GL_RED : GL_LUMINANCE;
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, GLsizei(width), GLsizei(height), 0, GLenum(format), GL_UNSIGNED_BYTE,
-                 data);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, GLsizei(width), GLsizei(height), 0, GLenum(format), GL_UNSIGNED_BYTE, data);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -96,9 +96,9 @@ private:
     uint m_idV = 0;
     uint m_width = 0;
     uint m_height = 0;
-    const uchar *m_picture = nullptr;  // the last frame's planes
-    std::shared_ptr<const void> m_pictureOwner;  // holds a bridge's frame
-    QByteArray m_frame;  // the copied Y, U and V planes of another frame
+    const uchar *m_picture = nullptr;           // the last frame's planes
+    std::shared_ptr<const void> m_pictureOwner; // holds a bridge's frame
+    QByteArray m_frame;                         // the copied Y, U and V planes of another frame
     std::vector<uchar> m_snapshot;
     QOpenGLShader *m_fragmentShader = nullptr;
     QOpenGLShader *m_vertexShader = nullptr;

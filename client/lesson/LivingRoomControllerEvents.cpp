@@ -48,7 +48,8 @@ QJsonObject LivingRoomController::localMemberJson(bool audioMuted, bool videoMut
 void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reason)
 {
     Q_UNUSED(reason)
-    const QJsonObject ls = m_livingParams.value("livingStatus").toObject().value("studentLecturerRoomStatus").toObject();
+    const QJsonObject ls =
+        m_livingParams.value("livingStatus").toObject().value("studentLecturerRoomStatus").toObject();
     const bool special = qApp->property(kwo::appkey::IsSpecialCourse).toBool();
     const bool teacherRoomLive = !special && ls.value("teacherRoomLiveStatus").toVariant().toInt() == 1;
     VideoUser *local = getVideoUser(localId());
@@ -56,7 +57,8 @@ void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reaso
     CSDKManager *bridge = sdk();
 
     if (teacherRoomLive) {
-        if (!local) return;
+        if (!local)
+            return;
         const CRyStreamState old = m_localStreamState;
         const bool a = audioMute(s);
         const bool v = videoMute(s);
@@ -70,7 +72,8 @@ void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reaso
             } else {
                 local->setEnableVideo(!v);
                 bridge->MuteLocalVideoStream(v, !local->isPushInParentRoom());
-                if (local->isPushInParentRoom() && !v) bridge->StartPublish();
+                if (local->isPushInParentRoom() && !v)
+                    bridge->StartPublish();
             }
         } else if (parentAudioChanged || s.parentRoomEnableAudio == 1) {
             local->setEnableAudio(!a, bTeacher);
@@ -86,8 +89,10 @@ void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reaso
         m_localStreamState = s;
         return;
     }
-    if (!special) return;
-    if (!local || !local->isLocal() || !local->isSpecialCourseStudent()) return;
+    if (!special)
+        return;
+    if (!local || !local->isLocal() || !local->isSpecialCourseStudent())
+        return;
     const bool a = s.userEnableAudio != 1;
     const bool v = s.userEnableVideo != 1;
     muteLog("LivingRoomController::slotLocalStreamStateChanged", a, v);
@@ -100,7 +105,8 @@ void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reaso
 void LivingRoomController::slotLiveUserStreamStateChanged(int enableVideo, int enableAudio, QString userId)
 {
     VideoUser *user = getVideoUser(userId);
-    if (!user) return;
+    if (!user)
+        return;
     const bool a = !(enableAudio == 1 && m_localStreamState.parentRoomEnableAudio == 1);
     const bool v = !(enableVideo == 1 && m_localStreamState.parentRoomEnableVideo == 1);
     muteLog("LivingRoomController::slotLiveUserStreamStateChanged", a, v);
@@ -113,14 +119,16 @@ void LivingRoomController::slotLiveUserStreamStateChanged(int enableVideo, int e
 
 void LivingRoomController::slotOnJoinGroupResult(int result)
 {
-    if (result != 0) return;
+    if (result != 0)
+        return;
     CSDKManager *bridge = sdk();
     bridge->EnableSubGroupMessageFilter(true);
     const CRyStreamState s = bridge->GetStreamState();
     const bool a = audioMute(s);
     const bool v = videoMute(s);
     muteLog("LivingRoomController::slotOnJoinGroupResult", a, v);
-    if (!v) bridge->StartGroupPreview();
+    if (!v)
+        bridge->StartGroupPreview();
     bridge->EnableLocalAudio(true);
     bridge->StartPushInGroup();
     bridge->MuteLocalVideoStream(v, true);
@@ -144,7 +152,8 @@ void LivingRoomController::slotOnJoinGroupResult(int result)
 
 void LivingRoomController::slotOnJoinParentRoomResult(int result)
 {
-    if (result != 0 || !qApp->property(kwo::appkey::IsSpecialCourse).toBool()) return;
+    if (result != 0 || !qApp->property(kwo::appkey::IsSpecialCourse).toBool())
+        return;
     CSDKManager *bridge = sdk();
     const CRyStreamState s = bridge->GetStreamState();
     const bool a = s.userEnableAudio != 1;
@@ -212,7 +221,8 @@ void LivingRoomController::slotRemoteAudioStateChanged(QString sUserId, int stat
 {
     qDebug() << "LivingRoomController::slotRemoteAudioStateChanged"
              << "sUserId === " << sUserId << " state == " << state;
-    if (state != 0 || !sUserId.contains(QLatin1String("tav_s"))) return;
+    if (state != 0 || !sUserId.contains(QLatin1String("tav_s")))
+        return;
     CSDKManager *bridge = sdk();
     VideoUser *user = getVideoUser(bridge->CastcdeLiveUidToUserId(sUserId));
     if (!user) {
@@ -225,8 +235,8 @@ void LivingRoomController::slotRemoteAudioStateChanged(QString sUserId, int stat
     user->setSdkId(sUserId);
 }
 
-void LivingRoomController::slotFirstRemoteVideoFrame(int state, QString userId, int reason, int streamType,
-                                                     int width, int height)
+void LivingRoomController::slotFirstRemoteVideoFrame(int state, QString userId, int reason, int streamType, int width,
+                                                     int height)
 {
     Q_UNUSED(reason)
     Q_UNUSED(width)
@@ -238,9 +248,11 @@ void LivingRoomController::slotFirstRemoteVideoFrame(int state, QString userId, 
 
 QString LivingRoomController::memberKeyOfUid(const QString &uid) const
 {
-    if (uid.isEmpty()) return localId();
+    if (uid.isEmpty())
+        return localId();
     const auto known = m_memberKeys.constFind(uid);
-    if (known != m_memberKeys.constEnd()) return known.value();
+    if (known != m_memberKeys.constEnd())
+        return known.value();
     const QString id = sdk()->CastcdeLiveUidToUserId(uid);
     const QString key = id.contains(QLatin1String("tav_s_")) ? id : uid;
     // An empty answer may still be filled in by the SDK later: asked again.
@@ -258,11 +270,13 @@ QString LivingRoomController::memberKeyOfUid(const QString &uid) const
 VideoUser *LivingRoomController::cameraFrameReceiver(const QString &uid)
 {
     const auto known = m_frameReceivers.constFind(uid);
-    if (known != m_frameReceivers.constEnd() && known.value()) return known.value();
+    if (known != m_frameReceivers.constEnd() && known.value())
+        return known.value();
     VideoUser *user = getVideoUser(memberKeyOfUid(uid));
     // Kept only while the uid's key is settled: an empty uid (the local
     // student) or a uid the SDK could not name yet is looked up each time.
-    if (user && m_memberKeys.contains(uid)) m_frameReceivers.insert(uid, user);
+    if (user && m_memberKeys.contains(uid))
+        m_frameReceivers.insert(uid, user);
     return user;
 }
 
@@ -270,11 +284,11 @@ void LivingRoomController::slotReceiveVideoData(QString uid, int type, uchar *pt
 {
     VideoUser *user = type == 1 ? getVideoUser(uid + QStringLiteral("_screen")) : cameraFrameReceiver(uid);
     // The picture is the bridge's buffer, handed on without a copy.
-    if (user) emit user->signalReceiveVideoData(ptr, width, height);
+    if (user)
+        emit user->signalReceiveVideoData(ptr, width, height);
 }
 
-void LivingRoomController::slotReceiveVolumeChanged(QString sUserId, int volume, int volumeCount,
-                                                    int totalVolumeCount)
+void LivingRoomController::slotReceiveVolumeChanged(QString sUserId, int volume, int volumeCount, int totalVolumeCount)
 {
     const QString id = sdk()->CastcdeLiveUidToUserId(sUserId);
     if (VideoUser *user = getVideoUser(id.isEmpty() ? localId() : id))
@@ -323,14 +337,18 @@ void LivingRoomController::slotSignalOfflineMessageEx(QVariant msg)
     for (const CSignalMessageInfo &record : records) {
         bool isObject = false;
         const QJsonObject root = parseObject(record.body, &isObject);
-        if (!isObject) continue;
+        if (!isObject)
+            continue;
         qDebug().noquote() << "LivingRoomController::slotSignalOfflineMessageEx"
                            << "root ==" << masked(root);
-        if (root.value("code").toVariant().toInt() != ClassroomCode::ExerciseSend) continue;
+        if (root.value("code").toVariant().toInt() != ClassroomCode::ExerciseSend)
+            continue;
         const QJsonObject d = root.value("data").toObject();
         const int topicType = d.value("topicType").toVariant().toInt();
-        if (topicType == 7 && d.value("layoutId").toVariant().toInt() == 4) continue;
-        if (topicType == 10) continue;
+        if (topicType == 7 && d.value("layoutId").toVariant().toInt() == 4)
+            continue;
+        if (topicType == 10)
+            continue;
         emit sigAddDot_Y(QJsonObject{{"eventId", "interactiveNAGetSignalByRemedy"},
                                      {"eventName", "获取到互动题补偿信令"},
                                      {"eventLevel", "info"},

@@ -25,16 +25,19 @@ constexpr int kMaxListMembers = 500;
 const CRyUser *findUser(const QList<CRyUser> &members, const QString &id)
 {
     for (const CRyUser &u : members)
-        if (u.userId == id) return &u;
+        if (u.userId == id)
+            return &u;
     return nullptr;
 }
 
 QJsonArray bounded(const QJsonArray &list, const char *what)
 {
-    if (list.size() <= kMaxListMembers) return list;
+    if (list.size() <= kMaxListMembers)
+        return list;
     qWarning() << what << "keeps the first" << kMaxListMembers << "of" << list.size() << "entries";
     QJsonArray head;
-    for (int i = 0; i < kMaxListMembers; ++i) head.append(list.at(i));
+    for (int i = 0; i < kMaxListMembers; ++i)
+        head.append(list.at(i));
     return head;
 }
 
@@ -48,9 +51,11 @@ bool LivingRoomController::createOrUpdateMember(const QString &id, const QJsonOb
         return !self.isNull();
     }
     VideoUser *user = m_users.value(id);
-    if (!user) return true;
+    if (!user)
+        return true;
     user->updateUser(member);
-    if (!self) return false;
+    if (!self)
+        return false;
     emit signalOnUserJoin(user);
     return !self.isNull();
 }
@@ -62,7 +67,8 @@ void LivingRoomController::initGroupResult(QJsonObject data)
     const QString groupCode = asText(data.value("liveGroupStudentDto").toObject().value("groupCode"));
     setProp(kwo::appkey::GroupId, groupCode);
     const QString local = localId();
-    if (VideoUser *user = m_users.value(local, nullptr)) user->setGroupId(groupCode);
+    if (VideoUser *user = m_users.value(local, nullptr))
+        user->setGroupId(groupCode);
     const QJsonArray list = bounded(data.value("resultList").toArray(), "LivingRoomController::initGroupResult");
     m_livingParams.insert("liveGroupStudentDto", data);
 
@@ -97,20 +103,23 @@ void LivingRoomController::initGroupResult(QJsonObject data)
                                  {"enableAudio", enableAudio},
                                  {"teacherAudioMute", teacherAudioMute},
                                  {"groupId", asText(e.value("groupCode"))}};
-        if (!createOrUpdateMember(id, member)) return;
+        if (!createOrUpdateMember(id, member))
+            return;
     }
 }
 
 void LivingRoomController::initSpecialGroupResult(QJsonArray list)
 {
     qDebug().noquote() << "LivingRoomController::initSpecialGroupResult"
-                       << "specialGroupInfo info ==" << QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+                       << "specialGroupInfo info =="
+                       << QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
     const QList<CRyUser> members = sdk()->GetUserList();
     const QString local = localId();
     for (const QJsonValue &value : bounded(list, "LivingRoomController::initSpecialGroupResult")) {
         QJsonObject e = value.toObject();
         const QString id = QStringLiteral("tav_s_") + asText(e.value("qvzStudentId"));
-        if (id == local) continue;
+        if (id == local)
+            continue;
         const CRyUser *u = findUser(members, id);
         const bool online = u && u->status == 1;
         for (const char *key : {"studentName", "qvzStudentId", "path"})
@@ -124,7 +133,8 @@ void LivingRoomController::initSpecialGroupResult(QJsonArray list)
                                  {"enableAudio", false},
                                  {"teacherAudioMute", false},
                                  {"isSpecialCourseStudent", true}};
-        if (!createOrUpdateMember(id, member)) return;
+        if (!createOrUpdateMember(id, member))
+            return;
     }
 }
 
@@ -133,9 +143,11 @@ void LivingRoomController::muteAllStudentVideo(bool mute)
     // Guarded: a member's receivers may end the lesson meanwhile.
     QList<QPointer<VideoUser>> students;
     for (VideoUser *user : qAsConst(m_users))
-        if (user && user->getType() == VideoUser::Student) students << user;
+        if (user && user->getType() == VideoUser::Student)
+            students << user;
     for (const QPointer<VideoUser> &user : qAsConst(students))
-        if (user) user->setVideoMutedByRoom(mute);
+        if (user)
+            user->setVideoMutedByRoom(mute);
 }
 
 // --- Recorded lesson ---------------------------------------------------------
@@ -153,13 +165,15 @@ QWidget *LivingRoomController::getCWPlayerWidget() const
 void LivingRoomController::connectPlayer(bool connect)
 {
     Pendra *player = m_pendra;
-    if (!player) return;
+    if (!player)
+        return;
     using C = LivingRoomController;
     if (!connect) {
         QObject::disconnect(player, &Pendra::signal_out_start_play, this, &C::slotRecordLivingStarted);
         QObject::disconnect(player, &Pendra::signal_update_im, this, &C::signal_update_im);
         QObject::disconnect(player, &Pendra::signal_pendra_msg, this, &C::signal_pendra_msg);
-        QObject::disconnect(player, &Pendra::signal_live_room_status_changed, this, &C::signal_live_room_status_changed);
+        QObject::disconnect(player, &Pendra::signal_live_room_status_changed, this,
+                            &C::signal_live_room_status_changed);
         return;
     }
     // Unique: a second recorded start before a disconnect adds nothing.
@@ -213,9 +227,11 @@ void LivingRoomController::initRecordLiving()
 
     QList<PendraPoint> points;
     points.reserve(msgs.size());
-    for (const CPlaybackMsg &m : msgs) points.append(PendraPoint{m.timestamp, m.content});
+    for (const CPlaybackMsg &m : msgs)
+        points.append(PendraPoint{m.timestamp, m.content});
 
-    if (!m_pendra) m_pendra = new Pendra(this);
+    if (!m_pendra)
+        m_pendra = new Pendra(this);
     connectPlayer(true);
     // Answered at once through slotRecordLivingStarted, whose receivers may
     // delete the controller (and the player with it): nothing follows here.
@@ -233,6 +249,7 @@ void LivingRoomController::failRecordLiving()
 {
     QPointer<LivingRoomController> self(this);
     emit signalLivingInitResult(false);
-    if (!self) return;
+    if (!self)
+        return;
     showInfoBox(QStringLiteral("初始化失败"), QStringLiteral("获取精品课资源失败"));
 }

@@ -29,31 +29,36 @@ void LivingRoomController::slotUserLogin(QVariant user)
 
     if (m_groupInfoReceived) {
         // Only teammates of the student's own group.
-        if (prop(kwo::appkey::GroupId) != u.groupId || u.role != 12) return;
+        if (prop(kwo::appkey::GroupId) != u.groupId || u.role != 12)
+            return;
         if (m_users.contains(id)) {
             VideoUser *known = getVideoUser(id);
-            if (!known) return;
+            if (!known)
+                return;
             known->setOnline(true);
             if (known->isSameGroup())
                 getLocalComboData(QString(), asText(known->getInfo().value("qvzStudentId")));
             return;
         }
-        if (id == localId()) return;
+        if (id == localId())
+            return;
         QString studentId = id;
-        if (studentId.startsWith(QLatin1String("tav_s_"))) studentId.remove(0, int(qstrlen("tav_s_")));
+        if (studentId.startsWith(QLatin1String("tav_s_")))
+            studentId.remove(0, int(qstrlen("tav_s_")));
         QJsonObject member = newMember();
-        member.insert("info", QJsonObject{{"studentName", u.userName},
-                                          {"qvzStudentId", studentId},
-                                          {"isNewJoined", true}});
+        member.insert("info",
+                      QJsonObject{{"studentName", u.userName}, {"qvzStudentId", studentId}, {"isNewJoined", true}});
         member.insert("groupId", u.groupId);
         creatVideoUser(member);
         return;
     }
     if (m_users.contains(id)) {
-        if (VideoUser *known = getVideoUser(id)) known->setOnline(true);
+        if (VideoUser *known = getVideoUser(id))
+            known->setOnline(true);
         return;
     }
-    if (id == localId()) return;
+    if (id == localId())
+        return;
     QJsonObject member = newMember();
     member.insert("info", QJsonObject{{"studentName", u.userName}});
     creatVideoUser(member);
@@ -65,7 +70,8 @@ void LivingRoomController::slotUserLogout(QVariant user)
     qDebug() << "LivingRoomController::slotUserLogout"
              << "user logout  usrid===" << u.userId;
     // The member stays known, so that one who comes back is found again.
-    if (VideoUser *known = getVideoUser(u.userId)) known->setOnline(false);
+    if (VideoUser *known = getVideoUser(u.userId))
+        known->setOnline(false);
 }
 
 void LivingRoomController::slotStudentAudioStateChanged(QString sUserId, int state)
@@ -73,7 +79,8 @@ void LivingRoomController::slotStudentAudioStateChanged(QString sUserId, int sta
     qDebug() << "LivingRoomController::slotStudentAudioStateChanged"
              << "userid ===" << sUserId << "      state=====" << state;
     VideoUser *user = getVideoUser(sdk()->CastcdeLiveUidToUserId(sUserId));
-    if (!user) return;
+    if (!user)
+        return;
     // A change of the main room's audio permission comes from the teacher.
     const CRyStreamState s = sdk()->GetStreamState();
     const bool bTeacher = s.parentRoomEnableAudio != m_groupStreamState.parentRoomEnableAudio;
@@ -87,14 +94,16 @@ void LivingRoomController::slotStudentVideoStateChanged(QString sUserId, int sta
              << "userid ===" << sUserId << "      state=====" << state;
     CSDKManager *bridge = sdk();
     VideoUser *user = getVideoUser(bridge->CastcdeLiveUidToUserId(sUserId));
-    if (!user) return;
+    if (!user)
+        return;
     user->setSdkId(sUserId);
     user->setPushInParentRoom(false);
     if (state == 0) {
         user->setEnableVideo(true);
         user->setHasVideoStream(true);
         startRemotePreview(sUserId, 0, true);
-        if (user->isWatchVideo() && !user->isFastMode()) bridge->MuteRemoteVideoStream(sUserId, false, true);
+        if (user->isWatchVideo() && !user->isFastMode())
+            bridge->MuteRemoteVideoStream(sUserId, false, true);
     } else if (state == 1) {
         user->setEnableVideo(false);
         user->setHasVideoStream(false);
@@ -111,7 +120,8 @@ void LivingRoomController::startRemotePreview(QString userId, int type, bool bIn
     const E_PREVIEW_TYPE previewType = type == 1 ? E_PREVIEW_TYPE_SCREEN : E_PREVIEW_TYPE_CAMERA;
     if (bInGroup) {
         VideoUser *user = getVideoUser(bridge->CastcdeLiveUidToUserId(userId));
-        if (!user) return;
+        if (!user)
+            return;
         bridge->StartRemotePreview(userId, previewType, true);
         user->setSdkId(userId);
         emit signalOnUserJoin(user);
@@ -132,12 +142,10 @@ void LivingRoomController::startRemotePreview(QString userId, int type, bool bIn
         emit signalOnUserJoin(user);
         return;
     }
-    if (m_users.contains(memberId)) return;
-    creatVideoUser(QJsonObject{{"id", memberId},
-                               {"type", typeText},
-                               {"isLocal", false},
-                               {"enableVideo", true},
-                               {"enableAudio", true}});
+    if (m_users.contains(memberId))
+        return;
+    creatVideoUser(QJsonObject{
+        {"id", memberId}, {"type", typeText}, {"isLocal", false}, {"enableVideo", true}, {"enableAudio", true}});
 }
 
 void LivingRoomController::stopRemotePreview(QString userId, int type, bool bInGroup)
@@ -152,14 +160,18 @@ void LivingRoomController::slotVideoDefinitionChanged(Definition_Type eDefinitio
     const int definition = int(eDefinitionType);
     if (definition == Definition_Fast) {
         for (VideoUser *user : qAsConst(m_users))
-            if (user && user->getType() == VideoUser::Student) user->setFastMode(true);
+            if (user && user->getType() == VideoUser::Student)
+                user->setFastMode(true);
         return;
     }
-    if (definition != Definition_High && definition != Definition_Standard) return;
+    if (definition != Definition_High && definition != Definition_Standard)
+        return;
     for (VideoUser *user : qAsConst(m_users))
         if (user && user->getType() == VideoUser::Teacher)
             sdk()->SetUpRemoteLiveVideoStreamType(user->getId(), definition);
-    if (!bGroupClass) return;
+    if (!bGroupClass)
+        return;
     for (VideoUser *user : qAsConst(m_users))
-        if (user && user->getType() == VideoUser::Student) user->setFastMode(false);
+        if (user && user->getType() == VideoUser::Student)
+            user->setFastMode(false);
 }

@@ -27,7 +27,8 @@ void markLive(QJsonObject &params, const char *roomStatus, const char *liveFlag)
 void LivingRoomController::switchPushRoom(bool toParentRoom)
 {
     qDebug() << "LivingRoomController::switchPushRoom";
-    if (toParentRoom == m_pushRoomSwitched) return;
+    if (toParentRoom == m_pushRoomSwitched)
+        return;
     CSDKManager *bridge = sdk();
     const CRyStreamState s = bridge->GetStreamState();
     const bool audioMuted = audioMute(s);
@@ -51,7 +52,8 @@ void LivingRoomController::switchPushRoom(bool toParentRoom)
         bridge->MuteLocalAudioStream(false, true);
         switchMode = 2;
     }
-    if (local) local->setPushInParentRoom(toParentRoom);
+    if (local)
+        local->setPushInParentRoom(toParentRoom);
     switchLive(switchMode);
     m_pushRoomSwitched = toParentRoom;
 }
@@ -79,7 +81,8 @@ void LivingRoomController::switchLivingRoom(int type)
     // the stream events of the new room.
     for (auto it = m_users.constBegin(); it != m_users.constEnd(); ++it) {
         const VideoUser *user = it.value();
-        if (!user || user->isLocal()) continue;
+        if (!user || user->isLocal())
+            continue;
         const bool screen = it.key().contains(QLatin1String("_screen"));
         const E_PREVIEW_TYPE previewType = screen ? E_PREVIEW_TYPE_SCREEN : E_PREVIEW_TYPE_CAMERA;
         if (user->getType() == VideoUser::Student) {

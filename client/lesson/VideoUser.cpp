@@ -32,8 +32,10 @@ bool flag(const QJsonObject &member, const char *key)
 
 int typeOf(const QString &type)
 {
-    if (type == QLatin1String("teacher")) return VideoUser::Teacher;
-    if (type == QLatin1String("teacher_screen")) return VideoUser::TeacherScreen;
+    if (type == QLatin1String("teacher"))
+        return VideoUser::Teacher;
+    if (type == QLatin1String("teacher_screen"))
+        return VideoUser::TeacherScreen;
     return VideoUser::Student;
 }
 
@@ -46,7 +48,8 @@ QString compact(const QJsonObject &object)
 
 using classroom::sdk;
 
-VideoUser::VideoUser(const QJsonObject &member, QObject *parent) : QObject(parent)
+VideoUser::VideoUser(const QJsonObject &member, QObject *parent)
+    : QObject(parent)
 {
     readMember(member);
     m_lectureLinkmic = flag(member, "lectureLinkmic");
@@ -79,9 +82,11 @@ void VideoUser::updateUser(const QJsonObject &member)
 
 void VideoUser::setHttpOperator(IKWOHttpOperator *op)
 {
-    if (m_operator && m_operator->getObject()) disconnect(m_operator->getObject(), nullptr, this, nullptr);
+    if (m_operator && m_operator->getObject())
+        disconnect(m_operator->getObject(), nullptr, this, nullptr);
     m_operator = op;
-    if (!op || !op->getObject()) return;
+    if (!op || !op->getObject())
+        return;
     QObject *object = op->getObject();
     connect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
             SLOT(slotRequestReturn(QString, QJsonObject, QString)));
@@ -129,7 +134,8 @@ void VideoUser::setCombo(int combo)
 
 void VideoUser::setOnline(bool online)
 {
-    if (m_isLocal) return;
+    if (m_isLocal)
+        return;
     m_isOnline = online;
     emit signalUserStateChanged(online);
 }
@@ -142,7 +148,8 @@ void VideoUser::setTutorAudioState(bool enable)
 
 void VideoUser::setTutorVideoState(bool enable)
 {
-    if (m_isLocal) m_enableVideo = enable;
+    if (m_isLocal)
+        m_enableVideo = enable;
     emit signalTutorVideoState(enable);
 }
 
@@ -164,7 +171,8 @@ void VideoUser::updateVolume(int volume, int volumeCount, int totalVolumeCount)
 
 void VideoUser::setEnableVideo(bool enable)
 {
-    qDebug() << "VideoUser::setEnableVideo" << "m_sdkid ==" << m_sdkid << enable;
+    qDebug() << "VideoUser::setEnableVideo"
+             << "m_sdkid ==" << m_sdkid << enable;
     if (m_isLocal) {
         if (enable)
             sdk()->StartGroupPreview();
@@ -189,7 +197,8 @@ void VideoUser::setVideoMutedByRoom(bool mute)
 void VideoUser::setFastMode(bool fast)
 {
     m_fastMode = fast;
-    if (m_speaking) return;
+    if (m_speaking)
+        return;
     applyRoomVideoMute(fast);
 }
 
@@ -204,9 +213,11 @@ void VideoUser::applyRoomVideoMute(bool mute)
         emit signalVideoStateChanged(false);
         return;
     }
-    if (!m_hasVideoStream) return;
+    if (!m_hasVideoStream)
+        return;
     sdk()->MuteRemoteVideoStream(m_sdkid, false, true);
-    if (m_enableVideo && m_watchVideo) emit signalVideoStateChanged(true);
+    if (m_enableVideo && m_watchVideo)
+        emit signalVideoStateChanged(true);
 }
 
 void VideoUser::setSpeaking(bool speaking)
@@ -214,18 +225,21 @@ void VideoUser::setSpeaking(bool speaking)
     m_speaking = speaking;
     if (speaking && m_isLocal) {
         sdk()->MuteLocalAudioStream(false, true);
-        if (m_fastMode) sdk()->MuteLocalVideoStream(false, true);
+        if (m_fastMode)
+            sdk()->MuteLocalVideoStream(false, true);
     } else if (speaking) {
         sdk()->MuteRemoteAudioStream(m_sdkid, false, !m_pushInParentRoom);
         if (m_fastMode) {
             sdk()->MuteRemoteVideoStream(m_sdkid, false, true);
-            if (m_enableVideo) emit signalVideoStateChanged(true);
+            if (m_enableVideo)
+                emit signalVideoStateChanged(true);
         }
     } else if (m_isLocal) {
         const CRyStreamState state = sdk()->GetStreamState();
         const bool open = state.userEnableAudio == 1 && state.parentRoomEnableAudio == 1;
         sdk()->MuteLocalAudioStream(!open, true);
-        if (m_fastMode) sdk()->MuteLocalVideoStream(true, true);
+        if (m_fastMode)
+            sdk()->MuteLocalVideoStream(true, true);
     } else {
         sdk()->MuteRemoteAudioStream(m_sdkid, true, !m_pushInParentRoom);
         if (m_fastMode) {

@@ -137,7 +137,8 @@ bool LivingRoom::loadingPageEnd()
 
 void LivingRoom::showGameWidget(QJsonObject exercise)
 {
-    qInfo().noquote() << "LivingRoom::showGameWidget" << "json:" << masked(exercise);
+    qInfo().noquote() << "LivingRoom::showGameWidget"
+                      << "json:" << masked(exercise);
     // A message may name any page: only the school's own open.
     if (!GamePageLoader::open(m_gameWidget, m_preloadManager, exercise, 1, m_mainbackWidget->size()))
         return;

@@ -29,10 +29,11 @@ QVariantMap linkmicMap(const QJsonObject &linkmic, const QString &prefix, qint64
 {
     *logId = asInteger(linkmic.value(prefix + QStringLiteral("LinkmicLogId")));
     *studentId = asInteger(linkmic.value(prefix + QStringLiteral("LinkmicStudentId")));
-    return QVariantMap{{"linkmicLogId", QString::number(*logId)},
-                       {"linkmicStatus", linkmic.value(prefix + QStringLiteral("LinkmicStatus")).toVariant().toInt()},
-                       {"qvzStudentId", *studentId},
-                       {"studentName", linkmic.value(prefix + QStringLiteral("LinkmicStudentName")).toVariant().toString()}};
+    return QVariantMap{
+        {"linkmicLogId", QString::number(*logId)},
+        {"linkmicStatus", linkmic.value(prefix + QStringLiteral("LinkmicStatus")).toVariant().toInt()},
+        {"qvzStudentId", *studentId},
+        {"studentName", linkmic.value(prefix + QStringLiteral("LinkmicStudentName")).toVariant().toString()}};
 }
 
 // The exercise of a room's interact status as the exercise handlers take
@@ -61,7 +62,8 @@ void LivingRoom::showLivingRoom()
 {
     m_roomActive = true;
     qInfo().noquote() << "m_livingParams =="
-                      << QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
+                      << QString::fromUtf8(
+                             QJsonDocument(kwo::LogMask::mask(m_livingParams)).toJson(QJsonDocument::Compact));
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
     const QJsonObject lesson = m_livingParams.value(QStringLiteral("courseLessonDto")).toObject();
     const bool studentMuted =
@@ -112,8 +114,8 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
     const int interactType = type.toVariant().toInt();
     const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
     const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
-    qInfo() << "LivingRoom::restoreRunningInteractions" << "interactType ==" << interactType << "exercise ==" << exerciseOn
-            << "voiceTalk ==" << voiceTalkOn;
+    qInfo() << "LivingRoom::restoreRunningInteractions"
+            << "interactType ==" << interactType << "exercise ==" << exerciseOn << "voiceTalk ==" << voiceTalkOn;
 
     if (exerciseOn && type.isDouble() && type.toDouble() == 1) {
         onVoteStart(QJsonObject{{"questionId", classroom::asText(interact.value(QStringLiteral("interactId")))},
@@ -160,7 +162,8 @@ void LivingRoom::restoreCheckProblemNotice()
 // (status 4); an on-stage member whose stream is there is bound to it.
 void LivingRoom::restoreLinkmicState(const QVariantMap &map)
 {
-    qInfo() << "LivingRoom::restoreLinkmicState" << "linkmicLogId ==" << map.value(QStringLiteral("linkmicLogId"))
+    qInfo() << "LivingRoom::restoreLinkmicState"
+            << "linkmicLogId ==" << map.value(QStringLiteral("linkmicLogId"))
             << "linkmicStatus ==" << map.value(QStringLiteral("linkmicStatus"));
     if (map.value(QStringLiteral("linkmicLogId")).toLongLong() != 0 && m_linkMicWidget) {
         const int status = map.value(QStringLiteral("linkmicStatus")).toInt();

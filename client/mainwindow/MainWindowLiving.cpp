@@ -175,8 +175,8 @@ QJsonObject MainWindow::onlineReport() const
                        {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
                        {"diylessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
                        {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
-                       {"channel", kwo::AppProperty::text(kwo::appkey::BusinessName) + QStringLiteral("_Stu:") +
-                                       kwo::AppProperty::text(kwo::appkey::AppVersion)}};
+                       {"channel", kwo::AppProperty::text(kwo::appkey::BusinessName) + QStringLiteral("_Stu:")
+                                       + kwo::AppProperty::text(kwo::appkey::AppVersion)}};
 }
 
 void MainWindow::slotLivingRoomClose(bool isExitApp)

@@ -67,8 +67,7 @@ void MainWindow::getAllCourseData()
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kCourseListPath << " params ===" << body;
     m_listStudentId = body.value(QStringLiteral("qvzStudentId")).toString();
-    m_listRequestId =
-        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
+    m_listRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
     m_courseRequestId = m_listRequestId;
 }
 
@@ -85,8 +84,8 @@ void MainWindow::getCourseDetail(const QString &courseId)
                            {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
                            {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
     qDebug() << kCourseDetailPath << "  params ===" << body;
-    m_courseRequestId =
-        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath), QString());
+    m_courseRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath),
+                                             QString());
 }
 
 void MainWindow::getLearningMaterial(const QString &courseId)
@@ -239,8 +238,8 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             m_allCourseWidget->forcedUpdatingCourseCardLessonInfo(courseId, data);
             if (m_lessonWidget->isVisible() && data.contains(QStringLiteral("lessonLiveStatus"))
                 && (userCourseStatus == 1 || userCourseStatus == 2 || userCourseStatus == 5))
-                m_lessonWidget->updateLessonLiveStatus(courseId + lessonId,
-                                                       data.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
+                m_lessonWidget->updateLessonLiveStatus(
+                    courseId + lessonId, data.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
         } else {
             handleFailure(api, jsonObj);
         }
@@ -284,8 +283,10 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
         m_switchRequestId = 0;
         if (jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt() == 0
             && jsonObj.value(QStringLiteral("status")).toVariant().toInt() == 1) {
-            const QString jwt = jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("jwt")).toString();
-            qDebug() << "new token ====" << "(stored)";
+            const QString jwt =
+                jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("jwt")).toString();
+            qDebug() << "new token ===="
+                     << "(stored)";
             qApp->setProperty(kwo::appkey::Token, jwt);
             if (m_allCourseWidget) {
                 m_allCourseWidget->resetFilters();
@@ -313,9 +314,10 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
         }
         const QString dest = firstSearchPath("officialAccountsDir") + QStringLiteral("/officialAccounts.png");
         if (!QFileInfo::exists(dest)) {
-            m_resOperator->startDownload(
-                QJsonObject{{"url", data.value(QStringLiteral("url")).toString()}, {"dest", dest}, {"orcode", true},
-                            {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+            m_resOperator->startDownload(QJsonObject{{"url", data.value(QStringLiteral("url")).toString()},
+                                                     {"dest", dest},
+                                                     {"orcode", true},
+                                                     {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
         } else {
             for (TitleWidget *title : {m_titleWidget, lessonTitle}) {
                 if (title && title->isVisible())
@@ -354,12 +356,12 @@ void MainWindow::parseCourseList(const QJsonObject &data)
                 const QString avatar = person.value(QStringLiteral("avatar")).toString();
                 const QString path = CourseCardItem::photoPath(kwo::JsonText::of(person, "id"),
                                                                person.value(QStringLiteral("name")).toString());
-                if (avatar.isEmpty() || avatarPaths.size() >= kMaxAvatarDownloadsPerList
-                    || avatarPaths.contains(path) || QFileInfo::exists(path))
+                if (avatar.isEmpty() || avatarPaths.size() >= kMaxAvatarDownloadsPerList || avatarPaths.contains(path)
+                    || QFileInfo::exists(path))
                     continue;
                 avatarPaths.insert(path);
-                m_resOperator->startDownload(QJsonObject{
-                    {"url", avatar}, {"dest", path}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+                m_resOperator->startDownload(
+                    QJsonObject{{"url", avatar}, {"dest", path}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
             }
         }
         const QJsonObject nextLesson = course.value(QStringLiteral("nextLesson")).toObject();

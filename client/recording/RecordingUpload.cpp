@@ -100,7 +100,8 @@ void RecordingUpload::slotUploadFinished(bool bSucceed, QJsonObject jsonInfo)
     m_uploading = false;
     qDebug() << "RecordingUpload::slotUploadFinished" << kwo::LogMask::mask(jsonInfo);
     const bool removed = QFile::remove(m_wavPath);
-    qDebug() << "RecordingUpload::slotUploadFinished" << "wav file remove " << removed << m_wavPath;
+    qDebug() << "RecordingUpload::slotUploadFinished"
+             << "wav file remove " << removed << m_wavPath;
     if (m_resObject)
         disconnect(m_resObject, SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
                    SLOT(slotUploadFinished(bool, QJsonObject)));

@@ -24,7 +24,8 @@ const char *const kLabelStyle =
 
 QString picture(const char *name, bool wide)
 {
-    return QStringLiteral("AInteractiveMarkupItem{background:transparent;border-image:url(imageDir:/interactiveMarkup/%1%2.png);}")
+    return QStringLiteral(
+               "AInteractiveMarkupItem{background:transparent;border-image:url(imageDir:/interactiveMarkup/%1%2.png);}")
         .arg(QLatin1String(name), wide ? QStringLiteral("169") : QStringLiteral("43"));
 }
 
@@ -141,7 +142,8 @@ void AInteractiveMarkupItem::initUi(bool wide, int contentType, const QString &t
     }
     m_content->setGeometry(0, 0, width(), height());
     m_content->setStyleSheet(
-        QStringLiteral("QWidget#content{background:transparent;border-image:url(imageDir:/interactiveMarkup/mark%1.png);}")
+        QStringLiteral(
+            "QWidget#content{background:transparent;border-image:url(imageDir:/interactiveMarkup/mark%1.png);}")
             .arg(ratio));
     m_content->layout()->setContentsMargins(8, m_content->height() - kLabelHeight - 8, 8, 8);
 

@@ -67,8 +67,8 @@ bool isWebUrl(const QString &url)
 {
     const QUrl parsed(url);
     const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() && !parsed.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return parsed.isValid() && !parsed.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace
@@ -199,8 +199,7 @@ QWidget *AInteractiveMarkupWidget::createTabItem(const QString &caption, const Q
     auto *label = new QLabel(caption, item);
     label->setFixedHeight(17);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("QLabel{font-style:normal;font-weight:normal;font-size:13px;color:#FFFFFF;}"));
+    label->setStyleSheet(QStringLiteral("QLabel{font-style:normal;font-weight:normal;font-size:13px;color:#FFFFFF;}"));
     column->addWidget(*icon);
     column->addWidget(label);
     return item;
@@ -342,8 +341,8 @@ void AInteractiveMarkupWidget::setPicture(AInteractiveMarkupItem *item, const QS
 
 void AInteractiveMarkupWidget::updateMarkInfo(const QJsonObject &reply)
 {
-    const bool success = reply.contains(QStringLiteral("code")) && reply.contains(QStringLiteral("data")) &&
-                         reply.value(QStringLiteral("code")).toString() == QLatin1String("SUCCESS");
+    const bool success = reply.contains(QStringLiteral("code")) && reply.contains(QStringLiteral("data"))
+                         && reply.value(QStringLiteral("code")).toString() == QLatin1String("SUCCESS");
     if (!success) {
         showStatus(LoadFailedPage);
         return;

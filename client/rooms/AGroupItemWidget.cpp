@@ -36,8 +36,7 @@ const int kAudioHeight = 32;
 const int kMargin = 4;
 const int kButtonHeight = 21;
 
-const char *const kAudioStyle =
-    "QLabel#m_audioLabel{background:transparent;border-image:url(imageDir:/groupRoom/%1)}";
+const char *const kAudioStyle = "QLabel#m_audioLabel{background:transparent;border-image:url(imageDir:/groupRoom/%1)}";
 const char *const kCameraOn = "关闭摄像头";
 const char *const kCameraOff = "开启摄像头";
 const char *const kWatch = "看ta";
@@ -98,16 +97,17 @@ void AGroupItemWidget::buildTree()
     m_statusBackWidget = tracked(new QWidget(this));
     m_statusBackWidget->setObjectName(QStringLiteral("m_statusBackWidget"));
     m_statusBackWidget->setAttribute(Qt::WA_StyledBackground);
-    m_statusBackWidget->setStyleSheet(QStringLiteral(
-        "QWidget#m_statusBackWidget{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
-        "stop:0 rgba(255, 255, 255, 0.3),stop:1 rgba(255, 255, 255, 0.05));border-radius: 8px;}"));
+    m_statusBackWidget->setStyleSheet(
+        QStringLiteral("QWidget#m_statusBackWidget{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
+                       "stop:0 rgba(255, 255, 255, 0.3),stop:1 rgba(255, 255, 255, 0.05));border-radius: 8px;}"));
     m_statusLabel = new QLabel(text("待加入"), m_statusBackWidget);
     m_statusLabel->setObjectName(QStringLiteral("m_statusLabel"));
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setMouseTracking(true);
     m_statusLabel->setFixedSize(66, 30);
     m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusLabel->setStyleSheet(QStringLiteral("QLabel#m_statusLabel{background:transparent;font-size:22px;color:#ffffff;}"));
+    m_statusLabel->setStyleSheet(
+        QStringLiteral("QLabel#m_statusLabel{background:transparent;font-size:22px;color:#ffffff;}"));
 
     m_mainVideoWidget = tracked(new QWidget(this));
     m_mainVideoWidget->setObjectName(QStringLiteral("m_mainVideoWidget"));
@@ -132,9 +132,9 @@ void AGroupItemWidget::buildTree()
     m_videoFrame->setObjectName(QStringLiteral("m_videoFrame"));
     m_videoFrame->setAttribute(Qt::WA_StyledBackground);
     m_videoFrame->setFixedSize(w, h);
-    m_videoFrame->setStyleSheet(QStringLiteral(
-        "QWidget#m_videoFrame{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
-        "stop:0 rgba(255, 255, 255, 0.3),stop:1 rgba(255, 255, 255, 0.05));border-radius: 8px;}"));
+    m_videoFrame->setStyleSheet(
+        QStringLiteral("QWidget#m_videoFrame{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,"
+                       "stop:0 rgba(255, 255, 255, 0.3),stop:1 rgba(255, 255, 255, 0.05));border-radius: 8px;}"));
     videoRow->addWidget(m_videoFrame);
     auto *logo = new QLabel(m_videoFrame);
     logo->setObjectName(QStringLiteral("logoLabel"));
@@ -163,7 +163,8 @@ void AGroupItemWidget::buildTree()
     m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setMouseTracking(true);
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_nameLabel->setStyleSheet(QStringLiteral("QLabel#m_nameLabel{background:transparent;font-size:18px;color:#FFFFFF}"));
+    m_nameLabel->setStyleSheet(
+        QStringLiteral("QLabel#m_nameLabel{background:transparent;font-size:18px;color:#FFFFFF}"));
     QFont nameFont = m_nameLabel->font();
     nameFont.setPixelSize(18);
     m_nameLabel->setFont(nameFont);
@@ -195,27 +196,28 @@ void AGroupItemWidget::buildTree()
     m_comboLabel->setObjectName(QStringLiteral("m_comboLabel"));
     m_comboLabel->setMouseTracking(true);
     m_comboLabel->setFixedSize(62, 40);
-    m_comboLabel->setStyleSheet(QStringLiteral(
-        "QLabel#m_comboLabel{background:transparent;border-image:url(imageDir:/combo/combo2.png)}"));
+    m_comboLabel->setStyleSheet(
+        QStringLiteral("QLabel#m_comboLabel{background:transparent;border-image:url(imageDir:/combo/combo2.png)}"));
     m_comboLabel->hide();
 
     m_maskWidget = tracked(new QWidget(this));
     m_maskWidget->setObjectName(QStringLiteral("m_maskWidget"));
     m_maskWidget->setAttribute(Qt::WA_StyledBackground);
-    m_maskWidget->setStyleSheet(QStringLiteral("QWidget#m_maskWidget{background-color:rgba(0,0,0,204);border-radius:9px;}"));
+    m_maskWidget->setStyleSheet(
+        QStringLiteral("QWidget#m_maskWidget{background-color:rgba(0,0,0,204);border-radius:9px;}"));
     m_maskWidget->hide();
     m_cameraBtn = maskButton("m_cameraBtn", kCameraOff, m_maskWidget);
     m_cameraBtn->setFixedSize(90, 25);
-    m_cameraBtn->setStyleSheet(QStringLiteral(
-        "QPushButton#m_cameraBtn{background:transparent;font-size:18px;color:#FFFFFF;border:none;}"));
+    m_cameraBtn->setStyleSheet(
+        QStringLiteral("QPushButton#m_cameraBtn{background:transparent;font-size:18px;color:#FFFFFF;border:none;}"));
     m_reportBtn = maskButton("m_reportBtn", "举报", m_maskWidget);
-    m_reportBtn->setStyleSheet(QStringLiteral(
-        "QPushButton#m_reportBtn{background:transparent;font-size:18px;color:#FFFFFF;border-left:none;"
-        "border-top:none;border-bottom:none;border-right:1px solid #FFFFFF;}"));
+    m_reportBtn->setStyleSheet(
+        QStringLiteral("QPushButton#m_reportBtn{background:transparent;font-size:18px;color:#FFFFFF;border-left:none;"
+                       "border-top:none;border-bottom:none;border-right:1px solid #FFFFFF;}"));
     m_lookBtn = maskButton("m_lookBtn", kWatch, m_maskWidget);
-    m_lookBtn->setStyleSheet(QStringLiteral(
-        "QPushButton#m_lookBtn{background:transparent;text-align:left;padding-left:25px;font-size:18px;"
-        "color:#FFFFFF;border:none;}"));
+    m_lookBtn->setStyleSheet(
+        QStringLiteral("QPushButton#m_lookBtn{background:transparent;text-align:left;padding-left:25px;font-size:18px;"
+                       "color:#FFFFFF;border:none;}"));
     for (QPushButton *button : {m_cameraBtn, m_reportBtn, m_lookBtn})
         connect(button, &QPushButton::clicked, this, &AGroupItemWidget::slotBtnClicked);
 
@@ -454,11 +456,10 @@ void AGroupItemWidget::slotComboChanged(int combo)
         return;
     }
     const bool top = combo >= 7;
-    m_comboLabel->setStyleSheet(
-        QStringLiteral("QLabel#m_comboLabel{width:%1;height:20;background:transparent;"
-                       "border-image:url(imageDir:/combo/combo%2.png)}")
-            .arg(top ? 69 : 62)
-            .arg(top ? 666 : combo));
+    m_comboLabel->setStyleSheet(QStringLiteral("QLabel#m_comboLabel{width:%1;height:20;background:transparent;"
+                                               "border-image:url(imageDir:/combo/combo%2.png)}")
+                                    .arg(top ? 69 : 62)
+                                    .arg(top ? 666 : combo));
     m_comboLabel->show();
 }
 

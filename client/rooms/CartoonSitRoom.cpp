@@ -28,7 +28,7 @@ const int kBarHeight = 60;
 // the empty chat's) are a muted dark blue: half-white cannot be read there.
 const char *const kHintColour = "rgba(10, 40, 90, 0.7)";
 const char *const kSitGradient = "qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 rgba(255, 255, 255, 0.3),"
-                              "stop:1 rgba(255, 255, 255, 0.15))";
+                                 "stop:1 rgba(255, 255, 255, 0.15))";
 
 QWidget *styledWidget(QWidget *parent, const char *name, const QString &style)
 {
@@ -76,9 +76,8 @@ CartoonSitRoom::CartoonSitRoom(QWidget *parent)
 
 void CartoonSitRoom::buildScreen()
 {
-    m_screenBackWidget =
-        styledWidget(this, "m_cartoonSitRoomBackWidget",
-                     QStringLiteral("QWidget#m_cartoonSitRoomBackWidget{background:transparent;}"));
+    m_screenBackWidget = styledWidget(this, "m_cartoonSitRoomBackWidget",
+                                      QStringLiteral("QWidget#m_cartoonSitRoomBackWidget{background:transparent;}"));
     m_screenBackWidget->setFixedSize(1190, 684);
     m_screenArea = new QWidget(m_screenBackWidget);
     m_screenArea->setStyleSheet(QStringLiteral("background:transparent;"));
@@ -220,7 +219,8 @@ void CartoonSitRoom::setPlayer(QWidget *courseware, QWidget *camera)
         QPointer<QWidget> &slot;
         KWOOpenGLWidget *tile;
     };
-    for (const Lay &lay : {Lay{courseware, m_coursewarePlayer, m_screenTile}, Lay{camera, m_cameraPlayer, m_cameraTile}}) {
+    for (const Lay &lay :
+         {Lay{courseware, m_coursewarePlayer, m_screenTile}, Lay{camera, m_cameraPlayer, m_cameraTile}}) {
         if (!lay.player)
             continue;
         layPlayer(lay.slot, lay.player, lay.tile);
@@ -321,8 +321,8 @@ void CartoonSitRoom::resizeEvent(QResizeEvent *event)
     // what is left of the width beside it, never narrower than at the
     // layout's own size, nor than the side panel needs.
     static const int designColumn = RoomGeometry::replayCartoonSit(QSize(1220, 718)).right;
-    const int minRight = qMax(designColumn, qMax(m_chatPanel->minimumSizeHint().width(),
-                                                 m_specialCourseWidget->minimumSizeHint().width()));
+    const int minRight = qMax(
+        designColumn, qMax(m_chatPanel->minimumSizeHint().width(), m_specialCourseWidget->minimumSizeHint().width()));
     const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size(), minRight);
     const QSize screen(qMax(0, sit.left), qMax(0, sit.leftHeight));
     const QSize camera(qMax(0, sit.column.width()), qMax(0, sit.column.height()));

@@ -226,8 +226,8 @@ void NormalSitRoom::resizeEvent(QResizeEvent *event)
     // The column is never narrower than at the layout's own size, nor than
     // the chat (or the special-course panel) and the 1 px line beside it need.
     static const int designColumn = RoomGeometry::liveSit(QSize(1220, 718)).right;
-    const int minRight = qMax(designColumn, qMax(m_chatPanel->minimumSizeHint().width(),
-                                                 m_panel->minimumSizeHint().width()) + 1);
+    const int minRight = qMax(designColumn,
+                              qMax(m_chatPanel->minimumSizeHint().width(), m_panel->minimumSizeHint().width()) + 1);
     const RoomGeometry::Sit sit = RoomGeometry::liveSit(event->size(), minRight);
     const QSize left(sit.left, sit.leftHeight);
     m_backWidget->setFixedSize(left);

@@ -58,8 +58,8 @@ void ReplayCartoonSitRoom::resizeEvent(QResizeEvent *event)
     // the chat (or the special-course panel) needs: near the window's
     // smallest size the courseware gives way, as in the live layout.
     static const int designColumn = RoomGeometry::replayCartoonSit(QSize(1220, 718)).right;
-    const int minRight = qMax(designColumn, qMax(m_chatStack->widget(0)->minimumSizeHint().width(),
-                                                 m_panel->minimumSizeHint().width()));
+    const int minRight = qMax(
+        designColumn, qMax(m_chatStack->widget(0)->minimumSizeHint().width(), m_panel->minimumSizeHint().width()));
     const RoomGeometry::Sit sit = RoomGeometry::replayCartoonSit(event->size(), minRight);
     const QSize left(sit.left, sit.leftHeight);
     m_backWidget->setFixedSize(left);

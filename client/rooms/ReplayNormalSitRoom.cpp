@@ -43,8 +43,7 @@ ReplayNormalSitRoom::ReplayNormalSitRoom(QWidget *parent)
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setFixedHeight(40);
     m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setStyleSheet(
-        QStringLiteral("background: #F5F5F5;border-radius: 20px;font-size: 14px;color: #CCCCCC;"));
+    m_notice->setStyleSheet(QStringLiteral("background: #F5F5F5;border-radius: 20px;font-size: 14px;color: #CCCCCC;"));
     QWidget *chatPanel = makeChatPanel(this, m_chatList, m_notice);
 
     QWidget *chatStack = setupChatStack(chatPanel, new NormalSpecialCourseWidget);
@@ -60,8 +59,8 @@ void ReplayNormalSitRoom::resizeEvent(QResizeEvent *event)
     // The column is never narrower than at the layout's own size, nor than
     // the chat (or the special-course panel) and the 1 px line beside it need.
     static const int designColumn = RoomGeometry::replayNormalSit(QSize(1220, 718)).right;
-    const int minRight = qMax(designColumn, qMax(m_chatStack->widget(0)->minimumSizeHint().width(),
-                                                 m_panel->minimumSizeHint().width()) + 1);
+    const int minRight = qMax(
+        designColumn, qMax(m_chatStack->widget(0)->minimumSizeHint().width(), m_panel->minimumSizeHint().width()) + 1);
     const RoomGeometry::Sit sit = RoomGeometry::replayNormalSit(event->size(), minRight);
     const int h = sit.leftHeight;
     m_backWidget->setFixedSize(sit.left + 1, h);

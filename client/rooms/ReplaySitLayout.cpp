@@ -78,8 +78,8 @@ void ReplaySitLayout::setSpecialCourseStudentList(const QJsonArray &students)
 {
     if (!m_panel)
         return;
-    qDebug() << QStringLiteral("%1::setSpecialCourseStudentList").arg(m_tag) << " studentList = "
-             << QJsonDocument(students).toJson(QJsonDocument::Compact);
+    qDebug() << QStringLiteral("%1::setSpecialCourseStudentList").arg(m_tag)
+             << " studentList = " << QJsonDocument(students).toJson(QJsonDocument::Compact);
     showPanel(true);
     m_panel->setSpecialCourseStudentList(students);
 }

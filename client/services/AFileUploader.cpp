@@ -44,7 +44,8 @@ void AFileUploader::slotUploadFinished(bool bSucceed, QJsonObject jsonInfo)
         qDebug() << "AFileUploader::slotUploadFinished"
                  << "upload file remove " << removed << m_localPath;
     } else {
-        qDebug() << "AFileUploader::slotUploadFinished" << "upload failed, file kept" << m_localPath;
+        qDebug() << "AFileUploader::slotUploadFinished"
+                 << "upload failed, file kept" << m_localPath;
     }
     disconnect(m_resOperator->getObject(), SIGNAL(signalUploadFinished(bool, QJsonObject)), this,
                SLOT(slotUploadFinished(bool, QJsonObject)));

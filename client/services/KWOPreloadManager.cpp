@@ -32,9 +32,8 @@ void KWOPreloadManager::startPreload(QString courseId, QString diyLessonId, QJso
                  << "uses the preload already made";
         return;
     }
-    KWOPreloader *preloader = (m_httpOperator && m_resOperator)
-                                  ? new KWOPreloader(m_httpOperator, m_resOperator, this)
-                                  : new KWOPreloader(this);
+    KWOPreloader *preloader = (m_httpOperator && m_resOperator) ? new KWOPreloader(m_httpOperator, m_resOperator, this)
+                                                                : new KWOPreloader(this);
     preloader->getPreloadData(courseId, diyLessonId, gameIdList);
     // A preloader stored earlier under the same key stays alive as a child,
     // so that its downloads still finish; it stops listening when they have.

@@ -27,7 +27,8 @@ bool isDownloadUrl(const QString &text)
 {
     const QUrl url(text);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QString fileNamed(const QString &folder, const QString &name)
@@ -186,7 +187,8 @@ void KWOPreloader::startGame(const QJsonObject &game)
 {
     const QString gameId = kwo::JsonText::of(game.value(QStringLiteral("gameId")));
     if (!isSafeId(gameId)) {
-        qDebug() << "KWOPreloader" << "game id refused:" << gameId;
+        qDebug() << "KWOPreloader"
+                 << "game id refused:" << gameId;
         return;
     }
     const QString url = game.value(QStringLiteral("resourceUrl")).toString();
@@ -194,11 +196,11 @@ void KWOPreloader::startGame(const QJsonObject &game)
         if (isDownloadUrl(url)) {
             const QString gameFolder = m_folder + QLatin1Char('/') + gameId;
             QDir().mkpath(gameFolder);
-            startDownload(QJsonObject{{"url", url},
-                                      {"dest", gameFolder + QLatin1Char('/') + gameId + ".zip"},
-                                      {"preloadData", game}});
+            startDownload(QJsonObject{
+                {"url", url}, {"dest", gameFolder + QLatin1Char('/') + gameId + ".zip"}, {"preloadData", game}});
         } else {
-            qDebug() << "KWOPreloader" << "package URL refused:" << kwo::LogMask::maskText(url);
+            qDebug() << "KWOPreloader"
+                     << "package URL refused:" << kwo::LogMask::maskText(url);
         }
     }
     m_packages.insert(gameId, game);
@@ -211,7 +213,8 @@ void KWOPreloader::startBasePackage(const QJsonObject &package)
         return;
     const QString packageId = kwo::JsonText::of(package.value(QStringLiteral("packageId")));
     if (!isSafeId(packageId) || !isDownloadUrl(url)) {
-        qDebug() << "KWOPreloader" << "base package refused:" << packageId << kwo::LogMask::maskText(url);
+        qDebug() << "KWOPreloader"
+                 << "base package refused:" << packageId << kwo::LogMask::maskText(url);
         return;
     }
     const QString baseFolder = m_folder + QStringLiteral("/basePackage");

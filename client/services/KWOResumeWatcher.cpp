@@ -13,7 +13,8 @@ KWOResumeWatcher::KWOResumeWatcher(QObject *parent)
                                   this, SLOT(slotPrepareForSleep(bool)));
     }
     if (!m_listening)
-        qDebug() << "KWOResumeWatcher" << "system bus not available, resume is not watched";
+        qDebug() << "KWOResumeWatcher"
+                 << "system bus not available, resume is not watched";
 }
 
 void KWOResumeWatcher::notifyResumed()

@@ -54,7 +54,8 @@ void KWOTokenOperater::slotFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "KWOTokenOperater::slotFinished" << "error" << reply->error();
+        qDebug() << "KWOTokenOperater::slotFinished"
+                 << "error" << reply->error();
         return;
     }
     QJsonParseError error{};
@@ -69,7 +70,8 @@ void KWOTokenOperater::slotFinished(QNetworkReply *reply)
     // An answer without a new access token (an error answer) keeps the
     // session as it is: wiping the tokens would log the student out.
     if (token.isEmpty()) {
-        qDebug() << "KWOTokenOperater::slotFinished" << "no new token, session kept";
+        qDebug() << "KWOTokenOperater::slotFinished"
+                 << "no new token, session kept";
         return;
     }
     qApp->setProperty(kwo::appkey::Token, token);

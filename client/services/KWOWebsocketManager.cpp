@@ -52,7 +52,8 @@ KWOWebsocketManager::KWOWebsocketManager(QObject *parent)
     m_monitorRestartTimer = new QTimer(this);
     m_monitorRestartTimer->setSingleShot(true);
     connect(m_monitorRestartTimer, &QTimer::timeout, this, [this]() {
-        qDebug() << "KWOWebsocketManager" << "starting monitor again";
+        qDebug() << "KWOWebsocketManager"
+                 << "starting monitor again";
         requestAppHeader();
     });
 
@@ -61,7 +62,8 @@ KWOWebsocketManager::KWOWebsocketManager(QObject *parent)
     connect(m_socket, &QWebSocket::connected, this, &KWOWebsocketManager::slotOnWebsocketConnected);
     connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError error) {
-                qDebug() << "KWOWebsocketManager" << "socket error" << error << m_socket->errorString();
+                qDebug() << "KWOWebsocketManager"
+                         << "socket error" << error << m_socket->errorString();
             });
 }
 
@@ -121,8 +123,8 @@ QString KWOWebsocketManager::monitorArgument() const
 
 QString KWOWebsocketManager::loginMessage() const
 {
-    const QJsonObject body{{"appId", m_appId}, {"userId", m_userId}, {"userKey", m_userKey},
-                           {"itoken", m_itoken}, {"device", 3}};
+    const QJsonObject body{
+        {"appId", m_appId}, {"userId", m_userId}, {"userKey", m_userKey}, {"itoken", m_itoken}, {"device", 3}};
     const QJsonObject message{{"action", "action/base/login"}, {"body", body}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
@@ -171,7 +173,8 @@ void KWOWebsocketManager::slotMonitorConnectionLost()
         // The monitor that runs now is alive: the lost connection was one
         // this manager replaced (or the running one, whose own end is
         // reported by its process).
-        qDebug() << "KWOWebsocketManager" << "lost connection of a replaced monitor";
+        qDebug() << "KWOWebsocketManager"
+                 << "lost connection of a replaced monitor";
         return;
     }
     scheduleMonitorRestart();
@@ -183,7 +186,8 @@ void KWOWebsocketManager::scheduleMonitorRestart()
         return;
     if (m_monitorUptime.isValid() && m_monitorUptime.elapsed() >= m_restartStableMs)
         m_nextRestartMs = m_restartFirstMs;
-    qDebug() << "KWOWebsocketManager" << "monitor ended, starting it again in" << m_nextRestartMs << "ms";
+    qDebug() << "KWOWebsocketManager"
+             << "monitor ended, starting it again in" << m_nextRestartMs << "ms";
     m_monitorRestartTimer->start(m_nextRestartMs);
     m_nextRestartMs = qMin(m_restartMaxMs, qMax(1, m_nextRestartMs) * 2);
 }
@@ -195,20 +199,24 @@ void KWOWebsocketManager::startMonitor()
     stopMonitor();
     const QFileInfo program(m_monitorProgram);
     if (!program.isFile() || !program.isExecutable()) {
-        qDebug() << "KWOWebsocketManager" << "monitor program not found:" << m_monitorProgram;
+        qDebug() << "KWOWebsocketManager"
+                 << "monitor program not found:" << m_monitorProgram;
         return;
     }
     m_monitor = new QProcess();
     connect(m_monitor, &QProcess::errorOccurred, this, [](QProcess::ProcessError error) {
-        qDebug() << "KWOWebsocketManager" << "monitor error" << error;
+        qDebug() << "KWOWebsocketManager"
+                 << "monitor error" << error;
     });
     connect(m_monitor, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this](int code, QProcess::ExitStatus status) {
-                qDebug() << "KWOWebsocketManager" << "monitor ended" << code << status;
+                qDebug() << "KWOWebsocketManager"
+                         << "monitor ended" << code << status;
                 scheduleMonitorRestart();
             });
     m_monitorUptime.start();
-    qDebug() << "KWOWebsocketManager" << "start monitor" << m_monitorProgram
+    qDebug() << "KWOWebsocketManager"
+             << "start monitor" << m_monitorProgram
              << kwo::LogMask::maskText(QStringLiteral("appid=%1 itoken=%2 userkey=%3 userName=%4")
                                            .arg(m_appId, m_itoken, m_userKey, m_userName));
     m_monitor->start(m_monitorProgram, QStringList{monitorArgument()}, QIODevice::ReadWrite);

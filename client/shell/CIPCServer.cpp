@@ -18,9 +18,9 @@ constexpr int kTypeStopReading = 4;
 // How a record type is handled (the texts and module number the posted
 // event carries, and where the record goes besides).
 enum class Route {
-    ToOwnOnly,        // own: deliver; 0 or another module: forward
-    ToOwnAndBroadcast,// own: deliver; 0: deliver and forward; another: forward
-    AlwaysDeliver,    // delivered whatever toModule says, never forwarded
+    ToOwnOnly,         // own: deliver; 0 or another module: forward
+    ToOwnAndBroadcast, // own: deliver; 0: deliver and forward; another: forward
+    AlwaysDeliver,     // delivered whatever toModule says, never forwarded
 };
 
 struct Delivery
@@ -34,16 +34,11 @@ struct Delivery
 };
 
 const Delivery kDeliveries[] = {
-    {1, 10002, true, false, false, Route::ToOwnOnly},
-    {3, 10004, true, false, false, Route::ToOwnOnly},
-    {13, 10101, false, true, true, Route::ToOwnOnly},
-    {15, 10103, true, true, false, Route::ToOwnOnly},
-    {20, 10108, true, true, true, Route::ToOwnAndBroadcast},
-    {23, 10110, true, true, true, Route::ToOwnAndBroadcast},
-    {24, 10111, true, true, true, Route::ToOwnAndBroadcast},
-    {26, 10111, true, true, true, Route::ToOwnAndBroadcast},
-    {25, 10200, true, true, true, Route::AlwaysDeliver},
-    {28, 10500, true, true, true, Route::AlwaysDeliver},
+    {1, 10002, true, false, false, Route::ToOwnOnly},        {3, 10004, true, false, false, Route::ToOwnOnly},
+    {13, 10101, false, true, true, Route::ToOwnOnly},        {15, 10103, true, true, false, Route::ToOwnOnly},
+    {20, 10108, true, true, true, Route::ToOwnAndBroadcast}, {23, 10110, true, true, true, Route::ToOwnAndBroadcast},
+    {24, 10111, true, true, true, Route::ToOwnAndBroadcast}, {26, 10111, true, true, true, Route::ToOwnAndBroadcast},
+    {25, 10200, true, true, true, Route::AlwaysDeliver},     {28, 10500, true, true, true, Route::AlwaysDeliver},
     {29, 10600, true, true, true, Route::AlwaysDeliver},
 };
 
@@ -200,8 +195,8 @@ void CIPCServer::socketReadyReadHandler()
         }
         // Records carry tokens and user data between modules: their texts
         // stay out of the log, only their sizes are written.
-        qDebug() << "in" << record.fromModule << record.type << record.toModule << "text1 size"
-                 << record.text1.size() << "text2 size" << record.text2.size();
+        qDebug() << "in" << record.fromModule << record.type << record.toModule << "text1 size" << record.text1.size()
+                 << "text2 size" << record.text2.size();
         handleRecord(socket, record);
     }
 }
@@ -239,8 +234,7 @@ void CIPCServer::handleRecord(QLocalSocket *socket, const CIPCRecord &record)
     }
     if (deliverIt) {
         deliver(delivery->eventNumber, delivery->carriesModule ? record.fromModule : 0,
-                delivery->carriesText1 ? record.text1 : QString(),
-                delivery->carriesText2 ? record.text2 : QString());
+                delivery->carriesText1 ? record.text1 : QString(), delivery->carriesText2 ? record.text2 : QString());
     }
     if (forwardIt)
         forward(record);
@@ -290,8 +284,8 @@ bool CIPCServer::writeRecord(QLocalSocket *socket, const CIPCRecord &record)
     return written;
 }
 
-bool CIPCServer::sendToModule(int receiver, int fromModule, int toModule, int type,
-                              const QString &text1, const QString &text2)
+bool CIPCServer::sendToModule(int receiver, int fromModule, int toModule, int type, const QString &text1,
+                              const QString &text2)
 {
     QLocalSocket *socket = m_sockets.value(receiver);
     if (!socket)

@@ -34,8 +34,7 @@ public:
     bool startServer(const QString &name);
     // Stops listening: the name's socket file goes (the program ends).
     void stopServer();
-    bool sendToModule(int receiver, int fromModule, int toModule, int type,
-                      const QString &text1, const QString &text2);
+    bool sendToModule(int receiver, int fromModule, int toModule, int type, const QString &text1, const QString &text2);
 
     void setTarget(QObject *target);
     QObject *target() const;

@@ -18,15 +18,32 @@ struct ClientDelivery
 };
 
 const ClientDelivery kClientDeliveries[] = {
-    {1, 10002, Module},         {2, 10003, All},          {3, 10004, Module | Text1},
-    {4, 10005, Text1},          {5, 10010, Text1 | Text2}, {6, 10012, Text1},
-    {7, 10011, Text1 | Text2},  {8, 10013, Text1 | Text2}, {9, 10014, Text1 | Text2},
-    {10, 10015, Text1},         {11, 10016, Text1},        {12, 10100, Text1 | Text2},
-    {13, 10101, All},           {14, 10102, Module | Text1}, {15, 10103, Module | Text1},
-    {16, 10104, Text1},         {17, 10105, All},          {18, 10106, All},
-    {19, 10107, All},           {20, 10108, All},          {21, 10109, All},
-    {22, 10020, All},           {23, 10110, All},          {24, 10111, All},
-    {26, 10300, All},           {27, 10301, All},
+    {1, 10002, Module},
+    {2, 10003, All},
+    {3, 10004, Module | Text1},
+    {4, 10005, Text1},
+    {5, 10010, Text1 | Text2},
+    {6, 10012, Text1},
+    {7, 10011, Text1 | Text2},
+    {8, 10013, Text1 | Text2},
+    {9, 10014, Text1 | Text2},
+    {10, 10015, Text1},
+    {11, 10016, Text1},
+    {12, 10100, Text1 | Text2},
+    {13, 10101, All},
+    {14, 10102, Module | Text1},
+    {15, 10103, Module | Text1},
+    {16, 10104, Text1},
+    {17, 10105, All},
+    {18, 10106, All},
+    {19, 10107, All},
+    {20, 10108, All},
+    {21, 10109, All},
+    {22, 10020, All},
+    {23, 10110, All},
+    {24, 10111, All},
+    {26, 10300, All},
+    {27, 10301, All},
 };
 } // namespace
 
@@ -99,11 +116,10 @@ void CIPC_Client::socketReadyReadHandler()
             if (d.type != record.type)
                 continue;
             if (m_target) {
-                QCoreApplication::postEvent(
-                    m_target,
-                    new MyEvent((d.carries & Module) ? record.fromModule : 0,
-                                (d.carries & Text1) ? record.text1 : QString(),
-                                (d.carries & Text2) ? record.text2 : QString(), d.eventNumber));
+                QCoreApplication::postEvent(m_target,
+                                            new MyEvent((d.carries & Module) ? record.fromModule : 0,
+                                                        (d.carries & Text1) ? record.text1 : QString(),
+                                                        (d.carries & Text2) ? record.text2 : QString(), d.eventNumber));
             }
             break;
         }

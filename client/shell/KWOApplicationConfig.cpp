@@ -296,10 +296,8 @@ bool KWOApplicationConfig::readVersionConfig()
         const char *key;
         const char *property;
     } texts[] = {
-        {"Host/cloudHost", kwo::appkey::CloudHost},
-        {"Host/exerciseHost", kwo::appkey::ExerciseHost},
-        {"Host/passportHost", kwo::appkey::PassportHost},
-        {"Version/appVersion", kwo::appkey::AppVersion},
+        {"Host/cloudHost", kwo::appkey::CloudHost},          {"Host/exerciseHost", kwo::appkey::ExerciseHost},
+        {"Host/passportHost", kwo::appkey::PassportHost},    {"Version/appVersion", kwo::appkey::AppVersion},
         {"Version/businessName", kwo::appkey::BusinessName},
     };
     for (const auto &entry : texts)

@@ -44,7 +44,8 @@ void KWOCompanionWatchdog::start(EyeProtection *eyeProtection)
     m_watchdog.start();
     const int ended = KWOProcesses::killByName(m_companionName);
     if (ended > 0)
-        qDebug() << "KWOCompanionWatchdog" << "ended a running" << m_companionName << ended;
+        qDebug() << "KWOCompanionWatchdog"
+                 << "ended a running" << m_companionName << ended;
     KWOSpawn::detached(m_program, {QLatin1String(kLogArgument)});
 }
 

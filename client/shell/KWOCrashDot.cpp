@@ -66,7 +66,8 @@ bool KWOCrashDot::sendPending(const QString &dumpDir)
     file.close();
     file.remove();
     if (text.isEmpty() || !QJsonDocument::fromJson(text).isObject()) {
-        qDebug() << "KWOCrashDot::sendPending" << "stored crash dot unreadable";
+        qDebug() << "KWOCrashDot::sendPending"
+                 << "stored crash dot unreadable";
         return false;
     }
     DotbookHolder *holder = KWOProgramObjects::dotbookHolder();

@@ -50,7 +50,7 @@ bool KWOLateShareContext::create()
     // system's connection is closed.
     m_context->setParent(qApp);
     QObject::connect(m_context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
-    qDebug() << "KWOLateShareContext: shared OpenGL context" << (made ? "made in" : "failed after")
-             << timer.elapsed() << "ms";
+    qDebug() << "KWOLateShareContext: shared OpenGL context" << (made ? "made in" : "failed after") << timer.elapsed()
+             << "ms";
     return made;
 }

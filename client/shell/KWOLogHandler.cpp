@@ -107,7 +107,8 @@ QString KWOLogHandler::formatLine(QtMsgType type, const char *file, int line, co
                                   const QDateTime &time)
 {
     const QString stamp = QStringLiteral("[%1]  ").arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")));
-    const QString where = QStringLiteral("File:(%1) Line:(%2)").arg(QString::fromUtf8(file ? file : ""), QString::number(line));
+    const QString where =
+        QStringLiteral("File:(%1) Line:(%2)").arg(QString::fromUtf8(file ? file : ""), QString::number(line));
     return QStringLiteral("%1 %2 %3 %4").arg(stamp, levelWord(type), where, kwo::LogMask::maskText(text));
 }
 

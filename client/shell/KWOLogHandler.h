@@ -28,8 +28,7 @@ public:
 
     static QString fileName(const QDateTime &time);
     static QString levelWord(QtMsgType type);
-    static QString formatLine(QtMsgType type, const char *file, int line, const QString &text,
-                              const QDateTime &time);
+    static QString formatLine(QtMsgType type, const char *file, int line, const QString &text, const QDateTime &time);
 
 private:
     // Moves the full file aside as described above.

@@ -22,8 +22,8 @@ public:
         Qt::ApplicationAttribute attribute = Qt::AA_UseDesktopOpenGL;
         bool softwareOpenGL = false;
         bool openGLES = false;
-        bool store = false;          // the choice was decided now and is to be kept
-        bool versionTooLow = false;  // decided for software rendering by the version
+        bool store = false;         // the choice was decided now and is to be kept
+        bool versionTooLow = false; // decided for software rendering by the version
     };
 
     // folder holds kwoStudentConfig.ini; it is created when missing.

@@ -16,7 +16,8 @@ ADefinitionPopWidget::ADefinitionPopWidget(QWidget *parent)
     layout->setSpacing(16);
     addContentLayout(layout);
 
-    struct Choice {
+    struct Choice
+    {
         const char *text;
         bool checked;
         bool visible;
@@ -38,11 +39,10 @@ ADefinitionPopWidget::ADefinitionPopWidget(QWidget *parent)
     }
 
     connect(m_group, &QButtonGroup::idToggled, this, &ADefinitionPopWidget::onDefinitionChanged);
-    connect(m_group, qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked), this,
-            [this](QAbstractButton *button) {
-                if (button->isChecked())
-                    close();
-            });
+    connect(m_group, qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked), this, [this](QAbstractButton *button) {
+        if (button->isChecked())
+            close();
+    });
 }
 
 void ADefinitionPopWidget::setButtonVisible(int id, bool visible)

@@ -85,7 +85,7 @@ void AScatterFlowers::startScatterFlowers()
             flower.item->hide();
         if (flower.inGroup) {
             m_group->removeAnimation(flower.animation);
-            flower.animation->setParent(this);   // the group gave it up
+            flower.animation->setParent(this); // the group gave it up
             flower.inGroup = false;
         }
     }

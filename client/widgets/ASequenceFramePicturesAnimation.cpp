@@ -20,8 +20,8 @@ QPixmap ASequenceFramePicturesAnimation::scaledToWanted(const QPixmap &pixmap) c
     return pixmap.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool ASequenceFramePicturesAnimation::setSequenceFrameAnimation(const QString &folder, int intervalMs,
-                                                                 int radius, const QSize &size)
+bool ASequenceFramePicturesAnimation::setSequenceFrameAnimation(const QString &folder, int intervalMs, int radius,
+                                                                const QSize &size)
 {
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())

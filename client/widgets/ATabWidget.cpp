@@ -155,10 +155,18 @@ void ATabWidget::setTabPosition(int position)
         setTabSpacing(m_tabSpacing);
     m_grid->removeWidget(m_tabBar);
     switch (position) {
-    case North: m_grid->addWidget(m_tabBar, 0, 1); break;
-    case South: m_grid->addWidget(m_tabBar, 2, 1); break;
-    case West: m_grid->addWidget(m_tabBar, 1, 0); break;
-    case East: m_grid->addWidget(m_tabBar, 1, 2); break;
+    case North:
+        m_grid->addWidget(m_tabBar, 0, 1);
+        break;
+    case South:
+        m_grid->addWidget(m_tabBar, 2, 1);
+        break;
+    case West:
+        m_grid->addWidget(m_tabBar, 1, 0);
+        break;
+    case East:
+        m_grid->addWidget(m_tabBar, 1, 2);
+        break;
     }
     fitTabBar();
 }

@@ -12,8 +12,7 @@ SequenceFrameAnimation::SequenceFrameAnimation(QWidget *parent)
     resize(100, 100);
 }
 
-bool SequenceFrameAnimation::setSequenceFrame(const QString &path, int frameWidth, int frameHeight,
-                                              int intervalMs)
+bool SequenceFrameAnimation::setSequenceFrame(const QString &path, int frameWidth, int frameHeight, int intervalMs)
 {
     if (path.isEmpty() || frameWidth < 1 || frameHeight < 1 || intervalMs < 1)
         return false;
@@ -96,7 +95,7 @@ void SequenceFrameAnimation::onTimeout()
         if (!m_loop) {
             m_frameTimer.stop();
             m_currentFrame = 0;
-            return;   // the last frame stays on screen
+            return; // the last frame stays on screen
         }
         m_currentFrame = 0;
     }
@@ -132,8 +131,8 @@ QRect SequenceFrameAnimation::frameRect(int index) const
     const int column = index % m_columns;
     const int row = index / m_columns;
     if (m_direction == 1)
-        return QRect(m_sheet.width() - (column + 1) * m_frameWidth,
-                     m_sheet.height() - (row + 1) * m_frameHeight, m_frameWidth, m_frameHeight);
+        return QRect(m_sheet.width() - (column + 1) * m_frameWidth, m_sheet.height() - (row + 1) * m_frameHeight,
+                     m_frameWidth, m_frameHeight);
     return QRect(column * m_frameWidth, row * m_frameHeight, m_frameWidth, m_frameHeight);
 }
 

@@ -58,7 +58,7 @@ protected:
 private:
     QRect frameRect(int index) const;
 
-    QPixmap m_original;   // the sheet as loaded; every start scales this one
+    QPixmap m_original; // the sheet as loaded; every start scales this one
     QPixmap m_sheet;
     QSize m_scaledSize;
     QRect m_sourceRect;

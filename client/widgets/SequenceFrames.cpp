@@ -76,8 +76,7 @@ void SequenceFrames::onFrameTimeout()
         m_index = 0;
     }
     m_sourceRect = QRect((m_index % m_info.columns) * m_frameSize.width(),
-                         (m_index / m_info.columns) * m_frameSize.height(), m_frameSize.width(),
-                         m_frameSize.height());
+                         (m_index / m_info.columns) * m_frameSize.height(), m_frameSize.width(), m_frameSize.height());
     update();
 }
 

@@ -40,9 +40,8 @@ void SequenceFramesMain::onFrameStep()
         }
         m_current = 0;
     }
-    m_sourceRect = QRect(m_frameSize.width() * (m_current % m_columns),
-                         m_frameSize.height() * (m_current / m_columns), m_frameSize.width(),
-                         m_frameSize.height());
+    m_sourceRect = QRect(m_frameSize.width() * (m_current % m_columns), m_frameSize.height() * (m_current / m_columns),
+                         m_frameSize.width(), m_frameSize.height());
     update();
 }
 

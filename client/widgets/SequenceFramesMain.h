@@ -35,7 +35,7 @@ private:
     int m_rows = 0;
     int m_duration = 0;
     bool m_loop = true;
-    QPixmap m_pixmap;   // null until frames are set
+    QPixmap m_pixmap; // null until frames are set
     QRect m_sourceRect;
     QTimer m_timer;
     QSize m_frameSize{0, 0};

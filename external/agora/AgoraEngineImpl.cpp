@@ -160,9 +160,8 @@ int AgoraEngineImpl::leaveChannel()
 int AgoraEngineImpl::setVideoEncoderConfiguration(const VideoEncoderConfiguration &config)
 {
     std::ostringstream line;
-    line << "setVideoEncoderConfiguration size=" << config.width << "x" << config.height
-         << " fps=" << config.frameRate << " minFps=" << config.minFrameRate << " bitrate=" << config.bitrate
-         << " minBitrate=" << config.minBitrate;
+    line << "setVideoEncoderConfiguration size=" << config.width << "x" << config.height << " fps=" << config.frameRate
+         << " minFps=" << config.minFrameRate << " bitrate=" << config.bitrate << " minBitrate=" << config.minBitrate;
     journal(line.str());
     if (config.width <= 0 || config.height <= 0 || config.frameRate <= 0)
         return -2;
@@ -352,9 +351,9 @@ int AgoraEngineImpl::startWindowCapture(HWND window, const Region *region, const
     const Region area = region ? *region : Region();
     const CaptureSettings use = settings ? *settings : CaptureSettings();
     std::ostringstream line;
-    line << "startWindowCapture window=" << flag(window) << " region=" << area.x << "," << area.y << ","
-         << area.width << "," << area.height << " size=" << use.width << "x" << use.height
-         << " fps=" << use.frameRate << " bitrate=" << use.bitrate << " cursor=" << flag(use.withCursor);
+    line << "startWindowCapture window=" << flag(window) << " region=" << area.x << "," << area.y << "," << area.width
+         << "," << area.height << " size=" << use.width << "x" << use.height << " fps=" << use.frameRate
+         << " bitrate=" << use.bitrate << " cursor=" << flag(use.withCursor);
     journal(line.str());
     if (!window || use.width <= 0 || use.height <= 0 || use.frameRate <= 0)
         return -2;

@@ -46,7 +46,7 @@ private:
     QString m_staging;
     qint64 m_maxBytes;
     qint64 m_written = 0;
-    QStringList m_createdFolders;            // absolute, in creation order
+    QStringList m_createdFolders;              // absolute, in creation order
     QVector<QPair<QString, QString>> m_placed; // target, backup (empty: none)
 };
 

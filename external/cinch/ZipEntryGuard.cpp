@@ -22,8 +22,7 @@ QString ZipEntryGuard::relativePath(const QString &entryName, bool isLink, QStri
     }
     QString name = entryName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/'))
-        || (name.size() >= 2 && name.at(1) == QLatin1Char(':'))) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() >= 2 && name.at(1) == QLatin1Char(':'))) {
         why = QStringLiteral("absolute path");
         return {};
     }
@@ -34,7 +33,7 @@ QString ZipEntryGuard::relativePath(const QString &entryName, bool isLink, QStri
     const bool folder = name.endsWith(QLatin1Char('/'));
     QStringList parts;
     for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))  {
+        if (part == QLatin1String("..")) {
             why = QStringLiteral("\"..\" in path");
             return {};
         }

@@ -12,9 +12,8 @@ HRTCConnectionImpl::HRTCConnectionImpl(HRTCEngineImpl &engine, const std::string
     , m_link("hrtc-conn" + std::to_string(serial), "conn ")
 {
     m_link.endpoint().setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
-    m_link.endpoint().setVideoSink([this](const std::string &user, rtcsim::VideoFrame &frame) {
-        onVideo(user, frame);
-    });
+    m_link.endpoint().setVideoSink(
+        [this](const std::string &user, rtcsim::VideoFrame &frame) { onVideo(user, frame); });
 }
 
 HRTCConnectionImpl::~HRTCConnectionImpl()
@@ -32,8 +31,7 @@ int HRTCConnectionImpl::setJoinOption(int option)
 int HRTCConnectionImpl::joinRoom(const huawei::rtc::HRTCJoinParam &param, int option)
 {
     m_link.journal("conn joinRoom " + m_roomId + " " + text(param.userId) + " " + text(param.userName) + " "
-                   + std::to_string(param.role) + " " + std::to_string(param.ctime) + " "
-                   + std::to_string(option));
+                   + std::to_string(param.role) + " " + std::to_string(param.ctime) + " " + std::to_string(option));
     return m_link.join(m_engine.appId(), m_roomId, param);
 }
 

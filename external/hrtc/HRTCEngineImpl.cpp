@@ -30,8 +30,8 @@ std::atomic<bool> &heldFlag()
 
 bool validEncoder(const huawei::rtc::HRTCVideoEncoderConfig &c)
 {
-    return c.width > 0 && c.height > 0 && c.width <= 1920 && c.height <= 1080 && c.width % 2 == 0
-           && c.height % 2 == 0 && c.level >= 0 && c.level <= 3;
+    return c.width > 0 && c.height > 0 && c.width <= 1920 && c.height <= 1080 && c.width % 2 == 0 && c.height % 2 == 0
+           && c.level >= 0 && c.level <= 3;
 }
 
 } // namespace
@@ -55,9 +55,8 @@ HRTCEngineImpl::HRTCEngineImpl()
     , m_devices(m_link)
 {
     m_link.endpoint().setEventSink([this](const rtcsim::Event &event) { onEvent(event); });
-    m_link.endpoint().setVideoSink([this](const std::string &user, rtcsim::VideoFrame &frame) {
-        onVideo(user, frame);
-    });
+    m_link.endpoint().setVideoSink(
+        [this](const std::string &user, rtcsim::VideoFrame &frame) { onVideo(user, frame); });
 }
 
 HRTCEngineImpl::~HRTCEngineImpl()
@@ -80,8 +79,7 @@ int HRTCEngineImpl::setLogConfig(int enable, const huawei::rtc::HRTCLogInfo &inf
     return 0;
 }
 
-int HRTCEngineImpl::initialize(const char *server, const char *appId,
-                               huawei::rtc::IHRTCEngineEventHandler *handler)
+int HRTCEngineImpl::initialize(const char *server, const char *appId, huawei::rtc::IHRTCEngineEventHandler *handler)
 {
     journal("initialize \"" + text(server) + "\" \"" + text(appId) + "\" " + (handler ? "handler" : "null"));
     m_appId = text(appId);
@@ -224,8 +222,8 @@ int HRTCEngineImpl::setVideoEncoderConfigs(int mode, const huawei::rtc::HRTCVide
     for (int i = 0; i < count; ++i)
         if (!validEncoder(configs[i]))
             return 2;
-    m_link.endpoint().setVideoEncoder(static_cast<uint32_t>(configs[0].width),
-                                      static_cast<uint32_t>(configs[0].height), configs[0].frameRate);
+    m_link.endpoint().setVideoEncoder(static_cast<uint32_t>(configs[0].width), static_cast<uint32_t>(configs[0].height),
+                                      configs[0].frameRate);
     return 0;
 }
 
@@ -305,9 +303,9 @@ int HRTCEngineImpl::setScreenShareFlag(bool flag)
 int HRTCEngineImpl::selectScreenShareTarget(const huawei::rtc::HRTCScreenSource &source,
                                             const huawei::rtc::HRTCScreenShareParam &param)
 {
-    journal("selectScreenShareTarget " + std::to_string(source.sourceId) + " " + std::to_string(source.isWindow)
-            + " " + std::to_string(param.flag & 0xff) + " " + std::to_string(param.left) + ","
-            + std::to_string(param.top) + "," + std::to_string(param.right) + "," + std::to_string(param.bottom));
+    journal("selectScreenShareTarget " + std::to_string(source.sourceId) + " " + std::to_string(source.isWindow) + " "
+            + std::to_string(param.flag & 0xff) + " " + std::to_string(param.left) + "," + std::to_string(param.top)
+            + "," + std::to_string(param.right) + "," + std::to_string(param.bottom));
     std::lock_guard<std::mutex> lock(m_lock);
     m_shareTarget = true;
     return 0;

@@ -22,8 +22,8 @@ class HRTCConnectionImpl;
 // sharing. Events reach the handler on the endpoints' event threads,
 // frames on their media threads; release() ends all of them first.
 class HRTCEngineImpl final : public HRTCRemoteCalls<huawei::rtc::IHRTCEngine>,
-                       public huawei::rtc::IHRTCMediaFrameManager,
-                       public huawei::rtc::IHRTCScreenSourceEnumerator
+                             public huawei::rtc::IHRTCMediaFrameManager,
+                             public huawei::rtc::IHRTCScreenSourceEnumerator
 {
 public:
     HRTCEngineImpl();

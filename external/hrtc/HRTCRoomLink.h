@@ -53,8 +53,8 @@ public:
     bool hears(const std::string &user) const;
     // Hands a remote frame to the handler's render events when the view of
     // (user, its stream) is drawn there; the room id names the room.
-    void renderRemote(huawei::rtc::IHRTCEngineEventHandler *handler, const std::string &room,
-                      const std::string &user, rtcsim::VideoFrame &frame) const;
+    void renderRemote(huawei::rtc::IHRTCEngineEventHandler *handler, const std::string &room, const std::string &user,
+                      rtcsim::VideoFrame &frame) const;
 
 private:
     int startView(const std::string &user, uintptr_t window, bool aux);

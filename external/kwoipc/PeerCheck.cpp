@@ -46,14 +46,14 @@ long ownerOfSocket(quint16 localPort, quint16 remotePort)
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     long uid = -1;
-    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) ==
-        static_cast<ssize_t>(sizeof message)) {
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel)
+        == static_cast<ssize_t>(sizeof message)) {
         alignas(nlmsghdr) char answer[8192];
         const ssize_t length = ::recv(fd, answer, sizeof answer, 0);
         if (length > 0) {
             auto *reply = reinterpret_cast<nlmsghdr *>(answer);
-            if (NLMSG_OK(reply, static_cast<unsigned>(length)) && reply->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
-                reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            if (NLMSG_OK(reply, static_cast<unsigned>(length)) && reply->nlmsg_type == SOCK_DIAG_BY_FAMILY
+                && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
                 const auto *socketInfo = static_cast<const inet_diag_msg *>(NLMSG_DATA(reply));
                 uid = static_cast<long>(socketInfo->idiag_uid);
             }

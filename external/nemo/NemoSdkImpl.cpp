@@ -162,8 +162,13 @@ void NemoSdkImpl::postLogin(int state)
             if (m_callbacks)
                 m_loggedIn = true;
         }
-        NemoLoginInfo info{login.participantId.c_str(), login.userId.c_str(), login.displayName.c_str(),
-                           login.server.c_str(), login.account.c_str(), "", login.deviceId};
+        NemoLoginInfo info{login.participantId.c_str(),
+                           login.userId.c_str(),
+                           login.displayName.c_str(),
+                           login.server.c_str(),
+                           login.account.c_str(),
+                           "",
+                           login.deviceId};
         cb->onLoginState(state, 0, state == 0 ? &info : nullptr);
     });
 }
@@ -274,8 +279,8 @@ void NemoSdkImpl::enableAudioLevels(bool enable)
 const NemoDeviceList *NemoSdkImpl::getDeviceList(int kind)
 {
     const int world = worldKind(kind);
-    const std::vector<rtcsim::Device> devices =
-        world < 0 ? std::vector<rtcsim::Device>() : rtcsim::control::devices(world);
+    const std::vector<rtcsim::Device> devices = world < 0 ? std::vector<rtcsim::Device>()
+                                                          : rtcsim::control::devices(world);
     std::lock_guard<std::mutex> lock(m_listLock);
     m_deviceTexts.clear();
     m_deviceItems.clear();
@@ -336,8 +341,8 @@ int NemoSdkImpl::setLayout(const NemoLayoutRequest *request)
         for (int i = 0; i < request->count && request->entries; ++i) {
             const NemoLayoutEntry &e = request->entries[i];
             const std::string participant = text(e.participantId.text);
-            line += " {" + std::to_string(e.isContent) + ", " + participant + ", " + std::to_string(e.quality)
-                    + ", " + std::to_string(e.streamType) + "}";
+            line += " {" + std::to_string(e.isContent) + ", " + participant + ", " + std::to_string(e.quality) + ", "
+                    + std::to_string(e.streamType) + "}";
             if (participant.rfind("pt-", 0) == 0 && participant.size() > 3)
                 (e.isContent ? content : users).insert(participant.substr(3));
         }
@@ -423,15 +428,14 @@ const NemoStatistics *NemoSdkImpl::getStatistics()
     if (sendAudio)
         m_audioStats[0].push_back(NemoAudioStat{m_statTexts.text(self), m_statTexts.text("opus"), 48});
     if (sendVideo)
-        m_videoStats[0].push_back(NemoVideoStat{m_statTexts.text(self), m_statTexts.text("h264"), 600, 15,
-                                                m_statTexts.text("640x360")});
+        m_videoStats[0].push_back(
+            NemoVideoStat{m_statTexts.text(self), m_statTexts.text("h264"), 600, 15, m_statTexts.text("640x360")});
     for (const Member &m : receiving) {
         if (!m.audioMuted)
-            m_audioStats[1].push_back(
-                NemoAudioStat{m_statTexts.text(m.participantId), m_statTexts.text("opus"), 32});
+            m_audioStats[1].push_back(NemoAudioStat{m_statTexts.text(m.participantId), m_statTexts.text("opus"), 32});
         if (!m.videoMuted && shown.count(m.userId))
-            m_videoStats[1].push_back(NemoVideoStat{m_statTexts.text(m.participantId), m_statTexts.text("h264"),
-                                                    500, 15, m_statTexts.text("640x360")});
+            m_videoStats[1].push_back(NemoVideoStat{m_statTexts.text(m.participantId), m_statTexts.text("h264"), 500,
+                                                    15, m_statTexts.text("640x360")});
     }
     auto audio = [](std::vector<NemoAudioStat> &v) {
         return NemoAudioStatList{v.empty() ? nullptr : v.data(), static_cast<int>(v.size())};

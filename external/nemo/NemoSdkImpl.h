@@ -78,7 +78,7 @@ private:
     void postLogin(int state);
     void postCallState(int state, const std::string &reason);
     void postRoster(std::vector<Member> added, std::vector<Member> changed, std::vector<std::string> removed);
-    void postStreams(); // with m_lock held
+    void postStreams();          // with m_lock held
     void postLocalParticipant(); // with m_lock held
     void setMuted(bool video, bool muted);
     void onEvent(const rtcsim::Event &event);
@@ -98,7 +98,7 @@ private:
     std::map<std::string, Member> m_roster; // by user id
     std::set<std::string> m_layoutUsers;
     std::set<std::string> m_contentUsers; // whose content the last layout asked for
-    std::map<std::string, int> m_levels; // user id -> 0..127
+    std::map<std::string, int> m_levels;  // user id -> 0..127
     int m_lossPercent = 0;
     int m_congestion = 0;
     NemoEventQueue m_queue;

@@ -27,6 +27,6 @@ public:
     static QString pendingDotPath(const QString &dumpDir);
     // The dump file name part for the given facts, as the handler writes it
     // (local time already broken down).
-    static QString dumpFileName(const QString &appName, int year, int month, int day, int hour, int minute,
-                                int second, unsigned long code, unsigned long address, unsigned long flags);
+    static QString dumpFileName(const QString &appName, int year, int month, int day, int hour, int minute, int second,
+                                unsigned long code, unsigned long address, unsigned long flags);
 };

@@ -52,8 +52,7 @@ QString unquoteShellValue(const QString &raw)
         } else if (quote == QLatin1Char('"')) {
             if (c == quote)
                 quote = QChar();
-            else if (c == QLatin1Char('\\') && i + 1 < raw.size()
-                     && QStringLiteral("$`\"\\").contains(raw.at(i + 1)))
+            else if (c == QLatin1Char('\\') && i + 1 < raw.size() && QStringLiteral("$`\"\\").contains(raw.at(i + 1)))
                 out += raw.at(++i);
             else
                 out += c;
@@ -223,8 +222,8 @@ QString KWOMachineInfo::osReleaseText(const QStringList &candidates)
     return QString();
 }
 
-QString KWOMachineInfo::osInfoFrom(const QString &osRelease, const QString &kernelName,
-                                   const QString &kernelRelease, int wordBits)
+QString KWOMachineInfo::osInfoFrom(const QString &osRelease, const QString &kernelName, const QString &kernelRelease,
+                                   int wordBits)
 {
     const QString pretty = osReleaseValue(osRelease, QStringLiteral("PRETTY_NAME"));
     const QString kernel = (kernelName + QLatin1Char(' ') + kernelRelease).trimmed();
@@ -398,10 +397,7 @@ QString KWOMachineInfo::clientIpText()
 
 QString KWOMachineInfo::processorIdFrom(quint32 edx, quint32 eax)
 {
-    return QStringLiteral("%1%2")
-        .arg(edx, 8, 16, QLatin1Char('0'))
-        .arg(eax, 8, 16, QLatin1Char('0'))
-        .toUpper();
+    return QStringLiteral("%1%2").arg(edx, 8, 16, QLatin1Char('0')).arg(eax, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 QString KWOMachineInfo::processorIdText()

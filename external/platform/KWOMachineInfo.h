@@ -41,8 +41,8 @@ public:
     // "Debian GNU/Linux 12 (bookworm) Linux 6.1.0 64bit". wordBits is the
     // machine's word size in bits.
     static QString osInfoText();
-    static QString osInfoFrom(const QString &osRelease, const QString &kernelName,
-                              const QString &kernelRelease, int wordBits);
+    static QString osInfoFrom(const QString &osRelease, const QString &kernelName, const QString &kernelRelease,
+                              int wordBits);
     // The text of the first os-release file that can be read:
     // /etc/os-release, then /usr/lib/os-release.
     static QString osReleaseText(const QStringList &candidates = {QStringLiteral("/etc/os-release"),

@@ -15,9 +15,9 @@ class KWOOpenGLProbe
 public:
     struct Result
     {
-        bool ran = false;  // a display was there and the probe answered
-        QString renderer;  // GL_RENDERER
-        QString version;   // GL_VERSION; empty when unknown
+        bool ran = false; // a display was there and the probe answered
+        QString renderer; // GL_RENDERER
+        QString version;  // GL_VERSION; empty when unknown
     };
 
     static Result run(int &argc, char **argv, int timeoutMs = 10000);

@@ -49,7 +49,7 @@ QString filesIdentity(const QString &folder, const QStringList &patterns)
 // program loads, and the DRI drivers beneath them.
 QString librariesIdentity()
 {
-    Dl_info info {};
+    Dl_info info{};
     if (!dladdr(reinterpret_cast<void *>(&glXGetProcAddressARB), &info) || !info.dli_fname)
         return QStringLiteral("glx=?");
     const QString folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
@@ -99,9 +99,8 @@ QString KWOOpenGLProbeCache::identity()
     const QString server = serverIdentity();
     if (server.isEmpty())
         return QString();
-    return QStringList {QStringLiteral("qt=") + QLatin1String(qVersion()), server, librariesIdentity(),
-                        QStringLiteral("devices=") + devicesIdentity(),
-                        QStringLiteral("env=") + environmentIdentity()}
+    return QStringList{QStringLiteral("qt=") + QLatin1String(qVersion()), server, librariesIdentity(),
+                       QStringLiteral("devices=") + devicesIdentity(), QStringLiteral("env=") + environmentIdentity()}
         .join(QLatin1Char(';'));
 }
 

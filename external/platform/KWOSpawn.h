@@ -18,9 +18,9 @@ class KWOSpawn
 public:
     struct Output
     {
-        bool started = false;   // the program could be started
-        bool ran = false;       // it started and ended within the wait
-        int exitCode = -1;      // when it ended by itself
+        bool started = false; // the program could be started
+        bool ran = false;     // it started and ended within the wait
+        int exitCode = -1;    // when it ended by itself
         QByteArray standardOutput;
     };
 
@@ -28,8 +28,7 @@ public:
     // returns what it wrote on standard output (at most maxBytes; the rest is
     // read and dropped) once it ended. After waitMs it is killed, ran is
     // false and the output is what came until then.
-    static Output run(const QString &program, const QStringList &args, int waitMs,
-                      qint64 maxBytes = qint64(1) << 20);
+    static Output run(const QString &program, const QStringList &args, int waitMs, qint64 maxBytes = qint64(1) << 20);
 
     // Starts program with args as a process this one neither waits for nor
     // keeps as its child (a shell starts it in the background and ends, which

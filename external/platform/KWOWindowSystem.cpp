@@ -88,8 +88,8 @@ std::vector<void *> KWOWindowSystem::topLevelWindows()
     std::vector<void *> windows;
     if (!ok())
         return windows;
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, d->screen->root), nullptr);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, d->screen->root),
+                                                        nullptr);
     if (tree) {
         const xcb_window_t *children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
@@ -103,11 +103,10 @@ void *KWOWindowSystem::parent(void *window)
 {
     if (!ok())
         return nullptr;
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, id(window)), nullptr);
-    void *result = tree && tree->parent != d->screen->root && tree->parent != XCB_WINDOW_NONE
-                       ? handle(tree->parent)
-                       : nullptr;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, id(window)),
+                                                        nullptr);
+    void *result = tree && tree->parent != d->screen->root && tree->parent != XCB_WINDOW_NONE ? handle(tree->parent)
+                                                                                              : nullptr;
     std::free(tree);
     return result;
 }
@@ -116,8 +115,8 @@ bool KWOWindowSystem::rect(void *window, int *left, int *top, int *right, int *b
 {
     if (!ok() || !window)
         return false;
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, id(window)), nullptr);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(d->connection,
+                                                                xcb_get_geometry(d->connection, id(window)), nullptr);
     if (!geometry)
         return false;
     xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
@@ -167,8 +166,8 @@ bool KWOWindowSystem::draw(void *window, const uint32_t *pixels, uint32_t width,
     if (!ok() || !pixels || width == 0 || height == 0)
         return false;
     const xcb_window_t target = id(window);
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, target), nullptr);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, target),
+                                                                nullptr);
     if (!geometry)
         return false;
     const uint32_t w = geometry->width;
@@ -200,8 +199,8 @@ bool KWOWindowSystem::draw(void *window, const uint32_t *pixels, uint32_t width,
     for (uint32_t top = 0; top < h && drawn; top += rowsPerStrip) {
         const uint32_t rows = std::min(rowsPerStrip, h - top);
         xcb_void_cookie_t put = xcb_put_image_checked(
-            d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, static_cast<uint16_t>(w),
-            static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, depth, w * rows * 4,
+            d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, static_cast<uint16_t>(w), static_cast<uint16_t>(rows),
+            0, static_cast<int16_t>(top), 0, depth, w * rows * 4,
             reinterpret_cast<const uint8_t *>(scaled.data() + static_cast<size_t>(top) * w));
         if (xcb_generic_error_t *error = xcb_request_check(d->connection, put)) {
             std::free(error);

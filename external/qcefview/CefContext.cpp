@@ -79,8 +79,7 @@ QWebEngineProfile *CefContext::profile()
     applyCachePath();
     applyUserAgent();
     m_profile->installUrlSchemeHandler(kLocalScheme, new CefLocalSchemeHandler(m_profile));
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
-            &CefContext::onDownloadRequested);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &CefContext::onDownloadRequested);
     connect(m_profile, &QObject::destroyed, this, [this] { m_profile = nullptr; });
     qAddPostRoutine(&CefContext::releaseProfile);
     return m_profile;
@@ -98,9 +97,15 @@ void CefContext::releaseProfile()
     context.m_profile = nullptr;
 }
 
-void CefContext::addView(QCefViewPrivate *view) { m_views.insert(view); }
+void CefContext::addView(QCefViewPrivate *view)
+{
+    m_views.insert(view);
+}
 
-void CefContext::removeView(QCefViewPrivate *view) { m_views.remove(view); }
+void CefContext::removeView(QCefViewPrivate *view)
+{
+    m_views.remove(view);
+}
 
 void CefContext::applyUserAgent()
 {
@@ -168,11 +173,10 @@ void CefContext::onDownloadRequested(QWebEngineDownloadItem *item)
         return;
     }
     QPointer<QCefViewPrivate> owner(view);
-    connect(item, &QWebEngineDownloadItem::downloadProgress, view,
-            [owner](qint64 received, qint64 total) {
-                if (owner && total > 0)
-                    owner->downloadUpdate(int(received * 100 / total));
-            });
+    connect(item, &QWebEngineDownloadItem::downloadProgress, view, [owner](qint64 received, qint64 total) {
+        if (owner && total > 0)
+            owner->downloadUpdate(int(received * 100 / total));
+    });
     connect(item, &QWebEngineDownloadItem::finished, view, [owner, item] {
         if (!owner)
             return;

@@ -31,18 +31,18 @@ CefFolderProviders::CefFolderProviders(QCefViewPrivate *owner)
 {
 }
 
-CefFolderProviders::~CefFolderProviders() { clear(); }
+CefFolderProviders::~CefFolderProviders()
+{
+    clear();
+}
 
-bool CefFolderProviders::add(const QString &urlFilter, const QString &localPath,
-                             const QString &identifier)
+bool CefFolderProviders::add(const QString &urlFilter, const QString &localPath, const QString &identifier)
 {
     const QString folder = QFileInfo(localPath).canonicalFilePath();
-    if (urlFilter.isEmpty() || identifier.isEmpty() || folder.isEmpty()
-        || !QFileInfo(folder).isDir())
+    if (urlFilter.isEmpty() || identifier.isEmpty() || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     remove(identifier);
-    Provider provider{identifier, urlFilter, folder,
-                      CefContext::instance().addFolder(folder, m_owner)};
+    Provider provider{identifier, urlFilter, folder, CefContext::instance().addFolder(folder, m_owner)};
     QMutexLocker lock(&m_mutex);
     m_providers.append(provider);
     return true;

@@ -23,8 +23,7 @@ bool CefPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMa
     return m_view->allowNavigation(url, isMainFrame);
 }
 
-void CefPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
-                                       const QString &message, int lineNumber,
+void CefPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                        const QString &sourceID)
 {
     int severity = kLevelInfo;

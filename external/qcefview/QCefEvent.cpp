@@ -5,7 +5,10 @@ QCefEvent::QCefEvent(const QString &name)
 {
 }
 
-void QCefEvent::setIntProperty(const QString &key, int value) { m_properties.insert(key, value); }
+void QCefEvent::setIntProperty(const QString &key, int value)
+{
+    m_properties.insert(key, value);
+}
 
 void QCefEvent::setDoubleProperty(const QString &key, double value)
 {
@@ -17,4 +20,7 @@ void QCefEvent::setStringProperty(const QString &key, const QString &value)
     m_properties.insert(key, value);
 }
 
-void QCefEvent::setBoolProperty(const QString &key, bool value) { m_properties.insert(key, value); }
+void QCefEvent::setBoolProperty(const QString &key, bool value)
+{
+    m_properties.insert(key, value);
+}

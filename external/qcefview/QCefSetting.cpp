@@ -41,14 +41,32 @@ QString engineUserAgent()
 
 } // namespace
 
-void QCefSetting::setBrowserSubProcessPath(const QString &path) { values().subProcessPath = path; }
-QString QCefSetting::browserSubProcessPath() { return values().subProcessPath; }
+void QCefSetting::setBrowserSubProcessPath(const QString &path)
+{
+    values().subProcessPath = path;
+}
+QString QCefSetting::browserSubProcessPath()
+{
+    return values().subProcessPath;
+}
 
-void QCefSetting::setResourceDirectoryPath(const QString &path) { values().resourcePath = path; }
-QString QCefSetting::resourceDirectoryPath() { return values().resourcePath; }
+void QCefSetting::setResourceDirectoryPath(const QString &path)
+{
+    values().resourcePath = path;
+}
+QString QCefSetting::resourceDirectoryPath()
+{
+    return values().resourcePath;
+}
 
-void QCefSetting::setLocalesDirectoryPath(const QString &path) { values().localesPath = path; }
-QString QCefSetting::localesDirectoryPath() { return values().localesPath; }
+void QCefSetting::setLocalesDirectoryPath(const QString &path)
+{
+    values().localesPath = path;
+}
+QString QCefSetting::localesDirectoryPath()
+{
+    return values().localesPath;
+}
 
 void QCefSetting::setUserAgent(const QString &agent)
 {
@@ -68,7 +86,10 @@ void QCefSetting::setCachePath(const QString &path)
     values().cachePath = path;
     qcefview::CefContext::instance().applyCachePath();
 }
-QString QCefSetting::cachePath() { return values().cachePath; }
+QString QCefSetting::cachePath()
+{
+    return values().cachePath;
+}
 
 void QCefSetting::setUserDataPath(const QString &path)
 {
@@ -77,10 +98,19 @@ void QCefSetting::setUserDataPath(const QString &path)
         qcefview::CefContext::log(
             QStringLiteral("user data path set after the first view; it applies at the next start"));
 }
-QString QCefSetting::userDataPath() { return values().userDataPath; }
+QString QCefSetting::userDataPath()
+{
+    return values().userDataPath;
+}
 
-void QCefSetting::setLogPath(const QString &path) { values().logPath = path; }
-QString QCefSetting::logPath() { return values().logPath; }
+void QCefSetting::setLogPath(const QString &path)
+{
+    values().logPath = path;
+}
+QString QCefSetting::logPath()
+{
+    return values().logPath;
+}
 
 bool QCefSetting::setCookie(const QString &name, const QString &value, const QString &url)
 {
@@ -88,8 +118,8 @@ bool QCefSetting::setCookie(const QString &name, const QString &value, const QSt
     const QString scheme = site.scheme().toLower();
     if (name.isEmpty() || !site.isValid() || site.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        qcefview::CefContext::log(QStringLiteral("cookie refused: name \"%1\", url \"%2\"")
-                                      .arg(name, kwo::LogMask::maskText(url)));
+        qcefview::CefContext::log(
+            QStringLiteral("cookie refused: name \"%1\", url \"%2\"").arg(name, kwo::LogMask::maskText(url)));
         return false;
     }
     QWebEngineProfile *profile = qcefview::CefContext::instance().profile();

@@ -24,23 +24,50 @@ QCefView::~QCefView()
     d = nullptr;
 }
 
-int QCefView::browserId() const { return d->browserId(); }
+int QCefView::browserId() const
+{
+    return d->browserId();
+}
 
-void QCefView::navigateToUrl(const QString &url) { d->load(QCefViewPrivate::toUrl(url)); }
+void QCefView::navigateToUrl(const QString &url)
+{
+    d->load(QCefViewPrivate::toUrl(url));
+}
 
-bool QCefView::browserCanGoBack() const { return d->page()->history()->canGoBack(); }
+bool QCefView::browserCanGoBack() const
+{
+    return d->page()->history()->canGoBack();
+}
 
-bool QCefView::browserCanGoForward() const { return d->page()->history()->canGoForward(); }
+bool QCefView::browserCanGoForward() const
+{
+    return d->page()->history()->canGoForward();
+}
 
-void QCefView::browserGoBack() { d->page()->triggerAction(QWebEnginePage::Back); }
+void QCefView::browserGoBack()
+{
+    d->page()->triggerAction(QWebEnginePage::Back);
+}
 
-void QCefView::browserGoForward() { d->page()->triggerAction(QWebEnginePage::Forward); }
+void QCefView::browserGoForward()
+{
+    d->page()->triggerAction(QWebEnginePage::Forward);
+}
 
-void QCefView::browserReload() { d->page()->triggerAction(QWebEnginePage::Reload); }
+void QCefView::browserReload()
+{
+    d->page()->triggerAction(QWebEnginePage::Reload);
+}
 
-bool QCefView::browserIsLoading() const { return d->isLoading(); }
+bool QCefView::browserIsLoading() const
+{
+    return d->isLoading();
+}
 
-void QCefView::browserStopLoad() { d->page()->triggerAction(QWebEnginePage::Stop); }
+void QCefView::browserStopLoad()
+{
+    d->page()->triggerAction(QWebEnginePage::Stop);
+}
 
 bool QCefView::executeJavaScript_KWO(const QString &code)
 {
@@ -63,13 +90,11 @@ bool QCefView::responseQCefQuery(const QCefQuery &query)
     return d->answerQuery(query.id(), query.result(), query.response(), query.error());
 }
 
-bool QCefView::addFolderResourceProvider(const QString &urlFilter, const QString &localPath,
-                                         const QString &identifier)
+bool QCefView::addFolderResourceProvider(const QString &urlFilter, const QString &localPath, const QString &identifier)
 {
     const bool added = d->providers().add(urlFilter, localPath, identifier);
     if (!added)
-        qcefview::CefContext::log(
-            QStringLiteral("folder not mapped: \"%1\" -> \"%2\"").arg(urlFilter, localPath));
+        qcefview::CefContext::log(QStringLiteral("folder not mapped: \"%1\" -> \"%2\"").arg(urlFilter, localPath));
     return added;
 }
 

@@ -97,7 +97,10 @@ QUrl QCefViewPrivate::toUrl(const QString &text)
     return QUrl(trimmed);
 }
 
-QWebEnginePage *QCefViewPrivate::page() const { return m_page; }
+QWebEnginePage *QCefViewPrivate::page() const
+{
+    return m_page;
+}
 
 void QCefViewPrivate::installBridgeScript()
 {
@@ -106,8 +109,7 @@ void QCefViewPrivate::installBridgeScript()
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
-                         + QLatin1Char('\n')
+    script.setSourceCode(readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n')
                          + readResource(QStringLiteral(":/qcefview/bridge.js")));
     m_page->scripts().insert(script);
 }
@@ -141,10 +143,8 @@ void QCefViewPrivate::connectPage()
             q->onLoadError(kErrorFailed, QStringLiteral("the page could not be loaded"), failed);
         }
     });
-    connect(m_page, &QWebEnginePage::urlChanged, this,
-            [this](const QUrl &url) { q->onUrlChanged(url.toString()); });
-    connect(m_page, &QWebEnginePage::titleChanged, this,
-            [this](const QString &title) { q->onTitleChange(title); });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) { q->onUrlChanged(url.toString()); });
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) { q->onTitleChange(title); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int exitCode) {
                 const QString url = m_page->url().toString();
@@ -156,11 +156,10 @@ void QCefViewPrivate::connectPage()
             [this](const QString &method, const QVariantList &arguments) {
                 q->onInvokeMethodNotify(m_browserId, 0, method, arguments);
             });
-    connect(m_bridge, &CefBridge::queryRequested, this,
-            [this](const QString &request, qint64 id) {
-                m_openQueries.insert(id);
-                q->onQCefQueryRequest(QCefQuery(request, id));
-            });
+    connect(m_bridge, &CefBridge::queryRequested, this, [this](const QString &request, qint64 id) {
+        m_openQueries.insert(id);
+        q->onQCefQueryRequest(QCefQuery(request, id));
+    });
 }
 
 void QCefViewPrivate::load(const QUrl &url)
@@ -200,22 +199,30 @@ bool QCefViewPrivate::answerQuery(qint64 id, bool success, const QString &respon
     return true;
 }
 
-void QCefViewPrivate::consoleMessage(int level, const QString &message, const QString &source,
-                                     int line)
+void QCefViewPrivate::consoleMessage(int level, const QString &message, const QString &source, int line)
 {
     CefContext::log(QStringLiteral("console %1 %2:%3 %4").arg(level).arg(source).arg(line).arg(message));
     q->onConsoleMessage(level, message, source, line);
 }
 
-void QCefViewPrivate::beforePopup(const QString &url) { q->onBeforePopup(url); }
+void QCefViewPrivate::beforePopup(const QString &url)
+{
+    q->onBeforePopup(url);
+}
 
 void QCefViewPrivate::resourceLoadComplete(int status, const QString &url, qint64 length)
 {
     q->onResourceLoadComplete(status, url, length);
 }
 
-void QCefViewPrivate::downloadUpdate(int progress) { q->onDownloadUpdate(progress); }
+void QCefViewPrivate::downloadUpdate(int progress)
+{
+    q->onDownloadUpdate(progress);
+}
 
-void QCefViewPrivate::downloadFinish(const QString &path) { q->onDownloadFinish(path); }
+void QCefViewPrivate::downloadFinish(const QString &path)
+{
+    q->onDownloadFinish(path);
+}
 
 } // namespace qcefview

@@ -59,8 +59,7 @@ void Endpoint::audioBarrier()
     d->audioGate.barrier();
 }
 
-void Endpoint::enter(const std::string &app, const std::string &room, const std::string &user, bool anchor,
-                     int scene)
+void Endpoint::enter(const std::string &app, const std::string &room, const std::string &user, bool anchor, int scene)
 {
     World::instance().enter(*d, app, room, user, anchor, scene);
 }

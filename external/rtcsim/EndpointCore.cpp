@@ -89,8 +89,7 @@ void EndpointCore::eventLoop()
 }
 
 void EndpointCore::setStream(const std::string &user, int streamType, bool active, const std::string &label,
-                             uint32_t width, uint32_t height, int fps,
-                             const std::shared_ptr<EndpointCore> &source)
+                             uint32_t width, uint32_t height, int fps, const std::shared_ptr<EndpointCore> &source)
 {
     {
         std::lock_guard<std::mutex> lock(m_mediaLock);
@@ -192,11 +191,10 @@ void EndpointCore::mediaLoop()
             s.nextDue += period;
             const bool paintAll = !s.painted || world.overwrite();
             s.painted = true;
-            jobs.push_back(Job{entry.first.first, entry.first.second, s.label, s.width, s.height, s.counter++,
-                               static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                         now - s.started)
-                                                         .count()),
-                               s.first, paintAll, s.buffer, s.source.lock()});
+            jobs.push_back(Job{
+                entry.first.first, entry.first.second, s.label, s.width, s.height, s.counter++,
+                static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - s.started).count()),
+                s.first, paintAll, s.buffer, s.source.lock()});
             s.first = false;
         }
         bool audioDue = false;
@@ -227,8 +225,7 @@ void EndpointCore::runVideo(Job &job)
     if (job.paintAll || (job.source && job.source->hasCaptureFilter()))
         FramePainter::paintAll(data, job.width, job.height, job.label, job.streamType, job.counter, job.elapsed);
     else
-        FramePainter::paintChanges(data, job.width, job.height, job.label, job.streamType, job.counter,
-                                   job.elapsed);
+        FramePainter::paintChanges(data, job.width, job.height, job.label, job.streamType, job.counter, job.elapsed);
     if (job.first)
         post(Event{EventKind::FirstVideoFrame, job.user, job.streamType, static_cast<int>(job.width),
                    static_cast<int>(job.height), std::string()});

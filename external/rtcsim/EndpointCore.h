@@ -78,9 +78,8 @@ public:
     // Media: (user, stream) made at the given size and rate while active.
     // `source`, when set, is the local endpoint whose camera the stream
     // shows: its capture filter runs on every frame before delivery.
-    void setStream(const std::string &user, int streamType, bool active, const std::string &label,
-                   uint32_t width, uint32_t height, int fps,
-                   const std::shared_ptr<EndpointCore> &source = nullptr);
+    void setStream(const std::string &user, int streamType, bool active, const std::string &label, uint32_t width,
+                   uint32_t height, int fps, const std::shared_ptr<EndpointCore> &source = nullptr);
     void deactivateAll();
     void setMicrophone(bool on);
     void wakeMedia();

@@ -20,16 +20,16 @@ constexpr uint8_t kInk = 0xE0;
 // 3 x 5 glyphs, rows from the top, '1' = ink.
 const char *glyph(char c)
 {
-    static const char *digits[10] = {
-        "111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
-        "111100111001111", "111100111101111", "111001010010010", "111101111101111", "111101111001111"};
-    static const char *letters[26] = {
-        "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
-        "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
-        "101101110101101", "100100100100111", "101111111101101", "110101101101101", "010101101101010",
-        "110101110100100", "010101101110011", "110101110101101", "011100010001110", "111010010010010",
-        "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
-        "111001010100111"};
+    static const char *digits[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
+                                     "101101111001001", "111100111001111", "111100111101111", "111001010010010",
+                                     "111101111101111", "111101111001111"};
+    static const char *letters[26] = {"010101111101101", "110101110101110", "011100100100011", "110101101101110",
+                                      "111100110100111", "111100110100100", "011100101101011", "101101111101101",
+                                      "111010010010111", "001001001101010", "101101110101101", "100100100100111",
+                                      "101111111101101", "110101101101101", "010101101101010", "110101110100100",
+                                      "010101101110011", "110101110101101", "011100010001110", "111010010010010",
+                                      "101101101101111", "101101101101010", "101101111111101", "101101010101101",
+                                      "101101010010010", "111001010100111"};
     if (c >= '0' && c <= '9')
         return digits[c - '0'];
     if (c >= 'a' && c <= 'z')
@@ -92,8 +92,8 @@ void FramePainter::drawText(uint8_t *y, uint32_t width, uint32_t height, uint32_
     }
 }
 
-void FramePainter::paintAll(uint8_t *data, uint32_t width, uint32_t height, const std::string &name,
-                            int streamType, uint32_t counter, uint64_t elapsedMs)
+void FramePainter::paintAll(uint8_t *data, uint32_t width, uint32_t height, const std::string &name, int streamType,
+                            uint32_t counter, uint64_t elapsedMs)
 {
     const size_t ySize = static_cast<size_t>(width) * height;
     std::memset(data, kPaper, ySize);
@@ -104,8 +104,8 @@ void FramePainter::paintAll(uint8_t *data, uint32_t width, uint32_t height, cons
     paintChanges(data, width, height, name, streamType, counter, elapsedMs);
 }
 
-void FramePainter::paintChanges(uint8_t *data, uint32_t width, uint32_t height, const std::string &name,
-                                int streamType, uint32_t counter, uint64_t elapsedMs)
+void FramePainter::paintChanges(uint8_t *data, uint32_t width, uint32_t height, const std::string &name, int streamType,
+                                uint32_t counter, uint64_t elapsedMs)
 {
     if (width >= 64 && height > 0)
         FrameHeader::write(data, width, name, streamType, counter);
@@ -127,8 +127,7 @@ void ToneMaker::next(int16_t *out, int volume)
 
 // FrameHeader: "RS", stream, counter (4 bytes, little end first), name
 // length, name, xor of everything before.
-void FrameHeader::write(uint8_t *row, uint32_t width, const std::string &sender, int streamType,
-                        uint32_t counter)
+void FrameHeader::write(uint8_t *row, uint32_t width, const std::string &sender, int streamType, uint32_t counter)
 {
     if (width < 64)
         return;

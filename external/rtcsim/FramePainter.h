@@ -12,17 +12,17 @@ class FramePainter
 public:
     static uint32_t frameLength(uint32_t width, uint32_t height) { return width * height * 3 / 2; }
     // The whole frame: background, name, clock, header.
-    static void paintAll(uint8_t *data, uint32_t width, uint32_t height, const std::string &name,
-                         int streamType, uint32_t counter, uint64_t elapsedMs);
+    static void paintAll(uint8_t *data, uint32_t width, uint32_t height, const std::string &name, int streamType,
+                         uint32_t counter, uint64_t elapsedMs);
     // Only what changes from frame to frame: header row and clock.
-    static void paintChanges(uint8_t *data, uint32_t width, uint32_t height, const std::string &name,
-                             int streamType, uint32_t counter, uint64_t elapsedMs);
+    static void paintChanges(uint8_t *data, uint32_t width, uint32_t height, const std::string &name, int streamType,
+                             uint32_t counter, uint64_t elapsedMs);
     // "MM:SS.mmm"
     static std::string clockText(uint64_t elapsedMs);
 
 private:
-    static void drawText(uint8_t *y, uint32_t width, uint32_t height, uint32_t x, uint32_t top,
-                         const std::string &text, uint32_t scale, uint8_t ink, uint8_t paper);
+    static void drawText(uint8_t *y, uint32_t width, uint32_t height, uint32_t x, uint32_t top, const std::string &text,
+                         uint32_t scale, uint8_t ink, uint8_t paper);
 };
 
 // 20 ms of a 440 Hz tone, 16-bit mono at 48 kHz.

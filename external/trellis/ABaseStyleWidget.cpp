@@ -34,11 +34,20 @@ void ABaseStyleWidget::appear(Appear_Direction direction)
     QPoint start = end;
     const QSize room = parentWidget() ? parentWidget()->size() : size();
     switch (direction) {
-    case Appear_FromLeft: start.setX(-width()); break;
-    case Appear_FromRight: start.setX(room.width()); break;
-    case Appear_FromBottom: start.setY(room.height()); break;
-    case Appear_FromTop: start.setY(-height()); break;
-    case Appear_None: break;
+    case Appear_FromLeft:
+        start.setX(-width());
+        break;
+    case Appear_FromRight:
+        start.setX(room.width());
+        break;
+    case Appear_FromBottom:
+        start.setY(room.height());
+        break;
+    case Appear_FromTop:
+        start.setY(-height());
+        break;
+    case Appear_None:
+        break;
     }
     show();
     raise();

@@ -7,13 +7,9 @@ ABaseWebWidget::ABaseWebWidget(QWidget *parent)
 {
 }
 
-void ABaseWebWidget::reload()
-{
-}
+void ABaseWebWidget::reload() {}
 
-void ABaseWebWidget::closeWeb()
-{
-}
+void ABaseWebWidget::closeWeb() {}
 
 void ABaseWebWidget::paintEvent(QPaintEvent *event)
 {

@@ -55,7 +55,7 @@ void ALabel::showTip()
         m_tip = new QLabel;
         m_tip->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
         m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_tip->setTextFormat(Qt::PlainText);   // tips show names from the server as they stand
+        m_tip->setTextFormat(Qt::PlainText); // tips show names from the server as they stand
         m_tip->setStyleSheet("background: rgba(0, 0, 0, 0.7);color:#FFFFFF;font-size:14px;"
                              "border-radius:4px;padding:4px 8px 4px 8px;");
     }

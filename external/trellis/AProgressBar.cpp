@@ -42,10 +42,14 @@ QRect AProgressBar::filledRect() const
     const int w = int(width() * part);
     const int h = int(height() * part);
     switch (m_direction) {
-    case QBoxLayout::LeftToRight: return QRect(0, 0, w, height());
-    case QBoxLayout::RightToLeft: return QRect(width() - w, 0, w, height());
-    case QBoxLayout::TopToBottom: return QRect(0, 0, width(), h);
-    case QBoxLayout::BottomToTop: return QRect(0, height() - h, width(), h);
+    case QBoxLayout::LeftToRight:
+        return QRect(0, 0, w, height());
+    case QBoxLayout::RightToLeft:
+        return QRect(width() - w, 0, w, height());
+    case QBoxLayout::TopToBottom:
+        return QRect(0, 0, width(), h);
+    case QBoxLayout::BottomToTop:
+        return QRect(0, height() - h, width(), h);
     }
     return QRect();
 }

@@ -17,8 +17,8 @@ void AStrokeFont::setText(const QString &text)
     update();
 }
 
-void AStrokeFont::setStrokeFont(const QColor &strokeColor, const QColor &fillColor, int strokeWidth,
-                                int pixelSize, const QString &family)
+void AStrokeFont::setStrokeFont(const QColor &strokeColor, const QColor &fillColor, int strokeWidth, int pixelSize,
+                                const QString &family)
 {
     m_stroke = strokeColor;
     m_fill = fillColor;
@@ -37,8 +37,7 @@ QPixmap AStrokeFont::strokeFontPixmap() const
     f.setPixelSize(m_pixelSize);
     const QFontMetrics metrics(f);
     const int pad = m_strokeWidth / 2 + 1;
-    const QSize size(qMax(1, metrics.horizontalAdvance(m_text) + 2 * pad),
-                     qMax(1, metrics.height() + 2 * pad));
+    const QSize size(qMax(1, metrics.horizontalAdvance(m_text) + 2 * pad), qMax(1, metrics.height() + 2 * pad));
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     if (m_text.isEmpty())

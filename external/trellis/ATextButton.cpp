@@ -9,9 +9,9 @@ ATextButton::ATextButton(QWidget *parent)
 
 void ATextButton::updateStyle()
 {
-    const QString border = m_borderWidth > 0
-        ? QString("border:%1px solid %2;").arg(m_borderWidth).arg(m_textColor.name(QColor::HexArgb))
-        : QString("border:none;");
+    const QString border =
+        m_borderWidth > 0 ? QString("border:%1px solid %2;").arg(m_borderWidth).arg(m_textColor.name(QColor::HexArgb))
+                          : QString("border:none;");
     setStyleSheet(QString("ATextButton{background:transparent;%1font-size:%2px;color:%3;}"
                           "ATextButton:hover{color:%4;}"
                           "ATextButton:pressed{color:%5;}"

@@ -123,9 +123,8 @@ void TRTCCloudImpl::removeCallback(ITRTCCloudCallback *callback)
 void TRTCCloudImpl::enterRoom(const TRTCParams &params, TRTCAppScene scene)
 {
     std::ostringstream line;
-    line << "enterRoom sdkAppId=" << params.sdkAppId << " roomId=" << params.roomId
-         << " userId=" << text(params.userId) << " role=" << static_cast<int>(params.role)
-         << " scene=" << static_cast<int>(scene);
+    line << "enterRoom sdkAppId=" << params.sdkAppId << " roomId=" << params.roomId << " userId=" << text(params.userId)
+         << " role=" << static_cast<int>(params.role) << " scene=" << static_cast<int>(scene);
     journal(line.str());
     const int refused = enterParamsResult(params);
     if (refused) {
@@ -357,10 +356,9 @@ void TRTCCloudImpl::selectScreenCaptureTarget(const TRTCScreenCaptureSourceInfo 
     std::ostringstream line;
     line << "selectScreenCaptureTarget type=" << static_cast<int>(source.type) << " name=" << text(source.sourceName)
          << " rect=" << captureRect.left << "," << captureRect.top << "," << captureRect.right << ","
-         << captureRect.bottom << " mouse=" << property.enableCaptureMouse
-         << " highlight=" << property.enableHighLight << " highPerformance=" << property.enableHighPerformance
-         << " highlightColor=" << property.highLightColor << " highlightWidth=" << property.highLightWidth
-         << " childWindows=" << property.enableCaptureChildWindow;
+         << captureRect.bottom << " mouse=" << property.enableCaptureMouse << " highlight=" << property.enableHighLight
+         << " highPerformance=" << property.enableHighPerformance << " highlightColor=" << property.highLightColor
+         << " highlightWidth=" << property.highLightWidth << " childWindows=" << property.enableCaptureChildWindow;
     journal(line.str());
 }
 

@@ -70,12 +70,10 @@ public:
                                      trtc::ITRTCVideoRenderCallback *callback) override;
     int setAudioFrameCallback(trtc::ITRTCAudioFrameCallback *callback) override;
 
-    trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbSize,
-                                                                const SIZE &iconSize) override;
+    trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbSize, const SIZE &iconSize) override;
     void selectScreenCaptureTarget(const trtc::TRTCScreenCaptureSourceInfo &source, const RECT &captureRect,
                                    const trtc::TRTCScreenCaptureProperty &property) override;
-    void startScreenCapture(HWND rendView, trtc::TRTCVideoStreamType type,
-                            trtc::TRTCVideoEncParam *params) override;
+    void startScreenCapture(HWND rendView, trtc::TRTCVideoStreamType type, trtc::TRTCVideoEncParam *params) override;
     void pauseScreenCapture() override;
     void resumeScreenCapture() override;
     void stopScreenCapture() override;
@@ -84,9 +82,8 @@ public:
     void startSystemAudioLoopback(const char *path) override;
     void stopSystemAudioLoopback() override;
     void setSystemAudioLoopbackVolume(uint32_t volume) override;
-    void setWaterMark(trtc::TRTCVideoStreamType streamType, const char *srcData,
-                      trtc::TRTCWaterMarkSrcType srcType, uint32_t nWidth, uint32_t nHeight, float xOffset,
-                      float yOffset, float fWidthRatio) override;
+    void setWaterMark(trtc::TRTCVideoStreamType streamType, const char *srcData, trtc::TRTCWaterMarkSrcType srcType,
+                      uint32_t nWidth, uint32_t nHeight, float xOffset, float yOffset, float fWidthRatio) override;
 
     trtc::ITRTCDeviceCollection *getCameraDevicesList() override;
     void setCurrentCameraDevice(const char *deviceId) override;

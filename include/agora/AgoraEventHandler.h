@@ -37,10 +37,7 @@ public:
     {
         (void)uid, (void)width, (void)height, (void)elapsedMs;
     }
-    virtual void onLocalFirstFrame(int width, int height, int elapsedMs)
-    {
-        (void)width, (void)height, (void)elapsedMs;
-    }
+    virtual void onLocalFirstFrame(int width, int height, int elapsedMs) { (void)width, (void)height, (void)elapsedMs; }
     // state: 0 stopped, 1 capturing, 2 sending, 3 failed.
     virtual void onLocalVideoStateChanged(int state, int reason) { (void)state, (void)reason; }
     // state: 0 stopped, 1 starting, 2 decoding, 3 frozen, 4 failed.

@@ -61,8 +61,7 @@ public:
         (void)roomId, (void)userId, (void)state, (void)reason;
     }
     // Frames of views started with the self-render window value 1.
-    virtual void onRenderExternalVideoFrame(const char *roomId, int isRemote, const char *userId,
-                                            HRTCVideoFrame *frame)
+    virtual void onRenderExternalVideoFrame(const char *roomId, int isRemote, const char *userId, HRTCVideoFrame *frame)
     {
         (void)roomId, (void)isRemote, (void)userId, (void)frame;
     }
@@ -94,7 +93,10 @@ public:
     virtual void onJoinRoomFailure(IHRTCConnection *c, int code) { (void)c, (void)code; }
     virtual void onRejoinRoomSuccess(IHRTCConnection *c) { (void)c; }
     virtual void onLeaveRoom(IHRTCConnection *c) { (void)c; }
-    virtual void onUserRoleChanged(IHRTCConnection *c, int oldRole, int newRole) { (void)c, (void)oldRole, (void)newRole; }
+    virtual void onUserRoleChanged(IHRTCConnection *c, int oldRole, int newRole)
+    {
+        (void)c, (void)oldRole, (void)newRole;
+    }
     virtual void onRemoteUserOnline(IHRTCConnection *c, const char *userId) { (void)c, (void)userId; }
     virtual void onRemoteUserOffline(IHRTCConnection *c, const char *userId) { (void)c, (void)userId; }
     virtual void onRemoteAudioStateChanged(IHRTCConnection *c, const char *userId, int state)
@@ -135,8 +137,16 @@ class IHRTCAudioFrameObserver
 {
 public:
     virtual ~IHRTCAudioFrameObserver() = default;
-    virtual bool onPlaybackAudioFrame(HRTCAudioFrame *frame) { (void)frame; return true; }
-    virtual bool onMixedAudioFrame(HRTCAudioFrame *frame) { (void)frame; return false; }
+    virtual bool onPlaybackAudioFrame(HRTCAudioFrame *frame)
+    {
+        (void)frame;
+        return true;
+    }
+    virtual bool onMixedAudioFrame(HRTCAudioFrame *frame)
+    {
+        (void)frame;
+        return false;
+    }
     // A captured microphone frame.
     virtual bool onRecordAudioFrame(HRTCAudioFrame *frame) = 0;
     virtual bool isPlaybackWanted() { return true; }

@@ -47,8 +47,7 @@ public:
     virtual void reservedB(qint32 value) = 0;
     virtual QString reservedText() = 0;
     // Serves files of localPath for the requests matching urlFilter.
-    virtual void addPreloadDir(const QString &urlFilter, const QString &localPath,
-                               const QString &identifier) = 0;
+    virtual void addPreloadDir(const QString &urlFilter, const QString &localPath, const QString &identifier) = 0;
     virtual void removePreloadDir(const QString &identifier) = 0;
 };
 

@@ -36,8 +36,7 @@ public:
     bool isProgressComplete() override;
     void reservedB(qint32 value) override;
     QString reservedText() override;
-    void addPreloadDir(const QString &urlFilter, const QString &localPath,
-                       const QString &identifier) override;
+    void addPreloadDir(const QString &urlFilter, const QString &localPath, const QString &identifier) override;
     void removePreloadDir(const QString &identifier) override;
 
 signals:
@@ -72,8 +71,7 @@ protected:
     void onBeforePopup(const QString &url) override;
     void onTitleChange(const QString &title) override;
     void onResourceLoadComplete(int requestStatus, QString requestUrl, qint64 length) override;
-    void onConsoleMessage(int level, const QString &message, const QString &source,
-                          int line) override;
+    void onConsoleMessage(int level, const QString &message, const QString &source, int line) override;
     void onLoadingProgressChange(double progress) override;
 
 private:

@@ -75,8 +75,7 @@ public:
     // the same folder; only this view is served from it. An identifier in
     // use is replaced. False when an argument is empty or localPath is not a
     // folder.
-    bool addFolderResourceProvider(const QString &urlFilter, const QString &localPath,
-                                   const QString &identifier);
+    bool addFolderResourceProvider(const QString &urlFilter, const QString &localPath, const QString &identifier);
     // False when no provider has that identifier.
     bool removeResourceProvider(const QString &identifier);
 
@@ -89,8 +88,7 @@ protected:
     virtual void onLoadError(int errorCode, const QString &errorMsg, const QString &failedUrl);
     virtual void onQCefUrlRequest(const QString &url);
     virtual void onQCefQueryRequest(const QCefQuery &query);
-    virtual void onInvokeMethodNotify(int browserId, int frameId, const QString &method,
-                                      const QVariantList &arguments);
+    virtual void onInvokeMethodNotify(int browserId, int frameId, const QString &method, const QVariantList &arguments);
     virtual void onDownloadFinish(QString fullPath);
     virtual void onDownloadUpdate(int progress);
     virtual void onUrlChanged(QString url);
@@ -101,8 +99,7 @@ protected:
     // when served, 4 when the file could not be served.
     virtual void onResourceLoadComplete(int requestStatus, QString requestUrl, qint64 length);
     // level: 2 information, 3 warning, 4 error.
-    virtual void onConsoleMessage(int level, const QString &message, const QString &source,
-                                  int line);
+    virtual void onConsoleMessage(int level, const QString &message, const QString &source, int line);
     // progress from 0.0 to 1.0.
     virtual void onLoadingProgressChange(double progress);
 

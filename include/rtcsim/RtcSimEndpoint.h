@@ -44,8 +44,7 @@ public:
     // Enters the room (app, room) as user; the result comes as EnterRoom.
     // scene 0 announces every member, scene 1 only publishers (a room takes
     // the scene of the member that opens it).
-    void enter(const std::string &app, const std::string &room, const std::string &user, bool anchor,
-               int scene);
+    void enter(const std::string &app, const std::string &room, const std::string &user, bool anchor, int scene);
     void exit();
     void switchRole(bool anchor);
     bool inRoom() const;

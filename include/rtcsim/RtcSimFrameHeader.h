@@ -18,8 +18,7 @@ struct RTCSIM_API FrameHeader
 
     // Writes the header into the first row (width bytes) of a Y plane;
     // names longer than 48 bytes are cut. Needs width >= 64.
-    static void write(uint8_t *yRow, uint32_t width, const std::string &sender, int streamType,
-                      uint32_t counter);
+    static void write(uint8_t *yRow, uint32_t width, const std::string &sender, int streamType, uint32_t counter);
     // Reads the header of a frame; invalid when the row holds none.
     static FrameHeader read(const uint8_t *yRow, uint32_t width);
 };

@@ -14,30 +14,30 @@ enum StreamType : int { kMainStream = 0, kSmallStream = 1, kSubStream = 2 };
 // What an endpoint hears from its room. The fields a..c and text carry the
 // arguments of each kind as listed.
 enum class EventKind : int {
-    EnterRoom,          // a = result (elapsed ms on success, negative code on failure)
-    ExitRoom,           // a = reason
-    SwitchRole,         // a = code (0), text = message
-    RemoteUserEnter,    // user
-    RemoteUserLeave,    // user, a = reason (0 left, 1 dropped, 2 kicked)
-    VideoAvailable,     // user, a = 1/0
-    SubStreamAvailable, // user, a = 1/0
-    AudioAvailable,     // user, a = 1/0
-    FirstVideoFrame,    // user ("" = local preview), a = stream type, b = width, c = height
-    FirstAudioFrame,    // user
+    EnterRoom,           // a = result (elapsed ms on success, negative code on failure)
+    ExitRoom,            // a = reason
+    SwitchRole,          // a = code (0), text = message
+    RemoteUserEnter,     // user
+    RemoteUserLeave,     // user, a = reason (0 left, 1 dropped, 2 kicked)
+    VideoAvailable,      // user, a = 1/0
+    SubStreamAvailable,  // user, a = 1/0
+    AudioAvailable,      // user, a = 1/0
+    FirstVideoFrame,     // user ("" = local preview), a = stream type, b = width, c = height
+    FirstAudioFrame,     // user
     SendFirstLocalVideo, // a = stream type
     SendFirstLocalAudio,
-    NetworkQuality,     // user (local), a = quality
+    NetworkQuality, // user (local), a = quality
     ConnectionLost,
     TryToReconnect,
     ConnectionRecovery,
-    UserVoiceVolume,    // user, a = volume, b = total
+    UserVoiceVolume, // user, a = volume, b = total
     ScreenCaptureStarted,
     ScreenCaptureStopped, // a = reason
-    Error,              // a = code, text = message
-    Warning,            // a = code, text = message
-    DeviceChange,       // text = device id, a = kind (0 mic, 1 speaker, 2 camera), b = state (0 added, 1 removed)
-    DeviceReady,        // a = kind (0 mic, 2 camera); delivered by a vendor layer
-    DeviceTestVolume,   // a = kind (0 mic, 1 speaker), b = volume; delivered by a vendor layer
+    Error,                // a = code, text = message
+    Warning,              // a = code, text = message
+    DeviceChange,         // text = device id, a = kind (0 mic, 1 speaker, 2 camera), b = state (0 added, 1 removed)
+    DeviceReady,          // a = kind (0 mic, 2 camera); delivered by a vendor layer
+    DeviceTestVolume,     // a = kind (0 mic, 1 speaker), b = volume; delivered by a vendor layer
 };
 
 struct RTCSIM_API Event

@@ -95,8 +95,7 @@ public:
     // trailing "/", or "" when the file is missing.
     std::string getHostFromIni();
     // One value of an ini file (values are cut to 259 characters).
-    std::string ReadIni(std::string section, std::string key, std::string defaultValue,
-                        std::wstring fileName);
+    std::string ReadIni(std::string section, std::string key, std::string defaultValue, std::wstring fileName);
 
     // The built-in API base URL.
     static const char *builtInHost();

@@ -40,8 +40,7 @@ public:
     // Queues the request; the completion runs once on a worker thread when
     // the transfer ends. Requests other than GET and POST, requests queued
     // after the client began to stop and empty completions call nothing.
-    virtual void asyncRequest(const HttpRequest &request,
-                              const std::function<void(HttpResponse)> &completion) = 0;
+    virtual void asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion) = 0;
     // 1: hand the resolve list to every transfer; other values: don't.
     virtual void setUseResolveList(int use) = 0;
     // Entries "host:port:address" ("-host:port" removes one).

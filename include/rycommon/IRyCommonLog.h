@@ -35,8 +35,7 @@ public:
     // Folder below the base folder ("morvane" when none is set).
     virtual void setSubFolder(const char *name) = 0;
     virtual void setUploadUrl(const char *url) = 0;
-    virtual void setCommonInfo(const char *userId, const char *userName, const char *roomId,
-                               int appId, int role) = 0;
+    virtual void setCommonInfo(const char *userId, const char *userName, const char *roomId, int appId, int role) = 0;
     // Creates the folder and starts writing files; false when the folder
     // cannot be created.
     virtual bool init() = 0;

@@ -23,8 +23,8 @@ class RYCOMMON_API IniFile
 {
 public:
     // The value, or defaultValue when the file, section or key is missing.
-    static std::string readValue(const std::string &filePath, const std::string &section,
-                                 const std::string &key, const std::string &defaultValue);
+    static std::string readValue(const std::string &filePath, const std::string &section, const std::string &key,
+                                 const std::string &defaultValue);
 };
 
 } // namespace RYL

@@ -55,8 +55,7 @@ public:
     std::string join(const std::string &a, const std::string &b);
     // Pieces between separators; maxPieces 0 means no limit (the rest of s
     // is dropped once maxPieces pieces were taken).
-    static std::vector<std::string> split_string(const std::string &s, const std::string &separator,
-                                                 int maxPieces);
+    static std::vector<std::string> split_string(const std::string &s, const std::string &separator, int maxPieces);
     // Every occurrence of from replaced by to, left to right; an empty from
     // leaves s unchanged.
     static std::string replace(const std::string &s, const std::string &from, const std::string &to);

@@ -58,8 +58,8 @@ struct RYLIVERTC_API RyLiveJoinContext
     std::string roomId; // the "channelId" of the engine's later log records
     std::string token;  // channel token of one back end
     std::string userSig;
-    std::string info; // read by no back end
-    std::string sdkAppId; // application id as decimal text
+    std::string info;          // read by no back end
+    std::string sdkAppId;      // application id as decimal text
     std::string serverAddress; // read by no back end
     int64_t expire = 0;        // read by no back end
     std::string publishUrl;    // read by no back end

@@ -20,7 +20,11 @@ public:
     // Both lists of the latest initialize are in.
     virtual void onInitialized() {}
     // A list could not be loaded (-1040101 with the server's message).
-    virtual void onError(int32_t code, std::string message) { (void)code; (void)message; }
+    virtual void onError(int32_t code, std::string message)
+    {
+        (void)code;
+        (void)message;
+    }
 };
 
 } // namespace RYL

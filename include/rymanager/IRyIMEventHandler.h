@@ -18,10 +18,22 @@ public:
 
     // The mute state of the room or the parent room changed; mute is the
     // local member's overall state.
-    virtual void onMute(bool mute, RyIMMuteState state) { (void)mute; (void)state; }
+    virtual void onMute(bool mute, RyIMMuteState state)
+    {
+        (void)mute;
+        (void)state;
+    }
     // A member's mute flag changed; mute is the local member's overall state.
-    virtual void onUserMute(std::string userId, bool mute) { (void)userId; (void)mute; }
-    virtual void onError(int32_t code, std::string message) { (void)code; (void)message; }
+    virtual void onUserMute(std::string userId, bool mute)
+    {
+        (void)userId;
+        (void)mute;
+    }
+    virtual void onError(int32_t code, std::string message)
+    {
+        (void)code;
+        (void)message;
+    }
     virtual void onInitialized() {}
 };
 

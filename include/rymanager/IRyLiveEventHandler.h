@@ -14,12 +14,20 @@ class IRyLiveEventHandler
 public:
     virtual ~IRyLiveEventHandler() = default;
 
-    virtual void onError(int code, std::string message) { (void)code; (void)message; }
+    virtual void onError(int code, std::string message)
+    {
+        (void)code;
+        (void)message;
+    }
     // The live resources are loaded and the engines initialised: the join
     // records and engines may be read.
     virtual void onInitialized() {}
     // scope: 0 room or parent room, 1 group, 2 sub group, 3 own member.
-    virtual void onStreamStateChanged(RyLiveStreamState state, int scope) { (void)state; (void)scope; }
+    virtual void onStreamStateChanged(RyLiveStreamState state, int scope)
+    {
+        (void)state;
+        (void)scope;
+    }
     // Another member's publish flags changed.
     virtual void onLiveUserStreamStateChanged(int enableVideo, int enableAudio, std::string userId)
     {

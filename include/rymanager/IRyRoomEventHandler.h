@@ -17,7 +17,11 @@ public:
 
     // The login has loaded room, scene, user and group data.
     virtual void onInitialized() {}
-    virtual void onError(int32_t code, std::string message) { (void)code; (void)message; }
+    virtual void onError(int32_t code, std::string message)
+    {
+        (void)code;
+        (void)message;
+    }
     virtual void onLoginSuccess() {}
     virtual void onLogout() {}
     virtual void onUserLogin(RyUserInfo user) { (void)user; }
@@ -26,7 +30,11 @@ public:
     virtual void onParentRoomStateChanged(int32_t status) { (void)status; }
     // Not raised by the room manager.
     virtual void onReserved() {}
-    virtual void onSubGroupChanged(RyGroupInfo group, RyGroupInfo subGroup) { (void)group; (void)subGroup; }
+    virtual void onSubGroupChanged(RyGroupInfo group, RyGroupInfo subGroup)
+    {
+        (void)group;
+        (void)subGroup;
+    }
 };
 
 } // namespace RYL

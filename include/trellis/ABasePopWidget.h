@@ -11,8 +11,7 @@ class TRELLIS_EXPORT ABasePopWidget : public PopupWidget
 {
     Q_OBJECT
 public:
-    ABasePopWidget(QWidget *parent = nullptr, Qt::Alignment pointerEdge = Qt::AlignTop,
-                   int pointerOffset = -1);
+    ABasePopWidget(QWidget *parent = nullptr, Qt::Alignment pointerEdge = Qt::AlignTop, int pointerOffset = -1);
 
     // Puts the caller's layout into the panel (replacing an earlier one).
     void addContentLayout(QLayout *layout);

@@ -20,7 +20,7 @@ class TRELLIS_EXPORT ABaseStyleWidget : public QDialog
 public:
     // Where the widget slides in from when it appears.
     enum Appear_Direction {
-        Appear_None = 0,   // shows at once
+        Appear_None = 0, // shows at once
         Appear_FromLeft = 1,
         Appear_FromRight = 2,
         Appear_FromBottom = 3,

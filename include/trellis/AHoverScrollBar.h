@@ -39,5 +39,5 @@ protected:
     bool m_areaHovered = false;
 
 private:
-    QPointer<QObject> m_area;   // the bound area, compared as an object only
+    QPointer<QObject> m_area; // the bound area, compared as an object only
 };

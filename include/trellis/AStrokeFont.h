@@ -16,8 +16,8 @@ public:
 
     void setText(const QString &text);
     QString text() const { return m_text; }
-    void setStrokeFont(const QColor &strokeColor, const QColor &fillColor, int strokeWidth,
-                       int pixelSize, const QString &family);
+    void setStrokeFont(const QColor &strokeColor, const QColor &fillColor, int strokeWidth, int pixelSize,
+                       const QString &family);
     // The current text as a pixmap sized to the text and its outline.
     QPixmap strokeFontPixmap() const;
     QSize sizeHint() const override;

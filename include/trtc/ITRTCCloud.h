@@ -56,8 +56,7 @@ public:
     virtual int setLocalVideoRenderCallback(TRTCVideoPixelFormat pixelFormat, TRTCVideoBufferType bufferType,
                                             ITRTCVideoRenderCallback *callback) = 0;
     virtual int setRemoteVideoRenderCallback(const char *userId, TRTCVideoPixelFormat pixelFormat,
-                                             TRTCVideoBufferType bufferType,
-                                             ITRTCVideoRenderCallback *callback) = 0;
+                                             TRTCVideoBufferType bufferType, ITRTCVideoRenderCallback *callback) = 0;
     virtual int setAudioFrameCallback(ITRTCAudioFrameCallback *callback) = 0;
 
     // Screen sharing (sub stream) and system sound.
@@ -74,8 +73,7 @@ public:
     virtual void stopSystemAudioLoopback() = 0;
     virtual void setSystemAudioLoopbackVolume(uint32_t volume) = 0;
     virtual void setWaterMark(TRTCVideoStreamType streamType, const char *srcData, TRTCWaterMarkSrcType srcType,
-                              uint32_t nWidth, uint32_t nHeight, float xOffset, float yOffset,
-                              float fWidthRatio) = 0;
+                              uint32_t nWidth, uint32_t nHeight, float xOffset, float yOffset, float fWidthRatio) = 0;
 
     // Devices, shared by every cloud of the process. A current device that
     // is unplugged falls back to the first one listed.

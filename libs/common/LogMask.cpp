@@ -74,7 +74,8 @@ QString LogMask::maskText(const QString &text)
     // every quote of the JSON text is written as \" and every backslash as
     // \\ ({\"token\":\"abc\"}).
     static const QRegularExpression quotedString(
-        QStringLiteral(R"((\\"(?:%1):?\\"\s*:\s*)\\"(?:\\\\(?:\\"|\\\\|\\[^\\"]|[^\\"])|\\[^\\"]|[^\\"])*\\")").arg(keys),
+        QStringLiteral(R"((\\"(?:%1):?\\"\s*:\s*)\\"(?:\\\\(?:\\"|\\\\|\\[^\\"]|[^\\"])|\\[^\\"]|[^\\"])*\\")")
+            .arg(keys),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression quotedScalar(
         QStringLiteral(R"((\\"(?:%1):?\\"\s*:\s*)(?![\s\\{\[])[^,}\]\s\\]+)").arg(keys),

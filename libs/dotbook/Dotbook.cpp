@@ -113,8 +113,7 @@ void Dotbook::getConfigApi()
     const QString url = m_configBaseUrl + QLatin1String(kConfigPath);
     QJsonObject body;
     body.insert(QStringLiteral("configGroup"), m_configGroup);
-    const QByteArray data =
-        QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)).trimmed().toUtf8();
+    const QByteArray data = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)).trimmed().toUtf8();
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     qDebug() << "Dotbook::getConfigApi--"
@@ -136,7 +135,8 @@ void Dotbook::slotHttpReply(QNetworkReply *reply)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &error);
     if (error.error != QJsonParseError::NoError || doc.isNull() || doc.isEmpty()) {
-        qDebug() << "Dotbook::slotHttpReply" << "unreadable answer";
+        qDebug() << "Dotbook::slotHttpReply"
+                 << "unreadable answer";
         return;
     }
     const QJsonObject object = doc.object();

@@ -32,11 +32,7 @@ class ET_HttpAPI : public QObject
 {
     Q_OBJECT
 public:
-    enum Enum_Data
-    {
-        Dot_Data = 0,
-        Dot_Data_Y = 1
-    };
+    enum Enum_Data { Dot_Data = 0, Dot_Data_Y = 1 };
     Q_ENUM(Enum_Data)
 
     static constexpr int kDefaultReplyTimeoutMs = 15000;
@@ -107,8 +103,8 @@ private:
     int m_maxRejections = kDefaultMaxRejections;
     int m_batchLimit = kDefaultMaxBatchEvents;
     int m_failuresInARow = 0;
-    int m_aloneRejections = 0;      // of the first event, sent alone
-    quint64 m_droppedAtSend = 0;    // the store's dropped count when the batch went
+    int m_aloneRejections = 0;           // of the first event, sent alone
+    quint64 m_droppedAtSend = 0;         // the store's dropped count when the batch went
     QDeadlineTimer m_retryAt{qint64(0)}; // no fast attempt before it
 };
 

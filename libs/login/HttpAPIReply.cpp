@@ -16,8 +16,7 @@ void HttpAPIReply::setReply(QNetworkReply *networkReply)
 {
     networkReply->setParent(this);
     connect(networkReply, &QNetworkReply::finished, this, &HttpAPIReply::onFinished);
-    connect(networkReply, &QNetworkReply::errorOccurred, this,
-            &HttpAPIReply::onError);
+    connect(networkReply, &QNetworkReply::errorOccurred, this, &HttpAPIReply::onError);
     connect(networkReply, &QNetworkReply::downloadProgress, this, &HttpAPIReply::onDownloadProgress);
     reply = networkReply;
     timer.start();

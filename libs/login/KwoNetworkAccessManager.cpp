@@ -45,8 +45,7 @@ void KwoNetworkAccessManager::post(const QString &host, const QString &api, cons
     for (auto it = headers.begin(); it != headers.end(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
 
-    const QByteArray data =
-        QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)).trimmed().toUtf8();
+    const QByteArray data = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)).trimmed().toUtf8();
     QNetworkReply *reply = manager->post(request, data);
 
     auto *timer = new QTimer(this);

@@ -136,9 +136,9 @@ void KwoTeacherLogin::buildUi()
     horizontalLayout_3->addItem(new QSpacerItem(367, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pbClose = makeToolButton(widget, "pbClose");
     pbClose->setFixedSize(24, 24);
-    pbClose->setStyleSheet(QStringLiteral(
-        "QPushButton{image:url(:/image/login/close.png);border-radius:4px;}"
-        "QPushButton:hover{image:url(:/image/login/close_hover.png);background:rgba(255,98,88,0.6);}"));
+    pbClose->setStyleSheet(
+        QStringLiteral("QPushButton{image:url(:/image/login/close.png);border-radius:4px;}"
+                       "QPushButton:hover{image:url(:/image/login/close_hover.png);background:rgba(255,98,88,0.6);}"));
     horizontalLayout_3->addWidget(pbClose);
     verticalLayout->addWidget(widget);
 
@@ -169,10 +169,10 @@ void KwoTeacherLogin::buildUi()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
     lbError = makeLabel(widget_3, "lbError");
-    lbError->setStyleSheet(QStringLiteral(
-        "font-size:14px;color:#FF6258;margin-left:10px;padding-left:20px;padding-bottom:2px;"
-        "background-image:url(:/image/login/warning.png);background-repeat:no-repeat;"
-        "background-position:left;"));
+    lbError->setStyleSheet(
+        QStringLiteral("font-size:14px;color:#FF6258;margin-left:10px;padding-left:20px;padding-bottom:2px;"
+                       "background-image:url(:/image/login/warning.png);background-repeat:no-repeat;"
+                       "background-position:left;"));
     lbError->setText(QStringLiteral("账号或密码错误"));
     gridLayout->addWidget(lbError, 0, 0);
     verticalLayout_3->addWidget(widget_3);
@@ -208,8 +208,7 @@ void KwoTeacherLogin::buildUi()
     wdPassword = new QWidget(widget_2);
     wdPassword->setObjectName(QStringLiteral("wdPassword"));
     wdPassword->setFixedHeight(42);
-    wdPassword->setStyleSheet(
-        QStringLiteral("QWidget#wdPassword{border: 1px solid #CCCCCC;border-radius: 4px;}"));
+    wdPassword->setStyleSheet(QStringLiteral("QWidget#wdPassword{border: 1px solid #CCCCCC;border-radius: 4px;}"));
     auto *horizontalLayout_2 = new QHBoxLayout(wdPassword);
     horizontalLayout_2->setContentsMargins(6, 1, 1, 1);
     horizontalLayout_2->setSpacing(0);
@@ -229,9 +228,8 @@ void KwoTeacherLogin::buildUi()
     pbPwdVisiable->setFixedWidth(32);
     pbPwdVisiable->setCheckable(true);
     pbPwdVisiable->setChecked(false);
-    pbPwdVisiable->setStyleSheet(QStringLiteral(
-        "QPushButton:checked{image:url(:/image/login/eyes_on.png);}"
-        "QPushButton:!checked{image:url(:/image/login/eyes_off.png);}"));
+    pbPwdVisiable->setStyleSheet(QStringLiteral("QPushButton:checked{image:url(:/image/login/eyes_on.png);}"
+                                                "QPushButton:!checked{image:url(:/image/login/eyes_off.png);}"));
     horizontalLayout_2->addWidget(pbPwdVisiable);
     verticalLayout_3->addWidget(wdPassword);
     verticalLayout_3->addItem(new QSpacerItem(20, 24, QSizePolicy::Minimum, QSizePolicy::Fixed));
@@ -489,14 +487,12 @@ bool KwoTeacherLogin::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == leAccount) {
         if (type == QEvent::FocusIn) {
-            wdAccount->setStyleSheet(
-                QStringLiteral("QWidget#wdAccount{border:1px solid #15D494;border-radius: 4px;}"));
+            wdAccount->setStyleSheet(QStringLiteral("QWidget#wdAccount{border:1px solid #15D494;border-radius: 4px;}"));
             pbAccountClear->show();
             lbError->hide();
             lbError->clear();
         } else if (type == QEvent::FocusOut) {
-            wdAccount->setStyleSheet(
-                QStringLiteral("QWidget#wdAccount{border:1px solid #CCCCCC;border-radius: 4px;}"));
+            wdAccount->setStyleSheet(QStringLiteral("QWidget#wdAccount{border:1px solid #CCCCCC;border-radius: 4px;}"));
             accountClearTimer->start();
         }
     } else if (watched == lePassword) {

@@ -6,9 +6,9 @@
 // login request is built.
 struct LoginParam
 {
-    int loginType = 1;       // 1 password, 2 verification code
-    QString validateCode;    // the SMS code as typed
-    QString password;        // plain text; hashed only into the request
+    int loginType = 1;    // 1 password, 2 verification code
+    QString validateCode; // the SMS code as typed
+    QString password;     // plain text; hashed only into the request
     QString loginSystem = QStringLiteral("ptkwozxswin");
-    QString username;        // the phone number
+    QString username; // the phone number
 };

@@ -45,8 +45,7 @@ LoginParam Param::loginParam()
     return instance()->m_loginParam;
 }
 
-void Param::setLoginParam(int loginType, const QString &username, const QString &password,
-                          const QString &validateCode)
+void Param::setLoginParam(int loginType, const QString &username, const QString &password, const QString &validateCode)
 {
     LoginParam &p = instance()->m_loginParam;
     p.loginType = loginType;

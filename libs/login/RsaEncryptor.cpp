@@ -10,13 +10,16 @@
 #include <memory>
 
 namespace {
-struct BioDeleter {
+struct BioDeleter
+{
     void operator()(BIO *bio) const { BIO_free_all(bio); }
 };
-struct KeyDeleter {
+struct KeyDeleter
+{
     void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
 };
-struct ContextDeleter {
+struct ContextDeleter
+{
     void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
 };
 } // namespace
@@ -24,7 +27,7 @@ struct ContextDeleter {
 QString RsaEncryptor::encrypt(const QString &publicKeyBase64, const QString &text)
 {
     const QByteArray pem = QByteArrayLiteral("-----BEGIN PUBLIC KEY-----\n") + publicKeyBase64.toUtf8()
-        + QByteArrayLiteral("\n-----END PUBLIC KEY-----");
+                           + QByteArrayLiteral("\n-----END PUBLIC KEY-----");
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.constData(), pem.size()));
     if (!bio)
         return QString();

@@ -52,14 +52,14 @@ WeakPwdWarningDlg::WeakPwdWarningDlg(QWidget *parent)
     btn_return->setText(tr("返回"));
     btn_reset_pwd->setText(tr("马上修改"));
 
-    setStyleSheet(QStringLiteral(
-        "QWidget#main_widget{background:#ffffff;border-radius:6px;}"
-        "QLabel#label{color:#000000;font-size:20px;}"
-        "QLabel#label_2{color:#000000;font-size:15px;}"
-        "QPushButton#btn_return{border:1px solid #F1F5F9;border-radius:25px;background:#F1F5F9;"
-        "color:black;font-size:12px;}"
-        "QPushButton#btn_reset_pwd{border:1px solid #20D278;border-radius:25px;background:#20D278;"
-        "color:white;font-size:12px;}"));
+    setStyleSheet(
+        QStringLiteral("QWidget#main_widget{background:#ffffff;border-radius:6px;}"
+                       "QLabel#label{color:#000000;font-size:20px;}"
+                       "QLabel#label_2{color:#000000;font-size:15px;}"
+                       "QPushButton#btn_return{border:1px solid #F1F5F9;border-radius:25px;background:#F1F5F9;"
+                       "color:black;font-size:12px;}"
+                       "QPushButton#btn_reset_pwd{border:1px solid #20D278;border-radius:25px;background:#20D278;"
+                       "color:white;font-size:12px;}"));
 
     kwologin::FramelessCard::decorate(this, main_widget);
 
@@ -75,8 +75,8 @@ void WeakPwdWarningDlg::setUserName(const QString &phone)
 QString WeakPwdWarningDlg::resetPasswordUrl() const
 {
     return LoginSettings::accountHost()
-        + QStringLiteral("/forget-password.html#/resetpassword?username=%1&source=").arg(m_userName)
-        + LoginSettings::webHost();
+           + QStringLiteral("/forget-password.html#/resetpassword?username=%1&source=").arg(m_userName)
+           + LoginSettings::webHost();
 }
 
 void WeakPwdWarningDlg::onButtonClicked()

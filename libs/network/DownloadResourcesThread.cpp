@@ -237,8 +237,7 @@ void DownloadResourcesThread::runDownload(const QJsonObject &task, quint64 gener
 
     const QUrl url(m_url);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || m_dest.isEmpty()) {
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || m_dest.isEmpty()) {
         qWarning() << objectName() << "cannot download" << masked(m_url) << "to" << m_dest;
         emit signalDownloadFinished(false, endDownload());
         return;
@@ -696,7 +695,7 @@ bool DownloadResourcesThread::temporaryFileOperations(int operation)
             return false;
         // The header file first: a temporary file always has one beside it.
         const bool ok = writeHeaderFields(m_downloadBytes, m_downloadTotalBytes)
-            && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+                        && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         m_downloadTotalBytes = kHeaderSize;
         return ok;
     }
@@ -731,7 +730,8 @@ bool DownloadResourcesThread::temporaryFileOperations(int operation)
     case DeleteFile:
         return removeTemporaryFiles();
     default:
-        qWarning() << "DownloadResourcesThread::temporaryFileOperations" << "operation is invalid";
+        qWarning() << "DownloadResourcesThread::temporaryFileOperations"
+                   << "operation is invalid";
         return false;
     }
 }

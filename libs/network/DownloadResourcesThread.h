@@ -152,7 +152,7 @@ private:
     bool m_ranged = true;
     bool m_replyChecked = false;
     int m_replyStatus = 0;
-    qint64 m_replyBytes = 0; // body bytes of the current reply written to the file
+    qint64 m_replyBytes = 0;              // body bytes of the current reply written to the file
     qint64 m_maxBytes = kDefaultMaxBytes; // the task's bound on the file's size
     bool m_keepPartial = true;
     QByteArray m_readBuffer; // moves the reply's data to the temporary file
@@ -161,6 +161,6 @@ private:
     QString m_headerPath;
     QString m_metaPath;
     qint64 m_notWrittenBack = 0; // content appended since the last write-back start
-    QByteArray m_validator; // ETag or Last-Modified of the server's file, empty when unknown
-    qint64 m_fileSize = -1; // size of the server's file, -1 when unknown
+    QByteArray m_validator;      // ETag or Last-Modified of the server's file, empty when unknown
+    qint64 m_fileSize = -1;      // size of the server's file, -1 when unknown
 };

@@ -39,7 +39,8 @@ QList<QHostAddress> systemLookup(const QString &host)
 
 // What the worker hands back; shared, so that a worker finishing after its
 // caller left writes into a live object.
-struct Answer {
+struct Answer
+{
     QMutex mutex;
     QWaitCondition ready;
     bool done = false;

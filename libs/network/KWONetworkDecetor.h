@@ -20,8 +20,7 @@ class KWONetworkDecetor : public QObject, public IKWONetworkDecetor
 
 public:
     // Starts probing at once.
-    explicit KWONetworkDecetor(QObject *parent = nullptr,
-                               const QString &iniPath = NetworkSettings::versionIniPath());
+    explicit KWONetworkDecetor(QObject *parent = nullptr, const QString &iniPath = NetworkSettings::versionIniPath());
     ~KWONetworkDecetor() override;
 
     QObject *getObject() override;

@@ -45,9 +45,7 @@ void KWOResOperator::startDownload(QJsonObject task)
     m_download->startDownload(task);
 }
 
-void KWOResOperator::startDownload(QJsonArray)
-{
-}
+void KWOResOperator::startDownload(QJsonArray) {}
 
 void KWOResOperator::stopDownload(QJsonObject task)
 {
@@ -64,13 +62,9 @@ void KWOResOperator::startUpload(QJsonObject task)
     m_upload->startUpload(task);
 }
 
-void KWOResOperator::startUpload(QJsonArray)
-{
-}
+void KWOResOperator::startUpload(QJsonArray) {}
 
-void KWOResOperator::stopUpload(QString)
-{
-}
+void KWOResOperator::stopUpload(QString) {}
 
 void KWOResOperator::stopUpload()
 {

@@ -21,8 +21,7 @@ class UploadResources : public QObject
     Q_OBJECT
 
 public:
-    explicit UploadResources(const QString &iniPath = NetworkSettings::versionIniPath(),
-                             QObject *parent = nullptr);
+    explicit UploadResources(const QString &iniPath = NetworkSettings::versionIniPath(), QObject *parent = nullptr);
     ~UploadResources() override;
 
     void startUpload(const QJsonObject &task);

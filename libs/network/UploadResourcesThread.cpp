@@ -409,8 +409,7 @@ void UploadResourcesThread::uploadFile()
         const QString fieldValue = entry.value(QStringLiteral("value")).toVariant().toString();
         QHttpPart part;
         if (key != QLatin1String("fileKey")) {
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data;name=\"%1\"").arg(key));
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data;name=\"%1\"").arg(key));
             part.setBody(fieldValue.toUtf8());
         } else {
             auto *file = new QFile(m_localPath, multiPart);

@@ -79,8 +79,8 @@ private:
     // What came back for one request.
     struct Answer
     {
-        bool finished = false;  // false when the wait was cut short
-        bool answered = false;  // the server sent an HTTP status
+        bool finished = false; // false when the wait was cut short
+        bool answered = false; // the server sent an HTTP status
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QByteArray body;
         QString errorText;

@@ -68,8 +68,8 @@ bool ApngDecoder::decode(const QByteArray &data)
     return compose(controls);
 }
 
-bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls,
-                        QByteArray &defaultImage, bool &defaultIsFrame)
+bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls, QByteArray &defaultImage,
+                        bool &defaultIsFrame)
 {
     if (data.size() > MaxFileBytes)
         return fail(QStringLiteral("file larger than %1 bytes").arg(MaxFileBytes));
@@ -188,9 +188,8 @@ bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls,
         return fail(QStringLiteral("no image data"));
     if (m_animated) {
         if (controls.size() != declaredFrames)
-            return fail(QStringLiteral("acTL declares %1 frames, the file holds %2")
-                            .arg(declaredFrames)
-                            .arg(controls.size()));
+            return fail(
+                QStringLiteral("acTL declares %1 frames, the file holds %2").arg(declaredFrames).arg(controls.size()));
         for (const FrameControl &control : controls) {
             if (control.data.isEmpty())
                 return fail(QStringLiteral("frame without image data"));
@@ -253,7 +252,7 @@ bool ApngDecoder::compose(const QVector<FrameControl> &controls)
             return fail(QStringLiteral("frame %1 cannot be decoded").arg(i));
         int dispose = control.dispose;
         if (i == 0 && dispose == 2)
-            dispose = 1;   // nothing earlier to go back to
+            dispose = 1; // nothing earlier to go back to
         const QImage before = dispose == 2 ? canvas.copy(control.rect) : QImage();
         {
             QPainter painter(&canvas);

@@ -41,24 +41,24 @@ public:
     static bool hasSignature(const QByteArray &head);
 
 private:
-    struct FrameControl {
+    struct FrameControl
+    {
         QRect rect;
         int delayMs = 0;
         int dispose = 0;
         int blend = 0;
-        QByteArray data;   // concatenated zlib stream of the frame
+        QByteArray data; // concatenated zlib stream of the frame
     };
 
-    bool parse(const QByteArray &data, QVector<FrameControl> &controls, QByteArray &defaultImage,
-               bool &defaultIsFrame);
+    bool parse(const QByteArray &data, QVector<FrameControl> &controls, QByteArray &defaultImage, bool &defaultIsFrame);
     bool compose(const QVector<FrameControl> &controls);
     QImage decodeFrame(const QSize &size, const QByteArray &zdata) const;
     bool fail(const QString &message);
 
     QString m_error;
     QSize m_size;
-    QByteArray m_ihdrTail;      // IHDR bytes after width and height
-    QByteArray m_sharedChunks;  // PLTE and tRNS, copied into every frame
+    QByteArray m_ihdrTail;       // IHDR bytes after width and height
+    QByteArray m_sharedChunks;   // PLTE and tRNS, copied into every frame
     int m_decodedPixelBytes = 4; // bytes per pixel of a frame as Qt's PNG reader returns it
     bool m_animated = false;
     int m_numPlays = 0;

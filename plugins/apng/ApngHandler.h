@@ -34,8 +34,8 @@ private:
     mutable ApngDecoder m_decoder;
     mutable bool m_decoded = false;
     mutable bool m_failed = false;
-    int m_next = 0;        // frame that read() hands out next
-    int m_lastRead = -1;   // frame handed out last
+    int m_next = 0;      // frame that read() hands out next
+    int m_lastRead = -1; // frame handed out last
 };
 
 } // namespace apng

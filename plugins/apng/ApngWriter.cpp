@@ -93,8 +93,7 @@ QByteArray ApngWriter::write(const QSize &canvas, const QVector<ApngFrame> &fram
     return out;
 }
 
-bool ApngWriter::writeFile(const QString &path, const QSize &canvas, const QVector<ApngFrame> &frames,
-                           int numPlays)
+bool ApngWriter::writeFile(const QString &path, const QSize &canvas, const QVector<ApngFrame> &frames, int numPlays)
 {
     const QByteArray data = write(canvas, frames, numPlays);
     QFile file(path);

@@ -11,7 +11,8 @@ namespace apng {
 // One frame to write: its picture, where it goes on the canvas, its delay
 // as a fraction of a second and its dispose (0 none, 1 background,
 // 2 previous) and blend (0 source, 1 over) operations.
-struct ApngFrame {
+struct ApngFrame
+{
     QImage image;
     QPoint offset;
     int delayNum = 100;
@@ -28,8 +29,7 @@ public:
     // numPlays 0 means endless. The first frame must cover the canvas; it
     // doubles as the still picture that plain PNG readers show.
     static QByteArray write(const QSize &canvas, const QVector<ApngFrame> &frames, int numPlays);
-    static bool writeFile(const QString &path, const QSize &canvas, const QVector<ApngFrame> &frames,
-                          int numPlays);
+    static bool writeFile(const QString &path, const QSize &canvas, const QVector<ApngFrame> &frames, int numPlays);
 };
 
 } // namespace apng

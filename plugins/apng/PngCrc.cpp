@@ -4,7 +4,8 @@ namespace apng {
 
 namespace {
 
-struct CrcTable {
+struct CrcTable
+{
     quint32 entries[256];
     CrcTable()
     {

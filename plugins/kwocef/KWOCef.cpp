@@ -39,7 +39,10 @@ void KWOCef::releaseIKWOCefPtr(IKWOCef *view)
     // the web engine ends its own processes, so there is nothing to do.
 }
 
-void KWOCef::setCachePath(QString path) { QCefSetting::setCachePath(path); }
+void KWOCef::setCachePath(QString path)
+{
+    QCefSetting::setCachePath(path);
+}
 
 void KWOCef::setResourcePath(QString path)
 {
@@ -52,14 +55,20 @@ void KWOCef::setUserAgent(QString suffix)
     QCefSetting::setUserAgent(QCefSetting::userAgent() + suffix);
 }
 
-void KWOCef::setUserDataPath(QString path) { QCefSetting::setUserDataPath(path); }
+void KWOCef::setUserDataPath(QString path)
+{
+    QCefSetting::setUserDataPath(path);
+}
 
 void KWOCef::setCookie(QString name, QString value, QString url)
 {
     QCefSetting::setCookie(name, value, url);
 }
 
-void KWOCef::setLogPath(QString path) { QCefSetting::setLogPath(path); }
+void KWOCef::setLogPath(QString path)
+{
+    QCefSetting::setLogPath(path);
+}
 
 void KWOCef::globleInit()
 {

@@ -21,15 +21,30 @@ KWOCefView::KWOCefView(const QString &url, QWidget *parent)
 
 KWOCefView::~KWOCefView() = default;
 
-QObject *KWOCefView::getObject() { return this; }
+QObject *KWOCefView::getObject()
+{
+    return this;
+}
 
-void KWOCefView::setHandler(IKWOCefHandler *handler) { m_handler = handler; }
+void KWOCefView::setHandler(IKWOCefHandler *handler)
+{
+    m_handler = handler;
+}
 
-QWidget *KWOCefView::getWidget() { return this; }
+QWidget *KWOCefView::getWidget()
+{
+    return this;
+}
 
-bool KWOCefView::executeJavaScript(const QString &script) { return executeJavaScript_KWO(script); }
+bool KWOCefView::executeJavaScript(const QString &script)
+{
+    return executeJavaScript_KWO(script);
+}
 
-void KWOCefView::navigateToUrl(QString url) { QCefView::navigateToUrl(url); }
+void KWOCefView::navigateToUrl(QString url)
+{
+    QCefView::navigateToUrl(url);
+}
 
 void KWOCefView::broadcastEvent(QString name, QString value)
 {
@@ -38,32 +53,54 @@ void KWOCefView::broadcastEvent(QString name, QString value)
     QCefView::broadcastEvent(name, event);
 }
 
-bool KWOCefView::canGoBack() { return browserCanGoBack(); }
+bool KWOCefView::canGoBack()
+{
+    return browserCanGoBack();
+}
 
-void KWOCefView::goBack() { browserGoBack(); }
+void KWOCefView::goBack()
+{
+    browserGoBack();
+}
 
-bool KWOCefView::canGoForward() { return browserCanGoForward(); }
+bool KWOCefView::canGoForward()
+{
+    return browserCanGoForward();
+}
 
-void KWOCefView::goForward() { browserGoForward(); }
+void KWOCefView::goForward()
+{
+    browserGoForward();
+}
 
-void KWOCefView::reload() { browserReload(); }
+void KWOCefView::reload()
+{
+    browserReload();
+}
 
 void KWOCefView::reservedA(qint32, qint32) {}
 
-void KWOCefView::setReservedFlag(bool flag) { m_reservedFlag = flag; }
+void KWOCefView::setReservedFlag(bool flag)
+{
+    m_reservedFlag = flag;
+}
 
-bool KWOCefView::isProgressComplete() { return m_progressComplete; }
+bool KWOCefView::isProgressComplete()
+{
+    return m_progressComplete;
+}
 
 void KWOCefView::reservedB(qint32) {}
 
-QString KWOCefView::reservedText() { return QString(); }
+QString KWOCefView::reservedText()
+{
+    return QString();
+}
 
-void KWOCefView::addPreloadDir(const QString &urlFilter, const QString &localPath,
-                               const QString &identifier)
+void KWOCefView::addPreloadDir(const QString &urlFilter, const QString &localPath, const QString &identifier)
 {
     qDebug() << "KWOCefView::addPreloadDir"
-             << "urlFilter ===" << urlFilter << "localPath ===" << localPath
-             << "identifier ===" << identifier;
+             << "urlFilter ===" << urlFilter << "localPath ===" << localPath << "identifier ===" << identifier;
     addFolderResourceProvider(urlFilter, localPath, identifier);
 }
 
@@ -77,8 +114,7 @@ void KWOCefView::removePreloadDir(const QString &identifier)
 void KWOCefView::onLoadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward)
 {
     qDebug() << "KWOCefView::onLoadingStateChanged"
-             << "isLoading ==" << isLoading << "canGoBack ==" << canGoBack
-             << "canGoForward ===" << canGoForward;
+             << "isLoading ==" << isLoading << "canGoBack ==" << canGoBack << "canGoForward ===" << canGoForward;
     if (m_handler)
         m_handler->onLoadingStateChanged(isLoading, canGoBack, canGoForward);
     emit signalLoadingStateChanged(isLoading, canGoBack, canGoForward);
@@ -117,8 +153,7 @@ void KWOCefView::onQCefQueryRequest(const QCefQuery &query)
     responseQCefQuery(answer);
 }
 
-void KWOCefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method,
-                                      const QVariantList &arguments)
+void KWOCefView::onInvokeMethodNotify(int browserId, int frameId, const QString &method, const QVariantList &arguments)
 {
     if (method == kDragMethod) {
         dragWindow();
@@ -145,7 +180,10 @@ void KWOCefView::onDownloadFinish(QString fullPath)
     emit signalonDownloadFinish(fullPath);
 }
 
-void KWOCefView::onDownloadUpdate(int progress) { emit signalDownloadUpdate(progress); }
+void KWOCefView::onDownloadUpdate(int progress)
+{
+    emit signalDownloadUpdate(progress);
+}
 
 void KWOCefView::onUrlChanged(QString url)
 {
@@ -174,8 +212,7 @@ void KWOCefView::onResourceLoadComplete(int requestStatus, QString requestUrl, q
     emit signalOnResourceLoadComplete(requestStatus, requestUrl, length);
 }
 
-void KWOCefView::onConsoleMessage(int level, const QString &message, const QString &source,
-                                  int line)
+void KWOCefView::onConsoleMessage(int level, const QString &message, const QString &source, int line)
 {
     emit signalOnConsoleMessage(level, message, source, line);
 }

@@ -145,7 +145,7 @@ void CookieJar::collect(CURL *handle, const std::string &file, const std::vector
     }
     for (const auto &entry : after) {
         const bool received = !givenKeys.count(entry.first)
-                           || std::find(given.begin(), given.end(), entry.second) == given.end();
+                              || std::find(given.begin(), given.end(), entry.second) == given.end();
         if (!received)
             continue; // handed in unchanged: another transfer may have changed it since
         std::string &line = m_lines[entry.first];

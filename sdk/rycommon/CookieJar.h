@@ -42,7 +42,7 @@ private:
 
     std::mutex m_mutex;
     std::string m_file;                         // the file the store belongs to
-    FileStamp m_stamp;                              // of that file when last read or written
+    FileStamp m_stamp;                          // of that file when last read or written
     std::map<std::string, std::string> m_lines; // by keyOf
 };
 

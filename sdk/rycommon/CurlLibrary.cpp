@@ -69,16 +69,16 @@ CurlEntries load()
         return e;
     }
     e.loaded = resolve(library, "curl_global_init", &e.globalInit)
-        && resolve(library, "curl_global_cleanup", &e.globalCleanup)
-        && resolve(library, "curl_easy_init", &e.easyInit)
-        && resolve(library, "curl_easy_cleanup", &e.easyCleanup)
-        && resolve(library, "curl_easy_reset", &e.easyReset)
-        && resolve(library, "curl_easy_perform", &e.easyPerform)
-        && resolve(library, "curl_easy_setopt", &e.easySetopt)
-        && resolve(library, "curl_easy_getinfo", &e.easyGetinfo)
-        && resolve(library, "curl_easy_strerror", &e.easyStrerror)
-        && resolve(library, "curl_slist_append", &e.slistAppend)
-        && resolve(library, "curl_slist_free_all", &e.slistFreeAll);
+               && resolve(library, "curl_global_cleanup", &e.globalCleanup)
+               && resolve(library, "curl_easy_init", &e.easyInit)
+               && resolve(library, "curl_easy_cleanup", &e.easyCleanup)
+               && resolve(library, "curl_easy_reset", &e.easyReset)
+               && resolve(library, "curl_easy_perform", &e.easyPerform)
+               && resolve(library, "curl_easy_setopt", &e.easySetopt)
+               && resolve(library, "curl_easy_getinfo", &e.easyGetinfo)
+               && resolve(library, "curl_easy_strerror", &e.easyStrerror)
+               && resolve(library, "curl_slist_append", &e.slistAppend)
+               && resolve(library, "curl_slist_free_all", &e.slistFreeAll);
     if (!e.loaded)
         std::fprintf(stderr, "RyCommon: %s lacks an entry point: %s\n", kLibraryName, dlerror());
     return e;

@@ -93,8 +93,7 @@ private:
     bool setFixed(const std::string &caFile);
     // The header or resolve list holding `first` (when not null) and then
     // `lines`, made anew and set only when it holds other lines.
-    bool setList(CURLoption option, curl_slist *&list, const std::string *first,
-                 const std::vector<std::string> *lines);
+    bool setList(CURLoption option, curl_slist *&list, const std::string *first, const std::vector<std::string> *lines);
     bool setMethod(const TransferOptions &options);
 
     CURL *m_handle = nullptr;

@@ -22,7 +22,7 @@ FileStamp FileStamp::of(const std::string &file)
 bool FileStamp::operator==(const FileStamp &other) const
 {
     return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-        && modifiedNs == other.modifiedNs;
+           && modifiedNs == other.modifiedNs;
 }
 
 } // namespace ryc

@@ -105,9 +105,9 @@ void HttpClient::setResolveList(const std::vector<std::string> &entries)
 const std::string &HttpClient::userAgentLine()
 {
     static const std::string line = "User-Agent: [osType=" + UtilsOs::getSystem() + "]" + "[osVersion="
-                                  + UtilsOs::getSystemVersion() + "]" + "[deviceId=" + UtilsOs::getMachineId()
-                                  + "]" + "[deviceInfo=CPU:" + UtilsOs::getCPUName()
-                                  + ",Memory:" + UtilsOs::getMemoryInfo() + "]";
+                                    + UtilsOs::getSystemVersion() + "]" + "[deviceId=" + UtilsOs::getMachineId() + "]"
+                                    + "[deviceInfo=CPU:" + UtilsOs::getCPUName() + ",Memory:" + UtilsOs::getMemoryInfo()
+                                    + "]";
     return line;
 }
 
@@ -183,8 +183,7 @@ HttpClient::RequestView HttpClient::Order::view() const
     return view;
 }
 
-void HttpClient::perform(const RequestView &request, HttpResponse *response, uint64_t epoch,
-                         uint64_t settingsMark)
+void HttpClient::perform(const RequestView &request, HttpResponse *response, uint64_t epoch, uint64_t settingsMark)
 {
     const HTTP_METHOD_TYPE type = request.type;
     if (type != HTTP_GET && type != HTTP_POST)

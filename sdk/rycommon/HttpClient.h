@@ -32,8 +32,7 @@ public:
     void setCaFile(const std::string &path) override;
     const std::string &getCaFile() override;
     int getReservedValue() override;
-    void asyncRequest(const HttpRequest &request,
-                      const std::function<void(HttpResponse)> &completion) override;
+    void asyncRequest(const HttpRequest &request, const std::function<void(HttpResponse)> &completion) override;
     void setUseResolveList(int use) override;
     void setResolveList(const std::vector<std::string> &entries) override;
     void syncRequest(const HttpRequest &request, HttpResponse *response) override;

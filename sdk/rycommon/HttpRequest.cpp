@@ -33,8 +33,14 @@ HttpRequest &HttpRequest::operator=(const HttpRequest &other) = default;
 HttpRequest &HttpRequest::operator=(HttpRequest &&other) noexcept = default;
 HttpRequest::~HttpRequest() = default;
 
-void HttpRequest::setRequestType(HTTP_METHOD_TYPE type) { requestType = type; }
-HTTP_METHOD_TYPE HttpRequest::getRequestType() const { return requestType; }
+void HttpRequest::setRequestType(HTTP_METHOD_TYPE type)
+{
+    requestType = type;
+}
+HTTP_METHOD_TYPE HttpRequest::getRequestType() const
+{
+    return requestType;
+}
 
 void HttpRequest::setUrl(const std::string &pathOrUrl, bool wholeUrl)
 {
@@ -57,8 +63,14 @@ void HttpRequest::setUrl(std::string &&pathOrUrl, bool wholeUrl)
     setUrl(static_cast<const std::string &>(pathOrUrl), false);
 }
 
-void HttpRequest::setUrlIP(const std::string &newUrl) { url = newUrl; }
-const char *HttpRequest::getUrl() const { return url.c_str(); }
+void HttpRequest::setUrlIP(const std::string &newUrl)
+{
+    url = newUrl;
+}
+const char *HttpRequest::getUrl() const
+{
+    return url.c_str();
+}
 
 void HttpRequest::setRequestData(const char *data, size_t length)
 {
@@ -78,38 +90,119 @@ const char *HttpRequest::getRequestData() const
     return requestData.empty() ? nullptr : requestData.data();
 }
 
-size_t HttpRequest::getRequestDataSize() const { return requestData.size(); }
+size_t HttpRequest::getRequestDataSize() const
+{
+    return requestData.size();
+}
 
-void HttpRequest::setHeaders(const std::vector<std::string> &list) { headers = list; }
-void HttpRequest::setHeaders(std::vector<std::string> &&list) { headers = list; }
-const std::vector<std::string> &HttpRequest::getHeaders() const { return headers; }
+void HttpRequest::setHeaders(const std::vector<std::string> &list)
+{
+    headers = list;
+}
+void HttpRequest::setHeaders(std::vector<std::string> &&list)
+{
+    headers = list;
+}
+const std::vector<std::string> &HttpRequest::getHeaders() const
+{
+    return headers;
+}
 
-void HttpRequest::setTag(const std::string &value) { tag = value; }
-void HttpRequest::setTag(std::string &&value) { tag = std::move(value); }
-const std::string &HttpRequest::getTag() const { return tag; }
-void HttpRequest::setQueryString(const std::string &value) { queryString = value; }
-void HttpRequest::setQueryString(std::string &&value) { queryString = std::move(value); }
-const std::string &HttpRequest::getQueryString() const { return queryString; }
-void HttpRequest::setHost(const std::string &value) { host = value; }
-void HttpRequest::setHost(std::string &&value) { host = std::move(value); }
-const std::string &HttpRequest::getHost() const { return host; }
-void HttpRequest::setUploadFilePath(const std::string &value) { uploadFilePath = value; }
-void HttpRequest::setUploadFilePath(std::string &&value) { uploadFilePath = std::move(value); }
-const std::string &HttpRequest::getUploadFilePath() const { return uploadFilePath; }
+void HttpRequest::setTag(const std::string &value)
+{
+    tag = value;
+}
+void HttpRequest::setTag(std::string &&value)
+{
+    tag = std::move(value);
+}
+const std::string &HttpRequest::getTag() const
+{
+    return tag;
+}
+void HttpRequest::setQueryString(const std::string &value)
+{
+    queryString = value;
+}
+void HttpRequest::setQueryString(std::string &&value)
+{
+    queryString = std::move(value);
+}
+const std::string &HttpRequest::getQueryString() const
+{
+    return queryString;
+}
+void HttpRequest::setHost(const std::string &value)
+{
+    host = value;
+}
+void HttpRequest::setHost(std::string &&value)
+{
+    host = std::move(value);
+}
+const std::string &HttpRequest::getHost() const
+{
+    return host;
+}
+void HttpRequest::setUploadFilePath(const std::string &value)
+{
+    uploadFilePath = value;
+}
+void HttpRequest::setUploadFilePath(std::string &&value)
+{
+    uploadFilePath = std::move(value);
+}
+const std::string &HttpRequest::getUploadFilePath() const
+{
+    return uploadFilePath;
+}
 
-void HttpRequest::setUserData(std::shared_ptr<void> data) { userData = std::move(data); }
-const void *HttpRequest::getUserData() const { return userData.get(); }
+void HttpRequest::setUserData(std::shared_ptr<void> data)
+{
+    userData = std::move(data);
+}
+const void *HttpRequest::getUserData() const
+{
+    return userData.get();
+}
 
-void HttpRequest::setCallback(const std::function<void(HttpResponse)> &value) { callback = value; }
-void HttpRequest::setCallback(std::function<void(HttpResponse)> &&value) { callback = std::move(value); }
-const std::function<void(HttpResponse)> &HttpRequest::getResponseCallback() const { return callback; }
+void HttpRequest::setCallback(const std::function<void(HttpResponse)> &value)
+{
+    callback = value;
+}
+void HttpRequest::setCallback(std::function<void(HttpResponse)> &&value)
+{
+    callback = std::move(value);
+}
+const std::function<void(HttpResponse)> &HttpRequest::getResponseCallback() const
+{
+    return callback;
+}
 
-void HttpRequest::setTimeoutForConnect(int seconds) { timeoutForConnect = seconds; }
-int HttpRequest::getTimeoutForConnect() const { return timeoutForConnect; }
-void HttpRequest::setTimeoutForRead(int seconds) { timeoutForRead = seconds; }
-int HttpRequest::getTimeoutForRead() const { return timeoutForRead; }
-void HttpRequest::setMaxResponseBytes(size_t bytes) { maxResponseBytes = bytes; }
-size_t HttpRequest::getMaxResponseBytes() const { return maxResponseBytes; }
+void HttpRequest::setTimeoutForConnect(int seconds)
+{
+    timeoutForConnect = seconds;
+}
+int HttpRequest::getTimeoutForConnect() const
+{
+    return timeoutForConnect;
+}
+void HttpRequest::setTimeoutForRead(int seconds)
+{
+    timeoutForRead = seconds;
+}
+int HttpRequest::getTimeoutForRead() const
+{
+    return timeoutForRead;
+}
+void HttpRequest::setMaxResponseBytes(size_t bytes)
+{
+    maxResponseBytes = bytes;
+}
+size_t HttpRequest::getMaxResponseBytes() const
+{
+    return maxResponseBytes;
+}
 
 std::string HttpRequest::getHostFromIni()
 {
@@ -121,8 +214,7 @@ std::string HttpRequest::getHostFromIni()
     return value;
 }
 
-std::string HttpRequest::ReadIni(std::string section, std::string key, std::string defaultValue,
-                                 std::wstring fileName)
+std::string HttpRequest::ReadIni(std::string section, std::string key, std::string defaultValue, std::wstring fileName)
 {
     std::string value = IniFile::readValue(ws2s(fileName), section, key, defaultValue);
     if (value.size() > kMaxIniValue)

@@ -44,10 +44,10 @@ private:
     std::atomic<uint64_t> m_looksBegun{0};
     std::mutex m_mutex;
     uint64_t m_lastLook = 0; // guarded by m_mutex: the latest look taken into the values
-    bool m_read = false;    // guarded by m_mutex
-    bool m_settled = false; // guarded by m_mutex: the stamp tells of any later change
-    FileStamp m_stamp;      // guarded by m_mutex
-    Values m_values;        // guarded by m_mutex
+    bool m_read = false;     // guarded by m_mutex
+    bool m_settled = false;  // guarded by m_mutex: the stamp tells of any later change
+    FileStamp m_stamp;       // guarded by m_mutex
+    Values m_values;         // guarded by m_mutex
 };
 
 } // namespace ryc

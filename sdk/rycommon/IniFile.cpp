@@ -19,16 +19,14 @@ std::string trimmed(const std::string &text)
 
 bool sameNoCase(const std::string &a, const std::string &b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x))
-                   == std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 } // namespace
 
-std::string IniFile::readValue(const std::string &filePath, const std::string &section,
-                               const std::string &key, const std::string &defaultValue)
+std::string IniFile::readValue(const std::string &filePath, const std::string &section, const std::string &key,
+                               const std::string &defaultValue)
 {
     std::ifstream in(filePath);
     if (!in)

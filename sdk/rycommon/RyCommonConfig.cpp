@@ -47,8 +47,7 @@ bool RyCommonConfig::iniExists()
     return ::stat(iniPath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string RyCommonConfig::value(const std::string &section, const std::string &key,
-                                  const std::string &defaultValue)
+std::string RyCommonConfig::value(const std::string &section, const std::string &key, const std::string &defaultValue)
 {
     return IniFile::readValue(iniPath(), section, key, defaultValue);
 }

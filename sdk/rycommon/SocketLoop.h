@@ -52,7 +52,10 @@ public:
     // What the work loop does after an event was handled.
     enum class Step { Next, End, FreeOwner };
 
-    explicit SocketLoop(const Parts &parts) : m(parts) {}
+    explicit SocketLoop(const Parts &parts)
+        : m(parts)
+    {
+    }
 
     // Takes the connected or listening socket and lets the loops run.
     void start(SOCKET socket);

@@ -150,7 +150,7 @@ bool SocketServer::startServer(unsigned short port, bool ownWorkThread)
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         ok = ::inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) == 1
-          && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+             && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
         if (!ok)
             SocketLoop::say("bind error!");
     }
@@ -235,9 +235,7 @@ void SocketServer::startKeepAlive()
     SocketLoop::endThread(m_keepAliveThread); // one that has ended: no wait
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_keepAliveDone = done;
-    m_keepAliveThread = std::thread([this, done] {
-        keepAliveLoop(done);
-    });
+    m_keepAliveThread = std::thread([this, done] { keepAliveLoop(done); });
 }
 
 void SocketServer::reapReceivers()

@@ -118,14 +118,20 @@ void ThreadPool::runTask(std::function<void()> &task)
     } catch (const std::exception &e) {
         std::fprintf(stderr, "exception caught in ThreadPool %s\n", m_name.c_str());
         std::fprintf(stderr, "reason: %s\n", e.what());
-        getRyCommonLogInstance()->writeKeyValueLog(
-            RyLogParams().add("MOD", "ThreadPool").add("EV", "taskException").add("pool", m_name)
-                .add("reason", e.what()), 5);
+        getRyCommonLogInstance()->writeKeyValueLog(RyLogParams()
+                                                       .add("MOD", "ThreadPool")
+                                                       .add("EV", "taskException")
+                                                       .add("pool", m_name)
+                                                       .add("reason", e.what()),
+                                                   5);
     } catch (...) {
         std::fprintf(stderr, "Unknown exception caught in ThreadPool %s\n", m_name.c_str());
-        getRyCommonLogInstance()->writeKeyValueLog(
-            RyLogParams().add("MOD", "ThreadPool").add("EV", "taskException").add("pool", m_name)
-                .add("reason", "unknown"), 5);
+        getRyCommonLogInstance()->writeKeyValueLog(RyLogParams()
+                                                       .add("MOD", "ThreadPool")
+                                                       .add("EV", "taskException")
+                                                       .add("pool", m_name)
+                                                       .add("reason", "unknown"),
+                                                   5);
     }
     task = nullptr;
 }

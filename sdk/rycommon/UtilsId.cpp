@@ -30,8 +30,8 @@ std::string UtilsId::getUuid()
     const unsigned data2 = (b[4] << 8) | b[5];
     const unsigned data3 = (b[6] << 8) | b[7];
     char text[40];
-    std::snprintf(text, sizeof(text), "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1,
-                  data2, data3, b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof(text), "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1, data2, data3, b[8],
+                  b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 

@@ -112,8 +112,8 @@ size_t utf8Length(unsigned char c)
 
 // Converts with iconv; an input character that does not convert is replaced
 // by `replacement` (already in the target encoding) and skipped.
-std::string convert(const std::string &in, const char *to, const char *from,
-                    const std::string &replacement, bool utf8Source)
+std::string convert(const std::string &in, const char *to, const char *from, const std::string &replacement,
+                    bool utf8Source)
 {
     iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -172,14 +172,38 @@ UtilsString::UtilsString(const UtilsString &) = default;
 UtilsString &UtilsString::operator=(const UtilsString &) = default;
 UtilsString::~UtilsString() = default;
 
-std::string UtilsString::UnicodeToAnsi(const std::wstring &text) { return encodeUtf8(untilZero(text)); }
-std::wstring UtilsString::AnsiToUnicode(const std::string &text) { return decodeUtf8(untilZero(text)); }
-std::string UtilsString::UnicodeToUTF8(const std::wstring &text) { return encodeUtf8(untilZero(text)); }
-std::wstring UtilsString::UTF8ToUnicode(const char *text) { return text ? decodeUtf8(text) : std::wstring(); }
-std::string UtilsString::UTF8ToAnsi(const char *text) { return encodeUtf8(UTF8ToUnicode(text)); }
-std::string UtilsString::AnsiToUTF8(const char *text) { return encodeUtf8(UTF8ToUnicode(text)); }
-std::string UtilsString::UTF16_To_UTF8(const std::wstring &text) { return encodeUtf8(untilZero(text)); }
-std::wstring UtilsString::UTF8_To_UTF16(const std::string &text) { return decodeUtf8(untilZero(text)); }
+std::string UtilsString::UnicodeToAnsi(const std::wstring &text)
+{
+    return encodeUtf8(untilZero(text));
+}
+std::wstring UtilsString::AnsiToUnicode(const std::string &text)
+{
+    return decodeUtf8(untilZero(text));
+}
+std::string UtilsString::UnicodeToUTF8(const std::wstring &text)
+{
+    return encodeUtf8(untilZero(text));
+}
+std::wstring UtilsString::UTF8ToUnicode(const char *text)
+{
+    return text ? decodeUtf8(text) : std::wstring();
+}
+std::string UtilsString::UTF8ToAnsi(const char *text)
+{
+    return encodeUtf8(UTF8ToUnicode(text));
+}
+std::string UtilsString::AnsiToUTF8(const char *text)
+{
+    return encodeUtf8(UTF8ToUnicode(text));
+}
+std::string UtilsString::UTF16_To_UTF8(const std::wstring &text)
+{
+    return encodeUtf8(untilZero(text));
+}
+std::wstring UtilsString::UTF8_To_UTF16(const std::string &text)
+{
+    return decodeUtf8(untilZero(text));
+}
 
 std::string UtilsString::UTF16_To_GBK(const std::wstring &text)
 {
@@ -248,8 +272,7 @@ std::string UtilsString::join(const std::string &a, const std::string &b)
     return a + b;
 }
 
-std::vector<std::string> UtilsString::split_string(const std::string &s, const std::string &separator,
-                                                   int maxPieces)
+std::vector<std::string> UtilsString::split_string(const std::string &s, const std::string &separator, int maxPieces)
 {
     std::vector<std::string> pieces;
     if (separator.empty())

@@ -53,8 +53,8 @@ void RyAgoraContext::setRemoteVideoStreamType(const char *userId, int streamType
         W(r);
         return;
     }
-    const int result = object->setRemoteVideoStreamType(
-        static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(userId)), streamType);
+    const int result = object->setRemoteVideoStreamType(static_cast<agora::rtc::UserId>(RyAgoraUserIds::number(userId)),
+                                                        streamType);
     if (result == 0)
         m_frameObserver.setRemoteStreamType(userId, key, streamType);
     r.add("result", result);

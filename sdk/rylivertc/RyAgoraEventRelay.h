@@ -13,10 +13,10 @@ namespace RYL {
 class RyAgoraEventRelay
 {
 public:
-    static void userJoined(IRyLiveEngineEventHandler *handler, const std::string &shareUserId,
-                           agora::rtc::UserId uid, int elapsedMs);
-    static void userOffline(IRyLiveEngineEventHandler *handler, const std::string &shareUserId,
-                            agora::rtc::UserId uid, int reason);
+    static void userJoined(IRyLiveEngineEventHandler *handler, const std::string &shareUserId, agora::rtc::UserId uid,
+                           int elapsedMs);
+    static void userOffline(IRyLiveEngineEventHandler *handler, const std::string &shareUserId, agora::rtc::UserId uid,
+                            int reason);
     // Volumes 0..255 become 0..100; the total is passed as it came.
     static void speakerVolumes(IRyLiveEngineEventHandler *handler, const agora::rtc::SpeakerVolume *speakers,
                                unsigned int count, int totalVolume);

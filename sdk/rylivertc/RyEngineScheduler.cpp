@@ -38,8 +38,7 @@ void RyEngineScheduler::after(int delayMs, std::function<void()> task)
         std::lock_guard<std::mutex> lock(m_state->lock);
         if (m_state->stopping)
             return;
-        m_state->tasks.emplace(Clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs),
-                               std::move(task));
+        m_state->tasks.emplace(Clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs), std::move(task));
     }
     m_state->wake.notify_all();
 }

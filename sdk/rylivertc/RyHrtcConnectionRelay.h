@@ -27,14 +27,11 @@ public:
     void onRemoteUserOnline(huawei::rtc::IHRTCConnection *c, const char *userId) override;
     void onRemoteUserOffline(huawei::rtc::IHRTCConnection *c, const char *userId) override;
     void onRemoteAudioStateChanged(huawei::rtc::IHRTCConnection *c, const char *userId, int state) override;
-    void onRemoteVideoStateChanged(huawei::rtc::IHRTCConnection *c, const char *userId, int state,
-                                   int reason) override;
+    void onRemoteVideoStateChanged(huawei::rtc::IHRTCConnection *c, const char *userId, int state, int reason) override;
     void onRemoteAudioVolumeIndication(huawei::rtc::IHRTCConnection *c, const huawei::rtc::HRTCVolumeInfo *infos,
                                        unsigned count, int total) override;
-    void onRemoteAuxiliaryStreamAvailable(huawei::rtc::IHRTCConnection *c, const char *userId,
-                                          bool available) override;
-    void onFirstRemoteVideoDecoded(huawei::rtc::IHRTCConnection *c, const char *userId, int width,
-                                   int height) override;
+    void onRemoteAuxiliaryStreamAvailable(huawei::rtc::IHRTCConnection *c, const char *userId, bool available) override;
+    void onFirstRemoteVideoDecoded(huawei::rtc::IHRTCConnection *c, const char *userId, int width, int height) override;
 
 private:
     // Runs `call` on the target unless detached.

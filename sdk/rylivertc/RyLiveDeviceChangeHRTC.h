@@ -19,8 +19,7 @@ class RyLiveDeviceChangeHRTC : public RyLiveDeviceListenerHandler
 public:
     static constexpr int kRegistryKey = 3;
 
-    void bindDeviceManagers(huawei::rtc::IHRTCAudioDeviceManager *audio,
-                            huawei::rtc::IHRTCVideoDeviceManager *video);
+    void bindDeviceManagers(huawei::rtc::IHRTCAudioDeviceManager *audio, huawei::rtc::IHRTCVideoDeviceManager *video);
     // Leaves the registry and forgets the managers and the channel.
     void unbind();
     void setChannelId(const std::string &channelId);

@@ -66,7 +66,7 @@ RyLiveDeviceManagerTRTCImpl::RyLiveDeviceManagerTRTCImpl(const std::string &sdkC
 
     for (int type : {int(RY_DEVICE_MIC), int(RY_DEVICE_SPEAKER)}) {
         IRyDeviceCollection *devices = enumerate(type, type == RY_DEVICE_MIC ? "enumerateRecordingDevices"
-                                                                              : "enumeratePlaybackDevices");
+                                                                             : "enumeratePlaybackDevices");
         RyLogParams list = record("init");
         for (int i = 0; i < devices->getCount(); ++i) {
             const RyDeviceInfo info = devices->getDeviceInfo(i);
@@ -351,8 +351,7 @@ void RyLiveDeviceManagerTRTCImpl::onDeviceChange(const char *deviceId, int type,
 
 void RyLiveDeviceManagerTRTCImpl::followAdded(int type, const std::string &deviceId)
 {
-    IRyDeviceCollection *devices =
-        type == RY_DEVICE_MIC ? enumerateRecordingDevices() : enumeratePlaybackDevices();
+    IRyDeviceCollection *devices = type == RY_DEVICE_MIC ? enumerateRecordingDevices() : enumeratePlaybackDevices();
     if (devices->getCount() == 1) {
         setDevice(type, deviceId.c_str(), type == RY_DEVICE_MIC ? "setRecordingDevice" : "setPlaybackDevice");
         return;
@@ -366,8 +365,7 @@ void RyLiveDeviceManagerTRTCImpl::followRemoved(int type, const std::string &dev
         W(record(type == RY_DEVICE_MIC ? "onRemoveDevice Mic" : "onRemoveDevice Speaker").add("state", "notChanage"));
         return;
     }
-    IRyDeviceCollection *devices =
-        type == RY_DEVICE_MIC ? enumerateRecordingDevices() : enumeratePlaybackDevices();
+    IRyDeviceCollection *devices = type == RY_DEVICE_MIC ? enumerateRecordingDevices() : enumeratePlaybackDevices();
     if (devices->getCount() > 0) {
         const std::string first = devices->getDeviceInfo(0).deviceId;
         setDevice(type, first.c_str(), type == RY_DEVICE_MIC ? "setRecordingDevice" : "setPlaybackDevice");

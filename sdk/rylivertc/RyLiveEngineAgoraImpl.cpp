@@ -145,8 +145,8 @@ void RyLiveEngineAgoraImpl::join(const RyLiveJoinContext &context)
         return;
     RyLogParams r = record("join");
     note(r);
-    const int result =
-        engine->joinChannel(context.token.c_str(), context.roomId.c_str(), nullptr, numericUser(context.userId));
+    const int result = engine->joinChannel(context.token.c_str(), context.roomId.c_str(), nullptr,
+                                           numericUser(context.userId));
     if (result < 0) {
         RyLogParams fail = record("joinFail");
         fail.add("errCode", -10203).add("result", result);
@@ -336,8 +336,8 @@ int RyLiveEngineAgoraImpl::setupRemote(const std::string &userId, HWND window)
     return engine->setupRemoteView(canvas);
 }
 
-void RyLiveEngineAgoraImpl::startRemote(const std::string &userId, const char *failureText,
-                                        bool reportMissingWindow, RyLogParams &r)
+void RyLiveEngineAgoraImpl::startRemote(const std::string &userId, const char *failureText, bool reportMissingWindow,
+                                        RyLogParams &r)
 {
     HWND window = nullptr;
     if (!remoteView(userId, window)) {

@@ -108,8 +108,7 @@ private:
     int setupRemote(const std::string &userId, HWND window);
     void loopbackRecording(const char *event, bool on);
     void muteRemote(const char *event, const char *userId, bool video, bool mute);
-    void startRemote(const std::string &userId, const char *failureText, bool reportMissingWindow,
-                     RyLogParams &record);
+    void startRemote(const std::string &userId, const char *failureText, bool reportMissingWindow, RyLogParams &record);
 
     HWND m_localWindow = nullptr;
     std::atomic<bool> m_previewOn{false};

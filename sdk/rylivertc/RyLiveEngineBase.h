@@ -37,9 +37,7 @@ public:
     void enableLocalAudio(bool) override {}
     void setLogConfiguration(RyLiveLogConfig) override {}
     IRyScreenCaptureSourceList *getScreenCaptureSources(const SIZE &, const SIZE &) override { return nullptr; }
-    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &, const RECT &, RyScreenCaptureProperty) override
-    {
-    }
+    void selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &, const RECT &, RyScreenCaptureProperty) override {}
     void startScreenCapture(HWND) override {}
     void pauseScreenCapture() override {}
     void resumeScreenCapture() override {}

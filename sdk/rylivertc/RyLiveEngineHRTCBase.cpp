@@ -413,8 +413,8 @@ void RyLiveEngineHRTCBase::remoteVolumes(const huawei::rtc::HRTCVolumeInfo *info
     const std::string local = localUserId();
     std::vector<RyLiveVolumeInfo> volumes(count);
     for (unsigned i = 0; i < count; ++i) {
-        const std::string uid =
-            hrtcCallerId(std::string(infos[i].userId, strnlen(infos[i].userId, sizeof infos[i].userId)));
+        const std::string uid = hrtcCallerId(
+            std::string(infos[i].userId, strnlen(infos[i].userId, sizeof infos[i].userId)));
         volumes[i].userId = uid == local ? std::string() : uid;
         volumes[i].volume = infos[i].volume;
     }
@@ -431,8 +431,7 @@ uint64_t RyLiveEngineHRTCBase::confirmations()
 void RyLiveEngineHRTCBase::waitConfirmation(uint64_t seen)
 {
     std::unique_lock<std::mutex> lock(m_confirmMutex);
-    m_confirmCond.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()),
-                           [&] { return m_confirmations != seen; });
+    m_confirmCond.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()), [&] { return m_confirmations != seen; });
 }
 
 void RyLiveEngineHRTCBase::confirm()

@@ -55,8 +55,7 @@ public:
     void onFirstAudioFrame(const char *userId) override;
     void onSendFirstLocalVideoFrame(const trtc::TRTCVideoStreamType streamType) override;
     void onSendFirstLocalAudioFrame() override;
-    void onUserVoiceVolume(trtc::TRTCVolumeInfo *userVolumes, uint32_t userVolumesCount,
-                           uint32_t totalVolume) override;
+    void onUserVoiceVolume(trtc::TRTCVolumeInfo *userVolumes, uint32_t userVolumesCount, uint32_t totalVolume) override;
     void onRenderVideoFrame(const char *userId, trtc::TRTCVideoStreamType streamType,
                             trtc::TRTCVideoFrame *frame) override;
 

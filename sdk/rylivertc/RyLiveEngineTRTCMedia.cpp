@@ -29,7 +29,9 @@ void RyLiveEngineTRTCImpl::setVideoEncoderConfiguration(const RyLiveVideoEncoder
     r.add("stage", "end").add("result", "resoluion_not_supported");
     W(r);
     RyLogParams error = record("error");
-    error.add("errCode", -4001).add("errMsg", ".Video solution not supported").add("errType", "get trtc video solution");
+    error.add("errCode", -4001)
+        .add("errMsg", ".Video solution not supported")
+        .add("errType", "get trtc video solution");
     R(error, 5);
     if (IRyLiveEngineEventHandler *h = handler())
         h->onError(-4001, "SetVideoEncoderConfiguration .Video solution not supported.Check width and height");
@@ -88,7 +90,8 @@ void RyLiveEngineTRTCImpl::startPreview()
     RyLogParams r = record("startPreview");
     W(r);
     R(r);
-    const std::string json = std::string("{\"api\":\"setAudioDeviceSwitchStrategy\",\"params\" :{\"autoSwitchStrategy\":")
+    const std::string json = std::string(
+                                 "{\"api\":\"setAudioDeviceSwitchStrategy\",\"params\" :{\"autoSwitchStrategy\":")
                              + (RyTrtcSdkConfig::useTrtcDeviceChange() == 1 ? "1" : "0") + "}}";
     trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
     if (cloud)

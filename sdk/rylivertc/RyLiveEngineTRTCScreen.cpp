@@ -34,8 +34,7 @@ trtc::TRTCImageBuffer trtcImageOf(const RyImageBuffer &image)
 
 } // namespace
 
-IRyScreenCaptureSourceList *RyLiveEngineTRTCImpl::getScreenCaptureSources(const SIZE &thumbSize,
-                                                                         const SIZE &iconSize)
+IRyScreenCaptureSourceList *RyLiveEngineTRTCImpl::getScreenCaptureSources(const SIZE &thumbSize, const SIZE &iconSize)
 {
     W(record("getScreenCaptureSources"));
     trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
@@ -61,8 +60,8 @@ IRyScreenCaptureSourceList *RyLiveEngineTRTCImpl::getScreenCaptureSources(const 
     return m_sources.get();
 }
 
-void RyLiveEngineTRTCImpl::selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &source,
-                                                     const RECT &captureRect, RyScreenCaptureProperty property)
+void RyLiveEngineTRTCImpl::selectScreenCaptureTarget(const RyScreenCaptureSourceInfo &source, const RECT &captureRect,
+                                                     RyScreenCaptureProperty property)
 {
     W(record("selectScreenCaptureTarget"));
     trtc::TRTCScreenCaptureSourceInfo info;

@@ -62,8 +62,7 @@ int RyLiveEngineXyImpl::setLocalVideoRenderCallback(int, int, IRyLiveVideoRender
     return 0;
 }
 
-int RyLiveEngineXyImpl::setRemoteVideoRenderCallback(const char *userId, int, int,
-                                                     IRyLiveVideoRenderCallback *callback)
+int RyLiveEngineXyImpl::setRemoteVideoRenderCallback(const char *userId, int, int, IRyLiveVideoRenderCallback *callback)
 {
     return setRenderCallbackFor(text(userId), callback);
 }
@@ -358,8 +357,7 @@ void RyLiveEngineXyImpl::onVideoStreams(const NemoSDK::NemoStreamList *streams)
     }
     IRyLiveEngineEventHandler *h = handler();
     for (const auto &change : sharingChanges) {
-        W(record("onRemoteSubStreamStateChanged").add("remoteUserId", change.first).add("state", change.second),
-          4);
+        W(record("onRemoteSubStreamStateChanged").add("remoteUserId", change.first).add("state", change.second), 4);
         if (h)
             h->onRemoteVideoStateChanged(change.second ? 1 : 0, change.first, change.second ? 4 : 5);
     }
@@ -416,7 +414,10 @@ void RyLiveEngineXyImpl::onVideoFrame(const char *sourceId, const NemoSDK::NemoV
     // lock, so that the handler may call the engine.
     if (firstOf.empty())
         return;
-    W(record("onFirstRemoteVideoFrame").add("UID", firstOf).add("streamType", firstType).add("width", frame->width)
+    W(record("onFirstRemoteVideoFrame")
+          .add("UID", firstOf)
+          .add("streamType", firstType)
+          .add("width", frame->width)
           .add("height", frame->height));
     if (IRyLiveEngineEventHandler *h = handler())
         h->onFirstRemoteVideoFrame(1, firstOf, 2, firstType, frame->width, frame->height);

@@ -45,9 +45,8 @@ RyLiveEngineXyImpl::XyRosterNotices RyLiveEngineXyImpl::applyRosterList(const Ne
     return notices;
 }
 
-void RyLiveEngineXyImpl::applyRosterElement(const NemoSDK::NemoRosterElement &element,
-                                            std::vector<XyMember> &joined, std::vector<XyMember> &video,
-                                            std::vector<XyMember> &audio)
+void RyLiveEngineXyImpl::applyRosterElement(const NemoSDK::NemoRosterElement &element, std::vector<XyMember> &joined,
+                                            std::vector<XyMember> &video, std::vector<XyMember> &audio)
 {
     const std::string userId = text(element.userId);
     RyLogParams r = record("elementStateChange");

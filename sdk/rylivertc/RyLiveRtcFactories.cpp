@@ -17,7 +17,6 @@
 #include "rylivertc/RyLiveSubEngineTRTCImpl.h"
 #include "rylivertc/RyVerdilLibrary.h"
 
-
 namespace {
 
 template <typename Engine>

@@ -32,8 +32,7 @@ public:
     bool wantsUpright() override;
     int preferredFormat() override;
     bool wantsMirrored() override;
-    bool onChannelRemoteFrame(const char *channelId, agora::rtc::UserId uid,
-                              agora::media::VideoFrame &frame) override;
+    bool onChannelRemoteFrame(const char *channelId, agora::rtc::UserId uid, agora::media::VideoFrame &frame) override;
     unsigned int observedPositions() override;
 
 private:

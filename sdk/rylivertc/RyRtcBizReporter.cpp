@@ -38,10 +38,7 @@ std::string jsonText(const Json::Value &value)
 void logFailure(const std::string &url, const std::string &code, const std::string &message)
 {
     RyLogParams record;
-    record.add("MOD", "RTCBiz")
-        .add("requestUrl:", LogMask::maskText(url))
-        .add("errCode", code)
-        .add("errMsg", message);
+    record.add("MOD", "RTCBiz").add("requestUrl:", LogMask::maskText(url)).add("errCode", code).add("errMsg", message);
     getRyCommonLogInstance()->writeKeyValueLog(record, 3);
 }
 

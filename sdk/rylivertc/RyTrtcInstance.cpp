@@ -9,7 +9,7 @@ namespace RYL {
 namespace {
 std::mutex g_lock;
 std::atomic<trtc::ITRTCCloud *> g_cloud{nullptr};
-int g_holders = 0;          // under g_lock
+int g_holders = 0; // under g_lock
 std::atomic<bool> g_endAsked{false};
 bool g_processEnding = false; // under g_lock
 

@@ -176,8 +176,7 @@ std::string CHttpDns::makeSessionId()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
 
@@ -197,8 +196,8 @@ std::string CHttpDns::makeSessionId()
     std::snprintf(random, sizeof random, "%02x", std::rand() % 256);
 
     return "W" + formatCode(local.tm_year % 100) + formatCode(local.tm_mon + 1) + formatCode(local.tm_mday)
-         + formatCode(local.tm_hour) + formatCode(local.tm_min) + formatCode(local.tm_sec)
-         + std::to_string(millis) + random;
+           + formatCode(local.tm_hour) + formatCode(local.tm_min) + formatCode(local.tm_sec) + std::to_string(millis)
+           + random;
 }
 
 bool CHttpDns::pause(int ms)

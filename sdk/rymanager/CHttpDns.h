@@ -86,8 +86,8 @@ private:
     // The client holds a lock of its own through a connect, which its stop
     // waits for: the socket is shut down first, under a lock of its own.
     std::mutex m_socketMutex;
-    int m_querySocket = -1;        // guarded by m_socketMutex
-    bool m_abandoning = false;     // guarded by m_socketMutex
+    int m_querySocket = -1;    // guarded by m_socketMutex
+    bool m_abandoning = false; // guarded by m_socketMutex
     std::atomic<int> m_connectTimeoutMs{3000};
     std::atomic<int> m_readTimeoutMs{3000};
     std::atomic<int> m_queryLimitMs{10000};

@@ -22,8 +22,9 @@ public:
     virtual void login(const RyRoomLoginParams &params, const Callback<RyRoomLoginResponse> &callback) = 0;
     virtual void logout(const RyRoomLogoutParams &params, const Callback<RyRoomLogoutResponse> &callback) = 0;
     virtual void getRoomInfo(const RyRequestContext &params, const Callback<RyRoomGetInfoResponse> &callback) = 0;
-    virtual void getScene(const RyRequestContext &params,
-                          const std::function<void(ResponseBase<RyRoomGetSceneResponse> &, std::string &)> &callback) = 0;
+    virtual void
+    getScene(const RyRequestContext &params,
+             const std::function<void(ResponseBase<RyRoomGetSceneResponse> &, std::string &)> &callback) = 0;
     virtual void getUserInfo(const RyRoomGetUserParams &params, const Callback<RyRoomGetUserResponse> &callback) = 0;
     virtual void changeState(const RyRoomChangeStateParams &params,
                              const Callback<RyRoomChangeStateResponse> &callback) = 0;

@@ -4,12 +4,8 @@ namespace RYL {
 
 IRyPlaybackEventHandler::~IRyPlaybackEventHandler() = default;
 
-void IRyPlaybackEventHandler::onError(int, std::string)
-{
-}
+void IRyPlaybackEventHandler::onError(int, std::string) {}
 
-void IRyPlaybackEventHandler::onInitialized()
-{
-}
+void IRyPlaybackEventHandler::onInitialized() {}
 
 } // namespace RYL

@@ -4,16 +4,10 @@ namespace RYL {
 
 IRySignalMessageHandler::~IRySignalMessageHandler() = default;
 
-void IRySignalMessageHandler::onMessage(RySignalMessage *)
-{
-}
+void IRySignalMessageHandler::onMessage(RySignalMessage *) {}
 
-void IRySignalMessageHandler::onSendMessageFail(RySignalMessage *)
-{
-}
+void IRySignalMessageHandler::onSendMessageFail(RySignalMessage *) {}
 
-void IRySignalMessageHandler::onOfflineMessages(const std::vector<RySignalMessage> &)
-{
-}
+void IRySignalMessageHandler::onOfflineMessages(const std::vector<RySignalMessage> &) {}
 
 } // namespace RYL

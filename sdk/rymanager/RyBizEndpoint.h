@@ -15,8 +15,7 @@
 namespace RYL {
 
 // How a parameter goes into the query.
-enum class RyBizParamKind
-{
+enum class RyBizParamKind {
     Plain,     // as it is (integers in decimal)
     Encoded,   // text passed through the URL encoder
     IfNotEmpty // text as it is, the key left out when the text is empty

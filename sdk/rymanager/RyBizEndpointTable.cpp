@@ -56,11 +56,16 @@ std::string sessionParentRoomId(const Connect &)
 }
 
 const std::vector<Table::Endpoint<Connect, bool>::Field> kLiveConnectFields = {
-    {"requestId", &Connect::requestId}, {"roomId", &Connect::roomId},
-    {"parentRoomId", sessionParentRoomId, IfSet}, {"token", &Connect::token}};
+    {"requestId", &Connect::requestId},
+    {"roomId", &Connect::roomId},
+    {"parentRoomId", sessionParentRoomId, IfSet},
+    {"token", &Connect::token}};
 const std::vector<Table::Endpoint<Connect, bool>::Field> kLiveConnectUserFields = {
-    {"requestId", &Connect::requestId}, {"roomId", &Connect::roomId},
-    {"parentRoomId", sessionParentRoomId, IfSet}, {"token", &Connect::token}, {"users", &Connect::users}};
+    {"requestId", &Connect::requestId},
+    {"roomId", &Connect::roomId},
+    {"parentRoomId", sessionParentRoomId, IfSet},
+    {"token", &Connect::token},
+    {"users", &Connect::users}};
 
 } // namespace
 

@@ -27,24 +27,25 @@ void RyBizHttpServiceInterfaceImpl::send(const RyBizEndpoint<Params, Reply> &end
                                          const Callback<Reply> &callback)
 {
     const auto read = endpoint.reader();
-    sendQuery(endpoint, params, [callback, read](Json::Value &data, bool &success, std::string &code, std::string &message) {
-        ResponseBase<Reply> response;
-        response.success = success;
-        response.code = code;
-        response.message = message;
-        try {
-            read(data, success, response.data);
-        } catch (const std::exception &) {
-            // A reply the records cannot be read from is a failed request;
-            // the caller is answered all the same.
-            response = ResponseBase<Reply>();
-            response.success = false;
-            response.code = code;
-            response.message = "malformed reply";
-        }
-        if (callback)
-            callback(response);
-    });
+    sendQuery(endpoint, params,
+              [callback, read](Json::Value &data, bool &success, std::string &code, std::string &message) {
+                  ResponseBase<Reply> response;
+                  response.success = success;
+                  response.code = code;
+                  response.message = message;
+                  try {
+                      read(data, success, response.data);
+                  } catch (const std::exception &) {
+                      // A reply the records cannot be read from is a failed request;
+                      // the caller is answered all the same.
+                      response = ResponseBase<Reply>();
+                      response.success = false;
+                      response.code = code;
+                      response.message = "malformed reply";
+                  }
+                  if (callback)
+                      callback(response);
+              });
 }
 
 void RyBizHttpServiceInterfaceImpl::login(const RyRoomLoginParams &p, const Callback<RyRoomLoginResponse> &callback)
@@ -57,7 +58,8 @@ void RyBizHttpServiceInterfaceImpl::logout(const RyRoomLogoutParams &p, const Ca
     send(Endpoints::logout, p, callback);
 }
 
-void RyBizHttpServiceInterfaceImpl::getRoomInfo(const RyRequestContext &p, const Callback<RyRoomGetInfoResponse> &callback)
+void RyBizHttpServiceInterfaceImpl::getRoomInfo(const RyRequestContext &p,
+                                                const Callback<RyRoomGetInfoResponse> &callback)
 {
     send(Endpoints::roomInfo, p, callback);
 }
@@ -68,19 +70,21 @@ void RyBizHttpServiceInterfaceImpl::getScene(
 {
     // Answered with the styled "data" beside the scenes.
     const auto read = Endpoints::scene.reader();
-    sendQuery(Endpoints::scene, p, [callback, read](Json::Value &data, bool &success, std::string &code, std::string &message) {
-        ResponseBase<RyRoomGetSceneResponse> response;
-        response.success = success;
-        response.code = code;
-        response.message = message;
-        read(data, success, response.data);
-        std::string styled = data.toStyledString();
-        if (callback)
-            callback(response, styled);
-    });
+    sendQuery(Endpoints::scene, p,
+              [callback, read](Json::Value &data, bool &success, std::string &code, std::string &message) {
+                  ResponseBase<RyRoomGetSceneResponse> response;
+                  response.success = success;
+                  response.code = code;
+                  response.message = message;
+                  read(data, success, response.data);
+                  std::string styled = data.toStyledString();
+                  if (callback)
+                      callback(response, styled);
+              });
 }
 
-void RyBizHttpServiceInterfaceImpl::getUserInfo(const RyRoomGetUserParams &p, const Callback<RyRoomGetUserResponse> &callback)
+void RyBizHttpServiceInterfaceImpl::getUserInfo(const RyRoomGetUserParams &p,
+                                                const Callback<RyRoomGetUserResponse> &callback)
 {
     send(Endpoints::userInfo, p, callback);
 }
@@ -96,7 +100,8 @@ void RyBizHttpServiceInterfaceImpl::userMute(const RyMuteUserParams &p, const Ca
     send(Endpoints::userMute, p, callback);
 }
 
-void RyBizHttpServiceInterfaceImpl::getGroupInfo(const RyGetGroupInfoParams &p, const Callback<RyGetGroupInfoResponse> &callback)
+void RyBizHttpServiceInterfaceImpl::getGroupInfo(const RyGetGroupInfoParams &p,
+                                                 const Callback<RyGetGroupInfoResponse> &callback)
 {
     send(Endpoints::groupInfo, p, callback);
 }
@@ -142,7 +147,7 @@ void RyBizHttpServiceInterfaceImpl::getLiveResources(const RyLiveGetResourcePara
                                                      const Callback<RyLiveGetResourceResponse> &callback)
 {
     // type 2 asks for a group's resources, 3 for a temporary live's.
-    send(p.type == 2 ? Endpoints::groupLiveResources
+    send(p.type == 2   ? Endpoints::groupLiveResources
          : p.type == 3 ? Endpoints::tempLiveResources
                        : Endpoints::liveResources,
          p, callback);
@@ -166,7 +171,8 @@ void RyBizHttpServiceInterfaceImpl::getCoursewareList(const RyRequestContext &p,
     send(Endpoints::coursewareList, p, callback);
 }
 
-void RyBizHttpServiceInterfaceImpl::liveConnect(unsigned type, const RyLiveConnectParams &p, const Callback<bool> &callback)
+void RyBizHttpServiceInterfaceImpl::liveConnect(unsigned type, const RyLiveConnectParams &p,
+                                                const Callback<bool> &callback)
 {
     if (type < 1 || type > 5) {
         // An unknown action is answered at once rather than sent anywhere.
@@ -179,22 +185,24 @@ void RyBizHttpServiceInterfaceImpl::liveConnect(unsigned type, const RyLiveConne
     send(Endpoints::liveConnect[type - 1], p, callback);
 }
 
-void RyBizHttpServiceInterfaceImpl::getVideoPath(const RyGetVideoPathParams &p, const Callback<RyGetVideoPathResponse> &callback)
+void RyBizHttpServiceInterfaceImpl::getVideoPath(const RyGetVideoPathParams &p,
+                                                 const Callback<RyGetVideoPathResponse> &callback)
 {
     send(Endpoints::videoPath, p, callback);
 }
 
-void RyBizHttpServiceInterfaceImpl::getOfflineMessage(const RyOfflineMessageParams &p,
-                                                      const std::function<void(const std::vector<std::string> &)> &callback)
+void RyBizHttpServiceInterfaceImpl::getOfflineMessage(
+    const RyOfflineMessageParams &p, const std::function<void(const std::vector<std::string> &)> &callback)
 {
     // Answered with the messages alone, whatever the reply's "success".
     const auto read = Endpoints::offlineMessage.reader();
-    sendQuery(Endpoints::offlineMessage, p, [callback, read](Json::Value &data, bool &success, std::string &, std::string &) {
-        std::vector<std::string> messages;
-        read(data, success, messages);
-        if (callback)
-            callback(messages);
-    });
+    sendQuery(Endpoints::offlineMessage, p,
+              [callback, read](Json::Value &data, bool &success, std::string &, std::string &) {
+                  std::vector<std::string> messages;
+                  read(data, success, messages);
+                  if (callback)
+                      callback(messages);
+              });
 }
 
 } // namespace RYL

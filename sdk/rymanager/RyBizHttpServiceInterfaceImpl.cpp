@@ -154,10 +154,9 @@ void RyBizHttpServiceInterfaceImpl::sendRequest(HttpRequest &request, const RyBi
         RyBizUrl::replaceAll(newUrl, m_apiHost, addresses[0]);
         writeLog(RyLogParams().add("MOD", kMod).add("requestUrl", masked(url)).add("requestnewUrl", masked(newUrl)));
         const int key = addPendingRequest(RyPendingRequest{addresses, request, callback});
-        pinned->asyncRequest(
-            request, [this, request, key, addresses, callback](HttpResponse response) {
-                onFirstAttempt(response, request, true, key, addresses, callback);
-            });
+        pinned->asyncRequest(request, [this, request, key, addresses, callback](HttpResponse response) {
+            onFirstAttempt(response, request, true, key, addresses, callback);
+        });
         return;
     }
     writeLog(RyLogParams()
@@ -199,8 +198,8 @@ int RyBizHttpServiceInterfaceImpl::retryRequest(int key, int index)
         return 0;
     }
     const std::vector<std::string> addresses = entry.addresses;
-    pinnedClient(addresses[index])->asyncRequest(
-        request, [this, request, key, index, addresses, callback](HttpResponse response) {
+    pinnedClient(addresses[index])
+        ->asyncRequest(request, [this, request, key, index, addresses, callback](HttpResponse response) {
             onAddressRetry(response, request, key, index, addresses, callback);
         });
     return 0;
@@ -295,8 +294,7 @@ void RyBizHttpServiceInterfaceImpl::logFailure(const HttpRequest &request, const
 }
 
 void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response, const HttpRequest &request,
-                                                   bool useAddress, int key,
-                                                   const std::vector<std::string> &addresses,
+                                                   bool useAddress, int key, const std::vector<std::string> &addresses,
                                                    const RyBizCallback &callback)
 {
     if (response.isSucceed()) {
@@ -321,8 +319,8 @@ void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response,
     deliver(callback, envelope);
 }
 
-void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response, const HttpRequest &request,
-                                                   int key, int index, const std::vector<std::string> &addresses,
+void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response, const HttpRequest &request, int key,
+                                                   int index, const std::vector<std::string> &addresses,
                                                    const RyBizCallback &callback)
 {
     if (response.isSucceed()) {
@@ -342,8 +340,8 @@ void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response,
     }
 }
 
-void RyBizHttpServiceInterfaceImpl::onHostNameAttempt(const HttpResponse &response, const HttpRequest &request,
-                                                      int key, const RyBizCallback &callback)
+void RyBizHttpServiceInterfaceImpl::onHostNameAttempt(const HttpResponse &response, const HttpRequest &request, int key,
+                                                      const RyBizCallback &callback)
 {
     removePendingRequest(key);
     Envelope envelope;

@@ -83,7 +83,8 @@ public:
     void getScene(const RyRequestContext &params,
                   const std::function<void(ResponseBase<RyRoomGetSceneResponse> &, std::string &)> &callback) override;
     void getUserInfo(const RyRoomGetUserParams &params, const Callback<RyRoomGetUserResponse> &callback) override;
-    void changeState(const RyRoomChangeStateParams &params, const Callback<RyRoomChangeStateResponse> &callback) override;
+    void changeState(const RyRoomChangeStateParams &params,
+                     const Callback<RyRoomChangeStateResponse> &callback) override;
     void userMute(const RyMuteUserParams &params, const Callback<RyMuteUserResponse> &callback) override;
     void getGroupInfo(const RyGetGroupInfoParams &params, const Callback<RyGetGroupInfoResponse> &callback);
     void changeGroupLivePushState(const RyGroupLivePushStateParams &params, const Callback<bool> &callback);

@@ -120,36 +120,38 @@ void RyBizReplyParser::liveResources(const Json::Value &data, RyLiveGetResourceR
         const bool withServer = platform == 3;
         records(solution, "resources", target.rtcResources,
                 [withServer](const Json::Value &element, RyRtcResource &resource) {
-            resource.expire = J::int64(element, "expire");
-            resource.liveAppId = J::text(element, "liveAppId");
-            resource.liveBizId = J::int32(element, "liveBizId");
-            resource.role = J::text(element, "role");
-            resource.roomId = J::int32(element, "roomId");
-            resource.sdkAppId = J::text(element, "sdkAppId");
-            resource.userFlag = J::text(element, "userFlag");
-            resource.userId = J::text(element, "userId");
-            resource.userSig = J::text(element, "userSig");
-            if (withServer)
-                resource.sdkServerAdd = J::text(element, "sdkServerAdd");
-        });
+                    resource.expire = J::int64(element, "expire");
+                    resource.liveAppId = J::text(element, "liveAppId");
+                    resource.liveBizId = J::int32(element, "liveBizId");
+                    resource.role = J::text(element, "role");
+                    resource.roomId = J::int32(element, "roomId");
+                    resource.sdkAppId = J::text(element, "sdkAppId");
+                    resource.userFlag = J::text(element, "userFlag");
+                    resource.userId = J::text(element, "userId");
+                    resource.userSig = J::text(element, "userSig");
+                    if (withServer)
+                        resource.sdkServerAdd = J::text(element, "sdkServerAdd");
+                });
     } else if (platform == 2) {
-        records(solution, "resources", target.agoraResources, [](const Json::Value &element, RyAgoraResource &resource) {
-            resource.expire = static_cast<int32_t>(J::int64(element, "expire"));
-            resource.role = J::text(element, "role");
-            resource.roomId = J::text(element, "roomId");
-            resource.sdkAppId = J::text(element, "sdkAppId");
-            resource.token = J::text(element, "token");
-            resource.userId = J::text(element, "userId");
-            resource.uid = J::text(element, "uid");
-        });
+        records(solution, "resources", target.agoraResources,
+                [](const Json::Value &element, RyAgoraResource &resource) {
+                    resource.expire = static_cast<int32_t>(J::int64(element, "expire"));
+                    resource.role = J::text(element, "role");
+                    resource.roomId = J::text(element, "roomId");
+                    resource.sdkAppId = J::text(element, "sdkAppId");
+                    resource.token = J::text(element, "token");
+                    resource.userId = J::text(element, "userId");
+                    resource.uid = J::text(element, "uid");
+                });
     } else if (platform == 4) {
-        records(solution, "resources", target.xyLinkResources, [](const Json::Value &element, RyXyLinkResource &resource) {
-            resource.xyLinkRoomId = J::text(element, "xyLinkRoomId");
-            resource.enterpriseId = J::text(element, "enterpriseId");
-            resource.xyLinkRoomPassword = J::text(element, "xyLinkRoomPassword");
-            resource.userId = J::text(element, "userId");
-            resource.cloudServer = J::text(element, "cloudServer");
-        });
+        records(solution, "resources", target.xyLinkResources,
+                [](const Json::Value &element, RyXyLinkResource &resource) {
+                    resource.xyLinkRoomId = J::text(element, "xyLinkRoomId");
+                    resource.enterpriseId = J::text(element, "enterpriseId");
+                    resource.xyLinkRoomPassword = J::text(element, "xyLinkRoomPassword");
+                    resource.userId = J::text(element, "userId");
+                    resource.cloudServer = J::text(element, "cloudServer");
+                });
     }
 }
 

@@ -18,7 +18,8 @@ RyBizUrl RyBizUrl::parse(const std::string &url)
     for (auto &c : parts.scheme)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
-    const std::string hostPort = authority.substr(authority.find('@') == std::string::npos ? 0 : authority.find('@') + 1);
+    const std::string hostPort = authority.substr(authority.find('@') == std::string::npos ? 0
+                                                                                           : authority.find('@') + 1);
     std::string portText;
     if (!hostPort.empty() && hostPort[0] == '[') {
         const auto close = hostPort.find(']');

@@ -30,8 +30,6 @@ RyCourseware *RyCoursewareCollection::at(unsigned index)
     return (*m_items)[index].get();
 }
 
-void RyCoursewareCollection::clear()
-{
-}
+void RyCoursewareCollection::clear() {}
 
 } // namespace RYL

@@ -53,9 +53,8 @@ void RyHelper::getServerTime(std::function<void(std::string)> callback)
     request.setRequestType(HTTP_GET);
     // The reply's success is not looked at: a failed request has no data,
     // so its time is "".
-    service->sendRequest(request, [callback](Json::Value &data, bool &, std::string &, std::string &) {
-        callback(timeText(data));
-    });
+    service->sendRequest(
+        request, [callback](Json::Value &data, bool &, std::string &, std::string &) { callback(timeText(data)); });
 }
 
 } // namespace RYL

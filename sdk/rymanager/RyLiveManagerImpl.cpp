@@ -181,8 +181,7 @@ void RyLiveManagerImpl::requestResource(Resource which, const RyLiveSession &ses
     }));
 }
 
-void RyLiveManagerImpl::onResource(Resource which, LiveReply &reply, const std::string &requestId,
-                                   uint64_t generation)
+void RyLiveManagerImpl::onResource(Resource which, LiveReply &reply, const std::string &requestId, uint64_t generation)
 {
     static const char *const kErrTypes[] = {"getRoomResource", "getParentRoomResource", "getSubGroupResource"};
     static const int kCodes[] = {-1030101, -1030102, -1030103};
@@ -540,7 +539,8 @@ void RyLiveManagerImpl::requestLiveIdToUserId(const std::string &uid,
         } else {
             if (!waiting.empty())
                 handlers.events([&](IRyLiveEventHandler &handler) { handler.onError(-1010401, reply.message); });
-            writeLiveLog(liveRecord("getUser").add("errCode", -1010401).add("errMsg", reply.code + "___" + reply.message));
+            writeLiveLog(
+                liveRecord("getUser").add("errCode", -1010401).add("errMsg", reply.code + "___" + reply.message));
         }
         if (waiting.empty())
             return;

@@ -20,8 +20,8 @@ namespace RYL {
 struct LiveBody
 {
     explicit LiveBody(const std::string &body)
-        : text(body),
-          json(parseJson(body))
+        : text(body)
+        , json(parseJson(body))
     {
     }
     bool has(const char *key) const { return json.isObject() && json.isMember(key); }

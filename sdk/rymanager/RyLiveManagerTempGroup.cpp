@@ -39,7 +39,8 @@ void RyLiveManagerImpl::initTempLiveEngine(const RyTempLiveParam &param)
     params.requestId = makeRequestId();
     writeLiveLog(record.add("stage", "request"));
     const uint64_t generation = releases;
-    biz()->getLiveResources(params, gate.pass([this, generation](LiveReply &reply) { onTempResource(reply, generation); }));
+    biz()->getLiveResources(params,
+                            gate.pass([this, generation](LiveReply &reply) { onTempResource(reply, generation); }));
 }
 
 void RyLiveManagerImpl::onTempResource(LiveReply &reply, uint64_t generation)

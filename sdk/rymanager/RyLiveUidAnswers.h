@@ -24,7 +24,7 @@ public:
     using Callback = std::function<void(const std::string &)>;
     using Clock = std::chrono::steady_clock;
 
-    static constexpr std::size_t kCapacity = 1024;  // answers and held failures
+    static constexpr std::size_t kCapacity = 1024;   // answers and held failures
     static constexpr std::size_t kMaxQuestions = 64; // questions under way
     static constexpr std::size_t kMaxWaiting = 64;   // callers of one question
     static constexpr int kFailureHoldMs = 30000;

@@ -14,7 +14,7 @@ namespace RYL {
 namespace {
 const int kInfoLevel = 3;
 const int kErrorLevel = 5;
-}
+} // namespace
 
 std::string makeRequestId()
 {

@@ -97,7 +97,7 @@ void RyPlaybackImpl::addMessages(const std::vector<RyPlaybackMessage> &messages)
 }
 
 std::vector<RyPlaybackMessage> RyPlaybackImpl::messagesBetween(const std::optional<RyPlaybackMessage> &after,
-                                                              int64_t until)
+                                                               int64_t until)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<RyPlaybackMessage> out;

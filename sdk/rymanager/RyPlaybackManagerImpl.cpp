@@ -109,9 +109,8 @@ void RyPlaybackManagerImpl::request(Scope scope, int32_t roomId, const std::stri
     params.token = sessionTokenCopy();
     params.groupId = groupId;
     params.versionSelector = selector;
-    biz()->getPlaybackRecords(params, m_gate.pass([this, scope, generation](Reply &reply) {
-        onReply(scope, reply, generation);
-    }));
+    biz()->getPlaybackRecords(
+        params, m_gate.pass([this, scope, generation](Reply &reply) { onReply(scope, reply, generation); }));
 }
 
 void RyPlaybackManagerImpl::onReply(Scope scope, Reply &reply, uint64_t generation)

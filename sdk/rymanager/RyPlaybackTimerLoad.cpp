@@ -37,9 +37,8 @@ void RyPlaybackTimerImpl::startLoad(RyPlaybackImpl *playback, Actions &actions)
     playback->scenesLoaded = false;
     playback->videoPathsLoaded = false;
     const std::string url = playback->getRecordMapping()->filePath;
-    requestFile(url,
-                [this, url](Json::Value &value, bool ok, Actions &after) { onMetadata(url, value, ok, after); },
-                actions);
+    requestFile(
+        url, [this, url](Json::Value &value, bool ok, Actions &after) { onMetadata(url, value, ok, after); }, actions);
 }
 
 template <typename F>
@@ -117,11 +116,12 @@ void RyPlaybackTimerImpl::onMetadata(const std::string &url, Json::Value &value,
         info.url = RyPlaybackFiles::joinUrl(url, info.url);
         playback->setMessageFile(info);
         const std::string fileUrl = info.url;
-        requestFile(fileUrl,
-                    [this, fileUrl](Json::Value &file, bool fileOk, Actions &after) {
-                        onMessageFile(-1, fileUrl, file, fileOk, after);
-                    },
-                    actions);
+        requestFile(
+            fileUrl,
+            [this, fileUrl](Json::Value &file, bool fileOk, Actions &after) {
+                onMessageFile(-1, fileUrl, file, fileOk, after);
+            },
+            actions);
     }
 
     const Json::Value &scene = RyJsonRead::member(value, "sceneRecord");
@@ -133,11 +133,12 @@ void RyPlaybackTimerImpl::onMetadata(const std::string &url, Json::Value &value,
         info.url = RyPlaybackFiles::joinUrl(url, info.url);
         playback->setSceneFile(info);
         const std::string fileUrl = info.url;
-        requestFile(fileUrl,
-                    [this, fileUrl](Json::Value &file, bool fileOk, Actions &after) {
-                        onSceneFile(fileUrl, file, fileOk, after);
-                    },
-                    actions);
+        requestFile(
+            fileUrl,
+            [this, fileUrl](Json::Value &file, bool fileOk, Actions &after) {
+                onSceneFile(fileUrl, file, fileOk, after);
+            },
+            actions);
     }
 }
 
@@ -202,11 +203,10 @@ void RyPlaybackTimerImpl::loadMerged(Actions &actions)
         }
         m_mergedLoaded[i] = false;
         const std::string url = merged->getRecordMapping()->filePath;
-        requestFile(url,
-                    [this, i, url](Json::Value &value, bool ok, Actions &after) {
-                        onMergedMetadata(i, url, value, ok, after);
-                    },
-                    actions);
+        requestFile(
+            url,
+            [this, i, url](Json::Value &value, bool ok, Actions &after) { onMergedMetadata(i, url, value, ok, after); },
+            actions);
     }
     mergedCheck(actions);
 }
@@ -232,11 +232,12 @@ void RyPlaybackTimerImpl::onMergedMetadata(size_t index, const std::string &url,
     info.url = RyPlaybackFiles::joinUrl(url, info.url);
     merged->setMessageFile(info);
     const std::string fileUrl = info.url;
-    requestFile(fileUrl,
-                [this, index, fileUrl](Json::Value &file, bool fileOk, Actions &after) {
-                    onMessageFile(static_cast<int>(index), fileUrl, file, fileOk, after);
-                },
-                actions);
+    requestFile(
+        fileUrl,
+        [this, index, fileUrl](Json::Value &file, bool fileOk, Actions &after) {
+            onMessageFile(static_cast<int>(index), fileUrl, file, fileOk, after);
+        },
+        actions);
 }
 
 void RyPlaybackTimerImpl::onSceneFile(const std::string &url, Json::Value &value, bool ok, Actions &actions)

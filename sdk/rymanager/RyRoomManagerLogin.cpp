@@ -23,8 +23,7 @@ int64_t RyRoomManagerImpl::loginMillis()
     std::lock_guard<std::mutex> lock(stopwatchLock);
     if (!loginStopwatchStarted)
         return -1;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loginStart)
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loginStart).count();
 }
 
 void RyRoomManagerImpl::login(RyRoomLoginParam param)
@@ -48,8 +47,8 @@ void RyRoomManagerImpl::login(RyRoomLoginParam param)
     resetSteps();
 
     if (auto *log = getRyCommonLogInstance())
-        log->setCommonInfo(param.userId.c_str(), param.name.c_str(), std::to_string(param.roomId).c_str(),
-                           param.appId, param.role);
+        log->setCommonInfo(param.userId.c_str(), param.name.c_str(), std::to_string(param.roomId).c_str(), param.appId,
+                           param.role);
     RyLogParams start = record("login");
     if (!param.groupId.empty())
         start.add("GPID", param.groupId);
@@ -166,8 +165,7 @@ void RyRoomManagerImpl::sceneInit(uint64_t chain)
     RyRequestContext context;
     makeContext(context);
     const std::string requestId = context.requestId;
-    biz()->getScene(context, [this, requestId, chain](ResponseBase<RyRoomGetSceneResponse> &reply,
-                                                     std::string &data) {
+    biz()->getScene(context, [this, requestId, chain](ResponseBase<RyRoomGetSceneResponse> &reply, std::string &data) {
         if (!chainLive(chain))
             return;
         if (!reply.success) {

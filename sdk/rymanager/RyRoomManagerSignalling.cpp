@@ -22,17 +22,17 @@ namespace RYL {
 struct RoomBody
 {
     explicit RoomBody(const Json::Value &body)
-        : userId(bodyText(body, "userId")),
-          userName(bodyText(body, "userName")),
-          groupId(bodyText(body, "groupId")),
-          subGroupId(bodyText(body, "subGroupId")),
-          roomId(bodyNumber(body, "roomId")),
-          role(bodyNumber(body, "role")),
-          status(bodyNumber(body, "status")),
-          enableAudio(bodyNumber(body, "enableAudio")),
-          enableVideo(bodyNumber(body, "enableVideo")),
-          mute(bodyNumber(body, "mute") != 0),
-          id(bodyText(body, "id"))
+        : userId(bodyText(body, "userId"))
+        , userName(bodyText(body, "userName"))
+        , groupId(bodyText(body, "groupId"))
+        , subGroupId(bodyText(body, "subGroupId"))
+        , roomId(bodyNumber(body, "roomId"))
+        , role(bodyNumber(body, "role"))
+        , status(bodyNumber(body, "status"))
+        , enableAudio(bodyNumber(body, "enableAudio"))
+        , enableVideo(bodyNumber(body, "enableVideo"))
+        , mute(bodyNumber(body, "mute") != 0)
+        , id(bodyText(body, "id"))
     {
     }
     std::string userId;

@@ -29,7 +29,7 @@ private:
     const size_t m_maxCount;
     const size_t m_maxBytes;
     std::set<std::string> m_codes;
-    std::deque<std::set<std::string>::const_iterator> m_order;  // oldest first
+    std::deque<std::set<std::string>::const_iterator> m_order; // oldest first
     size_t m_bytes = 0;
 };
 

@@ -124,15 +124,14 @@ void RySignalManagerImpl::init()
     const std::string requestId = context.requestId;
     const uint64_t session = currentSession.load();
     const uint64_t request = ++resourcesRequest;
-    biz()->getSignalResources(context, [this, requestId, session, request](
-                                           ResponseBase<RySignalGetResourceResponse> &reply) {
-        onResources(reply.success, reply.message, reply.data, requestId, session, request);
-    });
+    biz()->getSignalResources(context,
+                              [this, requestId, session, request](ResponseBase<RySignalGetResourceResponse> &reply) {
+                                  onResources(reply.success, reply.message, reply.data, requestId, session, request);
+                              });
 }
 
-void RySignalManagerImpl::onResources(bool success, const std::string &message,
-                                      const RySignalGetResourceResponse &data, const std::string &requestId,
-                                      uint64_t session, uint64_t request)
+void RySignalManagerImpl::onResources(bool success, const std::string &message, const RySignalGetResourceResponse &data,
+                                      const std::string &requestId, uint64_t session, uint64_t request)
 {
     // A reply that comes after a release or after a newer init belongs to a
     // session that is over: it must not take over the transceiver.
@@ -186,8 +185,8 @@ void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceRespons
             size_t start = 0;
             while (true) {
                 const size_t comma = topic.messageType.find(',', start);
-                const std::string item = topic.messageType.substr(
-                    start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item = topic.messageType.substr(start, comma == std::string::npos ? std::string::npos
+                                                                                                    : comma - start);
                 topicTable[static_cast<int32_t>(std::atoi(item.c_str()))] = topic.name;
                 if (comma == std::string::npos)
                     break;

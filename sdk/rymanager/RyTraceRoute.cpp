@@ -74,8 +74,8 @@ void RyTraceRoute::run(const std::string &tool, const std::string &ip, const std
     RyBizUrl::replaceAll(output, "\r", "/");
     RyBizUrl::replaceAll(output, "\n", "/");
     if (auto *log = getRyCommonLogInstance())
-        log->reportKeyValueLog(
-            RyLogParams().add("MOD", "http").add("sessionid", sessionId).add("traceroute", output), 3);
+        log->reportKeyValueLog(RyLogParams().add("MOD", "http").add("sessionid", sessionId).add("traceroute", output),
+                               3);
 }
 
 std::string RyTraceRoute::runCommand(const std::vector<std::string> &arguments)

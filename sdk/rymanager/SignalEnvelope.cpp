@@ -74,9 +74,8 @@ bool readUser(const Json::Value &user, RySignalMessage &record)
     const Json::Value &id = member(user, "id");
     const Json::Value &name = member(user, "name");
     const Json::Value &role = member(user, "role");
-    return (id.isNull() || readString(id, &record.userId))
-        && (name.isNull() || readString(name, &record.userName))
-        && (role.isNull() || readInt(role, &record.role));
+    return (id.isNull() || readString(id, &record.userId)) && (name.isNull() || readString(name, &record.userName))
+           && (role.isNull() || readInt(role, &record.role));
 }
 
 bool readTarget(const Json::Value &target, RySignalMessage &record)
@@ -171,8 +170,7 @@ SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalM
     const Json::Value &code = member(root, "code");
     const Json::Value &body = member(root, "body");
     const Json::Value &context = member(root, "sessionContext");
-    if ((!code.isNull() && !readString(code, &record.code))
-        || (!body.isNull() && !readString(body, &record.body))
+    if ((!code.isNull() && !readString(code, &record.code)) || (!body.isNull() && !readString(body, &record.body))
         || (!context.isNull() && !readString(context, &record.sessionContext)))
         return SignalEnvelopeRead::Malformed;
     *message = std::move(record);

@@ -8,8 +8,7 @@
 namespace RYL {
 
 // Outcome of reading an envelope into a record.
-enum class SignalEnvelopeRead
-{
+enum class SignalEnvelopeRead {
     // The envelope was a JSON object and its members were read.
     Read,
     // No text or no record, a text that is not JSON, or JSON that is not an

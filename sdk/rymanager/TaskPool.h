@@ -47,8 +47,7 @@ public:
         auto task = std::make_shared<std::packaged_task<Result(int)>>(
             [fn = std::forward<F>(function),
              bound = std::make_tuple(std::forward<Args>(args)...)](int index) mutable -> Result {
-                return std::apply([&](auto &...values) -> Result { return fn(index, values...); },
-                                  bound);
+                return std::apply([&](auto &...values) -> Result { return fn(index, values...); }, bound);
             });
         std::future<Result> result = task->get_future();
         enqueue([task](int index) { (*task)(index); });

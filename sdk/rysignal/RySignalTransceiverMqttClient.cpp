@@ -29,15 +29,14 @@ bool startsWithNoCase(const std::string &text, const char *prefix)
     const std::string p(prefix);
     if (text.size() < p.size())
         return false;
-    return std::equal(p.begin(), p.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a))
-                                                  == std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 bool isTlsUri(const std::string &uri)
 {
-    return startsWithNoCase(uri, "ssl://") || startsWithNoCase(uri, "mqtts://")
-        || startsWithNoCase(uri, "wss://");
+    return startsWithNoCase(uri, "ssl://") || startsWithNoCase(uri, "mqtts://") || startsWithNoCase(uri, "wss://");
 }
 
 bool isFolder(const std::string &path)
@@ -90,8 +89,10 @@ void RySignalTransceiverMqttImpl::retireClient(ClientPtr client)
         if (client->is_connected())
             client->disconnect()->wait_for(std::chrono::seconds(kConnectTimeoutSeconds));
     } catch (const mqtt::exception &e) {
-        writeLog(record("disconnect").add("errCode", RY_SIGNAL_ERR_DISCONNECT)
-                     .add("errMsg", std::string("Error:") + e.what()), 3);
+        writeLog(record("disconnect")
+                     .add("errCode", RY_SIGNAL_ERR_DISCONNECT)
+                     .add("errMsg", std::string("Error:") + e.what()),
+                 3);
     }
     // A publication or a library callback may still hold the client for a
     // moment. It is destroyed on a thread of ours once nobody else holds it,
@@ -121,8 +122,10 @@ void RySignalTransceiverMqttImpl::replaceUnconnectedClient(ClientPtr old)
     try {
         fresh = makeClient(configCopy());
     } catch (const std::exception &e) {
-        writeLog(record("disconnect").add("errCode", RY_SIGNAL_ERR_DISCONNECT)
-                     .add("errMsg", std::string("Error:") + e.what()), 3);
+        writeLog(record("disconnect")
+                     .add("errCode", RY_SIGNAL_ERR_DISCONNECT)
+                     .add("errMsg", std::string("Error:") + e.what()),
+                 3);
         return;
     }
     {

@@ -38,7 +38,8 @@ std::string programName(pid_t pid)
 } // namespace
 
 DemoRun::DemoRun(Options options)
-    : m_options(std::move(options)), m_run(m_options.outputDir + "/demo/run")
+    : m_options(std::move(options))
+    , m_run(m_options.outputDir + "/demo/run")
 {
 }
 
@@ -83,7 +84,7 @@ bool DemoRun::start(int timeoutMs)
     // standard error in the run folder.
     const std::string script = m_options.sourceDir + "/run.sh";
     const std::string command = std::string(m_options.ownGroup ? "exec setsid " : "exec ")
-        + "/bin/bash \"$0\" > \"$1\" 2>&1 < /dev/null";
+                                + "/bin/bash \"$0\" > \"$1\" 2>&1 < /dev/null";
     if (!m_script.start("/bin/sh", {"-c", command, script, out + "/run.out"})) {
         m_error = "run.sh could not be started";
         return false;
@@ -129,9 +130,11 @@ bool DemoRun::stop()
     // Whatever of the run still runs now is a fault of the run's ending; it
     // is ended here so that the test leaves nothing behind.
     bool clean = true;
-    const std::pair<const char *, const char *> programs[] = {
-        {"client", "KWOStudent"}, {"demo-teacher", "demo-teacher"}, {"group-teacher", "demo-teacher"},
-        {"school-sim", "school-sim"}, {"broker", "mosquitto"}};
+    const std::pair<const char *, const char *> programs[] = {{"client", "KWOStudent"},
+                                                              {"demo-teacher", "demo-teacher"},
+                                                              {"group-teacher", "demo-teacher"},
+                                                              {"school-sim", "school-sim"},
+                                                              {"broker", "mosquitto"}};
     for (const auto &program : programs) {
         const pid_t pid = m_run.pid(program.first);
         if (!testsupport::processRuns(pid) || programName(pid) != program.second)

@@ -15,10 +15,10 @@ class DemoRun
 public:
     struct Options
     {
-        std::string sourceDir;  // the tree with run.sh
-        std::string buildDir;   // the build with bin/
-        std::string outputDir;  // emptied and used for everything of the run
-        std::string platform;   // KWO_RUN_PLATFORM
+        std::string sourceDir; // the tree with run.sh
+        std::string buildDir;  // the build with bin/
+        std::string outputDir; // emptied and used for everything of the run
+        std::string platform;  // KWO_RUN_PLATFORM
         // run.sh leads a process group of its own, as a command of a
         // terminal does, so that interrupt() reaches it as Ctrl+C would.
         bool ownGroup = false;

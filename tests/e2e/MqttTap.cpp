@@ -20,7 +20,7 @@ bool MqttTap::start(int port, const std::string &user, const std::string &passwo
 {
     stop();
     m_client = std::make_unique<mqtt::async_client>("tcp://127.0.0.1:" + std::to_string(port),
-                                                     "kwo-e2e-tap-" + std::to_string(::getpid()));
+                                                    "kwo-e2e-tap-" + std::to_string(::getpid()));
     m_client->set_message_callback([this](mqtt::const_message_ptr message) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_messages.size() < kMaxMessages)

@@ -17,12 +17,12 @@ namespace {
 // The members whose values never go to a log in clear.
 bool secretMember(const QString &key)
 {
-    static const QStringList names{"token",    "password", "jwt",       "kwoproof", "refreshtoken", "sign",
-                                   "usersig",  "secretkey", "warrantid", "warrant_id", "itoken",     "userkey",
-                                   "sessionid", "ptkwozxswin"};
+    static const QStringList names{"token",  "password", "jwt",       "kwoproof",   "refreshtoken",
+                                   "sign",   "usersig",  "secretkey", "warrantid",  "warrant_id",
+                                   "itoken", "userkey",  "sessionid", "ptkwozxswin"};
     const QString lower = key.toLower();
-    return names.contains(lower) || lower.endsWith("token") || lower.endsWith("password") ||
-           lower.endsWith("sig") || lower.endsWith("sign");
+    return names.contains(lower) || lower.endsWith("token") || lower.endsWith("password") || lower.endsWith("sig")
+           || lower.endsWith("sign");
 }
 
 // A short or generic value ("1", "demo") would be found in any log by chance.

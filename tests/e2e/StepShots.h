@@ -9,7 +9,10 @@
 class StepShots
 {
 public:
-    explicit StepShots(std::string folder) : m_folder(std::move(folder)) {}
+    explicit StepShots(std::string folder)
+        : m_folder(std::move(folder))
+    {
+    }
 
     // Saves the picture; its path, or "" when it was null or not written.
     std::string save(const std::string &step, const QImage &picture);

@@ -41,8 +41,8 @@ bool AutomationClient::connectTo(const std::string &socketPath, int timeoutMs)
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_fd < 0)
             return false;
-        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
-            request(QJsonObject{{"op", "ping"}}, 5000).value("ok").toBool())
+        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && request(QJsonObject{{"op", "ping"}}, 5000).value("ok").toBool())
             return true;
         close();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

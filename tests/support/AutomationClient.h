@@ -60,7 +60,10 @@ public:
     QImage grab(const QString &name);
 
     // The last reply's error text, for failure messages.
-    const QString &lastError() const { return m_lastError; }
+    const QString &lastError() const
+    {
+        return m_lastError;
+    }
 
 private:
     bool sendLine(const QByteArray &line);

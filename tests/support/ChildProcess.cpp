@@ -82,9 +82,8 @@ std::string ChildProcess::readLine(int timeoutMs)
         }
         if (m_stdout < 0)
             return {};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return {};
         pollfd p{m_stdout, POLLIN, 0};

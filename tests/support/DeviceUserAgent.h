@@ -12,9 +12,8 @@ namespace testsupport {
 
 inline std::string deviceUserAgent()
 {
-    return "[osType=Linux][osVersion=" + RYL::UtilsOs::getSystemVersion()
-         + "][deviceId=" + RYL::UtilsOs::getMachineId() + "][deviceInfo=CPU:" + RYL::UtilsOs::getCPUName()
-         + ",Memory:" + RYL::UtilsOs::getMemoryInfo() + "]";
+    return "[osType=Linux][osVersion=" + RYL::UtilsOs::getSystemVersion() + "][deviceId=" + RYL::UtilsOs::getMachineId()
+           + "][deviceInfo=CPU:" + RYL::UtilsOs::getCPUName() + ",Memory:" + RYL::UtilsOs::getMemoryInfo() + "]";
 }
 
 } // namespace testsupport

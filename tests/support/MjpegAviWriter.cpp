@@ -86,8 +86,8 @@ bool writeMjpegAvi(const QString &path, const MjpegAviSpec &spec, const MjpegFra
     u32(avih, 0);                                                    // padding granularity
     u32(avih, 0x10);                                                 // AVIF_HASINDEX
     u32(avih, static_cast<quint32>(frames));
-    u32(avih, 0);                                                    // initial frames
-    u32(avih, 1);                                                    // streams
+    u32(avih, 0); // initial frames
+    u32(avih, 1); // streams
     u32(avih, static_cast<quint32>(largest));
     u32(avih, static_cast<quint32>(spec.width));
     u32(avih, static_cast<quint32>(spec.height));
@@ -95,13 +95,13 @@ bool writeMjpegAvi(const QString &path, const MjpegAviSpec &spec, const MjpegFra
         u32(avih, 0);
 
     QByteArray strh("vidsMJPG", 8);
-    u32(strh, 0);  // flags
-    u16(strh, 0);  // priority
-    u16(strh, 0);  // language
-    u32(strh, 0);  // initial frames
-    u32(strh, 1);  // scale
+    u32(strh, 0);                                          // flags
+    u16(strh, 0);                                          // priority
+    u16(strh, 0);                                          // language
+    u32(strh, 0);                                          // initial frames
+    u32(strh, 1);                                          // scale
     u32(strh, static_cast<quint32>(spec.framesPerSecond)); // rate: frames per second
-    u32(strh, 0);  // start
+    u32(strh, 0);                                          // start
     u32(strh, static_cast<quint32>(frames));
     u32(strh, static_cast<quint32>(largest));
     u32(strh, 0xFFFFFFFFu); // quality: default

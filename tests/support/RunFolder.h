@@ -16,7 +16,10 @@ namespace testsupport {
 class RunFolder
 {
 public:
-    explicit RunFolder(std::string path) : m_path(std::move(path)) {}
+    explicit RunFolder(std::string path)
+        : m_path(std::move(path))
+    {
+    }
 
     const std::string &path() const { return m_path; }
     std::string file(const std::string &name) const { return m_path + "/" + name; }

@@ -41,7 +41,7 @@ RuntimeFolderAttack::RuntimeFolderAttack(const std::string &base)
     for (const QString &folder : attacked(m_temp)) {
         const QByteArray name = QFile::encodeName(folder);
         m_possible = m_possible && ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0
-            && ::chown(name.constData(), kNobody, kNobody) == 0;
+                     && ::chown(name.constData(), kNobody, kNobody) == 0;
     }
 }
 

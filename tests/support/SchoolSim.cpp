@@ -89,7 +89,6 @@ std::string SchoolSim::url(const std::string &path) const
     return base + path;
 }
 
-
 bool SchoolSim::addRoute(const std::string &routeJson)
 {
     auto c = client(m_port, m_token);

@@ -19,10 +19,17 @@ std::string quoted(const std::string &text)
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
@@ -57,8 +64,7 @@ SdkHarness::SdkHarness(const Options &options)
     m_sim = std::make_unique<SchoolSim>(m_options.sim);
     if (!m_sim->ok())
         return;
-    m_iniPath = m_dir.write("RyCommon.ini", "[Profile]\nHost=http://127.0.0.1:" + std::to_string(m_sim->port())
-                                                 + "\n");
+    m_iniPath = m_dir.write("RyCommon.ini", "[Profile]\nHost=http://127.0.0.1:" + std::to_string(m_sim->port()) + "\n");
     serveResources();
 }
 
@@ -85,13 +91,13 @@ std::string SdkHarness::resourcesData() const
     };
     const std::string topics = "[" + entry("send", "", topic("room")) + "," + entry("send", "2020201", topic("chat"))
                                + "," + entry("send", "2010405,2010401", topic("state")) + ","
-                               + entry("subscribe", "", downTopic()) + "," + entry("subscribe", "", p2pTopic())
-                               + "," + entry("other", "2010101", topic("ignored")) + "]";
+                               + entry("subscribe", "", downTopic()) + "," + entry("subscribe", "", p2pTopic()) + ","
+                               + entry("other", "2010101", topic("ignored")) + "]";
     return "{\"signalSolution\":{\"brokenUrl\":" + quoted(m_broker.address())
            + ",\"instanceId\":\"local\",\"host\":\"127.0.0.1\",\"keepAliveTime\":"
            + std::to_string(m_options.keepAliveTime) + ",\"topicAliyunMqtts\":{\"clientId\":"
-           + quoted("sdk-" + m_options.userId + "-" + std::to_string(::getpid())) + ",\"username\":"
-           + quoted(m_broker.user()) + ",\"password\":" + quoted(m_broker.password())
+           + quoted("sdk-" + m_options.userId + "-" + std::to_string(::getpid()))
+           + ",\"username\":" + quoted(m_broker.user()) + ",\"password\":" + quoted(m_broker.password())
            + ",\"expireTimestamp\":0,\"topics\":" + topics + "}},\"userSid\":" + quoted(m_options.userSid)
            + ",\"systemTime\":" + std::to_string(m_options.systemTime)
            + ",\"heartBeatInterval\":" + std::to_string(m_options.heartBeatInterval)
@@ -101,9 +107,10 @@ std::string SdkHarness::resourcesData() const
 
 bool SdkHarness::serveResources()
 {
-    return m_sim && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"json\":"
-                                    "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":"
-                                    + resourcesData() + "}}");
+    return m_sim
+           && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"json\":"
+                              "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":"
+                              + resourcesData() + "}}");
 }
 
 bool SdkHarness::serveOfflineMessages(const std::vector<std::string> &texts)
@@ -112,9 +119,10 @@ bool SdkHarness::serveOfflineMessages(const std::vector<std::string> &texts)
     for (size_t i = 0; i < texts.size(); ++i)
         list += (i ? "," : "") + quoted(texts[i]);
     list += "]";
-    return m_sim && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/message/getOfflineMessage\",\"json\":"
-                                    "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"messages\":"
-                                    + list + "}}}");
+    return m_sim
+           && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/message/getOfflineMessage\",\"json\":"
+                              "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"messages\":"
+                              + list + "}}}");
 }
 
 std::string SdkHarness::teacherText(int type, const std::string &code, const std::string &body,
@@ -157,10 +165,9 @@ std::unique_ptr<ChildProcess> SdkHarness::startPublishingLines(const std::string
     // mosquitto_pub reads the lines from standard input; the shell only
     // redirects it from the test's own file.
     auto pub = std::make_unique<ChildProcess>();
-    if (!pub->start("/bin/sh", {"-c",
-                                "exec \"$0\" -h 127.0.0.1 -p \"$1\" -u \"$2\" -P \"$3\" -q 1 -t \"$4\" -l < \"$5\"",
-                                kPub, std::to_string(m_broker.port()), m_broker.user(), m_broker.password(),
-                                topicName, file}))
+    if (!pub->start("/bin/sh",
+                    {"-c", "exec \"$0\" -h 127.0.0.1 -p \"$1\" -u \"$2\" -P \"$3\" -q 1 -t \"$4\" -l < \"$5\"", kPub,
+                     std::to_string(m_broker.port()), m_broker.user(), m_broker.password(), topicName, file}))
         return nullptr;
     return pub;
 }
@@ -171,8 +178,9 @@ bool SdkHarness::listen(const std::string &topicFilter)
     m_listener = std::make_unique<ChildProcess>();
     // Line-buffered, so that the subscription's acknowledgement is seen
     // before any message arrives.
-    if (!m_listener->start("/usr/bin/stdbuf", {"-oL", kSub, "-h", "127.0.0.1", "-p", std::to_string(m_broker.port()), "-u", m_broker.user(),
-                                  "-P", m_broker.password(), "-q", "1", "-v", "-d", "-t", topicFilter}))
+    if (!m_listener->start("/usr/bin/stdbuf",
+                           {"-oL", kSub, "-h", "127.0.0.1", "-p", std::to_string(m_broker.port()), "-u",
+                            m_broker.user(), "-P", m_broker.password(), "-q", "1", "-v", "-d", "-t", topicFilter}))
         return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {

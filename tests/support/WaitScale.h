@@ -42,12 +42,21 @@ inline double loadWaitScale()
     return scale;
 }
 
-inline double waitScale() { return kSanitizerWaitScale * loadWaitScale(); }
+inline double waitScale()
+{
+    return kSanitizerWaitScale * loadWaitScale();
+}
 
 // A bound of `ms` milliseconds as this run allows it.
-inline int scaledMs(int ms) { return static_cast<int>(ms * waitScale()); }
+inline int scaledMs(int ms)
+{
+    return static_cast<int>(ms * waitScale());
+}
 // The same for the machine's load only, for waits that scale for the
 // sanitizers in their own way.
-inline int loadScaledMs(int ms) { return static_cast<int>(ms * loadWaitScale()); }
+inline int loadScaledMs(int ms)
+{
+    return static_cast<int>(ms * loadWaitScale());
+}
 
 } // namespace testsupport

@@ -93,7 +93,9 @@ protected:
                     const QString &sha = QString())
     {
         files.write("patch.zip", zip.toStdString());
-        QJsonObject patch{{"version", patchVersion}, {"isForceUpdate", 1}, {"describe", "<b>fixes</b>"},
+        QJsonObject patch{{"version", patchVersion},
+                          {"isForceUpdate", 1},
+                          {"describe", "<b>fixes</b>"},
                           {"url", qstr(sim.url("/files/patch.zip"))}};
         if (withDigest) {
             patch.insert("size", zip.size());
@@ -103,8 +105,8 @@ protected:
     }
     void offer(const QJsonObject &body)
     {
-        const QJsonObject route{{"method", "POST"}, {"path", kCheckPath},
-                                {"json", QJsonObject{{"status", 1}, {"body", body}}}};
+        const QJsonObject route{
+            {"method", "POST"}, {"path", kCheckPath}, {"json", QJsonObject{{"status", 1}, {"body", body}}}};
         ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson().toStdString()));
     }
     // One updater run in this process, until it ends.
@@ -129,8 +131,11 @@ protected:
     void offerPackage(const QByteArray &installer, const QString &version)
     {
         files.write("Client", installer.toStdString());
-        offer(QJsonObject{{"version", version}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/Client"))},
-                          {"size", installer.size()}, {"sha256", testupdater::sha256Hex(installer)}});
+        offer(QJsonObject{{"version", version},
+                          {"isForceUpdate", 1},
+                          {"url", qstr(sim.url("/files/Client"))},
+                          {"size", installer.size()},
+                          {"sha256", testupdater::sha256Hex(installer)}});
     }
     QString boxTexts(const FakeHost &host) const
     {
@@ -151,8 +156,9 @@ TEST_F(ControllerTest, AForcedPatchInstallsItsFilesUpdaterLastThenStartsTheClien
         folder.write(name, QByteArray("old ") + name);
     folder.write("Updater_20200101000000", "older updater");
     folder.write("Updater_backup", "kept");
-    offerPatch(testupdater::makeZip(files.file("p.zip").c_str() + QString(),
-                                    {{"sub/a.so", "new a"}, {"Updater.ini", ini(30, "x.so")}, {"Updater", "new updater"}, {"b.dat", "new b"}}));
+    offerPatch(testupdater::makeZip(
+        files.file("p.zip").c_str() + QString(),
+        {{"sub/a.so", "new a"}, {"Updater.ini", ini(30, "x.so")}, {"Updater", "new updater"}, {"b.dat", "new b"}}));
     FakeHost host;
     run(host);
     EXPECT_EQ(host.exitCode, 0);
@@ -164,7 +170,8 @@ TEST_F(ControllerTest, AForcedPatchInstallsItsFilesUpdaterLastThenStartsTheClien
     EXPECT_TRUE(folder.read("Updater.ini").contains("x.so"));
     ASSERT_EQ(host.started.size(), 1);
     EXPECT_EQ(host.started.at(0), QStringList({folder.file("Client")}));
-    EXPECT_EQ(QDir(folder.file("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder.file("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
     EXPECT_FALSE(QFile::exists(folder.file("Updater_20200101000000")));
     EXPECT_TRUE(QFile::exists(folder.file("Updater_backup")));
     const QStringList aside = QDir(folder.path()).entryList({"Updater_20*"}, QDir::Files);
@@ -186,7 +193,9 @@ TEST_F(ControllerTest, CorruptedPackagesLeaveTheFolderAsItWas)
         {"parent step", {{"b.dat", "new"}, {"../x", "evil"}}, false, "更新文件解压失败,请关闭后重试！"},
         {"absolute", {{"b.dat", "new"}, {"/tmp/kwo-abs-x", "evil"}}, false, "更新文件解压失败,请关闭后重试！"},
         {"link", {{"b.dat", "new"}, {"lnk", "->/etc"}}, false, "更新文件解压失败,请关闭后重试！"},
-        {"folder where a file goes", {{"b.dat", "new"}, {"new/added.txt", "x"}, {"Updater", "u"}, {"blocked", "x"}}, false,
+        {"folder where a file goes",
+         {{"b.dat", "new"}, {"new/added.txt", "x"}, {"Updater", "u"}, {"blocked", "x"}},
+         false,
          "更新补丁失败,请关闭后重试！"},
     };
     for (const auto &c : cases) {
@@ -222,7 +231,8 @@ TEST_F(ControllerTest, ACutTransferIsRetriedAndAVersionThatIsNoPathIsRefused)
     const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}});
     offerPatch(zip);
     // The first transfer is cut; the second is served whole.
-    ASSERT_TRUE(sim.addRoute(R"({"method": "GET", "path": "/files/patch.zip", "body": "0123456789012345678901234567890123456789",
+    ASSERT_TRUE(sim.addRoute(
+        R"({"method": "GET", "path": "/files/patch.zip", "body": "0123456789012345678901234567890123456789",
                                  "closeAfterBytes": 10, "times": 1})"));
     FakeHost host;
     host.answers = {UpdaterHost::Answer::Retry};
@@ -250,9 +260,11 @@ TEST_F(ControllerTest, ASizeThatIsNoWholeNumberUpTo4GiBIsBadData)
     const QJsonValue bad[] = {1e300, 9.3e18, 4294967297.0, -1, 1.5, QStringLiteral("12"), QJsonValue::Null};
     for (const QJsonValue &size : bad) {
         for (const bool inPatch : {true, false}) {
-            SCOPED_TRACE(QJsonDocument(QJsonArray{size}).toJson(QJsonDocument::Compact).toStdString() + (inPatch ? " patch" : " package"));
+            SCOPED_TRACE(QJsonDocument(QJsonArray{size}).toJson(QJsonDocument::Compact).toStdString()
+                         + (inPatch ? " patch" : " package"));
             ProgramFolder folder(ini());
-            QJsonObject offered{{"version", "1.5.4"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/x"))}, {"size", size}};
+            QJsonObject offered{
+                {"version", "1.5.4"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/x"))}, {"size", size}};
             offer(inPatch ? QJsonObject{{"version", ""}, {"patchs", QJsonArray{offered}}} : offered);
             FakeHost host;
             run(host);
@@ -263,8 +275,9 @@ TEST_F(ControllerTest, ASizeThatIsNoWholeNumberUpTo4GiBIsBadData)
     // The bounds themselves are sizes.
     for (const double size : {0.0, 4294967296.0}) {
         ProgramFolder folder(ini());
-        offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
-            {"version", "1.5.4"}, {"isForceUpdate", 0}, {"size", size}}}}});
+        offer(QJsonObject{
+            {"version", ""},
+            {"patchs", QJsonArray{QJsonObject{{"version", "1.5.4"}, {"isForceUpdate", 0}, {"size", size}}}}});
         FakeHost host;
         run(host);
         EXPECT_TRUE(host.boxes.isEmpty()) << qPrintable(boxTexts(host));
@@ -277,7 +290,8 @@ TEST_F(ControllerTest, AStalledDownloadFailsWithTheRetryBox)
     ProgramFolder folder(ini());
     offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}}));
     // The first transfer stalls half-way for a minute; the retry is served whole.
-    ASSERT_TRUE(sim.addRoute(R"({"method": "GET", "path": "/files/patch.zip", "body": "0123456789012345678901234567890123456789",
+    ASSERT_TRUE(sim.addRoute(
+        R"({"method": "GET", "path": "/files/patch.zip", "body": "0123456789012345678901234567890123456789",
                                  "stallMs": 60000, "times": 1})"));
     Download::instance()->setStallTimeout(1000);
     FakeHost host;
@@ -302,11 +316,14 @@ TEST_F(ControllerTest, APackageWhoseLengthCannotBeConfirmedIsNeitherRunNorInstal
     };
     // Neither names a size or a digest, and the server sends no length.
     const Case cases[] = {
-        {"patch cut short", QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
-             {"version", "1.5.4"}, {"isForceUpdate", 1},
-             {"url", qstr(sim.url("/files/patch.zip?noLength=1&closeAfter=" + std::to_string(zip.size() - 10)))}}}}}},
-        {"whole installer", QJsonObject{{"version", "1.6.0"}, {"isForceUpdate", 1},
-                                        {"url", qstr(sim.url("/files/Client?noLength=1"))}}},
+        {"patch cut short",
+         QJsonObject{{"version", ""},
+                     {"patchs", QJsonArray{QJsonObject{{"version", "1.5.4"},
+                                                       {"isForceUpdate", 1},
+                                                       {"url", qstr(sim.url("/files/patch.zip?noLength=1&closeAfter="
+                                                                            + std::to_string(zip.size() - 10)))}}}}}},
+        {"whole installer",
+         QJsonObject{{"version", "1.6.0"}, {"isForceUpdate", 1}, {"url", qstr(sim.url("/files/Client?noLength=1"))}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -357,8 +374,8 @@ TEST_F(ControllerTest, AnInstallationCutShortIsRolledBackAtTheNextStart)
     folder.write("c.dat", "old c");
     folder.write("Updater", "old updater");
     const auto before = folder.snapshot("log");
-    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")),
-                                    {{"a.dat", "new a"}, {"b/new.dat", "added"}, {"Updater", "u"}, {"c.dat", "new c"}}));
+    offerPatch(testupdater::makeZip(
+        qstr(files.file("p.zip")), {{"a.dat", "new a"}, {"b/new.dat", "added"}, {"Updater", "u"}, {"c.dat", "new c"}}));
     // The program "dies" while c.dat is about to be replaced: the folder as it
     // is then is kept aside, and the next start runs on that copy.
     const QString killed = QFileInfo(folder.path()).path() + "/killed";
@@ -439,7 +456,8 @@ TEST_F(ControllerTest, AForcedFullPackageRunsAndHandsOverToTheNewUpdater)
     ASSERT_EQ(host.started.size(), 1);
     EXPECT_EQ(host.started.at(0), QStringList({QFileInfo("../1.3.0/Updater").absoluteFilePath(), "-not_check_single"}));
     const QFile::Permissions mode = QFileInfo(folder.file("temp/Client")).permissions();
-    EXPECT_EQ(mode & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(mode & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(mode & 0x0077, 0); // nobody else
 
     // An installer that fails gives the install box and no hand-over.
@@ -454,11 +472,15 @@ TEST_F(ControllerTest, TheStudentWindowFollowsTheDownloadAndOtherAppsShowNone)
     ProgramFolder folder(ini(30));
     const QByteArray zip = testupdater::makeZip(qstr(files.file("p.zip")), {{"big.bin", noise(200 * 1024)}});
     files.write("patch.zip", zip.toStdString());
-    offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
-        {"version", "1.5.4"}, {"isForceUpdate", 1},
-        // Half the patch, then a pause: the window shows the download under
-        // way for a while, even when the machine is too busy to look often.
-        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20&stallAfter=102400&stallMs=3000"))}}}}});
+    offer(QJsonObject{
+        {"version", ""},
+        {"patchs",
+         QJsonArray{QJsonObject{
+             {"version", "1.5.4"},
+             {"isForceUpdate", 1},
+             // Half the patch, then a pause: the window shows the download under
+             // way for a while, even when the machine is too busy to look often.
+             {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20&stallAfter=102400&stallMs=3000"))}}}}});
     ASSERT_EQ(readConfig(), 0);
     QDir().mkpath("temp");
     FakeHost host;
@@ -504,9 +526,13 @@ TEST_F(ControllerTest, AControllerDeletedDuringItsDownloadLeavesTheTransferToEnd
     files.write("patch.zip", zip.toStdString());
     // A pause half-way keeps the transfer under way when the controller goes,
     // even when a busy machine hands the test its progress late.
-    offer(QJsonObject{{"version", ""}, {"patchs", QJsonArray{QJsonObject{
-        {"version", "1.5.4"}, {"isForceUpdate", 1},
-        {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20&stallAfter=51200&stallMs=3000"))}}}}});
+    offer(QJsonObject{
+        {"version", ""},
+        {"patchs",
+         QJsonArray{QJsonObject{
+             {"version", "1.5.4"},
+             {"isForceUpdate", 1},
+             {"url", qstr(sim.url("/files/patch.zip?chunk=4096&chunkDelayMs=20&stallAfter=51200&stallMs=3000"))}}}}});
     VersionInfo::instance() = VersionInfo();
     ASSERT_EQ(readConfig(), 0);
     QDir().mkpath("temp");

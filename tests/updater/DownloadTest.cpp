@@ -44,7 +44,8 @@ protected:
 TEST_F(DownloadTest, AVerifiedDownloadReportsProgressAndWritesTheFile)
 {
     QDir().mkpath(qstr(out.file("temp")));
-    download->start(url("?chunk=16384&chunkDelayMs=20"), target, content.size(), testupdater::sha256Hex(content).toUpper());
+    download->start(url("?chunk=16384&chunkDelayMs=20"), target, content.size(),
+                    testupdater::sha256Hex(content).toUpper());
     ASSERT_TRUE(finish(true));
     EXPECT_EQ(testsupport::readFile(target.toStdString()), content.toStdString());
     ASSERT_GE(percent.count(), 2);
@@ -107,7 +108,8 @@ TEST_F(DownloadTest, AnyFaultFailsOnceAndLeavesNoFile)
         ASSERT_TRUE(finish(false));
         EXPECT_FALSE(done.wait(200));
         EXPECT_FALSE(QFile::exists(target));
-        EXPECT_EQ(QDir(qstr(out.file("temp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(qstr(out.file("temp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
     }
     // A folder that does not exist.
     done.clear();
@@ -125,7 +127,8 @@ TEST_F(DownloadTest, ASecondStartInTheSameTurnReplacesTheFirstCleanly)
     QDir().mkpath(qstr(out.file("temp")));
     const QString sha = testupdater::sha256Hex(content);
     // Refused at once (plain http elsewhere), or still under way.
-    for (const QString &first : {QStringLiteral("http://update.example/files/pkg.bin"), url("?chunk=4096&chunkDelayMs=20")}) {
+    for (const QString &first :
+         {QStringLiteral("http://update.example/files/pkg.bin"), url("?chunk=4096&chunkDelayMs=20")}) {
         SCOPED_TRACE(first.toStdString());
         done.clear();
         QFile::remove(target);

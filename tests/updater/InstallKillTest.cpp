@@ -143,9 +143,13 @@ void InstallKillTest::killAtEveryStep(bool undoKilled)
     // The new updater is the same program with bytes after its end.
     const QByteArray newUpdater = updater + "\n#new\n";
     const QByteArray zip = testupdater::makeZip(qstr(work.file("patch.zip")),
-        {{"Client", "#!/bin/sh\necho new > client.marker\n"}, {"lib/a.so", "new a"}, {"added/new.txt", "added"},
-         {"Updater", newUpdater}, {"Updater.ini", newIni}, {"data.txt", "new data"}},
-        {{"Client", 0644}, {"Updater", 0644}});
+                                                {{"Client", "#!/bin/sh\necho new > client.marker\n"},
+                                                 {"lib/a.so", "new a"},
+                                                 {"added/new.txt", "added"},
+                                                 {"Updater", newUpdater},
+                                                 {"Updater.ini", newIni},
+                                                 {"data.txt", "new data"}},
+                                                {{"Client", 0644}, {"Updater", 0644}});
     const auto oldInstall = installOf(base.path());
 
     bool completed = false;

@@ -35,7 +35,7 @@ TEST(InstallSyncTest, NewFilesAreSyncedBeforeTheirRenameAndFoldersBeforeTheJourn
     FolderSync::setHook([&](FolderSync::Kind kind, const QString &path) {
         const QString relative = QDir(root).relativeFilePath(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         steps << (kind == FolderSync::Kind::File ? QStringLiteral("file ") : QStringLiteral("folder "))
-                + (relative.isEmpty() ? QStringLiteral(".") : relative);
+                     + (relative.isEmpty() ? QStringLiteral(".") : relative);
     });
     InstallJournal::setPointHook([&](InstallJournal::Point point) {
         if (point == InstallJournal::Point::Commit)
@@ -44,7 +44,8 @@ TEST(InstallSyncTest, NewFilesAreSyncedBeforeTheirRenameAndFoldersBeforeTheJourn
     UpdaterHost host;
     PatchInstaller installer(host, {});
     QString failText;
-    const bool installed = installer.install(QStringLiteral("9.9.9"), installer.unpack(QStringLiteral("9.9.9")), failText);
+    const bool installed = installer.install(QStringLiteral("9.9.9"), installer.unpack(QStringLiteral("9.9.9")),
+                                             failText);
     FolderSync::setHook({});
     InstallJournal::setPointHook({});
     ASSERT_TRUE(installed) << qPrintable(failText);

@@ -74,11 +74,11 @@ QMap<QString, QByteArray> ProgramFolder::snapshotOf(const QString &folder, const
     return out;
 }
 
-QByteArray ProgramFolder::ini(int appId, const QString &version, const QString &checkUrl,
-                              const QString &shield, const QString &mutex)
+QByteArray ProgramFolder::ini(int appId, const QString &version, const QString &checkUrl, const QString &shield,
+                              const QString &mutex)
 {
     QByteArray text = "[normal]\nappId=" + QByteArray::number(appId) + "\nplatformId=2\nversion=" + version.toUtf8()
-        + "\nLNKName=kwo\nExeName=Client\ncheckVersionUrl=" + checkUrl.toUtf8() + "\n";
+                      + "\nLNKName=kwo\nExeName=Client\ncheckVersionUrl=" + checkUrl.toUtf8() + "\n";
     if (!shield.isEmpty())
         text += "[shield]\nfiles=" + shield.toUtf8() + "\n";
     if (!mutex.isEmpty())

@@ -29,8 +29,8 @@ public:
     static QMap<QString, QByteArray> snapshotOf(const QString &folder, const QStringList &skipPrefixes);
 
     // An Updater.ini text.
-    static QByteArray ini(int appId, const QString &version, const QString &checkUrl,
-                          const QString &shield = QString(), const QString &mutex = QString());
+    static QByteArray ini(int appId, const QString &version, const QString &checkUrl, const QString &shield = QString(),
+                          const QString &mutex = QString());
 
 private:
     testsupport::TempDir m_dir;

@@ -60,7 +60,8 @@ TEST(UpdaterSetupTest, ReadConfigChecksKeysInOrderAndVersionParts)
 TEST(UpdaterSetupTest, ReadConfigReadsGb2312TextAndLists)
 {
     QTextCodec *gb = QTextCodec::codecForName("GB2312");
-    ProgramFolder folder("[normal]\nappId=31\nplatformId=2\nversion=1.2.3\nLNKName=" + gb->fromUnicode(QStringLiteral("学生端"))
+    ProgramFolder folder("[normal]\nappId=31\nplatformId=2\nversion=1.2.3\nLNKName="
+                         + gb->fromUnicode(QStringLiteral("学生端"))
                          + "\nExeName=Client\n[shield]\nfiles=a.so|sub/b.so||\n[mutex]\nfiles=Client|Helper\n");
     ASSERT_EQ(readConfig(), 0);
     const UpdaterConfig &config = UpdaterConfig::instance();
@@ -83,7 +84,8 @@ TEST(UpdaterSetupTest, LogRecordsAndOldLogFiles)
     const QString dir = "log/Updater_1.2.3/";
     const QString old = QDateTime::currentDateTime().addDays(-11).toString("yyyy_MM_dd__hh_mm_ss") + ".log";
     const QString recent = QDateTime::currentDateTime().addDays(-9).toString("yyyy_MM_dd__hh_mm_ss") + ".log";
-    for (const QString &name : {old, recent, QStringLiteral("notes.log"), QStringLiteral("a.b.log"), QStringLiteral("keep.txt")})
+    for (const QString &name :
+         {old, recent, QStringLiteral("notes.log"), QStringLiteral("a.b.log"), QStringLiteral("keep.txt")})
         folder.write(dir + name, "x");
     Log::instance()->init("Updater_1.2.3");
     const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
@@ -103,7 +105,8 @@ TEST(UpdaterSetupTest, LogRecordsAndOldLogFiles)
     }
     ASSERT_FALSE(own.isEmpty());
     const QByteArray text = folder.read(dir + own);
-    EXPECT_TRUE(QRegExp("\\[Debug File: Line:0 Func: Time:\\d\\d:\\d\\d:\\d\\d\\]abc\r\n").exactMatch(QString::fromUtf8(text)))
+    EXPECT_TRUE(
+        QRegExp("\\[Debug File: Line:0 Func: Time:\\d\\d:\\d\\d:\\d\\d\\]abc\r\n").exactMatch(QString::fromUtf8(text)))
         << text.constData();
 }
 

@@ -121,18 +121,10 @@ TEST(UpdateDecisionTest, InstalledVersionAgainstTheOffer)
 {
     using D = Controller::Decision;
     const DecisionCase cases[] = {
-        {"", "", D::UpToDate},
-        {"1.6.0", "1.5.4", D::Patch},
-        {"2.0.0", "1.5.4", D::FullPackage},
-        {"1.6.0", "", D::FullPackage},
-        {"1.5.3", "", D::UpToDate},
-        {"", "1.5.3", D::UpToDate},
-        {"", "1.5.4", D::Patch},
-        {"1.6.0", "1.5.3", D::UpToDate},
-        {"1.6", "1.5.4", D::BadData},
-        {"", "../../x", D::BadData},
-        {"../../bin/sh", "", D::BadData},
-        {"1..3", "", D::BadData},
+        {"", "", D::UpToDate},         {"1.6.0", "1.5.4", D::Patch},     {"2.0.0", "1.5.4", D::FullPackage},
+        {"1.6.0", "", D::FullPackage}, {"1.5.3", "", D::UpToDate},       {"", "1.5.3", D::UpToDate},
+        {"", "1.5.4", D::Patch},       {"1.6.0", "1.5.3", D::UpToDate},  {"1.6", "1.5.4", D::BadData},
+        {"", "../../x", D::BadData},   {"../../bin/sh", "", D::BadData}, {"1..3", "", D::BadData},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.newVersion) + " / " + c.patchVersion);

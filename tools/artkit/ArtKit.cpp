@@ -43,8 +43,8 @@ QVector<apng::ApngFrame> frames(const QVector<QImage> &images, int delayMs)
     return out;
 }
 
-bool saveApng(const QString &root, const QString &relative, const QSize &size,
-              const QVector<apng::ApngFrame> &frames, int numPlays)
+bool saveApng(const QString &root, const QString &relative, const QSize &size, const QVector<apng::ApngFrame> &frames,
+              int numPlays)
 {
     const QString path = root + '/' + relative;
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -19,8 +19,8 @@ bool save(const QImage &image, const QString &root, const QString &relative);
 // Frames of whole pictures shown delayMs each, the canvas cleared between them.
 QVector<apng::ApngFrame> frames(const QVector<QImage> &images, int delayMs);
 // Writes an animated PNG at root/relative and says so on stdout.
-bool saveApng(const QString &root, const QString &relative, const QSize &size,
-              const QVector<apng::ApngFrame> &frames, int numPlays);
+bool saveApng(const QString &root, const QString &relative, const QSize &size, const QVector<apng::ApngFrame> &frames,
+              int numPlays);
 // The generator's main: a GUI application, the images folder as the one
 // argument, then draw(root); the exit code tells whether everything was written.
 int run(int argc, char **argv, const std::function<bool(const QString &root)> &draw);

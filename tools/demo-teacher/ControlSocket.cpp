@@ -122,7 +122,8 @@ bool ControlSocket::readLine(std::string *line, std::string *error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            *error = n == 0 ? "the control socket closed before answering" : "the control socket did not answer in time";
+            *error = n == 0 ? "the control socket closed before answering"
+                            : "the control socket did not answer in time";
             return false;
         }
         m_pending.append(buffer, static_cast<size_t>(n));

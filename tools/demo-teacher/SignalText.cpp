@@ -37,8 +37,7 @@ std::string member(const Json::Value &object, const char *key)
 
 } // namespace
 
-SignalText::SignalText(std::string teacherId, std::string teacherName, int teacherRole, int roomId,
-                       int parentRoomId)
+SignalText::SignalText(std::string teacherId, std::string teacherName, int teacherRole, int roomId, int parentRoomId)
     : m_teacherId(std::move(teacherId))
     , m_teacherName(std::move(teacherName))
     , m_teacherRole(teacherRole)

@@ -8,7 +8,6 @@ class ShutdownSignal;
 
 namespace demoteacher {
 
-
 // SIGTERM and SIGINT end the teacher: block() keeps them from every thread
 // (call it before any thread starts), and the watcher's own thread takes
 // them and sets the stop flag. Its thread ends once the flag is set, for

@@ -53,8 +53,8 @@ std::string field(const Json::Value &object, const char *key)
 
 } // namespace
 
-SimWatcher::SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
-                       Entered entered, HandRaised handRaised)
+SimWatcher::SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script,
+                       const schoolsim::ShutdownSignal &stop, TeacherLog &log, Entered entered, HandRaised handRaised)
     : m_client(std::make_unique<httplib::Client>(simUrl))
     , m_script(script)
     , m_stop(stop)
@@ -174,8 +174,10 @@ bool SimWatcher::page(const std::string &path, int64_t since, std::vector<Record
 {
     std::string text;
     bool tooLarge = false;
-    const httplib::Params query{{"path", path}, {"maxBody", std::to_string(kMaxBody)},
-                                {"since", std::to_string(since)}, {"limit", std::to_string(kPage)}};
+    const httplib::Params query{{"path", path},
+                                {"maxBody", std::to_string(kMaxBody)},
+                                {"since", std::to_string(since)},
+                                {"limit", std::to_string(kPage)}};
     const auto result = m_client->Get(
         httplib::append_query_params("/__sim/requests", query), httplib::Headers(),
         [](const httplib::Response &) { return true; },

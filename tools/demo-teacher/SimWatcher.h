@@ -52,8 +52,8 @@ public:
     static constexpr size_t kKeptParams = 256;
 
     // simToken: the control paths' token (sent as "X-Sim-Token"); empty: none.
-    SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script, const schoolsim::ShutdownSignal &stop, TeacherLog &log,
-               Entered entered, HandRaised handRaised);
+    SimWatcher(const std::string &simUrl, const std::string &simToken, const LessonScript &script,
+               const schoolsim::ShutdownSignal &stop, TeacherLog &log, Entered entered, HandRaised handRaised);
     ~SimWatcher();
     SimWatcher(const SimWatcher &) = delete;
     SimWatcher &operator=(const SimWatcher &) = delete;
@@ -85,7 +85,7 @@ private:
     HandRaised m_handRaised;
     EntryTracker m_tracker;
     bool m_failing = false;
-    std::set<std::string> m_tooLarge; // paths whose record was too large at the last read
+    std::set<std::string> m_tooLarge;      // paths whose record was too large at the last read
     std::map<std::string, int64_t> m_seen; // per path, the last sequence number read
     std::vector<int64_t> m_params;         // the newest parameter requests seen
     std::thread m_thread;

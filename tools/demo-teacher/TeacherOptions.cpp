@@ -125,7 +125,8 @@ bool TeacherOptions::readPassword(std::string *error)
     if (!readFirstLine(passwordFile, "the broker password file", &brokerPassword, &passwordFileOpen, error))
         return false;
     bool tokenFileOpen = false;
-    return simTokenFile.empty() || readFirstLine(simTokenFile, "the school server's token file", &simToken, &tokenFileOpen, error);
+    return simTokenFile.empty()
+           || readFirstLine(simTokenFile, "the school server's token file", &simToken, &tokenFileOpen, error);
 }
 
 } // namespace demoteacher

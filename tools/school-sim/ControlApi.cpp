@@ -66,8 +66,8 @@ void ControlApi::serve(const httplib::Request &request, httplib::Response &respo
         Json::Int64 maxBody = static_cast<Json::Int64>(RequestRecorder::kMaxBodyBytes);
         Json::Int64 since = 0;
         Json::Int64 limit = static_cast<Json::Int64>(RequestRecorder::kMaxKept);
-        for (const auto &number : {std::make_pair("maxBody", &maxBody), std::make_pair("since", &since),
-                                   std::make_pair("limit", &limit)}) {
+        for (const auto &number :
+             {std::make_pair("maxBody", &maxBody), std::make_pair("since", &since), std::make_pair("limit", &limit)}) {
             if (!request.has_param(number.first))
                 continue;
             const std::string text = request.get_param_value(number.first);
@@ -75,8 +75,9 @@ void ControlApi::serve(const httplib::Request &request, httplib::Response &respo
                 return refused(response, 400, std::string(number.first) + " must be a number");
             *number.second = std::stoll(text);
         }
-        return replies::json(response, 200,
-                             m_recorder.list(only, static_cast<std::size_t>(maxBody), since, static_cast<std::size_t>(limit)));
+        return replies::json(
+            response, 200,
+            m_recorder.list(only, static_cast<std::size_t>(maxBody), since, static_cast<std::size_t>(limit)));
     }
     if (path == "/__sim/requests" && method == "DELETE") {
         m_recorder.clear();

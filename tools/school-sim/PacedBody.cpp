@@ -33,8 +33,8 @@ PacedBody::Reader PacedBody::fileReader(const std::string &path, std::size_t sta
     };
 }
 
-void PacedBody::apply(httplib::Response &response, std::size_t length, const std::string &contentType,
-                      Reader reader, const Pacing &pacing, const ShutdownSignal &shutdown)
+void PacedBody::apply(httplib::Response &response, std::size_t length, const std::string &contentType, Reader reader,
+                      const Pacing &pacing, const ShutdownSignal &shutdown)
 {
     if (length == 0) {
         // httplib takes a provider of length 0 for one of unknown length.
@@ -43,39 +43,39 @@ void PacedBody::apply(httplib::Response &response, std::size_t length, const std
     }
     auto stalled = std::make_shared<bool>(false);
     const ShutdownSignal *signal = &shutdown;
-    auto provider =
-        [reader, pacing, stalled, signal](std::size_t offset, std::size_t left, httplib::DataSink &sink) {
-            if (pacing.closeAfter && offset >= *pacing.closeAfter)
-                return false; // httplib drops the connection when a provider fails
-            if (pacing.stallAfter && !*stalled && offset >= *pacing.stallAfter) {
-                *stalled = true;
-                if (!signal->sleepFor(std::chrono::milliseconds(pacing.stallMs)))
-                    return false;
-            } else if (pacing.chunk > 0 && offset > 0 && offset % pacing.chunk == 0 && pacing.chunkDelayMs > 0) {
-                if (!signal->sleepFor(std::chrono::milliseconds(pacing.chunkDelayMs)))
-                    return false;
-            }
-
-            std::size_t piece = std::min(left, pacing.chunk > 0 ? pacing.chunk - offset % pacing.chunk : kPlainPiece);
-            if (pacing.stallAfter && !*stalled && *pacing.stallAfter > offset)
-                piece = std::min(piece, *pacing.stallAfter - offset);
-            if (pacing.closeAfter && *pacing.closeAfter > offset)
-                piece = std::min(piece, *pacing.closeAfter - offset);
-
-            std::string bytes;
-            if (!reader(offset, piece, bytes))
+    auto provider = [reader, pacing, stalled, signal](std::size_t offset, std::size_t left, httplib::DataSink &sink) {
+        if (pacing.closeAfter && offset >= *pacing.closeAfter)
+            return false; // httplib drops the connection when a provider fails
+        if (pacing.stallAfter && !*stalled && offset >= *pacing.stallAfter) {
+            *stalled = true;
+            if (!signal->sleepFor(std::chrono::milliseconds(pacing.stallMs)))
                 return false;
-            return sink.write(bytes.data(), bytes.size());
-        };
+        } else if (pacing.chunk > 0 && offset > 0 && offset % pacing.chunk == 0 && pacing.chunkDelayMs > 0) {
+            if (!signal->sleepFor(std::chrono::milliseconds(pacing.chunkDelayMs)))
+                return false;
+        }
+
+        std::size_t piece = std::min(left, pacing.chunk > 0 ? pacing.chunk - offset % pacing.chunk : kPlainPiece);
+        if (pacing.stallAfter && !*stalled && *pacing.stallAfter > offset)
+            piece = std::min(piece, *pacing.stallAfter - offset);
+        if (pacing.closeAfter && *pacing.closeAfter > offset)
+            piece = std::min(piece, *pacing.closeAfter - offset);
+
+        std::string bytes;
+        if (!reader(offset, piece, bytes))
+            return false;
+        return sink.write(bytes.data(), bytes.size());
+    };
     if (pacing.chunked) {
         // A provider that fails ends the body without its last chunk.
-        response.set_chunked_content_provider(contentType, [provider, length](std::size_t offset, httplib::DataSink &sink) {
-            if (offset >= length) {
-                sink.done();
-                return true;
-            }
-            return provider(offset, length - offset, sink);
-        });
+        response.set_chunked_content_provider(contentType,
+                                              [provider, length](std::size_t offset, httplib::DataSink &sink) {
+                                                  if (offset >= length) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return provider(offset, length - offset, sink);
+                                              });
         return;
     }
     if (!pacing.noLength) {

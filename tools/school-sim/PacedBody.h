@@ -17,8 +17,8 @@ namespace schoolsim {
 // stall, or cut off after some bytes (the connection is then dropped).
 struct Pacing
 {
-    std::size_t chunk = 0;                // bytes per piece; 0: no pieces
-    std::int64_t chunkDelayMs = 0;        // pause between pieces
+    std::size_t chunk = 0;                 // bytes per piece; 0: no pieces
+    std::int64_t chunkDelayMs = 0;         // pause between pieces
     std::optional<std::size_t> stallAfter; // stall once after this many bytes
     std::int64_t stallMs = 0;
     std::optional<std::size_t> closeAfter; // drop the connection after this many bytes
@@ -41,8 +41,8 @@ public:
     static Reader fileReader(const std::string &path, std::size_t start);
 
     // Sets the response body to `length` bytes from reader, paced.
-    static void apply(httplib::Response &response, std::size_t length, const std::string &contentType,
-                      Reader reader, const Pacing &pacing, const ShutdownSignal &shutdown);
+    static void apply(httplib::Response &response, std::size_t length, const std::string &contentType, Reader reader,
+                      const Pacing &pacing, const ShutdownSignal &shutdown);
 };
 
 } // namespace schoolsim

@@ -59,14 +59,14 @@ std::string peerKey(int fd)
         || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0
         || (peer.ss_family != AF_INET && peer.ss_family != AF_INET6))
         return std::string();
-    const std::string owner = ownerOf(peer.ss_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6",
-                                      tableForm(peer), tableForm(local));
+    const std::string owner = ownerOf(peer.ss_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6", tableForm(peer),
+                                      tableForm(local));
     if (!owner.empty())
         return owner;
     char address[INET6_ADDRSTRLEN] = {};
     const void *raw = peer.ss_family == AF_INET
-        ? static_cast<const void *>(&reinterpret_cast<const sockaddr_in &>(peer).sin_addr)
-        : static_cast<const void *>(&reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr);
+                          ? static_cast<const void *>(&reinterpret_cast<const sockaddr_in &>(peer).sin_addr)
+                          : static_cast<const void *>(&reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr);
     return ::inet_ntop(peer.ss_family, raw, address, sizeof address) ? std::string("addr:") + address : std::string();
 }
 

@@ -38,11 +38,11 @@ private:
     std::condition_variable m_changed;
     std::string m_host;
     int m_port = -1;
-    int m_fd = -1;           // touched by the thread only once it runs
+    int m_fd = -1; // touched by the thread only once it runs
     bool m_wantOpen = true;
     bool m_open = false;
     bool m_stopping = false;
-    unsigned m_applied = 0;  // counts the thread's answers to setOpen
+    unsigned m_applied = 0; // counts the thread's answers to setOpen
     unsigned m_requested = 0;
     std::string m_lastError;
     std::thread m_thread;

@@ -58,7 +58,8 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         route.json = object["json"];
         route.contentType = "application/json";
     }
-    if (!readString(object, "body", route.body, message) || !readString(object, "contentType", route.contentType, message))
+    if (!readString(object, "body", route.body, message)
+        || !readString(object, "contentType", route.contentType, message))
         return fail(message);
 
     if (object.isMember("headers")) {

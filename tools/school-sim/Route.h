@@ -48,9 +48,9 @@ public:
     std::int64_t closeAfterBytes = -1; // -1: the whole body is sent
     std::int64_t remaining = -1;       // answers left; -1: unlimited
     bool echo = false;
-    std::optional<VoteTally> tally; // statistics counted from recorded answers
+    std::optional<VoteTally> tally;                         // statistics counted from recorded answers
     std::vector<std::pair<std::string, std::string>> query; // required query values
-    Json::Value bodyHas;                                     // required body members (object or null)
+    Json::Value bodyHas;                                    // required body members (object or null)
     bool privateRoute = false;
 };
 

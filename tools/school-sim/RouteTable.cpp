@@ -96,8 +96,8 @@ void RouteTable::reset()
 }
 
 std::optional<Route> RouteTable::take(const std::string &method, const std::string &path,
-                                      const std::multimap<std::string, std::string> &params,
-                                      const std::string &body, bool privileged)
+                                      const std::multimap<std::string, std::string> &params, const std::string &body,
+                                      bool privileged)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {

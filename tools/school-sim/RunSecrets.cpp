@@ -117,14 +117,14 @@ bool RunSecrets::read(const std::string &path, std::string &error)
     for (const auto &name : document.getMemberNames()) {
         const Json::Value &value = document[name];
         if (!validName(name)) {
-            error = "secrets file " + path + ": bad name \"" + jsontext::validUtf8(name.substr(0, kMaxNameBytes)) + "\"";
+            error = "secrets file " + path + ": bad name \"" + jsontext::validUtf8(name.substr(0, kMaxNameBytes))
+                    + "\"";
             return false;
         }
         // The value itself is never repeated in a message.
         if (!value.isString() || value.asString().empty() || value.asString().size() > kMaxValueBytes
             || !allOf(value.asString(), ".-_~")) {
-            error = "secrets file " + path + ": the value of \"" + name
-                    + "\" must be 1 to 256 letters, digits or .-_~";
+            error = "secrets file " + path + ": the value of \"" + name + "\" must be 1 to 256 letters, digits or .-_~";
             return false;
         }
         m_values[name] = value.asString();

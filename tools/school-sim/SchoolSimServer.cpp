@@ -52,23 +52,21 @@ SchoolSimServer::SchoolSimServer(Options options)
     m_server.Delete(everything, handler);
     m_server.Patch(everything, handler);
     m_server.Options(everything, handler);
-    m_server.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &response, std::exception_ptr error) {
-            std::string what = "unknown error";
-            try {
-                if (error)
-                    std::rethrow_exception(error);
-            } catch (const std::exception &e) {
-                what = e.what();
-            } catch (...) {
-            }
-            replies::failure(response, 500, "server error: " + what);
-        });
+    m_server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr error) {
+        std::string what = "unknown error";
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            what = e.what();
+        } catch (...) {
+        }
+        replies::failure(response, 500, "server error: " + what);
+    });
     // One line per answered request on standard error; the query is left
     // out, as it may carry credentials.
     m_server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
-        std::cerr << "school-sim: " << request.method << ' ' << request.path << " -> " << response.status
-                  << std::endl;
+        std::cerr << "school-sim: " << request.method << ' ' << request.path << " -> " << response.status << std::endl;
     });
 }
 
@@ -139,7 +137,7 @@ void SchoolSimServer::handle(const httplib::Request &request, httplib::Response 
         const_cast<httplib::Request &>(request).path.erase(0, prefix);
     const bool privileged = prefix > 0;
     const bool control = WebSocketService::claims(request.path) || HttpDnsService::claimsControl(request.path)
-        || ControlApi::claims(request.path);
+                         || ControlApi::claims(request.path);
     if (control && !m_controlToken.admits(request)) {
         replies::failure(response, 403, "the control paths need the run's token");
     } else if (WebSocketService::claims(request.path)) {
@@ -150,12 +148,12 @@ void SchoolSimServer::handle(const httplib::Request &request, httplib::Response 
         m_control.serve(request, response);
     } else {
         m_recorder.record(request);
-        const bool fileRequest =
-            StaticFiles::claims(request.path) && (request.method == "GET" || request.method == "HEAD");
+        const bool fileRequest = StaticFiles::claims(request.path)
+                                 && (request.method == "GET" || request.method == "HEAD");
         if (m_httpDns.serve(request, response)) {
             // answered by the HTTP-DNS service
-        } else if (const auto route =
-                       m_routes.take(request.method, request.path, request.params, request.body, privileged))
+        } else if (const auto route = m_routes.take(request.method, request.path, request.params, request.body,
+                                                    privileged))
             m_responder.respond(*route, request, response);
         else if (!m_storage.serve(request, response)) {
             if (fileRequest)

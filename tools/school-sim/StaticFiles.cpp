@@ -38,8 +38,7 @@ bool hasParentStep(const std::string &relative)
 }
 
 // A non-negative decimal number of a query parameter; absent leaves out unchanged.
-bool readNumber(const httplib::Request &request, const char *name, std::optional<std::size_t> &out,
-                std::string &error)
+bool readNumber(const httplib::Request &request, const char *name, std::optional<std::size_t> &out, std::string &error)
 {
     if (!request.has_param(name))
         return true;
@@ -66,7 +65,7 @@ bool flagSet(const httplib::Request &request, const char *name)
 std::string entityTag(const struct stat &info)
 {
     return "\"" + std::to_string(info.st_size) + "-" + std::to_string(info.st_mtim.tv_sec) + "."
-        + std::to_string(info.st_mtim.tv_nsec) + "\"";
+           + std::to_string(info.st_mtim.tv_nsec) + "\"";
 }
 
 bool endsWith(const std::string &text, const char *suffix)
@@ -106,7 +105,7 @@ std::string contentTypeOf(const std::string &path)
 
 std::string httpDate(std::time_t when)
 {
-    std::tm parts {};
+    std::tm parts{};
     ::gmtime_r(&when, &parts);
     char text[64];
     const std::size_t length = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);

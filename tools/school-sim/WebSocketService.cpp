@@ -198,8 +198,7 @@ bool WebSocketService::handshake(Connection &connection)
     }
     const std::string path = target.substr(0, target.find('?'));
     const std::string key = headers["sec-websocket-key"];
-    if (method != "GET" || path != "/websocket" || key.empty()
-        || lower(headers["upgrade"]) != "websocket") {
+    if (method != "GET" || path != "/websocket" || key.empty() || lower(headers["upgrade"]) != "websocket") {
         wsframes::writeAll(connection.fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return false;
     }
@@ -253,8 +252,7 @@ void WebSocketService::serveConnection(std::shared_ptr<Connection> connection)
             }
         }
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection),
-                            m_connections.end());
+        m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
     }
     closeConnection(*connection);
 }

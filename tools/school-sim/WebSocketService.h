@@ -52,7 +52,7 @@ private:
     {
         int fd = -1; // closed and -1 once the connection has ended (under m_mutex)
         std::atomic<bool> ended{false};
-        std::string peer;       // peerKey(), once it is needed (under m_mutex)
+        std::string peer; // peerKey(), once it is needed (under m_mutex)
         bool peerKnown = false;
         std::mutex writeMutex;
     };

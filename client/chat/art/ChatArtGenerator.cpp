@@ -86,8 +86,12 @@ int main(int argc, char **argv)
 {
     return artkit::run(argc, argv, [](const QString &root) {
         bool ok = true;
-        const struct { const char *name; const char *colour; const char *symbol; } faces[] = {
-            {"emojiSmile", "#FFD24A", "^_^"}, {"emojiCry", "#8CC8FF", "T_T"}, {"emojiOk", "#7DDC8C", "OK"}};
+        const struct
+        {
+            const char *name;
+            const char *colour;
+            const char *symbol;
+        } faces[] = {{"emojiSmile", "#FFD24A", "^_^"}, {"emojiCry", "#8CC8FF", "T_T"}, {"emojiOk", "#7DDC8C", "OK"}};
         for (const auto &f : faces) {
             const QString name = QLatin1String(f.name);
             ok &= save(face(32, 32, QColor(f.colour), QLatin1String(f.symbol)), root,
@@ -108,7 +112,12 @@ int main(int argc, char **argv)
         ok &= save(badge(69, 40, QColor("#FF2D2D"), QStringLiteral("666连对")), root, "imageDir/combo/combo666.png");
 
         // The input bar's buttons in the three colour sets.
-        const struct { const char *word; const char *fill; const char *ink; } sets[] = {
+        const struct
+        {
+            const char *word;
+            const char *fill;
+            const char *ink;
+        } sets[] = {
             {"black", "#66000000", "#FFFFFF"}, {"white", "#19FFFFFF", "#FFFFFF"}, {"grey", "#F5F5F5", "#666666"}};
         for (const auto &s : sets) {
             const QString word = QLatin1String(s.word);

@@ -53,8 +53,8 @@ void speaker(QPainter &p, const QColor &c)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPolygon(QPolygonF({QPointF(5, 10), QPointF(8, 10), QPointF(12, 6), QPointF(12, 18), QPointF(8, 14),
-                             QPointF(5, 14)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(5, 10), QPointF(8, 10), QPointF(12, 6), QPointF(12, 18), QPointF(8, 14), QPointF(5, 14)}));
     p.setPen(QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(11, 8, 6, 8), -60 * 16, 120 * 16);

@@ -146,8 +146,8 @@ int main(int argc, char **argv)
                              p.drawPolyline(QPolygonF({QPointF(1, 1), QPointF(5, 4.5), QPointF(1, 8)}));
                          }),
                    root, "images/deviceCbxBtn.png");
-        ok &= save(drawn(20, 20, [](QPainter &p) { cross(p, QRectF(5, 5, 10, 10), QColor("#666666"), 1.6); }),
-                   root, "images/close.png");
+        ok &= save(drawn(20, 20, [](QPainter &p) { cross(p, QRectF(5, 5, 10, 10), QColor("#666666"), 1.6); }), root,
+                   "images/close.png");
         return ok;
     });
 }

@@ -45,8 +45,7 @@ apng::ApngFrame frame(const QImage &image, int delayMs)
 
 // steps frames of w x h, each drawn by draw(painter, index) on a
 // transparent, antialiased canvas.
-QVector<apng::ApngFrame> animate(int w, int h, int steps, int delayMs,
-                                 const std::function<void(QPainter &, int)> &draw)
+QVector<apng::ApngFrame> animate(int w, int h, int steps, int delayMs, const std::function<void(QPainter &, int)> &draw)
 {
     QVector<apng::ApngFrame> frames;
     for (int i = 0; i < steps; ++i) {
@@ -69,7 +68,7 @@ QImage curtain(int w, int h, qreal open)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, w, h), 20, 20);
-    p.setClipPath(clip);   // the opened middle stays transparent: the video shows through
+    p.setClipPath(clip); // the opened middle stays transparent: the video shows through
     const qreal half = w / 2.0 * (1.0 - open);
     for (int side = 0; side < 2; ++side) {
         const QRectF cloth = side == 0 ? QRectF(0, 0, half, h) : QRectF(w - half, 0, half, h);
@@ -143,8 +142,7 @@ void microphone(QPainter &p, const QRectF &box, const QColor &colour, int waves)
 
 QVector<apng::ApngFrame> microphoneFrames(int w, int h, const QColor &colour, int delayMs)
 {
-    return animate(w, h, 8, delayMs,
-                   [=](QPainter &p, int i) { microphone(p, QRectF(0, 0, w, h), colour, i % 4); });
+    return animate(w, h, 8, delayMs, [=](QPainter &p, int i) { microphone(p, QRectF(0, 0, w, h), colour, i % 4); });
 }
 
 QImage mutedMicrophone(int w, int h)
@@ -194,10 +192,10 @@ void thumb(QPainter &p, const QRectF &r, const QColor &colour)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawRoundedRect(QRectF(r.x() + r.width() * 0.22, r.y() + r.height() * 0.45, r.width() * 0.56,
-                             r.height() * 0.45), r.width() * 0.1, r.width() * 0.1);
-    p.drawRoundedRect(QRectF(r.x() + r.width() * 0.36, r.y() + r.height() * 0.1, r.width() * 0.2,
-                             r.height() * 0.45), r.width() * 0.1, r.width() * 0.1);
+    p.drawRoundedRect(QRectF(r.x() + r.width() * 0.22, r.y() + r.height() * 0.45, r.width() * 0.56, r.height() * 0.45),
+                      r.width() * 0.1, r.width() * 0.1);
+    p.drawRoundedRect(QRectF(r.x() + r.width() * 0.36, r.y() + r.height() * 0.1, r.width() * 0.2, r.height() * 0.45),
+                      r.width() * 0.1, r.width() * 0.1);
     p.setBrush(colour.darker(130));
     p.drawRect(QRectF(r.x() + r.width() * 0.08, r.y() + r.height() * 0.5, r.width() * 0.12, r.height() * 0.38));
 }
@@ -323,8 +321,9 @@ void hand(QPainter &p, const QRectF &r, const QColor &colour)
     p.setBrush(colour);
     const qreal fw = r.width() * 0.13;
     for (int i = 0; i < 4; ++i)
-        p.drawRoundedRect(QRectF(r.x() + r.width() * 0.22 + i * (fw + r.width() * 0.02), r.y() + r.height() * 0.08,
-                                 fw, r.height() * 0.5), fw / 2, fw / 2);
+        p.drawRoundedRect(QRectF(r.x() + r.width() * 0.22 + i * (fw + r.width() * 0.02), r.y() + r.height() * 0.08, fw,
+                                 r.height() * 0.5),
+                          fw / 2, fw / 2);
     p.drawRoundedRect(QRectF(r.x() + r.width() * 0.2, r.y() + r.height() * 0.4, r.width() * 0.6, r.height() * 0.5),
                       r.width() * 0.15, r.width() * 0.15);
     p.save();
@@ -442,7 +441,6 @@ QImage group(int w, int h)
     }
     return image;
 }
-
 
 // The teammate tile's microphone: a white microphone with waves 0 to 3 (the
 // four steps of the speaking animation), or crossed out when it is closed.

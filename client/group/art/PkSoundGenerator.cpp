@@ -17,7 +17,8 @@ namespace {
 constexpr int kRate = 22050;
 
 // One note: frequency in Hz (0 is a rest) and length in ms.
-struct Note {
+struct Note
+{
     double hz;
     int ms;
 };
@@ -54,12 +55,12 @@ QByteArray wav(const QByteArray &pcm)
     appendLe(out, quint32(36 + pcm.size()), 4);
     out.append("WAVEfmt ");
     appendLe(out, 16, 4);
-    appendLe(out, 1, 2);          // PCM
-    appendLe(out, 1, 2);          // mono
+    appendLe(out, 1, 2); // PCM
+    appendLe(out, 1, 2); // mono
     appendLe(out, kRate, 4);
-    appendLe(out, kRate * 2, 4);  // bytes per second
-    appendLe(out, 2, 2);          // block align
-    appendLe(out, 16, 2);         // bits per sample
+    appendLe(out, kRate * 2, 4); // bytes per second
+    appendLe(out, 2, 2);         // block align
+    appendLe(out, 16, 2);        // bits per sample
     out.append("data");
     appendLe(out, quint32(pcm.size()), 4);
     return out + pcm;

@@ -163,8 +163,8 @@ int main(int argc, char **argv)
         // Sign-in card.
         ok &= save(face(288, 275, Qt::white, 24, QString(), Qt::white, QColor(0xFF, 0xC8, 0x2E)), root,
                    "imageDir/interactWidget/sign/signBackground.png");
-        ok &= save(face(288, 275, QColor(0xFF, 0xF7, 0xE0), 24, QString(), Qt::white, QColor(0xFF, 0xC8, 0x2E)),
-                   root, "imageDir/interactWidget/sign/signSucceedBackground.png");
+        ok &= save(face(288, 275, QColor(0xFF, 0xF7, 0xE0), 24, QString(), Qt::white, QColor(0xFF, 0xC8, 0x2E)), root,
+                   "imageDir/interactWidget/sign/signSucceedBackground.png");
         {
             QImage contents = canvas(192, 24);
             QPainter p(&contents);
@@ -184,10 +184,8 @@ int main(int argc, char **argv)
         ok &= save(face(194, 124, Qt::white, 16, QString(), Qt::white, QColor(0xE6, 0xE6, 0xE6)), root,
                    "imageDir/CheckInteractiveProblem/checkInteractiveProblemBackground.png");
         ok &= save(face(120, 33, kGreen, 16), root, "imageDir/CheckInteractiveProblem/checkBtn.png");
-        ok &= save(face(120, 33, kGreen.lighter(115), 16), root,
-                   "imageDir/CheckInteractiveProblem/checkBtnHover.png");
-        ok &= save(face(120, 33, kGreen.darker(115), 16), root,
-                   "imageDir/CheckInteractiveProblem/checkBtnPress.png");
+        ok &= save(face(120, 33, kGreen.lighter(115), 16), root, "imageDir/CheckInteractiveProblem/checkBtnHover.png");
+        ok &= save(face(120, 33, kGreen.darker(115), 16), root, "imageDir/CheckInteractiveProblem/checkBtnPress.png");
 
         // Course recommendation.
         {

@@ -50,37 +50,37 @@ QImage thumb(const QColor &disc)
     p.setBrush(disc);
     p.drawEllipse(QRectF(4, 4, 90, 90));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(28, 46, 12, 28), 3, 3);       // cuff
-    p.drawRoundedRect(QRectF(42, 44, 30, 30), 7, 7);       // fist
+    p.drawRoundedRect(QRectF(28, 46, 12, 28), 3, 3); // cuff
+    p.drawRoundedRect(QRectF(42, 44, 30, 30), 7, 7); // fist
     QPainterPath up;
     up.moveTo(44, 46);
     up.lineTo(50, 24);
     up.quadTo(56, 20, 58, 28);
     up.lineTo(56, 46);
     up.closeSubpath();
-    p.drawPath(up);                                        // raised thumb
+    p.drawPath(up); // raised thumb
     return image;
 }
 
 // One floating praise picture: a small coloured heart or star.
 QImage floater(int index)
 {
-    static const QColor colours[] = {QColor("#FF5A5F"), QColor("#FFB400"), QColor("#00BE7B"), QColor("#3D8BFF"),
-                                     QColor("#B25DFF"), QColor("#FF7A2F"), QColor("#FF4FA3"), QColor("#2BC4D9"),
-                                     QColor("#8BC34A")};
+    static const QColor colours[] = {QColor("#FF5A5F"), QColor("#FFB400"), QColor("#00BE7B"),
+                                     QColor("#3D8BFF"), QColor("#B25DFF"), QColor("#FF7A2F"),
+                                     QColor("#FF4FA3"), QColor("#2BC4D9"), QColor("#8BC34A")};
     QImage image = canvas(40, 40);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(colours[(index - 1) % 9]);
     QPainterPath path;
-    if (index % 2) {   // heart
+    if (index % 2) { // heart
         path.moveTo(20, 36);
         path.cubicTo(2, 22, 4, 6, 14, 6);
         path.cubicTo(18, 6, 20, 10, 20, 12);
         path.cubicTo(20, 10, 22, 6, 26, 6);
         path.cubicTo(36, 6, 38, 22, 20, 36);
-    } else {           // star
+    } else { // star
         for (int i = 0; i < 10; ++i) {
             const double r = i % 2 ? 8 : 18;
             const double a = -M_PI / 2 + i * M_PI / 5;
@@ -184,7 +184,8 @@ bool evaluation(const QString &root)
 {
     bool ok = true;
     const QString dir = "imageDir/TeacherEvaluation/";
-    ok &= save(gradientPanel(356, 200, QColor("#FFE7B8"), QColor("#FFF8EA"), 8), root, dir + "evaluationBackground.png");
+    ok &= save(gradientPanel(356, 200, QColor("#FFE7B8"), QColor("#FFF8EA"), 8), root,
+               dir + "evaluationBackground.png");
     QImage finish = gradientPanel(400, 366, QColor("#FFF1D6"), QColor("#FFFFFF"), 24);
     {
         QPainter p(&finish);
@@ -195,11 +196,13 @@ bool evaluation(const QString &root)
     }
     ok &= save(finish, root, dir + "evaluationFinish.png");
     ok &= save(cross(24, QColor("#666666"), QColor("#EEEEEE")), root, dir + "close.png");
-    const struct {
+    const struct
+    {
         const char *name;
         const char *label;
         QColor colour;
-    } levels[] = {{"perfect", "很棒", QColor("#FF8A00")}, {"ordinary", "一般", QColor("#3D8BFF")},
+    } levels[] = {{"perfect", "很棒", QColor("#FF8A00")},
+                  {"ordinary", "一般", QColor("#3D8BFF")},
                   {"bad", "不满意", QColor("#999999")}};
     for (const auto &level : levels) {
         ok &= save(roundFace(172, 72, QColor("#F5F5F5"), QString::fromUtf8(level.label), 26, QColor("#666666"), 36),

@@ -73,17 +73,28 @@ void AScoreEncourageWidget::initUI()
     layout->setSpacing(0);
     layout->addWidget(m_scoreLabel, 0, Qt::AlignHCenter);
     layout->addWidget(m_wordLabel, 0, Qt::AlignHCenter);
-    setColors(QColor(QStringLiteral("#FFFFFF")), QColor(QStringLiteral("#D8F6FF")),
-              QColor(QStringLiteral("#5F7DFF")));
+    setColors(QColor(QStringLiteral("#FFFFFF")), QColor(QStringLiteral("#D8F6FF")), QColor(QStringLiteral("#5F7DFF")));
 }
 
-void AScoreEncourageWidget::setScore(const QString &score) { m_scoreFont->setText(score); }
+void AScoreEncourageWidget::setScore(const QString &score)
+{
+    m_scoreFont->setText(score);
+}
 
-void AScoreEncourageWidget::setEncourageText(const QString &text) { m_wordFont->setText(text); }
+void AScoreEncourageWidget::setEncourageText(const QString &text)
+{
+    m_wordFont->setText(text);
+}
 
-QString AScoreEncourageWidget::scoreText() const { return m_scoreFont->text(); }
+QString AScoreEncourageWidget::scoreText() const
+{
+    return m_scoreFont->text();
+}
 
-QString AScoreEncourageWidget::wordText() const { return m_wordFont->text(); }
+QString AScoreEncourageWidget::wordText() const
+{
+    return m_wordFont->text();
+}
 
 void AScoreEncourageWidget::setColors(const QColor &scoreFill, const QColor &wordFill, const QColor &stroke)
 {
@@ -104,7 +115,10 @@ void AScoreEncourageWidget::setTimeScale(double scale)
     m_holdMs = qRound(640 * scale);
 }
 
-void AScoreEncourageWidget::setScoreVisible(bool visible) { m_scoreLabel->setVisible(visible); }
+void AScoreEncourageWidget::setScoreVisible(bool visible)
+{
+    m_scoreLabel->setVisible(visible);
+}
 
 void AScoreEncourageWidget::startAnimation()
 {
@@ -122,8 +136,7 @@ void AScoreEncourageWidget::onGroupFinished()
     m_group->setDirection(QAbstractAnimation::Backward);
     // Owned by this widget: gone with it, the timer never fires.
     QTimer::singleShot(m_holdMs, this, [this] {
-        if (m_group->state() == QAbstractAnimation::Stopped
-            && m_group->direction() == QAbstractAnimation::Backward)
+        if (m_group->state() == QAbstractAnimation::Stopped && m_group->direction() == QAbstractAnimation::Backward)
             m_group->start();
     });
 }

@@ -131,7 +131,8 @@ void AVoiceScoreDataController::answerReply(const QJsonObject &reply)
     if (m_answerRequestId < 0 || reply.value(QStringLiteral("replayId")).toInt(-1) != m_answerRequestId)
         return;
     m_answerOutstanding = false;
-    qDebug() << "AVoiceScoreDataController::slotRequestReturn" << "answer save replayId" << m_answerRequestId;
+    qDebug() << "AVoiceScoreDataController::slotRequestReturn"
+             << "answer save replayId" << m_answerRequestId;
     if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
         emit sigErrorMsg(reply.value(QStringLiteral("failMsg")).toString());
         return;
@@ -166,8 +167,7 @@ Phonex::Params AVoiceScoreDataController::recordParams() const
 {
     Phonex::Params params;
     params.coreType = m_topicOption.value(QStringLiteral("topicSubType")).toInt() - 1;
-    const int followTime =
-        qBound(0, m_topicOption.value(QStringLiteral("followTime")).toInt(), kMaxFollowTimeS);
+    const int followTime = qBound(0, m_topicOption.value(QStringLiteral("followTime")).toInt(), kMaxFollowTimeS);
     params.duration = quint32(followTime) * 1000;
     // The recorder writes the text into the engine's request itself.
     params.refText = m_topicOption.value(QStringLiteral("textContent")).toString();
@@ -190,7 +190,8 @@ void AVoiceScoreDataController::createRecorder()
 void AVoiceScoreDataController::stopRecord(bool cancel)
 {
     if (!m_recorder) {
-        qDebug() << "AVoiceScoreDataController::stopRecord" << "error: engine is null.";
+        qDebug() << "AVoiceScoreDataController::stopRecord"
+                 << "error: engine is null.";
         return;
     }
     m_recorder->realTimeStop(cancel);
@@ -212,7 +213,8 @@ void AVoiceScoreDataController::sltMarkResult(bool ok, QString errstr, QString m
     }
     m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object().toVariantMap();
     if (!m_upload->save(m_recorder)) {
-        qDebug() << "AVoiceScoreDataController::sltMarkResult" << "error: save wav file filed.";
+        qDebug() << "AVoiceScoreDataController::sltMarkResult"
+                 << "error: save wav file filed.";
         emit sigErrorMsg(QStringLiteral("录音失败"));
         return;
     }
@@ -240,22 +242,21 @@ void AVoiceScoreDataController::saveInteractAnswer()
 {
     const QJsonObject answer{{"recordUrl", m_recordUrl}, {"voiceData", QJsonObject::fromVariantMap(m_voiceData)}};
     QJsonObject body = InteractParameters::lessonFields();
-    const QJsonObject own{
-        {"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
-        {"source", m_interactData.value(QStringLiteral("source")).toInt()},
-        {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
-        {"roomId", kwo::AppProperty::text(kwo::appkey::TeacherRoomId)},
-        {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
-        {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
-        {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
-        {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
-        {"interactType", 2},
-        {"playType", m_interactData.value(QStringLiteral("playType")).toInt()},
-        {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
-        {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
-        {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
-        {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
-        {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
+    const QJsonObject own{{"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
+                          {"source", m_interactData.value(QStringLiteral("source")).toInt()},
+                          {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                          {"roomId", kwo::AppProperty::text(kwo::appkey::TeacherRoomId)},
+                          {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                          {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
+                          {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                          {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
+                          {"interactType", 2},
+                          {"playType", m_interactData.value(QStringLiteral("playType")).toInt()},
+                          {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                          {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
+                          {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
+                          {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
+                          {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     qDebug() << "AVoiceScoreDataController::saveInteractAnswer"

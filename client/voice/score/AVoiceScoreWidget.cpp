@@ -36,7 +36,8 @@ void replacePicture(APngAnimationLabel *label, const char *file)
     label->jumpToNextFrame();
 }
 
-struct Colours {
+struct Colours
+{
     const char *score;
     const char *word;
     const char *stroke;
@@ -86,9 +87,9 @@ QWidget *AVoiceScoreWidget::initRecordPage()
     content->setObjectName(QStringLiteral("VoiceContent"));
     content->setAttribute(Qt::WA_StyledBackground);
     content->setFixedHeight(196);
-    content->setStyleSheet(QStringLiteral(
-        "QWidget#VoiceContent{background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
-        "stop:0 rgba(0, 0, 0, 0), stop:1 rgba(0, 0, 0, 0.8));}"));
+    content->setStyleSheet(
+        QStringLiteral("QWidget#VoiceContent{background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                       "stop:0 rgba(0, 0, 0, 0), stop:1 rgba(0, 0, 0, 0.8));}"));
 
     m_soundWaveLabel = pictureLabel("sound_wave.png", content);
     m_soundWaveLabel->jumpToNextFrame();
@@ -165,11 +166,10 @@ void AVoiceScoreWidget::initConnect()
                 tryAgain();
         },
         Qt::QueuedConnection);
-    connect(m_controller, &AVoiceScoreDataController::sigStartRecord, this,
-            [this] {
-                m_recordStarted = true;
-                appear(Appear_FromBottom);
-            });
+    connect(m_controller, &AVoiceScoreDataController::sigStartRecord, this, [this] {
+        m_recordStarted = true;
+        appear(Appear_FromBottom);
+    });
     connect(m_controller, &AVoiceScoreDataController::sgnlRecordError, this, &AVoiceScoreWidget::sltRecordError,
             Qt::QueuedConnection);
     connect(m_controller, &AVoiceScoreDataController::sgnlVADResult, this, &AVoiceScoreWidget::sltVADResult);
@@ -192,7 +192,10 @@ void AVoiceScoreWidget::later(int ms, void (AVoiceScoreWidget::*step)())
     QTimer::singleShot(scaled(ms), this, step);
 }
 
-int AVoiceScoreWidget::scaled(int ms) const { return qRound(ms * m_timeScale); }
+int AVoiceScoreWidget::scaled(int ms) const
+{
+    return qRound(ms * m_timeScale);
+}
 
 void AVoiceScoreWidget::setTimeScale(double scale)
 {
@@ -220,7 +223,10 @@ void AVoiceScoreWidget::setNormalStyle(int style)
     replacePicture(m_micLabel, "normal_mic.png");
 }
 
-void AVoiceScoreWidget::setReplayNormalStyle(int style) { setNormalStyle(style); }
+void AVoiceScoreWidget::setReplayNormalStyle(int style)
+{
+    setNormalStyle(style);
+}
 
 void AVoiceScoreWidget::showEvent(QShowEvent *event)
 {
@@ -254,7 +260,7 @@ void AVoiceScoreWidget::sltVADResult(int vad_status, int sound_intensity, int so
 {
     qDebug() << "AVoiceScoreWidget::sltVADResult" << vad_status << sound_intensity << sound_db;
     switch (vad_status) {
-    case 3:   // no speech at the start
+    case 3: // no speech at the start
         m_controller->stopRecord(false);
         if (m_attemptsLeft > 0) {
             m_micLabel->start();
@@ -262,7 +268,7 @@ void AVoiceScoreWidget::sltVADResult(int vad_status, int sound_intensity, int so
             m_tipLabel->start();
         }
         break;
-    case 2:   // silence after speech
+    case 2: // silence after speech
         m_controller->stopRecord(false);
         break;
     default:

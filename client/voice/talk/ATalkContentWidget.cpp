@@ -13,7 +13,8 @@
 namespace {
 constexpr int kWidestText = 360;
 
-struct Look {
+struct Look
+{
     const char *face;
     const char *circleLeft;
     const char *circleRight;

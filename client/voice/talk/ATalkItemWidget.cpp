@@ -24,7 +24,10 @@ ATalkItemWidget::ATalkItemWidget(int side, QWidget *parent)
     row->addStretch(1);
 }
 
-void ATalkItemWidget::setContent(const QVariantMap &item) { m_bubble->setItemData(item); }
+void ATalkItemWidget::setContent(const QVariantMap &item)
+{
+    m_bubble->setItemData(item);
+}
 
 void ATalkItemWidget::setHighlighted(bool highlighted)
 {
@@ -32,9 +35,15 @@ void ATalkItemWidget::setHighlighted(bool highlighted)
     m_bubble->setHighlighted(highlighted);
 }
 
-void ATalkItemWidget::setAvatar(const QString &path) { m_avatar->setAvatar(path); }
+void ATalkItemWidget::setAvatar(const QString &path)
+{
+    m_avatar->setAvatar(path);
+}
 
-void ATalkItemWidget::setSpeaking(bool speaking) { m_avatar->setSpeaking(speaking); }
+void ATalkItemWidget::setSpeaking(bool speaking)
+{
+    m_avatar->setSpeaking(speaking);
+}
 
 void ATalkItemWidget::setScore(int score)
 {
@@ -42,4 +51,7 @@ void ATalkItemWidget::setScore(int score)
     m_avatar->setScore(score);
 }
 
-void ATalkItemWidget::setPlayerData(const QVariantMap &player) { m_avatar->setPlayerData(player); }
+void ATalkItemWidget::setPlayerData(const QVariantMap &player)
+{
+    m_avatar->setPlayerData(player);
+}

@@ -57,7 +57,10 @@ void ATalkListWidget::initUI()
     m_scrollBar = m_scrollArea->verticalScrollBar();
 }
 
-int ATalkListWidget::lineCount() const { return m_lines->count(); }
+int ATalkListWidget::lineCount() const
+{
+    return m_lines->count();
+}
 
 ATalkItemWidget *ATalkListWidget::line(int index) const
 {

@@ -18,7 +18,8 @@ constexpr int kExcellent = 1;
 constexpr int kGood = 2;
 constexpr int kPassMark = 30;
 
-struct PageLook {
+struct PageLook
+{
     const char *animation;
     const char *commentStyle;
     int spaceUnderComment;
@@ -27,8 +28,7 @@ struct PageLook {
 };
 
 const PageLook kExcellentLook = {"imageDir:/interactWidget/voiceTalk/praiseA.png",
-                                 "color: #FFF500;font-size: 34px;font-family:%1;font-weight:400", 36, "#EC45A8",
-                                 72};
+                                 "color: #FFF500;font-size: 34px;font-family:%1;font-weight:400", 36, "#EC45A8", 72};
 const PageLook kGoodLook = {"imageDir:/interactWidget/voiceTalk/comeOnA.png",
                             "color: #FFFFFF;font-size: 34px;font-family:%1;font-weight:400", 52, "#30D6AF", 88};
 } // namespace

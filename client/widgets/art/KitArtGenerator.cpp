@@ -139,7 +139,8 @@ int main(int argc, char **argv)
         ok &= save(cancelButton(QColor(0x99, 0x99, 0x99)), root, "imageDir/common/button/btn_cancel.png");
         ok &= save(cancelButton(QColor(0x1E, 0xD2, 0x78)), root, "imageDir/common/button/btn_cancel_hover.png");
         ok &= save(fox(), root, "imageDir/interactWidget/voiceTalk/fox.png");
-        ok &= save(roundButton(48, QColor(0, 0, 0, 90), cross), root, "imageDir/interactWidget/voiceTalk/close_btn.png");
+        ok &= save(roundButton(48, QColor(0, 0, 0, 90), cross), root,
+                   "imageDir/interactWidget/voiceTalk/close_btn.png");
         ok &= save(roundButton(48, QColor(0, 0, 0, 140), cross), root,
                    "imageDir/interactWidget/voiceTalk/close_btn_hover.png");
         ok &= save(roundButton(48, QColor(0, 0, 0, 90), circularArrow), root,

@@ -85,8 +85,7 @@ size_t maskJsonMember(const std::string &text, size_t pos, std::string &out)
             end += text[end] == '\\' ? 2 : 1;
         end = end < text.size() ? end + 1 : text.size();
     } else {
-        while (end < text.size() && !isBlank(text[end]) && text[end] != ',' && text[end] != '}'
-               && text[end] != ']')
+        while (end < text.size() && !isBlank(text[end]) && text[end] != ',' && text[end] != '}' && text[end] != ']')
             ++end;
     }
     out.append(text, pos, i - pos);

@@ -59,8 +59,7 @@ std::string fileBase(const std::string &folder, int severity)
     std::string user = "invalid-user";
     if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
         user = pw->pw_name;
-    return folder + "/" + kProgramName + "." + host + "." + user + ".log."
-         + google::LogSeverityNames[severity] + ".";
+    return folder + "/" + kProgramName + "." + host + "." + user + ".log." + google::LogSeverityNames[severity] + ".";
 }
 
 bool holdsText(const std::string &text)
@@ -121,8 +120,7 @@ void RyCommongLog::setUploadUrl(const char *url)
     m_uploadUrl = url ? url : "";
 }
 
-void RyCommongLog::setCommonInfo(const char *userId, const char *userName, const char *roomId,
-                                 int appId, int role)
+void RyCommongLog::setCommonInfo(const char *userId, const char *userName, const char *roomId, int appId, int role)
 {
     Json::Value info(Json::objectValue);
     info["UID"] = UtilsString::UTF8ToAnsi(userId ? userId : "");
@@ -272,21 +270,15 @@ void RyCommongLog::writeKeyValueLog(const RyLogParams &record, int level)
     std::string line;
     for (const auto &pair : record.pairs())
         line += "[" + LogValueText::ofKey(pair.first) + "=" + LogValueText::of(LogMask::value(pair.first, pair.second))
-              + "]";
+                + "]";
     writeLine(line, level);
 }
 
-void RyCommongLog::uploadLog(const char *, const char *)
-{
-}
+void RyCommongLog::uploadLog(const char *, const char *) {}
 
-void RyCommongLog::reportKeyValueLog(const RyLogParams &, int)
-{
-}
+void RyCommongLog::reportKeyValueLog(const RyLogParams &, int) {}
 
-void RyCommongLog::reportLog(std::string, int)
-{
-}
+void RyCommongLog::reportLog(std::string, int) {}
 
 } // namespace RYL
 

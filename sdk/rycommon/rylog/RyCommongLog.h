@@ -22,8 +22,7 @@ public:
     std::string getLogPath() override;
     void setSubFolder(const char *name) override;
     void setUploadUrl(const char *url) override;
-    void setCommonInfo(const char *userId, const char *userName, const char *roomId, int appId,
-                       int role) override;
+    void setCommonInfo(const char *userId, const char *userName, const char *roomId, int appId, int role) override;
     bool init() override;
     bool isInited() override;
     void release() override;

@@ -21,17 +21,47 @@ RyLogParams &RyLogParams::add(const char *key, std::string value)
     return *this;
 }
 
-RyLogParams &RyLogParams::add(const char *key, int value) { return add(key, std::to_string(value)); }
-RyLogParams &RyLogParams::add(const char *key, unsigned value) { return add(key, std::to_string(value)); }
-RyLogParams &RyLogParams::add(const char *key, long value) { return add(key, std::to_string(value)); }
-RyLogParams &RyLogParams::add(const char *key, unsigned long value) { return add(key, std::to_string(value)); }
-RyLogParams &RyLogParams::add(const char *key, long long value) { return add(key, std::to_string(value)); }
-RyLogParams &RyLogParams::add(const char *key, unsigned long long value) { return add(key, std::to_string(value)); }
-RyLogParams &RyLogParams::add(const char *key, bool value) { return add(key, value ? "1" : "0"); }
+RyLogParams &RyLogParams::add(const char *key, int value)
+{
+    return add(key, std::to_string(value));
+}
+RyLogParams &RyLogParams::add(const char *key, unsigned value)
+{
+    return add(key, std::to_string(value));
+}
+RyLogParams &RyLogParams::add(const char *key, long value)
+{
+    return add(key, std::to_string(value));
+}
+RyLogParams &RyLogParams::add(const char *key, unsigned long value)
+{
+    return add(key, std::to_string(value));
+}
+RyLogParams &RyLogParams::add(const char *key, long long value)
+{
+    return add(key, std::to_string(value));
+}
+RyLogParams &RyLogParams::add(const char *key, unsigned long long value)
+{
+    return add(key, std::to_string(value));
+}
+RyLogParams &RyLogParams::add(const char *key, bool value)
+{
+    return add(key, value ? "1" : "0");
+}
 
-const std::vector<RyLogParams::Pair> &RyLogParams::pairs() const { return m_pairs; }
-size_t RyLogParams::size() const { return m_pairs.size(); }
-bool RyLogParams::empty() const { return m_pairs.empty(); }
+const std::vector<RyLogParams::Pair> &RyLogParams::pairs() const
+{
+    return m_pairs;
+}
+size_t RyLogParams::size() const
+{
+    return m_pairs.size();
+}
+bool RyLogParams::empty() const
+{
+    return m_pairs.empty();
+}
 
 std::string RyLogParams::toString() const
 {

@@ -57,7 +57,7 @@ bool socketExists(const QString &path)
 void makeStaleSocket(const QString &path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray native = QFile::encodeName(path);
     qstrncpy(address.sun_path, native.constData(), sizeof(address.sun_path));
@@ -156,7 +156,8 @@ TEST_F(AutomationHookTest, RefusedPathsOpenNoSocket)
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
         plain.write("keep me");
     }
-    const struct {
+    const struct
+    {
         QString path;
         const char *reason;
     } cases[] = {
@@ -249,8 +250,8 @@ TEST_F(AutomationHookTest, ReadsWindowsAndWidgets)
     const QJsonObject size = client.request({{"op", "property"}, {"name", "btn_login"}, {"property", "size"}});
     ASSERT_TRUE(isOk(size));
     EXPECT_EQ(size.value(QStringLiteral("value")).toObject().value(QStringLiteral("width")).toInt(), 286);
-    const QJsonObject maxLength =
-        client.request({{"op", "property"}, {"name", "le_phone_umber"}, {"property", "maxLength"}});
+    const QJsonObject maxLength = client.request(
+        {{"op", "property"}, {"name", "le_phone_umber"}, {"property", "maxLength"}});
     EXPECT_EQ(maxLength.value(QStringLiteral("value")).toInt(), 120);
     const QJsonObject unknown = client.request({{"op", "property"}, {"name", "btn_login"}, {"property", "nothing"}});
     EXPECT_TRUE(isOk(unknown));
@@ -281,14 +282,14 @@ TEST_F(AutomationHookTest, TypingFillsTheFieldsAndHiddenInputStaysHidden)
     const QJsonObject shown = client.request({{"op", "find"}, {"name", "le_password_or_captcha"}});
     EXPECT_FALSE(str(shown, "text").contains(QLatin1String("abc12345")));
     EXPECT_EQ(str(shown, "text").size(), 8);
-    const QJsonObject property =
-        client.request({{"op", "property"}, {"name", "le_password_or_captcha"}, {"property", "text"}});
+    const QJsonObject property = client.request(
+        {{"op", "property"}, {"name", "le_password_or_captcha"}, {"property", "text"}});
     EXPECT_FALSE(property.value(QStringLiteral("value")).toString().contains(QLatin1String("abc12345")));
     // Every property that bears its text tells what the field shows.
     secret->selectAll();
     for (const char *name : {"text", "selectedText", "displayText"}) {
-        const QJsonObject read =
-            client.request({{"op", "property"}, {"name", "le_password_or_captcha"}, {"property", name}});
+        const QJsonObject read = client.request(
+            {{"op", "property"}, {"name", "le_password_or_captcha"}, {"property", name}});
         ASSERT_TRUE(isOk(read)) << name;
         EXPECT_EQ(read.value(QStringLiteral("value")).toString(), secret->displayText()) << name;
     }
@@ -323,15 +324,16 @@ TEST_F(AutomationHookTest, ClicksReachButtonsThatCanTakeThem)
     EXPECT_TRUE(isOk(client.request({{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}})));
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_NE(toggle->text(), before);
-    EXPECT_TRUE(isOk(client.request(
-        {{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"x", 2}, {"y", 2}})));
+    EXPECT_TRUE(
+        isOk(client.request({{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"x", 2}, {"y", 2}})));
     EXPECT_EQ(clicked.count(), 2);
 
     // Put the password login up again: its code button is hidden there.
     if (loginChild<QLineEdit>("le_password_or_captcha")->echoMode() != QLineEdit::Password) {
         ASSERT_TRUE(isOk(client.request({{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}})));
     }
-    const struct {
+    const struct
+    {
         QJsonObject request;
         const char *error;
     } refused[] = {
@@ -360,8 +362,7 @@ TEST_F(AutomationHookTest, GrabsAWidgetOrTheActiveWindowAsPng)
                                        QJsonObject{{"op", "grab"}, {"window", "active"}}}) {
         const QJsonObject reply = client.request(request);
         ASSERT_TRUE(isOk(reply)) << str(reply, "error").toStdString();
-        const QImage picture =
-            QImage::fromData(QByteArray::fromBase64(str(reply, "png").toLatin1()), "PNG");
+        const QImage picture = QImage::fromData(QByteArray::fromBase64(str(reply, "png").toLatin1()), "PNG");
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.width(), reply.value(QStringLiteral("width")).toInt());
         EXPECT_EQ(picture.height(), reply.value(QStringLiteral("height")).toInt());
@@ -429,7 +430,8 @@ TEST_F(AutomationHookTest, BadRequestsAreAnsweredAndTheConnectionGoesOn)
         EXPECT_FALSE(reply.value(QStringLiteral("ok")).toBool(true)) << line.toStdString();
         EXPECT_FALSE(str(reply, "error").isEmpty()) << line.toStdString();
     }
-    const QJsonObject tooLong = client.request({{"op", "type"}, {"name", "le_phone_umber"}, {"text", QString(4097, QLatin1Char('a'))}});
+    const QJsonObject tooLong = client.request(
+        {{"op", "type"}, {"name", "le_phone_umber"}, {"text", QString(4097, QLatin1Char('a'))}});
     EXPECT_TRUE(str(tooLong, "error").contains(QLatin1String("too long")));
     EXPECT_TRUE(loginChild<QLineEdit>("le_phone_umber")->text().isEmpty());
 
@@ -494,8 +496,8 @@ TEST_F(AutomationHookTest, TellsWhenWindowsWereFirstShown)
     probe->hide();
     probe->show();
     ASSERT_TRUE(testsupport::waitUntil([&]() { return probe->windowHandle()->isExposed(); }));
-    EXPECT_EQ(client.request({{"op", "firstExpose"}, {"name", "probe"}}).value(QStringLiteral("monotonicUs")).toDouble(),
-              at);
+    EXPECT_EQ(
+        client.request({{"op", "firstExpose"}, {"name", "probe"}}).value(QStringLiteral("monotonicUs")).toDouble(), at);
     // Without a name: the first window of all, the login window.
     EXPECT_EQ(str(client.request({{"op", "firstExpose"}}), "name"), QStringLiteral("MainWindowClass"));
 }
@@ -516,7 +518,8 @@ TEST_F(AutomationHookTest, RemembersOnlySoManyWindows)
     QApplication::processEvents();
     EXPECT_EQ(watch->entries().size(), AutomationExposeWatch::kMaxWindows);
     AutomationTestClient client(socketPath);
-    EXPECT_FALSE(client.request({{"op", "firstExpose"}, {"name", "many69"}}).value(QStringLiteral("exposed")).toBool(true));
+    EXPECT_FALSE(
+        client.request({{"op", "firstExpose"}, {"name", "many69"}}).value(QStringLiteral("exposed")).toBool(true));
     // With the hook, the watch goes.
     delete hook.data();
     EXPECT_EQ(AutomationExposeWatch::current(), nullptr);
@@ -577,7 +580,7 @@ TEST_F(AutomationHookTest, AClickIntoAModalDialogIsAnsweredAndTheDialogCanBeDriv
     probe->setObjectName(QStringLiteral("probe"));
     auto *opener = new QPushButton(QStringLiteral("open"), probe);
     opener->setObjectName(QStringLiteral("openDialog"));
-    std::atomic<int> dialogResult {-1};
+    std::atomic<int> dialogResult{-1};
     QObject::connect(opener, &QPushButton::clicked, probe, [probe, &dialogResult]() {
         QDialog dialog(probe);
         dialog.setObjectName(QStringLiteral("modalDialog"));
@@ -589,7 +592,7 @@ TEST_F(AutomationHookTest, AClickIntoAModalDialogIsAnsweredAndTheDialogCanBeDriv
     probe->show();
 
     // The client runs apart: the modal loop holds this thread until it ends.
-    std::atomic<bool> done {false};
+    std::atomic<bool> done{false};
     QJsonObject first;
     QJsonObject second;
     QJsonObject third;

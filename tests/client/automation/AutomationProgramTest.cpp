@@ -86,7 +86,8 @@ TEST_F(AutomationProgramTest, TheClientIsDrivenThroughItsHookAndRemovesItAtTheEn
     EXPECT_EQ(login.value(QStringLiteral("text")).toString(), QStringLiteral("登录"));
     bool mainWindowListed = false;
     for (const QJsonValue &w : hook.request({{"op", "windows"}}).value(QStringLiteral("windows")).toArray())
-        mainWindowListed = mainWindowListed || w.toObject().value(QStringLiteral("name")) == QLatin1String("mainWindow");
+        mainWindowListed = mainWindowListed
+                           || w.toObject().value(QStringLiteral("name")) == QLatin1String("mainWindow");
     EXPECT_TRUE(mainWindowListed);
 
     // Closing the login window, the last one on screen, ends the program.

@@ -29,8 +29,8 @@ int gb18030Bytes(const QString &text)
 struct LimitCase
 {
     const char *name;
-    QString before;   // already in the input
-    QString added;    // typed or pasted at the end in one go
+    QString before; // already in the input
+    QString added;  // typed or pasted at the end in one go
     QString kept;
 };
 

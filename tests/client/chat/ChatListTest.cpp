@@ -194,7 +194,7 @@ TEST(ChatList, SidePanelStacksFromTheTopAndTheWheelOverALineScrollsTheList)
     QWheelEvent wheel(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(viewport, &wheel);   // sendEvent would make it a synthetic one
+    qApp->notify(viewport, &wheel); // sendEvent would make it a synthetic one
     settle();
     EXPECT_LT(bar->value(), bar->maximum());
 
@@ -225,10 +225,7 @@ protected:
         list.addChatItem(line);
         return line;
     }
-    double opacityAt(int position) const
-    {
-        return qobject_cast<AChatItemWidget *>(list.lineAt(position))->opacity();
-    }
+    double opacityAt(int position) const { return qobject_cast<AChatItemWidget *>(list.lineAt(position))->opacity(); }
     AChatListWidget list;
 };
 
@@ -277,7 +274,7 @@ TEST_F(OverlayList, OldestLinesFadeStepByStepAsTheyReachTheTop)
             settle();
             ++added;
         }
-        add("a");   // the fade runs as the line is added
+        add("a"); // the fade runs as the line is added
         ++added;
         EXPECT_DOUBLE_EQ(opacityAt(1), step.l1) << step.lines;
         EXPECT_DOUBLE_EQ(opacityAt(2), step.l2) << step.lines;

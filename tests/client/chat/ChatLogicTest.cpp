@@ -85,14 +85,8 @@ protected:
         qApp->setProperty("localCombo", QVariant());
         qApp->setProperty("isSpecialCourse", QVariant());
     }
-    void type(const QString &text)
-    {
-        bar->textEdit()->setPlainText(text);
-    }
-    void pressReturn()
-    {
-        QTest::keyClick(bar->textEdit(), Qt::Key_Return);
-    }
+    void type(const QString &text) { bar->textEdit()->setPlainText(text); }
+    void pressReturn() { QTest::keyClick(bar->textEdit(), Qt::Key_Return); }
     void passSeconds(int seconds)
     {
         for (int i = 0; i < seconds; ++i)
@@ -147,7 +141,7 @@ TEST_F(ChatLogic, ComboTagGoesInFrontOfTheText)
     struct Case
     {
         QVariant combo;
-        int length;   // "hi" and its tag
+        int length; // "hi" and its tag
     };
     const Case cases[] = {{QVariant(), 2}, {1, 2}, {2, 13}, {4, 13}, {6, 13}, {7, 15}, {9, 15}};
     for (const Case &c : cases) {
@@ -232,7 +226,7 @@ TEST_F(ChatLogic, OversizedMessagesAreCutForShowing)
 
 TEST_F(ChatLogic, AttachDetachAndReplayedMessages)
 {
-    chat->attachRoom(1, 1, "s-1", "小明");   // again: no second connection
+    chat->attachRoom(1, 1, "s-1", "小明"); // again: no second connection
     emitFromBridge(message("t-1", "王老师", "live", 11));
     EXPECT_EQ(list->messageCount(), 1);
 

@@ -6,13 +6,15 @@ namespace {
 
 QString emojiHtml(const QString &picture)
 {
-    return QStringLiteral("<img src=\"imageDir:/emoji/%1\" style=\"width:24px; height:40px; vertical-align: bottom;\" />")
+    return QStringLiteral(
+               "<img src=\"imageDir:/emoji/%1\" style=\"width:24px; height:40px; vertical-align: bottom;\" />")
         .arg(picture);
 }
 
 QString comboHtml(const QString &picture, int width)
 {
-    return QStringLiteral("<img src=\"imageDir:/combo/%1\" style=\"width:%2px; height:40px; vertical-align: bottom;\" />")
+    return QStringLiteral(
+               "<img src=\"imageDir:/combo/%1\" style=\"width:%2px; height:40px; vertical-align: bottom;\" />")
         .arg(picture)
         .arg(width);
 }

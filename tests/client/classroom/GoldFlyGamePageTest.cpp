@@ -33,14 +33,15 @@ TEST(GoldFlyAnimation, AtMostFiveDiamondsFlyWithTheirTablesAndLeaveWhenLanded)
     QWidget area;
     QObject owner;
     const QPoint start(300, 400), end(900, 20);
-    struct Case {
+    struct Case
+    {
         int count;
         QList<int> durations;
     } cases[] = {{3, {700, 600, 800}}, {7, {700, 600, 800, 700, 800}}};
     for (const Case &c : cases) {
-        QPointer<QParallelAnimationGroup> group =
-            GoldFlyAnimation::start(&area, start, end, c.count, GoldFlyAnimation::defaultDurations(),
-                                    GoldFlyAnimation::defaultOffsets(), &owner);
+        QPointer<QParallelAnimationGroup> group = GoldFlyAnimation::start(&area, start, end, c.count,
+                                                                          GoldFlyAnimation::defaultDurations(),
+                                                                          GoldFlyAnimation::defaultOffsets(), &owner);
         ASSERT_TRUE(group);
         ASSERT_EQ(diamonds(area).size(), c.durations.size()) << c.count;
         for (int i = 0; i < group->animationCount(); ++i) {
@@ -114,8 +115,8 @@ TEST(GoldFlyAnimation, DeletingARunningFlightTakesItsDiamondsAlong)
 
 TEST(GamePageLoader, ParametersCarryTheLessonAndTheExerciseAsText)
 {
-    const QStringList names{"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
-                            "roomId", "userLectureId", "ryId", "qvzStudentId", "studentShowName"};
+    const QStringList names{"courseId",    "tutorName", "className",     "tutorId", "teacherId",    "classId",
+                            "diyLessonId", "roomId",    "userLectureId", "ryId",    "qvzStudentId", "studentShowName"};
     for (const QString &name : names)
         qApp->setProperty(name.toLatin1().constData(), name + "-value");
     qApp->setProperty("courseTypeFlag", 1);

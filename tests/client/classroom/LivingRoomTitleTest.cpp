@@ -230,7 +230,9 @@ TEST(LivingRoomTitle, ReacquireAsksOnceThenCountsDown)
     EXPECT_EQ(asked.count(), 1);
     ASSERT_EQ(toasts.count(), 1);
     EXPECT_EQ(toasts.at(0).at(0).toString(), "网络未连接，请检查网络");
-    setProperties({{"networkStatus", QVariant()}, {"courseId", QVariant()}, {"diyLessonId", QVariant()},
+    setProperties({{"networkStatus", QVariant()},
+                   {"courseId", QVariant()},
+                   {"diyLessonId", QVariant()},
                    {"qvzStudentId", QVariant()}});
 }
 
@@ -246,7 +248,6 @@ TEST(LivingRoomTitle, GoesAwayCleanlyWhileItsTimersRun)
     w.reset();
     QCoreApplication::processEvents();
 }
-
 
 TEST(LivingRoomTitle, ItsButtonsAreDrawnAndReadOverALightRoom)
 {
@@ -272,7 +273,8 @@ TEST(LivingRoomTitle, ItsButtonsAreDrawnAndReadOverALightRoom)
     const QRect titlePlace(w.title->mapTo(&w.window, QPoint(0, 0)), w.title->size());
     const QStringList faults = testsupport::legibilityFaults(w.title, shot.copy(titlePlace), 4.5);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-    for (QPushButton *button : {w.title->eyeButton(), w.title->minButton(), w.title->maxButton(), w.title->closeButton()}) {
+    for (QPushButton *button :
+         {w.title->eyeButton(), w.title->minButton(), w.title->maxButton(), w.title->closeButton()}) {
         SCOPED_TRACE(button->objectName().toStdString());
         const QRect place(button->mapTo(&w.window, QPoint(0, 0)), button->size());
         ASSERT_TRUE(shot.rect().contains(place));

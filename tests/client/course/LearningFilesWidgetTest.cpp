@@ -39,8 +39,8 @@ protected:
 
     void fill(const QString &courseName = QStringLiteral("五年级数学"))
     {
-        widget.setLearningFiles(QJsonObject{{"courseName", courseName},
-                                            {"response", fixture(QStringLiteral("learningMaterial.json"))}});
+        widget.setLearningFiles(
+            QJsonObject{{"courseName", courseName}, {"response", fixture(QStringLiteral("learningMaterial.json"))}});
     }
     LearningFilesItem *row(const QString &id) const { return widget.findRow(id); }
     QString dest(const QString &id) const { return row(id)->file().value("dest").toString(); }
@@ -128,7 +128,13 @@ TEST_F(LearningFilesWidgetTest, LessonPageAndTheWayBack)
 
 TEST_F(LearningFilesWidgetTest, HostileNamesStayInsideTheLearningFolder)
 {
-    struct Case { QString course; QString file; QString format; QString expected; };
+    struct Case
+    {
+        QString course;
+        QString file;
+        QString format;
+        QString expected;
+    };
     const Case cases[] = {
         {QStringLiteral("A/B:C"), QStringLiteral("x?"), QStringLiteral("pdf"), QStringLiteral("ABC/x.pdf")},
         {QStringLiteral(".."), QStringLiteral("../../etc/passwd"), QStringLiteral("pdf"),
@@ -157,17 +163,19 @@ TEST_F(LearningFilesWidgetTest, HostileNamesStayInsideTheLearningFolder)
 TEST_F(LearningFilesWidgetTest, MaterialsSharingANameAndFormatGetLocalFilesOfTheirOwn)
 {
     auto material = [](int id, const char *name, const char *format) {
-        return QJsonObject{{"id", id}, {"fileName", QString::fromUtf8(name)}, {"fileType", 4},
-                           {"materialSize", "1"}, {"shortUrl", ""}, {"format", format}};
+        return QJsonObject{{"id", id},       {"fileName", QString::fromUtf8(name)},
+                           {"fileType", 4},  {"materialSize", "1"},
+                           {"shortUrl", ""}, {"format", format}};
     };
     const QJsonArray lessonMaterials{material(51, "练习", "pdf"), material(52, "练习", "pdf")};
     const QJsonObject response{
         {"success", true},
-        {"data", QJsonObject{{"materials", QJsonArray{material(41, "讲义", "pdf"), material(42, "讲义", "pdf"),
-                                                       material(43, "讲义", "png")}},
-                             {"lessonMaterials",
-                              QJsonArray{QJsonObject{{"id", 21}, {"num", 1}, {"name", "分数"},
-                                                     {"materials", lessonMaterials}}}}}}};
+        {"data",
+         QJsonObject{
+             {"materials",
+              QJsonArray{material(41, "讲义", "pdf"), material(42, "讲义", "pdf"), material(43, "讲义", "png")}},
+             {"lessonMaterials",
+              QJsonArray{QJsonObject{{"id", 21}, {"num", 1}, {"name", "分数"}, {"materials", lessonMaterials}}}}}}};
     const QString folder = base + QStringLiteral("/五年级数学/");
     // The second material was downloaded before; the first was not.
     QDir().mkpath(folder);

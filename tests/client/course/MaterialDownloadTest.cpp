@@ -88,8 +88,8 @@ protected:
     void fill(const QString &courseName, const QString &fileName, const QString &query)
     {
         const QString url = qstr(sim->url("files/handout.pdf")) + (query.isEmpty() ? QString() : "?" + query);
-        const QJsonObject material{{"id", 77},         {"fileName", fileName}, {"fileType", 4},
-                                   {"materialSize", "0.3"}, {"shortUrl", url}, {"format", "pdf"}};
+        const QJsonObject material{{"id", 77},        {"fileName", fileName}, {"fileType", 4}, {"materialSize", "0.3"},
+                                   {"shortUrl", url}, {"format", "pdf"}};
         const QJsonObject response{
             {"success", true},
             {"data", QJsonObject{{"materials", QJsonArray{material}}, {"lessonMaterials", QJsonArray()}}}};
@@ -117,7 +117,8 @@ protected:
 
 TEST_F(MaterialDownloadTest, DownloadedPausedResumedAndOpened)
 {
-    fill(QStringLiteral("数学/秋季:系统班"), QStringLiteral("第一讲讲义"), QStringLiteral("chunk=3000&chunkDelayMs=15"));
+    fill(QStringLiteral("数学/秋季:系统班"), QStringLiteral("第一讲讲义"),
+         QStringLiteral("chunk=3000&chunkDelayMs=15"));
     ASSERT_NE(row, nullptr);
     const QString dest = learning + QStringLiteral("/数学秋季系统班/第一讲讲义.pdf");
     EXPECT_EQ(row->file().value("dest").toString(), dest);

@@ -23,14 +23,19 @@ namespace {
 
 QJsonArray students()
 {
-    return QJsonArray{
-        QJsonObject{{"id", 1001}, {"studentName", "xiaoming"}, {"truthName", QStringLiteral("王小明")},
-                    {"institutionName", QStringLiteral("北京第一实验小学")}, {"telphone", "138"}},
-        QJsonObject{{"id", "1002"}, {"studentName", "xiao.hong"}, {"truthName", QStringLiteral("李小红")},
-                    {"institutionName", QStringLiteral("上海市第二中心小学")}},
-        QJsonObject{{"id", 1003}, {"studentName", "long"},
-                    {"truthName", QStringLiteral("一个名字非常非常非常非常非常非常非常非常长的学员")},
-                    {"institutionName", ""}}};
+    return QJsonArray{QJsonObject{{"id", 1001},
+                                  {"studentName", "xiaoming"},
+                                  {"truthName", QStringLiteral("王小明")},
+                                  {"institutionName", QStringLiteral("北京第一实验小学")},
+                                  {"telphone", "138"}},
+                      QJsonObject{{"id", "1002"},
+                                  {"studentName", "xiao.hong"},
+                                  {"truthName", QStringLiteral("李小红")},
+                                  {"institutionName", QStringLiteral("上海市第二中心小学")}},
+                      QJsonObject{{"id", 1003},
+                                  {"studentName", "long"},
+                                  {"truthName", QStringLiteral("一个名字非常非常非常非常非常非常非常非常长的学员")},
+                                  {"institutionName", ""}}};
 }
 
 void clickRow(StudentListItem *row)
@@ -69,7 +74,8 @@ TEST(StudentSelectListWidget, RowsShowNameAndInstitution)
     StudentListItem *longRow = card.row(2);
     EXPECT_NE(longRow->studentNameLabel()->text(), longRow->studentNameLabel()->toolTip());
     EXPECT_TRUE(longRow->studentNameLabel()->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(longRow->studentNameLabel()->toolTip(), QStringLiteral("一个名字非常非常非常非常非常非常非常非常长的学员"));
+    EXPECT_EQ(longRow->studentNameLabel()->toolTip(),
+              QStringLiteral("一个名字非常非常非常非常非常非常非常非常长的学员"));
     EXPECT_TRUE(longRow->organizationLabel()->text().isEmpty());
 
     // A second fill (another account after "切换账号") replaces the rows:
@@ -159,11 +165,16 @@ TEST(StudentSelectListWidget, PhotosFindTheirRowByBaseName)
     card.setStudents(students());
     EXPECT_TRUE(card.row(0)->photoPath().isEmpty());
 
-    struct Case { const char *file; bool exists; int row; };
+    struct Case
+    {
+        const char *file;
+        bool exists;
+        int row;
+    };
     const Case cases[] = {
         {"res/9999nobody.png", true, -1},
-        {"res/1001xiaoming.png", false, -1},        // the file is not there
-        {"res/1002xiao_hong.png", true, 1},         // a dot in the name is written as "_"
+        {"res/1001xiaoming.png", false, -1}, // the file is not there
+        {"res/1002xiao_hong.png", true, 1},  // a dot in the name is written as "_"
     };
     for (const Case &c : cases) {
         const QString path = qstr(tmp.file(c.file)) + (c.exists ? QString() : QStringLiteral(".gone"));
@@ -191,7 +202,8 @@ TEST(StudentListItem, FeedbackAndEmptyTexts)
     EXPECT_EQ(item.styleSheet(),
               QStringLiteral("StudentListItem#item{background:#ECECEC;border-radius:4px;border:1px solid #1ED278;}"));
     QTest::mouseRelease(&item, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(item.styleSheet(), QStringLiteral("StudentListItem#item{background:#F6F6F6;border-radius:4px;border:none;}"));
+    EXPECT_EQ(item.styleSheet(),
+              QStringLiteral("StudentListItem#item{background:#F6F6F6;border-radius:4px;border:none;}"));
     EXPECT_EQ(clicked.count(), 1);
 
     // A photo file that is not there changes nothing.

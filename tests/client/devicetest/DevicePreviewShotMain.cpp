@@ -44,10 +44,7 @@ class LocalCenter : public IKWONetworkCenter
 {
 public:
     QObject *getObject() override { return KWONetworkCenter::getInstance()->getObject(); }
-    IKWOHttpOperator *getIKWOHttpOperator() override
-    {
-        return KWONetworkCenter::getInstance()->getIKWOHttpOperator();
-    }
+    IKWOHttpOperator *getIKWOHttpOperator() override { return KWONetworkCenter::getInstance()->getIKWOHttpOperator(); }
     IKWOResOperator *getIKWOResOperator() override { return KWONetworkCenter::getInstance()->getIKWOResOperator(); }
     IKWONetworkDecetor *getIKWONetworkDecetor() override { return &detector; }
     OnlineDetector detector;

@@ -30,8 +30,8 @@ void DeviceTestFlow::SetUp()
             auto *box = qobject_cast<messageBox *>(w);
             if (!box || !box->isVisible() || pendingAnswers.isEmpty())
                 continue;
-            boxTexts << box->textLabel()->text() + QLatin1Char('|') + box->leftButton()->text()
-                            + QLatin1Char('|') + box->rightButton()->text();
+            boxTexts << box->textLabel()->text() + QLatin1Char('|') + box->leftButton()->text() + QLatin1Char('|')
+                            + box->rightButton()->text();
             underBoxes << window->tabs()->selectedTab() + QLatin1Char('@') + QString::number(page());
             const bool allow = pendingAnswers.takeFirst();
             (allow ? box->rightButton() : box->leftButton())->click();

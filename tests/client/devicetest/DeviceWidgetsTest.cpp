@@ -125,7 +125,8 @@ TEST(DeviceDropDown, DeviceNamesShowAsPlainText)
 
 TEST(VolumeSlider, AClickSetsTheValueUnderTheMouse)
 {
-    struct Case {
+    struct Case
+    {
         int x;
         int value;
     };
@@ -155,7 +156,8 @@ TEST(VolumeSlider, AReleaseWithoutPressOrARightClickChangesNothing)
 
 TEST(LevelBar, CellsLeftOfTheLevelTurnGreen)
 {
-    struct Case {
+    struct Case
+    {
         float level;
         int greenCells;
     };
@@ -178,7 +180,8 @@ TEST(LevelBar, CellsLeftOfTheLevelTurnGreen)
 
 TEST(PermissionBox, AnswersAndDefaults)
 {
-    struct Case {
+    struct Case
+    {
         const char *how;
         int result;
     };
@@ -206,9 +209,8 @@ TEST(PermissionBox, AnswersAndDefaults)
 
 TEST(PermissionBox, GivenButtonTexts)
 {
-    messageBox box(QJsonObject{{"title", QStringLiteral("t")},
-                               {"leftBtn", QStringLiteral("不要")},
-                               {"rightBtn", QStringLiteral("好")}});
+    messageBox box(QJsonObject{
+        {"title", QStringLiteral("t")}, {"leftBtn", QStringLiteral("不要")}, {"rightBtn", QStringLiteral("好")}});
     EXPECT_EQ(box.leftButton()->text(), QStringLiteral("不要"));
     EXPECT_EQ(box.rightButton()->text(), QStringLiteral("好"));
 }

@@ -116,7 +116,8 @@ TEST_F(GroupFormingTest, PicturesLandInTheResourceFolderAndTheSceneEndsByItself)
     EXPECT_EQ(teammates.at(1)->nameLabel()->text(), QStringLiteral("阿红"));
     const QString gang = resDir + QStringLiteral("/member_3.png");
     const QString li = resDir + QStringLiteral("/member_4.png");
-    ASSERT_TRUE(waitUntil([&] { return teammates.at(2)->photoPath() == gang && teammates.at(3)->photoPath() == li; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return teammates.at(2)->photoPath() == gang && teammates.at(3)->photoPath() == li; }, 10000))
         << teammates.at(2)->photoPath().toStdString() << " " << teammates.at(3)->photoPath().toStdString();
     EXPECT_TRUE(QFile::exists(gang));
     EXPECT_FALSE(QFile::exists(tmp.file("阿刚3.png").c_str())) << "a picture left the resource folder";
@@ -129,8 +130,10 @@ TEST_F(GroupFormingTest, PicturesLandInTheResourceFolderAndTheSceneEndsByItself)
     EXPECT_TRUE(testsupport::labelsShowingMarkup(forming).isEmpty());
 
     // The scene runs through the group-formed page and the matching.
-    ASSERT_TRUE(waitUntil([&] { return forming && forming->stack()->currentWidget() == forming->succeedPage(); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return forming && forming->stack()->currentWidget() == forming->matchingView(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return forming && forming->stack()->currentWidget() == forming->succeedPage(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return forming && forming->stack()->currentWidget() == forming->matchingView(); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return forming.isNull(); }, 20000)) << "the scene did not close itself";
     // The network centre outlives the scene.
     EXPECT_EQ(KWONetworkCenter::getInstance(), centre);
@@ -146,7 +149,11 @@ TEST_F(GroupFormingTest, WithoutAResourceFolderNoPictureIsFetched)
     const bool fetched = testsupport::waitUntilFor([&] { return requestsFor("c") > 0; }, 1500);
     // A stray picture of the unmended client is cleared away.
     if (fetched)
-        waitUntil([] { return QFile::remove(QStringLiteral("/无夹7.png")) || QFile::remove(QStringLiteral("/member_7.png")); }, 5000);
+        waitUntil(
+            [] {
+                return QFile::remove(QStringLiteral("/无夹7.png")) || QFile::remove(QStringLiteral("/member_7.png"));
+            },
+            5000);
     EXPECT_FALSE(fetched);
     EXPECT_EQ(forming->succeedPage()->teammateSlots().at(0)->nameLabel()->text(), QStringLiteral("无夹"));
 }
@@ -158,10 +165,13 @@ TEST_F(GroupFormingTest, MembersWhoseNameAndIdRunTogetherAlikeKeepTheirOwnPictur
     startForming({QJsonObject{{"qvzStudentId", 12}, {"studentName", "Ann"}, {"studentAvatar", avatar("c")}},
                   QJsonObject{{"qvzStudentId", 2}, {"studentName", "Ann1"}, {"studentAvatar", avatar("d")}}});
     const QList<GroupLabel *> teammates = forming->succeedPage()->teammateSlots();
-    ASSERT_TRUE(waitUntil([&] {
-        return teammates.at(0)->photoPath() == resDir + QStringLiteral("/member_12.png")
-            && teammates.at(1)->photoPath() == resDir + QStringLiteral("/member_2.png");
-    }, 10000)) << teammates.at(0)->photoPath().toStdString() << " " << teammates.at(1)->photoPath().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return teammates.at(0)->photoPath() == resDir + QStringLiteral("/member_12.png")
+                   && teammates.at(1)->photoPath() == resDir + QStringLiteral("/member_2.png");
+        },
+        10000))
+        << teammates.at(0)->photoPath().toStdString() << " " << teammates.at(1)->photoPath().toStdString();
     EXPECT_EQ(requestsFor("c"), 1);
     EXPECT_EQ(requestsFor("d"), 1);
 }
@@ -169,7 +179,8 @@ TEST_F(GroupFormingTest, MembersWhoseNameAndIdRunTogetherAlikeKeepTheirOwnPictur
 TEST_F(GroupFormingTest, ADeletedSceneLeavesDownloadsToNobody)
 {
     const QJsonArray members = {
-        QJsonObject{{"qvzStudentId", 9}, {"studentName", "晚到"},
+        QJsonObject{{"qvzStudentId", 9},
+                    {"studentName", "晚到"},
                     {"studentAvatar", avatar("b") + QStringLiteral("?chunk=64&chunkDelayMs=20")}},
     };
     startForming(members);

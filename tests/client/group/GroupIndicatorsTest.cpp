@@ -38,7 +38,7 @@ TEST_F(GroupIndicatorsTest, CurtainCountsDownVanishesOpensAndCloses)
 {
     CurtainWidget curtain;
     curtain.show();
-    ASSERT_EQ(curtain.size(), QSize(480, 360));   // the curtain picture's own size
+    ASSERT_EQ(curtain.size(), QSize(480, 360)); // the curtain picture's own size
     QSignalSpy countdown(&curtain, &CurtainWidget::countdownFinished);
     QSignalSpy opened(&curtain, &CurtainWidget::openCurtainFinished);
     QSignalSpy closed(&curtain, &CurtainWidget::closeCurtainFinished);
@@ -118,7 +118,7 @@ TEST_F(GroupIndicatorsTest, TheSpotFollowsItsSquare)
     spot.setRadius(62);
     EXPECT_EQ(spot.size(), QSize(136, 136));
     spot.show();
-    spot.resize(221, 221);   // radius = (int)(221 / 2.2)
+    spot.resize(221, 221); // radius = (int)(221 / 2.2)
     EXPECT_EQ(spot.radius(), 100);
     EXPECT_EQ(spot.disc()->geometry(), QRect(10, 10, 200, 200));
     spot.setColor(QStringLiteral("rgba(255, 255, 255, 0.3)"));
@@ -167,9 +167,14 @@ TEST_F(GroupIndicatorsTest, LikeIconShowsForTwoSecondsAndPlayRestartsThePeriod)
 TEST_F(GroupIndicatorsTest, HeartsFadeInSixSteps)
 {
     LikeAnimation like;
-    struct Step { int step; qreal h1, h2, h3; int next; };
-    const Step steps[] = {{1, 1, 0, 0, 2}, {2, 1, 1, 0, 3}, {3, 1, 1, 1, 4}, {4, 0, 1, 1, 5},
-                          {5, 0, 0, 1, 6}, {6, 0, 0, 0, 0}};
+    struct Step
+    {
+        int step;
+        qreal h1, h2, h3;
+        int next;
+    };
+    const Step steps[] = {{1, 1, 0, 0, 2}, {2, 1, 1, 0, 3}, {3, 1, 1, 1, 4},
+                          {4, 0, 1, 1, 5}, {5, 0, 0, 1, 6}, {6, 0, 0, 0, 0}};
     for (const Step &s : steps) {
         like.setStep(s.step);
         like.heartTimeout();

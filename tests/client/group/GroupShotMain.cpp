@@ -44,8 +44,12 @@ std::unique_ptr<QWidget> room()
 
 std::unique_ptr<VideoUser> member(bool local, const QString &name)
 {
-    const QJsonObject json{{"id", local ? "tav_s_7" : "tav_s_8"}, {"type", "student"}, {"isLocal", local},
-                           {"isOnline", true}, {"enableVideo", !local}, {"enableAudio", true},
+    const QJsonObject json{{"id", local ? "tav_s_7" : "tav_s_8"},
+                           {"type", "student"},
+                           {"isLocal", local},
+                           {"isOnline", true},
+                           {"enableVideo", !local},
+                           {"enableAudio", true},
                            {"tutorAudioState", true},
                            {"info", QJsonObject{{"qvzStudentId", local ? 7 : 8}, {"studentName", name}}}};
     return std::make_unique<VideoUser>(json);
@@ -76,11 +80,11 @@ int main(int argc, char **argv)
         ok &= testsupport::shootScreen(host.get(), out + "/handsUpMode.png");
 
         panel->setHandsUpEnabled(false, true, 0, mate.get());
-        mate->setEnableVideo(false);   // the placeholder shows where the video would be
+        mate->setEnableVideo(false); // the placeholder shows where the video would be
         QMetaObject::invokeMethod(panel->curtain()->countdown(), "movieFinished");
         QPropertyAnimation *vanish = panel->curtain()->vanishAnimation();
         vanish->setCurrentTime(vanish->totalDuration());
-        testsupport::processEventsFor(800);   // the curtain opens
+        testsupport::processEventsFor(800); // the curtain opens
         ok &= testsupport::shootScreen(host.get(), out + "/speakMode.png");
     }
     {
@@ -90,8 +94,8 @@ int main(int argc, char **argv)
         dialog->move(0, 0);
         dialog->setStyleSheet(QStringLiteral("QWidget#report{background:rgba(0, 0, 0, 0.7);border-radius:16px;}"));
         QJsonArray reasons;
-        const char *const texts[] = {"画面不文明", "画面行为违反课堂纪律", "语音不文明", "语音环境音嘈杂",
-                                     "其他-画面相关", "其他-语音相关"};
+        const char *const texts[] = {"画面不文明",     "画面行为违反课堂纪律", "语音不文明",
+                                     "语音环境音嘈杂", "其他-画面相关",        "其他-语音相关"};
         for (int i = 0; i < 6; ++i)
             reasons.append(QJsonObject{{"type", i + 1}, {"message", QString::fromUtf8(texts[i])}});
         dialog->updateCheckBtnText(QJsonObject{{"success", true}, {"data", reasons}});
@@ -111,7 +115,7 @@ int main(int argc, char **argv)
         settlement->setLikeCount(12);
         settlement->setDiamondCount(5);
         settlement->startAnimation();
-        testsupport::processEventsFor(2100);   // the background darkened, the numbers faded in
+        testsupport::processEventsFor(2100); // the background darkened, the numbers faded in
         ok &= testsupport::shootScreen(host.get(), out + "/settlement.png");
     }
     return ok ? 0 : 1;

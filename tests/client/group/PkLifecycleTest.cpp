@@ -18,7 +18,8 @@ TEST(PkLifecycle, WidgetsDeletedWhileRunningLeaveNothingBehind)
 {
     pktest::useClientPictureFolder();
     qApp->setProperty("exciseLogId", QStringLiteral("5"));
-    struct Case {
+    struct Case
+    {
         const char *what;
         // Makes the widget under the host and sets it running.
         std::function<QWidget *(QWidget *host)> start;
@@ -27,8 +28,9 @@ TEST(PkLifecycle, WidgetsDeletedWhileRunningLeaveNothingBehind)
         {"scoreboard",
          [](QWidget *host) {
              auto *board = new APkingWidget(host);
-             board->setPkData(testsupport::jsonObject(
-                 R"({"pkData": {"currentResult": {"total": 4, "win": 1, "pkWin": 2}}})").toVariantMap());
+             board->setPkData(
+                 testsupport::jsonObject(R"({"pkData": {"currentResult": {"total": 4, "win": 1, "pkWin": 2}}})")
+                     .toVariantMap());
              board->addScore({{"logId", "5"}, {"groupType", 1}, {"total", 4}, {"judge", 1}});
              board->addScore({{"logId", "5"}, {"groupType", 1}, {"total", 4}, {"judge", 1}});
              board->updateScore({{"groupScore", 1}, {"pkGroupScore", 1}, {"status", 3}});

@@ -97,7 +97,8 @@ int main(int argc, char **argv)
         popup->setStudentInfo({QVariantMap{{"qvzStudentId", 1}, {"studentName", "小明"}},
                                QVariantMap{{"qvzStudentId", 2}, {"studentName", "小红"}},
                                QVariantMap{{"qvzStudentId", 3}, {"studentName", "小刚"}}});
-        popup->setPkResult(json(R"({"totalResult": {"status": 1, "content": "3胜2负"}, "score": 20, "totalScore": 80})"));
+        popup->setPkResult(
+            json(R"({"totalResult": {"status": 1, "content": "3胜2负"}, "score": 20, "totalScore": 80})"));
         popup->show();
         window->show();
         APngAnimationLabel *box = popup->resultPage()->goldBox();

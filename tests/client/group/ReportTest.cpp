@@ -56,8 +56,8 @@ protected:
     {
         auto d = std::make_unique<ReportWidget>(&room);
         d->setHttpOperator(server().httpOperator());
-        d->updateCheckBtnText(testsupport::jsonObject(
-            R"({"success":true,"data":[{"type":1,"message":"a"},{"type":3,"message":"b"}]})"));
+        d->updateCheckBtnText(
+            testsupport::jsonObject(R"({"success":true,"data":[{"type":1,"message":"a"},{"type":3,"message":"b"}]})"));
         d->setReportStudentId(QStringLiteral("88"));
         d->setSpeakMode(speakMode);
         d->show();
@@ -94,10 +94,11 @@ TEST_F(ReportTest, ReportButtonChecksThenFetchesReasonsAndOpensTheDialog)
 
     const QJsonArray checks = server().bodies(kCheck);
     ASSERT_EQ(checks.size(), 1);
-    EXPECT_EQ(checks.at(0).toObject(),
-              (QJsonObject{{"qvzStudentId", "qvzStudentId-v"}, {"courseId", "courseId-v"},
-                           {"diyLessonId", "diyLessonId-v"}, {"lessonId", "lessonId-v"},
-                           {"reportQvzStudentId", "88"}}));
+    EXPECT_EQ(checks.at(0).toObject(), (QJsonObject{{"qvzStudentId", "qvzStudentId-v"},
+                                                    {"courseId", "courseId-v"},
+                                                    {"diyLessonId", "diyLessonId-v"},
+                                                    {"lessonId", "lessonId-v"},
+                                                    {"reportQvzStudentId", "88"}}));
     EXPECT_EQ(server().bodies(kTypes).size(), 1);
 
     // A reasons reply to somebody else's request opens nothing.
@@ -109,9 +110,15 @@ TEST_F(ReportTest, ReportButtonChecksThenFetchesReasonsAndOpensTheDialog)
 
 TEST_F(ReportTest, ARefusedCheckShowsItsReasonOrEndsTheSession)
 {
-    struct Case { const char *reply; const char *toast; const char *kickOff; };
+    struct Case
+    {
+        const char *reply;
+        const char *toast;
+        const char *kickOff;
+    };
     const Case cases[] = {
-        {R"({"success":false,"errorCode":"2001","failMsg":"不能举报同一位同学两次"})", "不能举报同一位同学两次", nullptr},
+        {R"({"success":false,"errorCode":"2001","failMsg":"不能举报同一位同学两次"})", "不能举报同一位同学两次",
+         nullptr},
         {R"({"success":false,"errorCode":"1006"})", nullptr, "1006"},
         {R"({"success":false})", nullptr, nullptr},
     };
@@ -141,16 +148,29 @@ TEST_F(ReportTest, ARefusedCheckShowsItsReasonOrEndsTheSession)
 
 TEST_F(ReportTest, ReasonButtonsFollowTheReply)
 {
-    struct Case { const char *name; const char *reply; QStringList shown; QList<int> types; };
+    struct Case
+    {
+        const char *name;
+        const char *reply;
+        QStringList shown;
+        QList<int> types;
+    };
     const Case cases[] = {
-        {"four entries", R"({"data":[{"type":2,"message":"r1"},{"type":1,"message":"r2"},
+        {"four entries",
+         R"({"data":[{"type":2,"message":"r1"},{"type":1,"message":"r2"},
                                      {"type":6,"message":"r3"},{"type":5,"message":"r4"}]})",
-         {"r1", "r2", "r3", "r4"}, {2, 1, 6, 5}},
-        {"seven entries", R"({"data":[{"type":1},{"type":2},{"type":3},{"type":4},{"type":5},{"type":6},
-                                      {"type":1}]})", {}, {}},
+         {"r1", "r2", "r3", "r4"},
+         {2, 1, 6, 5}},
+        {"seven entries",
+         R"({"data":[{"type":1},{"type":2},{"type":3},{"type":4},{"type":5},{"type":6},
+                                      {"type":1}]})",
+         {},
+         {}},
         {"no array", R"({"data":{"type":1,"message":"x"}})", {}, {}},
-        {"odd entries", R"({"data":[{"type":0,"message":"zero"},7,{"type":7},{"type":"4"}]})",
-         {"zero", "语音不文明", "语音环境音嘈杂"}, {0, 0, 4}},
+        {"odd entries",
+         R"({"data":[{"type":0,"message":"zero"},7,{"type":7},{"type":"4"}]})",
+         {"zero", "语音不文明", "语音环境音嘈杂"},
+         {0, 0, 4}},
     };
     for (const Case &c : cases) {
         ReportWidget d(&room);
@@ -184,7 +204,7 @@ TEST_F(ReportTest, SubmitFollowsTheLastClickedReason)
     EXPECT_EQ(d.reportType(), 2);
     EXPECT_TRUE(d.submitButton()->isEnabled());
     EXPECT_EQ(a->iconSize(), QSize(16, 16));
-    QTest::mouseClick(a, Qt::LeftButton);      // unchecks it
+    QTest::mouseClick(a, Qt::LeftButton); // unchecks it
     EXPECT_FALSE(a->isChecked());
     EXPECT_EQ(d.reportType(), 2);
     EXPECT_FALSE(d.submitButton()->isEnabled());
@@ -192,7 +212,7 @@ TEST_F(ReportTest, SubmitFollowsTheLastClickedReason)
 
     QTest::mouseClick(a, Qt::LeftButton);
     QTest::mouseClick(b, Qt::LeftButton);
-    EXPECT_TRUE(a->isChecked());   // left checked but drawn unchecked
+    EXPECT_TRUE(a->isChecked()); // left checked but drawn unchecked
     EXPECT_EQ(a->iconSize(), QSize(18, 18));
     EXPECT_EQ(a->icon().pixmap(18).toImage(), QIcon(":/images/radioUnchecked.png").pixmap(18).toImage());
     EXPECT_EQ(b->icon().pixmap(16).toImage(), QIcon(":/images/radioChecked.png").pixmap(16).toImage());
@@ -200,7 +220,7 @@ TEST_F(ReportTest, SubmitFollowsTheLastClickedReason)
     EXPECT_TRUE(d.submitButton()->isEnabled());
     EXPECT_TRUE(d.submitButton()->styleSheet().contains("submitEnabled"));
 
-    QTest::mouseClick(c, Qt::LeftButton);   // an invalid type is still shown and picked, as 0
+    QTest::mouseClick(c, Qt::LeftButton); // an invalid type is still shown and picked, as 0
     EXPECT_EQ(d.reportType(), 0);
 }
 
@@ -232,7 +252,12 @@ TEST_F(ReportTest, PastedReasonKeepsItsFirstHundredCharacters)
 
 TEST_F(ReportTest, SubmitPostsTheReportSendsTheDotAndClosesOnTheAnswer)
 {
-    struct Case { const char *reply; QStringList toasts; const char *kickOff; };
+    struct Case
+    {
+        const char *reply;
+        QStringList toasts;
+        const char *kickOff;
+    };
     const Case cases[] = {
         {R"({"success":true,"code":"SUCCESS","data":true})", {"举报成功"}, nullptr},
         {R"({"success":false,"failMsg":"今天已经举报过了"})", {"今天已经举报过了"}, nullptr},
@@ -264,12 +289,15 @@ TEST_F(ReportTest, SubmitPostsTheReportSendsTheDotAndClosesOnTheAnswer)
 
             const QJsonArray bodies = server().bodies(kReport);
             ASSERT_EQ(bodies.size(), 1);
-            EXPECT_EQ(bodies.at(0).toObject(),
-                      (QJsonObject{{"assistantId", "tutorId-v"}, {"qvzStudentId", "qvzStudentId-v"},
-                                   {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                                   {"lessonId", "lessonId-v"}, {"classId", "classId-v"},
-                                   {"reportQvzStudentId", "88"}, {"reportType", 3},
-                                   {"reportReason", QStringLiteral("背景里一直有噪音")}}));
+            EXPECT_EQ(bodies.at(0).toObject(), (QJsonObject{{"assistantId", "tutorId-v"},
+                                                            {"qvzStudentId", "qvzStudentId-v"},
+                                                            {"courseId", "courseId-v"},
+                                                            {"diyLessonId", "diyLessonId-v"},
+                                                            {"lessonId", "lessonId-v"},
+                                                            {"classId", "classId-v"},
+                                                            {"reportQvzStudentId", "88"},
+                                                            {"reportType", 3},
+                                                            {"reportReason", QStringLiteral("背景里一直有噪音")}}));
             ASSERT_EQ(dots.count(), 1);
             EXPECT_EQ(dots.first().at(0).toString(),
                       speakMode ? QStringLiteral("KWOZXJSDZXZB_103") : QStringLiteral("KWOZXJSDZXZB_91"));
@@ -307,8 +335,8 @@ TEST_F(ReportTest, OnlyTheReportsOwnTransportErrorClosesTheDialog)
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->textEdit()->toPlainText(), QStringLiteral("理由"));
 
-    server().sim().addRoute(R"({"method":"POST","path":"/)" + kReport.toStdString() +
-                            R"(","status":502,"json":{"success":false}})");
+    server().sim().addRoute(R"({"method":"POST","path":"/)" + kReport.toStdString()
+                            + R"(","status":502,"json":{"success":false}})");
     QTest::mouseClick(d->reasonButtons().at(0), Qt::LeftButton);
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
@@ -318,15 +346,15 @@ TEST_F(ReportTest, OnlyTheReportsOwnTransportErrorClosesTheDialog)
 
 TEST_F(ReportTest, TimeOutClosesSilentlyAndALateAnswerOrADeletedDialogIsHarmless)
 {
-    server().sim().addRoute(R"({"method":"POST","path":"/)" + kReport.toStdString() +
-                            R"(","delayMs":400,"json":{"success":true}})");
+    server().sim().addRoute(R"({"method":"POST","path":"/)" + kReport.toStdString()
+                            + R"(","delayMs":400,"json":{"success":true}})");
     auto d = dialog(false);
     QSignalSpy toasts(d.get(), &ReportWidget::signalShowToast);
     QSignalSpy dots(d.get(), &ReportWidget::sigAddDot);
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     QTest::mouseClick(d->reasonButtons().at(0), Qt::LeftButton);
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
-    QTest::mouseClick(d->submitButton(), Qt::LeftButton);   // every click sends one report
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton); // every click sends one report
     EXPECT_EQ(dots.count(), 2);
     ASSERT_TRUE(QMetaObject::invokeMethod(const_cast<QTimer *>(&d->reportTimer()), "timeout"));
     EXPECT_FALSE(d->isVisible());

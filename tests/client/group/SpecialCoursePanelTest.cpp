@@ -41,7 +41,11 @@ TEST_P(SpecialCoursePanelTest, TabsShowOnePageAtATimeWithOneTabChecked)
     EXPECT_EQ(panel->chatTab()->text(), QStringLiteral("讨论区"));
     EXPECT_EQ(panel->videoTab()->height(), 69);
 
-    struct Step { QPushButton *tab; int page; };
+    struct Step
+    {
+        QPushButton *tab;
+        int page;
+    };
     const Step steps[] = {{panel->chatTab(), 1}, {panel->chatTab(), 1}, {panel->videoTab(), 0}, {panel->chatTab(), 1}};
     for (const Step &step : steps) {
         QTest::mouseClick(step.tab, Qt::LeftButton);
@@ -61,8 +65,8 @@ TEST_P(SpecialCoursePanelTest, AReplayListSwapsTheInputBarForTheNotice)
     EXPECT_TRUE(panel->chatListWidget()->isVisible());
     EXPECT_TRUE(panel->chatOperateWidget()->isVisible());
 
-    panel->setSpecialCourseStudentList(testsupport::jsonArray(
-        R"([{"path":"","studentName":"<b>x</b>","qvzStudentId":"7"}])"));
+    panel->setSpecialCourseStudentList(
+        testsupport::jsonArray(R"([{"path":"","studentName":"<b>x</b>","qvzStudentId":"7"}])"));
     EXPECT_TRUE(panel->replayNotice()->isVisible());
     EXPECT_FALSE(panel->chatOperateWidget()->isVisible());
     EXPECT_TRUE(panel->chatListWidget()->isVisible());

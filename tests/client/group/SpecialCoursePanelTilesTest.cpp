@@ -123,8 +123,8 @@ TEST_P(PanelTiles, TheHeightIsSharedBetweenTheCameraAndTwoRowsOfTeammates)
         QSize camera;
         int teammate;
     };
-    for (const Case &c : {Case{{400, 900}, {360, 270}, 250}, Case{{360, 718}, {320, 240}, 174},
-                          Case{{400, 300}, {360, 270}, 0}}) {
+    for (const Case &c :
+         {Case{{400, 900}, {360, 270}, 250}, Case{{360, 718}, {320, 240}, 174}, Case{{400, 300}, {360, 270}, 0}}) {
         auto panel = makePanel(GetParam());
         panel->resize(c.panel);
         panel->show();

@@ -80,7 +80,7 @@ protected:
         QDir().mkpath(resDir);
         QDir::setSearchPaths("resDir", {resDir});
         const std::pair<const char *, const char *> session[] = {
-            {"token", "tok-special"}, {"userId", "u-1"},  {"deviceId", "dev-1"},       {"roomId", "880001"},
+            {"token", "tok-special"},  {"userId", "u-1"},  {"deviceId", "dev-1"},      {"roomId", "880001"},
             {"qvzStudentId", "30001"}, {"tutorId", "t-9"}, {"studentShowName", "小明"}};
         for (const auto &p : session)
             qApp->setProperty(p.first, QString::fromUtf8(p.second));
@@ -112,9 +112,9 @@ TEST_P(SpecialCourseServer, TheMicrophoneWithoutPermissionAsksToSpeakAndTellsSoE
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
         if (c.status != 200) {
-            ASSERT_TRUE(g_sim->addRoute(std::string(R"({"method":"POST","path":")") + kRequestAudio +
-                                        R"(","status":)" + std::to_string(c.status) +
-                                        R"(,"json":{"success":false,"code":"ERROR","message":"busy"}})"));
+            ASSERT_TRUE(g_sim->addRoute(std::string(R"({"method":"POST","path":")") + kRequestAudio + R"(","status":)"
+                                        + std::to_string(c.status)
+                                        + R"(,"json":{"success":false,"code":"ERROR","message":"busy"}})"));
         }
         auto self = makeMember({"30001", "小明", "", true, true, false});
         self->setTutorTakeLessons(true);
@@ -131,9 +131,10 @@ TEST_P(SpecialCourseServer, TheMicrophoneWithoutPermissionAsksToSpeakAndTellsSoE
 
         ASSERT_TRUE(waitUntil([&] { return requestsFor(kRequestAudio) == 1; }));
         const QJsonObject request = jsonArray(g_sim->requests(kRequestAudio)).first().toObject();
-        EXPECT_EQ(jsonObject(request["body"].toString().toStdString()),
-                  (QJsonObject{{"roomId", "880001"}, {"qvzStudentId", "30001"}, {"studentName", "小明"},
-                               {"assistantId", "t-9"}}));
+        EXPECT_EQ(
+            jsonObject(request["body"].toString().toStdString()),
+            (QJsonObject{
+                {"roomId", "880001"}, {"qvzStudentId", "30001"}, {"studentName", "小明"}, {"assistantId", "t-9"}}));
         EXPECT_EQ(request["headers"].toObject()["token"].toString(), "tok-special");
         if (c.logged) {
             EXPECT_TRUE(waitUntil([&] { return log.has(c.logged); })) << c.status;
@@ -151,7 +152,8 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderTheirIdsAndShownInTh
 {
     // One picture is there already; one member has none; one name would
     // climb out of the folder, were names used.
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special/avatar1.png"), resDir + "/member_2.png"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special/avatar1.png"),
+                            resDir + "/member_2.png"));
     std::vector<std::unique_ptr<VideoUser>> members;
     members.push_back(makeMember({"2", "甲", avatarUrl("avatar1.png")}));
     members.push_back(makeMember({"3", "乙", avatarUrl("avatar2.png")}));
@@ -164,7 +166,7 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderTheirIdsAndShownInTh
 
     ASSERT_TRUE(waitUntil([&] {
         return tiles[1]->avatar()->iconPath() == resDir + "/member_3.png"
-            && tiles[2]->avatar()->iconPath() == resDir + "/member_4.png";
+               && tiles[2]->avatar()->iconPath() == resDir + "/member_4.png";
     })) << tiles[2]->avatar()->iconPath().toStdString();
     EXPECT_EQ(tiles[3]->avatar()->iconPath(), QStringLiteral(":/images/defaultPhoto.png"));
     EXPECT_EQ(requestsFor("/files/special/avatar1.png"), 0);
@@ -185,11 +187,12 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderTheirIdsAndShownInTh
     panel->setTeammateUser(fresh.get());
     const QString elsewhere = qstr(dir.file("other.png"));
     ASSERT_TRUE(QFile::copy(resDir + "/member_3.png", elsewhere));
-    QMetaObject::invokeMethod(res, "signalDownloadFinished", Q_ARG(bool, true),
-                              Q_ARG(QJsonObject, (QJsonObject{{"dest", elsewhere}, {"specialCourse", true},
-                                                              {"qvzStudentId", "6"}})));
-    QMetaObject::invokeMethod(res, "signalDownloadFinished", Q_ARG(bool, true),
-                              Q_ARG(QJsonObject, (QJsonObject{{"dest", resDir + "/member_6.png"}, {"qvzStudentId", "6"}})));
+    QMetaObject::invokeMethod(
+        res, "signalDownloadFinished", Q_ARG(bool, true),
+        Q_ARG(QJsonObject, (QJsonObject{{"dest", elsewhere}, {"specialCourse", true}, {"qvzStudentId", "6"}})));
+    QMetaObject::invokeMethod(
+        res, "signalDownloadFinished", Q_ARG(bool, true),
+        Q_ARG(QJsonObject, (QJsonObject{{"dest", resDir + "/member_6.png"}, {"qvzStudentId", "6"}})));
     EXPECT_EQ(tiles[0]->avatar()->iconPath(), QStringLiteral(":/images/defaultPhoto.png"));
 
     // A failed download leaves the default picture and no file.
@@ -216,9 +219,9 @@ TEST_P(SpecialCourseServer, TeammatesPicturesAreFetchedUnderTheirIdsAndShownInTh
 TEST_P(SpecialCourseServer, AReplayListShowsTheOthersPicturesToo)
 {
     panel->setSpecialCourseStudentList(testsupport::jsonArray(
-        std::string(R"([{"qvzStudentId": "30001", "studentName": "小明", "path": ")") +
-        g_sim->url("/files/special/avatar1.png") + R"("}, {"qvzStudentId": "30002", "studentName": "乙", "path": ")" +
-        g_sim->url("/files/special/avatar4.png") + R"("}])"));
+        std::string(R"([{"qvzStudentId": "30001", "studentName": "小明", "path": ")")
+        + g_sim->url("/files/special/avatar1.png") + R"("}, {"qvzStudentId": "30002", "studentName": "乙", "path": ")"
+        + g_sim->url("/files/special/avatar4.png") + R"("}])"));
     SpecialCourseTeammateTile *tile = panel->teammateTiles()[0];
     ASSERT_TRUE(waitUntil([&] { return tile->avatar()->iconPath() == resDir + "/member_30002.png"; }));
     EXPECT_EQ(tile->studentName(), QStringLiteral("乙"));
@@ -227,8 +230,8 @@ TEST_P(SpecialCourseServer, AReplayListShowsTheOthersPicturesToo)
 
 TEST_P(SpecialCourseServer, APanelThatGoesWhileItsRequestAndDownloadAreUnderWayEndsCleanly)
 {
-    ASSERT_TRUE(g_sim->addRoute(std::string(R"({"method":"POST","path":")") + kRequestAudio +
-                                R"(","delayMs":300,"json":{"success":true}})"));
+    ASSERT_TRUE(g_sim->addRoute(std::string(R"({"method":"POST","path":")") + kRequestAudio
+                                + R"(","delayMs":300,"json":{"success":true}})"));
     QObject *http = KWONetworkCenter::getInstance()->getIKWOHttpOperator()->getObject();
     QObject *res = KWONetworkCenter::getInstance()->getIKWOResOperator()->getObject();
     QSignalSpy answered(http, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));

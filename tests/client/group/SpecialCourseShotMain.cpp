@@ -35,8 +35,12 @@ const QSize kPanel(360, 718);
 
 std::unique_ptr<VideoUser> member(const QString &id, const QString &name, bool local, bool online)
 {
-    QJsonObject json{{"id", "tav_s_" + id},         {"type", "student"},  {"isLocal", local},
-                     {"isOnline", online},           {"enableAudio", true}, {"enableVideo", true},
+    QJsonObject json{{"id", "tav_s_" + id},
+                     {"type", "student"},
+                     {"isLocal", local},
+                     {"isOnline", online},
+                     {"enableAudio", true},
+                     {"enableVideo", true},
                      {"isSpecialCourseStudent", true},
                      {"info", QJsonObject{{"studentName", name}, {"qvzStudentId", id}}}};
     auto user = std::make_unique<VideoUser>(json);
@@ -113,9 +117,9 @@ int main(int argc, char **argv)
         for (SpecialCourseTeammateTile *tile : panel->teammateTiles())
             tiles.append(testsupport::rectJson(QRect(tile->mapTo(panel, QPoint(0, 0)), tile->size())));
         SpecialCourseCameraTile *camera = panel->cameraTile();
-        geometry[name] = QJsonObject{
-            {"camera", testsupport::rectJson(QRect(camera->mapTo(panel, QPoint(0, 0)), camera->videoContainer()->size()))},
-            {"tiles", tiles}};
+        geometry[name] = QJsonObject{{"camera", testsupport::rectJson(QRect(camera->mapTo(panel, QPoint(0, 0)),
+                                                                            camera->videoContainer()->size()))},
+                                     {"tiles", tiles}};
     }
 
     QFile file(out + "/geometry.json");

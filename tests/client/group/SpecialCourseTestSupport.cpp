@@ -47,13 +47,13 @@ std::unique_ptr<VideoUser> makeMember(const Member &m)
     if (!m.path.isEmpty())
         info.insert("path", m.path);
     auto user = std::make_unique<VideoUser>(QJsonObject{{"id", "tav_s_" + m.id},
-                                                         {"type", "student"},
-                                                         {"isLocal", m.local},
-                                                         {"isOnline", m.online},
-                                                         {"enableAudio", m.enableAudio},
-                                                         {"enableVideo", m.enableVideo},
-                                                         {"isSpecialCourseStudent", true},
-                                                         {"info", info}});
+                                                        {"type", "student"},
+                                                        {"isLocal", m.local},
+                                                        {"isOnline", m.online},
+                                                        {"enableAudio", m.enableAudio},
+                                                        {"enableVideo", m.enableVideo},
+                                                        {"isSpecialCourseStudent", true},
+                                                        {"info", info}});
     user->setSdkId("sdk_" + m.id);
     return user;
 }

@@ -90,12 +90,27 @@ TEST_P(CameraTile, BindingFollowsTheDevicesTheClassAndThePermission)
         QStringList calls;
     };
     const Case cases[] = {
-        {"in class, may speak", true, true, true, true,
-         {false, "closeCamera", false, "closeMicrophone", true, 1}, {"MuteLocalAudioStream false false"}},
-        {"in class, may not speak", true, true, true, false,
-         {false, "closeCamera", true, "openMicrophone", false, 1}, {"MuteLocalAudioStream true false"}},
-        {"before class", true, true, false, true,
-         {true, "openCamera", true, "openMicrophone", false, 0}, {"MuteLocalAudioStream true false"}},
+        {"in class, may speak",
+         true,
+         true,
+         true,
+         true,
+         {false, "closeCamera", false, "closeMicrophone", true, 1},
+         {"MuteLocalAudioStream false false"}},
+        {"in class, may not speak",
+         true,
+         true,
+         true,
+         false,
+         {false, "closeCamera", true, "openMicrophone", false, 1},
+         {"MuteLocalAudioStream true false"}},
+        {"before class",
+         true,
+         true,
+         false,
+         true,
+         {true, "openCamera", true, "openMicrophone", false, 0},
+         {"MuteLocalAudioStream true false"}},
         {"no devices", false, false, true, true, {true, "openCamera", true, "openMicrophone", false, 1}, {}},
     };
     for (const Case &c : cases) {

@@ -30,9 +30,9 @@ TEST(SpecialCourseOnAnXServer, BothSkinsPictured)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("shots"));
 
-    const testsupport::ProgramRun shot =
-        testsupport::runOnDisplay(server.display(), QString::fromUtf8(KWO_SPECIAL_SHOT_PROGRAM),
-                                  {work, QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special")}, testsupport::qstr(tmp.path()));
+    const testsupport::ProgramRun shot = testsupport::runOnDisplay(
+        server.display(), QString::fromUtf8(KWO_SPECIAL_SHOT_PROGRAM),
+        {work, QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special")}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
     EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
 

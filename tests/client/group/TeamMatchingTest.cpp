@@ -19,7 +19,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct MatchingRun {
+struct MatchingRun
+{
     QStringList steps;
     QString opponentNameAtStart;
     bool questionDuringSearch = false;
@@ -56,18 +57,22 @@ protected:
             run.steps << recorder.effects;
             recorder.effects.clear();
         });
-        QObject::connect(matching, &AOrganizeTeamWidget::sigPkFinished, &context,
-                         [&] { run.steps << recorder.effects << "sigPkFinished"; recorder.effects.clear(); });
+        QObject::connect(matching, &AOrganizeTeamWidget::sigPkFinished, &context, [&] {
+            run.steps << recorder.effects << "sigPkFinished";
+            recorder.effects.clear();
+        });
         bool ended = false;
         QObject::connect(matching, &AOrganizeTeamWidget::sigPkAnimationFinished, &context, [&] {
             run.steps << recorder.effects << "sigPkAnimationFinished";
             ended = true;
         });
         matching->show();
-        EXPECT_TRUE(waitUntil([&] {
-            run.questionDuringSearch |= matching->opponentCard()->questionMark()->isVisible();
-            return ended;
-        }, 20000));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                run.questionDuringSearch |= matching->opponentCard()->questionMark()->isVisible();
+                return ended;
+            },
+            20000));
         return run;
     }
 
@@ -77,8 +82,8 @@ protected:
 
 TEST_F(TeamMatchingTest, SignalsAndSoundsInOrderOnEveryShow)
 {
-    const QStringList expected = {"myAnimalAppear.wav", "sigPkStarted", "matching.wav", "pkAnimalAppear.wav",
-                                  "sigPkFinished", "sigPkAnimationFinished"};
+    const QStringList expected = {"myAnimalAppear.wav", "sigPkStarted",  "matching.wav",
+                                  "pkAnimalAppear.wav", "sigPkFinished", "sigPkAnimationFinished"};
     matching->setGroupPkInfo({{"groupName", "<i>熊猫</i>"}, {"groupIconName", "tiger"}});
     for (int round = 0; round < 2; ++round) {
         const MatchingRun run = runOnce();
@@ -104,8 +109,10 @@ TEST_F(TeamMatchingTest, SignalsAndSoundsInOrderOnEveryShow)
 
 TEST_F(TeamMatchingTest, TheOpponentFromTheMapIsRevealed)
 {
-    matching->setGroupPkInfo({{"groupName", "熊猫队"}, {"groupIconName", "panda"},
-                              {"pkGroupName", "兔子队"}, {"pkGroupIconName", "rabbit"}});
+    matching->setGroupPkInfo({{"groupName", "熊猫队"},
+                              {"groupIconName", "panda"},
+                              {"pkGroupName", "兔子队"},
+                              {"pkGroupIconName", "rabbit"}});
     runOnce();
     EXPECT_EQ(matching->opponentCard()->nameTag()->nameLabel()->text(), QStringLiteral("兔子队"));
     EXPECT_EQ(matching->opponentCard()->animal()->imagePath(),

@@ -73,9 +73,17 @@ TEST(CourseCardTitle, BreaksNameIntoAtMostTwoLines)
 TEST(CourseCardTitle, TagAndBadgeNarrowTheFirstLine)
 {
     CourseCardTitle title;
-    struct Case { QString subject; int flag; int x; };
-    const Case cases[] = {{QStringLiteral("数"), 2, 88}, {QString(), 3, 58}, {QStringLiteral("数"), 1, 30},
-                          {QString(), 0, 0}, {QStringLiteral("音"), 1, 30}};
+    struct Case
+    {
+        QString subject;
+        int flag;
+        int x;
+    };
+    const Case cases[] = {{QStringLiteral("数"), 2, 88},
+                          {QString(), 3, 58},
+                          {QStringLiteral("数"), 1, 30},
+                          {QString(), 0, 0},
+                          {QStringLiteral("音"), 1, 30}};
     for (const Case &c : cases) {
         title.setTitleData(c.subject, repeatName(40), c.flag);
         EXPECT_EQ(title.firstLineX(), c.x) << c.flag;
@@ -253,7 +261,14 @@ TEST(CourseCardLessonArea, PageForEachStatusAndLiveState)
 {
     const qint64 start = localMs(2026, 3, 4, 18, 30);
     const qint64 review = localMs(2026, 3, 4, 18, 0);
-    struct Case { int status; int live; bool empty; int page; QString text; };
+    struct Case
+    {
+        int status;
+        int live;
+        bool empty;
+        int page;
+        QString text;
+    };
     const Case cases[] = {
         {1, 2, false, CourseCardItem::LivePage, QStringLiteral("第5讲：去上课")},
         {1, 6, false, CourseCardItem::LivePage, QStringLiteral("第5讲：直播中")},
@@ -267,8 +282,11 @@ TEST(CourseCardLessonArea, PageForEachStatusAndLiveState)
         {1, 2, true, CourseCardItem::BlankPage, QString()},
     };
     for (const Case &c : cases) {
-        QJsonObject lesson{{"diyLessonId", "D5"},   {"lessonLiveStatus", c.live}, {"lessonNum", 5},
-                           {"lessonStartTime", start}, {"assistantLessonStartTime", review}};
+        QJsonObject lesson{{"diyLessonId", "D5"},
+                           {"lessonLiveStatus", c.live},
+                           {"lessonNum", 5},
+                           {"lessonStartTime", start},
+                           {"assistantLessonStartTime", review}};
         QJsonObject data = course(0);
         data.insert(QStringLiteral("userCourseStatus"), c.status);
         data.insert(QStringLiteral("nextLesson"), c.empty ? QJsonObject() : lesson);
@@ -318,7 +336,8 @@ TEST(CourseCardLessonArea, LiveButtonStoresPropertiesAndEmitsLesson)
 TEST(CourseCardLessonArea, NoStartTimeMeansNoEntry)
 {
     QJsonObject data = course(0);
-    data.insert(QStringLiteral("nextLesson"), QJsonObject{{"diyLessonId", "X"}, {"lessonLiveStatus", 2}, {"lessonNum", 1}});
+    data.insert(QStringLiteral("nextLesson"),
+                QJsonObject{{"diyLessonId", "X"}, {"lessonLiveStatus", 2}, {"lessonNum", 1}});
     CourseCardItem card;
     card.setCourseData(data);
     ASSERT_EQ(card.lessonArea()->currentIndex(), CourseCardItem::LivePage);
@@ -328,7 +347,8 @@ TEST(CourseCardLessonArea, NoStartTimeMeansNoEntry)
     EXPECT_EQ(card.signCloseTime(), -1);
 
     // Each next lesson has its own time: never an earlier lesson's.
-    card.setNextLesson(QJsonObject{{"diyLessonId", "Y"}, {"lessonLiveStatus", 2}, {"lessonNum", 2}, {"lessonStartTime", 1000}});
+    card.setNextLesson(
+        QJsonObject{{"diyLessonId", "Y"}, {"lessonLiveStatus", 2}, {"lessonNum", 2}, {"lessonStartTime", 1000}});
     EXPECT_EQ(card.signCloseTime(), 1000);
     card.setNextLesson(QJsonObject{{"diyLessonId", "Z"}, {"lessonLiveStatus", 6}, {"lessonNum", 3}});
     EXPECT_EQ(card.signCloseTime(), -1);
@@ -344,8 +364,8 @@ TEST(CourseCardLessonArea, SignCloseTimeIsTheCurrentNextLessonsOwn)
     ASSERT_EQ(card.signCloseTime(), 1767263400000LL); // review start of the first lesson
     // The next lesson has no review start: its own lesson start counts, not
     // the previous lesson's review start.
-    const QJsonObject next{{"diyLessonId", "L101-4"}, {"lessonLiveStatus", 2}, {"lessonNum", 4},
-                           {"lessonStartTime", 1767350000000LL}};
+    const QJsonObject next{
+        {"diyLessonId", "L101-4"}, {"lessonLiveStatus", 2}, {"lessonNum", 4}, {"lessonStartTime", 1767350000000LL}};
     card.setNextLesson(next);
     EXPECT_EQ(card.signCloseTime(), 1767350000000LL);
     QSignalSpy living(&card, &CourseCardItem::requestForLiving);

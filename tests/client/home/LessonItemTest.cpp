@@ -49,7 +49,13 @@ QStringList labelTexts(const QWidget &row)
 
 TEST(LessonItemWidget, StatusAreaForEachLiveStatus)
 {
-    struct Case { int status; int page; QString text; bool replayEnabled; };
+    struct Case
+    {
+        int status;
+        int page;
+        QString text;
+        bool replayEnabled;
+    };
     const Case cases[] = {
         {1, LessonItemWidget::TextPage, QStringLiteral("未开始"), true},
         {2, LessonItemWidget::LivePage, QStringLiteral("去上课"), true},
@@ -102,7 +108,13 @@ TEST(LessonItemWidget, StatusAreaForEachLiveStatus)
 
 TEST(LessonItemWidget, CourseStatusOverridesWhenFrozen)
 {
-    struct Case { int course; int frozen; int page; QString text; };
+    struct Case
+    {
+        int course;
+        int frozen;
+        int page;
+        QString text;
+    };
     const Case cases[] = {
         {5, 1, LessonItemWidget::TextPage, QStringLiteral("退费中")},
         {5, 0, LessonItemWidget::LivePage, QString()},
@@ -132,8 +144,8 @@ TEST(LessonItemWidget, RowTextsSegmentsAndNameCut)
     LessonItemWidget row;
     row.setLessonData(fullLesson());
     const QStringList texts = labelTexts(row);
-    for (const char *expected : {"7", "03.04", "分数的认识与比较", "课前回顾", "18:00-18:20", "李学习师",
-                                 "核心课", "18:30-19:30", "王大明老", "课后辅导", "19:40-20:00"})
+    for (const char *expected : {"7", "03.04", "分数的认识与比较", "课前回顾", "18:00-18:20", "李学习师", "核心课",
+                                 "18:30-19:30", "王大明老", "课后辅导", "19:40-20:00"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     // The teacher's whole name is the tool tip of the cut one.
     bool tip = false;
@@ -143,7 +155,11 @@ TEST(LessonItemWidget, RowTextsSegmentsAndNameCut)
     // Review start wins over the lesson start.
     EXPECT_EQ(row.signCloseTime(), localMs(2026, 3, 4, 18, 0));
 
-    struct NameCase { int length; QString shown; };
+    struct NameCase
+    {
+        int length;
+        QString shown;
+    };
     const QString thirtyOne(31, QChar(0x8bfe)); // 课
     const NameCase names[] = {{30, QString(30, QChar(0x8bfe))}, {31, QString(30, QChar(0x8bfe)) + QStringLiteral("…")}};
     for (const NameCase &n : names) {
@@ -206,8 +222,8 @@ TEST(LessonItemWidget, WeekdayFromLocaleTable)
     EXPECT_EQ(LessonItemWidget::weekdayText(QStringLiteral("Wed")), QString());
     LessonItemWidget row;
     row.setLessonData(fullLesson());
-    const QString shortName =
-        QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(localMs(2026, 3, 4, 18, 30)), QStringLiteral("ddd"));
+    const QString shortName = QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(localMs(2026, 3, 4, 18, 30)),
+                                                         QStringLiteral("ddd"));
     const QString expected = LessonItemWidget::weekdayText(shortName);
     bool found = false;
     for (QLabel *label : row.findChildren<QLabel *>())
@@ -291,8 +307,10 @@ QVector<QPoint> inkOf(QLabel *label, QWidget *row, const QColor &textColour)
 {
     const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const auto near = [&textColour](QRgb c) {
-        return qAlpha(c) > 96 && qAbs(qRed(c) - textColour.red()) + qAbs(qGreen(c) - textColour.green()) +
-                                         qAbs(qBlue(c) - textColour.blue()) < 150;
+        return qAlpha(c) > 96
+               && qAbs(qRed(c) - textColour.red()) + qAbs(qGreen(c) - textColour.green())
+                          + qAbs(qBlue(c) - textColour.blue())
+                      < 150;
     };
     QVector<QPoint> ink;
     const qreal ratio = image.devicePixelRatio();
@@ -319,7 +337,12 @@ QLabel *labelWithPicture(QWidget *row, const char *picture)
 // inside their badge and inside the green of the triangle.
 TEST(LessonItemWidget, DateBadgeAndCornerNumberNeverOverlap)
 {
-    struct Case { int number; int month; int day; };
+    struct Case
+    {
+        int number;
+        int month;
+        int day;
+    };
     const Case cases[] = {{3, 3, 4}, {12, 12, 28}, {36, 10, 10}};
     for (const Case &c : cases) {
         QJsonObject lesson = fullLesson();
@@ -332,7 +355,8 @@ TEST(LessonItemWidget, DateBadgeAndCornerNumberNeverOverlap)
         row.show();
         QApplication::processEvents();
         const QString number = QString::number(c.number);
-        const QString dateText = QStringLiteral("%1.%2").arg(c.month, 2, 10, QLatin1Char('0')).arg(c.day, 2, 10, QLatin1Char('0'));
+        const QString dateText =
+            QStringLiteral("%1.%2").arg(c.month, 2, 10, QLatin1Char('0')).arg(c.day, 2, 10, QLatin1Char('0'));
         QLabel *date = nullptr;
         QLabel *cornerNumber = nullptr;
         QLabel *badge = labelWithPicture(&row, "lessonNumBackground");
@@ -369,7 +393,8 @@ TEST(LessonItemWidget, DateBadgeAndCornerNumberNeverOverlap)
         // The badge's number in the badge's free part (left of its 10 px
         // right padding), the corner's number on the green of the triangle.
         badge->ensurePolished();
-        EXPECT_LE(badge->fontMetrics().horizontalAdvance(number), 26 - 10) << number.toStdString() << " cut in its badge";
+        EXPECT_LE(badge->fontMetrics().horizontalAdvance(number), 26 - 10)
+            << number.toStdString() << " cut in its badge";
         cornerNumber->ensurePolished();
         EXPECT_LE(cornerNumber->fontMetrics().horizontalAdvance(number), cornerNumber->width());
         int offGreen = 0;

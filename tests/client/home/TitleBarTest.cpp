@@ -32,8 +32,7 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPoint &global, Qt::Mou
 {
     const QPoint local = target->mapFromGlobal(global);
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -59,10 +58,10 @@ TEST(TitleWidget, CloseSendsDotThenClosed)
     qApp->setProperty("ryId", QStringLiteral("ry-1"));
     TitleWidget title;
     QStringList order;
-    QObject::connect(&title, &TitleWidget::addDotSignal, [&](const QString &id, const QString &value) {
-        order << id + QLatin1Char(' ') + value;
-    });
-    QObject::connect(&title, &TitleWidget::signalClosed, [&](bool closed) { order << QStringLiteral("closed %1").arg(closed); });
+    QObject::connect(&title, &TitleWidget::addDotSignal,
+                     [&](const QString &id, const QString &value) { order << id + QLatin1Char(' ') + value; });
+    QObject::connect(&title, &TitleWidget::signalClosed,
+                     [&](bool closed) { order << QStringLiteral("closed %1").arg(closed); });
     title.closeButton()->click();
     EXPECT_EQ(order, (QStringList{QStringLiteral("KWOZXJSDZXZB_43 {\"ryid\":\"ry-1\"}"), QStringLiteral("closed 1")}));
     qApp->setProperty("ryId", QVariant());
@@ -78,7 +77,8 @@ TEST(TitleWidget, RowLayoutAndButtons)
     EXPECT_EQ(row->itemAt(1)->widget(), title.userButton());
     EXPECT_EQ(row->itemAt(row->count() - 1)->widget(), title.closeButton());
     EXPECT_TRUE(title.officialAccountsButton()->isHidden());
-    for (QPushButton *button : {title.refreshButton(), title.minimumButton(), title.maximumButton(), title.closeButton()}) {
+    for (QPushButton *button :
+         {title.refreshButton(), title.minimumButton(), title.maximumButton(), title.closeButton()}) {
         EXPECT_EQ(button->size(), QSize(24, 24));
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     }
@@ -284,9 +284,15 @@ TEST(TitleWidget, UserNameAndPopupSignals)
 
 TEST(SettingListWidget, RenderModeText)
 {
-    struct Case { QVariant value; QString text; };
-    const Case cases[] = {{QVariant(), QStringLiteral("性能模式")}, {0, QStringLiteral("性能模式")},
-                          {1, QStringLiteral("性能模式")}, {2, QStringLiteral("兼容模式")}};
+    struct Case
+    {
+        QVariant value;
+        QString text;
+    };
+    const Case cases[] = {{QVariant(), QStringLiteral("性能模式")},
+                          {0, QStringLiteral("性能模式")},
+                          {1, QStringLiteral("性能模式")},
+                          {2, QStringLiteral("兼容模式")}};
     for (const Case &c : cases) {
         qApp->setProperty("openglRender", c.value);
         SettingListWidget settings;

@@ -50,8 +50,8 @@ protected:
     {
         probe.reset();
         window.reset();
-        for (const char *name : {"roomId", "courseTypeFlag", "institutionId", "qvzStudentId", "exerciseHost",
-                                 "lessonGoldNum"})
+        for (const char *name :
+             {"roomId", "courseTypeFlag", "institutionId", "qvzStudentId", "exerciseHost", "lessonGoldNum"})
             qApp->setProperty(name, QVariant());
     }
 
@@ -176,19 +176,17 @@ TEST_F(AWebInteractWidgetBrowserTest, OnlyTheReplyToTheLatestAnswerReachesThePag
     HostedHttpOperator http(real, env.url("/"));
     window->setHttpOperator(&http);
 
-    const char *page =
-        "<!DOCTYPE html><html><head><title>answers</title></head><body><script>"
-        "window.receiveNativeData = function (text) {"
-        "  QCefClient.invokeMethod('received', JSON.stringify(JSON.parse(text)));"
-        "};</script></body></html>";
+    const char *page = "<!DOCTYPE html><html><head><title>answers</title></head><body><script>"
+                       "window.receiveNativeData = function (text) {"
+                       "  QCefClient.invokeMethod('received', JSON.stringify(JSON.parse(text)));"
+                       "};</script></body></html>";
     window->setUrl(env.addPage("/interactions/answers.html", page));
     ASSERT_NE(window->view(), nullptr);
     probe = std::make_unique<ViewProbe>(window->view());
     ASSERT_TRUE(probe->waitForTitle("answers"));
 
     QSignalSpy replies(real->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
-    for (const char *answer : {"{\"requestParam\":{\"answer\":\"A\"}}",
-                               "{\"requestParam\":{\"answer\":\"B\"}}"})
+    for (const char *answer : {"{\"requestParam\":{\"answer\":\"A\"}}", "{\"requestParam\":{\"answer\":\"B\"}}"})
         window->slotInvokeMethodNotify("getAnswerResult", {QString(answer)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return replies.size() >= 2; }, 15000));
     // A later message comes after any answer result the page was sent.
@@ -255,8 +253,8 @@ TEST_F(AWebInteractWidgetBrowserTest, HomeworkPageHandsInItsAnswerAndClosesItsel
     QSignalSpy replies(real->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     window->setUrl(qApp->property("exerciseHost").toString() + "/push_homework");
     window->showLoading();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return testsupport::jsonArray(sim.requests(answerSave)).size() == 2; }, 15000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return testsupport::jsonArray(sim.requests(answerSave)).size() == 2; }, 15000));
     probe.reset();
     window.reset();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !replies.isEmpty(); }, 15000));

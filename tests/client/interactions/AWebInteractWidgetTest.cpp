@@ -91,8 +91,8 @@ TEST_F(AWebInteractWidgetTest, ClosingTellsTheOwnerOnlyOnTheHomeworkPage)
     qApp->setProperty("diyLessonId", "d-2");
     qApp->setProperty("qvzStudentId", "q-3");
     qApp->setProperty("tutorId", "t-4");
-    const QJsonObject dotValue{{"courseId", "c-1"}, {"diyLessonId", "d-2"},
-                               {"qvzStudentId", "q-3"}, {"tutorId", "t-4"}};
+    const QJsonObject dotValue{
+        {"courseId", "c-1"}, {"diyLessonId", "d-2"}, {"qvzStudentId", "q-3"}, {"tutorId", "t-4"}};
     const struct
     {
         const char *url;
@@ -128,8 +128,7 @@ TEST_F(AWebInteractWidgetTest, ClosingTellsTheOwnerOnlyOnTheHomeworkPage)
             ASSERT_EQ(buttonDots.size(), c.homework ? 1 : 0) << c.url << " " << button.second;
             if (c.homework) {
                 EXPECT_EQ(buttonDots.at(0).at(0).toString(), QString(button.second));
-                EXPECT_EQ(QJsonDocument::fromJson(buttonDots.at(0).at(1).toString().toUtf8()).object(),
-                          dotValue);
+                EXPECT_EQ(QJsonDocument::fromJson(buttonDots.at(0).at(1).toString().toUtf8()).object(), dotValue);
             }
         }
         EXPECT_TRUE(window.isVisible()) << "refresh closed the window";
@@ -146,12 +145,9 @@ TEST(InteractWindowGeometryTest, WindowCoversItsContainerTimesTheScaleFactor)
         QSize container;
         QRect geometry;
     } cases[] = {
-        {1.5, {1404, 790}, {0, 0, 2106, 1185}},
-        {1.5, {1403, 791}, {0, 0, 2104, 1186}},
-        {1.0, {800, 600}, {0, 0, 800, 600}},
-        {2.0, {800, 600}, {0, 0, 1600, 1200}},
-        {QVariant(), {800, 600}, {0, 0, 800, 600}},
-        {0.0, {800, 600}, {0, 0, 800, 600}},
+        {1.5, {1404, 790}, {0, 0, 2106, 1185}},     {1.5, {1403, 791}, {0, 0, 2104, 1186}},
+        {1.0, {800, 600}, {0, 0, 800, 600}},        {2.0, {800, 600}, {0, 0, 1600, 1200}},
+        {QVariant(), {800, 600}, {0, 0, 800, 600}}, {0.0, {800, 600}, {0, 0, 800, 600}},
         {"wide", {800, 600}, {0, 0, 800, 600}},
     };
     for (const auto &c : cases) {

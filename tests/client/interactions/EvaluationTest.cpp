@@ -54,7 +54,7 @@ QJsonObject pageInfo(bool lecturer)
 void setSession()
 {
     const QList<QPair<const char *, const char *>> values = {
-        {"courseId", "c1"}, {"diyLessonId", "d1"}, {"teacherId", "t1"}, {"teacherName", "李老师"},
+        {"courseId", "c1"}, {"diyLessonId", "d1"},   {"teacherId", "t1"},   {"teacherName", "李老师"},
         {"tutorId", "u1"},  {"tutorName", "王老师"}, {"qvzStudentId", "s1"}};
     for (const auto &value : values)
         qApp->setProperty(value.first, QString::fromUtf8(value.second));
@@ -70,7 +70,8 @@ void click(QAbstractButton *button)
 
 TEST(TeacherEvaluationWidget, SubmitNeedsTheTagsAndCommentOfItsLevel)
 {
-    struct Case {
+    struct Case
+    {
         bool lecturer;
         int level;
         bool tag;
@@ -78,8 +79,8 @@ TEST(TeacherEvaluationWidget, SubmitNeedsTheTagsAndCommentOfItsLevel)
         bool enabled;
     };
     const Case cases[] = {
-        {true, 3, true, false, false}, {true, 3, false, true, false}, {true, 3, true, true, true},
-        {true, 1, true, false, true},  {true, 2, true, false, true},  {true, 1, false, true, false},
+        {true, 3, true, false, false}, {true, 3, false, true, false},   {true, 3, true, true, true},
+        {true, 1, true, false, true},  {true, 2, true, false, true},    {true, 1, false, true, false},
         {false, 3, true, false, true}, {false, 2, false, false, false}, {false, 1, true, false, true},
     };
     for (const Case &c : cases) {
@@ -93,9 +94,9 @@ TEST(TeacherEvaluationWidget, SubmitNeedsTheTagsAndCommentOfItsLevel)
         EXPECT_EQ(page.submitButton()->isEnabled(), c.enabled)
             << c.lecturer << " level " << c.level << " tag " << c.tag << " comment " << c.comment;
         EXPECT_EQ(page.commentBox()->isHidden(), !c.lecturer);
-        EXPECT_EQ(page.commentBox()->placeholderText(),
-                  c.level == 3 ? QStringLiteral("告诉老师，激励我们做的更好（必填）")
-                               : QStringLiteral("告诉老师，激励我们做的更好（选填）"));
+        EXPECT_EQ(page.commentBox()->placeholderText(), c.level == 3
+                                                            ? QStringLiteral("告诉老师，激励我们做的更好（必填）")
+                                                            : QStringLiteral("告诉老师，激励我们做的更好（选填）"));
     }
 }
 
@@ -121,10 +122,10 @@ TEST(TeacherEvaluationWidget, ThePlaceholderIsLightAndTypedTextDark)
 TEST(TeacherEvaluationWidget, OnlyWholeTagsOfALevelBecomeButtons)
 {
     TeacherEvaluationWidget page;
-    EXPECT_FALSE(page.setTeacherInfo(QJsonObject{{"teacherName", ""}, {"tipContents", "q"},
-                                                 {"teacherTagList", jsonArray(kTags)}}));
-    EXPECT_FALSE(page.setTeacherInfo(QJsonObject{{"teacherName", "n"}, {"tipContents", "q"},
-                                                 {"teacherTagList", QJsonArray()}}));
+    EXPECT_FALSE(page.setTeacherInfo(
+        QJsonObject{{"teacherName", ""}, {"tipContents", "q"}, {"teacherTagList", jsonArray(kTags)}}));
+    EXPECT_FALSE(
+        page.setTeacherInfo(QJsonObject{{"teacherName", "n"}, {"tipContents", "q"}, {"teacherTagList", QJsonArray()}}));
     EXPECT_TRUE(page.tagButtons(1).isEmpty());
     ASSERT_TRUE(page.setTeacherInfo(pageInfo(false)));
     EXPECT_EQ(page.tagButtons(1).size(), 2);
@@ -164,7 +165,8 @@ TEST(TeacherEvaluationWidget, CommentStopsAtOneHundredCharacters)
     click(page.levelButton(3));
     click(page.tagButtons(3).at(0));
     QSignalSpy toast(&page, &TeacherEvaluationWidget::signalShowToast);
-    struct Case {
+    struct Case
+    {
         int typed;
         int kept;
         int toasts;
@@ -173,7 +175,7 @@ TEST(TeacherEvaluationWidget, CommentStopsAtOneHundredCharacters)
         toast.clear();
         page.commentBox()->clear();
         page.commentBox()->setFocus();
-        page.commentBox()->insertPlainText(QString(c.typed, QChar(0x597D)));   // a paste
+        page.commentBox()->insertPlainText(QString(c.typed, QChar(0x597D))); // a paste
         EXPECT_EQ(page.commentBox()->toPlainText().size(), c.kept) << c.typed;
         EXPECT_EQ(toast.size(), c.toasts) << c.typed;
         if (c.toasts) {
@@ -197,8 +199,10 @@ protected:
 
     QJsonObject data(const QString &teacherHead = {}, const QString &tutorHead = {}) const
     {
-        return QJsonObject{{"teacherHead", teacherHead}, {"teacherTagList", jsonArray(kTags)},
-                           {"tutorHead", tutorHead},     {"tutorTagList", jsonArray(kTags)}};
+        return QJsonObject{{"teacherHead", teacherHead},
+                           {"teacherTagList", jsonArray(kTags)},
+                           {"tutorHead", tutorHead},
+                           {"tutorTagList", jsonArray(kTags)}};
     }
 
     testsupport::TempDir pictures;
@@ -237,9 +241,11 @@ TEST_F(EvaluationDialog, BothPagesAreSavedTogetherAfterTheirDot)
     click(tutor->submitButton());
 
     EXPECT_EQ(order, QStringList({"KWOZXJSDZXZB_162", "save"}));
-    EXPECT_EQ(QJsonDocument::fromJson(dotValue.toUtf8()).object(),
-              QJsonObject({{"courseId", "c1"}, {"diyLessonId", "d1"}, {"teacherId", "t1"}, {"tutorId", "u1"},
-                           {"qvzStudentId", "s1"}}));
+    EXPECT_EQ(QJsonDocument::fromJson(dotValue.toUtf8()).object(), QJsonObject({{"courseId", "c1"},
+                                                                                {"diyLessonId", "d1"},
+                                                                                {"teacherId", "t1"},
+                                                                                {"tutorId", "u1"},
+                                                                                {"qvzStudentId", "s1"}}));
     EXPECT_FALSE(dotValue.contains('\n'));
     const QJsonArray expected = jsonArray(R"([
       {"teacherId": "t1", "teacherName": "李老师", "teacherType": 1, "evaluationType": 3,
@@ -357,7 +363,7 @@ TEST(TweenedAnimation, FadesASnapshotOfItsTarget)
     target.setStyleSheet("background:red;");
     target.show();
     TweenedAnimation tween;
-    EXPECT_FALSE(tween.setWidgetOpacity(0.5));   // no target yet
+    EXPECT_FALSE(tween.setWidgetOpacity(0.5)); // no target yet
     tween.setTargetWidget(nullptr);
     tween.setTargetWidget(&target);
     EXPECT_EQ(tween.size(), target.size());
@@ -410,7 +416,8 @@ TEST_F(EvaluationDialog, TheLecturerPageKeepsItsPartsApart)
                 ASSERT_TRUE(waitUntil([&] { return page->detailsContent()->isVisible(); }, 5000));
             }
             QApplication::processEvents();
-            const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(chosen ? "-chosen" : "");
+            const QString tag =
+                QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(chosen ? "-chosen" : "");
             dialog.grab().save(shots.filePath(QStringLiteral("evaluation-%1.png").arg(tag)));
 
             const auto inPage = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
@@ -418,11 +425,13 @@ TEST_F(EvaluationDialog, TheLecturerPageKeepsItsPartsApart)
             const QRect name = inPage(page->nameLabel());
             EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("李老师"));
             EXPECT_GE(name.top() - photo.bottom() - 1, 8) << tag.toStdString() << ": the name touches the photo";
-            EXPECT_GE(name.height(), page->nameLabel()->fontMetrics().height()) << tag.toStdString() << ": the name is cut";
+            EXPECT_GE(name.height(), page->nameLabel()->fontMetrics().height())
+                << tag.toStdString() << ": the name is cut";
             const QRect level = inPage(page->levelButton(1));
             EXPECT_GE(level.top(), name.bottom() + 1 + 20 + 38 + 20) << tag.toStdString();
             EXPECT_TRUE(page->rect().contains(inPage(page->submitButton())) || !chosen) << tag.toStdString();
-            EXPECT_TRUE(dialog.rect().contains(QRect(page->mapTo(&dialog, QPoint()), page->size()))) << tag.toStdString();
+            EXPECT_TRUE(dialog.rect().contains(QRect(page->mapTo(&dialog, QPoint()), page->size())))
+                << tag.toStdString();
             // The tutor's card peeking out beside the page stays inside the dialog.
             ASSERT_TRUE(dialog.tweenCard()->isVisible());
             EXPECT_TRUE(dialog.rect().contains(dialog.tweenCard()->geometry()))

@@ -47,8 +47,9 @@ void writeVersionIni(const testsupport::SchoolSim &sim, const std::string &wavFi
 {
     const std::string folder = calyxtest::programFolder();
     ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
-    std::ofstream(folder + "/version.ini") << "[Host]\ncloudHost=" << sim.baseUrl() << "\nresHost=" << sim.baseUrl()
-                                           << "\n[Header]\ntokenHeader=token\n[Phonex]\nInputWavFile=" << wavFile << "\n";
+    std::ofstream(folder + "/version.ini")
+        << "[Host]\ncloudHost=" << sim.baseUrl() << "\nresHost=" << sim.baseUrl()
+        << "\n[Header]\ntokenHeader=token\n[Phonex]\nInputWavFile=" << wavFile << "\n";
 }
 
 // The recordings left below the folder (the microphone's own input aside).
@@ -70,9 +71,8 @@ protected:
     void SetUp() override
     {
         rtcsim::control::reset();
-        const QVariantMap properties{{"token", "tk-question-5"}, {"userId", "uid-55"},
-                                     {"courseId", "c-100"}, {"diyLessonId", "d-200"},
-                                     {"institutionId", "24"}, {"lessonGoldNum", 10}};
+        const QVariantMap properties{{"token", "tk-question-5"}, {"userId", "uid-55"},    {"courseId", "c-100"},
+                                     {"diyLessonId", "d-200"},   {"institutionId", "24"}, {"lessonGoldNum", 10}};
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             qApp->setProperty(it.key().toUtf8().constData(), it.value());
     }
@@ -85,8 +85,8 @@ protected:
             qputenv("TMPDIR", savedTmp);
         else if (tmpChanged)
             qunsetenv("TMPDIR");
-        for (const char *name : {"exerciseHost", "token", "userId", "courseId", "diyLessonId",
-                                 "institutionId", "lessonGoldNum"})
+        for (const char *name :
+             {"exerciseHost", "token", "userId", "courseId", "diyLessonId", "institutionId", "lessonGoldNum"})
             qApp->setProperty(name, QVariant());
     }
 
@@ -115,8 +115,11 @@ protected:
     {
         openRecordingPage(sim, tmp);
         ASSERT_TRUE(waitForReceived("getExercise"));
-        const QJsonObject route{{"method", "POST"}, {"path", "/api/upload/post/signature"}, {"delayMs", delayMs},
-                                {"times", 1}, {"json", QJsonObject{{"errorCode", 500}, {"message", "slow"}}}};
+        const QJsonObject route{{"method", "POST"},
+                                {"path", "/api/upload/post/signature"},
+                                {"delayMs", delayMs},
+                                {"times", 1},
+                                {"json", QJsonObject{{"errorCode", 500}, {"message", "slow"}}}};
         ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
     }
 
@@ -215,8 +218,9 @@ TEST_F(InteractQuestionWidgetBrowserTest, ExercisePageGetsItsQuestionAndReportsT
     const QJsonArray requests = testsupport::jsonArray(sim.requests("/files/exercise_qa"));
     ASSERT_EQ(requests.size(), 1);
     const QJsonObject request = requests.at(0).toObject();
-    EXPECT_EQ(request.value("query").toObject(),
-              (QJsonObject{{"courseId", "c 1&x"}, {"diyLessonId", "d-200"}, {"questionId", QString::fromUtf8("题#7")}}));
+    EXPECT_EQ(
+        request.value("query").toObject(),
+        (QJsonObject{{"courseId", "c 1&x"}, {"diyLessonId", "d-200"}, {"questionId", QString::fromUtf8("题#7")}}));
     const QString cookie = request.value("headers").toObject().value("cookie").toString();
     for (const char *expected : {"token=tk-question-5", "ptkwozxswin=tk-question-5", "ptkwozxswinUserId=uid-55"})
         EXPECT_TRUE(cookie.contains(expected)) << expected << " in " << qPrintable(cookie);
@@ -313,8 +317,10 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
         // A failure may come once the recorder has its warrant.
         ASSERT_TRUE(waitForReceived("getRecord", before + 1)) << c.name;
         ASSERT_EQ(received("getRecord").size(), before + 1) << c.name;
-        EXPECT_EQ(received("getRecord").last(), (QJsonObject{{"recordUrl", ""}, {"voiceData", QJsonObject()}, {"errno", 1},
-                                                {"errmsg", QString::fromUtf8(c.errmsg)}}))
+        EXPECT_EQ(received("getRecord").last(), (QJsonObject{{"recordUrl", ""},
+                                                             {"voiceData", QJsonObject()},
+                                                             {"errno", 1},
+                                                             {"errmsg", QString::fromUtf8(c.errmsg)}}))
             << c.name;
         EXPECT_EQ(window->recordState(), 0) << c.name;
     }
@@ -323,8 +329,9 @@ TEST_F(InteractQuestionWidgetBrowserTest, RecordingRequestsAnswerWhyNothingWasRe
     // A refused warrant (a new login token makes the recorder ask again)
     // arrives as a failed evaluation.
     rtcsim::control::reset();
-    ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/tav/learning/studentWin/user/live/interact/xiansheng/sign",)"
-                             R"( "status": 500, "json": {"success": false}})"));
+    ASSERT_TRUE(
+        sim.addRoute(R"({"method": "POST", "path": "/tav/learning/studentWin/user/live/interact/xiansheng/sign",)"
+                     R"( "status": 500, "json": {"success": false}})"));
     qApp->setProperty("token", "tk-question-6");
     const int before = received("getRecord").size();
     window->slotInvokeMethodNotify("recordClick", {start});
@@ -366,11 +373,12 @@ TEST_F(InteractQuestionWidgetBrowserTest, ExercisePageFromTheWebFolderReportsIts
 TEST_F(InteractQuestionWidgetBrowserTest, AQuestionReplacedOrAWindowDeletedWhileItsPageLoads)
 {
     BrowserEnvironment &env = BrowserEnvironment::get();
-    const QJsonObject slowPage{{"method", "GET"},
-                               {"path", "/slow/exercise_qa"},
-                               {"body", QString::fromStdString(testsupport::readFile(std::string(kPages) + "/exercise_qa"))},
-                               {"contentType", "text/html"},
-                               {"delayMs", 1500}};
+    const QJsonObject slowPage{
+        {"method", "GET"},
+        {"path", "/slow/exercise_qa"},
+        {"body", QString::fromStdString(testsupport::readFile(std::string(kPages) + "/exercise_qa"))},
+        {"contentType", "text/html"},
+        {"delayMs", 1500}};
     env.sim().addRoute(QJsonDocument(slowPage).toJson(QJsonDocument::Compact).toStdString());
     qApp->setProperty("exerciseHost", env.url("/slow"));
 

@@ -22,8 +22,8 @@ class InteractQuestionWidgetTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (const char *name : {"exerciseHost", "lessonGoldNum", "courseId", "ryId", "institutionId",
-                                 "studentShowName"})
+        for (const char *name :
+             {"exerciseHost", "lessonGoldNum", "courseId", "ryId", "institutionId", "studentShowName"})
             qApp->setProperty(name, QVariant());
     }
 
@@ -42,8 +42,7 @@ TEST_F(InteractQuestionWidgetTest, ExerciseAddressCarriesTheThreeIdsEncoded)
         QString courseId, diyLessonId, exerciseId;
         const char *url;
     } cases[] = {
-        {"1001", "2002", "3003",
-         "https://exercise.test/exercise_qa?courseId=1001&diyLessonId=2002&questionId=3003"},
+        {"1001", "2002", "3003", "https://exercise.test/exercise_qa?courseId=1001&diyLessonId=2002&questionId=3003"},
         {"c 1&questionId=9", "d/2#x", QString::fromUtf8("题=7"),
          "https://exercise.test/exercise_qa?courseId=c%201%26questionId%3D9&diyLessonId=d%2F2%23x"
          "&questionId=%E9%A2%98%3D7"},
@@ -108,7 +107,10 @@ TEST_F(InteractQuestionWidgetTest, AnAnsweredQuestionCompletesAndEarnsItsGold)
         int gold;
     } cases[] = {
         {"combo and coins", {QString("{\"success\":true,\"data\":{\"comboCount\":0,\"coinsCount\":3}}")}, {0}, 13},
-        {"numeric texts", {QString("{\"success\":true,\"data\":{\"comboCount\":\"4\",\"coinsCount\":\"3\"}}")}, {4}, 13},
+        {"numeric texts",
+         {QString("{\"success\":true,\"data\":{\"comboCount\":\"4\",\"coinsCount\":\"3\"}}")},
+         {4},
+         13},
         {"no combo", {QString("{\"success\":true,\"data\":{\"coinsCount\":2}}")}, {}, 12},
         {"no data", {QString("{\"success\":true}")}, {}, 10},
         {"not successful", {QString("{\"success\":false,\"data\":{\"comboCount\":1,\"coinsCount\":3}}")}, {}, 10},
@@ -212,8 +214,8 @@ TEST_F(InteractQuestionWidgetTest, OwnerCallsSignalOnlyUnderTheirExactNames)
     QSignalSpy loaded(&window, &InteractQuestionWidget::signalH5LoadFinished);
     QSignalSpy reloads(&window, &InteractQuestionWidget::signalReload);
     QSignalSpy completed(&window, &InteractQuestionWidget::signalCompleteAnswer);
-    for (const char *other : {"closeloading", "CloseLoading", "reloadexercise", "answerresult",
-                              "AnswerResult", "closeexercise", "isready", "recordclick", ""})
+    for (const char *other : {"closeloading", "CloseLoading", "reloadexercise", "answerresult", "AnswerResult",
+                              "closeexercise", "isready", "recordclick", ""})
         window.slotInvokeMethodNotify(other, {QString("{\"success\":true}")});
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_TRUE(reloads.isEmpty());

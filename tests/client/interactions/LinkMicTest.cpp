@@ -38,7 +38,8 @@ void clickCancel(AVideoLinkMicWidget &window)
 
 std::unique_ptr<VideoUser> member(const char *id, bool local, bool online)
 {
-    return std::make_unique<VideoUser>(QJsonObject{{"id", id}, {"type", "2"}, {"isLocal", local}, {"isOnline", online}});
+    return std::make_unique<VideoUser>(
+        QJsonObject{{"id", id}, {"type", "2"}, {"isLocal", local}, {"isOnline", online}});
 }
 
 class LinkMic : public ::testing::Test
@@ -46,9 +47,11 @@ class LinkMic : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QList<QPair<const char *, const char *>> session = {{"courseId", "c1"}, {"ryId", "ry-1"},
-                                                                 {"linkmicLogId", "lm-1"}, {"diyLessonId", "d1"},
-                                                                 {"qvzStudentId", "s-local"}};
+        const QList<QPair<const char *, const char *>> session = {{"courseId", "c1"},
+                                                                  {"ryId", "ry-1"},
+                                                                  {"linkmicLogId", "lm-1"},
+                                                                  {"diyLessonId", "d1"},
+                                                                  {"qvzStudentId", "s-local"}};
         for (const auto &value : session)
             qApp->setProperty(value.first, QString::fromUtf8(value.second));
         window.setFixedSize(314, 341);
@@ -63,13 +66,15 @@ protected:
 
 TEST_F(LinkMic, ClicksAreThrottledAndDottedByRoomType)
 {
-    struct Case {
+    struct Case
+    {
         int roomType;
         const char *raiseDot;
         const char *cancelDot;
     };
-    for (const Case &c : {Case{1, "KWOZXJSDZXZB_153", "KWOZXJSDZXZB_154"}, Case{0, "KWOZXJSDZXZB_107", "KWOZXJSDZXZB_108"},
-                          Case{2, "KWOZXJSDZXZB_107", "KWOZXJSDZXZB_108"}}) {
+    for (const Case &c :
+         {Case{1, "KWOZXJSDZXZB_153", "KWOZXJSDZXZB_154"}, Case{0, "KWOZXJSDZXZB_107", "KWOZXJSDZXZB_108"},
+          Case{2, "KWOZXJSDZXZB_107", "KWOZXJSDZXZB_108"}}) {
         qApp->setProperty("roomType", c.roomType);
         AVideoLinkMicWidget mic;
         mic.show();
@@ -80,20 +85,23 @@ TEST_F(LinkMic, ClicksAreThrottledAndDottedByRoomType)
         EXPECT_EQ(AVideoLinkMicWidget::ClickThrottleMs, 5000);
 
         clickRaise(mic);
-        mic.setHandsUpState(false);   // the caller's answer: the hand is up
+        mic.setHandsUpState(false); // the caller's answer: the hand is up
         EXPECT_EQ(mic.currentPage(), AVideoLinkMicWidget::CancelPage);
-        clickCancel(mic);             // within 5 s: refused
+        clickCancel(mic); // within 5 s: refused
         ASSERT_EQ(dots.size(), 1);
         ASSERT_EQ(hands.size(), 1);
         EXPECT_TRUE(hands.at(0).at(0).toBool());
         EXPECT_EQ(dots.at(0).at(0).toString(), QString::fromLatin1(c.raiseDot));
         EXPECT_EQ(QJsonDocument::fromJson(dots.at(0).at(1).toString().toUtf8()).object(),
-                  QJsonObject({{"courseId", "c1"}, {"ryId", "ry-1"}, {"linkmicLogId", "lm-1"}, {"diyLessonId", "d1"},
+                  QJsonObject({{"courseId", "c1"},
+                               {"ryId", "ry-1"},
+                               {"linkmicLogId", "lm-1"},
+                               {"diyLessonId", "d1"},
                                {"studentId", "s-local"}}));
         ASSERT_EQ(toasts.size(), 1);
         EXPECT_EQ(toasts.at(0).at(0).toString(), QStringLiteral("5秒内不要频繁点击，请稍后再试。"));
 
-        mic.setClickThrottleInterval(30);   // in place of the five seconds
+        mic.setClickThrottleInterval(30); // in place of the five seconds
         ASSERT_TRUE(waitUntil([&] { return !mic.clickThrottle().isActive(); }, 3000));
         clickCancel(mic);
         ASSERT_EQ(hands.size(), 2);
@@ -152,7 +160,7 @@ TEST_F(LinkMic, AnotherStudentsNameStateAndDeparture)
     // Another student leaving the stage leaves the buttons as they are.
     window.setVideoUser(nullptr);
     EXPECT_EQ(window.buttonStack()->currentIndex(), AVideoLinkMicWidget::CancelPage);
-    other->setOnline(false);   // no longer followed
+    other->setOnline(false); // no longer followed
     EXPECT_TRUE(window.underVideoLabel()->text().isEmpty());
 }
 
@@ -161,7 +169,7 @@ TEST_F(LinkMic, MembersAndWindowsGoingAwayWhileBound)
     auto first = member("tav_s_2", false, true);
     window.setStudentInfo(QVariantMap{{"qvzStudentId", "s-2"}, {"studentName", "小红"}});
     window.setVideoUser(first.get());
-    first.reset();   // the controller let the member go
+    first.reset(); // the controller let the member go
     EXPECT_EQ(window.boundUser(), nullptr);
     window.setVideoUser(nullptr);
     window.resetState();
@@ -171,7 +179,7 @@ TEST_F(LinkMic, MembersAndWindowsGoingAwayWhileBound)
         AVideoLinkMicWidget gone;
         gone.setVideoUser(second.get());
     }
-    second->setOnline(false);   // the window is gone: nothing follows it
+    second->setOnline(false); // the window is gone: nothing follows it
     QApplication::processEvents();
 }
 

@@ -12,9 +12,11 @@
 
 TEST(NativeDataMessageTest, ScriptHoldsCompactSortedJsonEscapedForASingleQuotedLiteral)
 {
-    const QJsonObject message = NativeDataMessage::make(
-        "paraData", QJsonObject{{"zeta", "it's"}, {"alpha", "say \"hi\""}, {"path", "a\\b"},
-                                {"name", QString::fromUtf8("张三")}, {"count", 3}});
+    const QJsonObject message = NativeDataMessage::make("paraData", QJsonObject{{"zeta", "it's"},
+                                                                                {"alpha", "say \"hi\""},
+                                                                                {"path", "a\\b"},
+                                                                                {"name", QString::fromUtf8("张三")},
+                                                                                {"count", 3}});
     EXPECT_EQ(NativeDataMessage::toJsonText(message),
               QString::fromUtf8("{\"action\":\"paraData\",\"data\":{\"alpha\":\"say \\\"hi\\\"\","
                                 "\"count\":3,\"name\":\"张三\",\"path\":\"a\\\\b\",\"zeta\":\"it's\"}}"));
@@ -60,12 +62,11 @@ TEST(NativeDataMessageTest, OnlyAFirstArgumentHoldingAJsonObjectIsParsed)
 
 TEST(NativeDataMessageTest, NumbersAreReadFromNumbersAndNumericTexts)
 {
-    const QJsonObject object{{"number", 5},      {"text", "7"},        {"spaced", " 2 "},
-                             {"word", "five"},   {"flag", true},       {"list", QJsonArray{1}},
-                             {"fraction", 1.5}};
+    const QJsonObject object{{"number", 5},  {"text", "7"},           {"spaced", " 2 "}, {"word", "five"},
+                             {"flag", true}, {"list", QJsonArray{1}}, {"fraction", 1.5}};
     const std::pair<const char *, double> cases[] = {
-        {"number", 5}, {"text", 7},   {"spaced", 2},  {"word", 0},
-        {"flag", 0},   {"list", 0},   {"fraction", 1.5}, {"missing", 0},
+        {"number", 5}, {"text", 7}, {"spaced", 2},     {"word", 0},
+        {"flag", 0},   {"list", 0}, {"fraction", 1.5}, {"missing", 0},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(NativeDataMessage::number(object, c.first), c.second) << c.first;
@@ -73,11 +74,11 @@ TEST(NativeDataMessageTest, NumbersAreReadFromNumbersAndNumericTexts)
 
 TEST(NativeDataMessageTest, IntegersAndTheLessonGoldStayWithinTheirRange)
 {
-    const QJsonObject object{{"fraction", 2.9},   {"negative", -2.9}, {"huge", 1e20},
-                             {"tiny", -1e20},     {"hugeText", "9e99"}, {"word", "many"}};
+    const QJsonObject object{{"fraction", 2.9}, {"negative", -2.9},   {"huge", 1e20},
+                             {"tiny", -1e20},   {"hugeText", "9e99"}, {"word", "many"}};
     const std::pair<const char *, int> cases[] = {
-        {"fraction", 2}, {"negative", -2}, {"huge", INT_MAX}, {"tiny", INT_MIN},
-        {"hugeText", INT_MAX}, {"word", 0}, {"missing", 0},
+        {"fraction", 2},       {"negative", -2}, {"huge", INT_MAX}, {"tiny", INT_MIN},
+        {"hugeText", INT_MAX}, {"word", 0},      {"missing", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NativeDataMessage::integer(object, c.first), c.second) << c.first;

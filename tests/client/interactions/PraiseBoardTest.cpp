@@ -30,7 +30,8 @@
 
 namespace {
 
-struct Skin {
+struct Skin
+{
     const char *name;
     const char *cellClass;
     std::function<APraiseWidget *()> make;
@@ -57,8 +58,8 @@ QVariantMap praiseData(int entries, const QVariantMap &extra = {})
 {
     QVariantList list;
     for (int i = 0; i < entries; ++i)
-        list.append(QVariantMap{{"studentName", QStringLiteral("学生%1").arg(i)},
-                                {"qvzStudentId", QString::number(5000 + i)}});
+        list.append(
+            QVariantMap{{"studentName", QStringLiteral("学生%1").arg(i)}, {"qvzStudentId", QString::number(5000 + i)}});
     QVariantMap data = extra;
     data.insert("praiseStudentDtoList", list);
     return data;
@@ -98,7 +99,7 @@ TEST_P(PraiseBoard, FillsFourToARowAndARefillLeavesNoOldCell)
     QList<QPointer<QWidget>> first;
     for (QWidget *cell : cells(*board, skin.cellClass))
         first.append(cell);
-    EXPECT_EQ(first.size(), 5);   // no empty cells added after 5 entries
+    EXPECT_EQ(first.size(), 5); // no empty cells added after 5 entries
     for (int column = 0; column < 4; ++column)
         EXPECT_EQ(skin.shownName(cellAt(*board, 0, column)), QStringLiteral("学生%1").arg(column));
     EXPECT_EQ(skin.shownName(cellAt(*board, 1, 0)), QStringLiteral("学生4"));
@@ -140,11 +141,11 @@ TEST_P(PraiseBoard, MarksTheOwnIdNotTheOwnName)
     const Skin &skin = GetParam();
     std::unique_ptr<APraiseWidget> board(skin.make());
     const QString longName = QStringLiteral("一个名字非常非常非常非常长的学生<b>x</b>");
-    board->setPraiseData(QVariantMap{{"praiseStudentDtoList",
-                                      QVariantList{QVariantMap{{"studentName", "小明"}, {"qvzStudentId", "9999"}},
-                                                   QVariantMap{{"studentName", "小明"}, {"qvzStudentId", "5001"}},
-                                                   QVariantMap{{"studentName", longName}},
-                                                   QVariantMap{{"qvzStudentId", ""}}}}});
+    board->setPraiseData(
+        QVariantMap{{"praiseStudentDtoList",
+                     QVariantList{QVariantMap{{"studentName", "小明"}, {"qvzStudentId", "9999"}},
+                                  QVariantMap{{"studentName", "小明"}, {"qvzStudentId", "5001"}},
+                                  QVariantMap{{"studentName", longName}}, QVariantMap{{"qvzStudentId", ""}}}}});
     EXPECT_FALSE(skin.marked(cellAt(*board, 0, 0)));
     EXPECT_TRUE(skin.marked(cellAt(*board, 0, 1)));
     EXPECT_FALSE(skin.marked(cellAt(*board, 0, 2)));
@@ -237,7 +238,7 @@ TEST_P(PraiseBoard, CloseButtonWaitsTwentySecondsThenRemovesTheBoard)
     EXPECT_EQ(board->closeRevealTimer()->interval(), APraiseWidget::CloseRevealMs);
     EXPECT_EQ(APraiseWidget::CloseRevealMs, 20000);
 
-    board->closeRevealTimer()->start(0);   // the twenty seconds are over
+    board->closeRevealTimer()->start(0); // the twenty seconds are over
     ASSERT_TRUE(testsupport::waitUntil([&] { return close->isVisible(); }, 2000));
     QSignalSpy destroyed(board.data(), &QObject::destroyed);
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
@@ -257,34 +258,35 @@ TEST(ANormalPraiseWidget, TitleAndEncourageLineStandOnTheBannerAtEveryBoardWidth
                                             "回家后记得复习今天学过的内容，把错题整理到错题本上，"
                                             "遇到不会的题目可以在群里问老师，我们下节课见")};
     for (const QSize size : {QSize(1100, 600), QSize(900, 560), QSize(700, 480)})
-    for (const QString &line : lines) {
-        SCOPED_TRACE(size.width());
-        SCOPED_TRACE(line.size());
-        ANormalPraiseWidget board;
-        board.resize(size);
-        board.setPraiseData(praiseData(6, {{"encourage", line}}));
-        board.showPraiseList();
-        board.show();
-        QApplication::processEvents();
-        ABorderLabel *banner = nullptr;
-        for (ABorderLabel *label : board.findChildren<ABorderLabel *>())
-            if (label->imagePath().endsWith(QStringLiteral("praiseBG.png")))
-                banner = label;
-        ASSERT_NE(banner, nullptr);
-        QLabel *title = nullptr;
-        for (QLabel *label : board.findChildren<QLabel *>())
-            if (label->text() == QStringLiteral("表扬榜"))
-                title = label;
-        ASSERT_NE(title, nullptr);
-        const auto onBoard = [&](QWidget *w) { return QRect(w->mapTo(&board, QPoint(0, 0)), w->size()); };
-        const QRect bannerRect = onBoard(banner);
-        EXPECT_EQ(bannerRect.width(), board.width()) << "the banner does not span the board";
-        EXPECT_TRUE(bannerRect.contains(onBoard(title))) << "the title runs off the banner";
-        EXPECT_TRUE(bannerRect.contains(onBoard(board.encourageLabel()))) << "the encourage line runs off the banner";
-        const QString folder = QString::fromUtf8(KWO_REWARDS_SCREENSHOTS);
-        QDir().mkpath(folder);
-        board.grab().save(folder + QStringLiteral("/praiseNormal%1-%2.png").arg(size.width()).arg(line.size()));
-    }
+        for (const QString &line : lines) {
+            SCOPED_TRACE(size.width());
+            SCOPED_TRACE(line.size());
+            ANormalPraiseWidget board;
+            board.resize(size);
+            board.setPraiseData(praiseData(6, {{"encourage", line}}));
+            board.showPraiseList();
+            board.show();
+            QApplication::processEvents();
+            ABorderLabel *banner = nullptr;
+            for (ABorderLabel *label : board.findChildren<ABorderLabel *>())
+                if (label->imagePath().endsWith(QStringLiteral("praiseBG.png")))
+                    banner = label;
+            ASSERT_NE(banner, nullptr);
+            QLabel *title = nullptr;
+            for (QLabel *label : board.findChildren<QLabel *>())
+                if (label->text() == QStringLiteral("表扬榜"))
+                    title = label;
+            ASSERT_NE(title, nullptr);
+            const auto onBoard = [&](QWidget *w) { return QRect(w->mapTo(&board, QPoint(0, 0)), w->size()); };
+            const QRect bannerRect = onBoard(banner);
+            EXPECT_EQ(bannerRect.width(), board.width()) << "the banner does not span the board";
+            EXPECT_TRUE(bannerRect.contains(onBoard(title))) << "the title runs off the banner";
+            EXPECT_TRUE(bannerRect.contains(onBoard(board.encourageLabel())))
+                << "the encourage line runs off the banner";
+            const QString folder = QString::fromUtf8(KWO_REWARDS_SCREENSHOTS);
+            QDir().mkpath(folder);
+            board.grab().save(folder + QStringLiteral("/praiseNormal%1-%2.png").arg(size.width()).arg(line.size()));
+        }
 }
 
 TEST(ACartoonPraiseWidget, FlowersStartOnceTheListIsOnScreen)

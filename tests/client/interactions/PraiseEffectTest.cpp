@@ -52,14 +52,15 @@ TEST(APraiseEffectWidget, QuickClicksAreReportedOnceAsTheBadgeRose)
 
 TEST(APraiseCountWidget, BadgeOnlyGrowsAndStopsAtItsCap)
 {
-    struct Step {
+    struct Step
+    {
         enum { Add, Set } kind;
         int value;
         const char *badge;
     };
     APraiseCountWidget counter(QStringLiteral("imageDir:/interactWidget/praise/praise"));
     counter.setMaxCount(999);
-    const Step steps[] = {{Step::Set, 40, "40"},  {Step::Set, 12, "40"},     {Step::Add, 5, "45"},
+    const Step steps[] = {{Step::Set, 40, "40"},   {Step::Set, 12, "40"},     {Step::Add, 5, "45"},
                           {Step::Set, 999, "999"}, {Step::Set, 1000, "999+"}, {Step::Set, 3, "999+"}};
     for (const Step &step : steps) {
         step.kind == Step::Add ? counter.addCount(step.value) : counter.setCount(step.value);
@@ -72,7 +73,7 @@ TEST(ARandomImageWidget, PicturesComeInTurnAndRiseInsideTheStrip)
     ARandomImageWidget strip;
     for (int i = 0; i < 10; ++i)
         strip.addRandomAnimation();
-    EXPECT_EQ(strip.pictureIndex(), 1);   // the tenth picture is picture 1 again
+    EXPECT_EQ(strip.pictureIndex(), 1); // the tenth picture is picture 1 again
     EXPECT_EQ(strip.lastPicturePath(), QStringLiteral("imageDir:/interactWidget/praise/1.png"));
 
     const auto motions = strip.findChildren<QGraphicsItemAnimation *>();
@@ -86,7 +87,7 @@ TEST(ARandomImageWidget, PicturesComeInTurnAndRiseInsideTheStrip)
             EXPECT_GE(step.second.x(), -50);
             EXPECT_LE(step.second.x(), 50);
         }
-        EXPECT_DOUBLE_EQ(motion->horizontalScaleAt(0), 0.0);   // grows from nothing
+        EXPECT_DOUBLE_EQ(motion->horizontalScaleAt(0), 0.0); // grows from nothing
         EXPECT_EQ(motion->timeLine()->duration(), ARandomImageWidget::RiseMs);
     }
 
@@ -104,18 +105,19 @@ TEST(ARandomImageWidget, GoesAwayWithPicturesInFlight)
     ASSERT_FALSE(timeLine.isNull());
     delete strip;
     EXPECT_TRUE(timeLine.isNull());
-    QTest::qWait(ARandomImageWidget::RiseMs / 4);   // nothing of the strip runs any more
+    QTest::qWait(ARandomImageWidget::RiseMs / 4); // nothing of the strip runs any more
 }
 
 TEST(AImageItem, IsCentredOnItsPositionInWholePixels)
 {
     testsupport::TempDir dir;
-    struct Case {
+    struct Case
+    {
         QSize size;
         QRectF bounds;
     };
-    for (const Case &c : {Case{{40, 30}, {-20, -15, 40, 30}}, Case{{41, 31}, {-20, -15, 41, 31}},
-                          Case{{0, 0}, {0, 0, 0, 0}}}) {
+    for (const Case &c :
+         {Case{{40, 30}, {-20, -15, 40, 30}}, Case{{41, 31}, {-20, -15, 41, 31}}, Case{{0, 0}, {0, 0, 0, 0}}}) {
         QString path = testsupport::qstr(dir.file("picture.png"));
         if (!c.size.isEmpty()) {
             QImage image(c.size, QImage::Format_ARGB32);

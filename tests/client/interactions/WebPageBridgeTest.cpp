@@ -24,12 +24,11 @@ namespace {
 
 // Sends every message it receives back, parsed and written again, with
 // whether it had a "data" member.
-const char *kEchoPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>echo</title></head><body><script>"
-    "window.receiveNativeData = function (text) {"
-    "  var message = JSON.parse(text);"
-    "  QCefClient.invokeMethod('received', JSON.stringify(message), 'data' in message);"
-    "};</script></body></html>";
+const char *kEchoPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>echo</title></head><body><script>"
+                        "window.receiveNativeData = function (text) {"
+                        "  var message = JSON.parse(text);"
+                        "  QCefClient.invokeMethod('received', JSON.stringify(message), 'data' in message);"
+                        "};</script></body></html>";
 
 class WebPageBridgeTest : public ::testing::Test
 {
@@ -94,8 +93,7 @@ TEST_F(WebPageBridgeTest, MessagesReachThePageIntactWhateverTheirTextHolds)
     ASSERT_EQ(probe->calls.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const QVariantList arguments = probe->calls.at(i).arguments;
-        const QJsonObject back =
-            QJsonDocument::fromJson(arguments.value(0).toString().toUtf8()).object();
+        const QJsonObject back = QJsonDocument::fromJson(arguments.value(0).toString().toUtf8()).object();
         EXPECT_EQ(back, messages[i]) << qPrintable(arguments.value(0).toString());
         EXPECT_EQ(arguments.value(1).toBool(), i == 0) << "has data member";
     }
@@ -122,13 +120,10 @@ TEST_F(WebPageBridgeTest, ViewCarriesTheLoginCookiesAndServesTheWebFolder)
     // A later change of the token does not reach the prepared view.
     qApp->setProperty("token", "tk-later");
     ASSERT_TRUE(probe->load(env().addPage("/interactions/exercise.html", "<title>exercise</title>")));
-    const QJsonArray requests =
-        testsupport::jsonArray(env().sim().requests("/interactions/exercise.html"));
+    const QJsonArray requests = testsupport::jsonArray(env().sim().requests("/interactions/exercise.html"));
     ASSERT_FALSE(requests.isEmpty());
-    const QString cookie =
-        requests.last().toObject().value("headers").toObject().value("cookie").toString();
-    for (const char *expected : {"token=tk-bridge-31", "ptkwozxswin=tk-bridge-31",
-                                 "ptkwozxswinUserId=uid-7788"})
+    const QString cookie = requests.last().toObject().value("headers").toObject().value("cookie").toString();
+    for (const char *expected : {"token=tk-bridge-31", "ptkwozxswin=tk-bridge-31", "ptkwozxswinUserId=uid-7788"})
         EXPECT_TRUE(cookie.contains(expected)) << expected << " in " << qPrintable(cookie);
     EXPECT_FALSE(cookie.contains("tk-later")) << qPrintable(cookie);
 

@@ -23,20 +23,21 @@ TEST(ClassroomMessage, TakesAnObjectWithCodeAndData)
         bool taken;
         int code;
     };
-    const QString deepest = QStringLiteral("{\"code\":1000005,\"data\":%1}").arg(nested(ClassroomMessage::MaxDepth - 1));
+    const QString deepest =
+        QStringLiteral("{\"code\":1000005,\"data\":%1}").arg(nested(ClassroomMessage::MaxDepth - 1));
     const QString tooDeep = QStringLiteral("{\"code\":1000005,\"data\":%1}").arg(nested(ClassroomMessage::MaxDepth));
-    const QString large = QStringLiteral("{\"code\":1000005,\"data\":\"%1\"}")
-                              .arg(QString(ClassroomMessage::MaxBytes, QLatin1Char('a')));
+    const QString large =
+        QStringLiteral("{\"code\":1000005,\"data\":\"%1\"}").arg(QString(ClassroomMessage::MaxBytes, QLatin1Char('a')));
     const Case cases[] = {
         {R"({"code":1000005,"data":{"questionId":"q1"}})", true, 1000005},
         {R"({"code":1000106,"data":null})", true, 1000106},
-        {R"({"code":"1000005","data":{}})", true, 0},  // a code that is not a number reads as 0
+        {R"({"code":"1000005","data":{}})", true, 0}, // a code that is not a number reads as 0
         {R"({"code":1000005})", false, 0},
         {R"({"data":{}})", false, 0},
         {R"([{"code":1000005,"data":{}}])", false, 0},
         {"not json", false, 0},
         {"", false, 0},
-        {R"({"code":1000005,"data":{"text":"[[[[{{{{"}})", true, 1000005},  // brackets in text do not nest
+        {R"({"code":1000005,"data":{"text":"[[[[{{{{"}})", true, 1000005}, // brackets in text do not nest
         {deepest, true, 1000005},
         {tooDeep, false, 0},
         {large, false, 0},
@@ -80,7 +81,7 @@ TEST(ClassroomMessage, TakesOnlyShortPlainIds)
         {"interactLogId", "12'34", false},
         {"qvzStudentId", QStringLiteral("12\n34"), false},
         {"logId", QStringLiteral("编号"), false},
-        {"studentName", QString(500, QLatin1Char('a')), true},  // not an id
+        {"studentName", QString(500, QLatin1Char('a')), true}, // not an id
     };
     for (const Case &c : cases) {
         ClassroomMessage message;

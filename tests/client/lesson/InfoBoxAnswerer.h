@@ -18,7 +18,8 @@ public:
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible() || !box->button(QMessageBox::Yes)) continue;
+                if (!box || !box->isVisible() || !box->button(QMessageBox::Yes))
+                    continue;
                 boxes << box->windowTitle() + QLatin1Char('/') + box->text();
                 plainText = plainText && box->textFormat() == Qt::PlainText;
                 box->button(QMessageBox::Yes)->click();

@@ -197,7 +197,7 @@ TEST(KWOOpenGLWidget, RoundsItsCornersAndStylesItsDefaultFrame)
               "background-position:center center;background-color: #123456;}");
     tile.setRadius(10.5, false);
     tile.setDefaultFrameStyle("imageDir:/a.png", "#123456", false);
-    EXPECT_TRUE(tile.defaultFrame()->styleSheet().contains(
-        "border-top-left-radius:10.5;border-top-right-radius:10.5;"));
+    EXPECT_TRUE(
+        tile.defaultFrame()->styleSheet().contains("border-top-left-radius:10.5;border-top-right-radius:10.5;"));
     EXPECT_FALSE(tile.defaultFrame()->isHidden());
 }

@@ -21,7 +21,8 @@ namespace {
 QStringList joinedIds(const QSignalSpy &spy)
 {
     QStringList ids;
-    for (const auto &args : spy) ids << args.at(0).value<VideoUser *>()->getId();
+    for (const auto &args : spy)
+        ids << args.at(0).value<VideoUser *>()->getId();
     return ids;
 }
 
@@ -37,14 +38,18 @@ TEST_F(ControllerSession, GroupAndSpecialCourseListsBecomeMembers)
     // The group: the known members are updated and announced again, the
     // one the SDK does not know becomes an off-line member with the
     // microphone off; the student stays the local member.
-    const QJsonObject data{
-        {"liveGroupStudentDto", QJsonObject{{"groupCode", "grp-7"}}},
-        {"resultList",
-         QJsonArray{QJsonObject{{"qvzStudentId", 1}, {"studentName", QStringLiteral("小明")}, {"groupCode", "grp-7"},
-                                {"comboCount", 4}},
-                    QJsonObject{{"qvzStudentId", 2}, {"studentName", QStringLiteral("小舟")}, {"groupCode", "grp-7"},
-                                {"comboCount", 2}},
-                    QJsonObject{{"qvzStudentId", 3}, {"studentName", QStringLiteral("小禾")}, {"groupCode", "grp-7"}}}}};
+    const QJsonObject data{{"liveGroupStudentDto", QJsonObject{{"groupCode", "grp-7"}}},
+                           {"resultList", QJsonArray{QJsonObject{{"qvzStudentId", 1},
+                                                                 {"studentName", QStringLiteral("小明")},
+                                                                 {"groupCode", "grp-7"},
+                                                                 {"comboCount", 4}},
+                                                     QJsonObject{{"qvzStudentId", 2},
+                                                                 {"studentName", QStringLiteral("小舟")},
+                                                                 {"groupCode", "grp-7"},
+                                                                 {"comboCount", 2}},
+                                                     QJsonObject{{"qvzStudentId", 3},
+                                                                 {"studentName", QStringLiteral("小禾")},
+                                                                 {"groupCode", "grp-7"}}}}};
     controller->initGroupResult(data);
     EXPECT_EQ(qApp->property("groupId").toString(), "grp-7");
     EXPECT_EQ(joinedIds(joined), (QStringList{"tav_s_1", "tav_s_2", "tav_s_3"}));
@@ -61,7 +66,8 @@ TEST_F(ControllerSession, GroupAndSpecialCourseListsBecomeMembers)
     // from this step.
     ASSERT_EQ(sdk()->GetStreamState().parentRoomEnableAudio, 0);
     EXPECT_FALSE(mate->isEnableAudio());
-    for (VideoUser *user : {local, mate}) EXPECT_FALSE(user->isEnableVideo()) << user->getId().toStdString();
+    for (VideoUser *user : {local, mate})
+        EXPECT_FALSE(user->isEnableVideo()) << user->getId().toStdString();
     VideoUser *newcomer = controller->getVideoUser("tav_s_3");
     ASSERT_NE(newcomer, nullptr);
     EXPECT_FALSE(newcomer->isOnline());
@@ -73,14 +79,15 @@ TEST_F(ControllerSession, GroupAndSpecialCourseListsBecomeMembers)
     // special-course members with their texts as texts; members that a
     // later list does not name stay.
     joined.clear();
-    controller->initSpecialGroupResult(QJsonArray{
-        QJsonObject{{"qvzStudentId", 1}, {"studentName", QStringLiteral("小明")}},
-        QJsonObject{{"qvzStudentId", 2}, {"studentName", QStringLiteral("小舟")}, {"path", 7}},
-        QJsonObject{{"qvzStudentId", 5}}});
+    controller->initSpecialGroupResult(
+        QJsonArray{QJsonObject{{"qvzStudentId", 1}, {"studentName", QStringLiteral("小明")}},
+                   QJsonObject{{"qvzStudentId", 2}, {"studentName", QStringLiteral("小舟")}, {"path", 7}},
+                   QJsonObject{{"qvzStudentId", 5}}});
     EXPECT_EQ(joinedIds(joined), (QStringList{"tav_s_2", "tav_s_5"}));
     EXPECT_FALSE(local->isSpecialCourseStudent());
     EXPECT_TRUE(mate->isSpecialCourseStudent());
-    EXPECT_EQ(mate->getInfo(), (QJsonObject{{"qvzStudentId", "2"}, {"studentName", QStringLiteral("小舟")}, {"path", "7"}}));
+    EXPECT_EQ(mate->getInfo(),
+              (QJsonObject{{"qvzStudentId", "2"}, {"studentName", QStringLiteral("小舟")}, {"path", "7"}}));
     EXPECT_FALSE(controller->getVideoUser("tav_s_5")->isOnline());
     EXPECT_EQ(controller->getVideoUsers().keys(), (QStringList{"tav_s_1", "tav_s_2", "tav_s_3", "tav_s_5"}));
 
@@ -105,9 +112,9 @@ std::string recordedLesson(int liveMode, int playbackId)
     return postRoute("user/live/lecture",
                      R"({"success":true,"data":{"teacherLiveRoomSignDto":{"appId":1001,"role":2,"roomId":880001,)"
                      R"("sign":"room-signature","userFlag":"tav_s_1","userName":"小明","requestId":"req-login"},)"
-                     R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":)" +
-                         std::to_string(liveMode) + R"(,"userLectureId":77,"rylPlaybackId":400,"hlsPlaybackId":)" +
-                         std::to_string(playbackId) + R"(,"learningClassDto":{"teacherId":501}}}})");
+                     R"("courseLessonDto":{"classId":31,"lessonId":41,"liveMode":)"
+                         + std::to_string(liveMode) + R"(,"userLectureId":77,"rylPlaybackId":400,"hlsPlaybackId":)"
+                         + std::to_string(playbackId) + R"(,"learningClassDto":{"teacherId":501}}}})");
 }
 
 const QJsonObject kRecorded{{"courseId", 9001},
@@ -172,7 +179,8 @@ TEST_F(ControllerSession, RecordedLessonStartsThePlayerWhenItsMediaAreThere)
             EXPECT_EQ(controller->getCamPlayerWidget(), nullptr);
         } else {
             EXPECT_TRUE(answerer.boxes.isEmpty());
-            for (const QString &given : c.player) EXPECT_TRUE(log.has(given)) << given.toStdString();
+            for (const QString &given : c.player)
+                EXPECT_TRUE(log.has(given)) << given.toStdString();
             // One player for every lesson, its widgets with it.
             ASSERT_NE(controller->getCWPlayerWidget(), nullptr);
             if (!cwPlayer) {

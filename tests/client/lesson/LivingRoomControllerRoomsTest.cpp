@@ -24,20 +24,33 @@ void setProperties(const QJsonObject &values)
 }
 
 // The bridge calls of a room move.
-const QStringList kRoomCalls{"EnableSubGroupMessageFilter", "StopGroupPreview", "StopPublish", "LeaveGroup",
-                             "StopPreview", "Leave", "StopRemotePreview", "Join"};
+const QStringList kRoomCalls{"EnableSubGroupMessageFilter",
+                             "StopGroupPreview",
+                             "StopPublish",
+                             "LeaveGroup",
+                             "StopPreview",
+                             "Leave",
+                             "StopRemotePreview",
+                             "Join"};
 
 TEST_F(ControllerSession, HandsUpAndMicrophoneRequestsGoToTheRoomsEndpoints)
 {
-    setProperties({{"courseId", "9001"}, {"diyLessonId", "d-1"}, {"lessonId", "41"}, {"linkmicLogId", "lm-5"},
-                   {"roomId", "880001"}, {"parentRoomId", "770001"}, {"studentName", QStringLiteral("小明")},
-                   {"studentShowName", QStringLiteral("明明")}, {"tutorName", QStringLiteral("李助教")},
+    setProperties({{"courseId", "9001"},
+                   {"diyLessonId", "d-1"},
+                   {"lessonId", "41"},
+                   {"linkmicLogId", "lm-5"},
+                   {"roomId", "880001"},
+                   {"parentRoomId", "770001"},
+                   {"studentName", QStringLiteral("小明")},
+                   {"studentShowName", QStringLiteral("明明")},
+                   {"tutorName", QStringLiteral("李助教")},
                    {"tutorId", "601"}});
-    const QJsonObject common{{"courseId", "9001"}, {"diyLessonId", "d-1"}, {"linkmicLogId", "lm-5"},
+    const QJsonObject common{{"courseId", "9001"}, {"diyLessonId", "d-1"},     {"linkmicLogId", "lm-5"},
                              {"roomId", "880001"}, {"parentRoomId", "770001"}, {"qvzStudentId", "1"}};
     const auto with = [&common](const QJsonObject &more) {
         QJsonObject body = common;
-        for (auto it = more.begin(); it != more.end(); ++it) body.insert(it.key(), it.value());
+        for (auto it = more.begin(); it != more.end(); ++it)
+            body.insert(it.key(), it.value());
         return body;
     };
     struct Case
@@ -49,7 +62,9 @@ TEST_F(ControllerSession, HandsUpAndMicrophoneRequestsGoToTheRoomsEndpoints)
     };
     const Case cases[] = {
         {1, true, "user/live/linkmic/lecturerRaiseHand",
-         with({{"lessonId", "41"}, {"studentName", QStringLiteral("小明")}, {"assistantName", QStringLiteral("李助教")}})},
+         with({{"lessonId", "41"},
+               {"studentName", QStringLiteral("小明")},
+               {"assistantName", QStringLiteral("李助教")}})},
         {2, true, "user/live/linkmic/raiseHand", with({{"assistantId", "601"}})},
         {0, true, "user/live/linkmic/raiseHand", with({{"assistantId", "601"}})},
         // Lowered in the lecturer's room: no assistant named.
@@ -71,8 +86,11 @@ TEST_F(ControllerSession, HandsUpAndMicrophoneRequestsGoToTheRoomsEndpoints)
     controller->specialCourseStudentMicrophoneOpened(1);
     ASSERT_TRUE(waitUntil([&] { return !serverBodies("user/live/special/approvalAudio").isEmpty(); }));
     EXPECT_EQ(serverBodies("user/live/special/approvalAudio").at(0),
-              (QJsonObject{{"roomId", "880001"}, {"qvzStudentId", "1"}, {"studentName", QStringLiteral("明明")},
-                           {"assistantId", "601"}, {"approval", 1}}));
+              (QJsonObject{{"roomId", "880001"},
+                           {"qvzStudentId", "1"},
+                           {"studentName", QStringLiteral("明明")},
+                           {"assistantId", "601"},
+                           {"approval", 1}}));
 }
 
 TEST_F(ControllerSession, PublishingInTheMainRoomSwitchesOncePerChange)
@@ -90,8 +108,9 @@ TEST_F(ControllerSession, PublishingInTheMainRoomSwitchesOncePerChange)
     testsupport::LogCapture log;
     controller->switchPushRoom(true);
     EXPECT_TRUE(local->isPushInParentRoom());
-    EXPECT_EQ(bridgeCalls(log, names), (QStringList{"StopPublish true", "StartPublish false",
-                                                    "MuteLocalVideoStream true false", "MuteLocalAudioStream false false"}));
+    EXPECT_EQ(bridgeCalls(log, names),
+              (QStringList{"StopPublish true", "StartPublish false", "MuteLocalVideoStream true false",
+                           "MuteLocalAudioStream false false"}));
     log.clear();
     controller->switchPushRoom(true);
     EXPECT_TRUE(bridgeCalls(log, names).isEmpty());
@@ -99,8 +118,9 @@ TEST_F(ControllerSession, PublishingInTheMainRoomSwitchesOncePerChange)
     // Back in the group.
     controller->switchPushRoom(false);
     EXPECT_FALSE(local->isPushInParentRoom());
-    EXPECT_EQ(bridgeCalls(log, names), (QStringList{"StopPublish false", "StartPublish true",
-                                                    "MuteLocalVideoStream true true", "MuteLocalAudioStream false true"}));
+    EXPECT_EQ(bridgeCalls(log, names),
+              (QStringList{"StopPublish false", "StartPublish true", "MuteLocalVideoStream true true",
+                           "MuteLocalAudioStream false true"}));
 
     // One report per change (in either order at the server), naming the
     // group's room and the lecturer's.
@@ -110,10 +130,10 @@ TEST_F(ControllerSession, PublishingInTheMainRoomSwitchesOncePerChange)
     for (const QJsonObject &body : serverBodies("user/live/group/switchLive"))
         reports.insert(body.value("switchMode").toInt(), body);
     ASSERT_EQ(reports.keys(), (QList<int>{1, 2}));
-    const QJsonObject expected{{"courseId", "9001"}, {"diyLessonId", ""},      {"qvzStudentId", "1"},
-                               {"classId", "31"},    {"roomId", "880001"},     {"parentRoomId", "770001"},
-                               {"assistantId", "601"}, {"lecturerId", "501"},  {"classCode", "class-9"},
-                               {"groupCode", "sg-1"}, {"logId", "hl-3"},       {"switchMode", 1}};
+    const QJsonObject expected{{"courseId", "9001"},   {"diyLessonId", ""},   {"qvzStudentId", "1"},
+                               {"classId", "31"},      {"roomId", "880001"},  {"parentRoomId", "770001"},
+                               {"assistantId", "601"}, {"lecturerId", "501"}, {"classCode", "class-9"},
+                               {"groupCode", "sg-1"},  {"logId", "hl-3"},     {"switchMode", 1}};
     EXPECT_EQ(reports.value(1), expected);
 }
 
@@ -124,9 +144,9 @@ TEST_F(ControllerSession, RoomSwitchLeavesTheOldRoomAndJoinsTheOther)
     ASSERT_TRUE(waitCount(joined, 1));
     // A classmate of the student's group heard in the room, and the
     // teacher's camera and screen.
-    controller->initGroupResult(QJsonObject{
-        {"liveGroupStudentDto", QJsonObject{{"groupCode", "grp-7"}}},
-        {"resultList", QJsonArray{QJsonObject{{"qvzStudentId", 2}, {"groupCode", "grp-7"}}}}});
+    controller->initGroupResult(
+        QJsonObject{{"liveGroupStudentDto", QJsonObject{{"groupCode", "grp-7"}}},
+                    {"resultList", QJsonArray{QJsonObject{{"qvzStudentId", 2}, {"groupCode", "grp-7"}}}}});
     control::join(kApp, kRoom, "1400_tav_s_2_main");
     control::publish(kApp, kRoom, "1400_tav_s_2_main", false, true);
     ASSERT_TRUE(waitUntil([&] { return controller->getVideoUser("tav_s_2")->getSdkId() == "1400_tav_s_2_main"; }));
@@ -139,11 +159,11 @@ TEST_F(ControllerSession, RoomSwitchLeavesTheOldRoomAndJoinsTheOther)
     // remote stream, and the join with the assistant room's flag.
     testsupport::LogCapture log;
     controller->switchLivingRoom(2);
-    EXPECT_EQ(bridgeCalls(log, kRoomCalls),
-              (QStringList{"EnableSubGroupMessageFilter false", "StopGroupPreview", "StopPublish true", "LeaveGroup",
-                           "StopPreview false", "StopPublish false", "Leave",
-                           "StopRemotePreview 1400_tav_s_2_main 0 true", "StopRemotePreview tav_t_1 0 false",
-                           "StopRemotePreview tav_t_1 1 false", "Join 2 false"}));
+    EXPECT_EQ(
+        bridgeCalls(log, kRoomCalls),
+        (QStringList{"EnableSubGroupMessageFilter false", "StopGroupPreview", "StopPublish true", "LeaveGroup",
+                     "StopPreview false", "StopPublish false", "Leave", "StopRemotePreview 1400_tav_s_2_main 0 true",
+                     "StopRemotePreview tav_t_1 0 false", "StopRemotePreview tav_t_1 1 false", "Join 2 false"}));
     EXPECT_EQ(qApp->property("roomType").toInt(), 2);
     EXPECT_EQ(controller->getVideoUsers().keys(), members);
     const QJsonObject status = controller->getLivingParams().value("livingStatus").toObject();
@@ -155,7 +175,8 @@ TEST_F(ControllerSession, RoomSwitchLeavesTheOldRoomAndJoinsTheOther)
     const auto reportedRoom = [this](int room) {
         return waitUntil([&] {
             for (const QJsonObject &body : serverBodies("user/live/studentEnterRoom"))
-                if (body.value("switchRoom") == QJsonValue(room)) return true;
+                if (body.value("switchRoom") == QJsonValue(room))
+                    return true;
             return false;
         });
     };

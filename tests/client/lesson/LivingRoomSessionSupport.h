@@ -31,12 +31,41 @@ namespace livingsession {
 
 using testsupport::SdkHarness;
 
-inline const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "courseId", "diyLessonId", "roomType", "groupId", "classCode",
-    "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse", "liveMode", "teacherRoomId",
-    "assistantRoomId", "classId", "lessonId", "tutorId", "teacherId", "studentShowName", "lectureId",
-    "courseTypeFlag", "lecturePackageId", "lectureType", "tutorName", "teacherName", "className", "lessonGoldNum",
-    "linkmicLogId", "handLogId", "cloudHost", "userId", "lessonStartTime", "lessonEndTime"};
+inline const char *const kProperties[] = {"ryId",
+                                          "qvzStudentId",
+                                          "studentName",
+                                          "courseId",
+                                          "diyLessonId",
+                                          "roomType",
+                                          "groupId",
+                                          "classCode",
+                                          "roomId",
+                                          "parentRoomId",
+                                          "userLectureId",
+                                          "localCombo",
+                                          "isSpecialCourse",
+                                          "liveMode",
+                                          "teacherRoomId",
+                                          "assistantRoomId",
+                                          "classId",
+                                          "lessonId",
+                                          "tutorId",
+                                          "teacherId",
+                                          "studentShowName",
+                                          "lectureId",
+                                          "courseTypeFlag",
+                                          "lecturePackageId",
+                                          "lectureType",
+                                          "tutorName",
+                                          "teacherName",
+                                          "className",
+                                          "lessonGoldNum",
+                                          "linkmicLogId",
+                                          "handLogId",
+                                          "cloudHost",
+                                          "userId",
+                                          "lessonStartTime",
+                                          "lessonEndTime"};
 
 // The bridge calls that change the room (reads of state left out).
 inline QStringList bridgeCalls(const testsupport::LogCapture &log, const QStringList &names)
@@ -44,17 +73,19 @@ inline QStringList bridgeCalls(const testsupport::LogCapture &log, const QString
     QStringList calls;
     for (const QString &line : log.lines()) {
         const int at = line.indexOf("CSDKManager::");
-        if (at < 0) continue;
+        if (at < 0)
+            continue;
         const QString call = line.mid(at + int(qstrlen("CSDKManager::"))).trimmed();
-        if (names.contains(call.section(' ', 0, 0))) calls << call;
+        if (names.contains(call.section(' ', 0, 0)))
+            calls << call;
     }
     return calls;
 }
 
 inline std::string postRoute(const std::string &path, const std::string &json, int delayMs = 0)
 {
-    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json +
-           (delayMs > 0 ? ",\"delayMs\":" + std::to_string(delayMs) : std::string()) + "}";
+    return "{\"method\":\"POST\",\"path\":\"/tav/learning/studentWin/" + path + "\",\"json\":" + json
+           + (delayMs > 0 ? ",\"delayMs\":" + std::to_string(delayMs) : std::string()) + "}";
 }
 
 // The lesson parameters of the harness's room: the student logs in with the
@@ -70,9 +101,8 @@ inline const std::string kLessonParams =
     R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
     R"("liveRoomUserInfo":{"userName":"小明"}}})";
 
-inline const std::string kLiveStatus =
-    R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
-    R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":3}}}})";
+inline const std::string kLiveStatus = R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
+                                       R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":3}}}})";
 
 class ControllerSession : public calyxtest::BridgeSession
 {
@@ -80,7 +110,8 @@ protected:
     void SetUp() override
     {
         BridgeSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Video values and signalling codes as the client's start-up sets them.
         const QString program = QString::fromStdString(tmp.file("program"));
         QDir().mkpath(program);
@@ -114,7 +145,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        for (const char *name : kProperties) qApp->setProperty(name, QVariant());
+        for (const char *name : kProperties)
+            qApp->setProperty(name, QVariant());
         BridgeSession::TearDown();
     }
 
@@ -141,10 +173,13 @@ protected:
     {
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
         QSignalSpy opened(controller.get(), &LivingRoomController::signalLivingInitResult);
-        if (!controller->requestLivingParams(lesson)) return std::nullopt;
-        if (!waitCount(before, 1)) return std::nullopt;
+        if (!controller->requestLivingParams(lesson))
+            return std::nullopt;
+        if (!waitCount(before, 1))
+            return std::nullopt;
         controller->SDKLogin();
-        if (!waitCount(opened, 1, 30000)) return std::nullopt;
+        if (!waitCount(opened, 1, 30000))
+            return std::nullopt;
         return opened.at(0).at(0).toBool();
     }
 

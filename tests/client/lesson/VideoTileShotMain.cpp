@@ -26,7 +26,8 @@
 
 namespace {
 
-struct Yuv {
+struct Yuv
+{
     uchar y, u, v;
 };
 
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
     empty->setDefaultFrameStyle(QString(), QStringLiteral("#00FF00"), false);
     report["empty"] = placed(empty);
 
-    std::vector<std::vector<uchar>> frames;  // each frame stays alive, as the bridge's would
+    std::vector<std::vector<uchar>> frames; // each frame stays alive, as the bridge's would
     QJsonArray solids;
     KWOOpenGLWidget *firstSolid = nullptr;
     int x = 100;
@@ -130,7 +131,8 @@ int main(int argc, char **argv)
     report["stripes"] = placed(stripes);
 
     QJsonObject rounded{{"yuv", yuvJson(kRounded)}};
-    const struct {
+    const struct
+    {
         const char *name;
         double radius;
         bool all;

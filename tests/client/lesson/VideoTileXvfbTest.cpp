@@ -20,7 +20,8 @@
 
 namespace {
 
-struct Shot {
+struct Shot
+{
     QImage stage;
     QImage moved;
     QJsonObject report;
@@ -48,8 +49,8 @@ QRgb shaderColour(const QJsonValue &yuv)
 
 bool near(QRgb a, QRgb b, int tolerance = 2)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 std::string text(QRgb c)
@@ -108,8 +109,8 @@ void expectTilesDrawn(const Shot &shot)
         const QRect rect = rectOf(solid.toObject()["rect"]);
         const QRgb want = shaderColour(solid.toObject()["yuv"]);
         for (const QPoint p : {rect.center(), rect.topLeft(), rect.bottomRight(), rect.topRight()})
-            EXPECT_TRUE(near(img.pixel(p), want)) << "at " << p.x() << "," << p.y() << ": " << text(img.pixel(p))
-                                                  << " instead of " << text(want);
+            EXPECT_TRUE(near(img.pixel(p), want))
+                << "at " << p.x() << "," << p.y() << ": " << text(img.pixel(p)) << " instead of " << text(want);
     }
 
     // 641 x 481 shown pixel for pixel: each row's stripes sit in the same
@@ -122,12 +123,12 @@ void expectTilesDrawn(const Shot &shot)
         const int v = row < 240 ? 170 : 128;
         for (int x = 0; x < 641; ++x) {
             if (x % 32 < 2 || x % 32 > 29)
-                continue;  // the stripes' edges
+                continue; // the stripes' edges
             const QRgb want = shaderColour((x / 32) % 2 ? 30 : 220, 128, v);
             const QRgb got = img.pixel(stripes.topLeft() + QPoint(x, row));
             if (!near(got, want, 3) && wrong++ == 0)
-                first = "row " + std::to_string(row) + " column " + std::to_string(x) + ": " + text(got) +
-                        " instead of " + text(want);
+                first = "row " + std::to_string(row) + " column " + std::to_string(x) + ": " + text(got)
+                        + " instead of " + text(want);
         }
     }
     EXPECT_EQ(wrong, 0) << first;
@@ -143,7 +144,8 @@ void expectTilesDrawn(const Shot &shot)
     const QJsonObject rounded = r["rounded"].toObject();
     const QRgb colour = shaderColour(rounded["yuv"]);
     const QRgb stage = qRgb(255, 0, 255);
-    const struct {
+    const struct
+    {
         const char *name;
         bool top, bottom;
     } masks[] = {{"square", false, false}, {"all", true, true}, {"top", true, false}};

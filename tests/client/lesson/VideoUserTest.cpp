@@ -19,17 +19,19 @@
 namespace {
 
 // The bridge calls a setter may make (reads of state are left out).
-const QStringList kDrivenCalls{"MuteLocalAudioStream", "MuteLocalVideoStream", "MuteRemoteAudioStream",
-                               "MuteRemoteVideoStream", "StartGroupPreview", "StopGroupPreview",
-                               "StartPublish", "StopPublish", "StopRemotePreview"};
+const QStringList kDrivenCalls{"MuteLocalAudioStream",  "MuteLocalVideoStream", "MuteRemoteAudioStream",
+                               "MuteRemoteVideoStream", "StartGroupPreview",    "StopGroupPreview",
+                               "StartPublish",          "StopPublish",          "StopRemotePreview"};
 
 QStringList bridgeCalls(const testsupport::LogCapture &log)
 {
     QStringList calls;
     for (const QString &line : log.lines()) {
-        if (!line.startsWith("CSDKManager::")) continue;
+        if (!line.startsWith("CSDKManager::"))
+            continue;
         const QString call = line.mid(int(qstrlen("CSDKManager::"))).trimmed();
-        if (kDrivenCalls.contains(call.section(' ', 0, 0))) calls << call;
+        if (kDrivenCalls.contains(call.section(' ', 0, 0)))
+            calls << call;
     }
     return calls;
 }
@@ -37,15 +39,21 @@ QStringList bridgeCalls(const testsupport::LogCapture &log)
 QList<bool> videoSignals(const QSignalSpy &spy)
 {
     QList<bool> shown;
-    for (const QList<QVariant> &args : spy) shown << args.at(0).toBool();
+    for (const QList<QVariant> &args : spy)
+        shown << args.at(0).toBool();
     return shown;
 }
 
 QJsonObject member(bool local)
 {
-    return QJsonObject{{"id", local ? "tav_s_7" : "tav_s_8"}, {"type", "student"}, {"isLocal", local},
-                       {"isOnline", true}, {"enableVideo", true}, {"enableAudio", true},
-                       {"groupId", "g1"}, {"info", QJsonObject{{"qvzStudentId", 8}}}};
+    return QJsonObject{{"id", local ? "tav_s_7" : "tav_s_8"},
+                       {"type", "student"},
+                       {"isLocal", local},
+                       {"isOnline", true},
+                       {"enableVideo", true},
+                       {"enableAudio", true},
+                       {"groupId", "g1"},
+                       {"info", QJsonObject{{"qvzStudentId", 8}}}};
 }
 
 // Starting state of a member before the call under test (set without the
@@ -82,7 +90,7 @@ std::unique_ptr<VideoUser> makeUser(const State &s)
     user->setHasVideoStream(s.hasStream);
     user->setPushInParentRoom(s.pushInParent);
     if (s.fast) {
-        user->setSpeaking(true);  // fast mode while speaking only stores the flag
+        user->setSpeaking(true); // fast mode while speaking only stores the flag
         user->setFastMode(true);
         if (!s.speaking) {
             QSignalSpy ignore(user.get(), &VideoUser::signalVideoStateChanged);
@@ -99,9 +107,8 @@ class VideoUserTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (const char *name : {"groupId", "courseId", "diyLessonId", "qvzStudentId", "classId", "roomId",
-                                 "handLogId", "parentRoomId", "classCode", "teacherId", "token", "userId",
-                                 "deviceId"})
+        for (const char *name : {"groupId", "courseId", "diyLessonId", "qvzStudentId", "classId", "roomId", "handLogId",
+                                 "parentRoomId", "classCode", "teacherId", "token", "userId", "deviceId"})
             qApp->setProperty(name, QVariant());
     }
 };
@@ -129,74 +136,164 @@ TEST_F(VideoUserTest, SettersMakeExactBridgeCallsAndVideoSignals)
     remoteVideoOff.enableVideo = false;
 
     const QList<SetterCase> cases{
-        {"video on, unwatched and silent: stored, nothing shown", remoteVideoOff,
-         [](VideoUser &u) { u.setWatchVideo(false); u.setEnableVideo(true); }, {}, {}},
+        {"video on, unwatched and silent: stored, nothing shown",
+         remoteVideoOff,
+         [](VideoUser &u) {
+             u.setWatchVideo(false);
+             u.setEnableVideo(true);
+         },
+         {},
+         {}},
         {"video on, watched", remoteVideoOff, [](VideoUser &u) { u.setEnableVideo(true); }, {}, {true}},
         {"video off", remote, [](VideoUser &u) { u.setEnableVideo(false); }, {}, {false}},
         {"video unchanged", remote, [](VideoUser &u) { u.setEnableVideo(true); }, {}, {}},
-        {"local video on previews", local, [](VideoUser &u) { u.setEnableVideo(true); },
-         {"StartGroupPreview"}, {}},
-        {"local video off stops the preview", local, [](VideoUser &u) { u.setEnableVideo(false); },
-         {"StopGroupPreview"}, {false}},
-        {"room mutes a remote video", remote, [](VideoUser &u) { u.setVideoMutedByRoom(true); },
-         {"MuteRemoteVideoStream sdk8 true true"}, {false}},
-        {"room unmutes a remote video", remote, [](VideoUser &u) { u.setVideoMutedByRoom(false); },
-         {"MuteRemoteVideoStream sdk8 false true"}, {true}},
-        {"room unmutes without a stream: nothing", remoteNoStream,
-         [](VideoUser &u) { u.setVideoMutedByRoom(false); }, {}, {}},
-        {"room mutes the local video", local, [](VideoUser &u) { u.setVideoMutedByRoom(true); },
-         {"MuteLocalVideoStream true true"}, {}},
-        {"fast mode on a remote member", remote, [](VideoUser &u) { u.setFastMode(true); },
-         {"MuteRemoteVideoStream sdk8 true true"}, {false}},
-        {"fast mode while speaking only stores", remoteSpeaking, [](VideoUser &u) { u.setFastMode(true); },
-         {}, {}},
-        {"remote starts speaking", remote, [](VideoUser &u) { u.setSpeaking(true); },
-         {"MuteRemoteAudioStream sdk8 false true"}, {}},
-        {"remote in the parent room starts speaking", remoteParent,
-         [](VideoUser &u) { u.setSpeaking(true); }, {"MuteRemoteAudioStream sdk8 false false"}, {}},
-        {"remote starts speaking in fast mode", remoteFast, [](VideoUser &u) { u.setSpeaking(true); },
-         {"MuteRemoteAudioStream sdk8 false true", "MuteRemoteVideoStream sdk8 false true"}, {true}},
-        {"unwatched remote starts speaking, fast mode off: no video signal", remoteUnwatched,
-         [](VideoUser &u) { u.setSpeaking(true); }, {"MuteRemoteAudioStream sdk8 false true"}, {}},
-        {"remote stops speaking, watched", remoteSpeaking, [](VideoUser &u) { u.setSpeaking(false); },
-         {"MuteRemoteAudioStream sdk8 true true"}, {true}},
+        {"local video on previews", local, [](VideoUser &u) { u.setEnableVideo(true); }, {"StartGroupPreview"}, {}},
+        {"local video off stops the preview",
+         local,
+         [](VideoUser &u) { u.setEnableVideo(false); },
+         {"StopGroupPreview"},
+         {false}},
+        {"room mutes a remote video",
+         remote,
+         [](VideoUser &u) { u.setVideoMutedByRoom(true); },
+         {"MuteRemoteVideoStream sdk8 true true"},
+         {false}},
+        {"room unmutes a remote video",
+         remote,
+         [](VideoUser &u) { u.setVideoMutedByRoom(false); },
+         {"MuteRemoteVideoStream sdk8 false true"},
+         {true}},
+        {"room unmutes without a stream: nothing",
+         remoteNoStream,
+         [](VideoUser &u) { u.setVideoMutedByRoom(false); },
+         {},
+         {}},
+        {"room mutes the local video",
+         local,
+         [](VideoUser &u) { u.setVideoMutedByRoom(true); },
+         {"MuteLocalVideoStream true true"},
+         {}},
+        {"fast mode on a remote member",
+         remote,
+         [](VideoUser &u) { u.setFastMode(true); },
+         {"MuteRemoteVideoStream sdk8 true true"},
+         {false}},
+        {"fast mode while speaking only stores", remoteSpeaking, [](VideoUser &u) { u.setFastMode(true); }, {}, {}},
+        {"remote starts speaking",
+         remote,
+         [](VideoUser &u) { u.setSpeaking(true); },
+         {"MuteRemoteAudioStream sdk8 false true"},
+         {}},
+        {"remote in the parent room starts speaking",
+         remoteParent,
+         [](VideoUser &u) { u.setSpeaking(true); },
+         {"MuteRemoteAudioStream sdk8 false false"},
+         {}},
+        {"remote starts speaking in fast mode",
+         remoteFast,
+         [](VideoUser &u) { u.setSpeaking(true); },
+         {"MuteRemoteAudioStream sdk8 false true", "MuteRemoteVideoStream sdk8 false true"},
+         {true}},
+        {"unwatched remote starts speaking, fast mode off: no video signal",
+         remoteUnwatched,
+         [](VideoUser &u) { u.setSpeaking(true); },
+         {"MuteRemoteAudioStream sdk8 false true"},
+         {}},
+        {"remote stops speaking, watched",
+         remoteSpeaking,
+         [](VideoUser &u) { u.setSpeaking(false); },
+         {"MuteRemoteAudioStream sdk8 true true"},
+         {true}},
         {"remote stops speaking, unwatched: video muted",
-         [] { State s; s.speaking = true; s.watch = false; return s; }(),
+         [] {
+             State s;
+             s.speaking = true;
+             s.watch = false;
+             return s;
+         }(),
          [](VideoUser &u) { u.setSpeaking(false); },
-         {"MuteRemoteAudioStream sdk8 true true", "MuteRemoteVideoStream sdk8 true true"}, {false}},
-        {"remote stops speaking in fast mode", [] { State s; s.fast = true; s.speaking = true; return s; }(),
+         {"MuteRemoteAudioStream sdk8 true true", "MuteRemoteVideoStream sdk8 true true"},
+         {false}},
+        {"remote stops speaking in fast mode",
+         [] {
+             State s;
+             s.fast = true;
+             s.speaking = true;
+             return s;
+         }(),
          [](VideoUser &u) { u.setSpeaking(false); },
-         {"MuteRemoteAudioStream sdk8 true true", "MuteRemoteVideoStream sdk8 true true"}, {false}},
-        {"local starts speaking in fast mode", localFast, [](VideoUser &u) { u.setSpeaking(true); },
-         {"MuteLocalAudioStream false true", "MuteLocalVideoStream false true"}, {}},
+         {"MuteRemoteAudioStream sdk8 true true", "MuteRemoteVideoStream sdk8 true true"},
+         {false}},
+        {"local starts speaking in fast mode",
+         localFast,
+         [](VideoUser &u) { u.setSpeaking(true); },
+         {"MuteLocalAudioStream false true", "MuteLocalVideoStream false true"},
+         {}},
         // The stand-in SDK reports the user's and the parent room's audio on.
         {"local stops speaking with its audio on: the audio stays open",
-         [] { State s; s.local = true; s.speaking = true; return s; }(), [](VideoUser &u) { u.setSpeaking(false); },
-         {"MuteLocalAudioStream false true"}, {}},
-        {"local opens the video", local, [](VideoUser &u) { u.openVideo(true); },
-         {"StartGroupPreview", "MuteLocalVideoStream false true"}, {}},
-        {"local closes the video", local, [](VideoUser &u) { u.openVideo(false); },
-         {"StopGroupPreview", "MuteLocalVideoStream true true"}, {}},
-        {"special-course local opens in the main room", localSpecial, [](VideoUser &u) { u.openVideo(true); },
-         {"MuteLocalVideoStream false false"}, {}},
-        {"remote closed", remote, [](VideoUser &u) { u.openVideo(false); },
-         {"MuteRemoteVideoStream sdk8 true true"}, {}},
+         [] {
+             State s;
+             s.local = true;
+             s.speaking = true;
+             return s;
+         }(),
+         [](VideoUser &u) { u.setSpeaking(false); },
+         {"MuteLocalAudioStream false true"},
+         {}},
+        {"local opens the video",
+         local,
+         [](VideoUser &u) { u.openVideo(true); },
+         {"StartGroupPreview", "MuteLocalVideoStream false true"},
+         {}},
+        {"local closes the video",
+         local,
+         [](VideoUser &u) { u.openVideo(false); },
+         {"StopGroupPreview", "MuteLocalVideoStream true true"},
+         {}},
+        {"special-course local opens in the main room",
+         localSpecial,
+         [](VideoUser &u) { u.openVideo(true); },
+         {"MuteLocalVideoStream false false"},
+         {}},
+        {"remote closed",
+         remote,
+         [](VideoUser &u) { u.openVideo(false); },
+         {"MuteRemoteVideoStream sdk8 true true"},
+         {}},
         {"remote opened without a stream", remoteNoStream, [](VideoUser &u) { u.openVideo(true); }, {}, {}},
-        {"local link-mic on", local, [](VideoUser &u) { u.setLectureLinkmic(true); },
+        {"local link-mic on",
+         local,
+         [](VideoUser &u) { u.setLectureLinkmic(true); },
          {"StartGroupPreview", "StartPublish false", "MuteLocalVideoStream false false",
-          "MuteLocalAudioStream false false"}, {}},
-        {"local link-mic off", local, [](VideoUser &u) { u.setLectureLinkmic(false); },
+          "MuteLocalAudioStream false false"},
+         {}},
+        {"local link-mic off",
+         local,
+         [](VideoUser &u) { u.setLectureLinkmic(false); },
          {"StopGroupPreview", "StopPublish false", "MuteLocalVideoStream true false",
-          "MuteLocalAudioStream true false"}, {}},
-        {"remote link-mic on", remote, [](VideoUser &u) { u.setLectureLinkmic(true); },
-         {"MuteRemoteAudioStream sdk8 false false"}, {}},
-        {"remote link-mic off", remote, [](VideoUser &u) { u.setLectureLinkmic(false); },
-         {"StopRemotePreview sdk8 0 false"}, {}},
+          "MuteLocalAudioStream true false"},
+         {}},
+        {"remote link-mic on",
+         remote,
+         [](VideoUser &u) { u.setLectureLinkmic(true); },
+         {"MuteRemoteAudioStream sdk8 false false"},
+         {}},
+        {"remote link-mic off",
+         remote,
+         [](VideoUser &u) { u.setLectureLinkmic(false); },
+         {"StopRemotePreview sdk8 0 false"},
+         {}},
         {"local mute", local, [](VideoUser &u) { u.muteAudio(true); }, {"MuteLocalAudioStream true true"}, {}},
-        {"special-course local mute is in the main room", localSpecial,
-         [](VideoUser &u) { u.muteAudio(true); }, {"MuteLocalAudioStream true false"}, {}},
-        {"remote unmute", remote, [](VideoUser &u) { u.muteAudio(false); },
-         {"MuteRemoteAudioStream sdk8 false true"}, {}},
+        {"special-course local mute is in the main room",
+         localSpecial,
+         [](VideoUser &u) { u.muteAudio(true); },
+         {"MuteLocalAudioStream true false"},
+         {}},
+        {"remote unmute",
+         remote,
+         [](VideoUser &u) { u.muteAudio(false); },
+         {"MuteRemoteAudioStream sdk8 false true"},
+         {}},
     };
 
     const CRyStreamState state = CSDKManager::GetSDKManagerInst()->GetStreamState();
@@ -238,7 +335,8 @@ TEST_F(VideoUserTest, MemberJsonReadings)
     for (const Case &c : {Case{"teacher", 0}, Case{"teacher_screen", 1}, Case{"student", 2}, Case{"", 2},
                           Case{"TEACHER", 2}, Case{QJsonValue(), 2}}) {
         QJsonObject json{{"id", "x"}};
-        if (!c.type.isNull()) json["type"] = c.type;
+        if (!c.type.isNull())
+            json["type"] = c.type;
         EXPECT_EQ(VideoUser(json).getType(), c.expected) << c.type.toString().toStdString();
     }
 
@@ -326,12 +424,12 @@ TEST_F(VideoUserTest, SameGroupNeedsAGroup)
 TEST_F(VideoUserTest, GroupRequestsCarryTheLessonAndTheMember)
 {
     const QList<QPair<const char *, QVariant>> properties{
-        {"courseId", "c1"},     {"diyLessonId", "d1"},      {"qvzStudentId", "7"},
-        {"classId", "k1"},      {"roomId", "880001"},       {"handLogId", "4294967297"},
-        {"parentRoomId", "880000"}, {"classCode", "cc"},    {"groupId", "g1"},
-        {"teacherId", "t1"},    {"token", "tok"},           {"userId", "u7"},
+        {"courseId", "c1"},   {"diyLessonId", "d1"},       {"qvzStudentId", "7"},      {"classId", "k1"},
+        {"roomId", "880001"}, {"handLogId", "4294967297"}, {"parentRoomId", "880000"}, {"classCode", "cc"},
+        {"groupId", "g1"},    {"teacherId", "t1"},         {"token", "tok"},           {"userId", "u7"},
         {"deviceId", "dev"}};
-    for (const auto &p : properties) qApp->setProperty(p.first, p.second);
+    for (const auto &p : properties)
+        qApp->setProperty(p.first, p.second);
 
     RecordingHttpOperator op;
     VideoUser user(member(false));
@@ -343,9 +441,9 @@ TEST_F(VideoUserTest, GroupRequestsCarryTheLessonAndTheMember)
     user.onStudentLike(3);
     ASSERT_EQ(op.posts.size(), 3);
 
-    const QJsonObject common{{"courseId", "c1"},      {"diyLessonId", "d1"}, {"qvzStudentId", "7"},
-                             {"classId", "k1"},       {"roomId", "880001"},  {"logId", "4294967297"},
-                             {"parentRoomId", "880000"}, {"classCode", "cc"}, {"groupCode", "g1"}};
+    const QJsonObject common{{"courseId", "c1"},         {"diyLessonId", "d1"}, {"qvzStudentId", "7"},
+                             {"classId", "k1"},          {"roomId", "880001"},  {"logId", "4294967297"},
+                             {"parentRoomId", "880000"}, {"classCode", "cc"},   {"groupCode", "g1"}};
     QJsonObject hand = common;
     hand["teacherId"] = "t1";
     hand["videoEnabled"] = 1;

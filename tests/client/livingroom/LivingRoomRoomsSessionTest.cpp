@@ -37,7 +37,8 @@ protected:
     {
         qApp->setProperty("networkStatus", true);
         WindowSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window->setRestoreDelayMs(0);
     }
 
@@ -49,7 +50,8 @@ protected:
 
     void unplugAll(int kind)
     {
-        for (const auto &device : control::devices(kind)) control::unplugDevice(kind, device.id);
+        for (const auto &device : control::devices(kind))
+            control::unplugDevice(kind, device.id);
     }
 
     QString devicePopText() const
@@ -57,7 +59,6 @@ protected:
         const auto pops = window->mainBackWidget()->findChildren<AMaskPopWidget *>("DevicePopWidget");
         return pops.size() == 1 && pops.at(0)->isVisible() ? pops.at(0)->textLabel()->text() : QString();
     }
-
 };
 
 TEST_F(LivingRoomRoomsSession, LinkmicHandsUpNeedsTheNetworkAndBothDevices)
@@ -111,10 +112,9 @@ TEST_F(LivingRoomRoomsSession, MicrophoneInvitationHidesOnARefusedApprovalAndAft
 {
     ASSERT_TRUE(openLesson());
     auto &sim = harness().sim();
-    ASSERT_TRUE(sim.addRoute(postRoute("user/live/special/approvalAudio",
-                                       R"({"success":false,"msg":"审批失败"})")));
-    VideoUser local(QJsonObject{{"id", "tav_s_1"}, {"type", "student"}, {"isLocal", true},
-                                {"isSpecialCourseStudent", true}});
+    ASSERT_TRUE(sim.addRoute(postRoute("user/live/special/approvalAudio", R"({"success":false,"msg":"审批失败"})")));
+    VideoUser local(
+        QJsonObject{{"id", "tav_s_1"}, {"type", "student"}, {"isLocal", true}, {"isSpecialCourseStudent", true}});
     window->slotOnUserJoin(&local);
     EXPECT_EQ(Access::speakInviteTimer(*window).interval(), LivingRoom::SpeakInviteMs);
 

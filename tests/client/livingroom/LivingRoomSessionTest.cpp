@@ -48,12 +48,12 @@ protected:
     void SetUp() override
     {
         WindowSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(harness().sim().addRoute(postRoute("user/live/init", standLessonParams())));
     }
 
     LiveRoomLayout *layout() const { return static_cast<LiveRoomLayout *>(window->normalRoom()->current()); }
-
 };
 
 TEST_F(LivingRoomSession, TeacherFirstFrameShowsTheVideo)

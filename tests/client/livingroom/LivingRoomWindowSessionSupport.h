@@ -30,21 +30,24 @@ protected:
     void SetUp() override
     {
         ControllerSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status",
-                                 "user/live/praise/praiseStatus"})
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *path :
+             {"user/live/group/getGroupStudent", "user/status/collect/status", "user/live/praise/praiseStatus"})
             ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
         window = std::make_unique<LivingRoom>(nullptr);
         window->setController(controller.get());
         QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
                          [this](bool ok) {
-                             if (ok) window->enterLivingRoom();
+                             if (ok)
+                                 window->enterLivingRoom();
                          });
     }
 
     void TearDown() override
     {
-        if (controller) controller->leaveLivingRoom(false);
+        if (controller)
+            controller->leaveLivingRoom(false);
         window.reset();
         for (const char *name : {"teacherClassOn", "isHideTitle", "linkmicStudentId"})
             qApp->setProperty(name, QVariant());

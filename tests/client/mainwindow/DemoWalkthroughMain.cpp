@@ -79,8 +79,9 @@ QString shownLayout(LivingRoom *room)
 {
     for (QWidget *w : room->findChildren<QWidget *>()) {
         const QString name = QString::fromLatin1(w->metaObject()->className());
-        if (w->isVisible() && (name == QLatin1String("NormalStandRoom") || name == QLatin1String("NormalSitRoom") ||
-                               name == QLatin1String("CartoonSitRoom") || name == QLatin1String("CartoonStandRoom")))
+        if (w->isVisible()
+            && (name == QLatin1String("NormalStandRoom") || name == QLatin1String("NormalSitRoom")
+                || name == QLatin1String("CartoonSitRoom") || name == QLatin1String("CartoonStandRoom")))
             return name;
     }
     return {};
@@ -195,7 +196,8 @@ void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
     // The first course's card (the second one holds the group lesson).
     QPushButton *live = nullptr;
     QWidget *card = mainWindow->findChild<QWidget *>(QStringLiteral("9001"));
-    for (QPushButton *button : card ? card->findChildren<QPushButton *>(QStringLiteral("living")) : QList<QPushButton *>()) {
+    for (QPushButton *button :
+         card ? card->findChildren<QPushButton *>(QStringLiteral("living")) : QList<QPushButton *>()) {
         if (button->isVisible())
             live = button;
     }
@@ -213,9 +215,8 @@ void visitLesson(MainWindow *mainWindow, const QString &file, int *result)
     QObject::connect(watch, &QTimer::timeout, [=]() {
         if (clock->elapsed() > 90000) {
             watch->stop();
-            return failWith(*stage == 0 ? "the teacher did not show up in the classroom"
-                                        : "the home window did not come back",
-                            6);
+            return failWith(
+                *stage == 0 ? "the teacher did not show up in the classroom" : "the home window did not come back", 6);
         }
         LivingRoom *room = mainWindow->livingRoom();
         if (*stage == 0) {

@@ -68,16 +68,15 @@ std::string lessonParams(int liveMode)
            R"("assistantLiveRoomSignDto":{"appId":1001,"role":2,"roomId":"880001","sign":"room-signature",)"
            R"("userFlag":"tav_s_1","userName":"小明","requestId":"req-login","expire":1765652400,)"
            R"("groupId":"class-9","subGroupId":"sg-1"},)"
-           R"("courseLessonDto":{"classId":31,"lessonId":41,"diyLessonId":"7002","liveMode":)" +
-           std::to_string(liveMode) +
-           R"(,"courseType":1,)"
-           R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
-           R"("liveRoomUserInfo":{"userName":"小明"}}})";
+           R"("courseLessonDto":{"classId":31,"lessonId":41,"diyLessonId":"7002","liveMode":)"
+           + std::to_string(liveMode)
+           + R"(,"courseType":1,)"
+             R"("learningClassDto":{"teacherId":501,"assistantId":601,"teacherName":"王老师","name":"一班"}},)"
+             R"("liveRoomUserInfo":{"userName":"小明"}}})";
 }
 
-const std::string kLiveStatus =
-    R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
-    R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":0}}}})";
+const std::string kLiveStatus = R"({"success":true,"data":{"switchStream":1,"studentLecturerRoomStatus":)"
+                                R"({"teacherRoomLiveStatus":1,"interactStatus":{"comboCount":0}}}})";
 
 // A lesson item as the course card sends it.
 QJsonObject lessonItem()
@@ -428,7 +427,9 @@ TEST_P(ConsentTest, OnlyAnAcceptedPromptLogsIn)
 INSTANTIATE_TEST_SUITE_P(Answers, ConsentTest,
                          ::testing::Values(ConsentCase{"Accept", Answer::Accept}, ConsentCase{"Refuse", Answer::Refuse},
                                            ConsentCase{"Escape", Answer::Escape}),
-                         [](const ::testing::TestParamInfo<ConsentCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ConsentCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 

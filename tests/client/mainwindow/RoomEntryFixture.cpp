@@ -15,12 +15,42 @@ const bool kBrowserFlagsSet = [] {
     return true;
 }();
 
-const char *const kProperties[] = {
-    "ryId", "qvzStudentId", "studentName", "studentPhone", "institutionName", "courseId", "diyLessonId", "roomType",
-    "groupId", "groupName", "classCode", "roomId", "parentRoomId", "userLectureId", "localCombo", "isSpecialCourse",
-    "liveMode", "classId", "lessonId", "tutorId", "teacherId", "tutorName", "lessonName", "courseName", "className",
-    "liveCartoonMode", "lessonStartTime", "lessonEndTime", "businessName", "appVersion", "teacherClassOn",
-    "lectureId", "courseTypeFlag", "replayVideoStartTime", "replayVideoEndTime", "isHideTitle"};
+const char *const kProperties[] = {"ryId",
+                                   "qvzStudentId",
+                                   "studentName",
+                                   "studentPhone",
+                                   "institutionName",
+                                   "courseId",
+                                   "diyLessonId",
+                                   "roomType",
+                                   "groupId",
+                                   "groupName",
+                                   "classCode",
+                                   "roomId",
+                                   "parentRoomId",
+                                   "userLectureId",
+                                   "localCombo",
+                                   "isSpecialCourse",
+                                   "liveMode",
+                                   "classId",
+                                   "lessonId",
+                                   "tutorId",
+                                   "teacherId",
+                                   "tutorName",
+                                   "lessonName",
+                                   "courseName",
+                                   "className",
+                                   "liveCartoonMode",
+                                   "lessonStartTime",
+                                   "lessonEndTime",
+                                   "businessName",
+                                   "appVersion",
+                                   "teacherClassOn",
+                                   "lectureId",
+                                   "courseTypeFlag",
+                                   "replayVideoStartTime",
+                                   "replayVideoEndTime",
+                                   "isHideTitle"};
 
 } // namespace
 

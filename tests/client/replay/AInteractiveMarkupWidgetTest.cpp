@@ -74,9 +74,8 @@ QString shownStatus(AInteractiveMarkupWidget *panel)
 
 QJsonObject markerReply(const QJsonArray &markers)
 {
-    return QJsonObject{{"code", "SUCCESS"},
-                       {"timestamp", 1700000000},
-                       {"data", QJsonObject{{"studentMarkers", markers}}}};
+    return QJsonObject{
+        {"code", "SUCCESS"}, {"timestamp", 1700000000}, {"data", QJsonObject{{"studentMarkers", markers}}}};
 }
 
 QJsonObject marker(const QString &rtp, const QString &url = QString())
@@ -203,8 +202,11 @@ TEST_F(MarkupPanel, MarksShowTheirMomentAndSeekToItsSecond)
         const char *shown;
         int seek;
     };
-    const Case cases[] = {{"62000", "01:02", 62},     {"5000", "00:05", 5},        {"3723000", "01:02:03", 3723},
-                          {"90000000", "01:00:00", 90000}, {"../x", "00:00", 0}};
+    const Case cases[] = {{"62000", "01:02", 62},
+                          {"5000", "00:05", 5},
+                          {"3723000", "01:02:03", 3723},
+                          {"90000000", "01:00:00", 90000},
+                          {"../x", "00:00", 0}};
     QJsonArray markers;
     for (const Case &c : cases)
         markers.append(marker(c.rtp));

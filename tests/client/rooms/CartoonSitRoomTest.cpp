@@ -81,7 +81,7 @@ TEST(CartoonSitRoom, PartsFollowTheLayoutSize)
         {QSize(1014, 708), QSize(698, 524), QSize(256, 192)},
         {QSize(1000, 600), QSize(684, 513), QSize(256, 192)},
     };
-    QWidget courseware, camera;  // a recorded lesson's views
+    QWidget courseware, camera; // a recorded lesson's views
     CartoonSitRoom sit;
     sit.setPlayer(&courseware, &camera);
     QSignalSpy sized(&sit, &RoomLayout::signalVideoSizeChanged);
@@ -120,7 +120,7 @@ TEST(CartoonSitRoom, StatusPicturesAndCameraTexts)
     struct Case
     {
         int status;
-        const char *picture;  // null: the tiles show
+        const char *picture; // null: the tiles show
         const char *text;
     };
     const Case cases[] = {
@@ -352,8 +352,8 @@ TEST(CartoonSitRoom, ChatLinesReadOnTheCard)
             for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextCharFormat format = it.fragment().charFormat();
-                    const QColor colour =
-                        format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : text;
+                    const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                                           : text;
                     EXPECT_GE(testsupport::contrast(testsupport::blend(colour, ground), ground), 3.0)
                         << tag.toStdString() << " \"" << it.fragment().text().toStdString() << "\" in "
                         << colour.name(QColor::HexArgb).toStdString() << " on " << QColor(ground).name().toStdString();

@@ -43,15 +43,15 @@ struct Member
 
 std::unique_ptr<VideoUser> makeMember(const Member &m)
 {
-    auto user = std::make_unique<VideoUser>(QJsonObject{
-        {"id", m.id},
-        {"type", "student"},
-        {"isLocal", m.local},
-        {"isOnline", m.online},
-        {"enableVideo", m.video},
-        {"enableAudio", m.audio},
-        {"combo", m.combo},
-        {"info", QJsonObject{{"qvzStudentId", m.id.mid(6).toInt()}, {"studentName", m.name}}}});
+    auto user = std::make_unique<VideoUser>(
+        QJsonObject{{"id", m.id},
+                    {"type", "student"},
+                    {"isLocal", m.local},
+                    {"isOnline", m.online},
+                    {"enableVideo", m.video},
+                    {"enableAudio", m.audio},
+                    {"combo", m.combo},
+                    {"info", QJsonObject{{"qvzStudentId", m.id.mid(6).toInt()}, {"studentName", m.name}}}});
     user->setSdkId(m.id);
     user->setHasVideoStream(true);
     return user;
@@ -99,7 +99,9 @@ protected:
     // A tile in a list in a layout, as the stand layout holds them.
     struct Strip
     {
-        explicit Strip(QWidget *room) : layout(room), list(&layout)
+        explicit Strip(QWidget *room)
+            : layout(room)
+            , list(&layout)
         {
             layout.resize(1000, 700);
             layout.show();
@@ -114,7 +116,11 @@ protected:
 
 TEST_F(GroupTilesTest, NamesAreCutAfterEightCharactersAndShownAsPlainText)
 {
-    struct Case { QString name; QString shown; };
+    struct Case
+    {
+        QString name;
+        QString shown;
+    };
     const Case cases[] = {
         {QStringLiteral("一二三四五六七八"), QStringLiteral("一二三四五六七八")},
         {QStringLiteral("一二三四五六七八九"), QStringLiteral("一二三四五六七八...")},
@@ -143,8 +149,13 @@ TEST_F(GroupTilesTest, NamesAreCutAfterEightCharactersAndShownAsPlainText)
 
 TEST_F(GroupTilesTest, ComboBadgeAndPresenceFollowTheMember)
 {
-    struct Combo { int combo; const char *image; int width; };
-    const Combo combos[] = {{1, nullptr, 0}, {2, "combo2.png", 62}, {6, "combo6.png", 62},
+    struct Combo
+    {
+        int combo;
+        const char *image;
+        int width;
+    };
+    const Combo combos[] = {{1, nullptr, 0},         {2, "combo2.png", 62},     {6, "combo6.png", 62},
                             {7, "combo666.png", 69}, {100, "combo666.png", 69}, {0, nullptr, 0}};
     AGroupItemWidget tile(&room);
     tile.show();
@@ -216,7 +227,12 @@ TEST_F(GroupTilesTest, OpenMicrophoneStepsThroughItsFourImages)
     EXPECT_FALSE(tile.audioTimer()->isActive());
 
     // The student's own tile has no microphone but says who changed it.
-    struct Toast { bool open; bool teacher; const char *text; };
+    struct Toast
+    {
+        bool open;
+        bool teacher;
+        const char *text;
+    };
     const Toast toasts[] = {{true, true, "老师开启了麦克风，可以发言啦"},
                             {true, false, "学习师已解禁你的麦克风，请认真听课"},
                             {false, true, "老师关闭了麦克风，发言结束啦"},
@@ -240,7 +256,14 @@ TEST_F(GroupTilesTest, OpenMicrophoneStepsThroughItsFourImages)
 
 TEST_F(GroupTilesTest, MaskOnlyOverAPresentMemberWhoIsNotSpeaking)
 {
-    struct Case { const char *name; bool bound; bool online; bool speaking; bool mask; };
+    struct Case
+    {
+        const char *name;
+        bool bound;
+        bool online;
+        bool speaking;
+        bool mask;
+    };
     const Case cases[] = {{"present", true, true, false, true},
                           {"speaking", true, true, true, false},
                           {"departed", true, false, false, false},
@@ -271,7 +294,15 @@ TEST_F(GroupTilesTest, MaskOnlyOverAPresentMemberWhoIsNotSpeaking)
 
 TEST_F(GroupTilesTest, WatchingATeammateDependsOnTheRoom)
 {
-    struct Case { const char *name; bool fast; bool roomMuted; bool video; const char *toast; bool watched; };
+    struct Case
+    {
+        const char *name;
+        bool fast;
+        bool roomMuted;
+        bool video;
+        const char *toast;
+        bool watched;
+    };
     const Case cases[] = {
         {"watch", false, false, true, nullptr, true},
         {"fast mode", true, false, true, "极速模式下不能打开视频窗哦", false},
@@ -299,8 +330,9 @@ TEST_F(GroupTilesTest, WatchingATeammateDependsOnTheRoom)
         QTest::mouseClick(tile.lookButton(), Qt::LeftButton);
         ASSERT_EQ(dots.count(), 1) << c.name;
         EXPECT_EQ(dots.at(0).at(0).toString(), QStringLiteral("KWOZXJSDZXZB_93"));
-        EXPECT_EQ(dotValue(dots, 0), (QJsonObject{{"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                                                   {"ryid", "ryId-v"}, {"type", 1}}));
+        EXPECT_EQ(dotValue(dots, 0),
+                  (QJsonObject{
+                      {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"}, {"ryid", "ryId-v"}, {"type", 1}}));
         EXPECT_EQ(toastText(), c.toast ? QString::fromUtf8(c.toast) : QString()) << c.name;
         if (c.toast) {
             // Over the layout that holds the list.
@@ -340,8 +372,8 @@ TEST_F(GroupTilesTest, OwnCameraSwitchSendsItsTimeOnTurningOff)
     strip.list.addVideoUser(user.get());
     ASSERT_EQ(dots.count(), 1);
     EXPECT_EQ(dots.at(0).at(0).toString(), QStringLiteral("KWOZXJSDZXZB_104"));
-    const QJsonObject ids{{"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                          {"qvzStudentId", "qvzStudentId-v"}};
+    const QJsonObject ids{
+        {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"}, {"qvzStudentId", "qvzStudentId-v"}};
     EXPECT_EQ(dotValue(dots, 0), ids);
     EXPECT_TRUE(tile.nameLabel()->isHidden());
     EXPECT_TRUE(tile.audioLabel()->isHidden());
@@ -398,15 +430,15 @@ TEST_F(GroupTilesTest, StripHoldsEachMemberOnceAndForgetsDeletedOnes)
     strip.list.addVideoUser(mates[0].get());
     strip.list.addVideoUser(local.get());
     for (int i = 0; i < 5; ++i)
-        strip.list.addVideoUser(mates[size_t(i)].get());   // the first twice, the fifth finds no tile
+        strip.list.addVideoUser(mates[size_t(i)].get()); // the first twice, the fifth finds no tile
     const auto shown = [&] {
         QList<VideoUser *> users;
         for (AGroupItemWidget *tile : strip.list.tiles())
             users << tile->videoUser();
         return users;
     };
-    EXPECT_EQ(shown(), (QList<VideoUser *>{local.get(), mates[0].get(), mates[1].get(), mates[2].get(),
-                                           mates[3].get()}));
+    EXPECT_EQ(shown(),
+              (QList<VideoUser *>{local.get(), mates[0].get(), mates[1].get(), mates[2].get(), mates[3].get()}));
 
     // A member deleted by the controller leaves a waiting tile; a member
     // already shown further on is not shown twice.
@@ -420,7 +452,7 @@ TEST_F(GroupTilesTest, StripHoldsEachMemberOnceAndForgetsDeletedOnes)
     EXPECT_EQ(strip.tile(1).videoUser(), mates[4].get());
 
     // Hands go down with the column and with hideHandups.
-    mates[4]->onStudentHand();   // no operator: nothing is sent
+    mates[4]->onStudentHand(); // no operator: nothing is sent
     strip.tile(1).slotStudentHandup(true);
     EXPECT_TRUE(strip.tile(1).handupLabel()->isVisible());
     strip.list.hideHandups();
@@ -437,7 +469,14 @@ TEST_F(GroupTilesTest, StripHoldsEachMemberOnceAndForgetsDeletedOnes)
 
 TEST_F(GroupTilesTest, RowAndColumnSizeTheTilesAndTheList)
 {
-    struct Case { bool row; int width; int height; QSize tile; QSize list; };
+    struct Case
+    {
+        bool row;
+        int width;
+        int height;
+        QSize tile;
+        QSize list;
+    };
     const Case cases[] = {
         {true, 1400, 718, {236, 177}, {1260, 177}},
         {true, 1220, 718, {224, 168}, {1200, 168}},
@@ -498,7 +537,7 @@ TEST_F(GroupTilesTest, ReportChecksThenFetchesTypesAndHandsOverTheMember)
     pressTile(strip.tile(1));
     QTest::mouseClick(strip.tile(1).reportButton(), Qt::LeftButton);
     EXPECT_TRUE(strip.tile(1).isReportCheckPending());
-    EXPECT_TRUE(strip.tile(1).maskWidget()->isVisible());   // until its timer
+    EXPECT_TRUE(strip.tile(1).maskWidget()->isVisible()); // until its timer
     ASSERT_TRUE(shown.wait(10000));
     const QJsonObject info = shown.first().at(0).toJsonObject();
     EXPECT_EQ(info.value("studentName").toString(), QStringLiteral("小舟"));
@@ -511,10 +550,11 @@ TEST_F(GroupTilesTest, ReportChecksThenFetchesTypesAndHandsOverTheMember)
 
     const QJsonArray checks = server().bodies(kCheck);
     ASSERT_EQ(checks.size(), 1);
-    EXPECT_EQ(checks.at(0).toObject(),
-              (QJsonObject{{"qvzStudentId", "qvzStudentId-v"}, {"courseId", "courseId-v"},
-                           {"diyLessonId", "diyLessonId-v"}, {"lessonId", "lessonId-v"},
-                           {"reportQvzStudentId", "8"}}));
+    EXPECT_EQ(checks.at(0).toObject(), (QJsonObject{{"qvzStudentId", "qvzStudentId-v"},
+                                                    {"courseId", "courseId-v"},
+                                                    {"diyLessonId", "diyLessonId-v"},
+                                                    {"lessonId", "lessonId-v"},
+                                                    {"reportQvzStudentId", "8"}}));
     const QJsonArray types = server().bodies(kTypes);
     ASSERT_EQ(types.size(), 1);
     EXPECT_EQ(types.at(0).toObject(), QJsonObject());
@@ -526,7 +566,14 @@ TEST_F(GroupTilesTest, ReportChecksThenFetchesTypesAndHandsOverTheMember)
 
 TEST_F(GroupTilesTest, RefusedReportToastsOrEndsTheSession)
 {
-    struct Case { const char *name; QString path; const char *reply; const char *toast; const char *kickOff; };
+    struct Case
+    {
+        const char *name;
+        QString path;
+        const char *reply;
+        const char *toast;
+        const char *kickOff;
+    };
     const Case cases[] = {
         {"check refused", kCheck, R"({"success":false,"errorCode":"2001","failMsg":"不能重复举报"})", "不能重复举报",
          nullptr},
@@ -563,8 +610,8 @@ TEST_F(GroupTilesTest, RefusedReportToastsOrEndsTheSession)
 TEST_F(GroupTilesTest, DeletedMemberOrTileDuringAPendingReportEndsCleanly)
 {
     const auto slowCheck = [] {
-        const QJsonObject route{{"method", "POST"}, {"path", "/" + kCheck}, {"delayMs", 400},
-                                {"json", QJsonObject{{"success", true}}}};
+        const QJsonObject route{
+            {"method", "POST"}, {"path", "/" + kCheck}, {"delayMs", 400}, {"json", QJsonObject{{"success", true}}}};
         return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
     };
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
@@ -610,7 +657,10 @@ TEST_F(GroupTilesTest, DeletedMemberOrTileDuringAPendingReportEndsCleanly)
     // tile's later answer opens only that tile's report.
     server().reset();
     replies.clear();
-    const QJsonObject failing{{"method", "POST"}, {"path", "/" + kCheck}, {"status", 500}, {"times", 1},
+    const QJsonObject failing{{"method", "POST"},
+                              {"path", "/" + kCheck},
+                              {"status", 500},
+                              {"times", 1},
                               {"json", QJsonObject{{"success", false}}}};
     ASSERT_TRUE(server().sim().addRoute(QJsonDocument(failing).toJson(QJsonDocument::Compact).toStdString()));
     Strip strip(&room);
@@ -653,9 +703,9 @@ TEST_F(GroupTileSession, NoMicrophoneWhileTheLocalAudioStreamIsOff)
                 R"("parentRoom":{"id":770001,"status":1,"enableAudio":1,"enableVideo":1}})")));
         }
         ASSERT_TRUE(login()) << parentAudio;
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return sdk()->GetStreamState().parentRoomEnableAudio == parentAudio; }))
-            << parentAudio;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return sdk()->GetStreamState().parentRoomEnableAudio == parentAudio;
+        })) << parentAudio;
         AGroupItemWidget tile;
         tile.show();
         Member m;

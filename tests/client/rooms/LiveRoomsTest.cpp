@@ -118,7 +118,8 @@ TEST(LiveRooms, TheBarsGlyphsReadOnTheLightRoomAndTheSitBarLiesAlongTheLowerEdge
         LiveRoomLayout *layout = room.stack()->currentIndex() == 1 ? static_cast<LiveRoomLayout *>(room.sitRoom())
                                                                    : static_cast<LiveRoomLayout *>(room.standRoom());
         for (const QSize size : {QSize(1024, 718), QSize(1220, 718), QSize(1434, 810)}) {
-            const QString tag = QStringLiteral("%1-%2x%3").arg(QLatin1String(l.first)).arg(size.width()).arg(size.height());
+            const QString tag =
+                QStringLiteral("%1-%2x%3").arg(QLatin1String(l.first)).arg(size.width()).arg(size.height());
             SCOPED_TRACE(tag.toStdString());
             room.resize(size);
             room.show();
@@ -130,12 +131,15 @@ TEST(LiveRooms, TheBarsGlyphsReadOnTheLightRoomAndTheSitBarLiesAlongTheLowerEdge
             EXPECT_TRUE(shot.save(shots + "/bottomBar-" + tag + ".png"));
             if (l.second == 1)
                 EXPECT_EQ(bar->mapTo(layout, QPoint(0, bar->height())).y(), layout->height());
-            for (QWidget *glyph : {static_cast<QWidget *>(bar->volumeButton()), static_cast<QWidget *>(bar->markButton())}) {
+            for (QWidget *glyph :
+                 {static_cast<QWidget *>(bar->volumeButton()), static_cast<QWidget *>(bar->markButton())}) {
                 SCOPED_TRACE(glyph->objectName().toStdString());
                 const QRect place(glyph->mapTo(layout, QPoint(0, 0)), glyph->size());
                 // The ground around the glyph: what the button's edges show.
-                const QRgb ground = testsupport::groundColour(shot, place.adjusted(-2, -2, 2, 2), place.adjusted(6, 6, -6, -6));
-                EXPECT_GE(testsupport::contrast(qRgb(255, 255, 255), ground), 3.0) << QColor(ground).name().toStdString();
+                const QRgb ground = testsupport::groundColour(shot, place.adjusted(-2, -2, 2, 2),
+                                                              place.adjusted(6, 6, -6, -6));
+                EXPECT_GE(testsupport::contrast(qRgb(255, 255, 255), ground), 3.0)
+                    << QColor(ground).name().toStdString();
             }
         }
     }
@@ -161,17 +165,19 @@ TEST(NormalSitRoom, TheChatInputShowsItsPlaceholderWhole)
         EXPECT_GE(text, metrics.horizontalAdvance(edit->placeholderText())) << "room for the text: " << text;
         // The input stays within its column.
         QWidget *bar = room.sitRoom()->chatInputBar();
-        const QRect column(room.sitRoom()->teacherVideo()->mapTo(&room, QPoint(0, 0)), room.sitRoom()->teacherVideo()->size());
+        const QRect column(room.sitRoom()->teacherVideo()->mapTo(&room, QPoint(0, 0)),
+                           room.sitRoom()->teacherVideo()->size());
         const QRect input(bar->mapTo(&room, QPoint(0, 0)), bar->size());
         EXPECT_GE(input.left(), column.left());
         EXPECT_LE(input.right(), column.right());
-        EXPECT_TRUE(room.grab().save(shots + QStringLiteral("/sitChatInput-%1x%2.png").arg(size.width()).arg(size.height())));
+        EXPECT_TRUE(
+            room.grab().save(shots + QStringLiteral("/sitChatInput-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 
 TEST(NormalSitRoom, PictureStepShowsThePlayersUnlessANewerStatusCame)
 {
-    QWidget courseware, camera;  // a recorded lesson's views, owned by their player
+    QWidget courseware, camera; // a recorded lesson's views, owned by their player
     NormalRoom room;
     room.resize(1220, 718);
     room.setData(lesson(1));

@@ -43,8 +43,8 @@ const QSize kWindow(1220, 718);
 
 QJsonObject lesson(int roomType, int courseType)
 {
-    return QJsonObject{{"roomType", roomType},   {"courseType", courseType}, {"userFlag", "1001"},
-                       {"userName", "小明"},       {"bLivingStart", true},     {"muteStatus", false}};
+    return QJsonObject{{"roomType", roomType}, {"courseType", courseType}, {"userFlag", "1001"},
+                       {"userName", "小明"},   {"bLivingStart", true},     {"muteStatus", false}};
 }
 
 } // namespace
@@ -73,9 +73,14 @@ int main(int argc, char **argv)
         strip.resizeTiles(1220, 718);
         strip.move(10, 16);
         const auto member = [&back](const char *id, const QString &name, bool local, bool online) {
-            return new VideoUser(QJsonObject{{"id", id}, {"type", "student"}, {"isLocal", local},
-                                             {"isOnline", online}, {"enableVideo", local}, {"enableAudio", true},
-                                             {"combo", 4}, {"info", QJsonObject{{"studentName", name}}}},
+            return new VideoUser(QJsonObject{{"id", id},
+                                             {"type", "student"},
+                                             {"isLocal", local},
+                                             {"isOnline", online},
+                                             {"enableVideo", local},
+                                             {"enableAudio", true},
+                                             {"combo", 4},
+                                             {"info", QJsonObject{{"studentName", name}}}},
                                  &back);
         };
         strip.addVideoUser(member("tav_s_1", QStringLiteral("小明"), true, true));
@@ -142,8 +147,9 @@ int main(int argc, char **argv)
         room.resize(kWindow);
         room.setData(lesson(0, 0));
         ok &= testsupport::shootScreen(&room, out + "/cartoonReplayStandRoom.png");
-        geometry["cartoonReplayStand"] =
-            QJsonObject{{"page", room.stack()->currentIndex()}, {"frame", testsupport::rectJson(room.standRoom()->frame()->geometry())}};
+        geometry["cartoonReplayStand"] = QJsonObject{
+            {"page", room.stack()->currentIndex()},
+            {"frame", testsupport::rectJson(room.standRoom()->frame()->geometry())}};
     }
 
     // The live cartoon room's stand layout: alone, then in a group class with
@@ -164,9 +170,12 @@ int main(int argc, char **argv)
         std::vector<std::unique_ptr<VideoUser>> members;
         const char *const names[] = {"小明", "小红", "小刚", "小丽", "小强"};
         for (int i = 0; i < 5; ++i) {
-            members.push_back(std::make_unique<VideoUser>(QJsonObject{
-                {"id", QStringLiteral("s-%1").arg(i)}, {"type", "student"}, {"isLocal", i == 0}, {"isOnline", true},
-                {"info", QJsonObject{{"studentName", QString::fromUtf8(names[i])}}}}));
+            members.push_back(std::make_unique<VideoUser>(
+                QJsonObject{{"id", QStringLiteral("s-%1").arg(i)},
+                            {"type", "student"},
+                            {"isLocal", i == 0},
+                            {"isOnline", true},
+                            {"info", QJsonObject{{"studentName", QString::fromUtf8(names[i])}}}}));
         }
         CartoonRoom room;
         room.setWindowFlag(Qt::FramelessWindowHint);

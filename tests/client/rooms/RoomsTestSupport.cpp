@@ -10,8 +10,8 @@ namespace roomstest {
 
 QJsonObject lesson(int roomType, int courseType)
 {
-    return QJsonObject{{"roomType", roomType},   {"courseType", courseType}, {"userFlag", "1001"},
-                       {"userName", "小明"},       {"bLivingStart", false},    {"muteStatus", false}};
+    return QJsonObject{{"roomType", roomType}, {"courseType", courseType}, {"userFlag", "1001"},
+                       {"userName", "小明"},   {"bLivingStart", false},    {"muteStatus", false}};
 }
 
 void feedFrame(KWOOpenGLWidget *video)

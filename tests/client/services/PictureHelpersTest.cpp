@@ -100,7 +100,8 @@ TEST_F(ImageDownloaderTest, ResultsOfOtherDownloadsAreIgnored)
     EXPECT_EQ(ready.count(), 0) << "a failed download reports nothing";
 
     auto finish = [&](bool ok, const QJsonObject &info) {
-        QMetaObject::invokeMethod(res->getObject(), "signalDownloadFinished", Q_ARG(bool, ok), Q_ARG(QJsonObject, info));
+        QMetaObject::invokeMethod(res->getObject(), "signalDownloadFinished", Q_ARG(bool, ok),
+                                  Q_ARG(QJsonObject, info));
     };
     finish(true, QJsonObject{{"dest", resDir + "/other.jpg"}, {"userData", QJsonObject()}});
     finish(true, QJsonObject{{"dest", mine}});
@@ -120,7 +121,8 @@ TEST_F(ImageDownloaderTest, OnlyBoundedPicturesAreTakenOrKept)
     QSignalSpy finished(res->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)));
     QSignalSpy ready(&downloader, SIGNAL(sigImageReady(QString, QVariantMap)));
     // 9 MiB of text, above the picture bound.
-    ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/big/poster.png","body":"0123456789abcdef","repeat":589824})"));
+    ASSERT_TRUE(
+        sim->addRoute(R"({"method":"GET","path":"/big/poster.png","body":"0123456789abcdef","repeat":589824})"));
     const struct
     {
         const char *name;

@@ -88,9 +88,8 @@ protected:
     {
         const QJsonObject reply{{"success", true},
                                 {"data", QJsonObject{{"gameList", games}, {"basePackageList", bases}}}};
-        const QJsonObject route{{"method", "POST"},
-                                {"path", "/tav/learning/studentWin/user/interact/game/preload"},
-                                {"json", reply}};
+        const QJsonObject route{
+            {"method", "POST"}, {"path", "/tav/learning/studentWin/user/interact/game/preload"}, {"json", reply}};
         ASSERT_TRUE(sim->addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
     }
 
@@ -105,16 +104,19 @@ protected:
 
 TEST_F(PreloadTest, DownloadsAPackagePerGameAndUnpacksGameWithItsBase)
 {
-    answerPreload(QJsonArray{QJsonObject{{"gameId", 101}, {"resourceUrl", fileUrl("game-101.zip")},
-                                         {"packageId", "base-1"}, {"gameName", "Count"}}},
-                  QJsonArray{QJsonObject{{"packageId", "base-1"}, {"packageUrl", fileUrl("base-1.zip")}}});
+    answerPreload(
+        QJsonArray{QJsonObject{
+            {"gameId", 101}, {"resourceUrl", fileUrl("game-101.zip")}, {"packageId", "base-1"}, {"gameName", "Count"}}},
+        QJsonArray{QJsonObject{{"packageId", "base-1"}, {"packageUrl", fileUrl("base-1.zip")}}});
     QSignalSpy downloads(res->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)));
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     manager.startPreload("c7", "d9", QJsonArray{101});
 
     const QJsonArray requests = [&] {
         QJsonArray r;
-        waitUntil([&] { return !(r = jsonArray(sim->requests("/tav/learning/studentWin/user/interact/game/preload"))).isEmpty(); });
+        waitUntil([&] {
+            return !(r = jsonArray(sim->requests("/tav/learning/studentWin/user/interact/game/preload"))).isEmpty();
+        });
         return r;
     }();
     ASSERT_EQ(requests.size(), 1);
@@ -183,7 +185,8 @@ TEST_F(PreloadTest, HostileIdsUrlsAndArchivesAreRefused)
     ASSERT_TRUE(unpacked.count() > 0 || unpacked.wait(5000));
     EXPECT_EQ(unpacked.first(), (QVariantList{"g_hostile", false}));
     const QString folder = preloader->folder();
-    EXPECT_EQ(tree(folder), (QStringList{"basePackage", "basePackage/base-1.zip", "g_hostile", "g_hostile/g_hostile.zip"}));
+    EXPECT_EQ(tree(folder),
+              (QStringList{"basePackage", "basePackage/base-1.zip", "g_hostile", "g_hostile/g_hostile.zip"}));
     EXPECT_TRUE(manager.getPreloadPath("c1", "d1", "../../escape").isEmpty());
     EXPECT_TRUE(manager.getPreloadPath("c1", "d1", "g-file").isEmpty());
 
@@ -195,8 +198,9 @@ TEST_F(PreloadTest, HostileIdsUrlsAndArchivesAreRefused)
 
 TEST_F(PreloadTest, APreloadIgnoresRepliesAndDownloadsOfOthers)
 {
-    answerPreload(QJsonArray{QJsonObject{{"gameId", 5}, {"resourceUrl", fileUrl("game-101.zip")}, {"packageId", "base-1"}}},
-                  QJsonArray{QJsonObject{{"packageId", "base-1"}, {"packageUrl", fileUrl("base-1.zip")}}});
+    answerPreload(
+        QJsonArray{QJsonObject{{"gameId", 5}, {"resourceUrl", fileUrl("game-101.zip")}, {"packageId", "base-1"}}},
+        QJsonArray{QJsonObject{{"packageId", "base-1"}, {"packageUrl", fileUrl("base-1.zip")}}});
     QSignalSpy downloads(res->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)));
     // Lesson "1" and lesson "10" of one course: one folder name is the start of the other's.
     manager.startPreload("c", "1", QJsonArray{5});

@@ -41,7 +41,10 @@ protected:
             qApp->setProperty(name, QVariant());
     }
 
-    void answer(const std::string &json) { ASSERT_TRUE(sim.addRoute(R"({"method":"POST","path":")" + std::string(kPath) + R"(",)" + json + "}")); }
+    void answer(const std::string &json)
+    {
+        ASSERT_TRUE(sim.addRoute(R"({"method":"POST","path":")" + std::string(kPath) + R"(",)" + json + "}"));
+    }
 
     // Sends one refresh and waits until the server has it.
     QJsonObject refreshOnce()

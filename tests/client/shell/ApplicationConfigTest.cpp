@@ -25,11 +25,10 @@ QString q(const std::string &s)
 
 QList<int> expectedSignalCodes()
 {
-    return {1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009,
-            1000010, 1000011, 1000012, 1000013, 1000014, 1000015, 1000016, 1000017, 1000018,
-            1000019, 1000020, 1000029, 1000030, 1000100, 1000101, 1000102, 1000103, 1000104,
-            1000021, 1050001, 1050002, 1050003, 1050005, 1050008, 1050009, 1000035, 1000105,
-            1000106, 1000031, 1000032, 1000033, 1000034, 1000037, 1000038, 1000039};
+    return {1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009, 1000010, 1000011,
+            1000012, 1000013, 1000014, 1000015, 1000016, 1000017, 1000018, 1000019, 1000020, 1000029, 1000030,
+            1000100, 1000101, 1000102, 1000103, 1000104, 1000021, 1050001, 1050002, 1050003, 1050005, 1050008,
+            1050009, 1000035, 1000105, 1000106, 1000031, 1000032, 1000033, 1000034, 1000037, 1000038, 1000039};
 }
 
 class ApplicationConfigInitTest : public ::testing::Test
@@ -133,7 +132,8 @@ TEST_F(ApplicationConfigInitTest, ClearingAtStartNeverFollowsALinkOutOfTheFolder
     config.init();
     EXPECT_TRUE(outsideIntact());
     EXPECT_TRUE(QDir(program + "/resDir").isEmpty());
-    EXPECT_TRUE(QDir(program + "/preloadDir").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(program + "/preloadDir").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 
     // The folders themselves are links.
     ASSERT_TRUE(QDir(program + "/resDir").removeRecursively());

@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         startsFile = qstr(tmp.file("starts.txt"));
-        const std::string script =
-            tmp.write("program/Harlow", "#!/bin/sh\necho \"$@\" >> '" + startsFile.toStdString() + "'\n");
+        const std::string script = tmp.write("program/Harlow",
+                                             "#!/bin/sh\necho \"$@\" >> '" + startsFile.toStdString() + "'\n");
         QFile::setPermissions(qstr(script), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         port = testsupport::freeLoopbackPort();
         watchdog = std::make_unique<KWOCompanionWatchdog>(qstr(script), port);
@@ -67,8 +67,9 @@ TEST_F(CompanionWatchdogTest, HeartbeatsAreAnsweredAndSilenceStartsTheCompanionA
 
     say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
     ASSERT_TRUE(waitUntil([&] { return received->size() == 1; }));
-    EXPECT_EQ(received->at(0).at(0).toString(),
-              QStringLiteral("{\n    \"from\": \"KWOStudent\",\n    \"id\": \"heartbeat\",\n    \"to\": \"Harlow\"\n}\n"));
+    EXPECT_EQ(
+        received->at(0).at(0).toString(),
+        QStringLiteral("{\n    \"from\": \"KWOStudent\",\n    \"id\": \"heartbeat\",\n    \"to\": \"Harlow\"\n}\n"));
 
     // Other letter case, another module, another id: no answer.
     say({{"from", "harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});

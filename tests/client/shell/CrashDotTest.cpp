@@ -29,8 +29,8 @@ TEST(CrashDotTest, TheNextStartSendsTheDotOfTheCrashedRun)
     const QString program = qstr(tmp.file("program/kwoshell_crash_dot"));
     QDir().mkpath(QFileInfo(program).path());
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(KWO_CRASH_DOT_PROGRAM), program));
-    tmp.write("program/version.ini", "[Host]\ncollectorHost=" + sim.baseUrl() + "\nconfigHost=" + sim.baseUrl() +
-                                         "\n[Device]\ndeviceIdCommand=echo ProcessorId DEV-0042 processorid\n");
+    tmp.write("program/version.ini", "[Host]\ncollectorHost=" + sim.baseUrl() + "\nconfigHost=" + sim.baseUrl()
+                                         + "\n[Device]\ndeviceIdCommand=echo ProcessorId DEV-0042 processorid\n");
     tmp.write("program/et.json",
               R"({"points":[{"pd":"tBnqRu","key_ids":[{"aad":"KWOZXJSDZXZB_95","type":"Performance"}]}]})");
 

@@ -269,7 +269,8 @@ TEST_F(IPCServerTest, SendToModuleWritesARecordAndTypeFourStopsReadingThatModule
     auto a = registered(18);
     EXPECT_TRUE(hub.sendToModule(18, 19, 18, 29, QStringLiteral(" {\"phone\":\"1\"} "), QStringLiteral("online")));
     ASSERT_TRUE(a->waitForRecords(1));
-    EXPECT_EQ(a->received().value(0), (Record{19, 18, 29, QStringLiteral("{\"phone\":\"1\"}"), QStringLiteral("online")}));
+    EXPECT_EQ(a->received().value(0),
+              (Record{19, 18, 29, QStringLiteral("{\"phone\":\"1\"}"), QStringLiteral("online")}));
 
     EXPECT_TRUE(hub.sendToModule(18, 19, 18, 4, QStringLiteral("bye"), QString()));
     ASSERT_TRUE(a->waitForRecords(2));

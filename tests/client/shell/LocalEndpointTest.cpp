@@ -36,8 +36,8 @@ TEST(LocalEndpointClaimer, Child)
     QLocalServer server;
     const KWOLocalEndpoint::Claim claim = KWOLocalEndpoint::claim(server, name, 500);
     std::printf("%s\n", claim == KWOLocalEndpoint::Claim::Listening ? "listening"
-                        : claim == KWOLocalEndpoint::Claim::Taken  ? "taken"
-                                                                   : "failed");
+                        : claim == KWOLocalEndpoint::Claim::Taken   ? "taken"
+                                                                    : "failed");
     std::fflush(stdout);
     QFile in;
     in.open(stdin, QIODevice::ReadOnly);
@@ -68,12 +68,15 @@ TEST(LocalEndpointTest, TwoClaimsAtOnceGiveOneListener)
         };
         ASSERT_TRUE(waitUntil([&]() { return saw("ready"); }, 20000));
         QFile(go).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(waitUntil([&]() {
-            saw("");
-            return (out[0].contains("listening") || out[0].contains("taken") || out[0].contains("failed"))
-                && (out[1].contains("listening") || out[1].contains("taken") || out[1].contains("failed"));
-        }, 20000));
-        EXPECT_EQ(int(out[0].contains("listening")) + int(out[1].contains("listening")), 1) << out[0].constData() << out[1].constData();
+        ASSERT_TRUE(waitUntil(
+            [&]() {
+                saw("");
+                return (out[0].contains("listening") || out[0].contains("taken") || out[0].contains("failed"))
+                       && (out[1].contains("listening") || out[1].contains("taken") || out[1].contains("failed"));
+            },
+            20000));
+        EXPECT_EQ(int(out[0].contains("listening")) + int(out[1].contains("listening")), 1)
+            << out[0].constData() << out[1].constData();
         EXPECT_EQ(int(out[0].contains("taken")) + int(out[1].contains("taken")), 1);
         for (auto &child : children) {
             child->closeWriteChannel();

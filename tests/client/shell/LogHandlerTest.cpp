@@ -36,7 +36,8 @@ TEST(LogHandlerTest, MessagesLandInTheHourFileWithSecretsMasked)
     testsupport::TempDir tmp;
     const QString folder = QString::fromStdString(tmp.file("log/appLog"));
     KWOLogHandler::install(folder);
-    qDebug().noquote() << "login reply" << R"({"token":"abc123","userId":"42"})";
+    qDebug().noquote() << "login reply"
+                       << R"({"token":"abc123","userId":"42"})";
     qWarning("refresh with refreshToken=zzz9&x=1");
     KWOLogHandler::uninstall();
 

@@ -47,14 +47,14 @@ TEST(SequenceFrames, OnePassStepsEveryIntervalAndEndsOnTheLastFrame)
     // Running: a new description is refused, a second start too.
     const SequenceFramesInfo refused = sheetInfo(2, 2, 100, 1);
     EXPECT_FALSE(frames.setFramesInfo(refused));
-    delete refused.pixmap;   // a refused sheet stays the caller's
+    delete refused.pixmap; // a refused sheet stays the caller's
     EXPECT_FALSE(frames.start());
 
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(frames.isRunning());
-    EXPECT_EQ(frames.sourceRect(), QRect(190, 0, 10, 10));   // the twentieth frame stays
+    EXPECT_EQ(frames.sourceRect(), QRect(190, 0, 10, 10)); // the twentieth frame stays
     // The refused description changed nothing: a restart plays the same sheet.
     EXPECT_TRUE(frames.start());
     EXPECT_EQ(frames.frameInterval(), 80);
@@ -64,7 +64,7 @@ TEST(SequenceFrames, OnePassStepsEveryIntervalAndEndsOnTheLastFrame)
 TEST(SequenceFrames, GridFramesAreCountedRowByRowAndEndlessNeverFinishes)
 {
     SequenceFrames frames;
-    frames.setFramesInfo(sheetInfo(3, 2, 60, -1));   // 10 ms a frame
+    frames.setFramesInfo(sheetInfo(3, 2, 60, -1)); // 10 ms a frame
     QSignalSpy finished(&frames, &SequenceFrames::signal_finished);
     frames.start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return frames.frameIndex() == 4; }, 3000));
@@ -100,7 +100,7 @@ TEST(SequenceFrames, HoldingTheLeftButtonRepeatsClicks)
     ASSERT_TRUE(testsupport::waitUntil([&] { return clicked.count() >= 2; }, 3000));
     QTest::mouseRelease(&frames, Qt::LeftButton);
     const int afterRelease = clicked.count();
-    EXPECT_GE(afterRelease, 3);   // repeats plus the one at release
+    EXPECT_GE(afterRelease, 3); // repeats plus the one at release
     QTest::qWait(400);
     EXPECT_EQ(clicked.count(), afterRelease);
 }
@@ -179,7 +179,7 @@ TEST_F(APngAnimationLabelTest, ClicksAndPresses)
     EXPECT_EQ(pressed.count(), 1);
 
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(100, 100));   // outside
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(100, 100)); // outside
     EXPECT_EQ(clicked.count(), 1);
 
     // A disabled label is not clicked.
@@ -212,7 +212,7 @@ protected:
 TEST_F(PicturesAnimationTest, ForwardPassShowsEachPictureThenFinishes)
 {
     ASequenceFramePicturesAnimation animation;
-    EXPECT_FALSE(animation.start());   // nothing to show yet
+    EXPECT_FALSE(animation.start()); // nothing to show yet
     ASSERT_TRUE(animation.setSequenceFrameAnimation(folder, 10, 4, QSize(40, 30)));
     EXPECT_EQ(animation.pictureCount(), 3);
     EXPECT_EQ(animation.size(), QSize(40, 30));
@@ -238,7 +238,7 @@ TEST_F(PicturesAnimationTest, BackwardPassAndTimerDrivenPlay)
 {
     ASequenceFramePicturesAnimation animation;
     ASSERT_TRUE(animation.setSequenceFrameAnimation(folder, 10, 0, QSize()));
-    EXPECT_EQ(animation.wantedSize(), QSize(20, 10));   // the first picture's own size
+    EXPECT_EQ(animation.wantedSize(), QSize(20, 10)); // the first picture's own size
     animation.setPlayDirection(1);
     EXPECT_EQ(animation.currentIndex(), 2);
     animation.setPlayDirection(7);

@@ -15,7 +15,8 @@
 
 TEST(AScatterFlowers, FlowerCountsFollowTheArea)
 {
-    struct Case {
+    struct Case
+    {
         QSize size;
         int flowers;
         int perStart;

@@ -52,7 +52,12 @@ TEST_F(FrameAnimationTest, SheetGeometryFollowsFrameSizeAndScaledSize)
     EXPECT_EQ(anim.rows(), 1);
     EXPECT_EQ(anim.size(), QSize(168, 168));
 
-    struct Case { int index; bool accepted; int x; };
+    struct Case
+    {
+        int index;
+        bool accepted;
+        int x;
+    };
     const Case cases[] = {{16, false, 0}, {-1, false, 0}, {15, true, 15 * 168}, {3, true, 3 * 168}};
     for (const Case &c : cases) {
         const QRect before = anim.sourceRect();
@@ -76,9 +81,13 @@ TEST_F(FrameAnimationTest, RefusedSetupChangesNothing)
     const QString path = saveSheet(d(), 4, 2);
     SequenceFrameAnimation anim;
     ASSERT_TRUE(anim.setSequenceFrame(path, 10, 10, 30));
-    struct Case { QString path; int w, h, interval; };
-    const Case cases[] = {{QString(), 10, 10, 30}, {path, 0, 10, 30}, {path, 10, 0, 30}, {path, 10, 10, 0},
-                          {path, -5, 10, 30}};
+    struct Case
+    {
+        QString path;
+        int w, h, interval;
+    };
+    const Case cases[] = {
+        {QString(), 10, 10, 30}, {path, 0, 10, 30}, {path, 10, 0, 30}, {path, 10, 10, 0}, {path, -5, 10, 30}};
     for (const Case &c : cases) {
         EXPECT_FALSE(anim.setSequenceFrame(c.path, c.w, c.h, c.interval));
         EXPECT_EQ(anim.frameCount(), 8);
@@ -89,7 +98,12 @@ TEST_F(FrameAnimationTest, RefusedSetupChangesNothing)
 TEST_F(FrameAnimationTest, ASheetWithoutFramesRefusesEverythingAndDrawsNothing)
 {
     const QString small = saveSheet(d(), 1, 1, QSize(8, 8));
-    struct Case { const char *name; QString path; bool configured; };
+    struct Case
+    {
+        const char *name;
+        QString path;
+        bool configured;
+    };
     const Case cases[] = {{"never set", QString(), false},
                           {"missing file", d() + "/none.png", true},
                           {"smaller than a frame", small, true}};
@@ -160,7 +174,7 @@ TEST_F(FrameAnimationTest, RunInSlowsTenMillisecondsPerStepThenHandsOver)
     ASSERT_TRUE(anim.start());
     EXPECT_FALSE(anim.frameTimer().isActive());
     ASSERT_TRUE(anim.runInTimer().isActive());
-    anim.stop();   // does not end the run-in
+    anim.stop(); // does not end the run-in
     EXPECT_TRUE(anim.runInTimer().isActive());
 
     QList<int> intervals{anim.runInTimer().interval()};
@@ -254,7 +268,7 @@ TEST_F(RoundedLabelTest, AnUnreadableFileFinishesAtTheFirstStep)
     label.animationTimerTimeout();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(label.frameTimer()->isActive());
-    label.grab();   // paints nothing and does not fail
+    label.grab(); // paints nothing and does not fail
 }
 
 TEST_F(RoundedLabelTest, ANewRadiusWaitsForTheNextMaskRebuild)
@@ -262,7 +276,7 @@ TEST_F(RoundedLabelTest, ANewRadiusWaitsForTheNextMaskRebuild)
     const QString file = d() + "/ten.png";
     ASSERT_TRUE(widgettest::writeApng(file, 2, 1));
     RoundedApnganimationLabel label;
-    label.show();   // resize events reach shown widgets at once
+    label.show(); // resize events reach shown widgets at once
     label.resize(60, 60);
     label.setFileName(file);
     const QRegion first = label.mask();

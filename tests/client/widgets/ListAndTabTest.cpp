@@ -64,14 +64,14 @@ TEST(AListWidget, GetWidgetAndClear)
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_FALSE(watch);
-    EXPECT_EQ(list.container()->height(), height);   // kept until the next add
+    EXPECT_EQ(list.container()->height(), height); // kept until the next add
 }
 
 TEST(AListWidget, ContainerWidthLeavesRoomForTheScrollBarAndRightSpace)
 {
     AListWidget list;
     list.setRightSpace(20);
-    list.setRightSpace(-5);   // ignored
+    list.setRightSpace(-5); // ignored
     list.resize(300, 200);
     list.show();
     ASSERT_TRUE(testsupport::waitUntil([&] { return list.scrollArea()->width() == 300; }, 2000));
@@ -110,7 +110,7 @@ TEST_F(ATabWidgetTest, ClickingATabShowsItsPage)
     EXPECT_EQ(widget.currentIndex(), 1);
     EXPECT_EQ(changed.count(), 1);
 
-    tabs[0]->hide();   // an invisible tab content does not react
+    tabs[0]->hide(); // an invisible tab content does not react
     label(0)->click();
     EXPECT_EQ(widget.currentIndex(), 1);
     EXPECT_EQ(changed.count(), 1);
@@ -144,8 +144,8 @@ TEST_F(ATabWidgetTest, BarIsFittedToTheTabsAndMovesWithThePosition)
         EXPECT_EQ(widget.tabPosition(), 0);
     }
     widget.setTabPosition(ATabWidget::West);
-    widget.gridLayout()->getItemPosition(widget.gridLayout()->indexOf(widget.tabBar()), &row, &column,
-                                         &rowSpan, &columnSpan);
+    widget.gridLayout()->getItemPosition(widget.gridLayout()->indexOf(widget.tabBar()), &row, &column, &rowSpan,
+                                         &columnSpan);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(column, 0);
     EXPECT_EQ(widget.tabLayout()->verticalSpacing(), 8);
@@ -154,8 +154,8 @@ TEST_F(ATabWidgetTest, BarIsFittedToTheTabsAndMovesWithThePosition)
     EXPECT_EQ(widget.tabBar()->maximumWidth(), 140);
 
     widget.setTabPosition(ATabWidget::South);
-    widget.gridLayout()->getItemPosition(widget.gridLayout()->indexOf(widget.tabBar()), &row, &column,
-                                         &rowSpan, &columnSpan);
+    widget.gridLayout()->getItemPosition(widget.gridLayout()->indexOf(widget.tabBar()), &row, &column, &rowSpan,
+                                         &columnSpan);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 1);
 }

@@ -30,7 +30,7 @@ TEST(Loading, BadgeRunsTheSpriteInAFormOf180By70)
     EXPECT_EQ(frames->size(), QSize(30, 30));
     EXPECT_EQ(frames->pos(), QPoint(25, 10));
     EXPECT_EQ(frames->frameInterval(), 80);
-    EXPECT_EQ(frames->frameSize(), QSize(60, 60));   // one frame of the 20 x 1 sheet
+    EXPECT_EQ(frames->frameSize(), QSize(60, 60)); // one frame of the 20 x 1 sheet
     EXPECT_TRUE(frames->isRunning());
     EXPECT_EQ(frames->currentFrame(), 0);
 
@@ -119,7 +119,7 @@ TEST_F(ALoadingPageTest, CloseButtonSetsTheUserClosedFlag)
 TEST(ALoadingWidget, SpriteRunsBetweenStartAndStop)
 {
     ALoadingWidget pill;
-    pill.stopLoading();   // harmless before a start
+    pill.stopLoading(); // harmless before a start
     EXPECT_FALSE(pill.sprite()->isRunning());
     pill.startLoading();
     pill.startLoading();

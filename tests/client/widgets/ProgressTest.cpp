@@ -41,7 +41,7 @@ TEST(ARoundProcessor, ValuesOutsideTheRange)
 
     ring.setRange(5, 5);
     ring.setValue(7);
-    EXPECT_EQ(ring.value(), -2);   // ignored, not even stored
+    EXPECT_EQ(ring.value(), -2); // ignored, not even stored
     EXPECT_EQ(ring.maximum(), 5);
 }
 
@@ -63,7 +63,7 @@ TEST(ACenterProgressBar, BarGrowsFromTheCentre)
     EXPECT_EQ(bar.bar()->width(), 150);
     EXPECT_EQ(bar.bar()->styleSheet(), "QWidget#widgetProgress{background:#ffffcc00}");
     bar.setRange(0, 20);
-    EXPECT_EQ(bar.bar()->width(), 150);   // a new range alone does not resize
+    EXPECT_EQ(bar.bar()->width(), 150); // a new range alone does not resize
     bar.setValue(5);
     EXPECT_EQ(bar.bar()->width(), 75);
     bar.resize(400, 20);

@@ -33,10 +33,11 @@
 
 namespace {
 
-struct Shot {
+struct Shot
+{
     const char *name;
     std::function<QWidget *(const QString &folder)> make;
-    QSize expected;   // the widget's own size, or the size the test gives it
+    QSize expected; // the widget's own size, or the size the test gives it
 };
 
 QWidget *sized(QWidget *widget, const QSize &size)
@@ -110,7 +111,11 @@ TEST(Screenshots, EveryKitWidgetRendersWithItsSize)
              return animation;
          },
          {120, 90}},
-        {"loading-page", [](const QString &) { return sized(new ALoadingPage, {800, 600}); }, {800, 600}},
+        {"loading-page",
+         [](const QString &) {
+             return sized(new ALoadingPage, {800, 600});
+         },
+         {800, 600}},
         {"loading-pill",
          [](const QString &) {
              auto *pill = new ALoadingWidget;

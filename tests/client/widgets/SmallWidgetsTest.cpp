@@ -57,7 +57,7 @@ TEST(AToolTipWithTriangle, HidesAfterTheLastShowAndPointsBelow)
     QTest::qWait(120);
     tip.showToolTip("again");
     QTest::qWait(120);
-    EXPECT_TRUE(tip.isVisible());   // restarted
+    EXPECT_TRUE(tip.isVisible()); // restarted
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tip.isVisible(); }, 2000));
 }
 
@@ -84,7 +84,7 @@ TEST(AMovableWidget, StaysInsideItsArea)
     dialog.setMoveRect(QRect(0, 0, 800, 600));
     EXPECT_EQ(dialog.boundedPos(700, -20), QPoint(600, 0));
     EXPECT_EQ(dialog.boundedPos(100, 550), QPoint(100, 500));
-    dialog.resize(900, 100);   // wider than the area: right edge aligned
+    dialog.resize(900, 100); // wider than the area: right edge aligned
     EXPECT_EQ(dialog.boundedPos(-50, 10).x(), -100);
 
     dialog.resize(200, 100);
@@ -110,8 +110,8 @@ TEST(AMovableWidget, DragMovesByTheMouseWithinTheArea)
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&dialog, &move);
     EXPECT_EQ(dialog.pos(), QPoint(150, 130));
-    QMouseEvent far(QEvent::MouseMove, QPointF(5000, 5000), dialog.mapToGlobal(QPoint(5000, 5000)),
-                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent far(QEvent::MouseMove, QPointF(5000, 5000), dialog.mapToGlobal(QPoint(5000, 5000)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&dialog, &far);
     EXPECT_EQ(dialog.pos(), QPoint(600, 500));
     QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(10, 10));

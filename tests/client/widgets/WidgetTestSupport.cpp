@@ -21,11 +21,10 @@ QPixmap *spriteSheet(int columns, int rows, const QSize &frame)
 {
     auto *sheet = new QPixmap(columns * frame.width(), rows * frame.height());
     QPainter painter(sheet);
-    for (int i = 0; i < columns * rows; ++i)
-    {
+    for (int i = 0; i < columns * rows; ++i) {
         const QRect cell(QPoint((i % columns) * frame.width(), (i / columns) * frame.height()), frame);
         painter.fillRect(cell, frameColor(i));
-        painter.fillRect(QRect(cell.topLeft(), frame / 4), Qt::black);   // a mark so frames are not flat
+        painter.fillRect(QRect(cell.topLeft(), frame / 4), Qt::black); // a mark so frames are not flat
     }
     return sheet;
 }

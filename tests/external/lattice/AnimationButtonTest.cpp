@@ -47,7 +47,7 @@ TEST(AnimationButton, ShowsThePrefixPicturePerState)
     button.setDown(true);
     EXPECT_EQ(centre(button), QColor(Qt::green));
     button.setDown(false);
-    button.setEnabled(false);   // no disabled picture: the normal one
+    button.setEnabled(false); // no disabled picture: the normal one
     EXPECT_EQ(centre(button), QColor(Qt::red));
 
     // A prefix given with its suffix names the same set; a missing set draws nothing and does not fail.
@@ -88,7 +88,7 @@ TEST(AnimationButton, DeletedDuringItsBounceEndsCleanly)
     QPointer<AnimationButton> button = new AnimationButton(testsupport::qstr(dir.file("praise")));
     button->show();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 15));
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 15));   // restarts the bounce
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 15)); // restarts the bounce
     ASSERT_TRUE(button->isBouncing());
     // The bounce belongs to the button: it goes with it and never touches it again.
     QPointer<QVariantAnimation> bounce = button->findChild<QVariantAnimation *>();

@@ -35,11 +35,8 @@ TEST(CrashHandlerTest, FatalSignalsLeaveADumpAndTheDotAndStillEndTheProgram)
     {
         const char *how;
         int signal;
-    } cases[] = {{"segv", SIGSEGV},
-                 {"abort", SIGABRT},
-                 {"fpe", SIGFPE},
-                 {"overflow", SIGSEGV},
-                 {"thread-overflow", SIGSEGV}};
+    } cases[] = {
+        {"segv", SIGSEGV}, {"abort", SIGABRT}, {"fpe", SIGFPE}, {"overflow", SIGSEGV}, {"thread-overflow", SIGSEGV}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         testsupport::TempDir tmp;

@@ -53,8 +53,8 @@ TEST(DisplayMonitorsTest, TwoMonitorsSideBySideScaleByThePrimaryOne)
     // One monitor as wide as the screen: a 4K desktop.
     EXPECT_EQ(KWOMachineInfo::uiScaleFactor(), 2.0);
 
-    ASSERT_TRUE(defineMonitors(server.display(), {Monitor{QRect(0, 0, 1920, 1080), false},
-                                                  Monitor{QRect(1920, 0, 1920, 1080), true}}));
+    ASSERT_TRUE(defineMonitors(server.display(),
+                               {Monitor{QRect(0, 0, 1920, 1080), false}, Monitor{QRect(1920, 0, 1920, 1080), true}}));
     int rootWidth = 0;
     const QList<Monitor> monitors = KWOMachineInfo::displayMonitors(&rootWidth);
     EXPECT_EQ(rootWidth, 3840);

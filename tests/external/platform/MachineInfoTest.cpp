@@ -55,13 +55,15 @@ TEST(MachineInfoTest, CpuNameFromOtherFieldsWithoutModelName)
 
 TEST(MachineInfoTest, OsTextNamesSystemKernelAndBitness)
 {
-    const QString release = QStringLiteral("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    const QString release = QStringLiteral(
+        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     EXPECT_EQ(KWOMachineInfo::osInfoFrom(release, "Linux", "6.1.0-18-amd64", 64),
               QStringLiteral("Debian GNU/Linux 12 (bookworm) Linux 6.1.0-18-amd64 64bit"));
     EXPECT_EQ(KWOMachineInfo::osInfoFrom(QString(), "Linux", "5.10.0", 32), QStringLiteral("Linux 5.10.0 32bit"));
     // Bitness is the word size, whatever the machine is called (s390x,
     // ppc64le and riscv64 are 64-bit machines, armv7l a 32-bit one).
-    EXPECT_EQ(KWOMachineInfo::osInfoFrom(QString(), "Linux", "6.1.0-s390x", 64), QStringLiteral("Linux 6.1.0-s390x 64bit"));
+    EXPECT_EQ(KWOMachineInfo::osInfoFrom(QString(), "Linux", "6.1.0-s390x", 64),
+              QStringLiteral("Linux 6.1.0-s390x 64bit"));
     const QString here = KWOMachineInfo::osInfoText();
     EXPECT_TRUE(here.contains(QStringLiteral("Linux")));
     EXPECT_TRUE(here.endsWith(QStringLiteral(" %1bit").arg(QSysInfo::WordSize))) << here.toStdString();
@@ -69,13 +71,12 @@ TEST(MachineInfoTest, OsTextNamesSystemKernelAndBitness)
 
 TEST(MachineInfoTest, OsReleaseValuesLoseTheirShellQuoting)
 {
-    const QString release = QStringLiteral(
-        "# comment\n"
-        "NAME='Single \"quoted\"'\n"
-        "PRETTY_NAME=\"Acme \\\"Desk\\\" Linux \\$5 \\`1\\` \\\\ 1.0\"\n"
-        "ID=acme\n"
-        "VERSION_ID=1.0\\ beta\n"
-        "  HOME_URL=\"https://acme.example/\"  \n");
+    const QString release = QStringLiteral("# comment\n"
+                                           "NAME='Single \"quoted\"'\n"
+                                           "PRETTY_NAME=\"Acme \\\"Desk\\\" Linux \\$5 \\`1\\` \\\\ 1.0\"\n"
+                                           "ID=acme\n"
+                                           "VERSION_ID=1.0\\ beta\n"
+                                           "  HOME_URL=\"https://acme.example/\"  \n");
     EXPECT_EQ(KWOMachineInfo::osReleaseValue(release, "PRETTY_NAME"),
               QStringLiteral("Acme \"Desk\" Linux $5 `1` \\ 1.0"));
     EXPECT_EQ(KWOMachineInfo::osReleaseValue(release, "NAME"), QStringLiteral("Single \"quoted\""));
@@ -83,7 +84,8 @@ TEST(MachineInfoTest, OsReleaseValuesLoseTheirShellQuoting)
     EXPECT_EQ(KWOMachineInfo::osReleaseValue(release, "VERSION_ID"), QStringLiteral("1.0 beta"));
     EXPECT_EQ(KWOMachineInfo::osReleaseValue(release, "HOME_URL"), QStringLiteral("https://acme.example/"));
     EXPECT_EQ(KWOMachineInfo::osReleaseValue(release, "VARIANT"), QString());
-    EXPECT_EQ(KWOMachineInfo::osInfoFrom(release, "Linux", "6.1", 64), QStringLiteral("Acme \"Desk\" Linux $5 `1` \\ 1.0 Linux 6.1 64bit"));
+    EXPECT_EQ(KWOMachineInfo::osInfoFrom(release, "Linux", "6.1", 64),
+              QStringLiteral("Acme \"Desk\" Linux $5 `1` \\ 1.0 Linux 6.1 64bit"));
 }
 
 // Systems without /etc/os-release keep the file in /usr/lib only.
@@ -102,7 +104,8 @@ TEST(MachineInfoTest, OsReleaseFallsBackToUsrLib)
 
 TEST(MachineInfoTest, MemoryTextInGibWithTwoDecimals)
 {
-    const QString meminfo = QStringLiteral("MemTotal:       16303712 kB\nMemFree:  100 kB\nMemAvailable:    8151856 kB\n");
+    const QString meminfo = QStringLiteral(
+        "MemTotal:       16303712 kB\nMemFree:  100 kB\nMemAvailable:    8151856 kB\n");
     EXPECT_EQ(KWOMachineInfo::memoryInfoFrom(meminfo), QStringLiteral("可用 7.77 GB / 共 15.55 GB"));
     EXPECT_TRUE(KWOMachineInfo::memoryInfoText().contains(QStringLiteral(" GB / 共 ")));
 }
@@ -119,12 +122,11 @@ TEST(MachineInfoTest, ScreenTextCountsEachDistinctSize)
 
 TEST(MachineInfoTest, NetTypeFromAdaptersAndRoutes)
 {
-    const QString route = QStringLiteral(
-        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
-        "VMware1\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\n"
-        "wlan0\t00000000\t0100A8C0\t0003\t0\t0\t600\t00000000\n"
-        "wlan0\t0000A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\n"
-        "eth1\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n");
+    const QString route = QStringLiteral("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                                         "VMware1\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\n"
+                                         "wlan0\t00000000\t0100A8C0\t0003\t0\t0\t600\t00000000\n"
+                                         "wlan0\t0000A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\n"
+                                         "eth1\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n");
     using A = KWOMachineInfo::Adapter;
     using K = KWOMachineInfo::AdapterKind;
     EXPECT_EQ(KWOMachineInfo::netTypeFrom({A{"lo", true, K::Other}, A{"VMware1", true, K::Ethernet},
@@ -163,10 +165,10 @@ TEST(MachineInfoTest, NetTypeOfTunnelsIsUnknownAndVirtualMachineAdaptersAreSkipp
                                            A{"tun0", true, K::Other}},
                                           route),
               QStringLiteral("unKnown"));
-    EXPECT_EQ(KWOMachineInfo::netTypeFrom({A{"vmnet8", true, K::Ethernet}, A{"VMWARE2", true, K::Ethernet},
-                                           A{"eth0", true, K::Ethernet}},
-                                          route),
-              QStringLiteral("Wired"));
+    EXPECT_EQ(
+        KWOMachineInfo::netTypeFrom(
+            {A{"vmnet8", true, K::Ethernet}, A{"VMWARE2", true, K::Ethernet}, A{"eth0", true, K::Ethernet}}, route),
+        QStringLiteral("Wired"));
     for (const char *name : {"VMware Network Adapter VMnet8", "vmware1", "vmnet1", "vboxnet0", "virbr0"})
         EXPECT_TRUE(KWOMachineInfo::isVirtualMachineAdapter(QString::fromUtf8(name))) << name;
     for (const char *name : {"eth0", "enp3s0", "wlan0", "tun0", "wlp2s0"})

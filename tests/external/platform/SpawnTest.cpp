@@ -61,8 +61,8 @@ TEST(SpawnTest, RunEndsAProgramThatOutlastsItsWaitAndKeepsWhatItWrote)
     EXPECT_FALSE(missing.started);
     EXPECT_FALSE(missing.ran);
 
-    for (const QStringList &args : {QStringList{"-c", "echo early; sleep 20"},
-                                    QStringList{"-c", "echo early; exec 1>&-; sleep 20"}}) {
+    for (const QStringList &args :
+         {QStringList{"-c", "echo early; sleep 20"}, QStringList{"-c", "echo early; exec 1>&-; sleep 20"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         QElapsedTimer timer;
         timer.start();
@@ -80,8 +80,8 @@ TEST(SpawnTest, DetachedStartsTheProgramWithItsArgumentsAsTheyAreAndLeavesNoChil
 {
     testsupport::TempDir dir;
     const QString file = QString::fromStdString(dir.file("args"));
-    ASSERT_TRUE(KWOSpawn::detached(QStringLiteral("/bin/sh"),
-                                   {"-c", "printf '%s|' \"$PPID\" \"$@\" > \"$0\"", file, "a b", "$HOME", "\"q\"; touch x"}));
+    ASSERT_TRUE(KWOSpawn::detached(QStringLiteral("/bin/sh"), {"-c", "printf '%s|' \"$PPID\" \"$@\" > \"$0\"", file,
+                                                               "a b", "$HOME", "\"q\"; touch x"}));
     EXPECT_TRUE(noChildLeft());
     ASSERT_TRUE(testsupport::waitUntil([&] { return readFile(file).endsWith('|'); }, 10000));
     const QList<QByteArray> written = readFile(file).split('|');

@@ -144,7 +144,8 @@ TEST(RtcSimControl, PublishingNamesTheRoomsAMemberSendsInto)
     const int fd = connectControl();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ask(fd, "publishing mover"), "ok");
-    const struct {
+    const struct
+    {
         const char *line;
         const char *rooms;
     } steps[] = {

@@ -240,9 +240,7 @@ TEST_F(RtcSim, AudioOverwriteInjectionsAndCommands)
 
     control::setOverwriteFrames(true);
     std::atomic<bool> valid{false};
-    ep.setVideoSink([&](const std::string &, VideoFrame &f) {
-        valid = FrameHeader::read(f.data, f.width).valid;
-    });
+    ep.setVideoSink([&](const std::string &, VideoFrame &f) { valid = FrameHeader::read(f.data, f.width).valid; });
     ep.subscribe("t", 2, true);
     EXPECT_TRUE(waitFor([&] { return valid.load(); }));
     EXPECT_GT(control::counters().videoDelivered, 0u);

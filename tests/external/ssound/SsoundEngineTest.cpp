@@ -23,7 +23,7 @@ std::string config(int maxBeginSilMs = 5000, int rightMarginMs = 3000)
 {
     return "{\"logLevel\":4,\"logEnable\":0,\"prof\":{\"output\":\"\"},\"appKey\":\"k\",\"secretKey\":\"s\","
            "\"cloud\":{\"server\":\"wss://x\"},\"vad\":{\"res\":\"vad.0.1.bin\",\"maxBeginSil\":"
-        + std::to_string(maxBeginSilMs / 20) + ",\"rightMargin\":" + std::to_string(rightMarginMs / 20) + "}}";
+           + std::to_string(maxBeginSilMs / 20) + ",\"rightMargin\":" + std::to_string(rightMarginMs / 20) + "}}";
 }
 
 std::string quoted(const std::string &text)
@@ -37,10 +37,10 @@ std::string request(const std::string &refText, bool vad = true, int rate = 1600
                     const std::string &coreType = "en.sent.score")
 {
     return "{\"coreProvideType\":\"cloud\",\"app\":{},\"audio\":{\"audioType\":\"wav\",\"sampleRate\":"
-        + std::to_string(rate) + ",\"channel\":" + std::to_string(channels)
-        + ",\"sampleBytes\":2},\"vad\":{\"vadEnable\":" + (vad ? "1" : "0")
-        + "},\"request\":{\"feedback\":0,\"coreType\":\"" + coreType + "\",\"refText\":" + quoted(refText)
-        + ",\"rank\":100}}";
+           + std::to_string(rate) + ",\"channel\":" + std::to_string(channels)
+           + ",\"sampleBytes\":2},\"vad\":{\"vadEnable\":" + (vad ? "1" : "0")
+           + "},\"request\":{\"feedback\":0,\"coreType\":\"" + coreType + "\",\"refText\":" + quoted(refText)
+           + ",\"rank\":100}}";
 }
 
 Json::Value parse(const std::string &text)
@@ -212,8 +212,15 @@ TEST(SsoundEngine, ScoresFollowTheAudio)
     // Quiet, short or halting readings score lower.
     EXPECT_LT(overall(PcmSignal().silence(400).tone(1600, 250).silence(500)), normal);
     EXPECT_LT(overall(PcmSignal().silence(400).tone(200, 3000).silence(500)), normal);
-    EXPECT_LT(overall(PcmSignal().tone(300, 3000).silence(600).tone(300, 3000).silence(600).tone(300, 3000)
-                          .silence(600).tone(300, 3000).silence(400)),
+    EXPECT_LT(overall(PcmSignal()
+                          .tone(300, 3000)
+                          .silence(600)
+                          .tone(300, 3000)
+                          .silence(600)
+                          .tone(300, 3000)
+                          .silence(600)
+                          .tone(300, 3000)
+                          .silence(400)),
               normal);
     // Two channels and 48000 Hz are taken.
     EXPECT_GT(overall(PcmSignal(48000, 2).silence(400).tone(1600, 3000).silence(500)), 60);
@@ -258,7 +265,8 @@ TEST(SsoundEngine, RefusalsCarryTheirCodes)
 
     Engine engine;
     ASSERT_NE(engine.get(), nullptr);
-    const struct {
+    const struct
+    {
         std::string request;
         int code;
     } cases[] = {
@@ -297,5 +305,6 @@ TEST(SsoundWavTool, PrintsOneMessagePerLineEndingWithTheDocument)
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(parse(lines.front())["vad_status"].asInt(), 0);
     EXPECT_EQ(parse(lines.back())["result"]["overall"].asInt(), 0);
-    EXPECT_EQ(lines.back(), run(request("hello", true, 16000, 1, "en.word.score"), PcmSignal().silence(1000).bytes()).back() + "\n");
+    EXPECT_EQ(lines.back(),
+              run(request("hello", true, 16000, 1, "en.word.score"), PcmSignal().silence(1000).bytes()).back() + "\n");
 }

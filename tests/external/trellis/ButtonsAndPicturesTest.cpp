@@ -60,7 +60,7 @@ TEST(AImageButton, DrawsItsStatesFromThePrefix)
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(&button, &enter);
     EXPECT_EQ(button.grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
-    button.setDown(true);   // no pressed picture: the normal one
+    button.setDown(true); // no pressed picture: the normal one
     EXPECT_EQ(button.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
 
     AImageButton withSuffix(prefix + ".png");
@@ -98,7 +98,7 @@ TEST(ABorderLabel, ShowsThePictureAtItsSize)
     picture(dir, "big.png", QSize(60, 50), Qt::blue);
     label.setImagePath(testsupport::qstr(dir.file("big.png")), true);
     EXPECT_EQ(label.size(), QSize(60, 50));
-    label.setProperty("widgetFixedSize", QSize(30, 25));   // animated pop: the picture scales
+    label.setProperty("widgetFixedSize", QSize(30, 25)); // animated pop: the picture scales
     EXPECT_EQ(label.grab().toImage().size(), QSize(30, 25));
 }
 
@@ -111,7 +111,7 @@ TEST(AHighDefinitionIcon, RoundPictureAndKeepsTheOldOneOnError)
     const QImage image = icon.pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(image.size(), QSize(48, 48) * icon.devicePixelRatioF());
     EXPECT_EQ(image.pixelColor(24, 24), QColor(Qt::red));
-    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);   // outside the circle
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0); // outside the circle
 
     EXPECT_FALSE(icon.setIconInfo(testsupport::qstr(dir.file("missing.png")), QSize(48, 48), 24));
     EXPECT_EQ(icon.iconPath(), photo);
@@ -121,12 +121,13 @@ TEST(AHighDefinitionIcon, RoundPictureAndKeepsTheOldOneOnError)
 TEST(AHighDefinitionIcon, PicturesOverTheBoundAreRefusedOthersDecodedToTheShownSize)
 {
     testsupport::TempDir dir;
-    const struct {
+    const struct
+    {
         QSize size;
         bool shown;
     } cases[] = {
-        {QSize(3000, 2500), true},   // 7.5 megapixels
-        {QSize(5000, 5000), false},  // 25 megapixels: a few kilobytes on disk, 100 MB decoded
+        {QSize(3000, 2500), true},  // 7.5 megapixels
+        {QSize(5000, 5000), false}, // 25 megapixels: a few kilobytes on disk, 100 MB decoded
         {QSize(60000, 200), false},
     };
     for (const auto &c : cases) {

@@ -79,7 +79,7 @@ TEST(AHoverScrollBar, BecomesTheAreasScrollBar)
     EXPECT_EQ(value.count(), 1);
     EXPECT_LT(content->mapTo(&area, QPoint(0, 0)).y(), -700);
     EXPECT_TRUE(bar->styleSheet().contains("width:8px"));
-    EXPECT_TRUE(bar->styleSheet().contains("#00000000"));   // hidden handle until hovered
+    EXPECT_TRUE(bar->styleSheet().contains("#00000000")); // hidden handle until hovered
     bar->autoHide = false;
     bar->setScrollBarColor(QColor(255, 255, 255, 38));
     EXPECT_TRUE(bar->styleSheet().contains("#26ffffff"));
@@ -87,19 +87,20 @@ TEST(AHoverScrollBar, BecomesTheAreasScrollBar)
     QScrollArea second;
     auto *other = new AAutoHideScrollBar(Qt::Horizontal);
     other->setScrollBarHoverColor(Qt::red);
-    other->bind(&second);   // the area owns it from now on
+    other->bind(&second); // the area owns it from now on
     EXPECT_EQ(second.horizontalScrollBar(), other);
 }
 
 TEST(AProgressBar, FillsInItsDirection)
 {
-    struct Case {
+    struct Case
+    {
         QBoxLayout::Direction direction;
         QRect expected;
     };
-    for (const Case &c : {Case{QBoxLayout::LeftToRight, QRect(0, 0, 50, 20)},
-                          Case{QBoxLayout::RightToLeft, QRect(150, 0, 50, 20)},
-                          Case{QBoxLayout::BottomToTop, QRect(0, 15, 200, 5)}}) {
+    for (const Case &c :
+         {Case{QBoxLayout::LeftToRight, QRect(0, 0, 50, 20)}, Case{QBoxLayout::RightToLeft, QRect(150, 0, 50, 20)},
+          Case{QBoxLayout::BottomToTop, QRect(0, 15, 200, 5)}}) {
         AProgressBar bar(c.direction);
         bar.resize(200, 20);
         bar.setRange(0, 8);

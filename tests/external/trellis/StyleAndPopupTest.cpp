@@ -23,7 +23,7 @@ TEST(ABaseStyleWidget, ChildWithParentWindowWithout)
     window.show();
     child.show();
     QTest::keyClick(&child, Qt::Key_Escape);
-    EXPECT_TRUE(child.isVisible());   // a child does not close itself as a dialog would
+    EXPECT_TRUE(child.isVisible()); // a child does not close itself as a dialog would
 }
 
 TEST(ABaseStyleWidget, PropertiesAndUserData)
@@ -70,7 +70,7 @@ TEST(ABaseStyleWidget, AppearSlidesInAndDisappearHides)
     EXPECT_FALSE(widget.isVisible());
 
     widget.appear(ABaseStyleWidget::Appear_FromLeft);
-    widget.disappear();   // mid-way: stops where the widget was meant to stand
+    widget.disappear(); // mid-way: stops where the widget was meant to stand
     EXPECT_EQ(widget.pos(), QPoint(100, 100));
 }
 
@@ -93,7 +93,7 @@ TEST(PopupBtn, LookFollowsStateAndPopupIsLeftToTheCaller)
     EXPECT_EQ(button->styleSheet(), "PopupBtn{color:#000003}");
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_FALSE(popup->isVisible());   // the caller shows it
+    EXPECT_FALSE(popup->isVisible()); // the caller shows it
 
     QSignalSpy shown(popup, &PopupWidget::popupShown);
     popup->show();
@@ -103,7 +103,7 @@ TEST(PopupBtn, LookFollowsStateAndPopupIsLeftToTheCaller)
     EXPECT_NE(button->styleSheet(), "PopupBtn{color:#000004}");
 
     button->setDisabled(true);
-    EXPECT_EQ(button->styleSheet(), "PopupBtn{color:#000001}");   // empty disabled look: normal
+    EXPECT_EQ(button->styleSheet(), "PopupBtn{color:#000001}"); // empty disabled look: normal
     button->setBtnStyleSheet("a{}", "b{}", "c{}", "d{}", "PopupBtn{color:#000005}");
     EXPECT_EQ(button->styleSheet(), "PopupBtn{color:#000005}");
 }
@@ -122,6 +122,6 @@ TEST(ABasePopWidget, ContentSitsBelowThePointer)
     EXPECT_GE(label->mapTo(&popup, QPoint(0, 0)).y(), ABasePopWidget::PointerHeight + 10);
 
     const QImage image = popup.grab().toImage();
-    EXPECT_GT(image.pixelColor(100, 3).alpha(), 0);   // the pointer at the top centre
+    EXPECT_GT(image.pixelColor(100, 3).alpha(), 0); // the pointer at the top centre
     EXPECT_EQ(image.pixelColor(5, 3).alpha(), 0);
 }

@@ -26,8 +26,7 @@ QStringList pictureHtml()
     QStringList all;
     for (const char *tag : {"[em_大笑]", "[em_ok]", "[em_大哭]"})
         all << emojiTagToHtml(QString::fromUtf8(tag));
-    for (const char *tag : {"[liandui_2]", "[liandui_3]", "[liandui_4]", "[liandui_5]", "[liandui_6]",
-                            "[liandui_666]"})
+    for (const char *tag : {"[liandui_2]", "[liandui_3]", "[liandui_4]", "[liandui_5]", "[liandui_6]", "[liandui_666]"})
         all << comboTagToHtml(QString::fromUtf8(tag));
     return all;
 }
@@ -47,8 +46,8 @@ void requirePlain(QString text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApp::ensure();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size))
-                             .left(AChatBusiness::MaxShownTextLength);
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)).left(AChatBusiness::MaxShownTextLength);
     bool pictures = false;
     const QString html = replaceEmojiTags(text, pictures);
     requirePlain(html);

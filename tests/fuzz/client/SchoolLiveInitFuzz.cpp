@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data + 1), int(size - 1));
     QJsonObject lesson{{"courseId", 9001}};
     if (recorded)
-        lesson.insert("learningLetureDto",
-                      QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 31}, {"lecturePackageId", 32},
-                                  {"lectureType", 1}});
+        lesson.insert(
+            "learningLetureDto",
+            QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 31}, {"lecturePackageId", 32}, {"lectureType", 1}});
     LiveLesson live(*feed, lesson);
     live.reply(recorded ? "user/live/lecture" : "user/live/init", body);
     return 0;

@@ -53,20 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     switch (selector & 15) {
     case 0:
-        answer<RYL::RyRoomLoginResponse>(envelope, [](const Json::Value &d, bool, RYL::RyRoomLoginResponse &out) {
-            P::login(d, out);
-        });
+        answer<RYL::RyRoomLoginResponse>(
+            envelope, [](const Json::Value &d, bool, RYL::RyRoomLoginResponse &out) { P::login(d, out); });
         break;
     case 1:
-        answer<RYL::RyRoomLogoutResponse>(envelope, [](const Json::Value &d, bool, RYL::RyRoomLogoutResponse &out) {
-            P::result(d, out.result);
-        });
+        answer<RYL::RyRoomLogoutResponse>(
+            envelope, [](const Json::Value &d, bool, RYL::RyRoomLogoutResponse &out) { P::result(d, out.result); });
         break;
     case 2:
-        answer<RYL::RyRoomGetInfoResponse>(envelope,
-                                           [](const Json::Value &d, bool ok, RYL::RyRoomGetInfoResponse &out) {
-                                               P::roomInfo(d, ok, out);
-                                           });
+        answer<RYL::RyRoomGetInfoResponse>(
+            envelope, [](const Json::Value &d, bool ok, RYL::RyRoomGetInfoResponse &out) { P::roomInfo(d, ok, out); });
         break;
     case 3: {
         RYL::ResponseBase<RYL::RyRoomGetSceneResponse> response;
@@ -75,59 +71,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case 4:
-        answer<RYL::RyRoomGetUserResponse>(envelope, [](const Json::Value &d, bool, RYL::RyRoomGetUserResponse &out) {
-            P::users(d, out);
-        });
+        answer<RYL::RyRoomGetUserResponse>(
+            envelope, [](const Json::Value &d, bool, RYL::RyRoomGetUserResponse &out) { P::users(d, out); });
         break;
     case 5:
-        answer<RYL::RyRoomChangeStateResponse>(envelope,
-                                               [](const Json::Value &d, bool, RYL::RyRoomChangeStateResponse &out) {
-                                                   P::result(d, out.result);
-                                               });
+        answer<RYL::RyRoomChangeStateResponse>(
+            envelope,
+            [](const Json::Value &d, bool, RYL::RyRoomChangeStateResponse &out) { P::result(d, out.result); });
         break;
     case 6:
-        answer<RYL::RyMuteUserResponse>(envelope, [](const Json::Value &d, bool, RYL::RyMuteUserResponse &out) {
-            P::result(d, out.result);
-        });
+        answer<RYL::RyMuteUserResponse>(
+            envelope, [](const Json::Value &d, bool, RYL::RyMuteUserResponse &out) { P::result(d, out.result); });
         break;
     case 7:
-        answer<RYL::RyGetGroupInfoResponse>(envelope,
-                                            [](const Json::Value &d, bool ok, RYL::RyGetGroupInfoResponse &out) {
-                                                P::groupInfo(d, ok, out);
-                                            });
+        answer<RYL::RyGetGroupInfoResponse>(
+            envelope,
+            [](const Json::Value &d, bool ok, RYL::RyGetGroupInfoResponse &out) { P::groupInfo(d, ok, out); });
         break;
     case 8:
         // Push states, mixing and the live-connect actions carry no payload.
         answer<bool>(envelope, [](const Json::Value &, bool, bool &) {});
         break;
     case 9:
-        answer<RYL::RyLiveGetResourceResponse>(envelope,
-                                               [](const Json::Value &d, bool, RYL::RyLiveGetResourceResponse &out) {
-                                                   P::liveResources(d, out);
-                                               });
+        answer<RYL::RyLiveGetResourceResponse>(
+            envelope,
+            [](const Json::Value &d, bool, RYL::RyLiveGetResourceResponse &out) { P::liveResources(d, out); });
         break;
     case 10:
         answer<RYL::RySignalGetResourceResponse>(
-            envelope, [](const Json::Value &d, bool, RYL::RySignalGetResourceResponse &out) {
-                P::signalResources(d, out);
-            });
+            envelope,
+            [](const Json::Value &d, bool, RYL::RySignalGetResourceResponse &out) { P::signalResources(d, out); });
         break;
     case 11:
         answer<RYL::RyPlaybackGetResourceResponse>(
-            envelope, [](const Json::Value &d, bool, RYL::RyPlaybackGetResourceResponse &out) {
-                P::playbackRecords(d, out);
-            });
+            envelope,
+            [](const Json::Value &d, bool, RYL::RyPlaybackGetResourceResponse &out) { P::playbackRecords(d, out); });
         break;
     case 12:
         answer<RYL::RyCoursewareGetRecourseRespone>(
-            envelope, [](const Json::Value &d, bool, RYL::RyCoursewareGetRecourseRespone &out) {
-                P::coursewareList(d, out);
-            });
+            envelope,
+            [](const Json::Value &d, bool, RYL::RyCoursewareGetRecourseRespone &out) { P::coursewareList(d, out); });
         break;
     case 13:
-        answer<RYL::RyGetVideoPathResponse>(envelope, [](const Json::Value &d, bool, RYL::RyGetVideoPathResponse &out) {
-            P::videoPaths(d, out);
-        });
+        answer<RYL::RyGetVideoPathResponse>(
+            envelope, [](const Json::Value &d, bool, RYL::RyGetVideoPathResponse &out) { P::videoPaths(d, out); });
         break;
     case 14: {
         const std::vector<std::string> messages = P::offlineMessages(envelope.data);

@@ -31,7 +31,8 @@ TEST(DisplayText, BasicMarkupKeepsOnlyPlainFormattingTags)
         const char *out;
     } cases[] = {
         {"请<b>仔细</b>阅读<br/>第二行", "请<b>仔细</b>阅读<br>第二行"},
-        {"<p>段落</p><STRONG>重</STRONG><em>e</em><i>i</i><u>u</u>", "<p>段落</p><strong>重</strong><em>e</em><i>i</i><u>u</u>"},
+        {"<p>段落</p><STRONG>重</STRONG><em>e</em><i>i</i><u>u</u>",
+         "<p>段落</p><strong>重</strong><em>e</em><i>i</i><u>u</u>"},
         // Attributes go: no hidden text, no colours, no handlers.
         {"<b style=\"font-size:2px;color:#fff\" onclick=x>条款</b>", "<b>条款</b>"},
         // Other tags go, their text stays visible in the label's own style.
@@ -79,8 +80,12 @@ TEST(DisplayText, FirstCharactersKeepPairsWhole)
         const char *out;
         bool cut;
     } cases[] = {
-        {"一二三", 3, "一二三", false}, {"一二三四", 3, "一二三", true}, {"", 2, "", false},
-        {"😀😀😀", 2, "😀😀", true},     {"a😀", 1, "a", true},         {"ab", 0, "", true},
+        {"一二三", 3, "一二三", false},
+        {"一二三四", 3, "一二三", true},
+        {"", 2, "", false},
+        {"😀😀😀", 2, "😀😀", true},
+        {"a😀", 1, "a", true},
+        {"ab", 0, "", true},
     };
     for (const auto &c : cases) {
         bool cut = !c.cut;

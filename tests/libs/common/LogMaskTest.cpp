@@ -46,7 +46,8 @@ TEST(LogMask, MasksSecretsInsideFreeText)
         // The login events name the phone number with a colon of its own.
         {R"({"phone_number:":"13800000000","a":1})", R"({"phone_number:":"***","a":1})"},
         {R"({"phone_number":13800000000})", R"({"phone_number":"***"})"},
-        {"https://cdn/a.js?access_token=t1&sig=s2&auth=a3&v=1", "https://cdn/a.js?access_token=***&sig=***&auth=***&v=1"},
+        {"https://cdn/a.js?access_token=t1&sig=s2&auth=a3&v=1",
+         "https://cdn/a.js?access_token=***&sig=***&auth=***&v=1"},
         {R"({"access_token":"t1","sig":"s2","auth":"a3","author":"Li"})",
          R"({"access_token":"***","sig":"***","auth":"***","author":"Li"})"},
         // The keys the SDK's log masked first.

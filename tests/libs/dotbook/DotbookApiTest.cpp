@@ -21,8 +21,8 @@ TEST(DotbookApiTest, CallersBuildAndDriveTheFacade)
     EXPECT_FALSE(dotbook->AddDot(QStringLiteral("KWOZXJSDZXZB_38"), QString()));
 
     // Filled as the client and the login library fill it.
-    const ETPublicParam param{QString(), 1, 1, QStringLiteral("windows"), QStringLiteral("1.0.0"),
-                              QStringLiteral("tBnqRu")};
+    const ETPublicParam param{
+        QString(), 1, 1, QStringLiteral("windows"), QStringLiteral("1.0.0"), QStringLiteral("tBnqRu")};
     EXPECT_EQ(param.rpad, 1);
     const ET_Role role = ET_Role_Client;
     EXPECT_EQ(static_cast<qint32>(role), 3);

@@ -35,8 +35,8 @@ protected:
     {
         ASSERT_TRUE(sim.ok());
         dotbook::ET_HttpAPI::setFailureCount(0);
-        dir.write("version.ini", "[Host]\ncollectorHost=" + sim.baseUrl() + "\nconfigHost=" + sim.baseUrl() +
-                                     "\n[Device]\ndeviceIdCommand=echo ProcessorId DEV-0042 processorid\n");
+        dir.write("version.ini", "[Host]\ncollectorHost=" + sim.baseUrl() + "\nconfigHost=" + sim.baseUrl()
+                                     + "\n[Device]\ndeviceIdCommand=echo ProcessorId DEV-0042 processorid\n");
         dir.write("et.json", R"({"points":[{"pd":"tBnqRu","key_ids":[
             {"aad":"KWOZXJSDZXZB_38","type":"Click"},{"aad":"KWOZXJSDZXZB_42","type":"Page"}]}]})");
         DotbookSettings::setProgramDir(qstr(dir.path()));

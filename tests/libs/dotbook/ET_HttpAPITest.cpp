@@ -420,7 +420,12 @@ TEST_F(ET_HttpAPITest, LoggedBatchesHideSecrets)
     qInstallMessageHandler(previous);
 
     // The collector gets the real values ...
-    EXPECT_TRUE(bodyOf(recorded(kPointPath, 1)[0]).value("data").toArray()[0].toObject().value("pp1").toString()
+    EXPECT_TRUE(bodyOf(recorded(kPointPath, 1)[0])
+                    .value("data")
+                    .toArray()[0]
+                    .toObject()
+                    .value("pp1")
+                    .toString()
                     .contains("tok-secret-1"));
     // ... the log only "***".
     QMutexLocker lock(&g_logMutex);

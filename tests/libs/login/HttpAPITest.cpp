@@ -28,16 +28,17 @@ const char kCodePath[] = "/surrogates/validate/code/verificationCode";
 
 TEST(HttpAPIExtractRyId, TakesTheDigitsAfterTheKey)
 {
-    const struct {
+    const struct
+    {
         const char *reply;
         const char *ryId;
     } cases[] = {
         {R"({"status":1,"body":{"ryId":1234567890123456789}})", "1234567890123456789"},
-        {R"({"ryId": "ab"})", ""},                    // no digit before the end
-        {R"({"ryId":12)", ""},                        // data ends while collecting
-        {R"({"a":1})", ""},                           // no key at all
-        {R"({"ryIdx":"n","ryId":42,"z":1})", "42"},   // non-digits are skipped up to the first digit
-        {"ryId:7,", ""},                              // a key at the very first byte is not looked at
+        {R"({"ryId": "ab"})", ""},                  // no digit before the end
+        {R"({"ryId":12)", ""},                      // data ends while collecting
+        {R"({"a":1})", ""},                         // no key at all
+        {R"({"ryIdx":"n","ryId":42,"z":1})", "42"}, // non-digits are skipped up to the first digit
+        {"ryId:7,", ""},                            // a key at the very first byte is not looked at
     };
     for (const auto &c : cases)
         EXPECT_EQ(HttpAPI::extractRyId(QByteArray(c.reply)), QString::fromLatin1(c.ryId)) << c.reply;
@@ -47,7 +48,8 @@ TEST(HttpAPIExtractRyId, RepeatedKeysWithoutDigitsAreScannedOnce)
 {
     // 8 MiB of keys and no digit after them, then the same with digits that
     // run to the end: a scan that starts over at every key takes hours here.
-    const struct {
+    const struct
+    {
         QByteArray reply;
         const char *ryId;
     } cases[] = {
@@ -71,7 +73,8 @@ protected:
 
     bool routeLogin(const QString &rawBody, int delayMs = 0)
     {
-        QJsonObject route{{"method", "POST"}, {"path", kLoginPath}, {"body", rawBody}, {"contentType", "application/json"}};
+        QJsonObject route{
+            {"method", "POST"}, {"path", kLoginPath}, {"body", rawBody}, {"contentType", "application/json"}};
         if (delayMs)
             route.insert("delayMs", delayMs);
         return env.addRoute(route);
@@ -109,8 +112,9 @@ TEST_F(HttpAPITest, PasswordLoginSendsTheHashedPasswordAndReturnsTheResult)
 
     const QJsonArray sent = env.requests(kLoginPath);
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent.at(0).toObject().value("body").toString(),
-              R"({"loginSystem":"ptkwozxswin","loginType":1,"password":"d6b0ab7f1c8ab8f514db9a6d85de160a","username":"13800000000"})");
+    EXPECT_EQ(
+        sent.at(0).toObject().value("body").toString(),
+        R"({"loginSystem":"ptkwozxswin","loginType":1,"password":"d6b0ab7f1c8ab8f514db9a6d85de160a","username":"13800000000"})");
     EXPECT_EQ(sent.at(0).toObject().value("headers").toObject().value("content-type").toString(), "application/json");
 }
 
@@ -140,7 +144,8 @@ TEST_F(HttpAPITest, PasswordOutsideLatin1IsHashedWithQuestionMarks)
 TEST_F(HttpAPITest, RefusalsAndUnreadableRepliesGiveTheRightSignal)
 {
     ASSERT_TRUE(env.sim().ok());
-    const struct {
+    const struct
+    {
         const char *reply;
         bool multiError;
     } cases[] = {
@@ -249,7 +254,8 @@ TEST_F(HttpAPITest, VerificationCodeRequestAndItsOutcomes)
     EXPECT_EQ(request.value("headers").toObject().value("content-type").toString(),
               "application/x-www-form-urlencoded");
 
-    const struct {
+    const struct
+    {
         QJsonObject route;
         int code;
     } failures[] = {
@@ -277,7 +283,8 @@ TEST_F(HttpAPITest, OversizedRepliesAreCutOffAsFailuresAndLogsStayShort)
     ASSERT_TRUE(env.sim().ok());
     Param::setLoginParam(1, "13800000000", "abc12345", QString());
     const QString block = QString(1024, QLatin1Char('x'));
-    const struct {
+    const struct
+    {
         const char *path;
         int repeat; // times 1 KiB; the server sends it gzip-compressed
         bool cutOff;
@@ -292,7 +299,8 @@ TEST_F(HttpAPITest, OversizedRepliesAreCutOffAsFailuresAndLogsStayShort)
         results.clear();
         errors.clear();
         codes.clear();
-        ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", c.path}, {"body", block}, {"repeat", c.repeat}}));
+        ASSERT_TRUE(
+            env.addRoute(QJsonObject{{"method", "POST"}, {"path", c.path}, {"body", block}, {"repeat", c.repeat}}));
         LogCapture log;
         const bool login = QLatin1String(c.path) == QLatin1String(kLoginPath);
         if (login) {

@@ -20,11 +20,12 @@ protected:
 TEST_F(KwoNetworkAccessManagerTest, JoinsHostAndApiWithOneSlashAndSendsHeadersAndCompactBody)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", "/user/auth/key"},
-                                         {"json", QJsonObject{{"success", true}, {"data", "k"}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{
+        {"method", "POST"}, {"path", "/user/auth/key"}, {"json", QJsonObject{{"success", true}, {"data", "k"}}}}));
     QSignalSpy replies(&manager, &KwoNetworkAccessManager::sgnlHttpReply);
 
-    const struct {
+    const struct
+    {
         QString host;
         QString api;
     } cases[] = {{env.baseUrl() + "/", "user/auth/key"}, {env.baseUrl(), "/user/auth/key"}};

@@ -30,8 +30,10 @@ protected:
     {
         ASSERT_TRUE(keys.ok());
         ASSERT_TRUE(env.sim().ok());
-        ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kKeyPath},
-                                             {"json", QJsonObject{{"success", true}, {"data", keys.publicKeyBase64()}}}}));
+        ASSERT_TRUE(
+            env.addRoute(QJsonObject{{"method", "POST"},
+                                     {"path", kKeyPath},
+                                     {"json", QJsonObject{{"success", true}, {"data", keys.publicKeyBase64()}}}}));
         window = new KwoTeacherLogin;
         window->show();
     }
@@ -71,12 +73,13 @@ protected:
 TEST_F(KwoTeacherLoginTest, ChainPostsEncryptedCredentialsAndEmitsLoginAndRole)
 {
     ASSERT_TRUE(env.addRoute(QJsonObject{
-        {"method", "POST"}, {"path", kTeacherLoginPath},
+        {"method", "POST"},
+        {"path", kTeacherLoginPath},
         {"json", QJsonObject{{"success", true},
                              {"data", QJsonObject{{"sessionId", "sess-9"}, {"token", "tok-9"}, {"name", "Zhang"}}}}}}));
     const QJsonObject role{{"roleType", 2}, {"subjects", QJsonArray{"math", "art"}}, {"deep", QJsonObject{{"x", 1}}}};
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kRolePath},
-                                         {"json", QJsonObject{{"success", true}, {"data", role}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{
+        {"method", "POST"}, {"path", kRolePath}, {"json", QJsonObject{{"success", true}, {"data", role}}}}));
     window->setHost(env.baseUrl() + "/", env.baseUrl());
     QSignalSpy done(window.data(), &KwoTeacherLogin::sgnlLoginDone);
 
@@ -117,8 +120,8 @@ TEST_F(KwoTeacherLoginTest, ChainPostsEncryptedCredentialsAndEmitsLoginAndRole)
 
 TEST_F(KwoTeacherLoginTest, TimeOutShowsLoginFailed)
 {
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kKeyPath}, {"delayMs", 3000},
-                                         {"json", QJsonObject{{"success", true}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{
+        {"method", "POST"}, {"path", kKeyPath}, {"delayMs", 3000}, {"json", QJsonObject{{"success", true}}}}));
     window->setHost(env.baseUrl(), env.baseUrl());
     window->setRequestTimeout(200);
     typeCredentials("a", "b");
@@ -132,8 +135,10 @@ TEST_F(KwoTeacherLoginTest, TimeOutShowsLoginFailed)
 
 TEST_F(KwoTeacherLoginTest, RefusalShowsTheServiceMessage)
 {
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kTeacherLoginPath},
-                                         {"json", QJsonObject{{"success", false}, {"failMsg", QStringLiteral("密码错误")}}}}));
+    ASSERT_TRUE(
+        env.addRoute(QJsonObject{{"method", "POST"},
+                                 {"path", kTeacherLoginPath},
+                                 {"json", QJsonObject{{"success", false}, {"failMsg", QStringLiteral("密码错误")}}}}));
     window->setHost(env.baseUrl(), env.baseUrl());
     QSignalSpy done(window.data(), &KwoTeacherLogin::sgnlLoginDone);
     typeCredentials("a", "b");
@@ -153,8 +158,8 @@ TEST_F(KwoTeacherLoginTest, UnusableKeyStopsTheLoginWithoutPostingEmptyFields)
     }();
     const QString badKeys[] = {QStringLiteral("not a key"), tooSmallForText};
     for (const QString &key : badKeys) {
-        ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kKeyPath},
-                                             {"json", QJsonObject{{"success", true}, {"data", key}}}}));
+        ASSERT_TRUE(env.addRoute(QJsonObject{
+            {"method", "POST"}, {"path", kKeyPath}, {"json", QJsonObject{{"success", true}, {"data", key}}}}));
         window->setHost(env.baseUrl(), env.baseUrl());
         account()->clear();
         password()->clear();
@@ -191,13 +196,16 @@ TEST_F(KwoTeacherLoginTest, ReturnInThePasswordFieldLogsIn)
 
 TEST_F(KwoTeacherLoginTest, SecondReturnWhileALoginRunsStartsNoSecondChain)
 {
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kKeyPath}, {"delayMs", 300},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"},
+                                         {"path", kKeyPath},
+                                         {"delayMs", 300},
                                          {"json", QJsonObject{{"success", true}, {"data", keys.publicKeyBase64()}}}}));
     ASSERT_TRUE(env.addRoute(QJsonObject{
-        {"method", "POST"}, {"path", kTeacherLoginPath},
+        {"method", "POST"},
+        {"path", kTeacherLoginPath},
         {"json", QJsonObject{{"success", true}, {"data", QJsonObject{{"sessionId", "s"}, {"token", "t"}}}}}}));
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", kRolePath},
-                                         {"json", QJsonObject{{"success", true}, {"data", QJsonObject()}}}}));
+    ASSERT_TRUE(env.addRoute(QJsonObject{
+        {"method", "POST"}, {"path", kRolePath}, {"json", QJsonObject{{"success", true}, {"data", QJsonObject()}}}}));
     window->setHost(env.baseUrl(), env.baseUrl());
     QSignalSpy done(window.data(), &KwoTeacherLogin::sgnlLoginDone);
     typeCredentials("a", "b");
@@ -216,7 +224,8 @@ TEST_F(KwoTeacherLoginTest, SecondReturnWhileALoginRunsStartsNoSecondChain)
 TEST_F(KwoTeacherLoginTest, VersionLabelAlwaysStartsWithCapitalV)
 {
     EXPECT_EQ(child<QLabel>("lbVersion")->text(), "V2.0.0");
-    const struct {
+    const struct
+    {
         const char *given;
         const char *shown;
     } cases[] = {{"3.1.0", "V3.1.0"}, {"v3.1.0", "V3.1.0"}, {"V3.1.0", "VV3.1.0"}, {"", "V"}};

@@ -134,7 +134,8 @@ TEST_F(LoginTest, TeacherWindowIsReplacedAfterItClosesAndItsResultIsForwarded)
     TestKeyPair keys;
     ASSERT_TRUE(keys.ok());
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"}, {"path", "/user/auth/key"},
+    ASSERT_TRUE(env.addRoute(QJsonObject{{"method", "POST"},
+                                         {"path", "/user/auth/key"},
                                          {"json", QJsonObject{{"success", true}, {"data", keys.publicKeyBase64()}}}}));
     Login login;
     login.SetETPublicParam(QStringLiteral("1.0.0")); // before the window: the label keeps its text

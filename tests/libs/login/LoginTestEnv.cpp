@@ -11,12 +11,18 @@ LoginTestEnv::LoginTestEnv()
 {
     const std::string base = m_sim->baseUrl().substr(0, m_sim->baseUrl().size() - 1);
     const std::string ini = "[Host]\n"
-                            "passportHost=" + base + "\n"
-                            "adminHost=" + base + "\n"
-                            "teachingHost=" + base + "\n"
-                            "webHost=http://web.school.test\n"
-                            "accountHost=https://account.school.test\n"
-                            "mailDomain=school.test\n";
+                            "passportHost="
+                            + base
+                            + "\n"
+                              "adminHost="
+                            + base
+                            + "\n"
+                              "teachingHost="
+                            + base
+                            + "\n"
+                              "webHost=http://web.school.test\n"
+                              "accountHost=https://account.school.test\n"
+                              "mailDomain=school.test\n";
     LoginSettings::setIniPath(QString::fromStdString(m_dir.write("version.ini", ini)));
 }
 

@@ -42,7 +42,7 @@ QByteArray TestKeyPair::decrypt(const QString &base64) const
     if (ctx && EVP_PKEY_decrypt_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0
         && EVP_PKEY_decrypt(ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(input.constData()),
                             static_cast<size_t>(input.size()))
-            > 0) {
+               > 0) {
         out.resize(static_cast<int>(length));
         if (EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &length,
                              reinterpret_cast<const unsigned char *>(input.constData()),

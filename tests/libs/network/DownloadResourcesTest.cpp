@@ -77,10 +77,14 @@ TEST_F(DownloadPoolTest, FourthTaskWaitsForOneOfThreeWorkers)
 TEST(DownloadPoolConfigTest, DownloadThreadGivesOneToThreeWorkers)
 {
     const std::vector<std::pair<QJsonObject, int>> cases = {
-        {QJsonObject{{"download_thread", 1}}, 1},   {QJsonObject{{"download_thread", 0}}, 1},
-        {QJsonObject{}, 1},                         {QJsonObject{{"download_thread", "3"}}, 1},
-        {QJsonObject{{"download_thread", -4}}, 1},  {QJsonObject{{"download_thread", 2}}, 2},
-        {QJsonObject{{"download_thread", 3}}, 3},   {QJsonObject{{"download_thread", 5}}, 3},
+        {QJsonObject{{"download_thread", 1}}, 1},
+        {QJsonObject{{"download_thread", 0}}, 1},
+        {QJsonObject{}, 1},
+        {QJsonObject{{"download_thread", "3"}}, 1},
+        {QJsonObject{{"download_thread", -4}}, 1},
+        {QJsonObject{{"download_thread", 2}}, 2},
+        {QJsonObject{{"download_thread", 3}}, 3},
+        {QJsonObject{{"download_thread", 5}}, 3},
     };
     for (const auto &c : cases) {
         DownloadResources pool;

@@ -26,12 +26,16 @@ public:
 
     explicit WorkerProbe(DownloadResourcesThread *worker)
     {
-        connect(worker, &DownloadResourcesThread::signalDownloadFinished, this,
-                [this](bool ok, QJsonObject task) { outcomes.push_back({Finished, ok, task}); });
-        connect(worker, &DownloadResourcesThread::signalDownloadPasued, this,
-                [this](QJsonObject task) { outcomes.push_back({Paused, false, task}); });
+        connect(worker, &DownloadResourcesThread::signalDownloadFinished, this, [this](bool ok, QJsonObject task) {
+            outcomes.push_back({Finished, ok, task});
+        });
+        connect(worker, &DownloadResourcesThread::signalDownloadPasued, this, [this](QJsonObject task) {
+            outcomes.push_back({Paused, false, task});
+        });
         connect(worker, &DownloadResourcesThread::signalDownloadProgress, this,
-                [this](QJsonObject, int bytes, int total) { progress.push_back({bytes, total}); });
+                [this](QJsonObject, int bytes, int total) {
+                    progress.push_back({bytes, total});
+                });
     }
 
     std::vector<Outcome> outcomes;
@@ -211,7 +215,8 @@ TEST_F(DownloadWorkerTest, FileChangedOnTheServerIsFetchedAgainFromZero)
         m_tmp.write("files/" + name, changed);
         QFile served(QString::fromStdString(m_files + "/" + name));
         ASSERT_TRUE(served.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(120), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            served.setFileTime(QDateTime::currentDateTimeUtc().addSecs(120), QFileDevice::FileModificationTime));
         served.close();
 
         const auto resumed = run(task("1", url(name, c.resumeQuery), name));
@@ -395,16 +400,17 @@ TEST_F(DownloadWorkerTest, LargeFileDroppedAndResumedEndsWithTheServedFile)
 TEST_F(DownloadWorkerTest, FileOverTheTasksBoundFailsAndLeavesNothing)
 {
     // 8 MiB sent compressed, so that no length is known before the body.
-    ASSERT_TRUE(m_sim->addRoute(
-        R"({"method":"GET","path":"/files/endless.bin","body":")" + std::string(1024, 'e') + R"(","repeat":8192})"));
-    const struct {
+    ASSERT_TRUE(m_sim->addRoute(R"({"method":"GET","path":"/files/endless.bin","body":")" + std::string(1024, 'e')
+                                + R"(","repeat":8192})"));
+    const struct
+    {
         const char *name;
         std::string query;
         double maxBytes;
         bool ok;
     } cases[] = {
-        {"small.bin", "", 999, false},            // the length says so at once
-        {"endless.bin", "", 1 << 20, false},      // cut off while it arrives
+        {"small.bin", "", 999, false},       // the length says so at once
+        {"endless.bin", "", 1 << 20, false}, // cut off while it arrives
         {"small.bin", "", 1000, true},
     };
     int n = 0;

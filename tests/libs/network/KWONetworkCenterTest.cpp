@@ -103,7 +103,8 @@ TEST_F(KWONetworkCenterTest, PostThroughTheInterfaceReachesTheSchool)
 {
     testsupport::SchoolSim sim;
     ASSERT_TRUE(sim.ok());
-    ASSERT_TRUE(sim.addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/live/init","json":{"success":true}})"));
+    ASSERT_TRUE(
+        sim.addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/live/init","json":{"success":true}})"));
     IKWOHttpOperator *http = centre->getIKWOHttpOperator();
     QSignalSpy finished(http->getObject(), "2sglHttpRequestFinish(QString,QJsonObject,QString)");
 
@@ -139,8 +140,12 @@ TEST_F(KWONetworkCenterTest, ReservedAndArrayOperationsDoNothing)
     EXPECT_EQ(res->resourceInfo(QString()), QJsonObject());
 
     // Nothing is sent and nothing comes back.
-    EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty() || !failed.isEmpty() || !downloads.isEmpty()
-                                        || !waiting.isEmpty() || !uploads.isEmpty(); }, 500));
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            return !finished.isEmpty() || !failed.isEmpty() || !downloads.isEmpty() || !waiting.isEmpty()
+                   || !uploads.isEmpty();
+        },
+        500));
     EXPECT_EQ(sim.requests(), "[]");
     EXPECT_FALSE(QFile::exists(dest));
 }

@@ -86,7 +86,8 @@ public:
     }
 
 private:
-    struct State {
+    struct State
+    {
         QMutex mutex;
         QWaitCondition opened;
         bool open = false;
@@ -97,7 +98,8 @@ private:
 
 // One probe run with its resolver; the probe is ended before it goes, even
 // when a check failed while it still waited on a hanging lookup.
-struct ProbeRun {
+struct ProbeRun
+{
     ProbeRun(quint16 port, int timeoutMs)
         : probe(QStringLiteral("probe.test"), port, timeoutMs)
         , results(&probe, &NetWorkMonitorThreadByTcpSocket::resultReady)
@@ -121,7 +123,8 @@ protected:
     {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         port = server.serverPort();
-        iniPath = qstr(dir.write("version.ini", "[Host]\nprobeHost=127.0.0.1\nprobePort=" + std::to_string(port) + "\n"));
+        iniPath = qstr(
+            dir.write("version.ini", "[Host]\nprobeHost=127.0.0.1\nprobePort=" + std::to_string(port) + "\n"));
     }
 
     std::unique_ptr<KWONetworkDecetor> makeDetector()
@@ -134,13 +137,15 @@ protected:
 
     QString silentIni(const SilentHost &host)
     {
-        return qstr(dir.write("silent.ini", "[Host]\nprobeHost=127.0.0.1\nprobePort=" + std::to_string(host.port()) + "\n"));
+        return qstr(
+            dir.write("silent.ini", "[Host]\nprobeHost=127.0.0.1\nprobePort=" + std::to_string(host.port()) + "\n"));
     }
 
     // The test server under a host name, which the probe must look up.
     QString namedIni(const QString &host)
     {
-        return qstr(dir.write("named.ini", "[Host]\nprobeHost=" + host.toStdString() + "\nprobePort=" + std::to_string(port) + "\n"));
+        return qstr(dir.write("named.ini", "[Host]\nprobeHost=" + host.toStdString()
+                                               + "\nprobePort=" + std::to_string(port) + "\n"));
     }
 
     static QList<bool> values(const QSignalSpy &spy)
@@ -248,7 +253,8 @@ namespace {
 
 TEST_F(KWONetworkDecetorTest, ProbeReportsWithinItsTimeOutWhateverTheLookupDoes)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString host;
         HostLookup::Resolver resolver; // empty: the system's, unless it hangs

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         DownloadFixture::SetUp();
-        const std::string ini = m_tmp.write("program/version.ini", "[Host]\nresHost=" + m_sim->baseUrl()
-                                                                       + "\n[Header]\ntokenHeader=token\n");
+        const std::string ini = m_tmp.write("program/version.ini",
+                                            "[Host]\nresHost=" + m_sim->baseUrl() + "\n[Header]\ntokenHeader=token\n");
         qApp->setProperty("token", "operator-test-token");
         m_operator = std::make_unique<KWOResOperator>(qstr(ini));
         m_res = qobject_cast<IKWOResOperator *>(m_operator.get());

@@ -164,8 +164,7 @@ TEST_F(UploadTest, FileGoesThroughTokenSignatureAndForm)
     const QJsonObject body = QJsonDocument::fromJson(signature.value("body").toString().toUtf8()).object();
     EXPECT_EQ(body.value("businessKey").toString(), "bk-test");
     EXPECT_EQ(body.value("needShortURL"), QJsonValue(true));
-    EXPECT_EQ(body.value("uploadFiles").toArray().at(0).toObject().value("fileNameOrSuffix").toString(),
-              "voice.wav");
+    EXPECT_EQ(body.value("uploadFiles").toArray().at(0).toObject().value("fileNameOrSuffix").toString(), "voice.wav");
 }
 
 TEST_F(UploadTest, QueuedTasksGiveOneResultEachInOrderWithOneToken)

@@ -116,10 +116,10 @@ TEST(ApngDecoder, ComposesBlendAndDisposeOperations)
         return image;
     }();
     const QVector<ApngFrame> frames = {
-        frame(filledImage(canvas, Qt::blue)),                                 // 0: base, dispose none
-        frame(filledImage(QSize(4, 4), Qt::green), QPoint(2, 2), 2, 0),       // 1: source, back to previous
-        frame(halfRed, QPoint(2, 2), 1, 1),                              // 2: over blue, then cleared
-        frame(filledImage(QSize(2, 2), Qt::white), QPoint(8, 8), 0, 1),       // 3: over the cleared area's neighbour
+        frame(filledImage(canvas, Qt::blue)),                           // 0: base, dispose none
+        frame(filledImage(QSize(4, 4), Qt::green), QPoint(2, 2), 2, 0), // 1: source, back to previous
+        frame(halfRed, QPoint(2, 2), 1, 1),                             // 2: over blue, then cleared
+        frame(filledImage(QSize(2, 2), Qt::white), QPoint(8, 8), 0, 1), // 3: over the cleared area's neighbour
     };
     ApngDecoder decoder;
     ASSERT_TRUE(decoder.decode(ApngWriter::write(canvas, frames, 3))) << qPrintable(decoder.errorString());
@@ -158,7 +158,8 @@ TEST(ApngDecoder, RejectsMalformedFiles)
     const QByteArray good = ApngWriter::write(QSize(6, 6), frames, 1);
     ASSERT_TRUE(ApngDecoder().decode(good));
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(QByteArray &)> edit;
     };
@@ -166,22 +167,26 @@ TEST(ApngDecoder, RejectsMalformedFiles)
         {"not png", [](QByteArray &d) { d[1] = 'X'; }},
         {"bad crc", [](QByteArray &d) { d[chunkOffset(d, "fcTL") + 10] = char(d[chunkOffset(d, "fcTL") + 10] ^ 1); }},
         {"length past end", [](QByteArray &d) { setBe32(d, chunkOffset(d, "fdAT"), 0x7FFFFFF0); }},
-        {"more frames declared", [](QByteArray &d) {
+        {"more frames declared",
+         [](QByteArray &d) {
              const int at = chunkOffset(d, "acTL");
              setBe32(d, at + 8, 3);
              fixCrc(d, at);
          }},
-        {"frame outside image", [](QByteArray &d) {
+        {"frame outside image",
+         [](QByteArray &d) {
              const int at = chunkOffset(d, "fcTL", 1);
-             setBe32(d, at + 8 + 12, 5);   // x offset 5 + width 2 > 6
+             setBe32(d, at + 8 + 12, 5); // x offset 5 + width 2 > 6
              fixCrc(d, at);
          }},
-        {"sequence out of order", [](QByteArray &d) {
+        {"sequence out of order",
+         [](QByteArray &d) {
              const int at = chunkOffset(d, "fdAT");
              setBe32(d, at + 8, 7);
              fixCrc(d, at);
          }},
-        {"huge canvas", [](QByteArray &d) {
+        {"huge canvas",
+         [](QByteArray &d) {
              const int at = chunkOffset(d, "IHDR");
              setBe32(d, at + 8, 100000);
              fixCrc(d, at);

@@ -34,7 +34,7 @@ QByteArray threeFrames(int plays)
         ApngFrame frame;
         frame.image = filled(QSize(16, 8), c);
         frame.delayNum = 1;
-        frame.delayDen = 50;   // 20 ms
+        frame.delayDen = 50; // 20 ms
         frames.append(frame);
     }
     return ApngWriter::write(QSize(16, 8), frames, plays);

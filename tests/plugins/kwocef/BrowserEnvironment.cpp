@@ -21,7 +21,10 @@ void BrowserEnvironment::destroy()
     environment = nullptr;
 }
 
-BrowserEnvironment &BrowserEnvironment::get() { return *environment; }
+BrowserEnvironment &BrowserEnvironment::get()
+{
+    return *environment;
+}
 
 BrowserEnvironment::BrowserEnvironment()
     : m_manager(new KWOCef)
@@ -44,10 +47,7 @@ QString BrowserEnvironment::logPath() const
 
 QString BrowserEnvironment::addPage(const QString &path, const QString &html)
 {
-    const QJsonObject route{{"method", "GET"},
-                            {"path", path},
-                            {"body", html},
-                            {"contentType", "text/html"}};
+    const QJsonObject route{{"method", "GET"}, {"path", path}, {"body", html}, {"contentType", "text/html"}};
     m_sim->addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
     return url(path);
 }

@@ -26,11 +26,10 @@ TEST_F(BridgeTest, PageCallsReachTheSignalWithTheirArguments)
 {
     RecordingHandler handler;
     view->setHandler(&handler);
-    const QString url = env().addPage(
-        "/bridge/calls.html",
-        page("calls", "QCefClient.invokeMethod('submitAnswer', 42, 'text \\u00e9', "
-                      "{a: 1, b: [true, null]});"
-                      "QCefClient.invokeMethod('isReady');"));
+    const QString url = env().addPage("/bridge/calls.html",
+                                      page("calls", "QCefClient.invokeMethod('submitAnswer', 42, 'text \\u00e9', "
+                                                    "{a: 1, b: [true, null]});"
+                                                    "QCefClient.invokeMethod('isReady');"));
     ASSERT_TRUE(probe->load(url));
     ASSERT_TRUE(probe->waitForCall("isReady"));
 
@@ -54,8 +53,7 @@ TEST_F(BridgeTest, HandlerHearsOfEventsBeforeTheSignal)
     RecordingHandler handler;
     view->setHandler(&handler);
     probe->journal = &handler.events;
-    const QString url = env().addPage("/bridge/order.html",
-                                      page("ordered", "QCefClient.invokeMethod('first');"));
+    const QString url = env().addPage("/bridge/order.html", page("ordered", "QCefClient.invokeMethod('first');"));
     ASSERT_TRUE(probe->load(url));
     ASSERT_TRUE(probe->waitForCall("first"));
     ASSERT_TRUE(probe->waitForTitle("ordered"));
@@ -78,17 +76,15 @@ TEST_F(BridgeTest, DragMethodIsHandledByTheViewAndOnlyItsExactName)
 {
     RecordingHandler handler;
     view->setHandler(&handler);
-    const QString url = env().addPage(
-        "/bridge/drag.html",
-        page("drag", "QCefClient.invokeMethod('onDragAreaMouseDown');"
-                     "QCefClient.invokeMethod('ondragareamousedown');"
-                     "QCefClient.invokeMethod('OnDragAreaMouseDown', 1);"
-                     "QCefClient.invokeMethod('done');"));
+    const QString url = env().addPage("/bridge/drag.html",
+                                      page("drag", "QCefClient.invokeMethod('onDragAreaMouseDown');"
+                                                   "QCefClient.invokeMethod('ondragareamousedown');"
+                                                   "QCefClient.invokeMethod('OnDragAreaMouseDown', 1);"
+                                                   "QCefClient.invokeMethod('done');"));
     ASSERT_TRUE(probe->load(url));
     ASSERT_TRUE(probe->waitForCall("done"));
 
-    EXPECT_EQ(probe->methods(),
-              QStringList({"ondragareamousedown", "OnDragAreaMouseDown", "done"}));
+    EXPECT_EQ(probe->methods(), QStringList({"ondragareamousedown", "OnDragAreaMouseDown", "done"}));
     EXPECT_FALSE(handler.events.contains("handler:onDragAreaMouseDown"));
     EXPECT_TRUE(handler.events.contains("handler:ondragareamousedown"));
     EXPECT_TRUE(handler.events.contains("handler:OnDragAreaMouseDown"));
@@ -97,10 +93,10 @@ TEST_F(BridgeTest, DragMethodIsHandledByTheViewAndOnlyItsExactName)
 
 TEST_F(BridgeTest, ScriptRunsInThePageAndItsEffectIsReadBack)
 {
-    const QString url = env().addPage(
-        "/bridge/script.html",
-        page("script", "window.receiveNativeData = function (text) {"
-                       "  QCefClient.invokeMethod('received', JSON.parse(text).data.value); };"));
+    const QString url = env().addPage("/bridge/script.html",
+                                      page("script",
+                                           "window.receiveNativeData = function (text) {"
+                                           "  QCefClient.invokeMethod('received', JSON.parse(text).data.value); };"));
     ASSERT_TRUE(probe->load(url));
 
     EXPECT_TRUE(view->executeJavaScript("document.title = 'ran ' + (6 * 7);"));
@@ -140,11 +136,10 @@ TEST_F(BridgeTest, QueryWithoutHandlerStaysUnanswered)
 {
     const QString url = env().addPage(
         "/bridge/unanswered.html",
-        page("unanswered",
-             "QCefQuery({request: 'ping', "
-             "  onSuccess: function (r) { QCefClient.invokeMethod('answered', r); },"
-             "  onFailure: function (c, m) { QCefClient.invokeMethod('failed', c, m); }});"
-             "QCefClient.invokeMethod('asked');"));
+        page("unanswered", "QCefQuery({request: 'ping', "
+                           "  onSuccess: function (r) { QCefClient.invokeMethod('answered', r); },"
+                           "  onFailure: function (c, m) { QCefClient.invokeMethod('failed', c, m); }});"
+                           "QCefClient.invokeMethod('asked');"));
     ASSERT_TRUE(probe->load(url));
     ASSERT_TRUE(probe->waitForCall("asked"));
     EXPECT_FALSE(probe->waitForCall("answered", 1000));
@@ -153,11 +148,10 @@ TEST_F(BridgeTest, QueryWithoutHandlerStaysUnanswered)
 
 TEST_F(BridgeTest, BroadcastEventReachesThePageListener)
 {
-    const QString url = env().addPage(
-        "/bridge/event.html",
-        page("event", "QCefClient.addEventListener('colorChange', function (e) {"
-                      "  QCefClient.invokeMethod('gotEvent', e.colorChange); });"
-                      "QCefClient.invokeMethod('listening');"));
+    const QString url = env().addPage("/bridge/event.html",
+                                      page("event", "QCefClient.addEventListener('colorChange', function (e) {"
+                                                    "  QCefClient.invokeMethod('gotEvent', e.colorChange); });"
+                                                    "QCefClient.invokeMethod('listening');"));
     ASSERT_TRUE(probe->load(url));
     ASSERT_TRUE(probe->waitForCall("listening"));
 
@@ -169,9 +163,8 @@ TEST_F(BridgeTest, BroadcastEventReachesThePageListener)
 
 TEST_F(BridgeTest, ConsoleMessagesAreReportedAndLogged)
 {
-    const QString url =
-        env().addPage("/bridge/console.html",
-                      page("console", "console.error('boom from page'); console.log('plain note');"));
+    const QString url = env().addPage("/bridge/console.html",
+                                      page("console", "console.error('boom from page'); console.log('plain note');"));
     ASSERT_TRUE(probe->load(url));
     ASSERT_TRUE(testsupport::waitUntil([&] { return probe->consoles.size() >= 2; }));
 

@@ -13,8 +13,7 @@ namespace {
 
 QJsonObject lastRequest(const std::string &path)
 {
-    const QJsonArray requests =
-        testsupport::jsonArray(BrowserEnvironment::get().sim().requests(path));
+    const QJsonArray requests = testsupport::jsonArray(BrowserEnvironment::get().sim().requests(path));
     return requests.isEmpty() ? QJsonObject() : requests.last().toObject();
 }
 

@@ -17,7 +17,10 @@
 
 namespace {
 
-QPointer<QObject> tracked(IKWOCef *view) { return QPointer<QObject>(view->getObject()); }
+QPointer<QObject> tracked(IKWOCef *view)
+{
+    return QPointer<QObject>(view->getObject());
+}
 
 } // namespace
 

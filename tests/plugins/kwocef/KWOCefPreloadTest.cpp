@@ -7,9 +7,8 @@
 
 namespace {
 
-const char *kLocalPage =
-    "<!DOCTYPE html><html><head><title>local page</title>"
-    "<script src=\"local.js\"></script></head><body></body></html>";
+const char *kLocalPage = "<!DOCTYPE html><html><head><title>local page</title>"
+                         "<script src=\"local.js\"></script></head><body></body></html>";
 const char *kLocalScript = "document.title = 'local page with script';";
 
 } // namespace
@@ -99,14 +98,12 @@ TEST_F(PreloadTest, LocalPageOpensByPathOnlyInsideAMappedFolder)
 
 TEST_F(PreloadTest, OtherSchemesAreRefusedWithALogLine)
 {
-    const QStringList refused = {"ftp://127.0.0.1/page.html",
-                                 "data:text/html,<title>data page</title>",
+    const QStringList refused = {"ftp://127.0.0.1/page.html", "data:text/html,<title>data page</title>",
                                  "file:///etc/hostname"};
     for (const QString &url : refused) {
         probe->errors.clear();
         view->navigateToUrl(url);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !probe->errors.isEmpty(); }, 10000))
-            << qPrintable(url);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !probe->errors.isEmpty(); }, 10000)) << qPrintable(url);
         EXPECT_EQ(probe->errors.last().code, -20) << qPrintable(url);
     }
     EXPECT_FALSE(probe->titles.contains("data page"));
@@ -137,7 +134,8 @@ protected:
     QString servedScriptAddress()
     {
         view->addPreloadDir("vas-commonlocal-file", folder, "vas-commonlocal-file");
-        if (!probe->load(env().url("/vas-commonlocal-file/page.html")) || !probe->waitForTitle("local page with script"))
+        if (!probe->load(env().url("/vas-commonlocal-file/page.html"))
+            || !probe->waitForTitle("local page with script"))
             return {};
         for (const auto &resource : probe->resources) {
             if (resource.url.startsWith("kwo-local://") && resource.url.endsWith("/local.js"))

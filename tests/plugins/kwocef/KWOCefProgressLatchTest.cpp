@@ -69,8 +69,7 @@ TEST_P(ProgressLatchTest, HandlerAndSignalSeeTheirValues)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressLatchTest,
     ::testing::Values(
-        LatchCase{"RepeatedCompletionPassesOnce", true, {0.3, 1.0, 1.0, 0.5, 1.0},
-                  {0.3, 1.0, 0.5, 1.0}, true},
+        LatchCase{"RepeatedCompletionPassesOnce", true, {0.3, 1.0, 1.0, 0.5, 1.0}, {0.3, 1.0, 0.5, 1.0}, true},
         LatchCase{"LowerValueClearsTheLatch", true, {1.0, 0.2}, {1.0, 0.2}, false},
         LatchCase{"AboveOneCountsAsComplete", true, {1.5, 1.0}, {1.5}, true},
         LatchCase{"NoHandlerNeverLatches", false, {0.3, 1.0, 1.0}, {}, false}),

@@ -86,11 +86,10 @@ protected:
 
 TEST_F(QCefViewTest, QueryAnsweredOnceWithFailureReachesOnFailure)
 {
-    const QString url = page(
-        "/layer/query.html", "query",
-        "QCefQuery({request: 'will fail',"
-        "  onSuccess: function (r) { QCefClient.invokeMethod('ok', r); },"
-        "  onFailure: function (c, m) { QCefClient.invokeMethod('failed', c, m); }});");
+    const QString url = page("/layer/query.html", "query",
+                             "QCefQuery({request: 'will fail',"
+                             "  onSuccess: function (r) { QCefClient.invokeMethod('ok', r); },"
+                             "  onFailure: function (c, m) { QCefClient.invokeMethod('failed', c, m); }});");
     ASSERT_TRUE(view.load(url));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !view.queries.isEmpty(); }, 15000));
 

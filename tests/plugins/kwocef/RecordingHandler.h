@@ -17,12 +17,8 @@ public:
     }
     void onLoadStart() override { events << QStringLiteral("loadStart"); }
     void onLoadEnd(int) override { events << QStringLiteral("loadEnd"); }
-    void onLoadError(int, const QString &, const QString &) override
-    {
-        events << QStringLiteral("loadError");
-    }
-    void onInvokeMethodNotify(int browserId, int frameId, const QString &method,
-                              const QVariantList &) override
+    void onLoadError(int, const QString &, const QString &) override { events << QStringLiteral("loadError"); }
+    void onInvokeMethodNotify(int browserId, int frameId, const QString &method, const QVariantList &) override
     {
         lastBrowserId = browserId;
         lastFrameId = frameId;

@@ -12,8 +12,7 @@ ViewProbe::ViewProbe(IKWOCef *view)
     bool ok = true;
     ok &= bool(connect(object, SIGNAL(signalInvokeMethodNotify(QString, QVariantList)), this,
                        SLOT(slotInvokeMethodNotify(QString, QVariantList))));
-    ok &= bool(connect(object, SIGNAL(signalTitleChange(QString)), this,
-                       SLOT(slotTitleChange(QString))));
+    ok &= bool(connect(object, SIGNAL(signalTitleChange(QString)), this, SLOT(slotTitleChange(QString))));
     ok &= bool(connect(object, SIGNAL(signalLoadEnd(int)), this, SLOT(slotLoadEnd(int))));
     ok &= bool(connect(object, SIGNAL(signalLoadError(int, QString, QString)), this,
                        SLOT(slotLoadError(int, QString, QString))));
@@ -23,8 +22,7 @@ ViewProbe::ViewProbe(IKWOCef *view)
                        SLOT(slotOnResourceLoadComplete(int, QString, qint64))));
     ok &= bool(connect(object, SIGNAL(signalOnConsoleMessage(int, QString, QString, int)), this,
                        SLOT(slotOnConsoleMessage(int, QString, QString, int))));
-    ok &= bool(connect(object, SIGNAL(signalBeforePopup(QString)), this,
-                       SLOT(slotBeforePopup(QString))));
+    ok &= bool(connect(object, SIGNAL(signalBeforePopup(QString)), this, SLOT(slotBeforePopup(QString))));
     EXPECT_TRUE(ok) << "a view signal could not be connected by its signature";
 }
 
@@ -104,4 +102,7 @@ void ViewProbe::slotOnConsoleMessage(int level, const QString &message, const QS
     consoles.append({level, message});
 }
 
-void ViewProbe::slotBeforePopup(const QString &url) { popups << url; }
+void ViewProbe::slotBeforePopup(const QString &url)
+{
+    popups << url;
+}

@@ -328,8 +328,8 @@ TEST_F(RyCommonHttpClientTest, AWorkerTransferKeepsNothingOfTheOneBefore)
         {"POST with body and headers, then GET",
          withBody(request(HTTP_POST, echo), json, {"Content-Type: application/json", "X-Test: yes"}),
          request(HTTP_GET, echo), "/echo", "GET", 200, "", "", ""},
-        {"GET with headers, then GET", withBody(request(HTTP_GET, echo), "", {"X-Test: yes"}),
-         request(HTTP_GET, echo), "/echo", "GET", 200, "", "", ""},
+        {"GET with headers, then GET", withBody(request(HTTP_GET, echo), "", {"X-Test: yes"}), request(HTTP_GET, echo),
+         "/echo", "GET", 200, "", "", ""},
         {"GET with headers, then GET with other headers", withBody(request(HTTP_GET, echo), "", {"X-Test: yes"}),
          withBody(request(HTTP_GET, echo), "", {"X-Other: 2"}), "/echo", "GET", 200, "", "", "2"},
         {"POST with body and headers, then POST without",
@@ -446,8 +446,10 @@ TEST_F(RyCommonHttpClientTest, ConcurrentRepliesKeepEveryCookie)
     workers->setCookieFile(file);
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/c)" + n + R"(","delayMs":300,)"
-                                  R"("headers":{"Set-Cookie":"k)" + n + "=v" + n + R"(; Path=/"},"body":"ok"})"));
+        ASSERT_TRUE(sim->addRoute(R"({"method":"GET","path":"/ryc/c)" + n
+                                  + R"(","delayMs":300,)"
+                                    R"("headers":{"Set-Cookie":"k)"
+                                  + n + "=v" + n + R"(; Path=/"},"body":"ok"})"));
     }
     std::atomic<int> done{0};
     for (int i = 0; i < count; ++i)
@@ -465,8 +467,7 @@ TEST_F(RyCommonHttpClientTest, ConcurrentRepliesKeepEveryCookie)
     for (int i = 0; i < count; ++i) {
         const std::string cookie = "k" + std::to_string(i) + "=v" + std::to_string(i);
         EXPECT_NE(header.find(cookie), std::string::npos) << header;
-        EXPECT_NE(written.find("\tk" + std::to_string(i) + "\tv" + std::to_string(i)), std::string::npos)
-            << written;
+        EXPECT_NE(written.find("\tk" + std::to_string(i) + "\tv" + std::to_string(i)), std::string::npos) << written;
     }
     struct stat info;
     ASSERT_EQ(::stat(file.c_str(), &info), 0);

@@ -54,20 +54,19 @@ TEST(RyCommonHttpCookie, WriteThenReadGivesTheSameCookies)
 TEST(RyCommonHttpCookie, ReadsTheLinesCurlWrites)
 {
     testsupport::TempDir dir;
-    dir.write("c.txt",
-              "# Netscape HTTP Cookie File\n"
-              "\n"
-              "#HttpOnly_.school.test\tTRUE\t/\tFALSE\t0\tsid\tabc\n"
-              "..two.test\tFALSE\t/\tFALSE\t0\tk\tv\n"
-              "plain.test\ttrue\t/\tTRUE\t12\tk2\tv2\r\n"
-              "short.test\tTRUE\t/\n");
+    dir.write("c.txt", "# Netscape HTTP Cookie File\n"
+                       "\n"
+                       "#HttpOnly_.school.test\tTRUE\t/\tFALSE\t0\tsid\tabc\n"
+                       "..two.test\tFALSE\t/\tFALSE\t0\tk\tv\n"
+                       "plain.test\ttrue\t/\tTRUE\t12\tk2\tv2\r\n"
+                       "short.test\tTRUE\t/\n");
     HttpCookie jar(dir.file("c.txt"));
     jar.readFile();
     const auto &list = *jar.getCookies();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].domain, "school.test");
     EXPECT_EQ(list[0].name, "sid");
-    EXPECT_EQ(list[1].domain, ".two.test"); // only one leading dot goes
+    EXPECT_EQ(list[1].domain, ".two.test");  // only one leading dot goes
     EXPECT_FALSE(list[2].includeSubdomains); // "true" is not "TRUE"
     EXPECT_TRUE(list[2].secure);
     EXPECT_EQ(list[2].value, "v2");

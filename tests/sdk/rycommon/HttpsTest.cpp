@@ -37,9 +37,9 @@ bool makeServerCert(const testsupport::TempDir &dir, const std::string &caName)
     const std::string ext = dir.write("ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     return run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + dir.file("server-key.pem")
                + " -out " + dir.file("server.csr"))
-        && run("openssl x509 -req -in " + dir.file("server.csr") + " -CA " + dir.file(caName + ".pem")
-               + " -CAkey " + dir.file(caName + "-key.pem") + " -CAcreateserial -days 2 -extfile " + ext
-               + " -out " + dir.file("server.pem"));
+           && run("openssl x509 -req -in " + dir.file("server.csr") + " -CA " + dir.file(caName + ".pem") + " -CAkey "
+                  + dir.file(caName + "-key.pem") + " -CAcreateserial -days 2 -extfile " + ext + " -out "
+                  + dir.file("server.pem"));
 }
 
 class RyCommonHttpsTest : public ::testing::Test
@@ -109,8 +109,7 @@ TEST_F(RyCommonHttpsTest, FailsClearlyWithAnotherCaOrNone)
     HttpResponse systemStore;
     client->syncRequest(request(HTTP_GET, url()), &systemStore);
     EXPECT_FALSE(systemStore.isSucceed());
-    EXPECT_NE(systemStore.gerErrorBuffer().find("certificate"), std::string::npos)
-        << systemStore.gerErrorBuffer();
+    EXPECT_NE(systemStore.gerErrorBuffer().find("certificate"), std::string::npos) << systemStore.gerErrorBuffer();
 }
 
 TEST_F(RyCommonHttpsTest, AWorkerConnectionIsNotReusedUnderAnotherCa)

@@ -30,8 +30,8 @@ TEST(RyCommonLogParams, AddFormsInOrder)
 
 TEST(RyCommonLogMask, SecretKeys)
 {
-    for (const char *key : {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken", "sign", "userSig",
-                            "password", "secretKey", "warrantId", "warrant_id", "itoken", "userKey", "sessionId",
+    for (const char *key : {"token", "ptkwozxswin", "jwt", "kwoProof", "refreshToken", "sign", "userSig", "password",
+                            "secretKey", "warrantId", "warrant_id", "itoken", "userKey", "sessionId",
                             "xyLinkRoomPassword", "cwSign", "tokenEx", "TOKEN", "UserSig",
                             // the keys the client's log masked first
                             "ptoken", "appKey", "access_token", "sig", "auth", "telphone", "phone", "phoneNumber",

@@ -119,8 +119,7 @@ TEST_F(RyCommonIni, ResponsesBeyondTheBodyBoundFailAfterDecoding)
     EXPECT_EQ(runUntil({"get-body", big}, "body "), std::vector<std::string>{"1 2097152 "});
 
     writeIni("[Http]\nMaxResponseBytes=1048576\n");
-    EXPECT_EQ(runUntil({"get-body", big}, "body "),
-              std::vector<std::string>{"0 0 response larger than 1048576 bytes"});
+    EXPECT_EQ(runUntil({"get-body", big}, "body "), std::vector<std::string>{"0 0 response larger than 1048576 bytes"});
     EXPECT_EQ(runUntil({"get-body", small}, "body "), std::vector<std::string>{"1 65536 "});
 
     // A value that is not a positive count keeps the built-in bound.

@@ -310,8 +310,8 @@ TEST_F(RyCommonSocketTest, DisconnectsAreReported)
 TEST_F(RyCommonSocketTest, ConnectFailureLeavesTheClientUnconnected)
 {
     client = SocketClient::create();
-    EXPECT_FALSE(client->connectServer("127.0.0.1", static_cast<unsigned short>(testsupport::freeLoopbackPort()),
-                                       true));
+    EXPECT_FALSE(
+        client->connectServer("127.0.0.1", static_cast<unsigned short>(testsupport::freeLoopbackPort()), true));
     EXPECT_FALSE(client->isConnected());
     EXPECT_FALSE(client->connectServer("not an address", 1, true));
     // The same client connects once there is a server.

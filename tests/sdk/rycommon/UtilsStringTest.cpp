@@ -16,9 +16,9 @@ struct NumberCase
 TEST(RyCommonUtilsString, NumberAndIntegerTests)
 {
     const NumberCase cases[] = {
-        {"", true, true},       {"12.5%", true, false}, {"1.2.3", true, false}, {"+", true, false},
-        {"%", true, false},     {"-.5", false, false},  {"5.", false, false},   {"1e3", false, false},
-        {"-12", true, false},   {"007", true, true},    {"12%3", false, false}, {" 1", false, false},
+        {"", true, true},     {"12.5%", true, false}, {"1.2.3", true, false}, {"+", true, false},
+        {"%", true, false},   {"-.5", false, false},  {"5.", false, false},   {"1e3", false, false},
+        {"-12", true, false}, {"007", true, true},    {"12%3", false, false}, {" 1", false, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(UtilsString::is_number(c.text), c.number) << c.text;
@@ -132,9 +132,16 @@ TEST(RyCommonUtilsString, Conversions)
     EXPECT_EQ(UtilsString::UTF8_To_GBK(std::string("ab\0cd", 5)), "ab");
     EXPECT_EQ(UtilsString::UTF16_To_UTF8(std::wstring(L"ab\0cd", 5)), "ab");
     // What does not convert is marked, the rest survives.
-    EXPECT_EQ(UtilsString::UTF8_To_GBK("a\xF0\x9F\x98\x80" "b"), "a?b");
-    EXPECT_EQ(UtilsString::UTF8_To_UTF16("a\xFF" "b"), L"a\uFFFDb");
-    EXPECT_EQ(UtilsString::GBK_To_UTF8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(UtilsString::UTF8_To_GBK("a\xF0\x9F\x98\x80"
+                                       "b"),
+              "a?b");
+    EXPECT_EQ(UtilsString::UTF8_To_UTF16("a\xFF"
+                                         "b"),
+              L"a\uFFFDb");
+    EXPECT_EQ(UtilsString::GBK_To_UTF8("a\xFF"
+                                       "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(UtilsString::UTF8ToUnicode(nullptr), L"");
 }
 

@@ -36,8 +36,7 @@ void TestWindows::sync()
 HWND TestWindows::create(const std::string &title, int width, int height, bool show, HWND parent)
 {
     const xcb_window_t window = xcb_generate_id(m_connection);
-    const xcb_window_t under =
-        parent ? static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(parent)) : m_screen->root;
+    const xcb_window_t under = parent ? static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(parent)) : m_screen->root;
     const uint32_t values[] = {m_screen->black_pixel};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, under, 0, 0, static_cast<uint16_t>(width),
                       static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,

@@ -99,8 +99,13 @@ TEST(AgoraUserIds, NumbersAndScreenShareIds)
         const char *id;
         int number;
         bool whole;
-    } numbers[] = {{"55155", 55155, true}, {"  -42", -42, true}, {"+7x", 7, false}, {"abc", 0, false},
-                   {"", 0, false},         {"2147483647", 2147483647, true},     {"2147483648", 2147483647, false},
+    } numbers[] = {{"55155", 55155, true},
+                   {"  -42", -42, true},
+                   {"+7x", 7, false},
+                   {"abc", 0, false},
+                   {"", 0, false},
+                   {"2147483647", 2147483647, true},
+                   {"2147483648", 2147483647, false},
                    {"99999999999999999999", 2147483647, false}};
     for (const auto &n : numbers) {
         EXPECT_EQ(RyAgoraUserIds::number(n.id), n.number) << n.id;
@@ -115,8 +120,9 @@ TEST(AgoraUserIds, NumbersAndScreenShareIds)
 
 TEST(AgoraEngineFrameRate, MapsTheWantedRateOntoTheSteps)
 {
-    const std::pair<int, int> rates[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 7},   {7, 7},   {8, 10}, {10, 10}, {11, 15},
-                                         {15, 15}, {16, 24}, {20, 24}, {24, 24}, {25, 30}, {60, 30}, {61, 60}, {100, 60}};
+    const std::pair<int, int> rates[] = {{-5, 1},  {0, 1},   {1, 1},   {2, 7},   {7, 7},   {8, 10},
+                                         {10, 10}, {11, 15}, {15, 15}, {16, 24}, {20, 24}, {24, 24},
+                                         {25, 30}, {60, 30}, {61, 60}, {100, 60}};
     for (const auto &rate : rates)
         EXPECT_EQ(RYL::RyLiveEngineAgoraImpl::frameRate(rate.first), rate.second) << rate.first;
 }

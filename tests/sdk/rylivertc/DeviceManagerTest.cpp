@@ -187,8 +187,9 @@ TEST_F(DeviceManagerTest, PluggedMicrophoneIsFollowedOnlyWhenConfigured)
         EXPECT_TRUE(manager->getCurrentRecordingDevice().deviceId.empty());
 
         rtcsim::control::plugDevice(0, {"mic-9", "Headset Microphone"});
-        ASSERT_TRUE(rycommontest::waitFor(
-            [&] { return !lines({"[EV=onDeviceChange]", "[TRTCDeviceState=add]", "[deviceId=mic-9]"}).empty(); }));
+        ASSERT_TRUE(rycommontest::waitFor([&] {
+            return !lines({"[EV=onDeviceChange]", "[TRTCDeviceState=add]", "[deviceId=mic-9]"}).empty();
+        }));
         if (follow) {
             EXPECT_TRUE(rycommontest::waitFor([&] { return listener.has("device 1 Headset Microphone"); }));
             EXPECT_EQ(rtcsim::control::journalLines("setCurrentMicDevice id=mic-9").size(), 1u);

@@ -29,10 +29,7 @@ struct Library
         if (handle)
             dlclose(handle);
     }
-    EngineFactory factory(const char *name) const
-    {
-        return reinterpret_cast<EngineFactory>(dlsym(handle, name));
-    }
+    EngineFactory factory(const char *name) const { return reinterpret_cast<EngineFactory>(dlsym(handle, name)); }
     void *handle = nullptr;
 };
 
@@ -149,9 +146,9 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
         int expected;
     };
     const Case cases[] = {
-        {false, 2, "", -10102},  {false, 2, "app", -10100}, {false, 3, "", -10102}, {false, 3, "app", -1},
-        {false, 4, "", -10100},  {false, 4, "app", -10100}, {true, 2, "", -10102},  {true, 2, "app", 0},
-        {true, 3, "", -10102},   {true, 3, "app", 0},
+        {false, 2, "", -10102}, {false, 2, "app", -10100}, {false, 3, "", -10102}, {false, 3, "app", -1},
+        {false, 4, "", -10100}, {false, 4, "app", -10100}, {true, 2, "", -10102},  {true, 2, "app", 0},
+        {true, 3, "", -10102},  {true, 3, "app", 0},
     };
     for (const Case &c : cases) {
         RYL::IRyLiveEngine *e = c.sub ? subEngine(library, c.type) : engine(library, c.type);
@@ -170,7 +167,8 @@ TEST(EngineFactories, UnboundBackEndsAnswerInit)
     // No video-conference SDK library beside this test program.
     EXPECT_NE(text.find("[errCode=-10100][code="), std::string::npos);
     EXPECT_NE(text.find("[errMsg=nemoSdk.dll load fail]"), std::string::npos);
-    EXPECT_NE(text.find("[type=ARTC][EV=error][channelId=][errCode=-100000000][errMsg=Init agora failed]"), std::string::npos);
+    EXPECT_NE(text.find("[type=ARTC][EV=error][channelId=][errCode=-100000000][errMsg=Init agora failed]"),
+              std::string::npos);
     EXPECT_NE(text.find("[type=HWRTC][EV=error][channelId=][errCode=-10102][errMsg=appId is empty]"),
               std::string::npos);
 }

@@ -41,8 +41,14 @@ TEST(RyEngineScheduler, RunsTasksByDueTimeAndDropsThePendingOnesWhenDestroyed)
     std::atomic<int> ran{0};
     {
         RYL::RyEngineScheduler scheduler("sched-order");
-        scheduler.after(60, [&] { order.push_back(2); ++ran; });
-        scheduler.after(0, [&] { order.push_back(1); ++ran; });
+        scheduler.after(60, [&] {
+            order.push_back(2);
+            ++ran;
+        });
+        scheduler.after(0, [&] {
+            order.push_back(1);
+            ++ran;
+        });
         scheduler.after(60000, [&] { ++ran; });
         ASSERT_TRUE(waitFor([&] { return ran == 2; }));
         EXPECT_EQ(scheduler.pending(), 1u);

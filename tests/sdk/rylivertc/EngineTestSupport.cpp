@@ -33,21 +33,45 @@ void EventRecorder::add(const std::string &event)
     m_events.push_back(event);
 }
 
-#define RECORD(...)                                                                                               \
-    do {                                                                                                          \
-        std::ostringstream s;                                                                                     \
-        s << __VA_ARGS__;                                                                                         \
-        add(s.str());                                                                                             \
+#define RECORD(...)                                                                                                    \
+    do {                                                                                                               \
+        std::ostringstream s;                                                                                          \
+        s << __VA_ARGS__;                                                                                              \
+        add(s.str());                                                                                                  \
     } while (0)
 
-void EventRecorder::onError(int code, const char *message) { RECORD("onError " << code << " " << message); }
-void EventRecorder::onWarning(int code, const char *message) { RECORD("onWarning " << code << " " << message); }
-void EventRecorder::onJoin(int result) { RECORD("onJoin " << result); }
-void EventRecorder::onLeave() { RECORD("onLeave"); }
-void EventRecorder::onRoleChanged(int oldRole, int newRole) { RECORD("onRoleChanged " << oldRole << " " << newRole); }
-void EventRecorder::onUserJoined(const char *userId, int elapsed) { RECORD("onUserJoined " << userId << " " << elapsed); }
-void EventRecorder::onUserOffline(const char *userId, int reason) { RECORD("onUserOffline " << userId << " " << reason); }
-void EventRecorder::onConnectionStateChanged(int state) { RECORD("onConnectionStateChanged " << state); }
+void EventRecorder::onError(int code, const char *message)
+{
+    RECORD("onError " << code << " " << message);
+}
+void EventRecorder::onWarning(int code, const char *message)
+{
+    RECORD("onWarning " << code << " " << message);
+}
+void EventRecorder::onJoin(int result)
+{
+    RECORD("onJoin " << result);
+}
+void EventRecorder::onLeave()
+{
+    RECORD("onLeave");
+}
+void EventRecorder::onRoleChanged(int oldRole, int newRole)
+{
+    RECORD("onRoleChanged " << oldRole << " " << newRole);
+}
+void EventRecorder::onUserJoined(const char *userId, int elapsed)
+{
+    RECORD("onUserJoined " << userId << " " << elapsed);
+}
+void EventRecorder::onUserOffline(const char *userId, int reason)
+{
+    RECORD("onUserOffline " << userId << " " << reason);
+}
+void EventRecorder::onConnectionStateChanged(int state)
+{
+    RECORD("onConnectionStateChanged " << state);
+}
 void EventRecorder::onUserVoiceVolume(RYL::RyLiveVolumeInfo *volumes, unsigned count, int totalVolume)
 {
     std::ostringstream s;
@@ -71,10 +95,13 @@ void EventRecorder::onFirstLocalVideoFrame(int state, int streamType, int width,
 void EventRecorder::onFirstRemoteVideoFrame(int state, std::string userId, int reason, int streamType, int width,
                                             int height)
 {
-    RECORD("onFirstRemoteVideoFrame " << state << " " << userId << " " << reason << " " << streamType << " "
-                                      << width << " " << height);
+    RECORD("onFirstRemoteVideoFrame " << state << " " << userId << " " << reason << " " << streamType << " " << width
+                                      << " " << height);
 }
-void EventRecorder::onLocalAudioStateChanged(int state) { RECORD("onLocalAudioStateChanged " << state); }
+void EventRecorder::onLocalAudioStateChanged(int state)
+{
+    RECORD("onLocalAudioStateChanged " << state);
+}
 void EventRecorder::onRemoteAudioStateChanged(int state, std::string userId, int reason)
 {
     RECORD("onRemoteAudioStateChanged " << state << " " << userId << " " << reason);
@@ -122,8 +149,8 @@ void EventRecorder::clear()
 
 void FrameRecorder::onRenderVideoFrame(const char *userId, RYL::RyLiveVideoFrame *frame)
 {
-    const rtcsim::FrameHeader header =
-        rtcsim::FrameHeader::read(reinterpret_cast<const uint8_t *>(frame->data), frame->width);
+    const rtcsim::FrameHeader header = rtcsim::FrameHeader::read(reinterpret_cast<const uint8_t *>(frame->data),
+                                                                 frame->width);
     std::lock_guard<std::mutex> lock(m_lock);
     m_frames.push_back(Frame{userId, frame->pixelFormat, frame->bufferType, frame->streamType, frame->length,
                              frame->width, frame->height, header.valid, header.sender, header.counter});

@@ -76,7 +76,8 @@ TEST_F(RtcBizReporterTest, MutingAfterTheJoinReportsTheAudioStatus)
 
 TEST_F(RtcBizReporterTest, AFailedReplyIsLoggedOnceWithoutTheToken)
 {
-    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","json":{"success":false,"code":"500"}})"));
+    ASSERT_TRUE(
+        sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","json":{"success":false,"code":"500"}})"));
     RYL::RyLiveBizContext biz;
     biz.roomId = "r&1 x";
     biz.token = "tok-secret-42";
@@ -138,7 +139,8 @@ TEST_F(RtcBizReporterTest, ReleaseEndsTheReportsUnderWay)
         }
         return n;
     };
-    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","delayMs":8000,"json":{"success":true}})"));
+    ASSERT_TRUE(
+        sim.addRoute(R"({"method":"GET","path":"/user/synMediaStatus","delayMs":8000,"json":{"success":true}})"));
     RYL::RyRtcBizReporter &reporter = RYL::RyRtcBizReporter::getInstance();
     const size_t before = threads();
     reporter.setContext(RYL::RyLiveBizContext());

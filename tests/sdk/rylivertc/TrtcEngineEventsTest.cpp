@@ -136,7 +136,8 @@ TEST_F(TrtcEngineTest, PublishingAnchorsSendFirstFramesAndTheWatchLogsOnce)
 TEST_F(TrtcEngineTest, QualityConnectionWarningsAndVolumesAreTranslated)
 {
     ASSERT_TRUE(joinRoom());
-    auto inject = [](rtcsim::EventKind kind, int a = 0, int b = 0, const std::string &user = "", const std::string &text = "") {
+    auto inject = [](rtcsim::EventKind kind, int a = 0, int b = 0, const std::string &user = "",
+                     const std::string &text = "") {
         control::inject("s-1", rtcsim::Event{kind, user, a, b, 0, text});
     };
     using K = rtcsim::EventKind;

@@ -63,10 +63,11 @@ TEST_F(TrtcEngineTest, PreviewAsksForTheSwitchStrategyAndUsesTheWindowUnlessRend
     initEngine();
     engine->setupLocalVideoHwnd(reinterpret_cast<HWND>(0x10));
     engine->startPreview();
-    EXPECT_EQ(control::journalLines(
-                  "callExperimentalAPI {\"api\":\"setAudioDeviceSwitchStrategy\",\"params\" :{\"autoSwitchStrategy\":0}}")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        control::journalLines(
+            "callExperimentalAPI {\"api\":\"setAudioDeviceSwitchStrategy\",\"params\" :{\"autoSwitchStrategy\":0}}")
+            .size(),
+        1u);
     EXPECT_EQ(control::journalLines("startLocalPreview window=1").size(), 1u);
     EXPECT_EQ(control::journalLines("switchRole role=21").size(), 1u);
 
@@ -123,9 +124,9 @@ TEST_F(TrtcEngineTest, StopRemoteViewTellsTheHandlerAndMutesReachTheSdk)
     engine->muteRemoteVideoStream("t2", true);
     engine->muteRemoteAllAudioStream(true);
     engine->muteRemoteAllVideoStream(false);
-    for (const char *call : {"setRemoteVideoStreamType userId=t2 type=1", "muteRemoteAudio userId=t2 mute=1",
-                             "muteRemoteVideoStream userId=t2 mute=1", "muteAllRemoteAudio mute=1",
-                             "muteAllRemoteVideoStreams mute=0"})
+    for (const char *call :
+         {"setRemoteVideoStreamType userId=t2 type=1", "muteRemoteAudio userId=t2 mute=1",
+          "muteRemoteVideoStream userId=t2 mute=1", "muteAllRemoteAudio mute=1", "muteAllRemoteVideoStreams mute=0"})
         EXPECT_EQ(control::journalLines(call).size(), 1u) << call;
     EXPECT_EQ(lines({"[EV=setupRemoteVideoStreamType]", "[UID=t2][streamtype=1]"}).size(), 1u);
 }

@@ -99,7 +99,8 @@ TEST_F(TrtcEngineTest, SubStreamParametersAreCheckedAndKept)
     portrait.width = 720;
     portrait.height = 1280;
     engine->setSubVideoEncoderParam(portrait);
-    EXPECT_TRUE(events.has("onError -4001 SetSubVideoEncoderParam .Video solution not supported.Check width and height"));
+    EXPECT_TRUE(
+        events.has("onError -4001 SetSubVideoEncoderParam .Video solution not supported.Check width and height"));
     engine->startScreenCapture(nullptr);
     EXPECT_EQ(lines({"[EV=startScreenCapture]", "[videoResolution=112]"}).size(), 1u);
     engine->stopScreenCapture();

@@ -16,7 +16,10 @@ using rtcsim::control::journalLines;
 
 namespace {
 
-size_t enters() { return journalLines("enterRoom").size(); }
+size_t enters()
+{
+    return journalLines("enterRoom").size();
+}
 
 TEST_F(TrtcEngineTest, InitNeedsAnApplicationIdAndMakesTheVendorLogFolder)
 {
@@ -48,9 +51,10 @@ TEST_F(TrtcEngineTest, JoinChecksItsFieldsAndEntersWithThePreviousRoleAndTheProf
         events.clear();
         RYL::RyLiveJoinContext join = joinContext();
         std::string field = missing;
-        (field == "userSig" ? join.userSig : field == "roomId" ? join.roomId
-                                           : field == "userId" ? join.userId
-                                                               : join.sdkAppId) = "";
+        (field == "userSig"  ? join.userSig
+         : field == "roomId" ? join.roomId
+         : field == "userId" ? join.userId
+                             : join.sdkAppId) = "";
         engine->join(join);
         EXPECT_EQ(events.events(), std::vector<std::string>{"onError -10202 Invalid parameter.Please check."})
             << missing;
@@ -121,8 +125,8 @@ TEST_F(TrtcEngineTest, WithoutALogFolderNoVendorFolderIsMadeAtTheRoot)
 TEST_F(TrtcEngineTest, DestroyingTheEngineDropsPendingChecksAndRequests)
 {
     ASSERT_TRUE(joinRoom());
-    engine->publish();             // a publish check ten seconds away
-    engine->startRemoteView("t");  // a play check ten seconds away
+    engine->publish();            // a publish check ten seconds away
+    engine->startRemoteView("t"); // a play check ten seconds away
     const auto start = std::chrono::steady_clock::now();
     engine.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));

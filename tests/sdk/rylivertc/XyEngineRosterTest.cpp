@@ -70,21 +70,19 @@ TEST_F(XyEngineTest, RosterNoticesBecomeMemberEvents)
     engine->registerEventHandle(&events);
     // New members: joined, then their unmuted streams.
     engine->onRosterChanged(RosterNotice().added("a", false, false).added("b", true, true).notice(1));
-    EXPECT_EQ(events.events(), (std::vector<std::string>{"onUserJoined a 0", "onUserJoined b 0",
-                                                         "onRemoteVideoStateChanged 1 a 0",
-                                                         "onRemoteAudioStateChanged 1 a 0"}));
+    EXPECT_EQ(events.events(),
+              (std::vector<std::string>{"onUserJoined a 0", "onUserJoined b 0", "onRemoteVideoStateChanged 1 a 0",
+                                        "onRemoteAudioStateChanged 1 a 0"}));
 
     // A change equal to what is known tells nothing; a user not yet known
     // joins.
     events.clear();
     engine->onRosterChanged(RosterNotice().changed("a", false, false).changed("c", true, false).notice(1));
-    EXPECT_EQ(events.events(),
-              (std::vector<std::string>{"onUserJoined c 0", "onRemoteVideoStateChanged 1 c 0"}));
+    EXPECT_EQ(events.events(), (std::vector<std::string>{"onUserJoined c 0", "onRemoteVideoStateChanged 1 c 0"}));
 
     // Three removed in one notice, one participant unknown.
     events.clear();
-    engine->onRosterChanged(
-        RosterNotice().removed("p-a").removed("p-b").removed("p-zz").removed("p-c").notice(1));
+    engine->onRosterChanged(RosterNotice().removed("p-a").removed("p-b").removed("p-zz").removed("p-c").notice(1));
     EXPECT_EQ(events.count("onUserOffline"), 3u);
     EXPECT_TRUE(events.has("onUserOffline b 0"));
     EXPECT_TRUE(events.has("onRemoteVideoStateChanged 0 a 1"));
@@ -95,8 +93,8 @@ TEST_F(XyEngineTest, RosterNoticesBecomeMemberEvents)
     engine->onRosterChanged(RosterNotice().added("a", true, true).notice(1));
     events.clear();
     engine->onRosterChanged(RosterNotice().added("a", true, false).added("d", true, true).notice(0));
-    EXPECT_EQ(events.events(), (std::vector<std::string>{"onUserJoined a 0", "onUserJoined d 0",
-                                                         "onRemoteVideoStateChanged 1 a 0"}));
+    EXPECT_EQ(events.events(),
+              (std::vector<std::string>{"onUserJoined a 0", "onUserJoined d 0", "onRemoteVideoStateChanged 1 a 0"}));
 }
 
 // Without a handler nothing is told, and the members who left are gone all

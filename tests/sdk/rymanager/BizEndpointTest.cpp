@@ -42,13 +42,22 @@ TEST(RyManagerBizEndpoint, EachKindOfParameterMakesItsQuery)
         {"int64", {"t", &EndpointParams::time}, {7, 0, 4102444800123LL, ""}, "/p?appId=7&t=4102444800123"},
         {"plain text as it is", {"s", &EndpointParams::text}, {7, 0, 0, "a b&c"}, "/p?appId=7&s=a b&c"},
         {"empty plain text kept", {"s", &EndpointParams::text}, {7, 0, 0, ""}, "/p?appId=7&s="},
-        {"encoded text", {"s", &EndpointParams::text, ParamKind::Encoded}, {7, 0, 0, "Ann Lee 李&"}, "/p?appId=7&s=Ann+Lee+%E6%9D%8E%26"},
+        {"encoded text",
+         {"s", &EndpointParams::text, ParamKind::Encoded},
+         {7, 0, 0, "Ann Lee 李&"},
+         "/p?appId=7&s=Ann+Lee+%E6%9D%8E%26"},
         {"empty encoded text kept", {"s", &EndpointParams::text, ParamKind::Encoded}, {7, 0, 0, ""}, "/p?appId=7&s="},
         {"set optional text", {"s", &EndpointParams::text, ParamKind::IfNotEmpty}, {7, 0, 0, "x"}, "/p?appId=7&s=x"},
-        {"empty optional text left out", {"s", &EndpointParams::text, ParamKind::IfNotEmpty}, {7, 0, 0, ""}, "/p?appId=7"},
+        {"empty optional text left out",
+         {"s", &EndpointParams::text, ParamKind::IfNotEmpty},
+         {7, 0, 0, ""},
+         "/p?appId=7"},
         {"computed text", {"c", paramsText}, {7, 0, 0, "a b"}, "/p?appId=7&c=a b"},
         {"empty computed text kept", {"c", paramsText}, {7, 0, 0, ""}, "/p?appId=7&c="},
-        {"empty optional computed text left out", {"c", paramsText, ParamKind::IfNotEmpty}, {-3, 0, 0, ""}, "/p?appId=-3"},
+        {"empty optional computed text left out",
+         {"c", paramsText, ParamKind::IfNotEmpty},
+         {-3, 0, 0, ""},
+         "/p?appId=-3"},
         {"encoded computed text", {"c", paramsText, ParamKind::Encoded}, {7, 0, 0, "a/b"}, "/p?appId=7&c=a%2Fb"},
     };
     for (const Case &c : cases) {
@@ -60,8 +69,10 @@ TEST(RyManagerBizEndpoint, EachKindOfParameterMakesItsQuery)
 TEST(RyManagerBizEndpoint, ParametersFollowAppIdInTheirOrder)
 {
     const TestedEndpoint endpoint(RYL::HTTP_GET, "/room/x",
-                            {{"t", &EndpointParams::time}, {"s", &EndpointParams::text, ParamKind::IfNotEmpty}, {"n", &EndpointParams::number},
-                             {"s2", &EndpointParams::text}});
+                                  {{"t", &EndpointParams::time},
+                                   {"s", &EndpointParams::text, ParamKind::IfNotEmpty},
+                                   {"n", &EndpointParams::number},
+                                   {"s2", &EndpointParams::text}});
     EXPECT_EQ(endpoint.method(), RYL::HTTP_GET);
     EXPECT_EQ(endpoint.query({5, 1, 2, "v"}), "/room/x?appId=5&t=2&s=v&n=1&s2=v");
     EXPECT_EQ(endpoint.query({5, 1, 2, ""}), "/room/x?appId=5&t=2&n=1&s2=");

@@ -142,12 +142,14 @@ TEST_F(RyManagerBizEndpoints, QueriesOfTheRoomAndGroupEndpoints)
 
     RYL::RyGetGroupInfoParams group{7, "123456", 880001, "g1", "s1", "tk"};
     run([&](auto done) { service->getGroupInfo(group, [done](auto &) { done(); }); });
-    EXPECT_EQ(lastQuery("/group/getGroupInfo"), "appId=7&requestId=123456&roomId=880001&groupId=g1&subGroupId=s1&token=tk");
+    EXPECT_EQ(lastQuery("/group/getGroupInfo"),
+              "appId=7&requestId=123456&roomId=880001&groupId=g1&subGroupId=s1&token=tk");
 
     RYL::RyGroupLivePushStateParams groupPush{7, "123456", 880001, "g1", "s1", 1, 0, "f", "tk"};
     run([&](auto done) { service->changeGroupLivePushState(groupPush, [done](auto &) { done(); }); });
-    EXPECT_EQ(lastQuery("/group/changeLivePushState"),
-              "appId=7&requestId=123456&roomId=880001&groupId=g1&subGroupId=s1&userFlag=f&enableAudio=1&enableVideo=0&token=tk");
+    EXPECT_EQ(
+        lastQuery("/group/changeLivePushState"),
+        "appId=7&requestId=123456&roomId=880001&groupId=g1&subGroupId=s1&userFlag=f&enableAudio=1&enableVideo=0&token=tk");
 
     RYL::RyRoomLivePushStateParams roomPush{7, "123456", "unsent", 1, 0, 880001, "tk"};
     run([&](auto done) { service->changeRoomLivePushState(roomPush, [done](auto &) { done(); }); });
@@ -174,7 +176,8 @@ TEST_F(RyManagerBizEndpoints, QueriesOfTheLiveSignalPlaybackAndOtherEndpoints)
     EXPECT_EQ(lastQuery("/live/getResources"), "appId=7&requestId=111111&roomId=5&token=tk");
     live.type = 2;
     run([&](auto done) { service->getLiveResources(live, [done](auto &) { done(); }); });
-    EXPECT_EQ(lastQuery("/live/getGroupResources"), "appId=7&requestId=111111&roomId=5&token=tk&groupId=g9&subGroupId=s9");
+    EXPECT_EQ(lastQuery("/live/getGroupResources"),
+              "appId=7&requestId=111111&roomId=5&token=tk&groupId=g9&subGroupId=s9");
     live.type = 3;
     run([&](auto done) { service->getLiveResources(live, [done](auto &) { done(); }); });
     EXPECT_EQ(lastQuery("/live/getTempResources"), "appId=7&requestId=111111&roomId=5&token=tk&tempLiveId=g9");
@@ -195,10 +198,8 @@ TEST_F(RyManagerBizEndpoints, QueriesOfTheLiveSignalPlaybackAndOtherEndpoints)
     playback.requestId = "111111";
     playback.roomId = 5;
     playback.token = "tk";
-    const std::pair<int, const char *> versions[] = {{0, "&playbackVersions=1.0,2.0"},
-                                                     {1, "&playbackVersions=1.0"},
-                                                     {2, "&playbackVersions=2.0"},
-                                                     {3, ""}};
+    const std::pair<int, const char *> versions[] = {
+        {0, "&playbackVersions=1.0,2.0"}, {1, "&playbackVersions=1.0"}, {2, "&playbackVersions=2.0"}, {3, ""}};
     for (const auto &version : versions) {
         playback.versionSelector = version.first;
         run([&](auto done) { service->getPlaybackRecords(playback, [done](auto &) { done(); }); });
@@ -249,7 +250,12 @@ TEST_F(RyManagerBizEndpoints, QueriesOfTheLiveSignalPlaybackAndOtherEndpoints)
     RYL::sessionCurrentUser = &user;
     RYL::sessionRoom = &room;
     bool mixed = false;
-    run([&](auto done) { service->setMixStream([&, done](bool ok) { mixed = ok; done(); }); });
+    run([&](auto done) {
+        service->setMixStream([&, done](bool ok) {
+            mixed = ok;
+            done();
+        });
+    });
     const std::string mix = lastQuery("/room/setMixStream");
     EXPECT_TRUE(mixed);
     EXPECT_EQ(mix.substr(0, 18), "appId=9&requestId=");
@@ -260,9 +266,10 @@ TEST_F(RyManagerBizEndpoints, QueriesOfTheLiveSignalPlaybackAndOtherEndpoints)
 
 TEST_F(RyManagerBizEndpoints, RoomRepliesAreTyped)
 {
-    route("/room/getRoomInfo",
-          R"({"room":{"estimatedEndTime":"E","estimatedStartTime":"S","flag":"f","id":12,"mode":2,"name":"N",)"
-          R"("version":"v","status":1,"mute":true,"enableVideo":1,"parentRoomId":3},"parentRoom":{"id":3,"name":"P"}})");
+    route(
+        "/room/getRoomInfo",
+        R"({"room":{"estimatedEndTime":"E","estimatedStartTime":"S","flag":"f","id":12,"mode":2,"name":"N",)"
+        R"("version":"v","status":1,"mute":true,"enableVideo":1,"parentRoomId":3},"parentRoom":{"id":3,"name":"P"}})");
     Kept<RYL::RyRoomGetInfoResponse> info;
     run([&](auto done) { service->getRoomInfo(RYL::RyRequestContext(), info.into(done)); });
     EXPECT_TRUE(info.reply.success);
@@ -315,7 +322,8 @@ TEST_F(RyManagerBizEndpoints, RoomRepliesAreTyped)
     route("/room/getUserInfo",
           R"({"pageNo":1,"pageSize":2,"pages":3,"token":"t","total":5,"users":[{"roomId":12,"groupFlag":"gf",)"
           R"("groupId":"g","subGroupId":"s","role":2,"userId":"u","userName":"Ann","status":1,"mute":true,)"
-          R"("enableAudio":1,"enableVideo":0},{"userId":123,"role":"2","mute":"yes"}]})", false);
+          R"("enableAudio":1,"enableVideo":0},{"userId":123,"role":"2","mute":"yes"}]})",
+          false);
     Kept<RYL::RyRoomGetUserResponse> users;
     run([&](auto done) { service->getUserInfo(RYL::RyRoomGetUserParams(), users.into(done)); });
     EXPECT_FALSE(users.reply.success);
@@ -329,7 +337,8 @@ TEST_F(RyManagerBizEndpoints, RoomRepliesAreTyped)
     EXPECT_EQ(users.reply.data.users[1].role, 0);
     EXPECT_FALSE(users.reply.data.users[1].mute);
 
-    route("/group/getGroupInfo", R"({"group":{"groupId":"g1","roomId":5,"enableAudio":1,"enableVideo":1},"subGroup":null})");
+    route("/group/getGroupInfo",
+          R"({"group":{"groupId":"g1","roomId":5,"enableAudio":1,"enableVideo":1},"subGroup":null})");
     Kept<RYL::RyGetGroupInfoResponse> group;
     run([&](auto done) { service->getGroupInfo(RYL::RyGetGroupInfoParams(), group.into(done)); });
     EXPECT_EQ(group.reply.data.group.groupId, "g1");
@@ -411,11 +420,12 @@ TEST_F(RyManagerBizEndpoints, LiveResourcesFollowThePlatform)
 
 TEST_F(RyManagerBizEndpoints, SignalPlaybackCoursewareVideoAndOfflineReplies)
 {
-    route("/channel/getSignalResources",
-          R"({"signalSolution":{"brokenUrl":"tcp://b:1883","instanceId":"i","host":"h","keepAliveTime":60,)"
-          R"("topicAliyunMqtts":{"clientId":"c","username":"n","password":"p","expireTimestamp":4102444800123,)"
-          R"("topics":[{"catlog":"room","messageType":"1","name":"t1"},{"catlog":"user","messageType":"2","name":"t2"}]}},)"
-          R"("role":2,"userFlag":"f","userSid":"sid","systemTime":1765566000123,"heartBeatInterval":30,"heartBeatOffset":5})");
+    route(
+        "/channel/getSignalResources",
+        R"({"signalSolution":{"brokenUrl":"tcp://b:1883","instanceId":"i","host":"h","keepAliveTime":60,)"
+        R"("topicAliyunMqtts":{"clientId":"c","username":"n","password":"p","expireTimestamp":4102444800123,)"
+        R"("topics":[{"catlog":"room","messageType":"1","name":"t1"},{"catlog":"user","messageType":"2","name":"t2"}]}},)"
+        R"("role":2,"userFlag":"f","userSid":"sid","systemTime":1765566000123,"heartBeatInterval":30,"heartBeatOffset":5})");
     Kept<RYL::RySignalGetResourceResponse> signal;
     run([&](auto done) { service->getSignalResources(RYL::RySignalGetResourceParams(), signal.into(done)); });
     const auto &solution = signal.reply.data.signalSolution;

@@ -76,11 +76,11 @@ protected:
         RYL::HttpRequest request;
         request.setUrl(service.urlOf(path), true);
         request.setRequestType(RYL::HTTP_GET);
-        service.sendRequest(request, [promise, count](Json::Value &data, bool &success, std::string &code,
-                                                      std::string &message) {
-            if (count->fetch_add(1) == 0)
-                promise->set_value(Answer{data, success, code, message});
-        });
+        service.sendRequest(
+            request, [promise, count](Json::Value &data, bool &success, std::string &code, std::string &message) {
+                if (count->fetch_add(1) == 0)
+                    promise->set_value(Answer{data, success, code, message});
+            });
         auto future = promise->get_future();
         EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << path;
         Answer answer = future.valid() ? future.get() : Answer{};
@@ -213,8 +213,7 @@ TEST_F(RyManagerBizService, FailingEverywhereAnswersOnceWithTheLastAttempt)
 
 TEST_F(RyManagerBizService, OtherHostGoesOutOnceUnchanged)
 {
-    auto service =
-        makeService(R"(["127.0.0.2"])", "http://127.0.0.1:" + std::to_string(sim.port()));
+    auto service = makeService(R"(["127.0.0.2"])", "http://127.0.0.1:" + std::to_string(sim.port()));
     const Answer answer = call(*service, "/echo");
     EXPECT_TRUE(answer.success);
     EXPECT_TRUE(tracedAddresses().empty());
@@ -319,9 +318,8 @@ TEST_F(RyManagerBizService, DeeplyNestedRepliesAnswerEveryCallerOnce)
     RYL::RyRequestContext context;
     context.appId = 1001;
     context.roomId = 880001;
-    service->getRoomInfo(context, [&](RYL::ResponseBase<RYL::RyRoomGetInfoResponse> &reply) {
-        room.set_value(reply.success);
-    });
+    service->getRoomInfo(context,
+                         [&](RYL::ResponseBase<RYL::RyRoomGetInfoResponse> &reply) { room.set_value(reply.success); });
     auto roomFuture = room.get_future();
     ASSERT_EQ(roomFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_FALSE(roomFuture.get());
@@ -355,8 +353,8 @@ TEST_F(RyManagerBizService, HugeRepliesAreFailedRequests)
     };
     const Case cases[] = {
         {"/small", 1000, true},
-        {"/many", 400000, false},     // under a megabyte of text
-        {"/large", 3500000, false},   // seven megabytes of text
+        {"/many", 400000, false},   // under a megabyte of text
+        {"/large", 3500000, false}, // seven megabytes of text
     };
     for (const Case &c : cases)
         ASSERT_TRUE(sim.addRoute(std::string(R"({"method":"GET","path":")") + c.path
@@ -464,7 +462,8 @@ TEST_F(RyManagerBizLog, LongBodiesAreLoggedAsABoundedPrefix)
 {
     const std::string filler(200000, 'x');
     ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/login","json":{"success":true,"code":200,)"
-                             R"("message":")" + filler + R"(","data":{"result":true,"token":"TOKEN-FROM-SERVER"}}})"));
+                             R"("message":")"
+                             + filler + R"(","data":{"result":true,"token":"TOKEN-FROM-SERVER"}}})"));
     auto service = makeService(R"(["127.0.0.1"])");
     std::promise<bool> done;
     service->login(RYL::RyRoomLoginParams(),
@@ -482,9 +481,8 @@ TEST_F(RyManagerBizLog, LongBodiesAreLoggedAsABoundedPrefix)
 
 TEST_F(RyManagerBizLog, UrlsAndBodiesAreLoggedWithSecretsMasked)
 {
-    ASSERT_TRUE(sim.addRoute(
-        R"({"method":"GET","path":"/room/login","json":{"success":true,"code":200,"message":"",)"
-        R"("data":{"result":true,"token":"TOKEN-FROM-SERVER","userSig":"SIG-FROM-SERVER"}}})"));
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/login","json":{"success":true,"code":200,"message":"",)"
+                             R"("data":{"result":true,"token":"TOKEN-FROM-SERVER","userSig":"SIG-FROM-SERVER"}}})"));
     ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/logout","status":500,"body":"x"})"));
     auto service = makeService(R"(["127.0.0.1"])");
 
@@ -493,7 +491,8 @@ TEST_F(RyManagerBizLog, UrlsAndBodiesAreLoggedWithSecretsMasked)
     login.sign = "SIGN-OF-CALLER";
     login.name = "Ann";
     std::promise<std::string> token;
-    service->login(login, [&](RYL::ResponseBase<RYL::RyRoomLoginResponse> &reply) { token.set_value(reply.data.token); });
+    service->login(login,
+                   [&](RYL::ResponseBase<RYL::RyRoomLoginResponse> &reply) { token.set_value(reply.data.token); });
     auto tokenFuture = token.get_future();
     ASSERT_EQ(tokenFuture.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(tokenFuture.get(), "TOKEN-FROM-SERVER");

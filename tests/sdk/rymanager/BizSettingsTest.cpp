@@ -53,8 +53,8 @@ TEST(RyManagerBizSettings, IniOverridesEverySetting)
     EXPECT_EQ(values["apiHost"], "api.other.test");
 
     const std::string all = withBase
-                          + "[HttpDns]\nApiHost=api.pinned.test\nServerAddress=127.0.0.1:8600\n"
-                            "AccountId=100001\nSecretKey=custom-secret\n";
+                            + "[HttpDns]\nApiHost=api.pinned.test\nServerAddress=127.0.0.1:8600\n"
+                              "AccountId=100001\nSecretKey=custom-secret\n";
     values = probeWith(&all);
     EXPECT_EQ(values["apiHost"], "api.pinned.test");
     EXPECT_EQ(values["dnsServer"], "127.0.0.1:8600");

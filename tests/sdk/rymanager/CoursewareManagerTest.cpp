@@ -39,10 +39,7 @@ public:
             onInit();
         add("onInitialized");
     }
-    void onError(int32_t code, std::string message) override
-    {
-        add("onError " + std::to_string(code) + " " + message);
-    }
+    void onError(int32_t code, std::string message) override { add("onError " + std::to_string(code) + " " + message); }
 
     std::vector<std::string> events()
     {
@@ -56,7 +53,10 @@ public:
             n += e == event;
         return n;
     }
-    bool waitFor(const std::string &event, size_t times = 1) { return sdktest::waitFor([&] { return count(event) >= times; }); }
+    bool waitFor(const std::string &event, size_t times = 1)
+    {
+        return sdktest::waitFor([&] { return count(event) >= times; });
+    }
 
     std::function<void()> onInit;
 
@@ -290,9 +290,9 @@ TEST_F(CoursewareManagerTest, ASecondInitializeReplacesTheListsAndLateRepliesCha
     // A reply of an earlier initialize, arriving after the next one
     // completed, is dropped (the token tells the two requests apart).
     ASSERT_TRUE(sim.addRoute(listRoute(880001, listReply({item(5, "c-5")}))));
-    ASSERT_TRUE(sim.addRoute("{\"method\":\"GET\",\"path\":\"/courseware/list\",\"json\":"
-                             + listReply({item(6, "late-6")})
-                             + ",\"query\":{\"roomId\":\"880001\",\"token\":\"token-1\"},\"delayMs\":400}"));
+    ASSERT_TRUE(
+        sim.addRoute("{\"method\":\"GET\",\"path\":\"/courseware/list\",\"json\":" + listReply({item(6, "late-6")})
+                     + ",\"query\":{\"roomId\":\"880001\",\"token\":\"token-1\"},\"delayMs\":400}"));
     RYL::setSessionToken("token-1");
     manager->initialize();
     RYL::setSessionToken("token-2");

@@ -193,8 +193,7 @@ TEST_F(RyManagerHttpDnsService, SignedQueryFillsTheCacheInAnswerOrder)
     const std::string t = query["t"].asString();
     EXPECT_EQ(query["host"].asString(), "api.kwo.test");
     EXPECT_EQ(query["sid"].asString(), dns->sessionId());
-    EXPECT_EQ(query["s"].asString(),
-              RYL::CHttpDns::md5Hex("api.kwo.test-6f1d3c9a2b7e4f8051a6c3d9e2b74a10-" + t));
+    EXPECT_EQ(query["s"].asString(), RYL::CHttpDns::md5Hex("api.kwo.test-6f1d3c9a2b7e4f8051a6c3d9e2b74a10-" + t));
     const long long expires = std::stoll(t);
     EXPECT_NEAR(static_cast<double>(expires), static_cast<double>(std::time(nullptr) + 60000), 5.0);
     EXPECT_EQ(recorded[0]["rawQuery"].asString(),
@@ -256,8 +255,9 @@ TEST_F(RyManagerHttpDnsService, DeepOrOversizedAnswersAreRefusedAndTheNextGoodOn
     ASSERT_TRUE(sim.addRoute(R"({"path":")" + path + R"(","json":{"host":"api.kwo.test","ips":["10.7.0.2"]}})"));
     // Over a megabyte of answers, each a good one: a bounded reader never
     // gets to the first.
-    ASSERT_TRUE(sim.addRoute(R"({"path":")" + path + R"(","times":1,"contentType":"application/json",)"
-                             R"("body":"{\"host\":\"api.kwo.test\",\"ips\":[\"10.7.0.1\"]}","repeat":30000})"));
+    ASSERT_TRUE(sim.addRoute(R"({"path":")" + path
+                             + R"(","times":1,"contentType":"application/json",)"
+                               R"("body":"{\"host\":\"api.kwo.test\",\"ips\":[\"10.7.0.1\"]}","repeat":30000})"));
     ASSERT_TRUE(sim.addRoute(R"({"path":")" + path + R"(","times":1,"body":"[","repeat":100000})"));
 
     RYL::CHttpDns dns("127.0.0.1:" + std::to_string(sim.port()), "api.kwo.test", "hostile",
@@ -275,8 +275,8 @@ TEST(RyManagerHttpDnsStop, DestroyingTheResolverAbandonsAHangingConnect)
     FullListener server;
     ASSERT_TRUE(server.ok());
     const int before = server.hanging();
-    auto dns = std::make_unique<RYL::CHttpDns>("127.0.0.1:" + std::to_string(server.port()), "api.kwo.test",
-                                               "172839", "6f1d3c9a2b7e4f8051a6c3d9e2b74a10");
+    auto dns = std::make_unique<RYL::CHttpDns>("127.0.0.1:" + std::to_string(server.port()), "api.kwo.test", "172839",
+                                               "6f1d3c9a2b7e4f8051a6c3d9e2b74a10");
     dns->setTimeouts(600000, 600000, 600000);
     dns->startThreads();
     ASSERT_TRUE(waitFor([&] { return server.hanging() > before; }));

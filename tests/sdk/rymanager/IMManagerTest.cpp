@@ -247,10 +247,10 @@ TEST_F(IMManagerTest, ChatTextGoesOutOnOneLineAndTeacherTextComesIn)
 
     ASSERT_TRUE(teacherSaysUntilHeard("t-1", "{\"text\":\"同学们好\"}"));
     // A number as text is read; a text of another type is absent.
-    ASSERT_TRUE(harness.publishLines(harness.downTopic(),
-                                     {SdkHarness::teacherText(2020201, "t-2", "{\"text\":42}"),
-                                      SdkHarness::teacherText(2020201, "t-3", "{\"text\":[1]}"),
-                                      SdkHarness::teacherText(2020202, "t-4", "{\"text\":\"ignored\"}")}));
+    ASSERT_TRUE(
+        harness.publishLines(harness.downTopic(), {SdkHarness::teacherText(2020201, "t-2", "{\"text\":42}"),
+                                                   SdkHarness::teacherText(2020201, "t-3", "{\"text\":[1]}"),
+                                                   SdkHarness::teacherText(2020202, "t-4", "{\"text\":\"ignored\"}")}));
     ASSERT_TRUE(waitFor([&] { return lines.list().size() == 3; }));
     const auto received = lines.list();
     EXPECT_EQ(received[0], std::make_pair(std::string("t-1"), std::string("同学们好")));
@@ -369,15 +369,12 @@ TEST_F(IMManagerTest, SubGroupFilterDropsLinesForOtherSubGroups)
     im->init();
     setOwnSubGroup("g1");
     im->enableSubGroupMessageFilter(true);
-    const auto target = [](const char *list) {
-        return std::string("\"target\":{\"subGroupId\":\"") + list + "\"}";
-    };
+    const auto target = [](const char *list) { return std::string("\"target\":{\"subGroupId\":\"") + list + "\"}"; };
     ASSERT_TRUE(teacherSaysUntilHeard("first", "{\"text\":\"a\"}"));
     ASSERT_TRUE(harness.publishLines(
-        harness.downTopic(),
-        {SdkHarness::teacherText(2020201, "for-g2-g3", "{\"text\":\"b\"}", target("g2,g3")),
-         SdkHarness::teacherText(2020201, "for-g3-g1", "{\"text\":\"c\"}", target("g3,g1")),
-         SdkHarness::teacherText(2020201, "for-all", "{\"text\":\"d\"}", target(""))}));
+        harness.downTopic(), {SdkHarness::teacherText(2020201, "for-g2-g3", "{\"text\":\"b\"}", target("g2,g3")),
+                              SdkHarness::teacherText(2020201, "for-g3-g1", "{\"text\":\"c\"}", target("g3,g1")),
+                              SdkHarness::teacherText(2020201, "for-all", "{\"text\":\"d\"}", target(""))}));
     ASSERT_TRUE(waitFor([&] { return lineCount("for-all") == 1; }));
     EXPECT_EQ(lines.codes(), (std::vector<std::string>{"first", "for-g3-g1", "for-all"}));
 
@@ -475,7 +472,10 @@ TEST_F(IMManagerTest, ReleaseFromInsideAHandlerStopsTheWalk)
     class Releasing : public RYL::IRyIMMessageHandler
     {
     public:
-        explicit Releasing(RYL::IRyIMManager *manager) : m_manager(manager) {}
+        explicit Releasing(RYL::IRyIMManager *manager)
+            : m_manager(manager)
+        {
+        }
         void onTextMessage(RYL::RyIMMessage *) override { m_manager->release(); }
         RYL::IRyIMManager *m_manager;
     };

@@ -122,8 +122,8 @@ inline std::string liveReply(const std::string &platform, const std::string &res
     const std::string live = platform.empty() ? std::string()
                                               : "\"live\":{\"appId\":" + std::to_string(appId) + ",\"platform\":\""
                                                     + platform + "\"},";
-    return "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{" + live + "\"liveSolution\":{\"resources\":"
-           + resources + "}}}";
+    return "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{" + live
+           + "\"liveSolution\":{\"resources\":" + resources + "}}}";
 }
 
 inline std::string rtcResource(const std::string &appId, const std::string &userId, int roomId)
@@ -172,11 +172,11 @@ protected:
     // The room has the parent room 770001 (both publish audio and video).
     void withParentRoom()
     {
-        ASSERT_TRUE(harness.sim().addRoute(route(
-            "/room/getRoomInfo",
-            "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"room\":{\"id\":880001,\"status\":1,"
-            "\"enableAudio\":1,\"enableVideo\":1,\"parentRoomId\":770001},"
-            "\"parentRoom\":{\"id\":770001,\"status\":1,\"enableAudio\":1,\"enableVideo\":1}}}")));
+        ASSERT_TRUE(harness.sim().addRoute(
+            route("/room/getRoomInfo",
+                  "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"room\":{\"id\":880001,\"status\":1,"
+                  "\"enableAudio\":1,\"enableVideo\":1,\"parentRoomId\":770001},"
+                  "\"parentRoom\":{\"id\":770001,\"status\":1,\"enableAudio\":1,\"enableVideo\":1}}}")));
     }
 
     // The member is in group g-1, sub group sg-1.

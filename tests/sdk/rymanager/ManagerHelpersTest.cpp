@@ -88,8 +88,7 @@ TEST_F(RyManagerErrorLog, RecordCarriesRequestIdAndTypeOnlyWhenGiven)
     RYL::logManagerError(-1030001, "live", "liveMgr", "", "initRoom");
 
     const std::string text = written();
-    EXPECT_NE(text.find("[MOD=signalMgr][EV=error][errCode=-1000101][errMsg=no resources]\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("[MOD=signalMgr][EV=error][errCode=-1000101][errMsg=no resources]\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("[MOD=imMgr][EV=error][errCode=-1020101][errMsg=mute failed]\n"), std::string::npos);
     EXPECT_NE(text.find("[MOD=roomMgr][EV=error][errCode=-1010401][errMsg=user][requestId=123456]"
@@ -118,15 +117,15 @@ TEST(SeenCodes, HoldsTheNewestCodesWithinItsCountAndBytes)
     RYL::RySeenCodes codes(3, 10);
     for (const char *code : {"a", "b", "b", "c"})
         codes.remember(code);
-    EXPECT_EQ(codes.count(), 3u);  // a code remembered again stays once
-    codes.remember("d");           // past the count: "a" goes
+    EXPECT_EQ(codes.count(), 3u); // a code remembered again stays once
+    codes.remember("d");          // past the count: "a" goes
     EXPECT_FALSE(codes.contains("a"));
     EXPECT_TRUE(codes.contains("b") && codes.contains("c") && codes.contains("d"));
-    codes.remember("eeeeeeee");  // past the bytes: the oldest go until it fits
+    codes.remember("eeeeeeee"); // past the bytes: the oldest go until it fits
     EXPECT_EQ(codes.bytes(), 10u);
     EXPECT_TRUE(codes.contains("c") && codes.contains("d") && codes.contains("eeeeeeee"));
     EXPECT_FALSE(codes.contains("b"));
-    codes.remember(std::string(11, 'f'));  // larger than the whole bound: not held
+    codes.remember(std::string(11, 'f')); // larger than the whole bound: not held
     EXPECT_FALSE(codes.contains(std::string(11, 'f')));
     EXPECT_EQ(codes.count(), 3u);
     codes.clear();

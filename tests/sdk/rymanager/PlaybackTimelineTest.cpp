@@ -170,7 +170,8 @@ TEST_F(PlaybackTimelineTest, SeekStaysWithinTheMainMedia)
     EXPECT_EQ(timer()->getPosition(), 0);
 
     timer()->seek(60000);
-    EXPECT_EQ(timerEvents.events(), (std::vector<std::string>{"onPause", "onSeekBegin", "onSceneChanged", "onSeekEnd"}));
+    EXPECT_EQ(timerEvents.events(),
+              (std::vector<std::string>{"onPause", "onSeekBegin", "onSceneChanged", "onSeekEnd"}));
     EXPECT_EQ(timer()->getPosition(), 60000);
     EXPECT_EQ(manager->timer().currentTime(), kStart + 60000);
     EXPECT_EQ(lesson->getState(), 5);
@@ -248,8 +249,12 @@ TEST_F(PlaybackTimelineTest, EachSceneChangeIsToldOnce)
         bool changed;
         const char *scene;
     } steps[] = {
-        {4000, false, ""},           {5000, true, "{\"page\":1}"},  {6000, false, "{\"page\":1}"},
-        {15000, true, "{\"page\":2}"}, {30000, true, "{\"page\":3}"}, {60000, false, "{\"page\":3}"},
+        {4000, false, ""},
+        {5000, true, "{\"page\":1}"},
+        {6000, false, "{\"page\":1}"},
+        {15000, true, "{\"page\":2}"},
+        {30000, true, "{\"page\":3}"},
+        {60000, false, "{\"page\":3}"},
         {16000, true, "{\"page\":2}"},
     };
     for (const auto &step : steps) {

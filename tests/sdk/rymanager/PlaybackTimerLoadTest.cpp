@@ -200,12 +200,15 @@ TEST_F(PlaybackTimerLoadTest, ASecondSelectionOrAResetDropsTheLoadUnderWay)
 {
     // A metadata file served slowly (about a second).
     const std::string slowUrl = "{{SIM_BASE}}/files/lesson/meta.json?chunk=256&chunkDelayMs=150";
-    ASSERT_TRUE(sim.addRoute(route("/playback/records",
-                                   "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"recordMappings\":["
-                                   "{\"id\":802,\"roomId\":880001,\"filePath\":\"" + slowUrl + "\"},"
-                                   "{\"id\":502,\"roomId\":880001,\"filePath\":\"{{SIM_BASE}}/files/plain/meta.json\"}"
-                                   "]}}",
-                                   "{\"roomId\":\"880001\",\"groupId\":\"\"}")));
+    ASSERT_TRUE(
+        sim.addRoute(route("/playback/records",
+                           "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"recordMappings\":["
+                           "{\"id\":802,\"roomId\":880001,\"filePath\":\""
+                               + slowUrl
+                               + "\"},"
+                                 "{\"id\":502,\"roomId\":880001,\"filePath\":\"{{SIM_BASE}}/files/plain/meta.json\"}"
+                                 "]}}",
+                           "{\"roomId\":\"880001\",\"groupId\":\"\"}")));
     events.clear();
     initialize();
     RYL::IRyPlayback *slow = roomPlayback(802);

@@ -260,8 +260,10 @@ TEST_F(RoomManagerTest, RoomAndSceneFailingTogetherReportOnlyOne)
     ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/getRoomInfo", roomFailure("no room"))));
     ASSERT_TRUE(harness.sim().addRoute(roomRoute("/room/getScene", roomFailure("no scene"))));
     room->login(param());
-    ASSERT_TRUE(waitFor([&] { return biztest::requests(harness.sim(), "/room/getScene").size() == 1
-                                     && biztest::requests(harness.sim(), "/room/getRoomInfo").size() == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return biztest::requests(harness.sim(), "/room/getScene").size() == 1
+               && biztest::requests(harness.sim(), "/room/getRoomInfo").size() == 1;
+    }));
     ASSERT_TRUE(waitFor([&] { return !events.errorList().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto errors = events.errorList();
@@ -293,13 +295,19 @@ TEST_F(RoomManagerTest, MembersAreAddedAndUpdatedOverSignalling)
     const std::string down = harness.downTopic();
 
     // A new member joins; a known one (same id and room) is updated.
-    ASSERT_TRUE(harness.publish(down, SdkHarness::teacherText(2010101, "u-1",
-        "{\"userId\":\"s-2\",\"userName\":\"Second\",\"roomId\":880001,\"role\":\"2\",\"mute\":1,\"status\":1}")));
-    ASSERT_TRUE(harness.publish(down, SdkHarness::teacherText(2010101, "u-2",
-        "{\"userId\":\"t-1\",\"userName\":\"Teacher B\",\"roomId\":880001,\"role\":1,\"status\":1}")));
+    ASSERT_TRUE(harness.publish(
+        down,
+        SdkHarness::teacherText(
+            2010101, "u-1",
+            "{\"userId\":\"s-2\",\"userName\":\"Second\",\"roomId\":880001,\"role\":\"2\",\"mute\":1,\"status\":1}")));
+    ASSERT_TRUE(harness.publish(
+        down, SdkHarness::teacherText(
+                  2010101, "u-2",
+                  "{\"userId\":\"t-1\",\"userName\":\"Teacher B\",\"roomId\":880001,\"role\":1,\"status\":1}")));
     // The same user id in another room is another member.
-    ASSERT_TRUE(harness.publish(down, SdkHarness::teacherText(2010101, "u-3",
-        "{\"userId\":\"t-1\",\"userName\":\"Teacher\",\"roomId\":990001,\"role\":1}")));
+    ASSERT_TRUE(harness.publish(
+        down, SdkHarness::teacherText(2010101, "u-3",
+                                      "{\"userId\":\"t-1\",\"userName\":\"Teacher\",\"roomId\":990001,\"role\":1}")));
     ASSERT_TRUE(waitFor([&] { return events.loginList().size() == 3; }));
     const auto joined = events.loginList();
     EXPECT_EQ(joined[0].userId, "s-2");
@@ -310,10 +318,12 @@ TEST_F(RoomManagerTest, MembersAreAddedAndUpdatedOverSignalling)
 
     // A change of a known member keeps its other fields; of an unknown one
     // comes with group flag "all" and leaves the list alone.
-    ASSERT_TRUE(harness.publish(down, SdkHarness::teacherText(2010102, "c-1",
-        "{\"userId\":\"s-1\",\"roomId\":880001,\"enableAudio\":0,\"enableVideo\":1,\"status\":2}")));
-    ASSERT_TRUE(harness.publish(down, SdkHarness::teacherText(2010102, "c-2",
-        "{\"userId\":\"x-9\",\"roomId\":880001,\"status\":1}")));
+    ASSERT_TRUE(harness.publish(
+        down, SdkHarness::teacherText(
+                  2010102, "c-1",
+                  "{\"userId\":\"s-1\",\"roomId\":880001,\"enableAudio\":0,\"enableVideo\":1,\"status\":2}")));
+    ASSERT_TRUE(harness.publish(
+        down, SdkHarness::teacherText(2010102, "c-2", "{\"userId\":\"x-9\",\"roomId\":880001,\"status\":1}")));
     // Bodies that are not objects are read as empty and do not stop dispatch.
     ASSERT_TRUE(harness.publish(down, SdkHarness::teacherText(2010102, "c-3", "[1,2]")));
     ASSERT_TRUE(waitFor([&] { return events.changeList().size() == 3; }));
@@ -455,8 +465,8 @@ TEST_F(RoomManagerTest, GetUserAnswersFromTheListOrAsksTheServer)
     EXPECT_EQ(biztest::requests(harness.sim(), "/room/getUserInfo").size(), 1u);
 
     // An empty reply answers with an empty record.
-    ASSERT_TRUE(harness.sim().addRoute(roomRoute(
-        "/room/getUserInfo", "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[]}}")));
+    ASSERT_TRUE(harness.sim().addRoute(
+        roomRoute("/room/getUserInfo", "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":{\"users\":[]}}")));
     std::promise<RYL::RyUserInfo> empty;
     room->getUser("nobody", [&](RYL::RyUserInfo user) { empty.set_value(user); });
     auto emptyFuture = empty.get_future();

@@ -51,8 +51,7 @@ TEST(RyManagerSignalWireText, SplitCases)
         {"no bar at all", "{\"code\":\"x\"}", 0, "{\"code\":\"x\"}"},
         {"empty text", "", 0, ""},
         {"leading blanks and sign as the C library reads them", " -42abc|{}", -42, "{}"},
-        {"type beyond 32 bits is held to the range", "99999999999|{}",
-         std::numeric_limits<int32_t>::max(), "{}"},
+        {"type beyond 32 bits is held to the range", "99999999999|{}", std::numeric_limits<int32_t>::max(), "{}"},
         {"empty envelope", "2030201|", 2030201, ""},
     };
     for (const SplitCase &c : cases) {
@@ -78,11 +77,11 @@ TEST(RyManagerSignalWireText, DecodeCases)
         {"readable", "2020201|{\"code\":\"c1\"}", SignalEnvelopeRead::Read, 2020201, "c1"},
         {"only the digits: type and defaults", "2020201", SignalEnvelopeRead::NoEnvelope, 2020201, ""},
         {"short type: type and defaults", "12|{\"code\":\"a|b\"}", SignalEnvelopeRead::NoEnvelope, 12, ""},
-        {"short type, no later bar: type and defaults", "12345|{\"code\":\"x\"}",
-         SignalEnvelopeRead::NoEnvelope, 12345, ""},
+        {"short type, no later bar: type and defaults", "12345|{\"code\":\"x\"}", SignalEnvelopeRead::NoEnvelope, 12345,
+         ""},
         {"envelope not JSON", "2010101|not json", SignalEnvelopeRead::NoEnvelope, 2010101, ""},
-        {"wrong member type", "2010101|{\"code\":\"c\",\"user\":{\"id\":5}}", SignalEnvelopeRead::Malformed,
-         2010101, ""},
+        {"wrong member type", "2010101|{\"code\":\"c\",\"user\":{\"id\":5}}", SignalEnvelopeRead::Malformed, 2010101,
+         ""},
         {"whole text as envelope", "{\"code\":\"x\"}", SignalEnvelopeRead::Read, 0, "x"},
     };
     for (const DecodeCase &c : cases) {

@@ -213,8 +213,9 @@ TEST(RyManagerTaskPool, HundredThousandPushesFromFourThreadsRunOnceInOrder)
     for (int p = 0; p < producers; ++p) {
         threads.emplace_back([&pool, &seen, p] {
             for (int i = 0; i < perProducer; ++i)
-                pool.push([&seen](int, int producer, int value) { seen[static_cast<size_t>(producer)].push_back(value); },
-                          p, i);
+                pool.push(
+                    [&seen](int, int producer, int value) { seen[static_cast<size_t>(producer)].push_back(value); }, p,
+                    i);
         });
     }
     for (auto &thread : threads)

@@ -32,16 +32,14 @@ bool MessageRecorder::waitForPayload(const std::string &payload, int timeoutMs) 
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, rycommontest::waitLimit(timeoutMs), [&]() {
-        return std::any_of(m_messages.begin(), m_messages.end(),
-                           [&](const Message &m) { return m.second == payload; });
+        return std::any_of(m_messages.begin(), m_messages.end(), [&](const Message &m) { return m.second == payload; });
     });
 }
 
 bool MessageRecorder::waitForCount(size_t n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, rycommontest::waitLimit(timeoutMs),
-                              [&]() { return m_messages.size() >= n; });
+    return m_changed.wait_for(lock, rycommontest::waitLimit(timeoutMs), [&]() { return m_messages.size() >= n; });
 }
 
 } // namespace rysignaltest

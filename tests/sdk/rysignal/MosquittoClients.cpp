@@ -11,8 +11,7 @@ const char *kSub = "/usr/bin/mosquitto_sub";
 const char *kProbe = "kwo-subscriber-probe";
 } // namespace
 
-bool mosquittoPublish(const testsupport::MosquittoBroker &broker, const std::string &topic,
-                      const std::string &payload)
+bool mosquittoPublish(const testsupport::MosquittoBroker &broker, const std::string &topic, const std::string &payload)
 {
     testsupport::ChildProcess pub;
     if (!pub.start(kPub, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-u", broker.user(), "-P",
@@ -31,8 +30,8 @@ MosquittoSubscriber::MosquittoSubscriber(const testsupport::MosquittoBroker &bro
     : m_broker(broker)
     , m_topic(topic)
 {
-    m_started = m_process.start(kSub, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-u",
-                                       broker.user(), "-P", broker.password(), "-q", "1", "-t", topic});
+    m_started = m_process.start(kSub, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-u", broker.user(),
+                                       "-P", broker.password(), "-q", "1", "-t", topic});
 }
 
 bool MosquittoSubscriber::waitReady(int timeoutMs)

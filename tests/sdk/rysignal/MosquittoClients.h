@@ -9,8 +9,7 @@ namespace rysignaltest {
 
 // Publishes one message with /usr/bin/mosquitto_pub (QoS 1) and waits for
 // the program to end; false when it failed or did not end in time.
-bool mosquittoPublish(const testsupport::MosquittoBroker &broker, const std::string &topic,
-                      const std::string &payload);
+bool mosquittoPublish(const testsupport::MosquittoBroker &broker, const std::string &topic, const std::string &payload);
 
 // A /usr/bin/mosquitto_sub on one topic, printing one payload per line.
 class MosquittoSubscriber

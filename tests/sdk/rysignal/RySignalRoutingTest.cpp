@@ -19,26 +19,11 @@ TEST(RySignalTopicFilter, MatchesLikeTheBroker)
         bool match;
     };
     const Case cases[] = {
-        {"a/b", "a/b", true},
-        {"a/b", "a/b/c", false},
-        {"a/+", "a/b", true},
-        {"a/+", "a/b/c", false},
-        {"a/+", "a", false},
-        {"a/+/c", "a/x/c", true},
-        {"a/+/c", "a//c", true},
-        {"+", "a", true},
-        {"+", "a/b", false},
-        {"a/#", "a", true},
-        {"a/#", "a/b/c", true},
-        {"a/#", "ab", false},
-        {"#", "a/b", true},
-        {"#", "$SYS/x", false},
-        {"+/x", "$SYS/x", false},
-        {"a/#/c", "a/b/c", false},
-        {"", "a", false},
-        {"a", "", false},
-        {"room/1/", "room/1/", true},
-        {"room/1/", "room/1", false},
+        {"a/b", "a/b", true}, {"a/b", "a/b/c", false},  {"a/+", "a/b", true},         {"a/+", "a/b/c", false},
+        {"a/+", "a", false},  {"a/+/c", "a/x/c", true}, {"a/+/c", "a//c", true},      {"+", "a", true},
+        {"+", "a/b", false},  {"a/#", "a", true},       {"a/#", "a/b/c", true},       {"a/#", "ab", false},
+        {"#", "a/b", true},   {"#", "$SYS/x", false},   {"+/x", "$SYS/x", false},     {"a/#/c", "a/b/c", false},
+        {"", "a", false},     {"a", "", false},         {"room/1/", "room/1/", true}, {"room/1/", "room/1", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TopicFilter::matches(c.filter, c.topic), c.match) << c.filter << " vs " << c.topic;
@@ -59,12 +44,12 @@ TEST(RySignalDispatchTable, ExactTopicThenFilterThenPointToPoint)
         DispatchTable::Handler *handler;
     };
     const Case cases[] = {
-        {"room/1/p2p/u1", &exact},    // exact entry wins over the filter and the p2p fallback
-        {"room/1/p2p/u2", &filter},   // filter before the p2p fallback
-        {"room/1/p2p/u3", &p2p},      // topic with "p2p" and no own handler
-        {"xp2px", &p2p},              // "p2p" anywhere in the topic
+        {"room/1/p2p/u1", &exact},  // exact entry wins over the filter and the p2p fallback
+        {"room/1/p2p/u2", &filter}, // filter before the p2p fallback
+        {"room/1/p2p/u3", &p2p},    // topic with "p2p" and no own handler
+        {"xp2px", &p2p},            // "p2p" anywhere in the topic
         {"room/9", &other},
-        {"room/9/", nullptr},         // no trailing-slash confusion
+        {"room/9/", nullptr}, // no trailing-slash confusion
         {"room/10", nullptr},
         {"", nullptr},
     };

@@ -51,7 +51,8 @@ std::string RoomListener::next(int timeoutMs)
 bool RoomListener::publish(const std::string &topic, const std::string &payload)
 {
     try {
-        return m_client && m_client->publish(topic, payload.data(), payload.size(), 1, false)->wait_for(std::chrono::seconds(5));
+        return m_client
+               && m_client->publish(topic, payload.data(), payload.size(), 1, false)->wait_for(std::chrono::seconds(5));
     } catch (const mqtt::exception &) {
         return false;
     }

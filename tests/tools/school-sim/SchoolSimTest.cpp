@@ -139,7 +139,7 @@ TEST(SchoolSimTest, EchoAndRecordingReportWhatWasSent)
     ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/api/echo", "echo": true})"));
     auto client = clientOf(sim);
     const auto echoed = client.Post("/api/echo?a=1&name=x%20y", httplib::Headers{{"X-Token-Name", "abc"}},
-                                     R"({"id": 12345678901234})", "application/json");
+                                    R"({"id": 12345678901234})", "application/json");
     ASSERT_TRUE(echoed);
     const Json::Value data = parse(echoed->body)["data"];
     EXPECT_EQ(data["method"].asString(), "POST");
@@ -248,10 +248,10 @@ TEST(SchoolSimTest, FilesAreServedWithRanges)
     EXPECT_EQ(recorded[1]["headers"]["range"].asString(), "bytes=4-");
 
     // Nothing outside the folder is served, however the path is written.
-    for (const std::string &path : {"/files/../" + std::filesystem::path(secret).parent_path().filename().string()
-                                       + "/secret.txt",
-                                   std::string("/files/pkg/%2e%2e/%2e%2e/etc/passwd"),
-                                   std::string("/files//etc/passwd"), std::string("/files/pkg/link.txt")}) {
+    for (const std::string &path :
+         {"/files/../" + std::filesystem::path(secret).parent_path().filename().string() + "/secret.txt",
+          std::string("/files/pkg/%2e%2e/%2e%2e/etc/passwd"), std::string("/files//etc/passwd"),
+          std::string("/files/pkg/link.txt")}) {
         const auto refused = client.Get(path);
         ASSERT_TRUE(refused) << path;
         EXPECT_EQ(refused->status, 403) << path;
@@ -303,7 +303,8 @@ TEST(SchoolSimTest, StorageSignsAndKeepsUploads)
     EXPECT_EQ(token["data"]["token"].asString(), "stoken-1");
     EXPECT_EQ(token["data"]["businessKey"].asString(), "bk-test");
 
-    const std::string request = R"({"businessKey":"bk-test","needShortURL":true,"uploadFiles":[{"fileNameOrSuffix":"voice.mp3"}]})";
+    const std::string request =
+        R"({"businessKey":"bk-test","needShortURL":true,"uploadFiles":[{"fileNameOrSuffix":"voice.mp3"}]})";
     const auto signed_ = client.Post("/api/upload/post/signature",
                                      httplib::Headers{{"X-Storage-Authorization", "stoken-1"}}, request,
                                      "application/json");
@@ -357,10 +358,12 @@ TEST(SchoolSimTest, ExpiredOrWrongTokenGets10002)
     SchoolSim sim;
     ASSERT_TRUE(sim.ok());
     auto client = clientOf(sim);
-    const std::string request = R"({"businessKey":"bk-test","needShortURL":true,"uploadFiles":[{"fileNameOrSuffix":"a.png"}]})";
+    const std::string request =
+        R"({"businessKey":"bk-test","needShortURL":true,"uploadFiles":[{"fileNameOrSuffix":"a.png"}]})";
     const auto sign = [&](const std::string &token) {
         const auto reply = client.Post("/api/upload/post/signature",
-                                       httplib::Headers{{"X-Storage-Authorization", token}}, request, "application/json");
+                                       httplib::Headers{{"X-Storage-Authorization", token}}, request,
+                                       "application/json");
         return reply ? parse(reply->body)["errorCode"].asInt() : -1;
     };
     const auto newToken = [&] {
@@ -415,7 +418,7 @@ TEST(SchoolSimTest, ProbePortClosesAndOpensAgain)
     ASSERT_TRUE(sim.setProbeOpen(false));
     EXPECT_FALSE(accepts(port));
     EXPECT_FALSE(parse(clientOf(sim).Get("/__sim/probe")->body)["open"].asBool());
-    EXPECT_TRUE(accepts(sim.port())); // the API itself stays up
+    EXPECT_TRUE(accepts(sim.port()));     // the API itself stays up
     ASSERT_TRUE(sim.setProbeOpen(false)); // closing twice is harmless
 
     ASSERT_TRUE(sim.setProbeOpen(true));

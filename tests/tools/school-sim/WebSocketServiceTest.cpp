@@ -66,7 +66,7 @@ bool endedByServer(int fd)
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
-template<typename Condition>
+template <typename Condition>
 bool waitFor(Condition condition)
 {
     for (int i = 0; i < 2000; ++i) {
@@ -248,7 +248,8 @@ TEST(WebSocketServiceTest, EndedConnectionsAreReclaimed)
     EXPECT_TRUE(waitFor([&] {
         ::close(connectTo(sim.port));
         return sim.state()["threads"].asUInt() <= 2;
-    })) << sim.state()["threads"].asUInt() << " threads held";
+    })) << sim.state()["threads"].asUInt()
+        << " threads held";
 }
 
 // SIGTERM ends the server while peers hold their handshakes and

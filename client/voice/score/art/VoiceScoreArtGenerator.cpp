@@ -148,12 +148,8 @@ bool draw(const QString &root)
     ok &= artkit::saveApng(root, kDir + "tip.png", QSize(240, 70), frames(steps(5, bubble), 80), 1);
     ok &= artkit::saveApng(root, kDir + "tip_reverse.png", QSize(240, 70),
                            frames(steps(5, [](int i) { return bubble(4 - i); }), 80), 1);
-    const auto praise = [](int i) {
-        return burst(QColor(0xFB, 0xF8, 0x82), QColor(0xF4, 0x6C, 0x20), i);
-    };
-    const auto comeOn = [](int i) {
-        return burst(QColor(0xD8, 0xF6, 0xFF), QColor(0x5F, 0x7D, 0xFF), i);
-    };
+    const auto praise = [](int i) { return burst(QColor(0xFB, 0xF8, 0x82), QColor(0xF4, 0x6C, 0x20), i); };
+    const auto comeOn = [](int i) { return burst(QColor(0xD8, 0xF6, 0xFF), QColor(0x5F, 0x7D, 0xFF), i); };
     ok &= artkit::saveApng(root, kDir + "praise.png", QSize(240, 240), frames(steps(8, praise), 80), 1);
     ok &= artkit::saveApng(root, kDir + "come_on.png", QSize(240, 240), frames(steps(8, comeOn), 80), 1);
     return ok;

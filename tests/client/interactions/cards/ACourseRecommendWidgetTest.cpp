@@ -67,8 +67,10 @@ TEST_F(ACourseRecommendWidgetTest, TheRecommendationArrivesWithItsPosterFromTheS
     ASSERT_TRUE(waitUntil([this] { return card->isVisible(); }));
     const QJsonArray posted = server().bodies(kRecommendPath);
     ASSERT_EQ(posted.size(), 1);
-    EXPECT_EQ(posted.at(0).toObject(), QJsonObject({{"courseId", "courseId-v"}, {"lessonId", "lessonId-v"},
-                                                    {"diyLessonId", "diyLessonId-v"}, {"roomId", "roomId-v"}}));
+    EXPECT_EQ(posted.at(0).toObject(), QJsonObject({{"courseId", "courseId-v"},
+                                                    {"lessonId", "lessonId-v"},
+                                                    {"diyLessonId", "diyLessonId-v"},
+                                                    {"roomId", "roomId-v"}}));
     ASSERT_EQ(dots.size(), 1);
     EXPECT_EQ(dots.at(0).at(0).toString(), QString("KWOZXJSDZXZB_155"));
     EXPECT_EQ(dots.at(0).at(1).toString(), indented("qvzStudentId-v"));
@@ -79,7 +81,8 @@ TEST_F(ACourseRecommendWidgetTest, TheRecommendationArrivesWithItsPosterFromTheS
         << "the poster was not shown";
     const QStringList kept = QDir(testsupport::qstr(resDir.path())).entryList({"poster-*.png"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^poster-[0-9a-f]{40}\\.png$").match(kept.first()).hasMatch()) << kept.first().toStdString();
+    EXPECT_TRUE(QRegularExpression("^poster-[0-9a-f]{40}\\.png$").match(kept.first()).hasMatch())
+        << kept.first().toStdString();
     const QPixmap poster = card->posterLabel()->pixmap(Qt::ReturnByValue);
     EXPECT_EQ(poster.width(), 240) << "scaled to the label keeping its shape";
     EXPECT_EQ(poster.height(), 180);

@@ -37,9 +37,10 @@ TEST(CardScreenshotTest, EveryCardPageShowsOnTheScreen)
     ASSERT_TRUE(server.sim().ok());
     server.reset();
     // The answer path is shared with other windows: the card's own reply.
-    server.reply("tav/learning/studentWin/user/live/interact/answer/save",
-                 {{"success", true},
-                  {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}, {"comboCount", 2}}}});
+    server.reply(
+        "tav/learning/studentWin/user/live/interact/answer/save",
+        {{"success", true},
+         {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 2}, {"comboCount", 2}}}});
     testsupport::XvfbServer display({"-screen", "0", "1280x800x24"});
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     testsupport::TempDir tmp;
@@ -55,17 +56,17 @@ TEST(CardScreenshotTest, EveryCardPageShowsOnTheScreen)
     const struct
     {
         const char *page;
-        QColor mark;     // a colour the page must show
-        int least;       // at least this many sampled pixels of it
+        QColor mark; // a colour the page must show
+        int least;   // at least this many sampled pixels of it
     } pages[] = {
-        {"gold", QColor(0xFF, 0xC8, 0x2E), 40},          // the coin
-        {"answer-options", green, 300},                    // chosen option and submit
-        {"answer-result", green, 2000},                    // the correct movie's disc
-        {"vote-result", green, 50},                        // the correct bar and button
-        {"sign-in", green, 300},                           // the sign button
+        {"gold", QColor(0xFF, 0xC8, 0x2E), 40}, // the coin
+        {"answer-options", green, 300},         // chosen option and submit
+        {"answer-result", green, 2000},         // the correct movie's disc
+        {"vote-result", green, 50},             // the correct bar and button
+        {"sign-in", green, 300},                // the sign button
         {"sign-in-succeeded", QColor(0xFF, 0xF7, 0xE0), 2000},
-        {"pushed-question", green, 200},                   // its button
-        {"pushed-question", room, 50000},                  // the classroom around it
+        {"pushed-question", green, 200},                    // its button
+        {"pushed-question", room, 50000},                   // the classroom around it
         {"recommendation", QColor(0x2E, 0x7D, 0x5B), 2000}, // the poster
         {"recommendation-folded", white, 500},
     };

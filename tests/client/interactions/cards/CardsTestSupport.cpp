@@ -12,12 +12,13 @@
 namespace cardstest {
 
 namespace {
-const char *const kProperties[] = {
-    "token",        "userId",      "deviceId",     "ryId",          "qvzStudentId", "courseId",
-    "lessonId",     "diyLessonId", "classId",      "className",     "teacherId",    "teacherName",
-    "tutorId",      "tutorName",   "teacherRoomId", "roomId",       "studentShowName", "userLectureId",
-    "groupId",      "groupName",   "courseTypeFlag", "lessonStartTime", "lessonEndTime", "lessonGoldNum",
-    "questionId",   "interactType", "isHideTitle"};
+const char *const kProperties[] = {"token",           "userId",          "deviceId",      "ryId",
+                                   "qvzStudentId",    "courseId",        "lessonId",      "diyLessonId",
+                                   "classId",         "className",       "teacherId",     "teacherName",
+                                   "tutorId",         "tutorName",       "teacherRoomId", "roomId",
+                                   "studentShowName", "userLectureId",   "groupId",       "groupName",
+                                   "courseTypeFlag",  "lessonStartTime", "lessonEndTime", "lessonGoldNum",
+                                   "questionId",      "interactType",    "isHideTitle"};
 } // namespace
 
 CardsServer &CardsServer::get()

@@ -56,13 +56,24 @@ TEST_F(SignInWidgetTest, EachReplyEndsTheCardAsItSays)
         const char *toast; // nullptr: no toast
         const char *kickOff;
     } cases[] = {
-        {"signed", {{"code", "SUCCESS"}, {"success", true}, {"data", QJsonObject{{"coinsCount", 3}}}}, true, 13,
-         nullptr, nullptr},
-        {"coins as text", {{"code", "SUCCESS"}, {"success", true}, {"data", QJsonObject{{"coinsCount", "3"}}}}, true,
-         10, nullptr, nullptr},
+        {"signed",
+         {{"code", "SUCCESS"}, {"success", true}, {"data", QJsonObject{{"coinsCount", 3}}}},
+         true,
+         13,
+         nullptr,
+         nullptr},
+        {"coins as text",
+         {{"code", "SUCCESS"}, {"success", true}, {"data", QJsonObject{{"coinsCount", "3"}}}},
+         true,
+         10,
+         nullptr,
+         nullptr},
         {"not a success", {{"code", "SUCCESS"}, {"success", false}}, false, 10, nullptr, nullptr},
         {"server message",
-         {{"success", false}, {"failCode", "100000"}, {"msg", "<b>签到已结束</b>"}}, false, 10, "<b>签到已结束</b>",
+         {{"success", false}, {"failCode", "100000"}, {"msg", "<b>签到已结束</b>"}},
+         false,
+         10,
+         "<b>签到已结束</b>",
          nullptr},
         {"kicked off", {{"success", false}, {"errorCode", "1003"}}, false, 10, nullptr, "1003"},
     };
@@ -106,11 +117,15 @@ TEST_F(SignInWidgetTest, EveryClickPostsAndEverySuccessAddsItsGold)
     ASSERT_TRUE(waitUntil([&] { return replies.size() >= 2; }));
     const QJsonArray posted = server().bodies(kSignInPath);
     ASSERT_EQ(posted.size(), 2);
-    EXPECT_EQ(posted.at(0).toObject(),
-              QJsonObject({{"classId", "classId-v"}, {"courseId", "courseId-v"}, {"diyLessonId", "diyLessonId-v"},
-                           {"qvzStudentId", "qvzStudentId-v"}, {"ryId", "ryId-v"}, {"roomId", "roomId-v"},
-                           {"userLectureId", "userLectureId-v"}, {"lessonStartTime", "lessonStartTime-v"},
-                           {"lessonEndTime", "lessonEndTime-v"}}));
+    EXPECT_EQ(posted.at(0).toObject(), QJsonObject({{"classId", "classId-v"},
+                                                    {"courseId", "courseId-v"},
+                                                    {"diyLessonId", "diyLessonId-v"},
+                                                    {"qvzStudentId", "qvzStudentId-v"},
+                                                    {"ryId", "ryId-v"},
+                                                    {"roomId", "roomId-v"},
+                                                    {"userLectureId", "userLectureId-v"},
+                                                    {"lessonStartTime", "lessonStartTime-v"},
+                                                    {"lessonEndTime", "lessonEndTime-v"}}));
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 16) << "the shipped reply gives 3 each time";
 }
 

@@ -42,8 +42,7 @@ TEST(AGoldAddWidgetTest, TextNumbersColoursAndFading)
 
     const QString family = pill.plusLabel()->font().family();
     pill.setTextColor(QColor(0x12, 0x34, 0x56, 0x80));
-    EXPECT_EQ(pill.numberLabel()->styleSheet(),
-              QString("color: #123456;font-family:%1;font-size: 34px;").arg(family));
+    EXPECT_EQ(pill.numberLabel()->styleSheet(), QString("color: #123456;font-family:%1;font-size: 34px;").arg(family));
     pill.setFontFamily("Serif");
     pill.setFontSize(20);
     EXPECT_EQ(pill.plusLabel()->styleSheet(), QString("color: #123456;font-family:Serif;font-size: 20px;"));

@@ -33,9 +33,10 @@ QJsonArray options(const QStringList &names, const QList<int> &votes)
 
 QJsonObject statistics(const QString &mine, const QString &correct, int total, const QJsonArray &list)
 {
-    return {{"success", true},
-            {"data", QJsonObject{{"myChoice", mine}, {"correctChoice", correct}, {"totalVoteCount", total},
-                                 {"options", list}}}};
+    return {
+        {"success", true},
+        {"data",
+         QJsonObject{{"myChoice", mine}, {"correctChoice", correct}, {"totalVoteCount", total}, {"options", list}}}};
 }
 
 // The bars of the card and, as a text, the row's order of bars (H) and
@@ -94,9 +95,9 @@ TEST_F(VoteResultWidgetTest, AnswersColourTheLabelsAndTheBars)
         const char *mine;
         const char *correct;
         const char *myLabel;
-        const char *myColour;     // colour of the student's answer, nullptr: none shown
+        const char *myColour; // colour of the student's answer, nullptr: none shown
         bool correctShown;
-        QStringList barColours;   // A, B, C
+        QStringList barColours; // A, B, C
     } cases[] = {
         {"right", "B", "B", "我的答案：", "#1ED278", true, {"#FB8940", "#1ED278", "#FB8940"}},
         {"wrong", "A", "B", "我的答案：", "#FF8282", true, {"#FF8282", "#1ED278", "#FB8940"}},
@@ -200,8 +201,8 @@ TEST_F(VoteResultWidgetTest, ItShowsOnlyWithVotesAndClosesTenSecondsLater)
 
 TEST_F(VoteResultWidgetTest, OnlyTheFirstStatisticsAreShownAndAsPlainText)
 {
-    VoteResultWidget &shown =
-        request(statistics("<b>A</b>", "<i>B</i>", 3, options({"<u>A</u>", "<i>B</i>", "C"}, {1, 1, 1})));
+    VoteResultWidget &shown = request(
+        statistics("<b>A</b>", "<i>B</i>", 3, options({"<u>A</u>", "<i>B</i>", "C"}, {1, 1, 1})));
     ASSERT_TRUE(shown.isVisible());
     EXPECT_TRUE(testsupport::labelsShowingMarkup(&shown).isEmpty())
         << testsupport::labelsShowingMarkup(&shown).join(" | ").toStdString();

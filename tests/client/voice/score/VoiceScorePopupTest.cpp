@@ -35,14 +35,17 @@ QString picture(const APngAnimationLabel *label)
     return AVoiceScoreWidget::pictureOf(label).section(QLatin1Char('/'), -1);
 }
 
-bool running(const APngAnimationLabel *label) { return label->state() == QMovie::Running; }
+bool running(const APngAnimationLabel *label)
+{
+    return label->state() == QMovie::Running;
+}
 
 class VoiceScorePopup : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
+        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR); // the animated-picture plug-in
         rtcsim::control::reset();
         for (const rtcsim::Device &mic : rtcsim::control::devices(0))
             rtcsim::control::unplugDevice(0, mic.id);
@@ -105,13 +108,14 @@ protected:
 
 TEST_F(VoiceScorePopup, SavedAnswerShowsItsPictureScoreCommentAndGold)
 {
-    struct Case {
+    struct Case
+    {
         int overall;
         bool rewarded;
         int coins;
         const char *picture;
         bool scoreShown;
-        const char *gold;   // text of the gold popup
+        const char *gold; // text of the gold popup
     };
     const Case cases[] = {
         {31, false, 3, "praise.png", true, "3"},
@@ -186,14 +190,15 @@ TEST_F(VoiceScorePopup, ThreeFailuresWhileShownEndItAndOneWhileHiddenOnlyToasts)
 TEST_F(VoiceScorePopup, VoiceActivityDrivesTheWaveAndTheHint)
 {
     recordingStarted();
-    struct Case {
+    struct Case
+    {
         int status;
         int intensity;
         bool wave;
         bool hint;
     };
-    const Case cases[] = {{1, 10, false, false}, {1, 11, true, false}, {0, 50, true, false},
-                          {2, 50, false, false}, {3, 50, false, true}};
+    const Case cases[] = {
+        {1, 10, false, false}, {1, 11, true, false}, {0, 50, true, false}, {2, 50, false, false}, {3, 50, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status * 100 + c.intensity);
         popup->soundWaveLabel()->stop();
@@ -282,7 +287,7 @@ TEST(VoiceInputWidget, RingCountsUpToTheDurationAndStopsOnce)
     QTest::mouseClick(input.micLabel(), Qt::LeftButton);
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(input.isRecording());
-    input.timer()->stop();   // ticks driven by hand below
+    input.timer()->stop(); // ticks driven by hand below
     for (int i = 1; i <= 200; ++i)
         tick(input);
     EXPECT_EQ(input.ring()->value(), 8000);

@@ -53,13 +53,14 @@ void writeIni(const std::string &extra)
 {
     const std::string base = g_sim->baseUrl();
     std::ofstream(programFolder() + "/version.ini")
-        << "[Host]\ncloudHost=" << base << "\nresHost=" << base << "\n[Header]\ntokenHeader=token\n" << extra;
+        << "[Host]\ncloudHost=" << base << "\nresHost=" << base << "\n[Header]\ntokenHeader=token\n"
+        << extra;
 }
 
 std::string topicRoute(const std::string &reply, int status = 200)
 {
-    return R"({"method": "POST", "path": ")" + std::string(kTopicPath) + R"(", "status": )"
-           + std::to_string(status) + R"(, "json": )" + reply + "}";
+    return R"({"method": "POST", "path": ")" + std::string(kTopicPath) + R"(", "status": )" + std::to_string(status)
+           + R"(, "json": )" + reply + "}";
 }
 
 std::string topicWith(const std::string &option, int subType = 2)
@@ -80,7 +81,7 @@ protected:
         ASSERT_FALSE(programFolder().empty()) << "the test runs from a program folder of its own";
         g_files = std::make_unique<testsupport::TempDir>();
         writeIni("");
-        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR);   // the animated-picture plug-in
+        QCoreApplication::addLibraryPath(KWO_PROGRAM_DIR); // the animated-picture plug-in
         // Recordings are written to the temporary folder: this test's own.
         qputenv("TMPDIR", QByteArray::fromStdString(g_files->path()));
     }
@@ -95,8 +96,8 @@ protected:
         ASSERT_TRUE(g_sim->clearRequests());
         rtcsim::control::reset();
         const std::pair<const char *, const char *> session[] = {
-            {"token", "tok-voice"}, {"userId", "u-1"},      {"deviceId", "dev-1"},     {"qvzStudentId", "s-1"},
-            {"ryId", "ry-1"},       {"courseId", "c-1"},    {"diyLessonId", "d-1"},    {"classId", "k-1"},
+            {"token", "tok-voice"}, {"userId", "u-1"},           {"deviceId", "dev-1"},      {"qvzStudentId", "s-1"},
+            {"ryId", "ry-1"},       {"courseId", "c-1"},         {"diyLessonId", "d-1"},     {"classId", "k-1"},
             {"pkGroupCode", "g-1"}, {"studentShowName", "小明"}, {"teacherRoomId", "room-1"}};
         for (const auto &value : session)
             qApp->setProperty(value.first, QString::fromUtf8(value.second));
@@ -128,10 +129,11 @@ QStringList texts(const QSignalSpy &spy)
 TEST_F(VoiceScoreServer, TopicRepliesStartARecordingOrSayWhy)
 {
     unplugMicrophones();
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::string route;
-        QString error;   // empty: nothing reported
+        QString error; // empty: nothing reported
     };
     const Case cases[] = {
         {"refused", topicRoute(R"({"success": false, "failMsg": "题目不存在"})"), QStringLiteral("题目不存在")},
@@ -162,9 +164,14 @@ TEST_F(VoiceScoreServer, TopicRepliesStartARecordingOrSayWhy)
         }
     }
     const QJsonObject sent = body(requests(kTopicPath).last());
-    EXPECT_EQ(sent, (QJsonObject{{"qvzStudentId", "s-1"}, {"diyLessonId", "d-1"}, {"classId", "k-1"},
-                                 {"groupCode", "g-1"}, {"topicId", "topic-7"}, {"source", 1},
-                                 {"courseId", "c-1"}, {"logId", "log-7"}}));
+    EXPECT_EQ(sent, (QJsonObject{{"qvzStudentId", "s-1"},
+                                 {"diyLessonId", "d-1"},
+                                 {"classId", "k-1"},
+                                 {"groupCode", "g-1"},
+                                 {"topicId", "topic-7"},
+                                 {"source", 1},
+                                 {"courseId", "c-1"},
+                                 {"logId", "log-7"}}));
 }
 
 TEST_F(VoiceScoreServer, AnotherCallersTopicReplyAndErrorAreNotThisExercisesOnes)
@@ -181,8 +188,8 @@ TEST_F(VoiceScoreServer, AnotherCallersTopicReplyAndErrorAreNotThisExercisesOnes
     QSignalSpy errors(&controller, &AVoiceScoreDataController::sigErrorMsg);
     IKWOHttpOperator *http = KWONetworkCenter::getInstance()->getIKWOHttpOperator();
     QSignalSpy failures(http->getObject(), SIGNAL(sglHttpRequestError(QString, int, QString)));
-    http->post(KWOSchoolApiHeader::make(), QJsonObject{{"topicId", "other"}},
-               QString::fromLatin1(kTopicPath).mid(1), QString());
+    http->post(KWOSchoolApiHeader::make(), QJsonObject{{"topicId", "other"}}, QString::fromLatin1(kTopicPath).mid(1),
+               QString());
     ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
     controller.requestInteractDetail(kExercise);
     ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
@@ -191,10 +198,9 @@ TEST_F(VoiceScoreServer, AnotherCallersTopicReplyAndErrorAreNotThisExercisesOnes
 
     // An answer reply that is not this controller's changes nothing.
     QSignalSpy results(&controller, &AVoiceScoreDataController::sigVoiceResult);
-    controller.slotRequestReturn(QString::fromLatin1(kAnswerPath),
-                                 QJsonObject{{"replayId", 4242}, {"success", true},
-                                             {"data", QJsonObject{{"interactionType", 2}}}},
-                                 QString());
+    controller.slotRequestReturn(
+        QString::fromLatin1(kAnswerPath),
+        QJsonObject{{"replayId", 4242}, {"success", true}, {"data", QJsonObject{{"interactionType", 2}}}}, QString());
     controller.slotHttpRequestTimeout(QString::fromLatin1(kAnswerPath));
     EXPECT_TRUE(results.isEmpty());
     EXPECT_EQ(errors.size(), 1);
@@ -203,7 +209,8 @@ TEST_F(VoiceScoreServer, AnotherCallersTopicReplyAndErrorAreNotThisExercisesOnes
 TEST_F(VoiceScoreServer, RecordingParametersFollowTheTopic)
 {
     unplugMicrophones();
-    struct Case {
+    struct Case
+    {
         const char *option;
         int subType;
         int coreType;
@@ -213,8 +220,8 @@ TEST_F(VoiceScoreServer, RecordingParametersFollowTheTopic)
     const Case cases[] = {
         {R"({"followTime": 8, "textContent": "Say \"hi\"\nnow", "evaluateType": 2, "recordUrl": "http://std/a.mp3"})",
          2, Phonex::Sent, 8000, true},
-        {R"({"textContent": "Say \"hi\"\nnow", "evaluateType": 1, "recordUrl": "http://std/a.mp3"})", 1,
-         Phonex::Word, 0, false},
+        {R"({"textContent": "Say \"hi\"\nnow", "evaluateType": 1, "recordUrl": "http://std/a.mp3"})", 1, Phonex::Word,
+         0, false},
         {R"({"followTime": 100000000, "textContent": "Say \"hi\"\nnow", "recordUrl": "http://std/a.mp3"})", 1,
          Phonex::Word, 600000, false},
     };
@@ -271,12 +278,9 @@ namespace {
 // the silence after which the engine reports the end of speech.
 std::string readingWav(int speechMs, int silenceAfterMs)
 {
-    const std::string path = g_files->write("input/reading.wav",
-                                            testsupport::PcmSignal(16000, 1)
-                                                .silence(300)
-                                                .tone(speechMs, 9000)
-                                                .silence(silenceAfterMs)
-                                                .wav());
+    const std::string path = g_files->write(
+        "input/reading.wav",
+        testsupport::PcmSignal(16000, 1).silence(300).tone(speechMs, 9000).silence(silenceAfterMs).wav());
     writeIni("[Ssound]\nTestMode=1\n[Phonex]\nInputWavFile=" + path + "\n");
     return path;
 }

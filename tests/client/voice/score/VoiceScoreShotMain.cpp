@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR));   // the animated-picture plug-in
+    QCoreApplication::addLibraryPath(QString::fromUtf8(KWO_PROGRAM_DIR)); // the animated-picture plug-in
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
@@ -50,15 +50,16 @@ int main(int argc, char **argv)
     bool ok = popup->isVisible() && testsupport::shootWindow(&room, out + QStringLiteral("/voiceScoreRecording.png"));
 
     emit popup->controller()->sigVoiceResult(QVariantMap{{"voiceScores", QVariantMap{{"overall", 88}}},
-                                                          {"comment", QStringLiteral("Great")},
-                                                          {"rewardedFlag", false},
-                                                          {"coinsCount", 3},
-                                                          {"interactionType", 2}});
+                                                         {"comment", QStringLiteral("Great")},
+                                                         {"rewardedFlag", false},
+                                                         {"coinsCount", 3},
+                                                         {"interactionType", 2}});
     QElapsedTimer wait;
     wait.start();
     while (popup->encourageWidget()->scoreLabel()->width() == 0 && wait.elapsed() < 5000)
         testsupport::processEventsFor(20);
     testsupport::processEventsFor(450);
-    ok = popup->pageStack()->currentIndex() == 1 && testsupport::shootWindow(&room, out + QStringLiteral("/voiceScoreResult.png")) && ok;
+    ok = popup->pageStack()->currentIndex() == 1
+         && testsupport::shootWindow(&room, out + QStringLiteral("/voiceScoreResult.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -106,7 +106,8 @@ TEST_F(TalkListTest, SentenceChangesMoveOneHighlightAndAnnounceOnlyOwnTurns)
     list.setTopic(topic(player("100", 1, "Mia"), player("200", 2, "Leo")));
     QSignalSpy turns(&list, &ATalkListWidget::sigTurnIRead);
 
-    const struct {
+    const struct
+    {
         const char *what;
         QString id;
         int index;
@@ -139,7 +140,8 @@ TEST_F(TalkListTest, NextTalkSkipsThePartnersLinesOnlyWhenAskedTo)
 {
     // Roles 1 2 2 1 2 2: the student is role 1.
     const QVariantList roles{1, 2, 2, 1, 2, 2};
-    const struct {
+    const struct
+    {
         const char *what;
         int from;
         bool jump;
@@ -194,7 +196,8 @@ TEST_F(TalkListTest, AvatarsShowSpeakingWaitingAndScores)
     list.setCurrentSpeaking(false);
     EXPECT_EQ(first->stateStack()->currentIndex(), 1);
 
-    const struct {
+    const struct
+    {
         const char *score;
         const char *shown;
     } scores[] = {{"88", "88"}, {"abc", "0"}, {"", "0"}, {"12.5", "0"}};

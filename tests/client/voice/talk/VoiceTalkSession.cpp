@@ -14,9 +14,9 @@ using testsupport::waitUntil;
 namespace voicetalktest {
 
 namespace {
-const char *const kProperties[] = {"token", "userId", "deviceId", "qvzStudentId", "parentRoomId", "roomId",
-                                   "courseId", "studentShowName", "studentAvatar", "ryId", "lessonGoldNum",
-                                   "courseTypeFlag", "groupId", "pkGroupCode"};
+const char *const kProperties[] = {
+    "token",           "userId",        "deviceId", "qvzStudentId",  "parentRoomId",   "roomId",  "courseId",
+    "studentShowName", "studentAvatar", "ryId",     "lessonGoldNum", "courseTypeFlag", "groupId", "pkGroupCode"};
 } // namespace
 
 void VoiceTalkSession::SetUp()
@@ -27,9 +27,10 @@ void VoiceTalkSession::SetUp()
     const std::string base = harness().sim().baseUrl();
     QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/version.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(("[Host]\ncloudHost=" + base + "\nresHost=" + base + "\nstorageHost=" + base +
-               "\n\n[Header]\ntokenHeader=token\n\n[Ssound]\nTestMode=1\nTestAppKey=vt-test-app\nTestSecretKey=vt-secret-key-1\n")
-                  .c_str());
+    ini.write(
+        ("[Host]\ncloudHost=" + base + "\nresHost=" + base + "\nstorageHost=" + base
+         + "\n\n[Header]\ntokenHeader=token\n\n[Ssound]\nTestMode=1\nTestAppKey=vt-test-app\nTestSecretKey=vt-secret-key-1\n")
+            .c_str());
     ini.close();
 
     qApp->setProperty("token", "tok-1");
@@ -79,10 +80,10 @@ QJsonObject VoiceTalkSession::exercise(const QString &topicId)
 
 QJsonObject VoiceTalkSession::pairing(bool single)
 {
-    const QJsonObject me{{"playerId", "1"}, {"playerRole", 1}, {"playerName", QStringLiteral("小明")},
-                         {"playerAvatarUrl", ""}};
-    const QJsonObject partner{{"playerId", "2"}, {"playerRole", 2}, {"playerName", QStringLiteral("小舟")},
-                              {"playerAvatarUrl", ""}};
+    const QJsonObject me{
+        {"playerId", "1"}, {"playerRole", 1}, {"playerName", QStringLiteral("小明")}, {"playerAvatarUrl", ""}};
+    const QJsonObject partner{
+        {"playerId", "2"}, {"playerRole", 2}, {"playerName", QStringLiteral("小舟")}, {"playerAvatarUrl", ""}};
     QJsonObject data{{"typeCode", 1}, {"single", single}, {"liveId", "temp-1"}, {"players", QJsonArray{me}}};
     if (!single)
         data.insert("opponentPlayers", QJsonArray{partner});
@@ -138,9 +139,10 @@ bool VoiceTalkSession::addUnknownReadingKindTopic()
         {"method", "POST"},
         {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
         {"bodyHas", QJsonObject{{"topicId", "vt-topic-1"}}},
-        {"json", QJsonObject{{"success", true},
-                             {"code", 0},
-                             {"data", QJsonObject{{"topicSubType", 7}, {"roleCode", 1}, {"voiceTopicOptions", options}}}}}};
+        {"json",
+         QJsonObject{{"success", true},
+                     {"code", 0},
+                     {"data", QJsonObject{{"topicSubType", 7}, {"roleCode", 1}, {"voiceTopicOptions", options}}}}}};
     return harness().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
 }
 
@@ -164,10 +166,11 @@ QJsonArray VoiceTalkSession::bodies(const char *path) const
 
 QStringList VoiceTalkSession::groupCalls() const
 {
-    static const QStringList names{"initTempLiveEngine",      "JoinTempGroup",         "StartTempGroupPreview",
-                                   "StartPushInTempGroup",    "EnableLocalAudio",      "MuteTempLocalVideoStream",
-                                   "MuteTempLocalAudioStream", "StopTempGroupPreview", "StopPushInTempGroup",
-                                   "LeaveTempGroup"};
+    static const QStringList names{"initTempLiveEngine",       "JoinTempGroup",
+                                   "StartTempGroupPreview",    "StartPushInTempGroup",
+                                   "EnableLocalAudio",         "MuteTempLocalVideoStream",
+                                   "MuteTempLocalAudioStream", "StopTempGroupPreview",
+                                   "StopPushInTempGroup",      "LeaveTempGroup"};
     QStringList calls;
     for (const QString &line : log->lines()) {
         const int at = line.indexOf("CSDKManager::");

@@ -38,8 +38,8 @@ TEST(BeautyFactory, SwitchingOffResetsTheGreenScreenThroughATrustedLibraryOnly)
         fs::create_directories(package.dir().file("bin"));
         fs::copy_file(BEAUTY_PROBE, probe);
         ::chmod(probe.c_str(), 0755);
-        package.dir().write("bin/RyCommon.ini", "[Beauty]\nPackageDir=" + package.folder() + "\nProgram="
-                                                    + package.program() + "\nLustra=" + package.lustra()
+        package.dir().write("bin/RyCommon.ini", "[Beauty]\nPackageDir=" + package.folder()
+                                                    + "\nProgram=" + package.program() + "\nLustra=" + package.lustra()
                                                     + "\nPort=" + std::to_string(package.port()) + "\n");
         testsupport::ChildProcess run;
         ASSERT_TRUE(run.start(probe, {}));

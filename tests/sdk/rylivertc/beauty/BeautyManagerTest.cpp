@@ -48,8 +48,7 @@ Json::Value parse(const std::string &text)
 
 long long nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -89,8 +88,9 @@ TEST(BeautyManager, CommandsReachTheCompanionAsStyledJsonWhileEnabled)
 
     const std::vector<std::string> commands = package.commands();
     std::smatch match;
-    const std::regex styled("\\{\n\t\"code\" : 1,\n\t\"data\" : \n\t\\{\n\t\t\"beying\" : -30,\n\t\t\"brightening\" : 10,"
-                            "\n\t\t\"dermabrasioning\" : 20,\n\t\t\"thining\" : 400\n\t\\},\n\t\"ts\" : ([0-9]+)\n\\}");
+    const std::regex styled(
+        "\\{\n\t\"code\" : 1,\n\t\"data\" : \n\t\\{\n\t\t\"beying\" : -30,\n\t\t\"brightening\" : 10,"
+        "\n\t\t\"dermabrasioning\" : 20,\n\t\t\"thining\" : 400\n\t\\},\n\t\"ts\" : ([0-9]+)\n\\}");
     ASSERT_TRUE(std::regex_match(commands[0], match, styled)) << commands[0];
     const long long ts = std::stoll(match[1]);
     EXPECT_GE(ts, before);

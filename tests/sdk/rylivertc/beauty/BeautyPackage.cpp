@@ -42,8 +42,7 @@ BeautyPackage::BeautyPackage(Companion companion)
     installCompanion(programPath());
     if (companion == NotListening)
         return;
-    m_dir.write("pkg/" + m_program + ".conf", "port=" + std::to_string(m_port) + "\nrecord="
-                                                  + m_dir.file("record.txt")
+    m_dir.write("pkg/" + m_program + ".conf", "port=" + std::to_string(m_port) + "\nrecord=" + m_dir.file("record.txt")
                                                   + (companion == Silent ? "\nsilent=1\n" : "\n"));
 }
 

@@ -167,7 +167,8 @@ TEST_F(HrtcEngineTest, DeviceChoicesFollowByNameAndVolumesAreClamped)
 
     rtcsim::control::clearJournal();
     engine->setAudioCaptureVolume(150);
-    EXPECT_EQ(rtcsim::control::journalLines("setRecordingVolume"), std::vector<std::string>{"hrtc setRecordingVolume 100"});
+    EXPECT_EQ(rtcsim::control::journalLines("setRecordingVolume"),
+              std::vector<std::string>{"hrtc setRecordingVolume 100"});
     engine->setAudioCaptureVolume(-5);
     EXPECT_EQ(calls("muteRecording 1").size(), 1u);
     EXPECT_EQ(calls("setRecordingVolume").size(), 1u);

@@ -29,8 +29,7 @@ TEST_F(LoadingTest, WithoutTheLibraryEveryCallThatNeedsItFailsAndLogs)
     getRyCommonLogInstance()->release();
     const auto failures = lines({"[EV=GlobalInit]", "[errCode=-10100]", "[errMsg=rtc_sdk.dll load fail]"});
     EXPECT_EQ(failures.size(), 4u);
-    EXPECT_EQ(lines({"[EV=error]", "[channelId=main]", "[errCode=-10100]", "[errMsg=hwEngine init false]"}).size(),
-              1u);
+    EXPECT_EQ(lines({"[EV=error]", "[channelId=main]", "[errCode=-10100]", "[errMsg=hwEngine init false]"}).size(), 1u);
     EXPECT_TRUE(lines({"[EV=joinFail]", "[errCode=-10203]"}).size() == 2u);
     EXPECT_EQ(RYL::RyLiveSdkHolderHRTC::getInstance().engine(), nullptr);
 }
