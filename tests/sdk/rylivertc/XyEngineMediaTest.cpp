@@ -249,17 +249,19 @@ TEST_F(XyEngineTest, RoleDecidesWhatPeersReceive)
     engine->muteLocalVideoStream(true); // audience: only the wish is kept
     EXPECT_FALSE(events.has("onLocalVideoStateChanged 0 0"));
 
+    // The state reports may come from the conference's own thread, which
+    // applies the publish state too: whichever thread reports first does.
     engine->setRole(1);
-    EXPECT_TRUE(events.has("onRoleChanged 2 1"));
-    EXPECT_TRUE(events.has("onLocalAudioStateChanged 1"));
+    EXPECT_TRUE(events.waitFor("onRoleChanged 2 1"));
+    EXPECT_TRUE(events.waitFor("onLocalAudioStateChanged 1"));
     EXPECT_FALSE(events.has("onLocalVideoStateChanged 1 0"));
     ASSERT_TRUE(peer.heard("audio 1"));
     engine->muteLocalVideoStream(false);
-    EXPECT_TRUE(events.has("onLocalVideoStateChanged 1 0"));
+    EXPECT_TRUE(events.waitFor("onLocalVideoStateChanged 1 0"));
     ASSERT_TRUE(peer.heard("video 1"));
 
     engine->unpublish();
-    EXPECT_TRUE(events.has("onRoleChanged 1 2"));
+    EXPECT_TRUE(events.waitFor("onRoleChanged 1 2"));
     EXPECT_TRUE(peer.heard("audio 0"));
     EXPECT_TRUE(peer.heard("video 0"));
 }
