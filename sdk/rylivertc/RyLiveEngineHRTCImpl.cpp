@@ -111,7 +111,7 @@ void RyLiveEngineHRTCImpl::leave()
     endPreview();
     // The room is left in one step with the queue's turn, and the joins this
     // leave ends are answered with a refusal.
-    RyJoinQueue::tell(handler(), m_joins.leave([this, &r] {
+    RyJoinQueue::tell(handler(), m_joins.leave([&r] {
         auto *vendor = hrtcHolder().getVendorEngine();
         r.add("ret", vendor ? vendor->leaveRoom() : -1);
         W(r);

@@ -47,10 +47,13 @@ TEST_F(BridgeSession, LoginAfterAnUnansweredLogoutNeitherBlocksNorTimesOut)
 TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent)
 {
     // Silence is a delay past the bridge's bounds, shortened here; the
-    // requests it holds end a few seconds later.
+    // requests it holds end a few seconds later. A call held by the logout's
+    // bound would take it whole, well above what the calls may take (the
+    // release of a joined session takes a while in the checking builds).
     constexpr int kLoginBoundMs = 1500;
-    constexpr int kLogoutBoundMs = 500;
-    constexpr int kSilenceMs = 4000;
+    constexpr int kInCallMs = 600;
+    const int kLogoutBoundMs = testsupport::scaledMs(2000);
+    const int kSilenceMs = 2 * kLogoutBoundMs;
     const std::vector<std::string> sessionRequests = {
         kRoomLogin, kLogout, kMediaReport,
         okRoute("/live/getResources",
@@ -90,10 +93,10 @@ TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent
             watchdog.call("Leave", [&] { sdk()->Leave(); });
         }
         watchdog.call("Logout", [&] { sdk()->Logout(); });
-        EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }));
+        EXPECT_TRUE(watchdog.waitUntil([&] { return logout.count() > 0; }, kLogoutBoundMs + 10000));
         watchdog.call("UnInit", [&] { sdk()->UnInit(); });
         watchdog.waitUntil([] { return false; }, 200);
-        expectGuiThreadFree();
+        expectGuiThreadFree(kInCallMs);
     }
     sdk()->setLoginTimeoutMs(30000);
     sdk()->setLogoutTimeoutMs(5000);
