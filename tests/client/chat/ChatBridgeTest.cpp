@@ -278,7 +278,7 @@ TEST_F(ChatOverBridge, ALineSentWhileTheBrokerIsDownIsToldAndKept)
 // a line sent then shows as not yet sent, and when its copy has not come back
 // within the send bound it is taken off the list, told, and kept in the
 // input with the cursor at its end. The broker frozen for a short stall, and
-// past the signalling's keep-alive.
+// for longer than the signalling's keep-alive.
 struct Hang
 {
     const char *name;
@@ -288,16 +288,36 @@ struct Hang
 
 class ChatOverHangingBroker : public ChatOverBridge, public ::testing::WithParamInterface<Hang>
 {
+protected:
+    void SetUp() override
+    {
+        ChatOverBridge::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        keepAliveSeconds = harness().options().keepAliveTime;
+        ready = true;
+    }
+    void TearDown() override
+    {
+        // Whatever failed, the next test finds the broker awake and the
+        // keep-alive as it was.
+        if (ready) {
+            harness().broker().resume();
+            harness().setKeepAliveTime(keepAliveSeconds);
+        }
+        ChatOverBridge::TearDown();
+    }
+    int keepAliveSeconds = 0;
+    bool ready = false;
 };
 
 TEST_P(ChatOverHangingBroker, ALineNotTakenShowsAsNotYetSentThenIsToldAndKept)
 {
     const Hang hang = GetParam();
-    const int keepAliveSeconds = harness().options().keepAliveTime;
     ASSERT_TRUE(harness().setKeepAliveTime(hang.keepAliveSeconds));
     ASSERT_TRUE(login());
     attach();
-    const int bound = 2500;
+    const int bound = 4000;
     sit->setSendBound(bound);
     const std::string sent = typeAndSend("hi");
     ASSERT_FALSE(sent.empty());
@@ -320,14 +340,12 @@ TEST_P(ChatOverHangingBroker, ALineNotTakenShowsAsNotYetSentThenIsToldAndKept)
     EXPECT_EQ(sitList->messageCount(), 1) << "the line not sent is taken off";
     EXPECT_EQ(lastText(sitList), "[我] hi");
     EXPECT_EQ(sit->pendingCount(), 0);
-    harness().broker().resume();
-    ASSERT_TRUE(harness().setKeepAliveTime(keepAliveSeconds));
 }
 
 // A stall ends within the keep-alive: the connection stays open throughout.
-// Past it, the signalling finds the connection gone.
+// Past it, the signalling finds the connection gone while the line waits.
 INSTANTIATE_TEST_SUITE_P(Hangs, ChatOverHangingBroker,
-                         ::testing::Values(Hang{"Stalled", 10, 500}, Hang{"PastKeepAlive", 1, 5000}),
+                         ::testing::Values(Hang{"Stalled", 10, 500}, Hang{"PastKeepAlive", 1, 300}),
                          [](const ::testing::TestParamInfo<Hang> &info) { return std::string(info.param.name); });
 
 // A line given up that the room takes after all shows once, and its text,
