@@ -332,6 +332,11 @@ TEST_P(ChatOverHangingBroker, ALineNotTakenShowsAsNotYetSentThenIsToldAndKept)
         EXPECT_TRUE(sitBar->textEdit()->toPlainText().isEmpty());
         EXPECT_EQ(sitList->messageCount(), 2);
         EXPECT_EQ(lastText(sitList), "[我] 还在吗" + AChatBusiness::pendingMark()) << "shown as not yet sent";
+        const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+        if (!shots.isEmpty()) {
+            settle(200); // laid out
+            window.grab().save(shots + QStringLiteral("/chat-not-yet-sent-%1.png").arg(hang.name));
+        }
     }
     ASSERT_TRUE(waitUntil([&] { return sit->lastToastText() == AChatBusiness::notSentText(); }, 4 * bound))
         << "the line went nowhere without a word";

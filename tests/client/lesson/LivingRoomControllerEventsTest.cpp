@@ -169,6 +169,19 @@ TEST_F(LivingRoomControllerEventsTest, ABurstOfMessagesLeavesTheGuiThreadFreeBet
     for (int i = 0; i < burst; ++i)
         ASSERT_EQ(handled.at(i), QString::number(i));
 
+    // More than the queue holds: the oldest waiting ones give way, the
+    // newest all come.
+    handled.clear();
+    const int flood = MessagePacer::SliceSize + MessagePacer::Capacity + 80;
+    for (int i = 0; i < flood; ++i)
+        emit sdk()->sigSignalMessageEx(QVariant::fromValue(message("flood " + QString::number(i))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= flood - 80; }));
+    testsupport::processEventsFor(50);
+    ASSERT_EQ(handled.size(), flood - 80);
+    EXPECT_EQ(handled.at(MessagePacer::SliceSize - 1), "flood " + QString::number(MessagePacer::SliceSize - 1));
+    EXPECT_EQ(handled.at(MessagePacer::SliceSize), "flood " + QString::number(MessagePacer::SliceSize + 80));
+    EXPECT_EQ(handled.last(), "flood " + QString::number(flood - 1));
+
     // Left with messages waiting: none of them reaches the classroom.
     handled.clear();
     for (int i = 0; i < burst; ++i)
