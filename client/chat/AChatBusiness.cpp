@@ -158,6 +158,7 @@ void AChatBusiness::sendMessage(QString text)
     else if (combo >= 2)
         text.prepend(QStringLiteral("[liandui_%1]").arg(combo));
 
+    // Shown at once, marked as not yet sent until the room's copy comes.
     PendingLine entry{typed, text, QDeadlineTimer(m_sendBoundMs), nullptr};
     if (AChatItemWidget *line = addMessage(m_ownName, bounded(text, MaxShownTextLength), OwnLine)) {
         showOwnLine(line, bounded(text, MaxShownTextLength), true);
@@ -198,7 +199,8 @@ void AChatBusiness::armSendBound()
 
 void AChatBusiness::sendBoundPassed()
 {
-    // The room has taken nothing since: every line still waiting is lost.
+    // The oldest line waiting was not taken within the bound: the room will
+    // not show it, whatever the connection's state.
     if (m_pending.isEmpty() || !m_pending.first().deadline.hasExpired()) {
         armSendBound();
         return;
