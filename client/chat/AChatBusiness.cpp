@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -44,9 +45,12 @@ AChatBusiness::AChatBusiness(QObject *parent)
     : QObject(parent)
     , m_cooldownTimer(new QTimer(this))
     , m_hideTimer(new QTimer(this))
+    , m_sendBoundTimer(new QTimer(this))
 {
     connect(m_cooldownTimer, SIGNAL(timeout()), this, SLOT(popoutIntervalChanged()));
     connect(m_hideTimer, SIGNAL(timeout()), this, SLOT(hideTimeout()));
+    m_sendBoundTimer->setSingleShot(true);
+    connect(m_sendBoundTimer, &QTimer::timeout, this, &AChatBusiness::sendBoundPassed);
 }
 
 AChatBusiness::~AChatBusiness()
@@ -104,7 +108,10 @@ void AChatBusiness::detachRoom()
     m_receiveConnection = {};
     m_loginConnection = {};
     m_sendFailedConnection = {};
-    m_unconfirmedText.clear();
+    m_pending.clear();
+    m_sendBoundTimer->stop();
+    m_givenBackSent.clear();
+    m_givenBackTyped.clear();
     if (m_list)
         m_list->clearMessages();
     if (m_bar) {
@@ -143,13 +150,24 @@ void AChatBusiness::sendMessage(QString text)
     }
     m_cooldownTimer->start(1000);
     m_cooldown = CooldownSeconds;
-    m_unconfirmedText = text;
+    const QString typed = text;
 
     const int combo = qApp->property(kwo::appkey::LocalCombo).toInt();
     if (combo >= 7)
         text.prepend(QStringLiteral("[liandui_666]"));
     else if (combo >= 2)
         text.prepend(QStringLiteral("[liandui_%1]").arg(combo));
+
+    // Shown at once, marked as not yet sent until the room's copy comes.
+    PendingLine entry{typed, text, QDeadlineTimer(m_sendBoundMs), nullptr};
+    if (AChatItemWidget *line = addMessage(m_ownName, bounded(text, MaxShownTextLength), OwnLine)) {
+        showOwnLine(line, bounded(text, MaxShownTextLength), true);
+        entry.line = line;
+    }
+    m_pending.append(entry);
+    m_givenBackSent.clear();
+    m_givenBackTyped.clear();
+    armSendBound();
 
     CSDKManager *sdk = CSDKManager::GetSDKManagerInst();
     if (qApp->property(kwo::appkey::IsSpecialCourse).toBool())
@@ -160,6 +178,66 @@ void AChatBusiness::sendMessage(QString text)
         m_bar->clearInput();
 }
 
+QString AChatBusiness::pendingMark()
+{
+    return QStringLiteral("（发送中）");
+}
+
+void AChatBusiness::setSendBound(int ms)
+{
+    m_sendBoundMs = qMax(1, ms);
+}
+
+void AChatBusiness::armSendBound()
+{
+    if (m_pending.isEmpty()) {
+        m_sendBoundTimer->stop();
+        return;
+    }
+    m_sendBoundTimer->start(int(qMax<qint64>(0, m_pending.first().deadline.remainingTime())));
+}
+
+void AChatBusiness::sendBoundPassed()
+{
+    // The oldest line waiting was not taken within the bound: the room will
+    // not show it, whatever the connection's state.
+    if (m_pending.isEmpty() || !m_pending.first().deadline.hasExpired()) {
+        armSendBound();
+        return;
+    }
+    qWarning() << "AChatBusiness: a chat line was not taken within" << m_sendBoundMs << "ms";
+    const PendingLine entry = m_pending.takeFirst();
+    notSent(entry);
+    armSendBound();
+}
+
+void AChatBusiness::showOwnLine(AChatItemWidget *line, const QString &text, bool pending)
+{
+    bool pictures = false;
+    QString html = replaceEmojiTags(text, pictures);
+    if (pending)
+        html += QStringLiteral("<span style=\"color:#999999;\">%1</span>").arg(pendingMark());
+    line->setMessage(m_ownName, html, OwnLine, m_listType, m_theme);
+}
+
+void AChatBusiness::notSent(const PendingLine &entry)
+{
+    delete entry.line.data();
+    // It did not go out: sending it again is no repeat.
+    m_cooldownTimer->stop();
+    m_cooldown = 0;
+    // The student may send it again without typing it again; what was typed
+    // meanwhile stays.
+    QTextEdit *edit = m_bar ? m_bar->textEdit() : nullptr;
+    if (edit && edit->toPlainText().isEmpty()) {
+        edit->setPlainText(entry.typed);
+        edit->moveCursor(QTextCursor::End);
+        m_givenBackSent = entry.sent;
+        m_givenBackTyped = entry.typed;
+    }
+    showToastTip(notSentText());
+}
+
 QString AChatBusiness::notSentText()
 {
     return QStringLiteral("网络不稳定，消息未发出");
@@ -167,20 +245,14 @@ QString AChatBusiness::notSentText()
 
 void AChatBusiness::slotIMMsgSendFailed()
 {
-    // Only the chat that sent the line answers for it.
-    if (m_unconfirmedText.isEmpty())
+    // Only the chat that sent the line answers for it: the report is of the
+    // line sent last.
+    if (m_pending.isEmpty())
         return;
-    const QString text = m_unconfirmedText;
-    m_unconfirmedText.clear();
     qWarning() << "AChatBusiness: a chat line was not sent";
-    // It did not go out: sending it again is no repeat.
-    m_cooldownTimer->stop();
-    m_cooldown = 0;
-    // The student may send it again without typing it again; what was typed
-    // meanwhile stays.
-    if (m_bar && m_bar->textEdit() && m_bar->textEdit()->toPlainText().isEmpty())
-        m_bar->textEdit()->setPlainText(text);
-    showToastTip(notSentText());
+    const PendingLine entry = m_pending.takeLast();
+    notSent(entry);
+    armSendBound();
 }
 
 void AChatBusiness::popoutIntervalChanged()
@@ -229,7 +301,23 @@ void AChatBusiness::slotReceiveIMMsg(QVariant msg)
     const CMessageInfo info = msg.value<CMessageInfo>();
     const QString text = bounded(info.text, MaxShownTextLength);
     if (info.userId == m_ownUserId) {
-        m_unconfirmedText.clear();
+        if (!m_pending.isEmpty()) {
+            // The room took the oldest line waiting: its mark goes.
+            const PendingLine entry = m_pending.takeFirst();
+            armSendBound();
+            if (entry.line) {
+                showOwnLine(entry.line, text, false);
+                return;
+            }
+        } else if (!m_givenBackSent.isEmpty() && info.text == m_givenBackSent) {
+            // A line given up went after all: its text, left untouched in
+            // the input, would go twice.
+            QTextEdit *edit = m_bar ? m_bar->textEdit() : nullptr;
+            if (edit && edit->toPlainText() == m_givenBackTyped)
+                edit->clear();
+            m_givenBackSent.clear();
+            m_givenBackTyped.clear();
+        }
         addMessage(m_ownName, text, OwnLine);
         return;
     }
@@ -252,10 +340,10 @@ void AChatBusiness::slotReceiveIMMsg(QVariant msg)
     addMessage(bounded(info.userName, MaxShownNameLength), text, role);
 }
 
-void AChatBusiness::addMessage(const QString &name, const QString &text, int role)
+AChatItemWidget *AChatBusiness::addMessage(const QString &name, const QString &text, int role)
 {
     if (!m_list)
-        return;
+        return nullptr;
     if (m_list->messageCount() > MaxLines)
         m_list->removeOldest();
     // Everything but the emoji pictures is escaped: a message shows as text.
@@ -270,6 +358,7 @@ void AChatBusiness::addMessage(const QString &name, const QString &text, int rol
         m_list->setVisible(true);
         m_hideTimer->start(HideDelayMs);
     }
+    return line;
 }
 
 void AChatBusiness::hideTimeout()

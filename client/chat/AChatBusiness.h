@@ -5,11 +5,14 @@
 
 #include "widgets/AToastWidget.h"
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
+class AChatItemWidget;
 class QTimer;
 class QWidget;
 
@@ -65,12 +68,24 @@ public:
     QString lastToastText() const { return m_lastToast; }
 
     // Sends the text when it may go out (reached from Return, the send button
-    // and the hot words); a refused text only shows a toast. A line the
-    // signalling does not take is told by a toast, and its text comes back
-    // into the input while the student has typed nothing new.
+    // and the hot words); a refused text only shows a toast. A sent line
+    // shows at once as an own line marked as not yet sent, until the room's
+    // copy of it comes back. A line the signalling does not take, or whose
+    // copy does not come back within the send bound (a broker that hangs or
+    // stalls takes nothing, whatever the connection's state), is taken off
+    // the list and told by a toast, and its text comes back into the input,
+    // the cursor at its end, while the student has typed nothing new.
     void sendMessage(QString text);
     // The text a toast gives for a line that did not go out.
     static QString notSentText();
+    // The mark behind a line not yet taken by the room.
+    static QString pendingMark();
+    // How long a sent line may wait for the room's copy (tests shorten it).
+    static constexpr int DefaultSendBoundMs = 10000;
+    void setSendBound(int ms);
+    int sendBound() const { return m_sendBoundMs; }
+    // Lines sent and not yet taken, oldest first.
+    int pendingCount() const { return m_pending.size(); }
     // Shows a toast where the list type lays it (see above).
     void showToastTip(QString text);
 
@@ -89,8 +104,22 @@ public slots:
     void popoutIntervalChanged();
     void hideTimeout();
 
+private slots:
+    void sendBoundPassed();
+
 private:
-    void addMessage(const QString &name, const QString &text, int role);
+    struct PendingLine
+    {
+        QString typed; // as the student typed it
+        QString sent;  // as it went out, combo tag included
+        QDeadlineTimer deadline;
+        QPointer<AChatItemWidget> line;
+    };
+    AChatItemWidget *addMessage(const QString &name, const QString &text, int role);
+    void showOwnLine(AChatItemWidget *line, const QString &text, bool pending);
+    // Takes the line off the list, gives its text back and tells the student.
+    void notSent(const PendingLine &entry);
+    void armSendBound();
 
     QPointer<AChatListWidget> m_list;
     QPointer<AChatOperateWidget> m_bar;
@@ -107,7 +136,13 @@ private:
     QMetaObject::Connection m_receiveConnection;
     QMetaObject::Connection m_loginConnection;
     QMetaObject::Connection m_sendFailedConnection;
-    // The text of the line sent last, as typed, until it is heard back or
-    // reported as not sent.
-    QString m_unconfirmedText;
+    // Lines sent, until heard back or reported as not sent; the room's
+    // copies come back in the order they were sent.
+    QList<PendingLine> m_pending;
+    QTimer *m_sendBoundTimer = nullptr;
+    int m_sendBoundMs = DefaultSendBoundMs;
+    // The text of a line given up and put back into the input as it went
+    // out: should its copy still come, the line went after all.
+    QString m_givenBackSent;
+    QString m_givenBackTyped;
 };

@@ -35,6 +35,8 @@ LivingRoomController::LivingRoomController(QObject *parent)
     // controller.
     m_praiseTimer.setParent(this);
     m_praiseTimer.setInterval(m_praiseInterval);
+    m_messagePacer = new MessagePacer([this](int type, const QString &text) { emit signalOnSignalMsg(type, text); },
+                                      this);
 }
 
 LivingRoomController::~LivingRoomController()
@@ -301,6 +303,8 @@ void LivingRoomController::setPushInGroup(bool push)
 
 void LivingRoomController::leaveLivingRoom(bool)
 {
+    // The messages still waiting belong to the lesson being left.
+    m_messagePacer->clear();
     if (m_isLogout) {
         m_pushRoomSwitched = false;
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lesson/LivingRoomRequests.h"
+#include "lesson/MessagePacer.h"
 #include "lesson/VideoUser.h"
 
 #include <calyx/CSDKManager.h>
@@ -288,6 +289,9 @@ private:
     CRyStreamState m_groupStreamState;
     int m_praiseInterval = 2000;
     QTimer m_praiseTimer;
+    // The teacher side's messages go on to the classroom through it, a
+    // slice per turn of the event loop; a child.
+    MessagePacer *m_messagePacer = nullptr;
     // Created by the first recorded lesson and kept for later ones; a child.
     QPointer<Pendra> m_pendra;
     QPointer<VideoUser> m_speakingUser;

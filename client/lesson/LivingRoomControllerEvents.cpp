@@ -328,7 +328,7 @@ void LivingRoomController::slotSignalMessageEx(QVariant msg)
             return;
         }
     }
-    emit signalOnSignalMsg(info.type, info.body);
+    m_messagePacer->post(info.type, info.body);
 }
 
 void LivingRoomController::slotSignalOfflineMessageEx(QVariant msg)

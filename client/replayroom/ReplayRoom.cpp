@@ -15,6 +15,7 @@
 #include "voice/talk/AVoiceTalkWidget.h"
 #include "interactions/AWebInteractWidget.h"
 #include "lesson/ClassroomValues.h"
+#include "lesson/MessagePacer.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "interactions/InteractWindowGeometry.h"
 #include "livingroom/LivingRoom.h"
@@ -67,6 +68,7 @@ ReplayRoom::ReplayRoom(IKWOCefManager *cefManager, QWidget *parent)
     resize(1230, 778);
     setMinimumSize(1024, 718);
     setObjectName(QStringLiteral("ReplayRoom"));
+    m_playbackPacer = new MessagePacer([this](int type, const QString &body) { handlePlaybackMsg(type, body); }, this);
     setStyleSheet(QStringLiteral("QWidget#ReplayRoom{ background:#ffffff;}"));
     initUi();
     setAttribute(Qt::WA_TranslucentBackground);

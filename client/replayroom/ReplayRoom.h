@@ -26,6 +26,7 @@ class IKWOHttpOperator;
 class InteractQuestionWidget;
 class KWOPreloadManager;
 class LivingRoomTitle;
+class MessagePacer;
 class NormalAnswerWidget;
 class PlayBack;
 class ReplayEndNotice;
@@ -165,6 +166,9 @@ signals:
 public slots:
     void onCleanIM();
     void onUpdateIM(QStringList ims);
+    // Recorded messages are handled in order, a slice per turn of the event
+    // loop (a recorded burst leaves the window free between its slices); a
+    // jump of the replay drops those still waiting.
     void onPlaybackMsg(long type, QString body);
     void slotAddDot_Y(QJsonObject value);
     void slotHideBottomWidget(bool isShowAnimation);
@@ -205,6 +209,7 @@ private:
     friend class ReplayRoomTestAccess;
 
     void initUi();
+    void handlePlaybackMsg(int type, const QString &body);
     // Room type and skin from the lesson's "liveMode" and "liveCartoonMode".
     void applyLiveMode(const QJsonObject &lesson);
     // The program's one player, cached once reached.
@@ -263,6 +268,7 @@ private:
     ReplayNormalRoom *m_normalRoom = nullptr;
     ReplayCartoonRoom *m_cartoonRoom = nullptr;
     QTimer *m_hideToolTimer = nullptr;
+    MessagePacer *m_playbackPacer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
     QPointer<ALoadingPage> m_loadingPage;
     QPointer<NormalAnswerWidget> m_answerWidget;

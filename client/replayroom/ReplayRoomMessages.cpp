@@ -27,6 +27,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 // The classroom codes a replay reacts to.
@@ -62,6 +64,16 @@ bool splitRecorded(const QString &text, QJsonDocument *json)
 } // namespace
 
 void ReplayRoom::onPlaybackMsg(long type, QString body)
+{
+    // A type out of the int range is no message type of ours.
+    if (type < 0 || type > std::numeric_limits<int>::max()) {
+        qInfo() << "Playback: ignore playback msg:" << type;
+        return;
+    }
+    m_playbackPacer->post(int(type), body);
+}
+
+void ReplayRoom::handlePlaybackMsg(int type, const QString &body)
 {
     qInfo() << QStringLiteral("Playback: onPlaybackMsg:%1 %2").arg(type).arg(body);
     if (!acceptedCodes().contains(type)) {
@@ -148,6 +160,8 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
 void ReplayRoom::onCleanIM()
 {
     qInfo() << "Playback: onCleanIM";
+    // The replay jumped: the moment of the messages still waiting has passed.
+    m_playbackPacer->clear();
     if (m_roomType == 1)
         activeRoom()->onCleanIM();
 }

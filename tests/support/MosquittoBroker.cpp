@@ -3,6 +3,7 @@
 #include "WaitScale.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -80,11 +81,26 @@ bool MosquittoBroker::launch()
 
 void MosquittoBroker::stop()
 {
+    // A frozen broker would not hear its end.
+    resume();
     m_process.stop();
+}
+
+void MosquittoBroker::pause()
+{
+    if (m_process.pid() > 0)
+        ::kill(m_process.pid(), SIGSTOP);
+}
+
+void MosquittoBroker::resume()
+{
+    if (m_process.pid() > 0)
+        ::kill(m_process.pid(), SIGCONT);
 }
 
 bool MosquittoBroker::restart()
 {
+    resume();
     m_process.stop();
     for (int i = 0; i < 40; ++i) {
         if (launch())

@@ -27,6 +27,10 @@ public:
     // Stops and starts the broker again on the same port (to test reconnects).
     void stop();
     bool restart();
+    // Freezes the broker (SIGSTOP): its connections stay open and take
+    // nothing until resume().
+    void pause();
+    void resume();
 
 private:
     bool launch();

@@ -113,6 +113,12 @@ bool SdkHarness::serveResources()
                               + resourcesData() + "}}");
 }
 
+bool SdkHarness::setKeepAliveTime(int seconds)
+{
+    m_options.keepAliveTime = seconds;
+    return serveResources();
+}
+
 bool SdkHarness::serveOfflineMessages(const std::vector<std::string> &texts)
 {
     std::string list = "[";

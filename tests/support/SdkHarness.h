@@ -57,6 +57,8 @@ public:
     std::string resourcesData() const;
     // Serves that reply (again) on "/channel/getSignalResources".
     bool serveResources();
+    // The MQTT keep-alive (seconds) of the resources reply; serves it again.
+    bool setKeepAliveTime(int seconds);
     // Serves the texts as the "messages" of "/message/getOfflineMessage".
     bool serveOfflineMessages(const std::vector<std::string> &texts);
 

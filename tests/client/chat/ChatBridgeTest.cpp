@@ -126,6 +126,8 @@ protected:
         AChatItemWidget *line = lastLine(list);
         return line ? line->textView()->toPlainText() : QString();
     }
+    // The room's copy of every line sent has come back.
+    bool heardBack() const { return sitList->messageCount() > 0 && sit->pendingCount() == 0; }
     void skipCooldown()
     {
         for (int i = 0; i < AChatBusiness::CooldownSeconds; ++i)
@@ -189,7 +191,7 @@ TEST_F(ChatOverBridge, ComboTagsAndRefusedSends)
     qApp->setProperty("localCombo", 4);
     const std::string four = typeAndSend("加油");
     EXPECT_EQ(sentText(four), "[liandui_4]加油");
-    ASSERT_TRUE(publishUntil(four, [&] { return sitList->messageCount() > 0; }));
+    ASSERT_TRUE(publishUntil(four, [&] { return heardBack(); }));
     EXPECT_EQ(pictures(lastLine(sitList)), QStringList{"imageDir:/combo/combo4.png"});
     EXPECT_TRUE(lastText(sitList).endsWith("[我] 加油"));
 
@@ -224,7 +226,7 @@ TEST_F(ChatOverBridge, ALineSentWhileTheBrokerIsDownIsToldAndKept)
     attach();
     const std::string sent = typeAndSend("hi");
     ASSERT_FALSE(sent.empty());
-    ASSERT_TRUE(publishUntil(sent, [&] { return sitList->messageCount() > 0; }));
+    ASSERT_TRUE(publishUntil(sent, [&] { return heardBack(); }));
     skipCooldown();
 
     harness().broker().stop();
@@ -272,13 +274,109 @@ TEST_F(ChatOverBridge, ALineSentWhileTheBrokerIsDownIsToldAndKept)
     EXPECT_TRUE(sitBar->textEdit()->toPlainText().isEmpty());
 }
 
+// A broker that hangs takes nothing while the connection still looks open:
+// a line sent then shows as not yet sent, and when its copy has not come back
+// within the send bound it is taken off the list, told, and kept in the
+// input with the cursor at its end. The broker frozen for a short stall, and
+// for longer than the signalling's keep-alive.
+struct Hang
+{
+    const char *name;
+    int keepAliveSeconds;
+    int frozenBeforeSendMs;
+};
+
+class ChatOverHangingBroker : public ChatOverBridge, public ::testing::WithParamInterface<Hang>
+{
+protected:
+    void SetUp() override
+    {
+        ChatOverBridge::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        keepAliveSeconds = harness().options().keepAliveTime;
+        ready = true;
+    }
+    void TearDown() override
+    {
+        // Whatever failed, the next test finds the broker awake and the
+        // keep-alive as it was.
+        if (ready) {
+            harness().broker().resume();
+            harness().setKeepAliveTime(keepAliveSeconds);
+        }
+        ChatOverBridge::TearDown();
+    }
+    int keepAliveSeconds = 0;
+    bool ready = false;
+};
+
+TEST_P(ChatOverHangingBroker, ALineNotTakenShowsAsNotYetSentThenIsToldAndKept)
+{
+    const Hang hang = GetParam();
+    ASSERT_TRUE(harness().setKeepAliveTime(hang.keepAliveSeconds));
+    ASSERT_TRUE(login());
+    attach();
+    const int bound = 4000;
+    sit->setSendBound(bound);
+    const std::string sent = typeAndSend("hi");
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(publishUntil(sent, [&] { return heardBack(); }));
+    skipCooldown();
+
+    harness().broker().pause();
+    settle(hang.frozenBeforeSendMs);
+    sitBar->textEdit()->setPlainText("还在吗");
+    QTest::keyClick(sitBar->textEdit(), Qt::Key_Return);
+    if (sit->pendingCount() == 1) {
+        EXPECT_TRUE(sitBar->textEdit()->toPlainText().isEmpty());
+        EXPECT_EQ(sitList->messageCount(), 2);
+        EXPECT_EQ(lastText(sitList), "[我] 还在吗" + AChatBusiness::pendingMark()) << "shown as not yet sent";
+        const QString shots = QString::fromLocal8Bit(qgetenv("KWO_SCREENSHOT_DIR"));
+        if (!shots.isEmpty()) {
+            settle(200); // laid out
+            window.grab().save(shots + QStringLiteral("/chat-not-yet-sent-%1.png").arg(hang.name));
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return sit->lastToastText() == AChatBusiness::notSentText(); }, 4 * bound))
+        << "the line went nowhere without a word";
+    EXPECT_EQ(sitBar->textEdit()->toPlainText(), "还在吗") << "the typed text was wiped";
+    EXPECT_EQ(sitBar->textEdit()->textCursor().position(), 3) << "the cursor is not at the end";
+    EXPECT_EQ(sitList->messageCount(), 1) << "the line not sent is taken off";
+    EXPECT_EQ(lastText(sitList), "[我] hi");
+    EXPECT_EQ(sit->pendingCount(), 0);
+}
+
+// A stall ends within the keep-alive: the connection stays open throughout.
+// Past it, the signalling finds the connection gone while the line waits.
+INSTANTIATE_TEST_SUITE_P(Hangs, ChatOverHangingBroker,
+                         ::testing::Values(Hang{"Stalled", 10, 500}, Hang{"PastKeepAlive", 1, 300}),
+                         [](const ::testing::TestParamInfo<Hang> &info) { return std::string(info.param.name); });
+
+// A line given up that the room takes after all shows once, and its text,
+// left untouched in the input, does not stay there to go twice.
+TEST_F(ChatOverBridge, ALineGivenUpThatStillComesShowsOnceAndLeavesTheInput)
+{
+    ASSERT_TRUE(login());
+    attach();
+    sit->setSendBound(300);
+    const std::string sent = typeAndSend("迟到");
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(waitUntil([&] { return sit->lastToastText() == AChatBusiness::notSentText(); }, 5000));
+    EXPECT_EQ(sitBar->textEdit()->toPlainText(), "迟到");
+    EXPECT_EQ(sitList->messageCount(), 0);
+    ASSERT_TRUE(publishUntil(sent, [&] { return sitList->messageCount() > 0; }));
+    EXPECT_EQ(lastText(sitList), "[我] 迟到");
+    EXPECT_TRUE(sitBar->textEdit()->toPlainText().isEmpty());
+}
+
 TEST_F(ChatOverBridge, TwoHundredAndTwoMessagesLeave201Lines)
 {
     ASSERT_TRUE(login());
     attach();
     const std::string sent = typeAndSend("first");
     ASSERT_FALSE(sent.empty());
-    ASSERT_TRUE(publishUntil(sent, [&] { return sitList->messageCount() > 0; }));
+    ASSERT_TRUE(publishUntil(sent, [&] { return heardBack(); }));
     sit->clearMessages();
 
     std::vector<std::string> copies;

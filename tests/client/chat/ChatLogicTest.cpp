@@ -8,6 +8,7 @@
 
 #include "chat/HoverDialog.h"
 #include "LogCapture.h"
+#include "QtTestHelpers.h"
 
 #include <trellis/AImageButton.h>
 #include "widgets/AToastWidget.h"
@@ -151,6 +152,25 @@ TEST_F(ChatLogic, ComboTagGoesInFrontOfTheText)
         chat->sendMessage("hi");
         EXPECT_EQ(sends(log), QStringList{QString("SendIMMsg length=%1").arg(c.length)}) << c.combo.toInt();
     }
+}
+
+// Outside a session the bridge reports the line as not sent: it shows as not
+// yet sent until then, then leaves the list, and its text comes back with the
+// cursor at its end, so that what is typed next follows it.
+TEST_F(ChatLogic, ALineNotSentComesBackWithTheCursorAtItsEnd)
+{
+    type("你好");
+    pressReturn();
+    EXPECT_TRUE(bar->textEdit()->toPlainText().isEmpty());
+    EXPECT_EQ(chat->pendingCount(), 1);
+    EXPECT_EQ(lineText(*list, 0), "[我] 你好" + AChatBusiness::pendingMark());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chat->lastToastText() == AChatBusiness::notSentText(); }));
+    EXPECT_EQ(bar->textEdit()->toPlainText(), "你好");
+    EXPECT_EQ(list->messageCount(), 0);
+    EXPECT_EQ(chat->pendingCount(), 0);
+    bar->textEdit()->setFocus();
+    QTest::keyClicks(bar->textEdit(), "ma");
+    EXPECT_EQ(bar->textEdit()->toPlainText(), "你好ma");
 }
 
 TEST_F(ChatLogic, ButtonsAndFilterSendTheirDots)

@@ -4,6 +4,7 @@
 #include "lesson/LivingRoomController.h"
 
 #include "LogCapture.h"
+#include "QtTestHelpers.h"
 #include "RecordingHttpOperator.h"
 #include "lesson/VideoUser.h"
 
@@ -13,6 +14,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,56 @@ TEST_F(LivingRoomControllerEventsTest, MissedExercisesOnlyLeaveARemedyEvent)
     emit sdk()->sigSignalMessageEx(QVariant(42));
     EXPECT_EQ(passed.count(), 0);
     EXPECT_TRUE(log.has("slotSignalMessageEx convert failed!"));
+}
+
+// A burst of 1,000 teacher messages in one turn of the event loop goes on to
+// the classroom a slice at a time: a timer posted during the burst fires
+// before its last message is handled, every message is handled once in its
+// order, and a repeat of one still waiting is dropped. A lesson left drops
+// what still waits.
+TEST_F(LivingRoomControllerEventsTest, ABurstOfMessagesLeavesTheGuiThreadFreeBetweenSlices)
+{
+    QStringList handled;
+    QObject::connect(controller.get(), &LivingRoomController::signalOnSignalMsg,
+                     [&](int, const QString &body) { handled << body; });
+    int handledWhenTheTimerFired = -1;
+    const int burst = 1000;
+    for (int i = 0; i < burst; ++i) {
+        emit sdk()->sigSignalMessageEx(QVariant::fromValue(message(QString::number(i))));
+        if (i == 0)
+            QTimer::singleShot(0, [&] { handledWhenTheTimerFired = handled.size(); });
+    }
+    emit sdk()->sigSignalMessageEx(QVariant::fromValue(message(QString::number(burst - 1)))); // a repeat
+    EXPECT_LT(handled.size(), burst) << "the whole burst was handled in one turn";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= burst; }));
+    EXPECT_GE(handledWhenTheTimerFired, 1);
+    EXPECT_LT(handledWhenTheTimerFired, burst) << "the timer waited for the whole burst";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(handled.size(), burst) << "the repeat went on";
+    for (int i = 0; i < burst; ++i)
+        ASSERT_EQ(handled.at(i), QString::number(i));
+
+    // More than the queue holds: the oldest waiting ones give way, the
+    // newest all come.
+    handled.clear();
+    const int flood = MessagePacer::SliceSize + MessagePacer::Capacity + 80;
+    for (int i = 0; i < flood; ++i)
+        emit sdk()->sigSignalMessageEx(QVariant::fromValue(message("flood " + QString::number(i))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= flood - 80; }));
+    testsupport::processEventsFor(50);
+    ASSERT_EQ(handled.size(), flood - 80);
+    EXPECT_EQ(handled.at(MessagePacer::SliceSize - 1), "flood " + QString::number(MessagePacer::SliceSize - 1));
+    EXPECT_EQ(handled.at(MessagePacer::SliceSize), "flood " + QString::number(MessagePacer::SliceSize + 80));
+    EXPECT_EQ(handled.last(), "flood " + QString::number(flood - 1));
+
+    // Left with messages waiting: none of them reaches the classroom.
+    handled.clear();
+    for (int i = 0; i < burst; ++i)
+        emit sdk()->sigSignalMessageEx(QVariant::fromValue(message("left " + QString::number(i))));
+    const int before = handled.size();
+    controller->leaveLivingRoom(false);
+    testsupport::processEventsFor(200);
+    EXPECT_EQ(handled.size(), before);
 }
 
 TEST_F(LivingRoomControllerEventsTest, ClassmatesAreSilentInTheMainRoomUnlessTheyMaySpeak)

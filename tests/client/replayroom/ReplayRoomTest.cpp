@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -648,6 +649,41 @@ TEST_F(ReplayRoomTest, RecordedMessagesAreFilteredBeforeTheDispatcher)
         EXPECT_FALSE(log.has("ReplayRoom:Receive Signal Message:")) << c.type;
     }
     EXPECT_EQ(window->answerWidget(), nullptr);
+}
+
+// A recorded second of 1,000 messages: the player hands over what is due at
+// each step of its clock in one go (here half of them, then the rest). The
+// window handles them in their order a slice per turn of the event loop, so
+// that a timer posted meanwhile (the player's clock among them) fires before
+// the step's last message; it handles what was handed over and nothing
+// more; a jump of the replay drops the messages still waiting.
+TEST_F(ReplayRoomTest, ARecordedBurstIsHandledASliceAtATimeAtThePlayersClock)
+{
+    showLesson(302);
+    testsupport::LogCapture log;
+    const auto handled = [&] { return log.count("ReplayRoom:Receive Signal Message:"); };
+    const auto step = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            window->onPlaybackMsg(1000106, recorded(1000106, {{"n", i}}));
+    };
+    int handledWhenTheTimerFired = -1;
+    step(0, 500);
+    QTimer::singleShot(0, [&] { handledWhenTheTimerFired = handled(); });
+    EXPECT_LT(handled(), 500) << "the whole step was handled in one turn";
+    ASSERT_TRUE(waitUntil([&] { return handled() >= 500; }));
+    EXPECT_LT(handledWhenTheTimerFired, 500) << "the timer waited for the whole step";
+    testsupport::processEventsFor(100);
+    EXPECT_EQ(handled(), 500) << "only what was due is handled";
+    const QStringList lines = log.linesWith("ReplayRoom:Receive Signal Message:");
+    for (int i = 0; i < lines.size(); ++i)
+        ASSERT_TRUE(lines.at(i).contains(QStringLiteral(":%1}").arg(i))) << lines.at(i).toStdString();
+
+    step(500, 1000);
+    const int beforeTheJump = handled();
+    EXPECT_LT(beforeTheJump, 1000);
+    window->onCleanIM();
+    testsupport::processEventsFor(100);
+    EXPECT_EQ(handled(), beforeTheJump) << "messages of a moment jumped over were handled";
 }
 
 TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
