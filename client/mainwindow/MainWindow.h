@@ -214,6 +214,8 @@ private:
     // The course list or detail request under way has ended; a course list
     // a student switch asked for meanwhile is requested now.
     void courseRequestEnded();
+    // The replay window, made once (it connects to the replay controller).
+    void makeReplayRoom();
     // The classroom window reloads its web pages when it is open.
     void restoreRoomNetwork();
     // A room window was left: quit, or the home window again.

@@ -231,7 +231,7 @@ TEST(LearningFilesItem, StartAndPauseSendTheSameTask)
     // Paused, the button under the bar sends the task again.
     hosted.row->downloadPasued();
     hosted.row->pauseButton()->click();
-    EXPECT_EQ(start.count(), 2);
+    ASSERT_EQ(start.count(), 2);
     EXPECT_EQ(start.at(1).at(0).toJsonObject(), task);
     EXPECT_EQ(pause.count(), 1);
     hosted.row->actionButton()->click();
