@@ -291,8 +291,29 @@ void LearningFilesItem::startDownload()
 
 void LearningFilesItem::downloadPause()
 {
+    if (m_paused) {
+        startDownload();
+        return;
+    }
     qDebug() << "LearningFilesItem::downloadPause";
     emit signalDownloadPause(downloadTask());
+}
+
+void LearningFilesItem::setDest(const QString &dest)
+{
+    m_file.insert(QStringLiteral("dest"), dest);
+    if (!m_actionButton)
+        return;
+    const QString text = m_actionButton->text();
+    if (text == QString::fromUtf8(kOpen) || text == QString::fromUtf8(kDownload))
+        m_actionButton->setText(!dest.isEmpty() && QFileInfo::exists(dest) ? QString::fromUtf8(kOpen)
+                                                                           : QString::fromUtf8(kDownload));
+}
+
+void LearningFilesItem::showPaused(bool paused)
+{
+    m_paused = paused;
+    m_pauseButton->setText(paused ? QString::fromUtf8(kResume) : QStringLiteral("点击暂停"));
 }
 
 void LearningFilesItem::setButtonState(const QString &text, bool enabled, const QString &style)
@@ -304,6 +325,7 @@ void LearningFilesItem::setButtonState(const QString &text, bool enabled, const 
 
 void LearningFilesItem::downloadFinished(bool succeed)
 {
+    showPaused(false);
     setButtonState(QString::fromUtf8(succeed ? kOpen : kDownload), true, greenButtonStyle());
     m_stateStack->setCurrentIndex(ButtonPage);
 }
@@ -315,11 +337,18 @@ void LearningFilesItem::downloadPasued()
     const QString text = m_actionButton->text();
     const bool wasRunning = text == QString::fromUtf8(kDownload) || text == QString::fromUtf8(kResume);
     setButtonState(QString::fromUtf8(wasRunning ? kResume : kDownload), true, greenButtonStyle());
+    if (wasRunning && m_stateStack->currentIndex() == ProgressPage) {
+        // The progress made stays in sight, with the way to go on under it.
+        showPaused(true);
+        return;
+    }
+    showPaused(false);
     m_stateStack->setCurrentIndex(ButtonPage);
 }
 
 void LearningFilesItem::downloadWait()
 {
+    showPaused(false);
     setButtonState(QString::fromUtf8(kWaiting), false, greyButtonStyle());
     m_stateStack->setCurrentIndex(ButtonPage);
 }
@@ -333,6 +362,7 @@ void LearningFilesItem::setDownloadProgress(int percent)
     }
     if (m_stateStack->currentIndex() != ProgressPage)
         m_stateStack->setCurrentIndex(ProgressPage);
+    showPaused(false);
     m_percentLabel->setText(QString::number(percent) + QStringLiteral("%"));
     m_progressBar->setValue(percent);
 }

@@ -28,6 +28,9 @@ public:
     LearningFilesItem(int fileType, const QJsonObject &file, QWidget *parent = nullptr);
 
     void setDownloadProgress(int percent);
+    // The local file of the material is now dest (the learning-files folder
+    // changed); a row that is not downloading tells whether it is there.
+    void setDest(const QString &dest);
 
     // The task object of start and pause alike: {"url", "dest", "id"}.
     QJsonObject downloadTask() const;
@@ -74,6 +77,8 @@ private:
     QWidget *buildLessonPage();
     bool hasFreeSpace() const;
     void setButtonState(const QString &text, bool enabled, const QString &style);
+    // The button under the progress bar pauses, or (paused) resumes.
+    void showPaused(bool paused);
     void showToast(const QString &text);
 
     QLabel *m_typeIcon = nullptr;
@@ -89,4 +94,6 @@ private:
     QMap<int, QString> m_typeNames;
     QJsonObject m_file;
     QJsonArray m_materials;
+    // Paused with its progress in sight: the button under the bar resumes.
+    bool m_paused = false;
 };

@@ -126,13 +126,17 @@ QJsonObject LearningFilesWidget::materialRow(const QJsonObject &material, const 
     QString fileName = material.value(QStringLiteral("fileName")).toString();
     if (nameShared)
         fileName += QLatin1Char('_') + material.value(QStringLiteral("id")).toVariant().toString();
+    // Below the learning-files folder, which the student may change while
+    // the page is open.
+    const QString relative = materialPath(QString(), m_courseName, lessonTitle, fileName,
+                                          material.value(QStringLiteral("format")).toString());
     return QJsonObject{
         {QStringLiteral("fileName"), material.value(QStringLiteral("fileName")).toString()},
         {QStringLiteral("fileType"), material.value(QStringLiteral("fileType")).toInt()},
         {QStringLiteral("materialSize"), material.value(QStringLiteral("materialSize")).toVariant().toString()},
         {QStringLiteral("url"), material.value(QStringLiteral("shortUrl")).toString()},
-        {QStringLiteral("dest"), materialPath(learningFilesPath(), m_courseName, lessonTitle, fileName,
-                                              material.value(QStringLiteral("format")).toString())}};
+        {QStringLiteral("dest"), learningFilesPath() + relative},
+        {QStringLiteral("relativeDest"), relative}};
 }
 
 void LearningFilesWidget::addMaterialRows(AListWidget *list, const QJsonArray &materials, const QString &lessonTitle,
@@ -215,13 +219,34 @@ void LearningFilesWidget::nextBtnClicked(const QJsonArray &nextLessonArray, cons
     m_pages->setCurrentWidget(m_lessonList);
 }
 
+void LearningFilesWidget::placeRow(LearningFilesItem *row, const QString &folder)
+{
+    const QString relative = row->file().value(QStringLiteral("relativeDest")).toString();
+    if (!relative.isEmpty())
+        row->setDest(folder + relative);
+}
+
+void LearningFilesWidget::setLearningFolder(const QString &folder)
+{
+    for (AListWidget *list : {m_courseList, m_lessonList})
+        for (LearningFilesItem *row : list->findChildren<LearningFilesItem *>())
+            placeRow(row, folder);
+}
+
 void LearningFilesWidget::startDownload(const QJsonObject &downloadFile)
 {
     if (!sender())
         return;
     const QString lessonFolder = sender()->property("fileName").toString();
+    // The download goes into the folder chosen now, whatever it was when
+    // the row was made.
+    QJsonObject task = downloadFile;
+    if (auto *row = qobject_cast<LearningFilesItem *>(sender())) {
+        placeRow(row, learningFilesPath());
+        task.insert(QStringLiteral("dest"), row->file().value(QStringLiteral("dest")));
+    }
     if (prepareFolders(lessonFolder))
-        emit signalStartDownload(downloadFile);
+        emit signalStartDownload(task);
     else
         showToast(QStringLiteral("无法创建目录"));
 }

@@ -25,6 +25,9 @@ public:
     explicit LearningFilesWidget(QWidget *parent = nullptr);
 
     void setLearningFiles(const QJsonObject &input);
+    // The learning-files folder changed to folder: the rows' files are now
+    // below it (a download under way keeps going where it began).
+    void setLearningFolder(const QString &folder);
     int getCurrentIndex() const;
     void setCurrentIndex(int index);
 
@@ -72,6 +75,8 @@ private:
     void addMaterialRow(AListWidget *list, const QJsonObject &material, const QString &lessonTitle,
                         const QString &lessonProperty, bool nameShared);
     bool prepareFolders(const QString &lessonFolder);
+    // Puts the row's file below folder (rows of materials only).
+    static void placeRow(LearningFilesItem *row, const QString &folder);
     void showToast(const QString &text);
 
     AListWidget *m_courseList = nullptr;

@@ -492,6 +492,11 @@ void LessonWidget::scrollToCurrentLesson()
     bar->setValue(static_cast<int>(double(bar->maximum()) * y / m_listContent->height()));
 }
 
+void LessonWidget::setLearningFolder(const QString &folder)
+{
+    m_filesWidget->setLearningFolder(folder);
+}
+
 void LessonWidget::setLearningFiles(const QJsonObject &files)
 {
     m_filesWidget->setLearningFiles(files);

@@ -40,6 +40,8 @@ public:
 
     void setCourseData(const QJsonObject &course);
     void setLearningFiles(const QJsonObject &files);
+    // The learning-files folder changed: the materials are stored below it.
+    void setLearningFolder(const QString &folder);
     void setTeacherWeChat(const QJsonObject &data);
     void updateLessonLiveStatus(const QString &rowName, int status);
     void setPage(int index);

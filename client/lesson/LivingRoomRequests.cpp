@@ -78,10 +78,7 @@ int LivingRoomRequests::post(const char *name, const QString &path, const QJsonO
         qWarning() << m_owner << ": no HTTP operator," << name << "not sent";
         return -1;
     }
-    const int requestId = m_operator->post(KWOSchoolApiHeader::make(), body, path, QString());
-    if (requestId >= 0)
-        m_underWay.insert(requestId);
-    return requestId;
+    return m_underWay.add(m_operator->post(KWOSchoolApiHeader::make(), body, path, QString()));
 }
 
 void LivingRoomRequests::getNormalLivingParams()

@@ -3,8 +3,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSet>
 #include <QString>
+
+#include "services/KWORequestsUnderWay.h"
 
 class IKWOHttpOperator;
 
@@ -25,7 +26,7 @@ public:
 
     // True when requestId (an answer's "replayId", a failure's id) is one of
     // the requests sent here and not answered yet; it counts as answered then.
-    bool takeAnswer(int requestId) { return m_underWay.remove(requestId); }
+    bool takeAnswer(int requestId) { return m_underWay.take(requestId); }
     // The same without answering it (a time-out: its answer may still come).
     bool isUnderWay(int requestId) const { return m_underWay.contains(requestId); }
     // The requests under way answer nothing any more (their lesson is left).
@@ -85,5 +86,5 @@ private:
     const QJsonObject &m_livingParams;
     const char *const m_owner;
     IKWOHttpOperator *m_operator = nullptr;
-    QSet<int> m_underWay;
+    KWORequestsUnderWay m_underWay;
 };

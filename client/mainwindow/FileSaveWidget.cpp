@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +40,8 @@ FileSaveWidget::FileSaveWidget(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(551, 293);
+    // Takes the keyboard when shown, so that Escape reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("fileSave"));
     setStyleSheet(QStringLiteral("FileSaveWidget#fileSave{background:transparent;}"));
 
@@ -141,7 +144,18 @@ bool FileSaveWidget::applyFolder(const QString &folder)
         changed = true;
     }
     refreshLabel();
+    if (changed)
+        emit folderChanged(folder);
     return changed;
+}
+
+void FileSaveWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FileSaveWidget::changeFolder()

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 
 // The modal dialog "文件存储" that shows the folder learning files are saved
@@ -21,6 +22,14 @@ public:
 
 public slots:
     void changeFolder();
+
+signals:
+    // The learning-files folder is now folder.
+    void folderChanged(const QString &folder);
+
+protected:
+    // Escape closes the dialog, as its ✕ does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refreshLabel();

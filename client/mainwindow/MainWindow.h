@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
 #include "services/KWOSchoolApi.h"
 
 #include <QJsonArray>
@@ -199,14 +200,22 @@ private:
     bool initCefManager();
     void connectTitleBar(TitleWidget *title, bool homeTitle);
     void refreshCourseDetail();
-    void postInitUser();
     // Shows a modal warning; true when it was answered with OK.
     bool warn(const QString &title, const QString &text);
     void handleFailure(const QString &api, const QJsonObject &reply);
+    // The answers of the course list, the course detail and the student
+    // list, each the answer to the request under way.
+    void takeCourseList(const QString &api, const QJsonObject &reply, int requestId);
+    void takeCourseDetail(const QString &api, const QJsonObject &reply, int requestId);
+    void takeStudentList(const QString &api, const QJsonObject &reply);
+    void takeNextLesson(const QString &api, const QJsonObject &reply);
+    void takeOfficialAccount(const QString &api, const QJsonObject &reply);
     void hideCover();
     // The course list or detail request under way has ended; a course list
     // a student switch asked for meanwhile is requested now.
     void courseRequestEnded();
+    // The replay window, made once (it connects to the replay controller).
+    void makeReplayRoom();
     // The classroom window reloads its web pages when it is open.
     void restoreRoomNetwork();
     // A room window was left: quit, or the home window again.
@@ -257,6 +266,13 @@ private:
     // list is shown only as the answer to it, for that student.
     int m_listRequestId = 0;
     QString m_listStudentId;
+    // The requests of the course page on screen (learning materials, the
+    // teacher's WeChat): forgotten when the page is left or another course
+    // is opened, so that a late answer fills no other course's page.
+    KWORequestsUnderWay m_pageRequests;
+    // The other requests of the home window (student list, next lessons,
+    // official account, device upload).
+    KWORequestsUnderWay m_homeRequests;
     // The last student switch asked for: only its answer sets the session
     // token (an earlier switch's late answer carries another student's).
     int m_switchRequestId = 0;

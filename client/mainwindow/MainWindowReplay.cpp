@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 
 void MainWindow::slotReplayRoom(const QJsonObject &lessonData)
 {
@@ -21,7 +22,20 @@ void MainWindow::slotReplayRoom(const QJsonObject &lessonData)
         connect(m_replayController, SIGNAL(signalReplayInitResult(bool)), this, SLOT(slotReplayInitResult(bool)));
         connect(m_replayController, SIGNAL(signalUserKickOff(QString)), this, SLOT(slotUserKickOff(QString)));
     }
+    if (!m_replayController->startReplay(lessonData))
+        return;
+    setCoverWidgetVisible(true);
+    // The replay window and the browser engine under its pages take a while
+    // to make: they are made once the first request is on its way, not
+    // before it (and at the latest when the replay enters).
+    if (!m_replayRoom)
+        QTimer::singleShot(0, this, [this] { makeReplayRoom(); });
+}
+
+void MainWindow::makeReplayRoom()
+{
     if (!m_replayRoom) {
+        qInfo() << "MainWindow::makeReplayRoom";
         m_replayRoom = new ReplayRoom(cefManager(), nullptr);
         m_replayRoom->connectController(m_replayController);
         m_replayRoom->setPreloadManager(m_preloadManager);
@@ -34,8 +48,6 @@ void MainWindow::slotReplayRoom(const QJsonObject &lessonData)
         // controller's.
         connect(m_replayRoom, SIGNAL(signalUserKickOff(QString)), this, SLOT(slotUserKickOff(QString)));
     }
-    if (m_replayController->startReplay(lessonData))
-        setCoverWidgetVisible(true);
 }
 
 void MainWindow::slotReplayInitResult(bool bSuccess)
@@ -48,6 +60,7 @@ void MainWindow::slotReplayInitResult(bool bSuccess)
             m_replayController->stopReplay();
         return;
     }
+    makeReplayRoom();
     hide();
     if (m_replayRoom)
         m_replayRoom->showReplayRoom();

@@ -8,7 +8,6 @@
 #include "common/JsonText.h"
 #include "services/KWOPreloadManager.h"
 #include "services/KWOSchoolApiHeader.h"
-#include "services/KWOWebsocketManager.h"
 
 #include "home/AllCourseWidget.h"
 #include "home/CourseCardItem.h"
@@ -27,6 +26,8 @@
 #include <QJsonDocument>
 #include <QScreen>
 #include <QStackedWidget>
+
+#include <optional>
 
 namespace {
 // Pictures of teachers and assistants fetched for one course list at most;
@@ -51,9 +52,19 @@ QString firstSearchPath(const char *prefix)
     return QDir::searchPaths(QLatin1String(prefix)).value(0);
 }
 
-QString slash(const char *path)
+// The answer's "data" when it is an object holding each of the keys; null
+// when it is of another shape (an array, a number, missing) or lacks one:
+// such an answer tells nothing and is a failure, not an empty result.
+std::optional<QJsonObject> usableData(const QJsonObject &reply, std::initializer_list<const char *> keys)
 {
-    return QLatin1Char('/') + QLatin1String(path);
+    const QJsonValue data = reply.value(QStringLiteral("data"));
+    if (!data.isObject())
+        return std::nullopt;
+    const QJsonObject object = data.toObject();
+    for (const char *key : keys)
+        if (!object.contains(QLatin1String(key)))
+            return std::nullopt;
+    return object;
 }
 } // namespace
 
@@ -84,6 +95,8 @@ void MainWindow::getCourseDetail(const QString &courseId)
                            {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
                            {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
     qDebug() << kCourseDetailPath << "  params ===" << body;
+    // The page's answers still under way belong to the course shown before.
+    m_pageRequests.clear();
     m_courseRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath),
                                              QString());
 }
@@ -93,7 +106,7 @@ void MainWindow::getLearningMaterial(const QString &courseId)
     const QJsonObject body{{"courseId", courseId},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kMaterialPath << " params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kMaterialPath), QString());
+    m_pageRequests.add(m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kMaterialPath), QString()));
 }
 
 void MainWindow::getNextLessonData(const QString &courseId)
@@ -101,14 +114,16 @@ void MainWindow::getNextLessonData(const QString &courseId)
     const QJsonObject body{{"courseId", courseId},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << "MainWindow::getNextLessonData" << kNextLessonPath << "  params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kNextLessonPath), QString());
+    m_homeRequests.add(
+        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kNextLessonPath), QString()));
 }
 
 void MainWindow::getWechatOfficeAccount()
 {
     const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kOfficialAccountPath << " params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kOfficialAccountPath), QString());
+    m_homeRequests.add(
+        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kOfficialAccountPath), QString()));
 }
 
 void MainWindow::addTeacherWechat(const QString &courseId)
@@ -116,7 +131,8 @@ void MainWindow::addTeacherWechat(const QString &courseId)
     const QJsonObject body{
         {"courseId", courseId}, {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}, {"win", true}};
     qDebug() << kTeacherWechatPath << "  params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kTeacherWechatPath), QString());
+    m_pageRequests.add(
+        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kTeacherWechatPath), QString()));
 }
 
 void MainWindow::switchStudent()
@@ -138,7 +154,8 @@ void MainWindow::uploadDeviceInfo()
                            {"osVersion", qApp->property(kwo::appkey::OSInfo).toString()},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kDeviceInfoPath << " params ===" << body;
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kDeviceInfoPath), QString());
+    m_homeRequests.add(
+        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kDeviceInfoPath), QString()));
 }
 
 void MainWindow::hideCover()
@@ -167,113 +184,108 @@ void MainWindow::handleFailure(const QString &api, const QJsonObject &reply)
         slotHttpError(api, indented(reply));
 }
 
+void MainWindow::takeCourseList(const QString &api, const QJsonObject &reply, int requestId)
+{
+    qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+    const bool ownCourseRequest = requestId != 0 && requestId == m_courseRequestId;
+    if (m_courseListAfterRequest || requestId != m_listRequestId
+        || m_listStudentId != qApp->property(kwo::appkey::QvzStudentId).toString()) {
+        // An earlier list, or the list of the student before the switch: not
+        // shown.
+        if (ownCourseRequest)
+            courseRequestEnded();
+        return;
+    }
+    const std::optional<QJsonObject> data = usableData(reply, {});
+    const QJsonValue courses = data ? data->value(QStringLiteral("userCourseList")) : QJsonValue();
+    if (reply.value(QStringLiteral("success")).toBool(false) && data && (courses.isUndefined() || courses.isArray())) {
+        parseCourseList(*data);
+        if (!m_courseMap.isEmpty()) {
+            m_mainStack->setCurrentIndex(0);
+            m_courseStack->setCurrentIndex(m_coursePageIndex);
+            m_allCourseWidget->setCourseList(*data);
+        } else {
+            m_noCourseLabel->setStyleSheet(QStringLiteral("border-image:url(:/images/nocourse.png);"));
+            m_courseStack->setCurrentIndex(1);
+            m_mainStack->setCurrentIndex(0);
+        }
+    } else {
+        handleFailure(api, reply);
+    }
+    hideCover();
+    if (ownCourseRequest)
+        courseRequestEnded();
+}
+
+void MainWindow::takeCourseDetail(const QString &api, const QJsonObject &reply, int requestId)
+{
+    qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+    if (requestId == 0 || requestId != m_courseRequestId) {
+        qDebug() << "MainWindow::slotRequestReturn" << api << "answer of an earlier request: ignored";
+        return;
+    }
+    const std::optional<QJsonObject> data = usableData(reply, {"courseId", "courseName"});
+    if (reply.value(QStringLiteral("success")).toBool(false) && data) {
+        const QString gradeIds = joinedIds(data->value(QStringLiteral("courseGrades")).toArray());
+        const QString subjectIds = joinedIds(data->value(QStringLiteral("courseSubjects")).toArray());
+        qApp->setProperty(kwo::appkey::GradeId, gradeIds);
+        qApp->setProperty(kwo::appkey::SubjectId, subjectIds);
+        qApp->setProperty(kwo::appkey::CourseTypeFlag,
+                          data->value(QStringLiteral("courseTypeFlag")).toVariant().toString());
+        m_privacyGroup = data->value(QStringLiteral("privacyGroupDto")).toObject();
+        m_lessonWidget->setCourseData(*data);
+        m_mainStack->setCurrentIndex(1);
+        getLearningMaterial(m_courseId);
+    } else {
+        handleFailure(api, reply);
+    }
+    if (m_detailCover) {
+        m_detailCover = false;
+        hideCover();
+    }
+    courseRequestEnded();
+}
+
+void MainWindow::takeStudentList(const QString &api, const QJsonObject &reply)
+{
+    qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+    const std::optional<QJsonObject> data = usableData(reply, {"students"});
+    if (!reply.value(QStringLiteral("success")).toBool(false) || !data
+        || !data->value(QStringLiteral("students")).isArray()) {
+        handleFailure(api, reply);
+        return;
+    }
+    const QJsonArray students = data->value(QStringLiteral("students")).toArray();
+    m_studentListWidget->setStudents(students);
+    m_studentListWidget->show();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        m_studentListWidget->move((area.width() - m_studentListWidget->width()) / 2,
+                                  (area.height() - m_studentListWidget->height()) / 2);
+    }
+    const QString resDir = firstSearchPath("resDir");
+    for (const QJsonValue &value : students) {
+        const QJsonObject student = value.toObject();
+        const QString url = student.value(QStringLiteral("path")).toString();
+        const QString dest = resDir + QLatin1Char('/') + StudentSelectListWidget::photoKeyOf(student) + ".png";
+        if (!QFileInfo::exists(dest) && !url.isEmpty())
+            m_resOperator->startDownload(
+                QJsonObject{{"url", url}, {"dest", dest}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+    }
+}
+
 void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
 {
     Q_UNUSED(requestUrl)
     const bool success = jsonObj.value(QStringLiteral("success")).toBool(false);
     const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
     const int requestId = jsonObj.value(QStringLiteral("replayId")).toInt();
-    const bool ownCourseRequest = requestId != 0 && requestId == m_courseRequestId;
 
-    if (api == slash(kCourseListPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
-        if (m_courseListAfterRequest || requestId != m_listRequestId
-            || m_listStudentId != qApp->property(kwo::appkey::QvzStudentId).toString()) {
-            // An earlier list, or the list of the student before the
-            // switch: not shown.
-            if (ownCourseRequest)
-                courseRequestEnded();
-            return;
-        }
-        if (success) {
-            parseCourseList(data);
-            if (!m_courseMap.isEmpty()) {
-                m_mainStack->setCurrentIndex(0);
-                m_courseStack->setCurrentIndex(m_coursePageIndex);
-                m_allCourseWidget->setCourseList(data);
-            } else {
-                m_noCourseLabel->setStyleSheet(QStringLiteral("border-image:url(:/images/nocourse.png);"));
-                m_courseStack->setCurrentIndex(1);
-                m_mainStack->setCurrentIndex(0);
-            }
-        } else {
-            handleFailure(api, jsonObj);
-        }
-        hideCover();
-        if (ownCourseRequest)
-            courseRequestEnded();
-    } else if (api == slash(kCourseDetailPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
-        if (success) {
-            const QString gradeIds = joinedIds(data.value(QStringLiteral("courseGrades")).toArray());
-            const QString subjectIds = joinedIds(data.value(QStringLiteral("courseSubjects")).toArray());
-            qApp->setProperty(kwo::appkey::GradeId, gradeIds);
-            qApp->setProperty(kwo::appkey::SubjectId, subjectIds);
-            qApp->setProperty(kwo::appkey::CourseTypeFlag,
-                              data.value(QStringLiteral("courseTypeFlag")).toVariant().toString());
-            m_privacyGroup = data.value(QStringLiteral("privacyGroupDto")).toObject();
-            m_lessonWidget->setCourseData(data);
-            m_mainStack->setCurrentIndex(1);
-            getLearningMaterial(m_courseId);
-        } else {
-            handleFailure(api, jsonObj);
-        }
-        if (m_detailCover) {
-            m_detailCover = false;
-            hideCover();
-        }
-        if (ownCourseRequest)
-            courseRequestEnded();
-    } else if (api == slash(kNextLessonPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << QStringLiteral(" ") + api + QStringLiteral(" return");
-        if (success && m_lessonWidget && m_allCourseWidget) {
-            if (data.isEmpty() || !data.contains(QStringLiteral("courseId"))) {
-                qDebug() << "MainWindow::slotRequestReturn"
-                         << " Failed to update course information!";
-                return;
-            }
-            const QString courseId = kwo::JsonText::of(data, "courseId");
-            const QString lessonId = kwo::JsonText::of(data, "diyLessonId");
-            const int userCourseStatus = data.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
-            m_allCourseWidget->forcedUpdatingCourseCardLessonInfo(courseId, data);
-            if (m_lessonWidget->isVisible() && data.contains(QStringLiteral("lessonLiveStatus"))
-                && (userCourseStatus == 1 || userCourseStatus == 2 || userCourseStatus == 5))
-                m_lessonWidget->updateLessonLiveStatus(
-                    courseId + lessonId, data.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
-        } else {
-            handleFailure(api, jsonObj);
-        }
-    } else if (api == slash(kMaterialPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
-        if (success && m_lessonWidget)
-            m_lessonWidget->setLearningFiles(
-                QJsonObject{{"courseName", m_lessonWidget->getCourseName()}, {"response", jsonObj}});
-        else
-            handleFailure(api, jsonObj);
-    } else if (api == slash(kStudentListPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
-        if (!success) {
-            handleFailure(api, jsonObj);
-            return;
-        }
-        const QJsonArray students = data.value(QStringLiteral("students")).toArray();
-        m_studentListWidget->setStudents(students);
-        m_studentListWidget->show();
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            m_studentListWidget->move((area.width() - m_studentListWidget->width()) / 2,
-                                      (area.height() - m_studentListWidget->height()) / 2);
-        }
-        const QString resDir = firstSearchPath("resDir");
-        for (const QJsonValue &value : students) {
-            const QJsonObject student = value.toObject();
-            const QString url = student.value(QStringLiteral("path")).toString();
-            const QString dest = resDir + QLatin1Char('/') + StudentSelectListWidget::photoKeyOf(student) + ".png";
-            if (!QFileInfo::exists(dest) && !url.isEmpty())
-                m_resOperator->startDownload(
-                    QJsonObject{{"url", url}, {"dest", dest}, {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
-        }
-    } else if (api == slash(kSwitchPath)) {
+    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::CourseList)) {
+        takeCourseList(api, jsonObj, requestId);
+    } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::CourseDetail)) {
+        takeCourseDetail(api, jsonObj, requestId);
+    } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::SwitchStudent)) {
         qDebug() << "MainWindow::slotRequestReturn" << api << "errorCode"
                  << jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt();
         if (requestId == 0 || requestId != m_switchRequestId) {
@@ -288,6 +300,9 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             qDebug() << "new token ===="
                      << "(stored)";
             qApp->setProperty(kwo::appkey::Token, jwt);
+            // What was asked for the student before answers nothing now.
+            m_pageRequests.clear();
+            m_homeRequests.clear();
             if (m_allCourseWidget) {
                 m_allCourseWidget->resetFilters();
                 m_allCourseWidget->setScrollValue(0);
@@ -300,43 +315,82 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             setCoverWidgetVisible(false);
             slotHttpError(api, indented(jsonObj));
         }
-    } else if (api == slash(kOfficialAccountPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return");
-        if (!success) {
-            slotShowToast(jsonObj.value(QStringLiteral("failMsg")).toString());
+    } else if (m_pageRequests.take(requestId)) {
+        if (api == KWOSchoolApi::replyPath(KWOSchoolApi::LearningMaterial)) {
+            qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
+            const QJsonValue files = jsonObj.value(QStringLiteral("data"));
+            if (success && m_lessonWidget && (files.isUndefined() || files.isNull() || files.isObject()))
+                m_lessonWidget->setLearningFiles(
+                    QJsonObject{{"courseName", m_lessonWidget->getCourseName()}, {"response", jsonObj}});
+            else
+                handleFailure(api, jsonObj);
+        } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AddTeacherWechat)) {
+            qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return");
+            if (success)
+                m_lessonWidget->setTeacherWeChat(data);
+            else
+                slotShowToast(jsonObj.value(QStringLiteral("failMsg")).toString());
+        }
+    } else if (m_homeRequests.take(requestId)) {
+        if (api == KWOSchoolApi::replyPath(KWOSchoolApi::StudentList))
+            takeStudentList(api, jsonObj);
+        else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::RecentLesson))
+            takeNextLesson(api, jsonObj);
+        else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::WechatOfficeAccount))
+            takeOfficialAccount(api, jsonObj);
+        else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::UploadDeviceInfo))
+            qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return") << success;
+    }
+}
+
+void MainWindow::takeNextLesson(const QString &api, const QJsonObject &reply)
+{
+    qDebug() << "MainWindow::slotRequestReturn" << QStringLiteral(" ") + api + QStringLiteral(" return");
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (reply.value(QStringLiteral("success")).toBool(false) && m_lessonWidget && m_allCourseWidget) {
+        if (data.isEmpty() || !data.contains(QStringLiteral("courseId"))) {
+            qDebug() << "MainWindow::slotRequestReturn"
+                     << " Failed to update course information!";
             return;
         }
-        TitleWidget *lessonTitle = m_lessonWidget ? m_lessonWidget->getTitleBar() : nullptr;
-        const QString name = data.value(QStringLiteral("name")).toString();
-        if (m_titleWidget && lessonTitle && !name.isEmpty()) {
-            m_titleWidget->setOfficialAccountsTitle(QStringLiteral("【") + name + QStringLiteral("】"));
-            lessonTitle->setOfficialAccountsTitle(QStringLiteral("【") + name + QStringLiteral("】"));
+        const QString courseId = kwo::JsonText::of(data, "courseId");
+        const QString lessonId = kwo::JsonText::of(data, "diyLessonId");
+        const int userCourseStatus = data.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
+        m_allCourseWidget->forcedUpdatingCourseCardLessonInfo(courseId, data);
+        if (m_lessonWidget->isVisible() && data.contains(QStringLiteral("lessonLiveStatus"))
+            && (userCourseStatus == 1 || userCourseStatus == 2 || userCourseStatus == 5))
+            m_lessonWidget->updateLessonLiveStatus(courseId + lessonId,
+                                                   data.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
+    } else {
+        handleFailure(api, reply);
+    }
+}
+
+void MainWindow::takeOfficialAccount(const QString &api, const QJsonObject &reply)
+{
+    qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return");
+    if (!reply.value(QStringLiteral("success")).toBool(false)) {
+        slotShowToast(reply.value(QStringLiteral("failMsg")).toString());
+        return;
+    }
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    TitleWidget *lessonTitle = m_lessonWidget ? m_lessonWidget->getTitleBar() : nullptr;
+    const QString name = data.value(QStringLiteral("name")).toString();
+    if (m_titleWidget && lessonTitle && !name.isEmpty()) {
+        m_titleWidget->setOfficialAccountsTitle(QStringLiteral("【") + name + QStringLiteral("】"));
+        lessonTitle->setOfficialAccountsTitle(QStringLiteral("【") + name + QStringLiteral("】"));
+    }
+    const QString dest = firstSearchPath("officialAccountsDir") + QStringLiteral("/officialAccounts.png");
+    if (!QFileInfo::exists(dest)) {
+        m_resOperator->startDownload(QJsonObject{{"url", data.value(QStringLiteral("url")).toString()},
+                                                 {"dest", dest},
+                                                 {"orcode", true},
+                                                 {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
+    } else {
+        for (TitleWidget *title : {m_titleWidget, lessonTitle}) {
+            if (title && title->isVisible())
+                title->showOfficialAccountsPopup();
         }
-        const QString dest = firstSearchPath("officialAccountsDir") + QStringLiteral("/officialAccounts.png");
-        if (!QFileInfo::exists(dest)) {
-            m_resOperator->startDownload(QJsonObject{{"url", data.value(QStringLiteral("url")).toString()},
-                                                     {"dest", dest},
-                                                     {"orcode", true},
-                                                     {"maxBytes", IKWOResOperator::kPictureMaxBytes}});
-        } else {
-            for (TitleWidget *title : {m_titleWidget, lessonTitle}) {
-                if (title && title->isVisible())
-                    title->showOfficialAccountsPopup();
-            }
-        }
-    } else if (api == slash(kTeacherWechatPath)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return");
-        if (success)
-            m_lessonWidget->setTeacherWeChat(data);
-        else
-            slotShowToast(jsonObj.value(QStringLiteral("failMsg")).toString());
-    } else if (api.contains(QLatin1String(kDeviceInfoPath))) {
-        qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral(" return") << success;
-    } else if (api == slash(KWOWebsocketManager::kAppHeaderPath)) {
-        // The notification socket logs in with the user id the service
-        // gives for this header.
-        if (success)
-            postInitUser();
     }
 }
 

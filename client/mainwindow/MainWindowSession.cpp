@@ -85,7 +85,7 @@ void MainWindow::slotLoginSuccess(QJsonObject result)
     // Tokens and the phone number stay out of the log.
     qDebug() << "MainWindow::slotLoginSuccess"
              << "student list requested";
-    m_httpOperator->post(header, body, QLatin1String(kStudentListPath), QString());
+    m_homeRequests.add(m_httpOperator->post(header, body, QLatin1String(kStudentListPath), QString()));
 }
 
 void MainWindow::slotStudentSelected(QJsonObject studentInfo)
@@ -217,11 +217,4 @@ void MainWindow::slotIPCClientDisconnect(int id)
     // is left alone.
     if (m_websocketManager)
         m_websocketManager->slotMonitorConnectionLost();
-}
-
-void MainWindow::postInitUser()
-{
-    const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
-    m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(KWOWebsocketManager::kInitUserPath),
-                         QString());
 }

@@ -227,6 +227,8 @@ void MainWindow::slotReturn()
 {
     if (m_mainStack->currentWidget() != m_lessonWidget)
         return;
+    // The page's answers still under way have no page to fill any more.
+    m_pageRequests.clear();
     m_mainStack->setCurrentIndex(0);
     KWOProgramObjects::dotbookHolder()->AddDot(
         QStringLiteral("KWOZXJSDZXZB_55"),
@@ -292,9 +294,13 @@ void MainWindow::slotShowLearningFilesWidget(const QJsonObject &filesJsonObject)
 void MainWindow::slotShowFileSaveWidget()
 {
     auto *dialog = new FileSaveWidget(this);
+    // The course page on screen stores its next downloads in the new folder.
+    connect(dialog, &FileSaveWidget::folderChanged, m_lessonWidget, &LessonWidget::setLearningFolder);
     const QPoint corner = mapToGlobal(QPoint(0, 0));
     dialog->move(corner + QPoint((width() - dialog->width()) / 2, (height() - dialog->height()) / 2));
     dialog->show();
+    dialog->activateWindow();
+    dialog->setFocus();
 }
 
 void MainWindow::showDeviceSettingWidget()

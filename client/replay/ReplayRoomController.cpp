@@ -5,6 +5,7 @@
 
 #include "lesson/ClassroomValues.h"
 #include "services/KWOSchoolApi.h"
+#include "widgets/AMaskPopWidget.h"
 #include <playback/PlayBack.h>
 #include <kwonetwork/IKWOHttpOperator.h>
 
@@ -227,7 +228,27 @@ bool ReplayRoomController::failStart(const QString &errorCode, const QString &bo
     }
     if (boxText.isEmpty())
         return true;
-    return showInfoBox(this, kInitFailed, boxText);
+    return showFailureNotice(boxText);
+}
+
+bool ReplayRoomController::showFailureNotice(const QString &text)
+{
+    QPointer<ReplayRoomController> self(this);
+    QWidget *owner = qobject_cast<QWidget *>(parent());
+    // On the heap: the owner may go while the notice is open. Over the
+    // owner window it covers all of it, as the other notices do.
+    QPointer<AMaskPopWidget> notice = new AMaskPopWidget(owner);
+    notice->setObjectName(QStringLiteral("replayFailureNotice"));
+    if (owner) {
+        notice->move(0, 0);
+        notice->setFixedSize(owner->size());
+    }
+    notice->setText(kInitFailed);
+    notice->setSubText(text);
+    notice->setButtonText(QStringLiteral("确定"));
+    notice->exec();
+    delete notice;
+    return !self.isNull();
 }
 
 void ReplayRoomController::onNormalParams(const QJsonObject &reply)
@@ -314,9 +335,9 @@ void ReplayRoomController::slotSDKLoginResult(int state)
     if (!answerStart(false) || !self)
         return;
     if (state == 1)
-        showInfoBox(this, kInitFailed, QStringLiteral("SDK登录失败"));
+        showFailureNotice(QStringLiteral("SDK登录失败"));
     else if (state == 2)
-        showInfoBox(this, kInitFailed, QStringLiteral("获取回放资源失败"));
+        showFailureNotice(QStringLiteral("获取回放资源失败"));
 }
 
 void ReplayRoomController::initNormalReplay()

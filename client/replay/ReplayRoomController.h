@@ -83,6 +83,9 @@ private:
     // code is a kick-off, which is passed on instead. False when the
     // controller went meanwhile.
     bool failStart(const QString &errorCode, const QString &boxText);
+    // The notice of a replay that cannot start, over the owner window; false
+    // when the controller went while it was open.
+    bool showFailureNotice(const QString &text);
     // The awaited parameter path failed at the HTTP level.
     void failAwaited(const QString &path);
     // Emits signalReplayInitResult unless this start was answered already;

@@ -112,7 +112,13 @@ void KWOWebsocketManager::requestAppHeader()
         return;
     const QJsonObject params{{"studentId", QJsonValue::fromVariant(qApp->property(kwo::appkey::QvzStudentId))}};
     qDebug() << kAppHeaderPath << "  params ===" << params;
-    m_operator->get(KWOSchoolApiHeader::make(), params, QLatin1String(kAppHeaderPath), QString());
+    m_requests.add(m_operator->get(KWOSchoolApiHeader::make(), params, QLatin1String(kAppHeaderPath), QString()));
+}
+
+void KWOWebsocketManager::requestInitUser()
+{
+    const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
+    m_requests.add(m_operator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kInitUserPath), QString()));
 }
 
 QString KWOWebsocketManager::monitorArgument() const
@@ -132,7 +138,9 @@ QString KWOWebsocketManager::loginMessage() const
 void KWOWebsocketManager::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
 {
     Q_UNUSED(requestUrl)
-    if (api == QLatin1Char('/') + QLatin1String(kAppHeaderPath)) {
+    if (!m_requests.take(jsonObj.value(QStringLiteral("replayId")).toInt()))
+        return;
+    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AppHeader)) {
         qDebug() << api << kwo::LogMask::mask(jsonObj);
         if (!jsonObj.value(QStringLiteral("success")).toBool())
             return;
@@ -141,7 +149,8 @@ void KWOWebsocketManager::slotRequestReturn(QString api, QJsonObject jsonObj, QS
         m_itoken = data.value(QStringLiteral("itoken")).toString();
         m_userKey = data.value(QStringLiteral("userKey")).toString();
         startMonitor();
-    } else if (api == QLatin1Char('/') + QLatin1String(kInitUserPath)) {
+        requestInitUser();
+    } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::InitUser)) {
         qDebug() << api << kwo::LogMask::mask(jsonObj);
         m_userId = kwo::JsonText::of(jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("userId")));
         openSocket();

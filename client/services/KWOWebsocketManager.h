@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
 #include "services/KWOSchoolApi.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,9 @@ class QWebSocket;
 
 // Connects the logged-in student to the school's notification service:
 // fetches the application header, starts the companion program monitor with
-// it, opens the notification socket once "interactweb/api/user/initUser" has
-// been answered, logs in over it and turns course-list notices into
+// it, asks "interactweb/api/user/initUser" for the socket's user and opens
+// the notification socket once that has been answered (each answer taken by
+// its own request's id), logs in over it and turns course-list notices into
 // signalLessonUpdate.
 class KWOWebsocketManager : public QObject
 {
@@ -84,8 +86,11 @@ private:
     void startMonitor();
     void stopMonitor();
     void scheduleMonitorRestart();
+    // Asks for the notification socket's user of the current student.
+    void requestInitUser();
 
     IKWOHttpOperator *m_operator = nullptr;
+    KWORequestsUnderWay m_requests;
     QProcess *m_monitor = nullptr;
     QWebSocket *m_socket = nullptr;
     QTimer *m_heartbeatTimer = nullptr;

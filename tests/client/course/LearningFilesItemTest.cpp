@@ -181,12 +181,19 @@ TEST(LearningFilesItem, NoticesMoveTheStateArea)
     row->setDownloadProgress(100);
     EXPECT_EQ(row->stateStack()->currentIndex(), LearningFilesItem::ProgressPage);
 
-    // A running download that is paused offers to go on.
-    row->downloadPasued();
-    EXPECT_EQ(row->stateStack()->currentIndex(), LearningFilesItem::ButtonPage);
-    EXPECT_EQ(row->actionButton()->text(), QStringLiteral("继续下载"));
-    row->downloadPasued();
-    EXPECT_EQ(row->actionButton()->text(), QStringLiteral("继续下载"));
+    // A running download that is paused keeps its progress in sight and
+    // offers to go on under it; progress again brings the pause back.
+    row->setDownloadProgress(64);
+    for (int notice = 0; notice < 2; ++notice) {
+        row->downloadPasued();
+        EXPECT_EQ(row->stateStack()->currentIndex(), LearningFilesItem::ProgressPage);
+        EXPECT_EQ(row->percentLabel()->text(), QStringLiteral("64%"));
+        EXPECT_EQ(row->progressBar()->value(), 64);
+        EXPECT_EQ(row->pauseButton()->text(), QStringLiteral("继续下载"));
+        EXPECT_EQ(row->actionButton()->text(), QStringLiteral("继续下载"));
+    }
+    row->setDownloadProgress(65);
+    EXPECT_EQ(row->pauseButton()->text(), QStringLiteral("点击暂停"));
 
     row->setDownloadProgress(50);
     row->downloadFinished(false);
@@ -221,14 +228,19 @@ TEST(LearningFilesItem, StartAndPauseSendTheSameTask)
     ASSERT_EQ(pause.count(), 1);
     EXPECT_EQ(pause.at(0).at(0).toJsonObject(), task);
 
+    // Paused, the button under the bar sends the task again.
     hosted.row->downloadPasued();
+    hosted.row->pauseButton()->click();
+    ASSERT_EQ(start.count(), 2);
+    EXPECT_EQ(start.at(1).at(0).toJsonObject(), task);
+    EXPECT_EQ(pause.count(), 1);
     hosted.row->actionButton()->click();
-    EXPECT_EQ(start.count(), 2);
+    EXPECT_EQ(start.count(), 3);
     // A disabled waiting button and any other text send nothing.
     hosted.row->downloadWait();
     hosted.row->actionButton()->setEnabled(true);
     hosted.row->actionButton()->click();
-    EXPECT_EQ(start.count(), 2);
+    EXPECT_EQ(start.count(), 3);
 }
 
 TEST(LearningFilesItem, DownloadsNeedRoomAndADestination)

@@ -268,3 +268,28 @@ TEST_F(LearningFilesWidgetTest, NoticesReachTheirRowOnEitherPage)
     EXPECT_EQ(toastText(), QStringLiteral("old.pdf下载完成"));
     widget.onDownloadProgress(QJsonObject{{"id", "999"}}, 10, QString());
 }
+
+// The folder is read when a download starts: a row made before the student
+// chose another folder sends its task, and makes its folders, below the new
+// one; a folder change told to the list moves the rows at once.
+TEST_F(LearningFilesWidgetTest, ADownloadStartsBelowTheFolderChosenLast)
+{
+    fill();
+    QSignalSpy start(&widget, &LearningFilesWidget::signalStartDownload);
+    const QString moved = qstr(tmp.file("moved"));
+    qApp->setProperty("learningFilesPath", moved);
+    row("11")->actionButton()->click();
+    ASSERT_EQ(start.count(), 1);
+    EXPECT_EQ(start.at(0).at(0).toJsonObject().value("dest").toString(),
+              moved + QStringLiteral("/五年级数学/课程讲义.pdf"));
+    EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/五年级数学")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(base));
+
+    const QString other = qstr(tmp.file("other"));
+    qApp->setProperty("learningFilesPath", other);
+    widget.setLearningFolder(other);
+    EXPECT_EQ(dest("12"), other + QStringLiteral("/五年级数学/") + QFileInfo(dest("12")).fileName());
+    row("21")->nextButton()->click();
+    EXPECT_TRUE(dest("32").startsWith(other + QStringLiteral("/五年级数学/第1讲 分数的认识/")))
+        << dest("32").toStdString();
+}

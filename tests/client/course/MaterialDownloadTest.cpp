@@ -130,10 +130,14 @@ TEST_F(MaterialDownloadTest, DownloadedPausedResumedAndOpened)
 
     row->pauseButton()->click();
     ASSERT_TRUE(waitUntil([&] { return row->actionButton()->text() == QStringLiteral("继续下载"); }, 20000));
-    EXPECT_EQ(row->stateStack()->currentIndex(), LearningFilesItem::ButtonPage);
+    // The progress made stays in sight, and the button under it goes on.
+    EXPECT_EQ(row->stateStack()->currentIndex(), LearningFilesItem::ProgressPage);
+    EXPECT_TRUE(row->percentLabel()->text().endsWith(QLatin1Char('%')));
+    EXPECT_EQ(row->pauseButton()->text(), QStringLiteral("继续下载"));
+    EXPECT_TRUE(saveScreenshot(page.filesWidget(), QStringLiteral("material-paused.png")).width() > 0);
     EXPECT_FALSE(QFileInfo::exists(dest));
 
-    row->actionButton()->click();
+    row->pauseButton()->click();
     ASSERT_TRUE(waitUntil([&] { return row->actionButton()->text() == QStringLiteral("打开"); }, 30000));
     EXPECT_EQ(row->stateStack()->currentIndex(), LearningFilesItem::ButtonPage);
     EXPECT_EQ(toastText(), QStringLiteral("第一讲讲义.pdf下载完成"));
@@ -155,6 +159,26 @@ TEST_F(MaterialDownloadTest, DownloadedPausedResumedAndOpened)
     row->actionButton()->click();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.at(0).toLocalFile(), QFileInfo(dest).absolutePath());
+}
+
+// The student chooses another learning-files folder while the course page
+// is open: the page's next download goes into it, and only there.
+TEST_F(MaterialDownloadTest, ADownloadAfterAFolderChangeGoesIntoTheNewFolder)
+{
+    fill(QStringLiteral("数学"), QStringLiteral("讲义"), QString());
+    ASSERT_NE(row, nullptr);
+    const QString moved = qstr(tmp.file("moved"));
+    qApp->setProperty("learningFilesPath", moved);
+    page.setLearningFolder(moved);
+    EXPECT_EQ(row->file().value("dest").toString(), moved + QStringLiteral("/数学/讲义.pdf"));
+
+    row->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return row->actionButton()->text() == QStringLiteral("打开"); }, 20000));
+    EXPECT_EQ(toastText(), QStringLiteral("讲义.pdf下载完成"));
+    QFile file(moved + QStringLiteral("/数学/讲义.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content(FileSize));
+    EXPECT_FALSE(QFileInfo::exists(learning)) << "the old folder was written";
 }
 
 TEST_F(MaterialDownloadTest, AHostileNameStaysInsideTheLearningFolder)

@@ -11,7 +11,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
+#include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +70,30 @@ TEST(FileSaveWidgetTest, AChosenFolderTakesEffectAtOnceAndTheSameOneWritesNothin
     KWOProgramObjects::appSettings()->sync();
     EXPECT_EQ(QSettings(config, QSettings::IniFormat).value("filePath/path").toString(), deep);
     dialog->close(); // deletes itself
+    qApp->setProperty("learningFilesPath", QVariant());
+}
+
+// Escape, typed into the dialog as the student would, closes it like its ✕;
+// a folder that changes is told to whoever shows files of it.
+TEST(FileSaveWidgetTest, EscapeClosesTheDialogAndAChangedFolderIsTold)
+{
+    testsupport::TempDir tmp;
+    KWOProgramObjects::appSettings()->init(QString::fromStdString(tmp.file("config/Config.ini")));
+    qApp->setProperty("learningFilesPath", QString::fromStdString(tmp.file("files")));
+    QPointer<FileSaveWidget> dialog = new FileSaveWidget;
+    QSignalSpy changes(dialog.data(), &FileSaveWidget::folderChanged);
+    const QString other = QString::fromStdString(tmp.file("other"));
+    EXPECT_TRUE(dialog->applyFolder(other));
+    EXPECT_FALSE(dialog->applyFolder(other));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().first().toString(), other);
+
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.data(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "the dialog stays open";
+    delete dialog;
     qApp->setProperty("learningFilesPath", QVariant());
 }
 

@@ -42,6 +42,9 @@
 #include "widgets/AListWidget.h"
 #include "course/StudentListItem.h"
 #include "course/StudentSelectListWidget.h"
+#include "course/LearningFilesItem.h"
+#include "course/LearningFilesWidget.h"
+#include "course/LessonWidget.h"
 
 using testsupport::jsonArray;
 using testsupport::jsonObject;
@@ -183,6 +186,122 @@ TEST_F(MainWindowTest, TwoQuickCourseClicksSendOneDetailRequest)
     // Back to the home page.
     window->slotReturn();
     EXPECT_EQ(window->mainStack()->currentIndex(), 0);
+}
+
+QString routeText(const QJsonObject &route)
+{
+    return QString::fromUtf8(QJsonDocument(route).toJson(QJsonDocument::Compact));
+}
+
+// The materials answer of one course, with one course-level file.
+QJsonObject materialsRoute(const char *courseId, const char *fileName, int delayMs)
+{
+    const QJsonObject file{{"id", 11},        {"fileName", fileName},
+                           {"fileType", 7},   {"materialSize", "0.01"},
+                           {"format", "txt"}, {"shortUrl", "{{SIM_BASE}}/files/demo/lesson-notes.txt"}};
+    return QJsonObject{{"method", "POST"},
+                       {"path", kMaterial},
+                       {"delayMs", delayMs},
+                       {"bodyHas", QJsonObject{{"courseId", courseId}}},
+                       {"json", QJsonObject{{"success", true},
+                                            {"code", 0},
+                                            {"data", QJsonObject{{"materials", QJsonArray{file}},
+                                                                 {"lessonMaterials", QJsonArray()}}}}}};
+}
+
+// Course 9001's materials are answered late, after its page was left and
+// course 9002's page opened: the late answer fills nothing, and 9002's page
+// lists its own files, stored in its own folder.
+TEST_F(MainWindowTest, ALateMaterialsAnswerOfAPageLeftBehindFillsNoOtherCoursesPage)
+{
+    qApp->setProperty("learningFilesPath", qstr(tmp.file("learning")));
+    ASSERT_TRUE(sim->addRoute(routeText(materialsRoute("9001", "九〇〇一讲义", 2500)).toStdString()));
+    ASSERT_TRUE(sim->addRoute(routeText(materialsRoute("9002", "九〇〇二讲义", 0)).toStdString()));
+    const QJsonObject detail{{"method", "POST"},
+                             {"path", kDetail},
+                             {"bodyHas", QJsonObject{{"courseId", "9002"}}},
+                             {"json", QJsonObject{{"success", true},
+                                                  {"code", 0},
+                                                  {"data", QJsonObject{{"courseId", 9002},
+                                                                       {"courseName", "英语自然拼读（寒假班）"},
+                                                                       {"courseLessonNum", 0}}}}}};
+    ASSERT_TRUE(sim->addRoute(routeText(detail).toStdString()));
+    loginAndPick(0);
+    QSignalSpy answers(center->http.getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    const auto materialAnswers = [&] {
+        int count = 0;
+        for (const QList<QVariant> &signal : answers)
+            count += signal.at(0).toString() == QLatin1String(kMaterial);
+        return count;
+    };
+
+    window->slotCourseSelected(QStringLiteral("9001"));
+    ASSERT_TRUE(waitUntil([&] { return requests(kMaterial).size() == 1 && window->isRequestIdle(); }));
+    window->slotReturn();
+    window->slotCourseSelected(QStringLiteral("9002"));
+    // 9002's answer comes first, then the late one of 9001.
+    ASSERT_TRUE(waitUntil([&] { return materialAnswers() == 2; }, 10000)) << materialAnswers();
+    testsupport::processEventsFor(100);
+
+    LessonWidget *page = window->lessonWidget();
+    EXPECT_EQ(page->courseId(), QStringLiteral("9002"));
+    LearningFilesWidget *files = page->filesWidget();
+    ASSERT_EQ(files->courseList()->count(), 1);
+    const QJsonObject row = files->courseList()->container()->findChildren<LearningFilesItem *>().value(0)->file();
+    EXPECT_EQ(row.value("fileName").toString(), QStringLiteral("九〇〇二讲义"));
+    EXPECT_TRUE(row.value("dest").toString().contains(QStringLiteral("/英语自然拼读（寒假班）/")))
+        << row.value("dest").toString().toStdString();
+    EXPECT_EQ(files->courseName(), QStringLiteral("英语自然拼读（寒假班）"));
+    qApp->setProperty("learningFilesPath", QVariant());
+}
+
+// An answer that says success but whose "data" is not of the shape the
+// screen reads (an array here) is a failed request: it is told in the box
+// of a failed request, never shown as an empty card, an empty course list
+// or a nameless course.
+TEST_F(MainWindowTest, AnAnswerOfTheWrongShapeIsToldAsAFailedRequest)
+{
+    struct Case
+    {
+        const char *path;
+        std::function<void()> start;
+        std::function<bool()> shownAsFact;
+    };
+    const Case cases[] = {
+        {kList, [this] { login(); }, [this] { return window->studentListWidget()->isVisible(); }},
+        {kCourses,
+         [this] {
+             login();
+             waitUntil([&] { return window->studentListWidget()->isVisible(); });
+             QTest::mouseClick(window->studentListWidget()->row(0), Qt::LeftButton);
+         },
+         [this] { return window->courseStack()->currentIndex() == 1; }},
+        {kDetail,
+         [this] {
+             loginAndPick(0);
+             window->slotCourseSelected(QStringLiteral("9001"));
+         },
+         [this] { return window->mainStack()->currentIndex() == 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(sim->resetRoutes());
+        const QJsonObject route{
+            {"method", "POST"},
+            {"path", c.path},
+            {"json", QJsonObject{{"success", true}, {"code", 0}, {"data", QJsonArray{QJsonObject{{"id", 1}}}}}}};
+        ASSERT_TRUE(sim->addRoute(routeText(route).toStdString()));
+        QString shown;
+        QString title;
+        answerNextBox(&shown, &title);
+        // OK in the failure's box ends the program, as for any failed request.
+        EXPECT_EQ(runMainLoop(c.start), 0);
+        EXPECT_EQ(title, QStringLiteral("接口错误"));
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.path) + QLatin1Char(':'))) << shown.toStdString();
+        EXPECT_FALSE(c.shownAsFact());
+        closeWindow();
+        openWindow();
+    }
 }
 
 TEST_F(MainWindowTest, AStudentSwitchedWhileTheCourseListLoadsGetsItsOwnList)

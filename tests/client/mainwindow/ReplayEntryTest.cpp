@@ -7,8 +7,10 @@
 
 #include "BridgeSessionSupport.h"
 #include "mainwindow/CoverWidget.h"
-#include "InfoBoxAnswerer.h"
+#include "MaskPopAnswerer.h"
 #include "LogCapture.h"
+
+#include <QRegularExpression>
 #include "MainWindowFixture.h"
 #include "RoomEntryFixture.h"
 #include "MjpegAviWriter.h"
@@ -141,9 +143,18 @@ TEST_F(ReplayEntryTest, ReplayTakesTheScreenAndHandsItBack)
     EXPECT_TRUE(window->coverWidget()->isVisible());
     EXPECT_EQ(qApp->property("diyLessonId").toString(), QStringLiteral("7001"));
     ReplayRoomController *controller = window->replayController();
-    ReplayRoom *room = window->replayRoom();
     ASSERT_NE(controller, nullptr);
-    ASSERT_NE(room, nullptr);
+    // The replay window, and the browser engine under its pages, are not
+    // made on the way of the first request: that request goes out first.
+    EXPECT_EQ(window->replayRoom(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->replayRoom() != nullptr; }));
+    ReplayRoom *room = window->replayRoom();
+    const QStringList lines = log.lines();
+    const int firstRequest = lines.indexOf(QRegularExpression(QStringLiteral(".*ReplayRoomController::get.*")));
+    const int windowMade = lines.indexOf(QRegularExpression(QStringLiteral(".*MainWindow::makeReplayRoom.*")));
+    ASSERT_GE(firstRequest, 0);
+    ASSERT_GE(windowMade, 0);
+    EXPECT_LT(firstRequest, windowMade);
     QSignalSpy results(controller, &ReplayRoomController::signalReplayInitResult);
 
     ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
@@ -328,7 +339,7 @@ TEST_F(ReplayEntryTest, FailedStartKeepsTheHomeWindow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(harness().sim().addRoute(c.route));
-        InfoBoxAnswerer boxes;
+        MaskPopAnswerer boxes;
         WindowBoxCloser windowBoxes(window.get());
         askReplay();
         QSignalSpy results(window->replayController(), &ReplayRoomController::signalReplayInitResult);
@@ -359,7 +370,7 @@ TEST_F(ReplayEntryTest, AReplayWhoseVideosCannotBeOpenedSaysSo)
     file.write(QByteArray(4096, 'x'));
     file.close();
     ASSERT_TRUE(calyxtest::serveRecordings(harness(), {{801, {{broken, "main"}, {broken, "aux"}}}}));
-    InfoBoxAnswerer boxes;
+    MaskPopAnswerer boxes;
     WindowBoxCloser windowBoxes(window.get());
     askReplay();
     QSignalSpy results(window->replayController(), &ReplayRoomController::signalReplayInitResult);
@@ -368,6 +379,8 @@ TEST_F(ReplayEntryTest, AReplayWhoseVideosCannotBeOpenedSaysSo)
     EXPECT_FALSE(results.at(0).at(0).toBool());
     EXPECT_EQ(boxes.boxes, QStringList{QStringLiteral("初始化失败/该回放暂时无法播放，请稍后再试")});
     EXPECT_TRUE(boxes.plainText);
+    // The project's notice over the home window, not a bare system box.
+    EXPECT_EQ(boxes.owners, QList<QWidget *>{window.get()});
     EXPECT_TRUE(windowBoxes.titles.isEmpty());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->coverWidget()->isVisible());
@@ -386,15 +399,16 @@ TEST_F(ReplayEntryTest, ShutdownWhileAReplayRunsEndsCleanly)
             window->show();
         }
         testsupport::LogCapture log;
-        InfoBoxAnswerer boxes;
+        MaskPopAnswerer boxes;
         askReplay();
-        QPointer<ReplayRoom> room = window->replayRoom();
         QPointer<ReplayRoomController> controller = window->replayController();
         if (playing) {
             ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
         } else {
             ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("CSDKManager::Login ")); }));
         }
+        QPointer<ReplayRoom> room = window->replayRoom();
+        ASSERT_FALSE(room.isNull());
         window->release();
         EXPECT_TRUE(controller->isLoggedOut());
         EXPECT_FALSE(PlayerWrapper::instance()->getPlayBack()->isStarted());

@@ -7,7 +7,7 @@
 
 #include "BridgeSessionSupport.h"
 #include "HostedHttpOperator.h"
-#include "InfoBoxAnswerer.h"
+#include "MaskPopAnswerer.h"
 #include "LogCapture.h"
 #include "MjpegAviWriter.h"
 #include "QtTestHelpers.h"
@@ -120,7 +120,7 @@ protected:
 TEST_F(ReplayControllerSession, NormalLessonAsksLiveInitAndARefusedSecondStartSendsNothing)
 {
     ASSERT_TRUE(harness().sim().addRoute(postRoute("init", lessonParams(false))));
-    InfoBoxAnswerer boxes;
+    MaskPopAnswerer boxes;
     ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
     EXPECT_EQ(qApp->property("lectureId").toString(), "-1");
     EXPECT_EQ(qApp->property("courseId").toString(), "9001");
@@ -167,7 +167,7 @@ TEST_F(ReplayControllerSession, ALateMarkerListOfAnEarlierReplayIsDropped)
             count += reply.at(0).toString().contains("marker/list") ? 1 : 0;
         return count;
     };
-    InfoBoxAnswerer boxes;
+    MaskPopAnswerer boxes;
     for (int lesson = 1; lesson <= 2; ++lesson) {
         SCOPED_TRACE(lesson);
         results->clear();
@@ -188,7 +188,7 @@ TEST_F(ReplayControllerSession, ALateMarkerListOfAnEarlierReplayIsDropped)
 // feeds the start; the replay logs in with its own rooms.
 TEST_F(ReplayControllerSession, AnotherSendersParametersAnswerAndFailureAreNotTheReplays)
 {
-    InfoBoxAnswerer boxes;
+    MaskPopAnswerer boxes;
     const std::string init = R"({"method":"POST","path":"/tav/learning/studentWin/user/live/init",)";
     ASSERT_TRUE(harness().sim().addRoute(init + R"("delayMs":2500,"bodyHas":{"courseId":"9001"},"json":)"
                                          + lessonParams(true, "306") + "}"));
@@ -221,7 +221,7 @@ TEST_F(ReplayControllerSession, AnotherSendersParametersAnswerAndFailureAreNotTh
 // room logs in to its teacher's room, not to the room of the lesson before.
 TEST_F(ReplayControllerSession, ALessonWithoutAnAssistantRoomDoesNotTakeTheLastOnes)
 {
-    InfoBoxAnswerer boxes;
+    MaskPopAnswerer boxes;
     ASSERT_TRUE(harness().sim().addRoute(postRoute("init", lessonParams(true, "306"))));
     ASSERT_TRUE(controller->startReplay(QJsonObject{{"courseId", 9001}}));
     ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
@@ -273,7 +273,7 @@ TEST_F(ReplayControllerSession, FailedParameterRepliesEndTheStart)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(harness().sim().addRoute(postRoute(c.path, c.json, c.status)));
-        InfoBoxAnswerer boxes;
+        MaskPopAnswerer boxes;
         QSignalSpy kicked(controller.get(), &ReplayRoomController::signalUserKickOff);
         results->clear();
         ASSERT_TRUE(controller->startReplay(c.path == "init" ? QJsonObject{{"courseId", 9001}} : kRecordedLesson));
@@ -295,7 +295,7 @@ TEST_F(ReplayControllerSession, RecordedLessonLogsInForPlaybackAndStopsWithinThe
 {
     ASSERT_TRUE(harness().sim().addRoute(postRoute("lecture", lessonParams())));
     testsupport::LogCapture log;
-    InfoBoxAnswerer boxes;
+    MaskPopAnswerer boxes;
     QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
     PlayerWrapper::instance()->getPlayBack()->setStartTimeoutMs(3000);
     ASSERT_TRUE(controller->startReplay(kRecordedLesson));
@@ -400,7 +400,7 @@ TEST_F(ReplayControllerMedia, PlaybackLoginOutcomes)
             ASSERT_TRUE(harness().sim().addRoute(
                 R"({"method":"GET","path":"/room/login","times":1,"json":{"success":false,"code":403,"message":"refused","data":null}})"));
         }
-        InfoBoxAnswerer boxes;
+        MaskPopAnswerer boxes;
         results->clear();
         PlayBack *player = PlayerWrapper::instance()->getPlayBack();
         // The window learns the interaction breakpoints before the result.

@@ -89,12 +89,11 @@ protected:
         return out;
     }
 
+    // The header's answer asks initUser for the socket's user; that answer
+    // opens the socket, which logs in.
     void openThroughInitUser()
     {
-        QSignalSpy connected(manager.socket(), &QWebSocket::connected);
-        http->post(QJsonObject{{"Content-Type", "application/json"}}, QJsonObject(), "interactweb/api/user/initUser",
-                   QString());
-        ASSERT_TRUE(connected.wait(5000));
+        ASSERT_TRUE(waitUntil([&] { return manager.socket()->state() == QAbstractSocket::ConnectedState; }, 5000));
         ASSERT_TRUE(waitUntil([&] { return !socketMessages().isEmpty(); }, 5000));
     }
 
@@ -212,11 +211,26 @@ TEST_F(WebsocketManagerTest, HeadersThatFailOrAMissingProgramStartNothing)
 
 TEST_F(WebsocketManagerTest, InitUserOpensTheSocketLogsInAndNoticesBecomeLessonUpdates)
 {
-    manager.start(QJsonObject{{"userName", "a"}});
-    ASSERT_TRUE(waitUntil([&] { return !monitorStarts().isEmpty(); }));
-    EXPECT_EQ(manager.socket()->state(), QAbstractSocket::UnconnectedState) << "the header alone opens nothing";
+    // An initUser answer to a request of another sender opens nothing.
+    QSignalSpy answers(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    http->post(QJsonObject{{"Content-Type", "application/json"}}, QJsonObject(), "interactweb/api/user/initUser",
+               QString());
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager.socket()->state(), QAbstractSocket::UnconnectedState) << "another sender's answer was taken";
 
+    manager.start(QJsonObject{{"userName", "a"}});
     openThroughInitUser();
+    const QJsonArray initUser = jsonArray(sim.requests("/interactweb/api/user/initUser"));
+    ASSERT_EQ(initUser.size(), 2);
+    EXPECT_EQ(jsonObject(initUser.last().toObject().value("body").toString().toStdString()).value("qvzStudentId"),
+              QJsonValue("5001"));
+    EXPECT_LT(jsonArray(sim.requests("/tav/learning/studentWin/ws/getAppHeaderForStudent"))
+                  .first()
+                  .toObject()
+                  .value("seq")
+                  .toInt(),
+              initUser.last().toObject().value("seq").toInt());
     const QJsonObject state = jsonObject(sim.websocketState());
     const QJsonArray handshakes = state.value("handshakes").toArray();
     ASSERT_EQ(handshakes.size(), 1);
