@@ -31,11 +31,13 @@ public:
     // change the folder (nor undo an installation that was cut short, which
     // may be that process's, under way).
     bool folderTaken() const { return m_folderTaken; }
-    // This process holds both locks. A lock that could not be taken for
-    // another reason than its holder (a runtime folder that is read-only,
-    // full or missing) leaves this false: nothing tells then whether
-    // another updater changes the folder, and this one must not.
-    bool locked() const { return m_locked && m_folderLocked; }
+    // This process holds the program folder's lock, and the key's lock is
+    // either its own or another's (keyTaken, which "-not_check_single"
+    // passes). A lock that could not be taken for another reason than its
+    // holder (a runtime folder that is read-only, full or missing) leaves
+    // this false: nothing tells then whether another updater changes the
+    // folder, and this one must not.
+    bool locked() const { return m_folderLocked && (m_locked || m_running); }
     // Why a lock could not be taken, for the log; empty when both are held.
     QString lockFailure() const { return m_lockFailure; }
     // The lock file's path for a key (for tests).

@@ -216,6 +216,18 @@ TEST_F(ProgramTest, UpToDateStartsTheClientEvenBesideARunningCopyWhenTold)
     EXPECT_TRUE(logText().contains("don't need update."));
 }
 
+// Told to pass the check of its key, the updater installs beside a copy
+// that holds it: the program folder's lock is its own.
+TEST_F(ProgramTest, PassingTheKeysCheckAForcedPatchIsInstalled)
+{
+    QLockFile held(updater::SingleApplication::lockPath("Updater_" + version));
+    ASSERT_TRUE(held.tryLock(0));
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "b"}}));
+    EXPECT_EQ(runUpdater({"-not_check_single"}), 0);
+    EXPECT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("b.dat"), "b");
+}
+
 // An installation cut short that had already written the patch's
 // Updater.ini (another version, so another instance key) and added a file.
 class InterruptedInstallTest : public ProgramTest
