@@ -143,22 +143,48 @@ void Controller::onAPICheckVersionTimeout()
     networkFailure();
 }
 
-void Controller::checkProcesses(int type)
+QString Controller::noLockText()
 {
-    const UpdaterConfig &config = UpdaterConfig::instance();
-    for (const QString &name : config.mutexFiles) {
+    return QStringLiteral("更新程序无法加锁（运行文件夹已满或只读），无法安装更新，请检查后重试！");
+}
+
+// A listed program that runs is told, and the flow ends.
+bool Controller::programRunning()
+{
+    for (const QString &name : UpdaterConfig::instance().mutexFiles) {
         if (name.isEmpty() || !m_host.isProgramRunning(name))
             continue;
         qDebug().noquote() << "running:" << name;
         m_host.showBox(UpdaterHost::Box::Running, name + QStringLiteral("正在运行！请关闭后重试！"));
         end(0);
+        return true;
+    }
+    return false;
+}
+
+void Controller::checkProcesses(int type)
+{
+    if (programRunning())
+        return;
+    const UpdaterConfig &config = UpdaterConfig::instance();
+    const VersionInfo &info = VersionInfo::instance();
+    if (!m_mayChangeFolder) {
+        // Without the lock another updater may be installing into this
+        // folder: nothing is changed, and a forced update is not installed.
+        if ((type == 1 && !info.isForceUpdate) || (type == 2 && !info.patchIsForceUpdate)) {
+            qDebug().noquote() << "update not forced and no lock: the client starts.";
+            startClient();
+            return;
+        }
+        qDebug().noquote() << "update not installed: the updater holds no lock.";
+        if (m_host.showBox(UpdaterHost::Box::Install, noLockText()) == UpdaterHost::Answer::Close)
+            end(0);
         return;
     }
     m_installer.cleanOldUpdaters();
     qDebug().noquote() << "check shield dir and update files.";
     m_installer.restoreShieldFiles();
     qDebug().noquote() << "start update";
-    const VersionInfo &info = VersionInfo::instance();
     if (type == 1) {
         currentUpdateType = 1;
         if (!info.isForceUpdate) {
@@ -231,6 +257,10 @@ void Controller::onDownloadFileFinished(bool is_succeed)
     if (m_ended)
         return;
     if (is_succeed) {
+        // A listed program started while the download ran keeps the update
+        // out as one that ran before it.
+        if (programRunning())
+            return;
         if (currentUpdateType == 1) {
             qDebug().noquote() << "download setup package finished.";
             runSetup(QDir::currentPath() + QStringLiteral("/temp"), UpdaterConfig::instance().ExeName);
@@ -241,9 +271,10 @@ void Controller::onDownloadFileFinished(bool is_succeed)
         return;
     }
     qDebug().noquote() << (currentUpdateType == 1 ? "download setup package failed." : "download patchs failed.");
-    const UpdaterHost::Answer answer = m_host.showBox(UpdaterHost::Box::Download,
-                                                      QStringLiteral("下载文件失败，请关闭后重试！"),
-                                                      Download::instance()->failureDetail());
+    const QString storage = StorageFault::text(Download::instance()->storageFault(), QStringLiteral("保存更新文件"));
+    const UpdaterHost::Answer answer = m_host.showBox(
+        UpdaterHost::Box::Download, storage.isEmpty() ? QStringLiteral("下载文件失败，请关闭后重试！") : storage,
+        Download::instance()->failureDetail());
     if (answer == UpdaterHost::Answer::Retry)
         startDownload();
     else if (answer == UpdaterHost::Answer::Close)
@@ -282,7 +313,9 @@ void Controller::installPatch()
     m_patchFiles = m_installer.unpack(patchVersion);
     if (m_patchFiles.isEmpty()) {
         m_installer.cleanTempFolder();
-        if (m_host.showBox(UpdaterHost::Box::Unpack, QStringLiteral("更新文件解压失败,请关闭后重试！"))
+        const QString storage = StorageFault::text(m_installer.unpackFault(), QStringLiteral("解压更新文件"));
+        if (m_host.showBox(UpdaterHost::Box::Unpack,
+                           storage.isEmpty() ? QStringLiteral("更新文件解压失败,请关闭后重试！") : storage)
             == UpdaterHost::Answer::Close)
             end(0);
         return;

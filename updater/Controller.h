@@ -26,6 +26,11 @@ public:
     ~Controller() override;
 
     void start();
+    // False when the updater could not take its locks: it then installs
+    // nothing and changes nothing in the program folder (default true).
+    void setMayChangeFolder(bool may) { m_mayChangeFolder = may; }
+    // The box text when an update cannot be installed for want of the lock.
+    static QString noLockText();
     static Decision decide(const QString &installed, int installedMajor, const QString &newVersion,
                            const QString &patchVersion);
 
@@ -42,6 +47,7 @@ public slots:
 
 private:
     void checkProcesses(int type);
+    bool programRunning();
     void startPatchUpdate();
     void startDownload();
     void showProgressWindow();
@@ -62,6 +68,7 @@ private:
     QStringList m_patchFiles;
     bool m_ended = false;
     bool m_reported = false;
+    bool m_mayChangeFolder = true;
 };
 
 } // namespace updater

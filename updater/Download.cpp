@@ -6,6 +6,7 @@
 #include "common/LogMask.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,6 +46,7 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     m_received = 0;
     m_writeFailed = false;
     m_failureDetail.clear();
+    m_storageFault = StorageFault::Kind::Unknown;
     m_hash.reset(new QCryptographicHash(QCryptographicHash::Sha256));
     m_file.reset(new QSaveFile(savePath));
 
@@ -59,7 +61,9 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
         return;
     }
     if (!m_file->open(QIODevice::WriteOnly)) {
-        qCritical().noquote() << QStringLiteral("open local file: '%1' failed").arg(savePath);
+        m_storageFault = StorageFault::of(QFileInfo(savePath).path(), qMax<qint64>(expectedSize, 0));
+        qCritical().noquote() << QStringLiteral("open local file: '%1' failed:").arg(savePath)
+                              << StorageFault::name(m_storageFault);
         QTimer::singleShot(0, this, [this, generation] {
             if (generation == m_generation)
                 fail(QStringLiteral("save to disk failed"));
@@ -91,7 +95,9 @@ void Download::onDownloadPercent(qint64 read, qint64 total)
     m_stall.start();
     // Without a Content-Length the network layer still ends with the bytes
     // received as the total; only a size the server announced, or the one
-    // the offer named, gives a percent.
+    // the offer named, gives a percent. Taking the offer's size when the
+    // server names none is this updater's own choice: a download without a
+    // length then still shows its progress, where none would be shown.
     if (!m_reply->header(QNetworkRequest::ContentLengthHeader).isValid())
         total = m_expectedSize;
     if (total <= 0)
@@ -183,7 +189,12 @@ void Download::onDownloadFinished(QNetworkReply *reply)
         return;
     }
     if (m_writeFailed || !m_file->commit()) {
-        qCritical().noquote() << QStringLiteral("download file '%1' save to disk failed.").arg(url);
+        // Looked at while the part written still takes its room.
+        m_storageFault = m_file->error() == QFileDevice::ResourceError
+                             ? StorageFault::Kind::NoSpace
+                             : StorageFault::of(QFileInfo(m_savePath).path(), qMax(m_expectedSize, m_received));
+        qCritical().noquote() << QStringLiteral("download file '%1' save to disk failed:").arg(url)
+                              << StorageFault::name(m_storageFault);
         finish(false);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/StorageFault.h"
+
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -18,8 +20,8 @@ namespace updater {
 // end cannot be told from a dropped connection (no size, no digest and no
 // Content-Length; chunked framing too, as the network layer does not always
 // report a body cut before its last chunk) is refused. The percent comes from
-// the Content-Length, or else from the size the check named. Redirects are not followed; TLS errors fail the
-// download. One result per download.
+// the Content-Length, or else from the size the check named. Redirects are
+// not followed; TLS errors fail the download. One result per download.
 class Download : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,9 @@ public:
     // Why the last download failed, for the user, when that is more than a
     // failed transfer; empty otherwise.
     QString failureDetail() const { return m_failureDetail; }
+    // Why the last download could not be saved, when its folder tells it
+    // (a full disk, a read-only folder); Unknown otherwise.
+    StorageFault::Kind storageFault() const { return m_storageFault; }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
     void setStallTimeout(int ms) { m_stall.setInterval(ms); }
 
@@ -66,6 +71,7 @@ private:
     QString m_expectedSha256;
     QString m_caFile;
     QString m_failureDetail;
+    StorageFault::Kind m_storageFault = StorageFault::Kind::Unknown;
     qint64 m_maxBytes = kDefaultMaxBytes;
     qint64 m_received = 0;
     quint64 m_generation = 0; // counts starts

@@ -195,4 +195,9 @@ bool InstallJournal::rollBack()
     return true;
 }
 
+bool InstallJournal::pending()
+{
+    return QFile::exists(QString::fromLatin1(kFile));
+}
+
 } // namespace updater

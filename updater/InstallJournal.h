@@ -51,6 +51,8 @@ public:
     // repeated, and the journal is cut back after each one, so an undo that
     // is itself cut short is finished by the next.
     static bool rollBack();
+    // An installation was cut short and is not undone yet.
+    static bool pending();
     // This installation failed: the journal is closed and undone.
     void undo();
     // The installation is complete: the journal and its backups go.

@@ -11,7 +11,8 @@ namespace updater {
 // (UTF-8, one record per message) and is echoed on standard error. The
 // messages of the start before the log's name is known (the roll-back of an
 // interrupted installation) are echoed at once and kept, up to kHeldRecords,
-// and written first once the log is opened.
+// and written first once the log is opened: this updater's own choice, where
+// such lines could as well be dropped, so that no roll-back goes unlogged.
 class Log : public QObject
 {
     Q_OBJECT

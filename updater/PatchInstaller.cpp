@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfileinfo.h>
+
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,23 @@ bool isRealFolder(const QString &path)
     return ::lstat(localBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The bytes the archive's files take once unpacked, as its index says; 0
+// when it cannot be read.
+qint64 unpackedSize(const QString &zipFile)
+{
+    QuaZip zip(zipFile);
+    if (!zip.open(QuaZip::mdUnzip))
+        return 0;
+    qint64 total = 0;
+    for (const QuaZipFileInfo64 &info : zip.getFileInfoList64()) {
+        if (qint64(info.uncompressedSize) < 0
+            || total > std::numeric_limits<qint64>::max() - qint64(info.uncompressedSize))
+            return 0;
+        total += qint64(info.uncompressedSize);
+    }
+    return total;
+}
+
 void moveToEnd(QStringList &files, const char *name)
 {
     for (int i = 0; i < files.size(); ++i) {
@@ -62,10 +83,16 @@ QStringList PatchInstaller::unpack(const QString &patchVersion)
 {
     const QString folder = QStringLiteral("./temp/patch_%1").arg(patchVersion);
     QDir(folder).removeRecursively();
-    const QStringList files = Cinch::getInstance()->extractDir(QDir::currentPath() + QStringLiteral("/temp/patch.zip"),
-                                                               folder);
-    if (files.isEmpty())
-        qDebug().noquote() << "patch uncompress failed:" << Cinch::getInstance()->lastError();
+    const QString zip = QDir::currentPath() + QStringLiteral("/temp/patch.zip");
+    const QStringList files = Cinch::getInstance()->extractDir(zip, folder);
+    m_unpackFault = StorageFault::Kind::Unknown;
+    if (files.isEmpty()) {
+        // The extraction leaves nothing behind: the room it needed is
+        // what the archive says its files take.
+        m_unpackFault = StorageFault::of(folder, unpackedSize(zip));
+        qDebug().noquote() << "patch uncompress failed:" << Cinch::getInstance()->lastError()
+                           << StorageFault::name(m_unpackFault);
+    }
     return files;
 }
 

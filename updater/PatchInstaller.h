@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/InstallJournal.h"
+#include "updater/StorageFault.h"
 
 #include <QSet>
 #include <QString>
@@ -22,8 +23,10 @@ public:
     PatchInstaller(UpdaterHost &host, const QStringList &shieldFiles);
 
     // Unpacks the patch; the paths unpacked (empty: the archive was
-    // refused or held nothing).
+    // refused or held nothing, or could not be written: unpackFault()
+    // then tells why when the disk does).
     QStringList unpack(const QString &patchVersion);
+    StorageFault::Kind unpackFault() const { return m_unpackFault; }
     // Installs the unpacked files (the updater and its configuration last).
     // On failure everything is restored and failText holds the box text.
     bool install(const QString &patchVersion, QStringList files, QString &failText);
@@ -44,6 +47,7 @@ private:
     QString m_root;
     InstallJournal m_journal;
     int m_backups = 0;
+    StorageFault::Kind m_unpackFault = StorageFault::Kind::Unknown;
     QSet<QString> m_changedFolders; // to sync before the journal goes
 };
 

@@ -1,13 +1,28 @@
 #include "updater/SingleApplication.h"
 
+#include "updater/StorageFault.h"
+
 #include "common/RuntimeFolder.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace updater {
+
+namespace {
+
+QString lockFailureText(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("no private runtime folder for the lock");
+    const StorageFault::Kind kind = StorageFault::of(QFileInfo(path).path(), 0);
+    return QStringLiteral("cannot take the lock %1: %2").arg(path, QLatin1String(StorageFault::name(kind)));
+}
+
+} // namespace
 
 QString SingleApplication::folderLockPath(const QString &programFolder)
 {
@@ -31,20 +46,26 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     , m_lock(new QLockFile(lockPath(key)))
 {
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
-    if (!m_lock->tryLock(0)) {
+    m_locked = m_lock->tryLock(0);
+    if (!m_locked) {
         if (m_lock->error() == QLockFile::LockFailedError) {
             m_running = true;
         } else {
             qDebug().noquote() << "Unable to create single instance.";
+            m_lockFailure = lockFailureText(lockPath(key));
         }
     }
     m_folderLock.reset(new QLockFile(folderLockPath(applicationDirPath())));
     m_folderLock->setStaleLockTime(0);
-    if (!m_folderLock->tryLock(0)) {
-        if (m_folderLock->error() == QLockFile::LockFailedError)
+    m_folderLocked = m_folderLock->tryLock(0);
+    if (!m_folderLocked) {
+        if (m_folderLock->error() == QLockFile::LockFailedError) {
             m_folderTaken = true;
-        else
+        } else {
             qDebug().noquote() << "Unable to lock the program folder.";
+            if (m_lockFailure.isEmpty())
+                m_lockFailure = lockFailureText(folderLockPath(applicationDirPath()));
+        }
     }
 }
 

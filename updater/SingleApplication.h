@@ -25,10 +25,21 @@ public:
 
     // Another process holds the key's lock or the program folder's.
     bool isRunning() const { return m_running || m_folderTaken; }
+    // Another process holds the key's lock.
+    bool keyTaken() const { return m_running; }
     // Another process holds the program folder's lock: this one must not
     // change the folder (nor undo an installation that was cut short, which
     // may be that process's, under way).
     bool folderTaken() const { return m_folderTaken; }
+    // This process holds the program folder's lock, and the key's lock is
+    // either its own or another's (keyTaken, which "-not_check_single"
+    // passes). A lock that could not be taken for another reason than its
+    // holder (a runtime folder that is read-only, full or missing) leaves
+    // this false: nothing tells then whether another updater changes the
+    // folder, and this one must not.
+    bool locked() const { return m_folderLocked && (m_locked || m_running); }
+    // Why a lock could not be taken, for the log; empty when both are held.
+    QString lockFailure() const { return m_lockFailure; }
     // The lock file's path for a key (for tests).
     static QString lockPath(const QString &key);
     // The lock file's path for a program folder (for tests).
@@ -37,6 +48,9 @@ public:
 private:
     bool m_running = false;
     bool m_folderTaken = false;
+    bool m_locked = false;
+    bool m_folderLocked = false;
+    QString m_lockFailure;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLockFile> m_folderLock;
 };

@@ -41,7 +41,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // Messages before the log is opened (the roll-back's steps) are kept
-    // for it.
+    // for it and echoed at once: this updater's own choice, where they could
+    // simply be dropped, so that a roll-back is never undone without a trace.
     qInstallMessageHandler(messageHandler);
     // The instance key comes from the program's own configuration, whatever
     // folder it was started from.
@@ -60,10 +61,14 @@ int main(int argc, char *argv[])
     // An installation cut short by a kill is undone before the configuration
     // is read again: the version in use is the one the folder holds then.
     // Never one that another updater of this folder is making (started with
-    // another key: the version of Updater.ini may have changed under it).
-    const bool another = !QCoreApplication::arguments().contains(QStringLiteral("-not_check_single"))
-                         && app.isRunning();
-    const bool rolledBack = !another && !app.folderTaken() && InstallJournal::rollBack();
+    // another key: the version of Updater.ini may have changed under it),
+    // nor without both locks: then nothing tells whether one is under way.
+    // "-not_check_single" skips the key's check only; the program folder's
+    // lock is never passed.
+    const bool another = app.folderTaken()
+                         || (!QCoreApplication::arguments().contains(QStringLiteral("-not_check_single"))
+                             && app.keyTaken());
+    const bool rolledBack = !another && app.locked() && InstallJournal::rollBack();
 
     UpdaterHost host;
     const int code = readConfig();
@@ -80,6 +85,16 @@ int main(int argc, char *argv[])
     }
     if (rolledBack)
         qDebug().noquote() << "an interrupted patch installation was rolled back.";
+    if (!app.locked()) {
+        qDebug().noquote() << "the updater runs without its lock (" << app.lockFailure()
+                           << "): it neither installs nor rolls back anything.";
+        // A folder left half installed is neither undone nor used.
+        if (InstallJournal::pending()) {
+            qDebug().noquote() << "an interrupted patch installation waits for a run that holds the lock.";
+            host.showBox(UpdaterHost::Box::Install, Controller::noLockText());
+            return 0;
+        }
+    }
 
     const int appId = UpdaterConfig::instance().appId;
     if (appId == 30 || appId == 51) {
@@ -101,6 +116,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     Controller controller(host);
+    controller.setMayChangeFolder(app.locked());
     controller.start();
     return app.exec();
 }

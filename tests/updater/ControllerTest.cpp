@@ -446,6 +446,29 @@ TEST_F(ControllerTest, RunningProgramsNetworkFailuresAndNotForcedOffers)
     }
 }
 
+// A listed program started while the update downloads keeps it from being
+// installed, as one that ran before the download does.
+TEST_F(ControllerTest, AProgramStartedDuringTheDownloadIsFoundBeforeTheInstall)
+{
+    for (const bool patch : {true, false}) {
+        SCOPED_TRACE(patch ? "patch" : "full package");
+        ProgramFolder folder(ini(30, {}, "client.bin"));
+        if (patch)
+            offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "new"}}));
+        else
+            offerPackage("#!/bin/sh\necho ran > ../ran\n", "1.6.0");
+        FakeHost host;
+        QMetaObject::Connection started = QObject::connect(Download::instance(),
+                                                           &Download::signal_download_file_percent,
+                                                           [&] { host.running = QStringList{"CLIENT.BIN"}; });
+        run(host);
+        QObject::disconnect(started);
+        expectOnlyBox(host, "client.bin正在运行！请关闭后重试！");
+        EXPECT_FALSE(QFile::exists(folder.file("b.dat")));
+        EXPECT_FALSE(QFile::exists(folder.file("ran")));
+    }
+}
+
 TEST_F(ControllerTest, AForcedFullPackageRunsAndHandsOverToTheNewUpdater)
 {
     ProgramFolder folder(ini());

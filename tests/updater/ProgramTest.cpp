@@ -4,6 +4,7 @@
 #include "QtTestHelpers.h"
 #include "RuntimeFolderAttack.h"
 #include "SchoolSim.h"
+#include "updater/Controller.h"
 #include "updater/SingleApplication.h"
 
 #include "common/RuntimeFolder.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -214,6 +216,18 @@ TEST_F(ProgramTest, UpToDateStartsTheClientEvenBesideARunningCopyWhenTold)
     EXPECT_TRUE(logText().contains("don't need update."));
 }
 
+// Told to pass the check of its key, the updater installs beside a copy
+// that holds it: the program folder's lock is its own.
+TEST_F(ProgramTest, PassingTheKeysCheckAForcedPatchIsInstalled)
+{
+    QLockFile held(updater::SingleApplication::lockPath("Updater_" + version));
+    ASSERT_TRUE(held.tryLock(0));
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "b"}}));
+    EXPECT_EQ(runUpdater({"-not_check_single"}), 0);
+    EXPECT_TRUE(clientStarted());
+    EXPECT_EQ(folder->read("b.dat"), "b");
+}
+
 // An installation cut short that had already written the patch's
 // Updater.ini (another version, so another instance key) and added a file.
 class InterruptedInstallTest : public ProgramTest
@@ -299,6 +313,155 @@ TEST_F(ProgramTest, TheLockNeverLiesInAFolderOfAnotherUser)
     EXPECT_TRUE(kwo::RuntimeFolder::isPrivate(QFileInfo(lock).path())) << lock.toStdString();
     EXPECT_EQ(runUpdater(), 0);
     EXPECT_TRUE(clientStarted());
+}
+
+// The updater in a mount namespace of its own, with small file systems
+// (tmpfs) mounted where a full disk or a read-only folder is wanted: the
+// only way to make a folder that root cannot write.
+class MountedProgramTest : public InterruptedInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        InterruptedInstallTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The interrupted installation only where a case asks for it.
+        folder->write("Updater.ini", oldIni);
+        QFile::remove(folder->file("new.dat"));
+        QFile::remove(folder->file("temp/install.journal"));
+        QDir(folder->file("temp")).removeRecursively();
+        const QString probe = qstr(files.file("probe"));
+        QDir().mkpath(probe);
+        if (QProcess::execute("unshare", {"-m", "mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", probe}) != 0)
+            GTEST_SKIP() << "no mount namespace with a tmpfs of its own here";
+    }
+    // Every log of the program folder (of each version's updater).
+    QString allLogs() const
+    {
+        QString text;
+        for (const QString &key : QDir(folder->file("log")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            text += logOf(key);
+        return text;
+    }
+    // Starts the updater with a tmpfs mounted for each "OPTIONS@FOLDER";
+    // waits until it shows a box (the box's text is logged first) or ends,
+    // and ends it if it still runs. Returns the run's log.
+    QString runMounted(const QStringList &mounts,
+                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
+        QDir(folder->file("log")).removeRecursively();
+        const QString script = QStringLiteral(
+            "set -e; while [ \"$1\" != -- ]; do mount -t tmpfs -o \"${1%%@*}\" tmpfs \"${1#*@}\"; shift; done; "
+            "shift; exec \"$@\"");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start("unshare",
+                QStringList{"-m", "sh", "-c", script, "sh"} + mounts + QStringList{"--", folder->file("Updater")});
+        EXPECT_TRUE(p.waitForStarted());
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return p.state() == QProcess::NotRunning || allLogs().contains("box:"); }, 30000));
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return allLogs();
+    }
+    static QByteArray randomBytes(int size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(QRandomGenerator::global()->generate());
+        return bytes;
+    }
+};
+
+// A runtime folder that cannot hold the lock (here read-only): the updater
+// holds no lock, so it neither undoes an installation that may be another
+// updater's under way, nor installs; an offer that is not forced, or none,
+// still starts the client.
+TEST_F(MountedProgramTest, WithoutItsLockTheUpdaterChangesNothing)
+{
+    const QString runtime = qstr(files.file("runtime"));
+    QDir().mkpath(runtime);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    const QStringList readOnly{"ro,mode=0700@" + runtime};
+    const QString noLock = updater::Controller::noLockText();
+
+    // An installation cut short: neither rolled back nor used.
+    folder->write("Updater.ini", newIni);
+    folder->write("new.dat", "new");
+    folder->write("temp/install.journal", "R\tUpdater.ini\tini\nA\tnew.dat\n");
+    folder->write("temp/backup/ini", oldIni);
+    QString log = runMounted(readOnly, env);
+    EXPECT_TRUE(log.contains("box: " + noLock)) << qPrintable(log);
+    EXPECT_EQ(folder->read("Updater.ini"), newIni);
+    EXPECT_EQ(folder->read("new.dat"), "new");
+    EXPECT_TRUE(QFile::exists(folder->file("temp/install.journal")));
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+
+    // A forced patch is not fetched.
+    folder->write("Updater.ini", oldIni);
+    QFile::remove(folder->file("new.dat"));
+    QDir(folder->file("temp")).removeRecursively();
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "b"}}));
+    log = runMounted(readOnly, env);
+    EXPECT_TRUE(log.contains("box: " + noLock)) << qPrintable(log);
+    EXPECT_TRUE(testsupport::jsonArray(sim.requests("/files/patch.zip")).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder->file("b.dat")));
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+
+    // Up to date, the client starts as ever.
+    ASSERT_TRUE(sim.resetRoutes());
+    runMounted(readOnly, env);
+    EXPECT_TRUE(clientStarted());
+}
+
+// A full disk or a read-only folder is told as what it is, in place of a
+// bare failure to download or unpack.
+TEST_F(MountedProgramTest, AFullOrReadOnlyDiskIsToldAsSuch)
+{
+    struct Case
+    {
+        const char *name;
+        const char *options;
+        QByteArray content;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"read-only", "ro", "b", "没有写入权限（文件夹只读），无法保存更新文件，请检查后重试！"},
+        {"full while downloading", "size=64k", randomBytes(256 * 1024),
+         "磁盘空间不足，无法保存更新文件，请清理磁盘后重试！"},
+        {"full while unpacking", "size=256k", QByteArray(2 * 1024 * 1024, 'a'),
+         "磁盘空间不足，无法解压更新文件，请清理磁盘后重试！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim.resetRoutes());
+        QDir().mkpath(folder->file("temp"));
+        offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", c.content}}));
+        const QString log = runMounted({QString::fromLatin1(c.options) + "@" + folder->file("temp")});
+        EXPECT_TRUE(log.contains("box: " + QString::fromUtf8(c.text))) << qPrintable(log.right(1500));
+        EXPECT_FALSE(QFile::exists(folder->file("b.dat")));
+        EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
+    }
+}
+
+// "-not_check_single" skips the check of this version's key only: the
+// program folder's lock, held by an updater installing into it, is never
+// passed.
+TEST_F(ProgramTest, TheProgramFoldersLockIsNeverPassed)
+{
+    offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", "b"}}));
+    QLockFile installing(updater::SingleApplication::folderLockPath(folder->path()));
+    ASSERT_TRUE(installing.tryLock(0));
+    EXPECT_EQ(runUpdater({"-not_check_single"}), 0);
+    EXPECT_TRUE(logText().contains("already runing!"));
+    EXPECT_FALSE(QFile::exists(folder->file("b.dat")));
+    EXPECT_TRUE(testsupport::jsonArray(sim.requests("/files/patch.zip")).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
 }
 
 } // namespace
