@@ -52,18 +52,11 @@ void setRate(benchmark::State &state, double cpuStart)
         state.counters["cpu_us"] = (processCpuMicros() - cpuStart) / requests;
 }
 
-// A batch of GETs through asyncRequest on a pool of `range` workers, waiting
-// for every completion.
-void BM_PoolAsync(benchmark::State &state)
+// Batches of `request` through asyncRequest on a pool of `workers` workers,
+// waiting for every completion.
+void runPoolBatches(benchmark::State &state, int workers, const RYL::HttpRequest &request)
 {
-    if (!sim().ok()) {
-        state.SkipWithError("school-sim did not start");
-        return;
-    }
-    RYL::IHttpClient *client = getHttpClient(static_cast<int>(state.range(0)));
-    RYL::HttpRequest request;
-    request.setRequestType(RYL::HTTP_GET);
-    request.setUrl(sim().url("/ping"), true);
+    RYL::IHttpClient *client = getHttpClient(workers);
     std::mutex mutex;
     std::condition_variable done;
     int failures = 0;
@@ -86,6 +79,19 @@ void BM_PoolAsync(benchmark::State &state)
     if (failures > 0)
         state.SkipWithError("some requests failed");
     setRate(state, cpuStart);
+}
+
+// A batch of GETs through asyncRequest on a pool of `range` workers.
+void BM_PoolAsync(benchmark::State &state)
+{
+    if (!sim().ok()) {
+        state.SkipWithError("school-sim did not start");
+        return;
+    }
+    RYL::HttpRequest request;
+    request.setRequestType(RYL::HTTP_GET);
+    request.setUrl(sim().url("/ping"), true);
+    runPoolBatches(state, static_cast<int>(state.range(0)), request);
 }
 BENCHMARK(BM_PoolAsync)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -201,3 +207,29 @@ BENCHMARK(BM_PlainCurlThreads)
 } // namespace
 
 BENCHMARK_MAIN();
+
+// What a connection of its own costs a request, with `inflight` requests
+// under way at once (the pool's workers): the same path of the school server
+// by a GET over the worker's kept connection (own:0), by a GET sent once
+// over a connection of its own (own:1), and by a POST with a small body,
+// which always goes over a connection of its own (own:2).
+void BM_PoolConnection(benchmark::State &state)
+{
+    if (!sim().ok()) {
+        state.SkipWithError("school-sim did not start");
+        return;
+    }
+    const int64_t own = state.range(1);
+    RYL::HttpRequest request;
+    request.setRequestType(own == 2 ? RYL::HTTP_POST : RYL::HTTP_GET);
+    request.setUrl(sim().url("/echo"), true);
+    request.setSentOnce(own == 1);
+    if (own == 2)
+        request.setRequestData("{\"state\":1}");
+    runPoolBatches(state, static_cast<int>(state.range(0)), request);
+}
+BENCHMARK(BM_PoolConnection)
+    ->ArgNames({"inflight", "own"})
+    ->ArgsProduct({{1, 8}, {0, 1, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -46,6 +46,7 @@ void NemoEventQueue::stop()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_running = false;
+        m_held = false;
         ++m_generation;
         m_tasks.clear();
         if (!m_thread.joinable())
@@ -72,6 +73,15 @@ void NemoEventQueue::post(std::function<void()> task)
     m_wake.notify_one();
 }
 
+void NemoEventQueue::hold(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_held = held;
+    }
+    m_wake.notify_all();
+}
+
 bool NemoEventQueue::onQueueThread() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -91,7 +101,7 @@ void NemoEventQueue::run(const std::string &name, unsigned generation)
         std::function<void()> task;
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            m_wake.wait(lock, [&] { return m_generation != generation || !m_tasks.empty(); });
+            m_wake.wait(lock, [&] { return m_generation != generation || (!m_held && !m_tasks.empty()); });
             if (m_generation != generation)
                 return;
             task = std::move(m_tasks.front());

@@ -25,6 +25,8 @@ public:
     void start(const std::string &name);
     void stop();
     void post(std::function<void()> task);
+    // While held, tasks wait in order; letting go runs them. stop() lets go.
+    void hold(bool held);
     bool onQueueThread() const;
 
 private:
@@ -35,6 +37,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     bool m_running = false;
+    bool m_held = false;
     unsigned m_generation = 0; // a thread runs while it matches
     std::thread m_thread;
     std::vector<std::thread> m_retired; // threads told to stop from inside themselves

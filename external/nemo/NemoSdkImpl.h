@@ -48,6 +48,7 @@ public:
     void sendReady(bool ready);
     void sendLoginState(int state);
     void sendLoginError(int code);
+    void holdNotices(bool hold) { m_queue.hold(hold); }
 
     static std::string participantOf(const std::string &user) { return "pt-" + user; }
 

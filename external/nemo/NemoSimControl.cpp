@@ -24,4 +24,9 @@ void sendLoginError(int code)
     NemoSdkImpl::instance().sendLoginError(code);
 }
 
+void holdNotices(bool hold)
+{
+    NemoSdkImpl::instance().holdNotices(hold);
+}
+
 } // namespace nemosim

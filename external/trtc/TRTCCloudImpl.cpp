@@ -1,4 +1,5 @@
 #include "trtc/TRTCCloudImpl.h"
+#include "trtc/TRTCSimControl.h"
 
 #include "trtc/TRTCScreenSourceList.h"
 
@@ -592,11 +593,20 @@ void TRTCCloudImpl::onVideo(const std::string &user, rtcsim::VideoFrame &frame)
 namespace {
 std::mutex g_instanceLock;
 trtcsim::TRTCCloudImpl *g_instance = nullptr;
+bool g_instanceRefused = false;
 } // namespace
+
+void trtcsim::refuseShareInstance(bool refuse)
+{
+    std::lock_guard<std::mutex> lock(g_instanceLock);
+    g_instanceRefused = refuse;
+}
 
 extern "C" TRTC_API trtc::ITRTCCloud *getTRTCShareInstance()
 {
     std::lock_guard<std::mutex> lock(g_instanceLock);
+    if (!g_instance && g_instanceRefused)
+        return nullptr;
     if (!g_instance)
         g_instance = new trtcsim::TRTCCloudImpl("trtc-main");
     return g_instance;

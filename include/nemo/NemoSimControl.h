@@ -23,5 +23,8 @@ NEMO_API void setReadiness(Readiness readiness);
 NEMO_API void sendReady(bool ready);
 NEMO_API void sendLoginState(int state);
 NEMO_API void sendLoginError(int code);
+// While held, the SDK's notices wait in order, as behind a busy notice
+// thread; letting go delivers them. A release of the SDK lets go.
+NEMO_API void holdNotices(bool hold);
 
 } // namespace nemosim

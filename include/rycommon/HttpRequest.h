@@ -90,6 +90,13 @@ public:
     // the request. 0: the client's own bound.
     void setMaxResponseBytes(size_t bytes);
     size_t getMaxResponseBytes() const;
+    // A GET that changes something on the server is sent once, over a
+    // connection of its own closed after it, as every POST is: libcurl sends
+    // a request again when a kept connection gives back nothing or only part
+    // of an answer, and the server may have acted on it. False (a read that
+    // may be sent again) for a new request.
+    void setSentOnce(bool once);
+    bool isSentOnce() const;
 
     // [Profile] Host of "RyCommon.ini" beside the program without one
     // trailing "/", or "" when the file is missing.
@@ -117,6 +124,7 @@ private:
     int timeoutForConnect;
     int timeoutForRead;
     size_t maxResponseBytes = 0;
+    bool sentOnce = false;
 };
 
 } // namespace RYL

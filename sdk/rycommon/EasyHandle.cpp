@@ -160,14 +160,18 @@ bool EasyHandle::setMethod(const TransferOptions &options)
         return set(h, CURLOPT_POSTFIELDS, options.body ? options.body : "")
                && set(h, CURLOPT_POSTFIELDSIZE, options.bodySize);
     }
-    if (m_method != Method::Get) {
+    // A GET that changes something goes, as a POST, over a connection of
+    // its own.
+    const Method method = options.sentOnce ? Method::GetOnce : Method::Get;
+    const long own = options.sentOnce ? 1L : 0L;
+    if (m_method != method) {
         // No body, and CURLOPT_HTTPGET last: giving CURLOPT_POSTFIELDS makes
         // the method a POST.
         if (!set(h, CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr)) || !set(h, CURLOPT_POSTFIELDSIZE, -1L)
-            || !set(h, CURLOPT_HTTPGET, 1L) || !set(h, CURLOPT_FOLLOWLOCATION, 1L) || !set(h, CURLOPT_FRESH_CONNECT, 0L)
-            || !set(h, CURLOPT_FORBID_REUSE, 0L))
+            || !set(h, CURLOPT_HTTPGET, 1L) || !set(h, CURLOPT_FOLLOWLOCATION, 1L)
+            || !set(h, CURLOPT_FRESH_CONNECT, own) || !set(h, CURLOPT_FORBID_REUSE, own))
             return false;
-        m_method = Method::Get;
+        m_method = method;
     }
     return true;
 }

@@ -40,6 +40,7 @@ struct TransferOptions
     const std::string *userAgentLine = nullptr;        // the first header line
     const std::vector<std::string> *headers = nullptr; // the lines after it; null for none
     bool post = false;                                 // else a GET, which follows redirects
+    bool sentOnce = false;                             // a GET over a connection of its own
     const char *body = "";                             // of a POST
     long bodySize = 0;
 };
@@ -83,7 +84,7 @@ public:
     void finish();
 
 private:
-    enum class Method { Unknown, Get, Post };
+    enum class Method { Unknown, Get, GetOnce, Post };
 
     // Every option back to its default, the lists freed and what was set
     // forgotten; kept: the open connections, looked-up names and TLS

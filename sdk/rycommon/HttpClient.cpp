@@ -154,6 +154,7 @@ HttpClient::RequestView HttpClient::viewOf(const HttpRequest &request)
     view.timeoutForRead = request.getTimeoutForRead();
     view.timeoutForConnect = request.getTimeoutForConnect();
     view.maxResponseBytes = request.getMaxResponseBytes();
+    view.sentOnce = request.isSentOnce();
     return view;
 }
 
@@ -164,6 +165,7 @@ HttpClient::Order::Order(const HttpRequest &request)
     , timeoutForRead(request.getTimeoutForRead())
     , timeoutForConnect(request.getTimeoutForConnect())
     , maxResponseBytes(request.getMaxResponseBytes())
+    , sentOnce(request.isSentOnce())
 {
     if (const char *data = request.getRequestData())
         body.assign(data, data + request.getRequestDataSize());
@@ -180,6 +182,7 @@ HttpClient::RequestView HttpClient::Order::view() const
     view.timeoutForRead = timeoutForRead;
     view.timeoutForConnect = timeoutForConnect;
     view.maxResponseBytes = maxResponseBytes;
+    view.sentOnce = sentOnce;
     return view;
 }
 
@@ -222,6 +225,7 @@ void HttpClient::perform(const RequestView &request, HttpResponse *response, uin
     options.userAgentLine = &userAgentLine();
     options.headers = request.headers;
     options.post = type == HTTP_POST;
+    options.sentOnce = request.sentOnce;
     options.body = request.body;
     options.bodySize = static_cast<long>(request.bodySize);
 

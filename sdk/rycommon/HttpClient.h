@@ -70,6 +70,7 @@ private:
         int timeoutForRead = 0;
         int timeoutForConnect = 0;
         size_t maxResponseBytes = 0;
+        bool sentOnce = false;
     };
     static RequestView viewOf(const HttpRequest &request);
     // An asynchronous request as its task keeps it until a worker takes it:
@@ -86,6 +87,7 @@ private:
         int timeoutForRead;
         int timeoutForConnect;
         size_t maxResponseBytes;
+        bool sentOnce;
     };
     // `epoch`: the cancel count when the request was made; a cancel since
     // ends the transfer. `settingsMark`: m_settings.mark() when the request

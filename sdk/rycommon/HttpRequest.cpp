@@ -203,6 +203,14 @@ size_t HttpRequest::getMaxResponseBytes() const
 {
     return maxResponseBytes;
 }
+void HttpRequest::setSentOnce(bool once)
+{
+    sentOnce = once;
+}
+bool HttpRequest::isSentOnce() const
+{
+    return sentOnce;
+}
 
 std::string HttpRequest::getHostFromIni()
 {

@@ -35,8 +35,14 @@ void RyLiveEngineTRTCBase::enterRoom(const RyLiveJoinContext &context)
     if (m_sub)
         r.add("sort", "sub");
     note(r);
-    if (trtc::ITRTCCloud *c = cloud())
+    if (trtc::ITRTCCloud *c = cloud()) {
         c->enterRoom(params, scene);
+        return;
+    }
+    // No room can be entered, and nothing else answers the join.
+    note(record("joinFail").add("errCode", -10203).add("errMsg", "no cloud"), 5);
+    if (IRyLiveEngineEventHandler *h = handler())
+        h->onError(-10203, "no cloud");
 }
 
 void RyLiveEngineTRTCBase::leave()

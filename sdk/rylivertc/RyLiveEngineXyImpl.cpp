@@ -12,10 +12,21 @@
 
 #include <cstdlib>
 #include <exception>
+#include <limits>
+#include <utility>
 
 namespace RYL {
 
 namespace {
+
+// The end owed by a call that connected while no join of ours had placed
+// one (a lost call recovering after its leave): never a join's number.
+constexpr unsigned kStrayCall = std::numeric_limits<unsigned>::max();
+
+unsigned nextCallNumber(unsigned number)
+{
+    return number + 1 == kStrayCall ? 1 : number + 1;
+}
 
 // A folder of the user's own for the SDK's log when none was configured:
 // below the SDK's log folder, else below the user's data folder.
@@ -46,8 +57,13 @@ RyLiveEngineXyImpl::~RyLiveEngineXyImpl()
 {
     // The process-wide engine never gets here; an engine of a test does,
     // after its release: no worker may outlive the fields.
-    if (m_callState < 7)
-        m_callState = 7;
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_callState < 7)
+            m_callState = 7;
+        endCallFlag();
+    }
+    wakeWorkers();
     stopWorkers();
 }
 
@@ -119,25 +135,47 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
         refuseJoin();
         return;
     }
+    // A join still unanswered is ended by the next one.
+    failJoin();
     setJoinRecord(context);
     setInitialState(2, profile());
     W(record("join"));
-    m_joinOwed = true;
     NemoSDK::INemoSDK *nemo = m_nemo;
     if (!nemo) {
-        failJoin();
+        tellJoinFailed();
         return;
     }
     selectDevices();
     // The call starts with what the role may send: an audience member is
     // never heard, not even before the call's first connection.
     applyMutes();
+    bool hangup = false;
     {
         std::lock_guard<std::mutex> lock(m_callMutex);
+        const unsigned previous = m_callNumber;
+        endCallFlag();
+        m_callNumber = nextCallNumber(previous);
+        m_callOver = std::make_shared<std::atomic<bool>>(false);
+        if (m_endingCall == 0 && (m_callState == 3 || m_callState == 4)) {
+            // The call of the join before, never left, is ended first (a
+            // call being placed once it connects); no leave is told for it.
+            m_endingCall = previous;
+            m_endingLeaveOwed = false;
+            hangup = m_callState == 4;
+        } else if (m_endingCall == previous) {
+            // Left and hung up: its end still tells the leave, unless a
+            // second leave told it already.
+            m_endingLeaveOwed = m_callState == 7;
+        }
         m_callState = 1;
         m_connectedOnce = false;
         m_loginNoticed = false;
+        m_owedCall = m_callNumber;
     }
+    wakeWorkers();
+    reapWorkers();
+    if (hangup)
+        nemo->hangup();
     nemo->login(context.enterpriseId.c_str(), context.userId.c_str(), context.userId.c_str());
 }
 
@@ -182,6 +220,10 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
 {
     W(record("onLoginState").add("stage", state));
     if (state == 0) {
+        // The login of another user (a join before this one) is not this
+        // join's.
+        if (info && info->userId && text(info->userId) != joinRecord().userId)
+            return;
         {
             std::lock_guard<std::recursive_mutex> lock(m_renderMutex);
             m_renderEntries.clear();
@@ -202,7 +244,6 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
         m_loginNoticed = false;
         bool failed = false;
         bool left = false;
-        bool ended = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
             if (m_callState == 1) {
@@ -211,15 +252,11 @@ void RyLiveEngineXyImpl::onLoginState(int state, int, const NemoSDK::NemoLoginIn
                 m_callState = 6;
                 failed = true;
             } else {
-                // The workers end only once the state passes 6.
                 if (m_callState == 4 || m_callState == 6)
                     m_callState = 7;
                 left = finishLeave();
-                ended = true;
             }
         }
-        if (ended)
-            stopWorkers();
         if (failed)
             failJoin();
         if (left)
@@ -240,7 +277,9 @@ bool RyLiveEngineXyImpl::tryMakeCall()
         return false;
     {
         std::lock_guard<std::mutex> lock(m_callMutex);
-        if (m_callState != 1)
+        // The SDK holds one call: the next is placed once the end of the
+        // one before has come.
+        if (m_callState != 1 || m_endingCall != 0)
             return false;
         m_callState = 3;
     }
@@ -260,24 +299,38 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
     W(record("onCallState").add("stage", state));
     if (state == 0) {
         NemoSDK::INemoSDK *nemo = m_nemo;
-        // A leave asked for while the call was being placed ends the call
-        // that has just connected.
-        auto leaving = [this, nemo] {
+        unsigned call = 0;
+        CallFlag over;
+        {
             std::lock_guard<std::mutex> lock(m_callMutex);
-            if (m_callState < 7)
-                return false;
-            if (nemo && m_callState == 7)
-                nemo->hangup();
-            return true;
-        };
-        if (leaving())
-            return;
+            if ((m_endingCall != 0 && m_endingCall != m_callNumber) || m_callState == 7) {
+                // An earlier call, or this one left while it was placed,
+                // connected: it is ended, and its end follows.
+                if (nemo)
+                    nemo->hangup();
+                return;
+            }
+            if (m_callState == 8)
+                return;
+            if (m_callState < 3) {
+                // No call of this join was placed: a call that recovered
+                // after its leave is ended before this join's is placed.
+                if (nemo && m_endingCall == 0) {
+                    nemo->hangup();
+                    m_endingCall = kStrayCall;
+                    m_endingLeaveOwed = false;
+                }
+                return;
+            }
+            call = m_callNumber;
+            over = m_callOver;
+        }
         const bool first = !m_connectedOnce.exchange(true);
         if (first) {
             if (joinRecord().role == 1)
-                startMainImageWorker();
+                startWorker(over, &RyLiveEngineXyImpl::mainImageLoop);
             setPublishState();
-            startStatWorker();
+            startWorker(over, &RyLiveEngineXyImpl::statLoop);
         } else {
             if (nemo && m_previewOn)
                 nemo->startCamera();
@@ -285,12 +338,19 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
         }
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
-            if (m_callState < 7)
+            const bool current = m_callNumber == call;
+            if (current && m_callState < 7)
                 m_callState = 4;
+            // A leave (and the next join) that came meanwhile ends the call
+            // that has just connected.
+            if (!current || m_callState >= 7) {
+                if (nemo && (!current || m_callState == 7))
+                    nemo->hangup();
+                return;
+            }
         }
-        if (leaving())
-            return;
-        const bool answer = first && m_joinOwed.exchange(false);
+        unsigned owed = call;
+        const bool answer = first && m_owedCall.compare_exchange_strong(owed, 0);
         if (IRyLiveEngineEventHandler *h = handler()) {
             if (answer)
                 h->onJoin(0);
@@ -301,23 +361,31 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
     } else if (state == 1) {
         bool failed = false;
         bool left = false;
-        bool ended = false;
         bool lost = false;
+        bool earlierEnded = false;
+        bool tellEarlierLeave = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
-            if (m_callState < 4) {
-                m_callState = 6;
-                failed = true;
-            } else if (m_callState > 6) {
-                left = finishLeave();
-                ended = true;
+            if (m_endingCall != 0 && m_endingCall != m_callNumber) {
+                m_endingCall = 0;
+                earlierEnded = true;
+                tellEarlierLeave = std::exchange(m_endingLeaveOwed, false);
             } else {
-                m_callState = 6;
-                lost = true;
+                if (m_endingCall == m_callNumber)
+                    m_endingCall = 0;
+                if (m_callState < 3) {
+                    // No call of this join was placed: not its end.
+                } else if (m_callState < 4) {
+                    m_callState = 6;
+                    failed = true;
+                } else if (m_callState > 6) {
+                    left = finishLeave();
+                } else {
+                    m_callState = 6;
+                    lost = true;
+                }
             }
         }
-        if (ended)
-            stopWorkers();
         if (failed)
             failJoin();
         if (left)
@@ -325,6 +393,8 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
         if (lost)
             if (IRyLiveEngineEventHandler *h = handler())
                 h->onConnectionStateChanged(0);
+        if (earlierEnded)
+            earlierCallEnded(tellEarlierLeave);
     }
 }
 
@@ -382,9 +452,13 @@ void RyLiveEngineXyImpl::leave()
         W(record("leave").add("m_callState", m_callState.load()));
         std::lock_guard<std::mutex> lock(m_callMutex);
         const int before = m_callState.exchange(7);
-        if (before == 4) {
-            nemo->hangup();
-        } else if (before != 3 && before != 5) {
+        if (before == 4 || before == 3) {
+            // The call's end completes the leave; a call being placed is
+            // hung up once it connects.
+            if (before == 4)
+                nemo->hangup();
+            m_endingCall = m_callNumber;
+        } else {
             left = finishLeave();
             ended = true;
         }
@@ -403,6 +477,7 @@ void RyLiveEngineXyImpl::leave()
 bool RyLiveEngineXyImpl::finishLeave()
 {
     W(record("onLeave").add("callState", m_callState.load()));
+    endCallFlag();
     wakeWorkers();
     if (m_callState == 8)
         return false;
@@ -416,10 +491,28 @@ void RyLiveEngineXyImpl::notifyLeave()
         h->onLeave();
 }
 
+void RyLiveEngineXyImpl::endCallFlag()
+{
+    if (m_callOver)
+        m_callOver->store(true);
+}
+
+void RyLiveEngineXyImpl::earlierCallEnded(bool tellLeave)
+{
+    if (tellLeave)
+        notifyLeave();
+    std::lock_guard<std::mutex> attempt(m_callAttemptMutex);
+    tryMakeCall();
+}
+
 void RyLiveEngineXyImpl::failJoin()
 {
-    if (!m_joinOwed.exchange(false))
-        return;
+    if (m_owedCall.exchange(0) != 0)
+        tellJoinFailed();
+}
+
+void RyLiveEngineXyImpl::tellJoinFailed()
+{
     W(record("onJoin").add("ret", -10203));
     if (IRyLiveEngineEventHandler *h = handler())
         h->onJoin(-10203);
@@ -432,6 +525,7 @@ int RyLiveEngineXyImpl::release()
         std::lock_guard<std::mutex> lock(m_callMutex);
         if (m_callState < 7)
             m_callState = 7;
+        endCallFlag();
     }
     // Also after a leave whose end the SDK has not told yet: no worker may
     // reach the handler once this returns.
@@ -468,50 +562,61 @@ void RyLiveEngineXyImpl::reportError(int code, const std::string &message)
         h->onError(code, message.c_str());
 }
 
-void RyLiveEngineXyImpl::startMainImageWorker()
+void RyLiveEngineXyImpl::startWorker(const CallFlag &over, void (RyLiveEngineXyImpl::*loop)(const CallFlag &))
 {
+    auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> lock(m_workerMutex);
-    if (!m_mainImageWorker)
-        m_mainImageWorker = std::make_shared<std::thread>([this] { mainImageLoop(); });
-}
-
-void RyLiveEngineXyImpl::startStatWorker()
-{
-    std::lock_guard<std::mutex> lock(m_workerMutex);
-    if (!m_statWorker)
-        m_statWorker = std::make_shared<std::thread>([this] { statLoop(); });
+    m_workers.push_back(XyWorker{std::make_shared<std::thread>([this, over, loop, done] {
+                                     (this->*loop)(over);
+                                     *done = true;
+                                 }),
+                                 done});
 }
 
 void RyLiveEngineXyImpl::stopWorkers()
 {
-    std::vector<std::shared_ptr<std::thread>> workers;
+    std::vector<XyWorker> workers;
     {
         std::lock_guard<std::mutex> lock(m_workerMutex);
-        for (auto *handle : {&m_mainImageWorker, &m_statWorker})
-            if (*handle)
-                workers.push_back(std::move(*handle));
-        for (auto &retired : m_retiredWorkers)
-            workers.push_back(std::move(retired));
-        m_retiredWorkers.clear();
+        workers.swap(m_workers);
     }
-    std::vector<std::shared_ptr<std::thread>> self;
+    std::vector<XyWorker> self;
     for (auto &worker : workers) {
-        if (worker->get_id() == std::this_thread::get_id())
+        if (worker.thread->get_id() == std::this_thread::get_id())
             self.push_back(worker); // joined by the next stop on another thread
-        else if (worker->joinable())
-            worker->join();
+        else if (worker.thread->joinable())
+            worker.thread->join();
     }
     if (!self.empty()) {
         std::lock_guard<std::mutex> lock(m_workerMutex);
-        m_retiredWorkers.insert(m_retiredWorkers.end(), self.begin(), self.end());
+        m_workers.insert(m_workers.end(), self.begin(), self.end());
     }
 }
 
-bool RyLiveEngineXyImpl::workerSleep(int periodMs)
+void RyLiveEngineXyImpl::reapWorkers()
+{
+    std::vector<XyWorker> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if (*it->done && it->thread->get_id() != std::this_thread::get_id()) {
+                ended.push_back(*it);
+                it = m_workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &worker : ended)
+        if (worker.thread->joinable())
+            worker.thread->join();
+}
+
+bool RyLiveEngineXyImpl::workerSleep(const std::atomic<bool> &over, int periodMs)
 {
     std::unique_lock<std::mutex> lock(m_sleepLock);
-    m_sleepWake.wait_for(lock, std::chrono::milliseconds(periodMs), [this] { return m_callState > 6; });
-    return m_callState <= 6;
+    m_sleepWake.wait_for(lock, std::chrono::milliseconds(periodMs), [&over] { return over.load(); });
+    return !over;
 }
 
 void RyLiveEngineXyImpl::wakeWorkers()

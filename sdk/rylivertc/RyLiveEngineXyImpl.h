@@ -32,6 +32,14 @@ class HttpResponse;
 // Call states: 0 created, 1 login sent, 3 call placed, 4 in the call,
 // 6 call lost or failed, 7 leaving or released, 8 left.
 //
+// Each join is a call of its own with its own number. The SDK's notices
+// carry no call: a call that was hung up (or left while it was placed) owes
+// its end, and the notices up to that end are its own, not the next join's;
+// the next join's call is placed once that end has come and its own login
+// was noticed. The workers of a call end by that call's flag, which its end,
+// the next join and release set; threads are joined only on the caller's
+// thread, never on the SDK's, where a later join could keep them waited for.
+//
 // Its members are defined in RyLiveEngineXyImpl.cpp (binding, set-up, join,
 // the call's state machine, leave, release, the workers' start and stop)
 // and in
@@ -140,22 +148,34 @@ private:
 
     // The call (engine life cycle).
     void selectDevices();
+    // Over once the call has ended, the next join began, or the engine was
+    // released; the call's workers end by it.
+    using CallFlag = std::shared_ptr<std::atomic<bool>>;
     bool tryMakeCall();
-    // Both with m_callMutex held: the state becomes 8 and the workers are
-    // woken; true when the leave is still to be told (notifyLeave, after the
-    // lock). The workers are joined (stopWorkers) after the lock too: one of
-    // them may be in a handler that calls the engine.
+    // With m_callMutex held: the state becomes 8 and the call's workers are
+    // told to end and woken; true when the leave is still to be told
+    // (notifyLeave, after the lock). The workers are joined (stopWorkers)
+    // only on the caller's thread, after the lock: one of them may be in a
+    // handler that calls the engine.
     bool finishLeave();
+    // With m_callMutex held: the current call's flag is set.
+    void endCallFlag();
+    // The end of an earlier call came: its leave is told if still owed, and
+    // the current call is placed if it waited for that end.
+    void earlierCallEnded(bool tellLeave);
     void notifyLeave();
-    // Tells the failed join (without m_callMutex held).
+    // Tells the failed join, if one is owed (without m_callMutex held).
     void failJoin();
+    void tellJoinFailed();
     void reportError(int code, const std::string &message);
-    void startMainImageWorker();
-    void startStatWorker();
+    void startWorker(const CallFlag &over, void (RyLiveEngineXyImpl::*loop)(const CallFlag &));
+    // Joins every worker (those of the calling thread are kept for later).
     void stopWorkers();
+    // Joins the workers that have ended.
+    void reapWorkers();
     Timing timing() const;
-    // Waits up to the period; false once the call is over (state above 6).
-    bool workerSleep(int periodMs);
+    // Waits up to the period; false once the call is over.
+    bool workerSleep(const std::atomic<bool> &over, int periodMs);
     void wakeWorkers();
 
     // Media.
@@ -191,10 +211,10 @@ private:
     void notifyStreamStates(const std::vector<XyMember> &members, bool video);
 
     // Workers.
-    void mainImageLoop();
+    void mainImageLoop(const CallFlag &over);
     bool checkMainImageReply(HttpResponse &response);
     std::string mainImageUrl() const;
-    void statLoop();
+    void statLoop(const CallFlag &over);
     void reportVolumes();
     void reportNetwork(int &previousType, long long &previousFirst, long long &previousSecond);
 
@@ -226,10 +246,18 @@ private:
     std::atomic<int> m_videoReported{0};
     std::atomic<int> m_audioReported{0};
     std::atomic<bool> m_connectedOnce{false};
-    // The current join is not answered yet; whoever answers it (the call's
-    // first connection, its failure, or a leave that ends it) clears it
-    // first, so that it is answered once.
-    std::atomic<bool> m_joinOwed{false};
+    // The number of the call whose join is not answered yet (0: none);
+    // whoever answers it (the call's first connection, its failure, or a
+    // leave that ends it) clears it first, so that it is answered once.
+    std::atomic<unsigned> m_owedCall{0};
+    // All under m_callMutex: the current call's number (0 before the first
+    // join); the call whose end the SDK owes after a hang-up or a leave while
+    // it was placed (0: none); whether that call's leave is still to be told
+    // once a later join has begun; the current call's flag.
+    unsigned m_callNumber = 0;
+    unsigned m_endingCall = 0;
+    bool m_endingLeaveOwed = false;
+    CallFlag m_callOver;
     std::mutex m_callAttemptMutex;
     std::atomic<int> m_sdkReady{0};
     // The login notice of the current join has come: a readiness notice
@@ -237,10 +265,13 @@ private:
     std::atomic<bool> m_loginNoticed{false};
 
     // The workers' handles; joined outside the lock, never by themselves.
+    struct XyWorker
+    {
+        std::shared_ptr<std::thread> thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     std::mutex m_workerMutex;
-    std::shared_ptr<std::thread> m_mainImageWorker;
-    std::shared_ptr<std::thread> m_statWorker;
-    std::vector<std::shared_ptr<std::thread>> m_retiredWorkers; // stopped from inside themselves
+    std::vector<XyWorker> m_workers;
     std::mutex m_sleepLock;
     std::condition_variable m_sleepWake;
     mutable std::mutex m_settingsLock; // the log folder, the timing, the API base

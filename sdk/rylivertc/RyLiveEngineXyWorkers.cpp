@@ -53,7 +53,7 @@ std::string RyLiveEngineXyImpl::mainImageUrl() const
            + "&deviceId=" + std::to_string(m_deviceNumber.load()) + "&token=" + enc(join.token);
 }
 
-void RyLiveEngineXyImpl::mainImageLoop()
+void RyLiveEngineXyImpl::mainImageLoop(const CallFlag &over)
 {
     IHttpClient *client = getHttpClient(1);
     if (!client) {
@@ -61,9 +61,9 @@ void RyLiveEngineXyImpl::mainImageLoop()
         return;
     }
     int failures = 0;
-    while (m_callState <= 6) {
+    while (!*over) {
         const Timing t = timing();
-        if (!workerSleep(t.mainImageIntervalMs))
+        if (!workerSleep(*over, t.mainImageIntervalMs))
             break;
         if (m_callState != 4)
             continue;
@@ -118,7 +118,7 @@ bool RyLiveEngineXyImpl::checkMainImageReply(HttpResponse &response)
     return false;
 }
 
-void RyLiveEngineXyImpl::statLoop()
+void RyLiveEngineXyImpl::statLoop(const CallFlag &over)
 {
     int tick = 0;
     int previousType = 1;
@@ -126,7 +126,7 @@ void RyLiveEngineXyImpl::statLoop()
     long long previousSecond = -1;
     try {
         for (;;) {
-            if (!workerSleep(timing().statTickMs))
+            if (!workerSleep(*over, timing().statTickMs))
                 break;
             if (m_callState != 4)
                 continue;

@@ -21,6 +21,20 @@ enum class RyBizParamKind {
     IfNotEmpty // text as it is, the key left out when the text is empty
 };
 
+// How an endpoint is sent: its method and, for a GET, whether it changes
+// something on the server, which makes it sent once over a connection of
+// its own (HttpRequest::setSentOnce), or only reads and may be sent again.
+struct RyBizMethod
+{
+    constexpr RyBizMethod(HTTP_METHOD_TYPE method, bool once = false)
+        : type(method)
+        , sentOnce(once)
+    {
+    }
+    HTTP_METHOD_TYPE type;
+    bool sentOnce;
+};
+
 // The description of one business endpoint: its method, its path, the
 // parameters that follow "appId" in their order on the wire, each taken
 // from a member of the parameter record (or computed from the record), and
@@ -118,7 +132,7 @@ public:
         FromReply m_fromReply = nullptr;
     };
 
-    RyBizEndpoint(HTTP_METHOD_TYPE method, const char *path, std::vector<Field> fields, Reader read = Reader())
+    RyBizEndpoint(RyBizMethod method, const char *path, std::vector<Field> fields, Reader read = Reader())
         : m_method(method)
         , m_path(path)
         , m_fields(std::move(fields))
@@ -126,7 +140,8 @@ public:
     {
     }
 
-    HTTP_METHOD_TYPE method() const { return m_method; }
+    HTTP_METHOD_TYPE method() const { return m_method.type; }
+    bool sentOnce() const { return m_method.sentOnce; }
     // The path and query: "?appId=<id>" first, then every field.
     std::string query(const Params &params) const
     {
@@ -138,7 +153,7 @@ public:
     const Reader &reader() const { return m_read; }
 
 private:
-    HTTP_METHOD_TYPE m_method;
+    RyBizMethod m_method;
     const char *m_path;
     std::vector<Field> m_fields;
     Reader m_read;

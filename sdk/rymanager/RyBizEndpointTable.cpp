@@ -1,6 +1,12 @@
 // The business API, one endpoint a row: method, path, the parameters after
 // "appId" in their order on the wire (as they are unless marked Encoded,
 // or IfSet: left out when empty) and the reader of the reply's "data".
+//
+// Every endpoint is a GET. A Read only reads: sent again when a kept
+// connection gave nothing back, the server answers the same. A Change
+// (a login, a logout, a state, a mute, a push state, the mix, a connection
+// request) acts on the server: it is sent once, over a connection of its own,
+// and a failure is the caller's to handle.
 #include "rymanager/RyBizEndpointTable.h"
 
 #include "rymanager/RyBizReplyParser.h"
@@ -18,6 +24,8 @@ using Parser = RyBizReplyParser;
 using Table = RyBizEndpointTable;
 constexpr RyBizParamKind Encoded = RyBizParamKind::Encoded;
 constexpr RyBizParamKind IfSet = RyBizParamKind::IfNotEmpty;
+constexpr RyBizMethod Read(HTTP_GET);
+constexpr RyBizMethod Change(HTTP_GET, true);
 
 using Ctx = RyRequestContext;
 using Login = RyRoomLoginParams;
@@ -70,70 +78,70 @@ const std::vector<Table::Endpoint<Connect, bool>::Field> kLiveConnectUserFields 
 } // namespace
 
 // clang-format off
-const Table::Endpoint<Login, RyRoomLoginResponse> Table::login{HTTP_GET, "/room/login", {
+const Table::Endpoint<Login, RyRoomLoginResponse> Table::login{Change, "/room/login", {
     {"requestId", &Login::requestId}, {"roomId", &Login::roomId}, {"expire", &Login::expire},
     {"random", &Login::random}, {"role", &Login::role}, {"tokenExpire", &Login::tokenExpire},
     {"userId", &Login::userId}, {"userGroup", &Login::userGroup}, {"name", &Login::name, Encoded},
     {"sdkType", &Login::sdkType}, {"sdkVersion", &Login::sdkVersion}, {"sign", &Login::sign},
     {"groupId", &Login::groupId}, {"subGroupId", &Login::subGroupId}}, Parser::login};
-const Table::Endpoint<Logout, RyRoomLogoutResponse> Table::logout{HTTP_GET, "/room/logout", {
+const Table::Endpoint<Logout, RyRoomLogoutResponse> Table::logout{Change, "/room/logout", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"name", &Logout::name, Encoded}, {"userId", &Logout::userId}}, Parser::resultOnly};
-const Table::Endpoint<Ctx, RyRoomGetInfoResponse> Table::roomInfo{HTTP_GET, "/room/getRoomInfo", {
+const Table::Endpoint<Ctx, RyRoomGetInfoResponse> Table::roomInfo{Read, "/room/getRoomInfo", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token}}, Parser::roomInfo};
-const Table::Endpoint<Ctx, RyRoomGetSceneResponse> Table::scene{HTTP_GET, "/room/getScene", {
+const Table::Endpoint<Ctx, RyRoomGetSceneResponse> Table::scene{Read, "/room/getScene", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token}}, Parser::scenes};
-const Table::Endpoint<Users, RyRoomGetUserResponse> Table::userInfo{HTTP_GET, "/room/getUserInfo", {
+const Table::Endpoint<Users, RyRoomGetUserResponse> Table::userInfo{Read, "/room/getUserInfo", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"pageNo", &Users::pageNo}, {"pageSize", &Users::pageSize},
     {"targetUserId", &Users::targetUserId, IfSet}, {"targetUserCode", &Users::targetUserCode, IfSet}}, Parser::users};
-const Table::Endpoint<State, RyRoomChangeStateResponse> Table::changeState{HTTP_GET, "/room/changeState", {
+const Table::Endpoint<State, RyRoomChangeStateResponse> Table::changeState{Change, "/room/changeState", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"state", &State::state}, {"userFlag", &State::userFlag, Encoded}}, Parser::resultOnly};
-const Table::Endpoint<Mute, RyMuteUserResponse> Table::userMute{HTTP_GET, "/room/userMute", {
+const Table::Endpoint<Mute, RyMuteUserResponse> Table::userMute{Change, "/room/userMute", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"userIds", &Mute::userIds}, {"mute", &Mute::mute}}, Parser::resultOnly};
-const Table::Endpoint<Group, RyGetGroupInfoResponse> Table::groupInfo{HTTP_GET, "/group/getGroupInfo", {
+const Table::Endpoint<Group, RyGetGroupInfoResponse> Table::groupInfo{Read, "/group/getGroupInfo", {
     {"requestId", &Group::requestId}, {"roomId", &Group::roomId}, {"groupId", &Group::groupId},
     {"subGroupId", &Group::subGroupId}, {"token", &Group::token}}, Parser::groupInfo};
-const Table::Endpoint<GroupPush, bool> Table::groupLivePushState{HTTP_GET, "/group/changeLivePushState", {
+const Table::Endpoint<GroupPush, bool> Table::groupLivePushState{Change, "/group/changeLivePushState", {
     {"requestId", &GroupPush::requestId}, {"roomId", &GroupPush::roomId}, {"groupId", &GroupPush::groupId},
     {"subGroupId", &GroupPush::subGroupId}, {"userFlag", &GroupPush::userFlag},
     {"enableAudio", &GroupPush::enableAudio}, {"enableVideo", &GroupPush::enableVideo},
     {"token", &GroupPush::token}}};
-const Table::Endpoint<RoomPush, bool> Table::roomLivePushState{HTTP_GET, "/room/changeLivePushState", {
+const Table::Endpoint<RoomPush, bool> Table::roomLivePushState{Change, "/room/changeLivePushState", {
     {"requestId", &RoomPush::requestId}, {"roomId", &RoomPush::roomId}, {"enableAudio", &RoomPush::enableAudio},
     {"enableVideo", &RoomPush::enableVideo}, {"token", &RoomPush::token}}};
-const Table::Endpoint<UserPush, bool> Table::userLivePushState{HTTP_GET, "/user/changeLivePushState", {
+const Table::Endpoint<UserPush, bool> Table::userLivePushState{Change, "/user/changeLivePushState", {
     {"requestId", &UserPush::requestId}, {"roomId", &UserPush::roomId}, {"userIds", &UserPush::userIds},
     {"enableAudio", &UserPush::enableAudio}, {"enableVideo", &UserPush::enableVideo}, {"token", &UserPush::token}}};
-const Table::Endpoint<Mix, bool> Table::mixStream{HTTP_GET, "/room/setMixStream", {
+const Table::Endpoint<Mix, bool> Table::mixStream{Change, "/room/setMixStream", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token}, {"userId", &Mix::userId}}};
-const Table::Endpoint<Live, RyLiveGetResourceResponse> Table::liveResources{HTTP_GET, "/live/getResources", {
+const Table::Endpoint<Live, RyLiveGetResourceResponse> Table::liveResources{Read, "/live/getResources", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token}}, Parser::liveResources};
-const Table::Endpoint<Live, RyLiveGetResourceResponse> Table::groupLiveResources{HTTP_GET, "/live/getGroupResources", {
+const Table::Endpoint<Live, RyLiveGetResourceResponse> Table::groupLiveResources{Read, "/live/getGroupResources", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"groupId", &Live::id}, {"subGroupId", &Live::subGroupId}}, Parser::liveResources};
-const Table::Endpoint<Live, RyLiveGetResourceResponse> Table::tempLiveResources{HTTP_GET, "/live/getTempResources", {
+const Table::Endpoint<Live, RyLiveGetResourceResponse> Table::tempLiveResources{Read, "/live/getTempResources", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"tempLiveId", &Live::id}}, Parser::liveResources};
 const Table::Endpoint<RySignalGetResourceParams, RySignalGetResourceResponse> Table::signalResources{
-    HTTP_GET, "/channel/getSignalResources", {
+    Read, "/channel/getSignalResources", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token},
     {"groupId", &Ctx::groupId, IfSet}}, Parser::signalResources};
-const Table::Endpoint<Playback, RyPlaybackGetResourceResponse> Table::playbackRecords{HTTP_GET, "/playback/records", {
+const Table::Endpoint<Playback, RyPlaybackGetResourceResponse> Table::playbackRecords{Read, "/playback/records", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token}, {"groupId", &Ctx::groupId},
     {"playbackVersions", playbackVersions, IfSet}}, Parser::playbackRecords};
-const Table::Endpoint<Ctx, RyCoursewareGetRecourseRespone> Table::coursewareList{HTTP_GET, "/courseware/list", {
+const Table::Endpoint<Ctx, RyCoursewareGetRecourseRespone> Table::coursewareList{Read, "/courseware/list", {
     {"requestId", &Ctx::requestId}, {"roomId", &Ctx::roomId}, {"token", &Ctx::token}}, Parser::coursewareList};
 const Table::Endpoint<Connect, bool> Table::liveConnect[5] = {
-    {HTTP_GET, "/liveConnect/apply", kLiveConnectFields}, {HTTP_GET, "/liveConnect/cancelApply", kLiveConnectFields},
-    {HTTP_GET, "/liveConnect/stop", kLiveConnectUserFields}, {HTTP_GET, "/liveConnect/invite", kLiveConnectUserFields},
-    {HTTP_GET, "/liveConnect/agree", kLiveConnectUserFields}};
-const Table::Endpoint<Video, RyGetVideoPathResponse> Table::videoPath{HTTP_GET, "/video/getVideoPath", {
+    {Change, "/liveConnect/apply", kLiveConnectFields}, {Change, "/liveConnect/cancelApply", kLiveConnectFields},
+    {Change, "/liveConnect/stop", kLiveConnectUserFields}, {Change, "/liveConnect/invite", kLiveConnectUserFields},
+    {Change, "/liveConnect/agree", kLiveConnectUserFields}};
+const Table::Endpoint<Video, RyGetVideoPathResponse> Table::videoPath{Read, "/video/getVideoPath", {
     {"requestId", &Video::requestId}, {"roomId", &Video::roomId}, {"videoIds", &Video::videoIds},
     {"token", &Video::token}}, Parser::videoPaths};
-const Table::Endpoint<Offline, std::vector<std::string>> Table::offlineMessage{HTTP_GET, "/message/getOfflineMessage", {
+const Table::Endpoint<Offline, std::vector<std::string>> Table::offlineMessage{Read, "/message/getOfflineMessage", {
     {"requestId", &Offline::requestId}, {"parentRoomId", &Offline::parentRoomId}, {"roomId", &Offline::roomId},
     {"token", &Offline::token}, {"startTime", &Offline::startTime}}, Parser::offlineMessages};
 // clang-format on

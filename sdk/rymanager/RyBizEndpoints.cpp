@@ -19,6 +19,7 @@ void RyBizHttpServiceInterfaceImpl::sendQuery(const RyBizEndpoint<Params, Reply>
     HttpRequest request;
     request.setUrl(urlOf(endpoint.query(params)), true);
     request.setRequestType(endpoint.method());
+    request.setSentOnce(endpoint.sentOnce());
     sendRequest(request, completion);
 }
 

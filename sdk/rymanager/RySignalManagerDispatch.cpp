@@ -219,8 +219,16 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     message.type = parts.type;
 
     const int64_t receiveTime = readSignalReceiveTime(parseJson(parts.envelope), nowMillis());
-    if (decodeSignalText(payload, &message) == SignalEnvelopeRead::Malformed)
+    std::string wrongMember;
+    if (decodeSignalText(payload, &message, &wrongMember) == SignalEnvelopeRead::Malformed) {
+        // One line of fixed size: the member's name, never the text.
+        writeLog(signalRecord("doMessage")
+                     .add("reason", "malformed envelope")
+                     .add("type", std::to_string(message.type))
+                     .add("member", wrongMember)
+                     .add("bytes", static_cast<long long>(payload.size())));
         return;
+    }
     // Only a text that was read counts for the start of the next offline
     // request.
     int64_t last = lastMessageTime.load();

@@ -153,7 +153,8 @@ std::string writeSignalEnvelope(const RySignalMessage *message)
     return Json::writeString(builder, root);
 }
 
-SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalMessage *message)
+SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalMessage *message,
+                                      std::string *wrongMember)
 {
     if (!text || !message)
         return SignalEnvelopeRead::NoEnvelope;
@@ -165,14 +166,21 @@ SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalM
 
     // Read into a copy so that a malformed envelope changes nothing.
     RySignalMessage record = *message;
-    if (!readUser(member(root, "user"), record) || !readTarget(member(root, "target"), record))
+    auto optionalText = [&root](const char *key, std::string *field) {
+        const Json::Value &value = member(root, key);
+        return value.isNull() || readString(value, field);
+    };
+    const char *wrong = !readUser(member(root, "user"), record)                   ? "user"
+                        : !readTarget(member(root, "target"), record)             ? "target"
+                        : !optionalText("code", &record.code)                     ? "code"
+                        : !optionalText("body", &record.body)                     ? "body"
+                        : !optionalText("sessionContext", &record.sessionContext) ? "sessionContext"
+                                                                                  : nullptr;
+    if (wrong) {
+        if (wrongMember)
+            *wrongMember = wrong;
         return SignalEnvelopeRead::Malformed;
-    const Json::Value &code = member(root, "code");
-    const Json::Value &body = member(root, "body");
-    const Json::Value &context = member(root, "sessionContext");
-    if ((!code.isNull() && !readString(code, &record.code)) || (!body.isNull() && !readString(body, &record.body))
-        || (!context.isNull() && !readString(context, &record.sessionContext)))
-        return SignalEnvelopeRead::Malformed;
+    }
     *message = std::move(record);
     return SignalEnvelopeRead::Read;
 }

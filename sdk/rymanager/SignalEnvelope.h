@@ -25,9 +25,11 @@ std::string writeSignalEnvelope(const RySignalMessage *message);
 
 // Fills a record from the members present in an envelope text; absent or
 // null members leave their fields as they were. The top-level
-// "sessionContext" is read (not the one inside "target").
+// "sessionContext" is read (not the one inside "target"). When Malformed,
+// `wrongMember` (if given) names the top-level member of the wrong type.
 SignalEnvelopeRead parseSignalMessage(const char *text, RySignalMessage *message);
-SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalMessage *message);
+SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalMessage *message,
+                                      std::string *wrongMember = nullptr);
 SignalEnvelopeRead parseSignalMessage(const std::string &text, RySignalMessage *message);
 
 } // namespace RYL

@@ -37,14 +37,14 @@ SignalWireParts splitSignalText(const std::string &text)
     return parts;
 }
 
-SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *message)
+SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *message, std::string *wrongMember)
 {
     if (!message)
         return SignalEnvelopeRead::NoEnvelope;
     SignalWireParts parts = splitSignalText(text);
     *message = RySignalMessage();
     message->type = parts.type;
-    return parseSignalMessage(parts.envelope, message);
+    return parseSignalMessage(parts.envelope.data(), parts.envelope.size(), message, wrongMember);
 }
 
 int64_t readSignalReceiveTime(const Json::Value &envelope, int64_t now)

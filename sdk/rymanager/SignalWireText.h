@@ -29,8 +29,10 @@ SignalWireParts splitSignalText(const std::string &text);
 
 // Splits a received text and reads its envelope into `message`, which is
 // first reset to a new record of the text's type. Malformed means the
-// message must be dropped.
-SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *message);
+// message must be dropped; `wrongMember` (if given) then names the
+// envelope's member of the wrong type.
+SignalEnvelopeRead decodeSignalText(const std::string &text, RySignalMessage *message,
+                                    std::string *wrongMember = nullptr);
 
 // The envelope's "receiveTime" in milliseconds: a 64-bit integer, an
 // integral number or a decimal text; anything else (missing, fractional,

@@ -136,7 +136,8 @@ class ScriptedServer
 public:
     // CloseUnread closes as soon as the request's first bytes have come,
     // unread: the client's side of the connection is reset.
-    enum Action { Answer, AnswerAndClose, CloseUnanswered, CloseUnread };
+    // AnswerPartly: an unfinished status line, then the connection closed.
+    enum Action { Answer, AnswerAndClose, CloseUnanswered, CloseUnread, AnswerPartly };
     struct Seen
     {
         std::string method;
@@ -258,6 +259,11 @@ private:
             const Action action = m_script(index);
             if (action == CloseUnanswered)
                 break;
+            if (action == AnswerPartly) {
+                static const char partial[] = "HTTP/1.1 2";
+                ::send(fd, partial, sizeof(partial) - 1, MSG_NOSIGNAL);
+                break;
+            }
             const std::string body = std::to_string(port);
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
                                       + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -281,16 +287,19 @@ private:
     std::vector<Seen> m_seen;           // guarded by m_mutex
 };
 
-// `methods` sent one after the other by one worker; the responses in order.
-std::vector<HttpResponse> sendInTurn(RYL::IHttpClient *client, const std::string &url,
-                                     const std::vector<RYL::HTTP_METHOD_TYPE> &methods)
+// A read, a GET that changes something (sent once), a POST.
+enum Send { Get, GetOnce, Post };
+
+// `sends` sent one after the other by one worker; the responses in order.
+std::vector<HttpResponse> sendInTurn(RYL::IHttpClient *client, const std::string &url, const std::vector<Send> &sends)
 {
     std::vector<HttpResponse> responses;
-    for (RYL::HTTP_METHOD_TYPE method : methods) {
+    for (Send send : sends) {
         std::promise<HttpResponse> answered;
-        RYL::HttpRequest r = request(method, url);
-        if (method == RYL::HTTP_POST)
+        RYL::HttpRequest r = request(send == Post ? RYL::HTTP_POST : HTTP_GET, url);
+        if (send == Post)
             r.setRequestData("{}", 2);
+        r.setSentOnce(send == GetOnce);
         client->asyncRequest(r, [&answered](HttpResponse response) { answered.set_value(std::move(response)); });
         std::future<HttpResponse> future = answered.get_future();
         if (future.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
@@ -306,7 +315,7 @@ TEST(RyCommonHttpKeptConnectionTest, AConnectionTheServerClosedIsReplaced)
     {
         const char *what;
         std::function<ScriptedServer::Action(int)> script;
-        std::vector<RYL::HTTP_METHOD_TYPE> methods;
+        std::vector<Send> methods;
         std::vector<bool> succeeded;
         std::vector<std::string> seen; // the requests the server read, in order
     } cases[] = {
@@ -314,14 +323,14 @@ TEST(RyCommonHttpKeptConnectionTest, AConnectionTheServerClosedIsReplaced)
         // request finds its connection gone.
         {"closed after each answer",
          [](int) { return ScriptedServer::AnswerAndClose; },
-         {HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET, HTTP_GET},
+         {Get, Get, Get, Get, Get},
          {true, true, true, true, true},
          {"GET", "GET", "GET", "GET", "GET"}},
         // The kept connection closed while the next GET is under way: the GET
         // goes again, once, on a new connection.
         {"closed under a GET",
          [](int request) { return request == 1 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer; },
-         {HTTP_GET, HTTP_GET, HTTP_GET},
+         {Get, Get, Get},
          {true, true, true},
          {"GET", "GET", "GET", "GET"}},
         // Nothing back on the new connection either: the GET fails, sent no
@@ -330,27 +339,46 @@ TEST(RyCommonHttpKeptConnectionTest, AConnectionTheServerClosedIsReplaced)
          [](int request) {
              return request == 1 || request == 2 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer;
          },
-         {HTTP_GET, HTTP_GET, HTTP_GET},
+         {Get, Get, Get},
          {true, false, true},
          {"GET", "GET", "GET", "GET"}},
         // A POST the server read and then closed the connection on may have
         // been acted on: it is sent once, and fails.
         {"closed under a POST",
          [](int request) { return request == 1 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer; },
-         {HTTP_GET, HTTP_POST, HTTP_GET, HTTP_POST},
+         {Get, Post, Get, Post},
          {true, false, true, true},
          {"GET", "POST", "GET", "POST"}},
         {"reset under a GET",
          [](int request) { return request == 1 ? ScriptedServer::CloseUnread : ScriptedServer::Answer; },
-         {HTTP_GET, HTTP_GET, HTTP_GET},
+         {Get, Get, Get},
          {true, true, true},
          {"GET", "unread", "GET", "GET"}},
+        // An unfinished status line, then the close: a read goes again, once.
+        {"answered part-way under a GET",
+         [](int request) { return request == 1 ? ScriptedServer::AnswerPartly : ScriptedServer::Answer; },
+         {Get, Get, Get},
+         {true, true, true},
+         {"GET", "GET", "GET", "GET"}},
+        // A GET that changes something is sent once, as a POST is, however
+        // its connection ends; the reads after it are answered.
+        {"closed under a GET sent once",
+         [](int request) { return request == 1 ? ScriptedServer::CloseUnanswered : ScriptedServer::Answer; },
+         {Get, GetOnce, Get, GetOnce},
+         {true, false, true, true},
+         {"GET", "GET", "GET", "GET"}},
+        {"answered part-way under a GET sent once",
+         [](int request) { return request == 1 ? ScriptedServer::AnswerPartly : ScriptedServer::Answer; },
+         {Get, GetOnce, Get, GetOnce},
+         {true, false, true, true},
+         {"GET", "GET", "GET", "GET"}},
+        {"answered part-way under a POST",
+         [](int request) { return request == 1 ? ScriptedServer::AnswerPartly : ScriptedServer::Answer; },
+         {Get, Post, Get},
+         {true, false, true},
+         {"GET", "POST", "GET"}},
         // A new connection that gives nothing back is the server's answer.
-        {"nothing on a new connection",
-         [](int) { return ScriptedServer::CloseUnanswered; },
-         {HTTP_GET},
-         {false},
-         {"GET"}},
+        {"nothing on a new connection", [](int) { return ScriptedServer::CloseUnanswered; }, {Get}, {false}, {"GET"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include "../rycommon/WaitFor.h"
 
 #include "rycommon/IRyCommonLog.h"
+#include "trtc/TRTCSimControl.h"
 
 #include <chrono>
 #include <thread>
@@ -137,3 +138,19 @@ TEST_F(TrtcEngineTest, DestroyingTheEngineDropsPendingChecksAndRequests)
 }
 
 } // namespace
+
+// Without the SDK's cloud no room can be entered: each join is answered at
+// once, with the refusal of a join that was not started.
+TEST_F(TrtcEngineTest, AJoinWithoutTheCloudIsRefusedOnce)
+{
+    engine.reset(); // ends the cloud: nothing holds it
+    trtcsim::refuseShareInstance(true);
+    std::shared_ptr<void> letGo(nullptr, [](void *) { trtcsim::refuseShareInstance(false); });
+    engine = std::make_unique<RYL::RyLiveEngineTRTCImpl>();
+    initEngine();
+    engine->join(joinContext());
+    engine->join(joinContext());
+    EXPECT_EQ(events.count("onError -10203"), 2u);
+    EXPECT_EQ(events.count("onJoin"), 0u);
+    EXPECT_TRUE(journalLines("enterRoom").empty());
+}

@@ -8,6 +8,8 @@
 #include "../rycommon/WaitFor.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 using namespace xytest;
 using rycommontest::waitFor;
@@ -235,4 +237,121 @@ TEST_F(XyEngineTest, NothingReachesTheCallerAfterRelease)
     EXPECT_FALSE(waitFor([&] { return events.events().size() > seen || frames.count() > framesSeen; }, 300));
     EXPECT_EQ(engine->release(), 0);
     EXPECT_EQ(journal("nemo releaseSdk").size(), 1u);
+}
+
+namespace {
+
+// Volume reports wait in the handler while the gate is shut, as behind a
+// caller that is busy with the report.
+class GatedVolumeRecorder : public XyEventRecorder
+{
+public:
+    void onUserVoiceVolume(RYL::RyLiveVolumeInfo *volumes, unsigned count, int total) override
+    {
+        XyEventRecorder::onUserVoiceVolume(volumes, count, total);
+        std::unique_lock<std::mutex> lock(m_gateLock);
+        if (!m_shut)
+            return;
+        ++m_inside;
+        m_gateWake.notify_all();
+        m_gateWake.wait(lock, [this] { return !m_shut; });
+        --m_inside;
+    }
+    void shut()
+    {
+        std::lock_guard<std::mutex> lock(m_gateLock);
+        m_shut = true;
+    }
+    bool waitInside()
+    {
+        std::unique_lock<std::mutex> lock(m_gateLock);
+        return m_gateWake.wait_for(lock, rycommontest::waitLimit(5000), [this] { return m_inside > 0; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_gateLock);
+            m_shut = false;
+        }
+        m_gateWake.notify_all();
+    }
+
+private:
+    std::mutex m_gateLock;
+    std::condition_variable m_gateWake;
+    bool m_shut = false;
+    int m_inside = 0;
+};
+
+} // namespace
+
+// The classroom's room switch: a leave and at once the join of the next
+// room, while the anchor's call and its workers run. However the old call's
+// end meets the new join (its notice held until after the join, or told
+// while a worker is inside the caller's handler, or as it comes), every
+// join is answered once with its own room's answer and a call is placed for
+// its room.
+TEST_F(XyEngineTest, RoomSwitchesAnswerEveryJoinAndPlaceItsCall)
+{
+    enum Order { EndAfterJoin, WorkerInHandler, AsItComes };
+    GatedVolumeRecorder recorder;
+    RYL::RyLiveEngineXyImpl::Timing fast;
+    fast.statTickMs = 5;
+    fast.mainImageIntervalMs = 20;
+    engine->setTiming(fast);
+    initEngine();
+    engine->registerEventHandle(&recorder);
+    engine->enableAudioVolumeEvaluation(100);
+
+    auto roomJoin = [&](int n) {
+        RYL::RyLiveJoinContext join = joinContext(1);
+        join.roomId = std::to_string(67000 + n);
+        return join;
+    };
+    // Every fifth room refuses the student.
+    auto refused = [](int n) { return n % 5 == 3; };
+    engine->join(roomJoin(0));
+    ASSERT_TRUE(recorder.waitFor("onJoin 0"));
+    const int switches = 24;
+    for (int n = 1; n <= switches; ++n) {
+        const Order order = static_cast<Order>(n % 3);
+        SCOPED_TRACE("switch " + std::to_string(n) + " order " + std::to_string(order));
+        if (!refused(n - 1)) {
+            // In the room: the workers have reported.
+            const size_t reports = recorder.count("onUserVoiceVolume");
+            ASSERT_TRUE(waitFor([&] { return recorder.count("onUserVoiceVolume") > reports + 2; }));
+        }
+        if (refused(n))
+            ASSERT_TRUE(control::setEnterResult(kUser, -1));
+        const size_t hangups = journal("nemo hangup").size();
+        if (order == EndAfterJoin) {
+            nemosim::holdNotices(true);
+            engine->leave();
+            engine->join(roomJoin(n));
+            nemosim::holdNotices(false);
+        } else if (order == WorkerInHandler && !refused(n - 1)) {
+            recorder.shut();
+            ASSERT_TRUE(recorder.waitInside());
+            engine->leave();
+            ASSERT_TRUE(control::waitJournal("nemo hangup", hangups + 1, 5000));
+            engine->join(roomJoin(n));
+            recorder.open();
+        } else {
+            engine->leave();
+            engine->join(roomJoin(n));
+        }
+        ASSERT_TRUE(waitFor([&] { return recorder.count("onJoin") >= static_cast<size_t>(n + 1); }))
+            << recorder.count("onJoin");
+        EXPECT_EQ(journal("nemo makeCall(" + std::to_string(67000 + n) + ",").size(), 1u);
+    }
+    EXPECT_FALSE(waitFor([&] { return recorder.count("onJoin") > static_cast<size_t>(switches + 1); }, 200));
+    // Each room's answer in its turn.
+    std::vector<std::string> answers;
+    for (const std::string &event : recorder.events())
+        if (event.rfind("onJoin", 0) == 0)
+            answers.push_back(event);
+    ASSERT_EQ(answers.size(), static_cast<size_t>(switches + 1));
+    for (int n = 0; n <= switches; ++n)
+        EXPECT_EQ(answers[n], refused(n) ? "onJoin -10203" : "onJoin 0") << "room " << n;
+    engine->release();
 }

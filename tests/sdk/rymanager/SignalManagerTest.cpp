@@ -779,4 +779,46 @@ TEST_F(SignalManagerTest, NonChatCodesAreBoundedAndOverlongCodesRefused)
     EXPECT_EQ(handler.messages()[expected + 1].code, "end");
 }
 
+// A text whose envelope has a member of the wrong type is dropped with one
+// line that names the member and the size, never the text itself.
+TEST_F(SignalManagerTest, MalformedEnvelopesAreDroppedWithALineSayingWhy)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    RecordingHandler &room = newHandler();
+    manager->registerMessageHandler(2010201, &room);
+    initAndWait();
+    connect();
+    const struct
+    {
+        std::string text;
+        const char *member;
+    } cases[] = {
+        {"2010201|{\"body\":{\"secret-body\":1},\"code\":\"m-1\"}", "body"},
+        {"2010201|{\"body\":\"secret-body\",\"code\":\"m-2\",\"user\":{\"id\":\"t-1\",\"role\":\"one\"}}", "user"},
+        {"2010201|{\"body\":\"secret-body\",\"code\":\"m-3\",\"target\":{\"scope\":\"room\"}}", "target"},
+        {"2010201|{\"body\":\"secret-body\",\"code\":7}", "code"},
+        {"2010201|{\"body\":\"secret-body\",\"code\":\"m-5\",\"sessionContext\":[1]}", "sessionContext"},
+    };
+    std::vector<std::string> texts;
+    for (const auto &c : cases)
+        texts.push_back(c.text);
+    texts.push_back(SdkHarness::teacherText(2010201, "after", "{}"));
+    ASSERT_TRUE(harness.publishLines(harness.downTopic(), texts));
+    ASSERT_TRUE(waitFor([&] { return room.messageCount() >= 1; }));
+    EXPECT_EQ(room.messages().front().code, "after");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(testsupport::sdkLogLines(logDir.path(), {"[EV=doMessage]", "[reason=malformed envelope]",
+                                                           "[type=2010201]", std::string("[member=") + c.member + "]",
+                                                           "[bytes=" + std::to_string(c.text.size()) + "]"})
+                      .size(),
+                  1u);
+    }
+    manager->release();
+    manager.reset();
+    getRyCommonLogInstance()->release();
+    EXPECT_EQ(testsupport::sdkLogText(logDir.path()).find("secret-body"), std::string::npos);
+}
+
 } // namespace
