@@ -5,6 +5,8 @@
 #include "automation/AutomationWidgetFinder.h"
 #include "automation/AutomationWidgetReader.h"
 
+#include "common/WholeNumber.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QJsonDocument>
@@ -26,13 +28,14 @@ int intMember(const QJsonObject &request, const QString &key, int fallback, bool
     const QJsonValue value = request.value(key);
     if (value.isUndefined())
         return fallback;
-    const double number = value.toDouble(-1e18);
-    if (!value.isDouble() || number != static_cast<double>(static_cast<qint64>(number)) || number < -1e9
-        || number > 1e9) {
+    constexpr qint64 kBound = 1000000000;
+    const std::optional<qint64> number = value.isDouble() ? kwo::WholeNumber::of(value, -kBound, kBound)
+                                                          : std::optional<qint64>();
+    if (!number) {
         *ok = false;
         return fallback;
     }
-    return static_cast<int>(number);
+    return static_cast<int>(*number);
 }
 
 QString nameOf(const QJsonObject &request)

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <limits>
+
 APraiseCountWidget::APraiseCountWidget(const QString &picturePrefix, QWidget *parent)
     : ABaseStyleWidget(parent)
     , m_button(new AnimationButton(picturePrefix, this))
@@ -35,7 +37,9 @@ APraiseCountWidget::APraiseCountWidget(const QString &picturePrefix, QWidget *pa
 
 void APraiseCountWidget::addCount(int n)
 {
-    m_count += n;
+    // The school's total may stand at the top of the int range already.
+    m_count = int(
+        qBound<qint64>(std::numeric_limits<int>::min(), qint64(m_count) + n, std::numeric_limits<int>::max()));
     showCount();
 }
 

@@ -59,6 +59,11 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
     if (api == QLatin1Char('/') + QLatin1String(AnswerPath)) {
         if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_requestId)
             return;
+        // A kick-off reaches the student whatever the rest of the answer
+        // holds, before the packet shows its result.
+        const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
+        if (CardHttpLink::isKickOffCode(errorCode))
+            emit signalUserKickOff(errorCode);
         if (!jsonObj.value(QStringLiteral("data")).isObject()) {
             // An answer that cannot be read ends the packet like a failed request.
             qWarning("Red packet reply without its data");
@@ -67,11 +72,8 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
         }
         m_answerOutstanding = false;
         const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
-        const int gold = data.value(QStringLiteral("coinsCount")).toInt();
+        const int gold = LessonGold::replyGain(data.value(QStringLiteral("coinsCount")).toVariant(), "coinsCount");
         const bool success = !data.value(QStringLiteral("rewardedFlag")).toBool(false);
-        const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-        if (CardHttpLink::isKickOffCode(errorCode))
-            emit signalUserKickOff(errorCode);
         if (success) {
             qInfo("get zuanshi successed and add.num:%d", gold);
             LessonGold::add(gold);

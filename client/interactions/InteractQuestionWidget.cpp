@@ -11,6 +11,7 @@
 #include "common/AppPropertyKeys.h"
 #include "common/UrlPath.h"
 #include <common/LogMask.h>
+#include "recording/ReadingParams.h"
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
 #include <phonex/Phonex.h>
@@ -227,7 +228,7 @@ void InteractQuestionWidget::startRecord()
     if (!m_recorder)
         createRecorder();
     Phonex::Params params;
-    params.coreType = m_topicSubType - 1;
+    params.coreType = ReadingParams::coreType(QVariant(m_topicSubType));
     params.duration = 1000000;
     // The page sends its text with line breaks and quotes escaped; the
     // recorder takes plain text.

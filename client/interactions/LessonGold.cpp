@@ -1,6 +1,7 @@
 #include "interactions/LessonGold.h"
 
 #include "common/AppPropertyKeys.h"
+#include "common/WholeNumber.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -36,6 +37,14 @@ int LessonGold::add(int coins)
     const int total = int(qBound<qint64>(std::numeric_limits<int>::min(), sum, std::numeric_limits<int>::max()));
     qApp->setProperty(kwo::appkey::LessonGoldNum, total);
     return total;
+}
+
+int LessonGold::replyGain(const QVariant &coins, const char *key)
+{
+    const std::optional<qint64> gain = kwo::WholeNumber::of(coins, 0, std::numeric_limits<int>::max());
+    if (!gain && !coins.isNull())
+        qWarning() << "LessonGold: a reply's" << key << "that is no whole number of coins counts as 0";
+    return gain ? int(*gain) : 0;
 }
 
 bool LessonGold::addFromPage(int coins, const QString &pageKey)

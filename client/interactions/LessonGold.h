@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QVariant;
+
 // The gold the student earned in this lesson: the application property
 // "lessonGoldNum", to which the interactions add what they earn.
 class LessonGold
@@ -10,6 +12,10 @@ public:
     // Adds coins (which a page may report) and returns the new total, held
     // within the int range.
     static int add(int coins);
+    // A gain that a school reply names ("coinsCount", "diamondsCount"): a
+    // whole number from 0 up to the int range, as a number or as text; 0,
+    // with a log line, for anything else (the reply's key names it).
+    static int replyGain(const QVariant &coins, const char *key);
 
     // The largest gain a web page may report at once, and the most that one
     // page (one exercise) may add up to in a lesson.

@@ -229,13 +229,31 @@ QJsonObject praiseBody()
 }
 } // namespace
 
+bool LivingRoomRequests::hasPraiseLogId(const char *name, bool polled)
+{
+    if (!kwo::AppProperty::text(kwo::appkey::PraiseLogId).isEmpty()) {
+        m_praiseSkipTold = false;
+        return true;
+    }
+    // A polled request's skip is told once until a praise begins.
+    if (!polled || !m_praiseSkipTold)
+        qInfo().noquote() << QStringLiteral("LivingRoomController::%1").arg(QLatin1String(name))
+                          << "no praise log id: not asked for";
+    m_praiseSkipTold = m_praiseSkipTold || polled;
+    return false;
+}
+
 void LivingRoomRequests::getPraiseList()
 {
+    if (!hasPraiseLogId("getPraiseList", false))
+        return;
     post("getPraiseList", api(KWOSchoolApi::PraiseList), praiseBody());
 }
 
 void LivingRoomRequests::getPraiseStar(int count)
 {
+    if (!hasPraiseLogId("getPraiseStar", true))
+        return;
     QJsonObject body = praiseBody();
     body.insert("count", count);
     post("getPraiseStar", api(KWOSchoolApi::PraiseStar), body, false);

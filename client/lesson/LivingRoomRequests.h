@@ -73,6 +73,9 @@ public:
     void updateDiamonds();
 
 private:
+    // The praise log id is known; else the request (name) is not asked
+    // for, with a log line (once for a polled one until a praise begins).
+    bool hasPraiseLogId(const char *name, bool polled);
     // "roomId" of a sign object of the lesson JSON, as text.
     QString signRoomId(const char *signKey) const;
     // A key of the lesson JSON's class data, as text.
@@ -87,4 +90,7 @@ private:
     const char *const m_owner;
     IKWOHttpOperator *m_operator = nullptr;
     KWORequestsUnderWay m_underWay;
+    // The skip of the polled praise star has been logged since the last
+    // praise log id.
+    bool m_praiseSkipTold = false;
 };

@@ -20,6 +20,8 @@
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
 #include "common/AppPropertyKeys.h"
+#include "common/WholeNumber.h"
+#include "interactions/LessonGold.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -27,6 +29,8 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -251,9 +255,12 @@ void LivingRoom::slotReceiveLikeCount(QJsonObject data)
     if (!data.value(QStringLiteral("success")).toBool())
         return;
     const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    const int likes = d.value(QStringLiteral("likesCount")).toVariant().toInt();
-    const int diamonds = d.value(QStringLiteral("diamondsCount")).toVariant().toInt();
-    classroom::setProp(kwo::appkey::LessonGoldNum, classroom::propInt(kwo::appkey::LessonGoldNum) + diamonds);
+    // Counts read within range: the lesson's gold grows by at most what an
+    // int holds, and a count that is no whole number counts as 0.
+    const int likes = int(
+        kwo::WholeNumber::of(d.value(QStringLiteral("likesCount")), 0, std::numeric_limits<int>::max()).value_or(0));
+    const int diamonds = LessonGold::replyGain(d.value(QStringLiteral("diamondsCount")).toVariant(), "diamondsCount");
+    LessonGold::add(diamonds);
     m_settlementWidget->show();
     m_settlementWidget->setFixedSize(m_mainbackWidget->size());
     m_settlementWidget->move(0, 0);
@@ -309,8 +316,10 @@ void LivingRoom::slotReceivePraiseList(QJsonObject json)
 
 void LivingRoom::slotThumbUpTotalCountInfo(QJsonObject objData)
 {
-    const int count =
-        objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toVariant().toInt();
+    const int count = int(
+        kwo::WholeNumber::of(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")), 0,
+                             std::numeric_limits<int>::max())
+            .value_or(0));
     if (m_praiseWidget)
         m_praiseWidget->setThumbUpTotalCount(count);
 }

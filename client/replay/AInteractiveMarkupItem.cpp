@@ -2,6 +2,8 @@
 
 #include "shell/ClassroomCode.h"
 
+#include "common/WholeNumber.h"
+
 #include <trellis/AUIHelper.h>
 
 #include <QFont>
@@ -33,9 +35,9 @@ QString picture(const char *name, bool wide)
 QString text(const QJsonValue &value)
 {
     if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
+        const std::optional<qint64> whole = kwo::WholeNumber::of(value.toDouble());
+        if (whole)
+            return QString::number(*whole);
     }
     return value.toVariant().toString();
 }

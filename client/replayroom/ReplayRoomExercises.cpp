@@ -15,6 +15,7 @@
 #include "classroom/GoldFlyAnimation.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "interactions/InteractWindowGeometry.h"
+#include "interactions/LessonGold.h"
 #include "classroom/LivingRoomTitle.h"
 
 #include <QCoreApplication>
@@ -224,7 +225,7 @@ void ReplayRoom::showGoldAnimation(QPoint globalPos, int count)
     // At most five diamonds fly; the counter rises by the whole count.
     m_goldAnimation = GoldFlyAnimation::start(m_mainbackWidget, start, end, count, m_goldDurations, m_goldOffsets,
                                               this);
-    qApp->setProperty(kwo::appkey::LessonGoldNum, qApp->property(kwo::appkey::LessonGoldNum).toInt() + count);
+    LessonGold::add(count);
 }
 
 void ReplayRoom::startVoiceTalk(QJsonValue data)

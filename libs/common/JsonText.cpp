@@ -11,7 +11,7 @@ namespace kwo {
 QString JsonText::of(const QJsonValue &value)
 {
     if (value.isDouble()) {
-        const std::optional<qint64> whole = WholeNumber::truncated(value.toDouble());
+        const std::optional<qint64> whole = WholeNumber::of(value.toDouble());
         return whole ? QString::number(*whole) : QString();
     }
     return value.toVariant().toString();

@@ -12,9 +12,10 @@ class JsonText
 {
 public:
     // A value the server may send as a number or as text (ids, most of all):
-    // a number in decimal without its fraction (empty when it lies beyond
-    // the range of a 64-bit integer), anything else as Qt gives it as text
-    // (empty when it is missing, null, an array or an object).
+    // a whole number in decimal (empty when it has a fraction, so that 30001.5
+    // names nobody, or when it lies beyond the range of a 64-bit integer),
+    // anything else as Qt gives it as text (empty when it is missing, null,
+    // an array or an object).
     static QString of(const QJsonValue &value);
     // The same for the member key of object.
     static QString of(const QJsonObject &object, const char *key);

@@ -21,19 +21,12 @@ std::optional<qint64> within(std::optional<qint64> n, qint64 min, qint64 max)
 }
 } // namespace
 
-std::optional<qint64> WholeNumber::truncated(double d)
-{
-    const double whole = std::trunc(d);
-    if (!(whole >= -kInt64Bound && whole < kInt64Bound))
-        return std::nullopt;
-    return static_cast<qint64>(whole);
-}
-
 std::optional<qint64> WholeNumber::of(double d)
 {
-    if (std::trunc(d) != d)
+    // NaN fails both comparisons.
+    if (!(d >= -kInt64Bound && d < kInt64Bound) || std::trunc(d) != d)
         return std::nullopt;
-    return truncated(d);
+    return static_cast<qint64>(d);
 }
 
 std::optional<qint64> WholeNumber::ofText(const QString &text, qint64 min, qint64 max)

@@ -17,15 +17,14 @@ namespace kwo {
 class WholeNumber
 {
 public:
-    // The whole number d is, when it is one within the range of qint64.
+    // The whole number d is, when it is one within the range of qint64: a
+    // number with a fraction is none (30001.5 names no 30001), nor is NaN.
     static std::optional<qint64> of(double d);
     // A whole number within [min, max] given as a number or as decimal
     // text; nothing for a fraction, a number out of the range, other text,
     // a boolean, null, an array or an object.
     static std::optional<qint64> of(const QJsonValue &value, qint64 min, qint64 max);
     static std::optional<qint64> of(const QVariant &value, qint64 min, qint64 max);
-    // The integer part of d, when it lies within the range of qint64.
-    static std::optional<qint64> truncated(double d);
 
 private:
     static std::optional<qint64> ofText(const QString &text, qint64 min, qint64 max);

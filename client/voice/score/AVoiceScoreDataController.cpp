@@ -1,6 +1,7 @@
 #include "voice/score/AVoiceScoreDataController.h"
 
 #include "common/AppProperty.h"
+#include "recording/ReadingParams.h"
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
 
@@ -21,10 +22,6 @@ const char *const AVoiceScoreDataController::TopicDetailPath = KWOSchoolApi::pat
 const char *const AVoiceScoreDataController::AnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
 
 namespace {
-
-// The longest reading a topic may ask for: the recorder sizes its buffer
-// from it, so a topic's "followTime" is not taken beyond this (seconds).
-const int kMaxFollowTimeS = 600;
 
 bool isPath(const QString &api, const char *path)
 {
@@ -166,9 +163,8 @@ void AVoiceScoreDataController::startRecord()
 Phonex::Params AVoiceScoreDataController::recordParams() const
 {
     Phonex::Params params;
-    params.coreType = m_topicOption.value(QStringLiteral("topicSubType")).toInt() - 1;
-    const int followTime = qBound(0, m_topicOption.value(QStringLiteral("followTime")).toInt(), kMaxFollowTimeS);
-    params.duration = quint32(followTime) * 1000;
+    params.coreType = ReadingParams::coreType(m_topicOption.value(QStringLiteral("topicSubType")));
+    params.duration = ReadingParams::durationMs(m_topicOption.value(QStringLiteral("followTime")));
     // The recorder writes the text into the engine's request itself.
     params.refText = m_topicOption.value(QStringLiteral("textContent")).toString();
     params.enableCompareAudio = m_topicOption.value(QStringLiteral("evaluateType")).toInt() == 2;

@@ -5,8 +5,10 @@
 #include "voice/score/VoiceScorePictures.h"
 
 #include "interactions/AGoldAddWidget.h"
+#include "interactions/LessonGold.h"
 #include "widgets/APngAnimationLabel.h"
 #include <common/FreedMemoryRelease.h>
+#include <common/WholeNumber.h>
 
 #include <QDebug>
 #include <QEvent>
@@ -178,8 +180,9 @@ void AVoiceScoreWidget::initConnect()
             [this] { later(500, &AVoiceScoreWidget::showGold); });
     connect(m_goldSlide, &QPropertyAnimation::finished, this, [this] {
         QTimer::singleShot(scaled(500), this, [this] {
-            emit sigGoldPosAnimationFinihsed(m_gold->goldIconCenter(),
-                                             m_result.value(QStringLiteral("coinsCount")).toInt());
+            emit sigGoldPosAnimationFinihsed(
+                m_gold->goldIconCenter(),
+                LessonGold::replyGain(m_result.value(QStringLiteral("coinsCount")), "coinsCount"));
             m_goldFade->start();
         });
     });
@@ -304,7 +307,10 @@ void AVoiceScoreWidget::loadResultMovie(const char *file)
 void AVoiceScoreWidget::onVoiceResult(const QVariantMap &data)
 {
     m_result = data;
-    const int overall = data.value(QStringLiteral("voiceScores")).toMap().value(QStringLiteral("overall")).toInt();
+    // A score that is no whole number in 0..100 counts as none.
+    const int overall = int(
+        kwo::WholeNumber::of(data.value(QStringLiteral("voiceScores")).toMap().value(QStringLiteral("overall")), 0, 100)
+            .value_or(0));
     m_result.insert(QStringLiteral("overall"), overall);
     if (overall == 0 && m_attemptsLeft <= 0) {
         voiceScoreWidgetClose(true);
@@ -351,7 +357,7 @@ void AVoiceScoreWidget::showGold()
     if (rewarded)
         m_gold->setText(QStringLiteral("已领过"));
     else
-        m_gold->setGoldNum(m_result.value(QStringLiteral("coinsCount")).toInt());
+        m_gold->setGoldNum(LessonGold::replyGain(m_result.value(QStringLiteral("coinsCount")), "coinsCount"));
     m_gold->setAlpha(1.0f);
     m_gold->show();
     const QPoint at = m_gold->pos();

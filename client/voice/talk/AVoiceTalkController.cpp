@@ -3,6 +3,7 @@
 #include "voice/talk/VoiceTalkRequests.h"
 #include "voice/talk/VoiceTalkSaves.h"
 
+#include "recording/ReadingParams.h"
 #include "recording/RecordingUpload.h"
 #include "recording/VoiceRecorderSettings.h"
 
@@ -28,8 +29,6 @@
 #include <limits>
 
 namespace {
-// The longest reading the recorder takes, in seconds.
-constexpr int kMaxFollowSeconds = 600;
 constexpr int kMarkIdle = 0;
 constexpr int kMarkRunning = 2;
 constexpr int kMarkUploading = 3;
@@ -50,6 +49,24 @@ QString idText(const QJsonValue &value)
 
 // The highest score of a line.
 constexpr int kMaxScore = 100;
+
+// A score of a line as text: empty when it is no whole number in 0..100.
+QString scoreText(const QJsonValue &value)
+{
+    const std::optional<qint64> score = kwo::WholeNumber::of(value, 0, kMaxScore);
+    return score ? QString::number(*score) : QString();
+}
+
+// A role code or another small number of a reply or a message: 0 when it
+// is no whole number within the int range.
+int smallNumber(const QJsonValue &value)
+{
+    return int(
+        kwo::WholeNumber::of(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()).value_or(0));
+}
+
+// The highest voice-talk message kind.
+constexpr int kMaxTypeCode = 6;
 
 // A pairing names its players in arrays; one that does not is malformed.
 bool isWellFormedPairing(const QJsonObject &data)
@@ -191,7 +208,7 @@ void AVoiceTalkController::onTopicDetail(const QJsonObject &reply)
     m_topicData.insert(QStringLiteral("topicList"), data.value(QStringLiteral("voiceTopicOptions")).toArray());
     if (m_localRecordMode) {
         m_single = true;
-        const int role = data.value(QStringLiteral("roleCode")).toVariant().toInt();
+        const int role = smallNumber(data.value(QStringLiteral("roleCode")));
         const QJsonObject me{{"playerAvatarUrl", qApp->property(kwo::appkey::StudentAvatar).toString()},
                              {"playerName", qApp->property(kwo::appkey::StudentShowName).toString()},
                              {"playerId", qApp->property(kwo::appkey::QvzStudentId).toString()},
@@ -199,7 +216,7 @@ void AVoiceTalkController::onTopicDetail(const QJsonObject &reply)
         m_topicData.insert(QStringLiteral("playInfo"), QJsonObject{{"single", true}, {"players", QJsonArray{me}}});
         m_myRole = role;
     }
-    m_topicSubType = data.value(QStringLiteral("topicSubType")).toVariant().toInt();
+    m_coreType = ReadingParams::coreType(data.value(QStringLiteral("topicSubType")).toVariant());
     checkTopicData();
 }
 
@@ -243,7 +260,8 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
                  << "no talk runs: ignored";
         return;
     }
-    const int typeCode = data.value(QStringLiteral("typeCode")).toVariant().toInt();
+    // A kind with a fraction (4.6) is no kind: it neither moves nor settles.
+    const int typeCode = int(kwo::WholeNumber::of(data.value(QStringLiteral("typeCode")), 1, kMaxTypeCode).value_or(0));
     const QString me = qApp->property(kwo::appkey::QvzStudentId).toString();
     switch (typeCode) {
     case 1: {
@@ -261,10 +279,10 @@ void AVoiceTalkController::receiveSignalMsg(const QJsonObject &data)
         const QJsonArray opponents = data.value(QStringLiteral("opponentPlayers")).toArray();
         if (m_single) {
             if (!players.isEmpty())
-                m_myRole = players.first().toObject().value(QStringLiteral("playerRole")).toVariant().toInt();
+                m_myRole = smallNumber(players.first().toObject().value(QStringLiteral("playerRole")));
         } else if (!opponents.isEmpty()) {
             const QJsonObject p = opponents.first().toObject();
-            const int role = p.value(QStringLiteral("playerRole")).toVariant().toInt();
+            const int role = smallNumber(p.value(QStringLiteral("playerRole")));
             if (idText(p.value(QStringLiteral("playerId"))) == me) {
                 m_myRole = role;
                 if (!players.isEmpty()) {
@@ -355,8 +373,7 @@ void AVoiceTalkController::updateTopicIndex()
     const QJsonArray list = topicList();
     int i = m_currentIndex + 1;
     if (m_single) {
-        while (i < list.size()
-               && list.at(i).toObject().value(QStringLiteral("roleCode")).toVariant().toInt() != m_myRole)
+        while (i < list.size() && smallNumber(list.at(i).toObject().value(QStringLiteral("roleCode"))) != m_myRole)
             ++i;
     }
     if (i < 0 || i >= list.size()) {
@@ -384,10 +401,9 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
         return;
     }
     Phonex::Params params;
-    params.coreType = m_topicSubType - 1;
+    params.coreType = m_coreType;
     // Seconds from the server, bounded before they become milliseconds.
-    const double followTime = item.value(QStringLiteral("followTime")).toVariant().toDouble();
-    params.duration = quint32(qBound(0.0, followTime, double(kMaxFollowSeconds))) * 1000u;
+    params.duration = ReadingParams::durationMs(item.value(QStringLiteral("followTime")).toVariant());
     params.refText = item.value(QStringLiteral("textContent")).toString();
     params.enableCompareAudio = false;
     params.stdAudioUrl.clear();
@@ -503,8 +519,8 @@ void AVoiceTalkController::uploadWavFile()
     m_wavPath = upload->wavPath();
     qDebug() << "AVoiceTalkController::uploadWavFile" << m_wavPath;
     m_markState = kMarkUploading;
-    m_uploading.insert(
-        upload, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_exerciseData, m_localRecordMode, false, m_talk});
+    m_uploading.insert(upload, Upload{m_markSentenceId, m_markTalkEnd, m_voiceData, m_exerciseData, m_localRecordMode,
+                                      false, m_talk, false});
     connect(upload, &RecordingUpload::sigUploadFinished, this,
             [this, upload](bool ok, const QString &url) { slotUploadFinished(upload, ok, url); });
     upload->upload();
@@ -543,6 +559,17 @@ void AVoiceTalkController::finishLateUpload(const Upload &done, bool ok, const Q
     const QJsonObject body = VoiceTalkRequests::answerSave(done.exerciseData, done.localRecordMode, answer,
                                                            done.isTalkEnd, false, done.sentenceId);
     m_saves->send(body, done.talk);
+    if (done.settlesAfter)
+        settleLate(done, answer);
+}
+
+void AVoiceTalkController::settleLate(const Upload &last, const QString &answer)
+{
+    qInfo() << "AVoiceTalkController: the talk ended before its settlement could follow line" << last.sentenceId
+            << "- settled now";
+    const QJsonObject body = VoiceTalkRequests::answerSave(last.exerciseData, last.localRecordMode, answer, true, true,
+                                                           QString());
+    m_saves->send(body, last.talk);
 }
 
 void AVoiceTalkController::slotRecordError(int type, QString error)
@@ -587,22 +614,58 @@ void AVoiceTalkController::saveTopic(bool isTalkEnd, const QString &id, bool tal
 {
     qDebug() << "AVoiceTalkController::saveTopic" << isTalkEnd << id << talkSettlement;
     if (talkSettlement) {
-        // A talk is settled once (the server's settlement may come again,
-        // or after the last own line has settled it).
-        if (m_settled) {
-            qDebug() << "AVoiceTalkController::saveTopic"
-                     << "talk settled already";
-            return;
-        }
-        m_settled = true;
+        settle();
+        return;
     }
+    sendSave(isTalkEnd, id, false);
+    // The settlement that waited for this line goes after it.
+    if (m_settlementWaits && !lineOnTheWay()) {
+        m_settlementWaits = false;
+        sendSave(true, QString(), true);
+    }
+    if (!isTalkEnd && m_single)
+        updateTopicIndex();
+}
+
+void AVoiceTalkController::settle()
+{
+    // A talk is settled once (the server's settlement may come again, or
+    // after the last own line has settled it).
+    if (m_settled) {
+        qDebug() << "AVoiceTalkController::saveTopic"
+                 << "talk settled already";
+        return;
+    }
+    m_settled = true;
+    // A line still being scored or uploaded is saved first: the settlement
+    // follows the lines it settles and carries the last one's recording.
+    if (lineOnTheWay()) {
+        qInfo() << "AVoiceTalkController::saveTopic"
+                << "the settlement waits for the save of the line on its way";
+        m_settlementWaits = true;
+        return;
+    }
+    sendSave(true, QString(), true);
+}
+
+bool AVoiceTalkController::lineOnTheWay() const
+{
+    if (m_awaitingScore)
+        return true;
+    for (const Upload &upload : m_uploading) {
+        if (!upload.talkOver && upload.talk == m_talk)
+            return true;
+    }
+    return false;
+}
+
+void AVoiceTalkController::sendSave(bool isTalkEnd, const QString &id, bool talkSettlement)
+{
     const QString answer = answerText(m_recordUrl, m_voiceData);
     const QJsonObject body = VoiceTalkRequests::answerSave(m_exerciseData, m_localRecordMode, answer, isTalkEnd,
                                                            talkSettlement, id);
     qDebug() << "AVoiceTalkController::saveTopic" << compact(body);
     m_saves->send(body, m_talk);
-    if (!isTalkEnd && m_single)
-        updateTopicIndex();
 }
 
 QString AVoiceTalkController::answerText(const QString &recordUrl, const QJsonObject &voiceData)
@@ -637,18 +700,21 @@ void AVoiceTalkController::setSaveResendDelayMs(int ms)
 void AVoiceTalkController::onAnswerSaved(quint64 talk, const QJsonObject &reply)
 {
     qDebug() << "AVoiceTalkController::onAnswerSaved" << talk << compact(reply);
-    // The answer of a save of an ended talk shows nothing in a later one.
-    if (talk != m_talk || m_exerciseData.isEmpty())
-        return;
+    // The answer of a save of an ended talk shows nothing in a later one;
+    // the gold of its settlement is the student's all the same.
+    const bool shown = talk == m_talk && !m_exerciseData.isEmpty();
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.contains(QStringLiteral("voiceTalkAvgScore"))) {
-        emit signalRecResultInfo(data);
-        LessonGold::add(data.value(QStringLiteral("coinsCount")).toVariant().toInt());
+        if (shown)
+            emit signalRecResultInfo(data);
+        LessonGold::add(LessonGold::replyGain(data.value(QStringLiteral("coinsCount")).toVariant(), "coinsCount"));
         return;
     }
+    if (!shown)
+        return;
     const QString sentenceId = idText(data.value(QStringLiteral("sentenceId")));
-    emit signalRecSource(idText(data.value(QStringLiteral("voiceScores")).toObject().value(QStringLiteral("overall"))),
-                         sentenceId);
+    emit signalRecSource(
+        scoreText(data.value(QStringLiteral("voiceScores")).toObject().value(QStringLiteral("overall"))), sentenceId);
     checkTalkEnd(sentenceId);
 }
 
@@ -670,7 +736,7 @@ void AVoiceTalkController::checkTalkEnd(const QString &sentenceId)
     int lastOther = -1;
     for (int i = 0; i < list.size(); ++i) {
         const QJsonObject item = list.at(i).toObject();
-        const int itemRole = item.value(QStringLiteral("roleCode")).toVariant().toInt();
+        const int itemRole = smallNumber(item.value(QStringLiteral("roleCode")));
         if (found < 0 && idText(item.value(QStringLiteral("id"))) == sentenceId) {
             found = i;
             role = itemRole;
@@ -695,7 +761,7 @@ void AVoiceTalkController::replyNotice(bool partnerGone)
 void AVoiceTalkController::partnerLeft(bool notice)
 {
     m_single = true;
-    if (m_currentItem.value(QStringLiteral("roleCode")).toVariant().toInt() != m_myRole)
+    if (smallNumber(m_currentItem.value(QStringLiteral("roleCode"))) != m_myRole)
         updateTopicIndex();
     if (notice)
         replyNotice(true);
@@ -745,7 +811,8 @@ void AVoiceTalkController::resetTalk()
     m_currentIndex = -1;
     m_myRole = 1;
     m_single = false;
-    m_topicSubType = 2;
+    m_coreType = 1;
+    m_settlementWaits = false;
     m_topicData = QJsonObject();
     m_opponentId.clear();
     m_exerciseData = QJsonObject();
@@ -769,6 +836,20 @@ void AVoiceTalkController::clearData(bool isExit)
     if (m_markState == kMarkRunning || m_awaitingScore)
         m_recorder->realTimeStop(true);
     m_awaitingScore = false;
+    // A settlement that waits for a line goes after that line's upload, for
+    // this talk; without an upload (the scoring was abandoned) it goes now.
+    if (m_settlementWaits) {
+        m_settlementWaits = false;
+        auto waitedFor = m_uploading.end();
+        for (auto it = m_uploading.begin(); it != m_uploading.end(); ++it) {
+            if (!it.value().talkOver && it.value().talk == m_talk)
+                waitedFor = it;
+        }
+        if (waitedFor != m_uploading.end())
+            waitedFor.value().settlesAfter = true;
+        else
+            sendSave(true, QString(), true);
+    }
     // Uploads still under way keep their recordings and go on for a
     // bounded time: their lines are saved for this talk when they end.
     for (auto it = m_uploading.begin(); it != m_uploading.end(); ++it) {
@@ -782,6 +863,8 @@ void AVoiceTalkController::clearData(bool isExit)
             const Upload lost = m_uploading.take(upload);
             qWarning() << "AVoiceTalkController: the upload of line" << lost.sentenceId << "did not end within"
                        << m_lateUploadMs << "ms after its talk; its recording is dropped";
+            if (lost.settlesAfter)
+                settleLate(lost, QString());
             // Stops the upload and removes the file.
             upload->deleteLater();
         });

@@ -103,6 +103,13 @@ private:
     void initSDKEngine();
     void updateTopicIndex();
     void saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement);
+    // Settles the talk once, after the line on its way if there is one.
+    void settle();
+    // A line of this talk is being scored or uploaded: its save is to come.
+    bool lineOnTheWay() const;
+    // Sends the answer save of a line or of the settlement, with the
+    // current recording and score.
+    void sendSave(bool isTalkEnd, const QString &id, bool talkSettlement);
     // Saves the current line empty after its start failed; the reading
     // page's stop then saves it no more.
     void saveFailedStart();
@@ -131,7 +138,9 @@ private:
     int m_myRole = 1;
     bool m_localRecordMode = false;
     bool m_single = false;
-    int m_topicSubType = 2;
+    // The recorder's kind of reading: the topic's "topicSubType" − 1
+    // (sentences until the topic says otherwise).
+    int m_coreType = 1;
     QJsonObject m_topicData;
     QString m_opponentId;
     QJsonObject m_exerciseData;
@@ -156,6 +165,8 @@ private:
     QTimer *m_firstLineTimer = nullptr;
     // The talk has been settled: a settlement is saved once.
     bool m_settled = false;
+    // The settlement waits for the save of a line on its way.
+    bool m_settlementWaits = false;
     // The line whose start failed and was saved empty.
     QString m_failedStartLine;
     // The line whose reading the recorder scores now, and its end flag.
@@ -173,10 +184,15 @@ private:
         bool localRecordMode = false;
         bool talkOver = false;
         quint64 talk = 0;
+        // The talk ended while its settlement waited for this line: it
+        // follows this line's save.
+        bool settlesAfter = false;
     };
     QHash<RecordingUpload *, Upload> m_uploading;
     int m_lateUploadMs = 60000;
     // An upload whose talk ended: saved for that talk when it has ended.
     void finishLateUpload(const Upload &done, bool ok, const QString &url);
+    // The settlement of an ended talk after its last line, with its answer.
+    void settleLate(const Upload &last, const QString &answer);
     QAudioFormat m_feedFormat;
 };

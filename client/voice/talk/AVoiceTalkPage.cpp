@@ -9,6 +9,7 @@
 #include "voice/score/AVoiceInputWidget.h"
 #include "widgets/scaledSizeForScreen.h"
 #include <common/JsonText.h>
+#include "recording/ReadingParams.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -189,7 +190,7 @@ void AVoiceTalkPage::slotTurnIRead(QVariantMap mapReadInfo)
     qDebug() << "AVoiceTalkPage::slotTurnIRead";
     m_readInfo = mapReadInfo;
     m_countdownBar->setValue(kCountdownMs);
-    m_voiceInput->setDuration(mapReadInfo.value(QStringLiteral("followTime")).toInt() * 1000);
+    m_voiceInput->setDuration(int(ReadingParams::durationMs(mapReadInfo.value(QStringLiteral("followTime")))));
     m_countdownTimer->start();
     m_countdownBar->show();
     m_voiceInput->resetData();

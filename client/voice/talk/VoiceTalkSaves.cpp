@@ -39,7 +39,38 @@ void VoiceTalkSaves::setOperator(IKWOHttpOperator *httpOperator)
 
 bool VoiceTalkSaves::send(const QJsonObject &body, quint64 talk)
 {
-    return post(Save{body, talk, 0});
+    const Save save{body, talk, 0};
+    if (!isSettlement(body)) {
+        if (!post(save))
+            return false;
+        ++m_linesOf[talk];
+        return true;
+    }
+    if (m_linesOf.value(talk) > 0) {
+        qInfo() << "VoiceTalkSaves: the settlement of talk" << talk << "waits for the answer of its last line";
+        m_held.append(save);
+        return true;
+    }
+    return post(save);
+}
+
+bool VoiceTalkSaves::isSettlement(const QJsonObject &body)
+{
+    return body.value(QStringLiteral("talkSettlement")) == QJsonValue(true);
+}
+
+void VoiceTalkSaves::lineDone(quint64 talk)
+{
+    if (--m_linesOf[talk] > 0)
+        return;
+    m_linesOf.remove(talk);
+    for (int i = 0; i < m_held.size();) {
+        if (m_held.at(i).talk != talk) {
+            ++i;
+            continue;
+        }
+        post(m_held.takeAt(i));
+    }
 }
 
 bool VoiceTalkSaves::post(Save save)
@@ -65,6 +96,8 @@ void VoiceTalkSaves::slotRequestReturn(QString api, QJsonObject jsonObj, QString
         return;
     if (jsonObj.value(QStringLiteral("success")) == QJsonValue(true)) {
         const Save done = m_onTheWay.take(requestId);
+        if (!isSettlement(done.body))
+            lineDone(done.talk);
         emit saved(done.talk, jsonObj);
         return;
     }
@@ -94,12 +127,16 @@ void VoiceTalkSaves::refuse(int requestId, bool mayGoAgain, const QString &why)
                          << "of talk" << save.talk << "):" << why << (again ? "- sent again" : "- the save is lost");
     if (save.sends == 1)
         emit refused(save.talk);
-    if (!again)
+    if (!again) {
+        if (!isSettlement(save.body))
+            lineDone(save.talk);
         return;
+    }
     ++m_waiting;
     QTimer::singleShot(m_resendDelayMs, this, [this, save] {
         --m_waiting;
-        post(save);
+        if (!post(save) && !isSettlement(save.body))
+            lineDone(save.talk);
     });
 }
 

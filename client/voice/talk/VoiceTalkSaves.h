@@ -18,7 +18,9 @@ class IKWOHttpOperator;
 // the first refusal of each save is reported, so that the student can be
 // told. A save carries the number of the talk it was made in, and its
 // answer names that talk, so that a save of an ended talk acts on no later
-// one.
+// one. A settlement goes after the lines of its talk: while a line's save is
+// on its way (or waits to go again) the settlement is held, and sent once
+// the school answered the line or the line is lost.
 class VoiceTalkSaves : public QObject
 {
     Q_OBJECT
@@ -38,8 +40,8 @@ public:
     void setResendDelayMs(int ms) { m_resendDelayMs = ms; }
     // The ids of the saves whose answer is awaited.
     QList<int> requestIds() const { return m_onTheWay.keys(); }
-    // Saves not finished yet: awaited, or waiting to go again.
-    int pending() const { return m_onTheWay.size() + m_waiting; }
+    // Saves not finished yet: awaited, waiting to go again, or held.
+    int pending() const { return m_onTheWay.size() + m_waiting + m_held.size(); }
 
 signals:
     // The school took the save; its answer.
@@ -62,6 +64,10 @@ private:
     };
 
     bool post(Save save);
+    static bool isSettlement(const QJsonObject &body);
+    // A line save of the talk has finished (answered or lost): the
+    // settlements held for the talk go once no line of it is on its way.
+    void lineDone(quint64 talk);
     // The school refused the request; a refusal that may go again does
     // while sends are left.
     void refuse(int requestId, bool mayGoAgain, const QString &why);
@@ -69,5 +75,9 @@ private:
     std::unique_ptr<CardHttpLink> m_link;
     QHash<int, Save> m_onTheWay;
     int m_waiting = 0;
+    // Line saves on their way or waiting to go again, by talk.
+    QHash<quint64, int> m_linesOf;
+    // Settlements held until the lines of their talk are done.
+    QList<Save> m_held;
     int m_resendDelayMs = 2000;
 };

@@ -344,6 +344,11 @@ TEST_F(AutomationHookTest, ClicksReachButtonsThatCanTakeThem)
         {{{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"x", 5000}, {"y", 2}}, "outside"},
         {{{"op", "type"}, {"name", "btn_captcha"}, {"text", "x"}}, "hidden"},
         {{{"op", "key"}, {"name", "le_phone_umber"}, {"key", "NoSuchKey"}}, "unknown key"},
+        // Numbers that are no whole number within range.
+        {{{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"x", 1e300}, {"y", 2}}, "whole numbers"},
+        {{{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"x", 2.5}, {"y", 2}}, "whole numbers"},
+        {{{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"index", -1e300}}, "whole number"},
+        {{{"op", "click"}, {"name", "btn_switch_password_or_captcha_load"}, {"index", "1"}}, "whole number"},
     };
     const int clicks = clicked.count();
     for (const auto &r : refused) {

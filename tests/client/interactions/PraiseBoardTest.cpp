@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <memory>
 
 #include "QtTestHelpers.h"
@@ -192,6 +194,10 @@ TEST_P(PraiseBoard, IntervalAndEncourageLineComeFromTheData)
     EXPECT_EQ(board->praiseEffect()->countWidget()->badgeText(), QStringLiteral("999+"));
     board->praiseEffect()->onPraiseClicked();
     EXPECT_TRUE(added.wait(1000));
+    // A total at the top of the int range stays there.
+    board->setThumbUpTotalCount(std::numeric_limits<int>::max());
+    board->praiseEffect()->onPraiseClicked();
+    EXPECT_EQ(board->praiseEffect()->countWidget()->count(), std::numeric_limits<int>::max());
 }
 
 TEST_P(PraiseBoard, FailedListOffersRetryThroughTheLoadingPage)

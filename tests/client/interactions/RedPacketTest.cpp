@@ -247,19 +247,64 @@ TEST_F(RedPacket, ComboWordChangesFromTheTwentySixthClick)
     EXPECT_TRUE(widget->comboWordLabel()->styleSheet().startsWith("font-size: 44px;"));
 }
 
+// A kick-off code reaches the student before the result, also in an error
+// answer whose data is null or missing (the packet then ends as taken).
 TEST_F(RedPacket, KickOffCodeIsPassedOnBeforeTheResult)
 {
-    answerWith(R"({"coinsCount": 0, "rewardedFlag": true})", 0, R"(, "errorCode": "1006")");
-    auto widget = overlay();
-    QStringList order;
-    QObject::connect(widget.get(), &ARedPacketWidget::signalUserKickOff, [&](const QString &code) { order << code; });
-    QObject::connect(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished,
-                     [&] { order << "result"; });
-    QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
-    widget->show();
-    widget->startAnimation(false);
-    ASSERT_TRUE(closed.wait(5000));
-    EXPECT_EQ(order, QStringList({"1006", "result"}));
+    const struct
+    {
+        const char *reply;
+        const char *code;
+    } cases[] = {
+        {R"("success": true, "errorCode": "1006", "data": {"coinsCount": 0, "rewardedFlag": true})", "1006"},
+        {R"("success": false, "errorCode": "1003", "data": null)", "1003"},
+        {R"("success": false, "errorCode": 1006)", "1006"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(sim.resetRoutes());
+        ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": ")" + std::string(kAnswerPath) + R"(", "json": {)"
+                                 + c.reply + "}}"));
+        auto widget = overlay();
+        QStringList order;
+        QObject::connect(widget.get(), &ARedPacketWidget::signalUserKickOff,
+                         [&](const QString &code) { order << code; });
+        QObject::connect(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished,
+                         [&] { order << "result"; });
+        QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
+        widget->show();
+        widget->startAnimation(false);
+        ASSERT_TRUE(closed.wait(5000));
+        EXPECT_EQ(order, QStringList({c.code, "result"}));
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+    }
+}
+
+// Gold that is no whole number from 0 up adds nothing; a huge one holds
+// the lesson's gold at the int range.
+TEST_F(RedPacket, GoldOutsideItsRangeAddsNothingOrSaturates)
+{
+    const struct
+    {
+        const char *coins;
+        int shown;
+        int total;
+    } cases[] = {
+        {"-5", 0, 10}, {"2.5", 0, 10}, {"1e300", 0, 10}, {"\"7x\"", 0, 10}, {"2147483647", 2147483647, 2147483647},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.coins);
+        qApp->setProperty("lessonGoldNum", 10);
+        ASSERT_TRUE(sim.resetRoutes());
+        answerWith(std::string(R"({"coinsCount": )") + c.coins + "}");
+        auto widget = overlay();
+        QSignalSpy finished(widget->dataController(), &ARedPacketDataController::signal_get_red_packet_finished);
+        widget->show();
+        widget->startAnimation(false);
+        ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 5000));
+        EXPECT_EQ(finished.at(0).at(1).toInt(), c.shown);
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), c.total);
+    }
 }
 
 TEST_F(RedPacket, TimeOutThenLateReplyPlaysOneSequence)

@@ -318,4 +318,34 @@ TEST_F(LivingRoomRequestsTest, LogLinesNameTheRequestButThePollIsSilent)
     EXPECT_TRUE(op.posts.isEmpty());
 }
 
+// Without a praise log id (no praise under way, or one whose id was no id)
+// the praise list and the praise star are not asked for: each skip is
+// logged, the polled star's once until a praise begins.
+TEST_F(LivingRoomRequestsTest, WithoutAPraiseLogIdThePraiseIsNotAskedFor)
+{
+    qApp->setProperty("praiseLogId", "");
+    testsupport::LogCapture log;
+    requests.getPraiseList();
+    requests.getPraiseStar(0);
+    requests.getPraiseStar(0);
+    requests.getPraiseStar(3);
+    EXPECT_TRUE(op.posts.isEmpty());
+    EXPECT_EQ(log.count("LivingRoomController::getPraiseList no praise log id: not asked for"), 1);
+    EXPECT_EQ(log.count("LivingRoomController::getPraiseStar no praise log id: not asked for"), 1);
+
+    qApp->setProperty("praiseLogId", "pl7");
+    requests.getPraiseStar(2);
+    requests.getPraiseList();
+    ASSERT_EQ(op.posts.size(), 2);
+    EXPECT_EQ(op.posts[0].body.value("logId").toString(), "pl7");
+    EXPECT_EQ(op.posts[0].body.value("count").toInt(), 2);
+    EXPECT_EQ(op.posts[1].body.value("logId").toString(), "pl7");
+
+    // The praise ended: the next skip is told again.
+    qApp->setProperty("praiseLogId", QVariant());
+    requests.getPraiseStar(0);
+    EXPECT_EQ(op.posts.size(), 2);
+    EXPECT_EQ(log.count("LivingRoomController::getPraiseStar no praise log id: not asked for"), 2);
+}
+
 } // namespace

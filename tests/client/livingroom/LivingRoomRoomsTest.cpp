@@ -324,6 +324,24 @@ TEST_F(LivingRoomRooms, SettlementAddsTheDiamondsAndPraiseStatusZeroOpensNoBoard
     EXPECT_TRUE(Access::settlement(*window)->isVisible());
     EXPECT_EQ(Access::settlement(*window)->size(), window->mainBackWidget()->size());
 
+    // Counts that are no whole number from 0 up add nothing; the lesson's
+    // gold stops at the int range.
+    const struct
+    {
+        QJsonValue diamonds;
+        int goldBefore;
+        int goldAfter;
+    } counts[] = {
+        {-3, 13, 13}, {1e300, 13, 13}, {2.5, 13, 13}, {"9x", 13, 13}, {2147483647, 2147483640, 2147483647},
+    };
+    for (const auto &c : counts) {
+        qApp->setProperty("lessonGoldNum", c.goldBefore);
+        window->slotReceiveLikeCount(QJsonObject{
+            {"success", true}, {"data", QJsonObject{{"likesCount", 1e300}, {"diamondsCount", c.diamonds}}}});
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), c.goldAfter)
+            << c.diamonds.toVariant().toString().toStdString();
+    }
+
     window->slotPraiseStatusInfo(QJsonObject{{"data", QJsonObject{{"logId", "0"}}}});
     EXPECT_EQ(qApp->property("praiseLogId").toString(), "0");
     EXPECT_EQ(Access::praiseBoard(*window), nullptr);

@@ -391,6 +391,11 @@ TEST_F(ReplayExercises, EarnedGoldFliesAtMostFiveDiamondsAndCountsInFull)
 
     room->showGoldAnimation(from, 0);
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 20);
+
+    // The lesson's gold stops at the int range.
+    qApp->setProperty("lessonGoldNum", 2147483640);
+    room->showGoldAnimation(from, 2147483647);
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 2147483647);
     EXPECT_TRUE(waitUntil([&] { return flyingDiamonds(room.get()) == 0; })) << "landed diamonds go";
 }
 

@@ -25,7 +25,8 @@ TEST(JsonText, NumbersAndTextsReadAsTheServerMeantThem)
         {"number", QStringLiteral("10086")},
         {"big", QStringLiteral("2147483648123")},
         {"negative", QStringLiteral("-7")},
-        {"fraction", QStringLiteral("12")},
+        // A number with a fraction names nothing: 12.9 is no id 12.
+        {"fraction", QString()},
         {"text", QStringLiteral("A-100")},
         {"chinese", QStringLiteral("课程")},
         {"empty", QString()},

@@ -626,3 +626,164 @@ TEST_F(VoiceTalkSession, ARefusedSaveOfAnEndedTalkActsOnNoLaterTalk)
         << "the ended talk's save showed in the next one";
     EXPECT_EQ(controller->currentIndex(), 0);
 }
+
+// A message whose kind or partner has a fraction names no kind and nobody:
+// typeCode 4.6 does not settle the talk, 4.2 moves no line, and a quit of
+// partner 2.5 leaves the student paired with partner 2.
+TEST_F(VoiceTalkSession, AFractionNamesNoKindAndNoPartner)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    const QJsonObject fractions[] = {
+        {{"typeCode", 4.6}},
+        {{"typeCode", "5.0"}},
+        {{"typeCode", 4.2}, {"sort", 2}},
+        {{"typeCode", 3.0000001}, {"opponentQvzStudentId", "2"}},
+        {{"typeCode", 3}, {"opponentQvzStudentId", 2.5}},
+        {{"typeCode", 3}, {"opponentQvzStudentId", "2.5"}},
+    };
+    for (const QJsonObject &message : fractions)
+        controller->receiveSignalMsg(message);
+    EXPECT_FALSE(waitUntil([&] { return savesFor("") > 0; }, 800)) << "a kind of 4.6 settled the talk";
+    EXPECT_EQ(controller->currentIndex(), 0);
+    EXPECT_FALSE(controller->isSingle());
+    EXPECT_EQ(controller->opponentId(), "2");
+
+    // The whole ones still act.
+    controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 2}});
+    EXPECT_EQ(controller->currentIndex(), 1);
+    controller->receiveSignalMsg({{"typeCode", 3}, {"opponentQvzStudentId", 2}});
+    EXPECT_TRUE(controller->isSingle());
+}
+
+// The settlement's answer that comes after its talk ended (the student
+// closed the talk, and the next one began) adds its gold all the same, and
+// shows its result in no later talk.
+TEST_F(VoiceTalkSession, ALateSettlementAnswerAddsItsGoldAndShowsNothing)
+{
+    ASSERT_TRUE(startLiveTalk(false));
+    QSignalSpy result(controller.get(), &AVoiceTalkController::signalRecResultInfo);
+    ASSERT_TRUE(
+        harness().sim().addRoute(R"({"method":"POST","path":"/tav/learning/studentWin/user/live/interact/answer/save",)"
+                                 R"("bodyHas":{"talkSettlement":true},"delayMs":1500,"times":1,)"
+                                 R"("json":{"success":true,"data":{"voiceTalkAvgScore":66,"coinsCount":5}}})"));
+    controller->receiveSignalMsg({{"typeCode", 5}});
+    ASSERT_TRUE(waitUntil([&] { return savesFor("") == 1; }));
+    controller->clearData(false);
+    ASSERT_TRUE(startLiveTalk(false));
+    ASSERT_TRUE(waitUntil([&] { return qApp->property("lessonGoldNum").toInt() == 15; }, 10000))
+        << "the gold of the ended talk was dropped: " << qApp->property("lessonGoldNum").toInt();
+    EXPECT_FALSE(waitUntil([&] { return result.count() > 0; }, 300));
+    EXPECT_EQ(result.count(), 0) << "the ended talk's result showed in the next one";
+}
+
+// When the school stalls on the last line's upload at the talk's end, the
+// settlement waits for that line's save: it goes after it and carries its
+// recording, whether the talk goes on or ends meanwhile.
+TEST_F(VoiceTalkSession, TheSettlementFollowsTheLastLineWhenTheSchoolStalls)
+{
+    QSignalSpy frames(CSDKManager::GetSDKManagerInst(), &CSDKManager::sigReceiveAudioData);
+    const auto readLine = [&](int index, bool isTalkEnd) {
+        const int before = frames.count();
+        controller->startMark(sentence(index), isTalkEnd);
+        EXPECT_EQ(controller->markState(), 2);
+        EXPECT_TRUE(waitUntil([&] { return frames.count() >= before + 30; }));
+        controller->stopMark(isTalkEnd, sentence(index));
+    };
+    const auto recordingOf = [](const QJsonObject &save) {
+        return QJsonDocument::fromJson(save.value("answer").toString().toUtf8()).object().value("recordUrl").toString();
+    };
+    for (const bool endsMeanwhile : {false, true}) {
+        SCOPED_TRACE(endsMeanwhile ? "the talk ends meanwhile" : "the talk goes on");
+        ASSERT_TRUE(harness().sim().clearRequests());
+        ASSERT_TRUE(startLiveTalk(false));
+        scores->clear();
+        readLine(0, false);
+        ASSERT_TRUE(waitUntil([&] { return scores->count() == 1; }, 20000));
+
+        // The school stalls on the last line's upload: its storage token has
+        // expired, and the new one comes late.
+        ASSERT_TRUE(harness().sim().storage(R"({"expireToken":true})"));
+        ASSERT_TRUE(harness().sim().addRoute(
+            R"({"path":"/tav/teacher/tool/storage/token","delayMs":2500,"times":1,)"
+            R"("json":{"success":true,"data":{"token":"stoken-late","businessKey":"bk-test"}}})"));
+        controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}});
+        readLine(2, true);
+        ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
+        controller->receiveSignalMsg({{"typeCode", 5}});
+        if (endsMeanwhile)
+            controller->clearData(false);
+        ASSERT_TRUE(waitUntil([&] { return savesFor("") == 1; }, 30000));
+        EXPECT_FALSE(waitUntil([&] { return savesFor("") > 1; }, 300));
+
+        const QJsonArray saves = bodies(kSave);
+        int last = -1;
+        int settlement = -1;
+        for (int i = 0; i < saves.size(); ++i) {
+            const QString id = saves.at(i).toObject().value("sentenceId").toString();
+            if (id == "vt-s3")
+                last = i;
+            if (id.isEmpty())
+                settlement = i;
+        }
+        ASSERT_GE(last, 0) << "the last line was never saved";
+        EXPECT_LT(last, settlement) << "the settlement went before the line it settles";
+        const QString lastRecording = recordingOf(saves.at(last).toObject());
+        EXPECT_FALSE(lastRecording.isEmpty()) << "the last line's upload failed";
+        EXPECT_EQ(recordingOf(saves.at(settlement).toObject()), lastRecording);
+        EXPECT_TRUE(saves.at(settlement).toObject().value("talkSettlement").toBool());
+        controller->clearData(false);
+    }
+}
+
+// Numbers of the school's replies beyond their range: a reading kind and a
+// reading time beyond any int, role codes, gold and scores beyond 64 bits.
+// The kind is one the engine refuses, the reading asks for the longest
+// time, and the gold and scores count as none.
+TEST_F(VoiceTalkSession, NumbersOfTheSchoolsRepliesBeyondTheirRangeAreReadWithinIt)
+{
+    QJsonArray options;
+    for (int i = 0; i < 4; ++i) {
+        QJsonObject line = sentence(i);
+        line.insert("followTime", 1e300);
+        if (i == 3)
+            line.insert("roleCode", -1e300);
+        options.append(line);
+    }
+    for (const QJsonValue &kind : {QJsonValue(-2147483648.0), QJsonValue(1e300), QJsonValue(2147483648.0)}) {
+        SCOPED_TRACE(kind.toDouble());
+        ASSERT_TRUE(harness().sim().addRoute(
+            QJsonDocument(QJsonObject{{"method", "POST"},
+                                      {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
+                                      {"json", QJsonObject{{"success", true},
+                                                           {"data", QJsonObject{{"topicSubType", kind},
+                                                                                {"roleCode", 1e300},
+                                                                                {"voiceTopicOptions", options}}}}}})
+                .toJson(QJsonDocument::Compact)
+                .toStdString()));
+        ASSERT_TRUE(harness().sim().addRoute(
+            R"({"method":"POST","path":"/tav/learning/studentWin/user/live/interact/answer/save",)"
+            R"("bodyHas":{"talkSettlement":false},)"
+            R"("json":{"success":true,"data":{"sentenceId":"vt-s1","voiceScores":{"overall":1e300}}}})"));
+        ASSERT_TRUE(harness().sim().addRoute(
+            R"({"method":"POST","path":"/tav/learning/studentWin/user/live/interact/answer/save",)"
+            R"("bodyHas":{"talkSettlement":true},)"
+            R"("json":{"success":true,"data":{"voiceTalkAvgScore":1e300,"coinsCount":-1e300}}})"));
+        ASSERT_TRUE(startLiveTalk(false));
+        log->clear();
+        toasts->clear();
+        scores->clear();
+        controller->startMark(options.at(0).toObject(), false);
+        EXPECT_TRUE(log->has("duration:600000ms")) << "the reading's length was not bounded";
+        EXPECT_TRUE(log->has("core_type: audio_url")) << "the reading's kind was taken as a known one";
+        ASSERT_TRUE(waitUntil([&] { return toasts->count() == 1; }, 15000));
+        EXPECT_EQ(toasts->at(0).at(0).toString(), QStringLiteral("启动测试失败"));
+        ASSERT_TRUE(waitUntil([&] { return scores->count() == 1; }));
+        EXPECT_EQ(scores->at(0).at(0).toString(), "");
+
+        QSignalSpy result(controller.get(), &AVoiceTalkController::signalRecResultInfo);
+        controller->receiveSignalMsg({{"typeCode", 5}});
+        ASSERT_TRUE(waitUntil([&] { return result.count() == 1; }));
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
+        controller->clearData(false);
+    }
+}

@@ -11,6 +11,7 @@
 #include "voice/talk/AVoiceTalkWidget.h"
 
 #include "widgets/ACenterProgressBar.h"
+#include "widgets/ARoundProcessor.h"
 #include <trellis/AImageButton.h>
 #include "widgets/ALoadingPage.h"
 
@@ -218,5 +219,24 @@ TEST_F(VoiceTalkPopupTest, TheListsTopFadeStaysInsideTheScreen)
                     first = QPoint(x - area.left(), y - area.top());
             }
         EXPECT_EQ(outside, 0) << "first at " << first.x() << "," << first.y() << " of the fade";
+    }
+}
+
+// The reading time of a line is bounded before it becomes milliseconds: a
+// huge one asks for the longest reading, one that is no number for none.
+TEST_F(VoiceTalkPopupTest, TheReadingRingIsBoundedWhateverTheLinesTime)
+{
+    AVoiceTalkPage page;
+    const struct
+    {
+        QVariant followTime;
+        int ms;
+    } cases[] = {
+        {6, 6000},   {2.5, 2500}, {2147484, 600000}, {1e300, 600000},
+        {-1e300, 0}, {"8", 8000}, {"很久", 0},       {QVariant(), 0},
+    };
+    for (const auto &c : cases) {
+        page.slotTurnIRead({{"id", "s1"}, {"followTime", c.followTime}});
+        EXPECT_EQ(page.voiceInput()->ring()->maximum(), c.ms) << c.followTime.toString().toStdString();
     }
 }
