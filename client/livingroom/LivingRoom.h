@@ -265,6 +265,9 @@ private:
     void setToolBarVisible(bool show);
     QPoint linkMicDefaultPos() const;
     void updateMicrophoneWidget(bool enableAudio);
+    // Lays the microphone strip over the bottom of the video, above the
+    // room's tool bar.
+    void placeMicrophoneWidget();
     void muteIM(bool bMute, bool bShowToast);
     void onRoomMute(bool mute);
     void onVideoDefinitionChanged(Definition_Type type, QString name);

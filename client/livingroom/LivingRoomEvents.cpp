@@ -358,20 +358,36 @@ void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
     }
 }
 
+void LivingRoom::placeMicrophoneWidget()
+{
+    const QRect video = videoRect();
+    // The strip stands on the room's tool bar where one lies over the
+    // video's bottom (the chat input, the volume button): it neither dims
+    // nor covers them.
+    int bottom = video.y() + video.height();
+    RoomStack *room = currentRoomView();
+    for (const LivingRoomBottomWidget *bar : room->findChildren<LivingRoomBottomWidget *>()) {
+        if (!bar->isVisibleTo(room))
+            continue;
+        const QRect place(bar->mapTo(m_mainbackWidget, QPoint(0, 0)), bar->size());
+        if (place.intersects(video))
+            bottom = qMin(bottom, place.y());
+    }
+    m_microphoneWidget->setFixedWidth(video.width());
+    m_microphoneWidget->move(video.x() + (video.width() - m_microphoneWidget->width()) / 2,
+                             bottom - m_microphoneWidget->height());
+}
+
 void LivingRoom::updateMicrophoneWidget(bool enableAudio)
 {
     if (!m_microphoneWidget)
         return;
-    const QRect video = videoRect();
-    m_microphoneWidget->setFixedWidth(video.width());
-    const QPoint place(video.x() + (video.width() - m_microphoneWidget->width()) / 2,
-                       video.y() + video.height() - m_microphoneWidget->height());
     if (enableAudio) {
         if (m_groupClass && m_localUser && m_localUser->isLocalAudioStreamOn()) {
             m_microphoneWidget->show();
             m_microphoneWidget->setState(0);
             m_microphoneWidget->startMovie();
-            m_microphoneWidget->move(place);
+            placeMicrophoneWidget();
         }
         return;
     }
@@ -386,7 +402,7 @@ void LivingRoom::updateMicrophoneWidget(bool enableAudio)
         m_microphoneWidget->show();
         m_microphoneWidget->setState(1);
         m_microphoneWidget->stopMovie();
-        m_microphoneWidget->move(place);
+        placeMicrophoneWidget();
     } else {
         m_microphoneWidget->stopMovie();
         m_microphoneWidget->hide();

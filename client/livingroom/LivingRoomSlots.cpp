@@ -546,9 +546,7 @@ void LivingRoom::slotUpdateDiamonds()
 void LivingRoom::slotVideoSizeChanged()
 {
     const QRect r = videoRect();
-    m_microphoneWidget->setFixedWidth(r.width());
-    m_microphoneWidget->move(r.x() + (r.width() - m_microphoneWidget->width()) / 2,
-                             r.y() + r.height() - m_microphoneWidget->height());
+    placeMicrophoneWidget();
     if (m_answerWidget) {
         m_answerWidget->setFixedSize(r.size());
         m_answerWidget->move(r.topLeft());
