@@ -187,7 +187,8 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
 
     m_linkMicWidget->setMoveRect(QRect(0, 0, w, h));
     if (m_relocateLinkMic) {
-        m_linkMicWidget->move(linkMicDefaultPos());
+        m_linkMicDefaultPlace = linkMicDefaultPos();
+        m_linkMicWidget->move(m_linkMicDefaultPlace);
         m_relocateLinkMic = false;
     }
     m_transitionAnimation->setScaled(full);
@@ -299,7 +300,9 @@ QPoint LivingRoom::linkMicDefaultPos() const
         return QPoint(0, 0);
     const QRect video = videoRect();
     const int m = AVideoLinkMicWidget::OuterMargin;
-    return m_linkMicWidget->boundedPos(video.x() - m, video.y() + video.height() - m_linkMicWidget->height() + m);
+    // Bottom left over the video, above the room's tool bar (its volume
+    // button).
+    return m_linkMicWidget->boundedPos(video.x() - m, videoToolsTop(video) - m_linkMicWidget->height() + m);
 }
 
 void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int streamType)
@@ -358,24 +361,29 @@ void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
     }
 }
 
-void LivingRoom::placeMicrophoneWidget()
+int LivingRoom::videoToolsTop(const QRect &video) const
 {
-    const QRect video = videoRect();
-    // The strip stands on the room's tool bar where one lies over the
-    // video's bottom (the chat input, the volume button): it neither dims
-    // nor covers them.
-    int bottom = video.y() + video.height();
+    int top = video.y() + video.height();
     RoomStack *room = currentRoomView();
     for (const LivingRoomBottomWidget *bar : room->findChildren<LivingRoomBottomWidget *>()) {
         if (!bar->isVisibleTo(room))
             continue;
         const QRect place(bar->mapTo(m_mainbackWidget, QPoint(0, 0)), bar->size());
         if (place.intersects(video))
-            bottom = qMin(bottom, place.y());
+            top = qMin(top, place.y());
     }
+    return top;
+}
+
+void LivingRoom::placeMicrophoneWidget()
+{
+    const QRect video = videoRect();
+    // The strip stands on the room's tool bar where one lies over the
+    // video's bottom (the chat input, the volume button): it neither dims
+    // nor covers them.
     m_microphoneWidget->setFixedWidth(video.width());
     m_microphoneWidget->move(video.x() + (video.width() - m_microphoneWidget->width()) / 2,
-                             bottom - m_microphoneWidget->height());
+                             videoToolsTop(video) - m_microphoneWidget->height());
 }
 
 void LivingRoom::updateMicrophoneWidget(bool enableAudio)

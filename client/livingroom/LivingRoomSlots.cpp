@@ -543,10 +543,20 @@ void LivingRoom::slotUpdateDiamonds()
         m_controller->updateDiamonds();
 }
 
+void LivingRoom::followLinkMicDefault()
+{
+    if (!m_linkMicWidget || m_linkMicWidget->restingPos() != m_linkMicDefaultPlace)
+        return;
+    m_linkMicWidget->setMoveRect(QRect(QPoint(0, 0), m_mainbackWidget->size()));
+    m_linkMicDefaultPlace = linkMicDefaultPos();
+    m_linkMicWidget->placeAt(m_linkMicDefaultPlace);
+}
+
 void LivingRoom::slotVideoSizeChanged()
 {
     const QRect r = videoRect();
     placeMicrophoneWidget();
+    followLinkMicDefault();
     if (m_answerWidget) {
         m_answerWidget->setFixedSize(r.size());
         m_answerWidget->move(r.topLeft());

@@ -3,12 +3,14 @@
 // tool bar, beneath the pages that open over the video, and leaves the chat
 // bar and the volume button to the pointer. On an X server (run so by
 // LivingRoomTest) a real click, made through the window system, on the chat
-// bar's send button sends the typed line.
+// bar's send button sends the typed line. The lecturer's link-mic window
+// keeps clear of the same tool bar at every window size.
 #include "LivingRoomCartoonSession.h"
 
 #include "chat/AChatOperateWidget.h"
 #include "classroom/LivingRoomBottomWidget.h"
 #include "group/MicrophoneWidget.h"
+#include "interactions/AVideoLinkMicWidget.h"
 #include "interactions/InteractQuestionWidget.h"
 
 #include "ScreenShot.h"
@@ -130,6 +132,42 @@ TEST_F(MicrophoneStrip, ARealClickOnSendSendsTheLine)
         << (QApplication::widgetAt(centre) ? QApplication::widgetAt(centre)->metaObject()->className() : "nothing");
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent.at(0).at(0).toString(), QStringLiteral("老师好"));
+}
+
+} // namespace
+
+namespace {
+
+// The lecturer's link-mic window in the group class: it opens at the
+// bottom left of the video above the room's tool bar (its volume button),
+// and follows every resize of the window there; once the student dragged
+// it elsewhere, it stays where it was put.
+TEST_F(MicrophoneStrip, TheLinkMicWindowOpensAboveTheToolBarAndFollowsResizes)
+{
+    ASSERT_TRUE(enterGroupClass());
+    ASSERT_TRUE(showAt(QSize(1434, 810)));
+    send(1000031, QJsonObject{{"logId", "lm-1"}});
+    AVideoLinkMicWidget *linkMic = window->linkMicWidget();
+    ASSERT_TRUE(waitUntil([&] { return linkMic->isVisible(); }));
+    for (const QSize &size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080), QSize(1200, 760)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        ASSERT_TRUE(showAt(size));
+        // At rest once the slide in has ended.
+        ASSERT_TRUE(waitUntil([&] { return linkMic->restingPos() == linkMic->pos(); }));
+        const QRect card = inWindow(linkMic).adjusted(
+            AVideoLinkMicWidget::OuterMargin, AVideoLinkMicWidget::OuterMargin, -AVideoLinkMicWidget::OuterMargin,
+            -AVideoLinkMicWidget::OuterMargin);
+        EXPECT_TRUE(window->rect().contains(card));
+        EXPECT_FALSE(card.intersects(inWindow(bar()->volumeButton()))) << "the window lies over the volume button";
+        EXPECT_LE(card.bottom(), inWindow(bar()).top());
+        const QRect video(window->cartoonRoom()->mapTo(window.get(), window->videoRect().topLeft()),
+                          window->videoRect().size());
+        EXPECT_LE(qAbs(card.left() - video.left()), 1) << "not at the video's left";
+    }
+    // Dragged away, it stays.
+    linkMic->move(200, 150);
+    ASSERT_TRUE(showAt(QSize(1434, 810)));
+    EXPECT_EQ(linkMic->pos(), QPoint(200, 150));
 }
 
 } // namespace
