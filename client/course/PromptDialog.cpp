@@ -122,8 +122,9 @@ QPushButton *PromptDialog::makeLink(const QString &text, int x)
     link->setFocusPolicy(Qt::NoFocus);
     link->setCursor(Qt::PointingHandCursor);
     link->setFixedHeight(27);
+    // A darker green than the answer's: small text on white reads at 4.7.
     link->setStyleSheet(
-        QStringLiteral("QPushButton{background-color:rgb(255,255,255);border:none;font-size:18px;color:#00BE7B;}"));
+        QStringLiteral("QPushButton{background-color:rgb(255,255,255);border:none;font-size:18px;color:#00845A;}"));
     return link;
 }
 

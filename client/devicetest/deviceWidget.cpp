@@ -25,10 +25,15 @@ const Tab kTabs[3] = {
 };
 const int kMarkX[3] = {98, 210, 322};
 
+// The pointer over a tab changes nothing of its look: without a border of
+// its own, an auto-raised tool button would draw the style's raised panel
+// (a dark box) behind its icon and name.
 const char *const kSelectedStyle =
-    "QToolButton{background-color:transparent; font-size: 13px; color:#15D494;font-weight:400;}";
+    "QToolButton{background-color:transparent;border:none; font-size: 13px; color:#15D494;font-weight:400;}"
+    "QToolButton:hover,QToolButton:pressed{background-color:transparent;border:none;}";
 const char *const kUnselectedStyle =
-    "QToolButton{background-color:transparent; font-size: 13px; color:#999999;font-weight:400;}";
+    "QToolButton{background-color:transparent;border:none; font-size: 13px; color:#999999;font-weight:400;}"
+    "QToolButton:hover,QToolButton:pressed{background-color:transparent;border:none;}";
 
 } // namespace
 

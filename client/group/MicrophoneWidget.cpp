@@ -15,6 +15,8 @@ MicrophoneWidget::MicrophoneWidget(QWidget *parent)
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // An indicator only: a click on it reaches what lies beneath.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(998, 165);
 
     m_background = new QWidget(this);

@@ -141,13 +141,26 @@ void AVideoLinkMicWidget::onHandClicked(bool handUp)
 
 void AVideoLinkMicWidget::showWithAnimation()
 {
-    const QPoint place = m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toPoint() : pos();
+    const QPoint place = restingPos();
     m_slide->stop();
     m_slide->setStartValue(place - QPoint(width(), 0));
     m_slide->setEndValue(place);
     move(place - QPoint(width(), 0));
     show();
     m_slide->start();
+}
+
+QPoint AVideoLinkMicWidget::restingPos() const
+{
+    return m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toPoint() : pos();
+}
+
+void AVideoLinkMicWidget::placeAt(const QPoint &place)
+{
+    if (m_slide->state() == QAbstractAnimation::Running)
+        m_slide->setEndValue(place);
+    else
+        move(place);
 }
 
 int AVideoLinkMicWidget::currentPage() const

@@ -33,6 +33,11 @@ public:
     explicit AVideoLinkMicWidget(QWidget *parent = nullptr);
 
     void showWithAnimation();
+    // Where the window comes to rest: the end of its slide while it slides
+    // in, else where it stands.
+    QPoint restingPos() const;
+    // Puts the window there; one sliding in ends its slide there.
+    void placeAt(const QPoint &place);
     int currentPage() const;
     void resetState();
     void setHandsUpState(bool showRaiseButton);

@@ -56,6 +56,9 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_microphoneWidget = new MicrophoneWidget(m_mainbackWidget);
     m_microphoneWidget->setState(0);
     m_microphoneWidget->hide();
+    // The strip belongs to the video: the pages, cards and the title lie
+    // above it.
+    m_microphoneWidget->stackUnder(m_questionWidget);
     m_settlementWidget = new SettlementWidget(m_mainbackWidget);
     m_settlementWidget->hide();
 

@@ -265,6 +265,15 @@ private:
     void setToolBarVisible(bool show);
     QPoint linkMicDefaultPos() const;
     void updateMicrophoneWidget(bool enableAudio);
+    // Lays the microphone strip over the bottom of the video, above the
+    // room's tool bar.
+    void placeMicrophoneWidget();
+    // The top of the room's tool bar that lies over the bottom of video (the
+    // pop-up parent's coordinates); the video's bottom without one.
+    int videoToolsTop(const QRect &video) const;
+    // Puts the link-mic window at its default place again after the video
+    // moved, unless the student dragged it away from there.
+    void followLinkMicDefault();
     void muteIM(bool bMute, bool bShowToast);
     void onRoomMute(bool mute);
     void onVideoDefinitionChanged(Definition_Type type, QString name);
@@ -407,6 +416,8 @@ private:
     QString m_linkmicGuestId;
     int m_shadowMargin = 5;
     bool m_relocateLinkMic = false;
+    // Where the link-mic window was last put by default.
+    QPoint m_linkMicDefaultPlace;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
     QParallelAnimationGroup *m_goldAnimation = nullptr;

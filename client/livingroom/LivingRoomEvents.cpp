@@ -187,7 +187,8 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
 
     m_linkMicWidget->setMoveRect(QRect(0, 0, w, h));
     if (m_relocateLinkMic) {
-        m_linkMicWidget->move(linkMicDefaultPos());
+        m_linkMicDefaultPlace = linkMicDefaultPos();
+        m_linkMicWidget->move(m_linkMicDefaultPlace);
         m_relocateLinkMic = false;
     }
     m_transitionAnimation->setScaled(full);
@@ -299,7 +300,9 @@ QPoint LivingRoom::linkMicDefaultPos() const
         return QPoint(0, 0);
     const QRect video = videoRect();
     const int m = AVideoLinkMicWidget::OuterMargin;
-    return m_linkMicWidget->boundedPos(video.x() - m, video.y() + video.height() - m_linkMicWidget->height() + m);
+    // Bottom left over the video, above the room's tool bar (its volume
+    // button).
+    return m_linkMicWidget->boundedPos(video.x() - m, videoToolsTop(video) - m_linkMicWidget->height() + m);
 }
 
 void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int streamType)
@@ -358,20 +361,41 @@ void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
     }
 }
 
+int LivingRoom::videoToolsTop(const QRect &video) const
+{
+    int top = video.y() + video.height();
+    RoomStack *room = currentRoomView();
+    for (const LivingRoomBottomWidget *bar : room->findChildren<LivingRoomBottomWidget *>()) {
+        if (!bar->isVisibleTo(room))
+            continue;
+        const QRect place(bar->mapTo(m_mainbackWidget, QPoint(0, 0)), bar->size());
+        if (place.intersects(video))
+            top = qMin(top, place.y());
+    }
+    return top;
+}
+
+void LivingRoom::placeMicrophoneWidget()
+{
+    const QRect video = videoRect();
+    // The strip stands on the room's tool bar where one lies over the
+    // video's bottom (the chat input, the volume button): it neither dims
+    // nor covers them.
+    m_microphoneWidget->setFixedWidth(video.width());
+    m_microphoneWidget->move(video.x() + (video.width() - m_microphoneWidget->width()) / 2,
+                             videoToolsTop(video) - m_microphoneWidget->height());
+}
+
 void LivingRoom::updateMicrophoneWidget(bool enableAudio)
 {
     if (!m_microphoneWidget)
         return;
-    const QRect video = videoRect();
-    m_microphoneWidget->setFixedWidth(video.width());
-    const QPoint place(video.x() + (video.width() - m_microphoneWidget->width()) / 2,
-                       video.y() + video.height() - m_microphoneWidget->height());
     if (enableAudio) {
         if (m_groupClass && m_localUser && m_localUser->isLocalAudioStreamOn()) {
             m_microphoneWidget->show();
             m_microphoneWidget->setState(0);
             m_microphoneWidget->startMovie();
-            m_microphoneWidget->move(place);
+            placeMicrophoneWidget();
         }
         return;
     }
@@ -386,7 +410,7 @@ void LivingRoom::updateMicrophoneWidget(bool enableAudio)
         m_microphoneWidget->show();
         m_microphoneWidget->setState(1);
         m_microphoneWidget->stopMovie();
-        m_microphoneWidget->move(place);
+        placeMicrophoneWidget();
     } else {
         m_microphoneWidget->stopMovie();
         m_microphoneWidget->hide();

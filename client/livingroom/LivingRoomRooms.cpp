@@ -120,7 +120,8 @@ void LivingRoom::onLinkmicStarted()
     if (!m_linkMicWidget)
         return;
     m_linkMicWidget->setFixedSize(314, 341);
-    m_linkMicWidget->move(linkMicDefaultPos());
+    m_linkMicDefaultPlace = linkMicDefaultPos();
+    m_linkMicWidget->move(m_linkMicDefaultPlace);
     m_linkMicWidget->setMoveRect(QRect(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height()));
     m_linkMicWidget->resetState();
     m_linkMicWidget->showWithAnimation();

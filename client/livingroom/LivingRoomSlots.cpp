@@ -552,12 +552,20 @@ void LivingRoom::slotUpdateDiamonds()
         m_controller->updateDiamonds();
 }
 
+void LivingRoom::followLinkMicDefault()
+{
+    if (!m_linkMicWidget || m_linkMicWidget->restingPos() != m_linkMicDefaultPlace)
+        return;
+    m_linkMicWidget->setMoveRect(QRect(QPoint(0, 0), m_mainbackWidget->size()));
+    m_linkMicDefaultPlace = linkMicDefaultPos();
+    m_linkMicWidget->placeAt(m_linkMicDefaultPlace);
+}
+
 void LivingRoom::slotVideoSizeChanged()
 {
     const QRect r = videoRect();
-    m_microphoneWidget->setFixedWidth(r.width());
-    m_microphoneWidget->move(r.x() + (r.width() - m_microphoneWidget->width()) / 2,
-                             r.y() + r.height() - m_microphoneWidget->height());
+    placeMicrophoneWidget();
+    followLinkMicDefault();
     if (m_answerWidget) {
         m_answerWidget->setFixedSize(r.size());
         m_answerWidget->move(r.topLeft());

@@ -129,6 +129,14 @@ PlayBack::PlayBack(QObject *parent)
         connect(stream, &PlayBackStream::failed, this, [this](const QString &error) {
             if (d->state != Private::State::Starting && d->state != Private::State::Started)
                 return;
+            // After the lesson's end a stream has nothing left to play: what
+            // it reports then (a camera stream that ran out before the
+            // courseware and breaks when it is paused there) is no playback
+            // error. Playing again opens both streams afresh.
+            if (d->ended) {
+                qInfo() << "PlayBack: after the end, a stream reported:" << error;
+                return;
+            }
             // The start is answered once: a stream that breaks after it is a
             // playback error.
             const bool started = d->state == Private::State::Started;

@@ -104,6 +104,25 @@ TEST(PromptDialog, AnyTitleShowsWhole)
     EXPECT_TRUE(hasContent(saveScreenshot(&dialog, QStringLiteral("consent-dialog-long-title.png"))));
 }
 
+// The agreement links are small text: they stand out from the white dialog
+// at the usual floor for text (4.5).
+TEST(PromptDialog, TheLinksReadOnWhite)
+{
+    PromptDialog dialog(prompt(), QJsonObject{{"lessonId", 1}});
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    QApplication::processEvents();
+    const QImage shot = dialog.grab().toImage();
+    for (const QPushButton *link : {dialog.userAgreementLink(), dialog.privacyLink()}) {
+        SCOPED_TRACE(link->text().toStdString());
+        QStringList faults;
+        for (const QString &fault : testsupport::legibilityFaults(&dialog, shot, 4.5))
+            if (fault.startsWith(QStringLiteral("\"%1\"").arg(link->text())) && fault.contains("contrast"))
+                faults << fault;
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    }
+}
+
 TEST(PromptDialog, ServerTextsShowNoMarkupButAFewFormattingTags)
 {
     // Title: plain text. Content: bold, line breaks and paragraphs stay; a

@@ -1,10 +1,12 @@
 // The device test's small widgets on the offscreen platform: the device
-// drop-down, the volume slider, the level bar and the permission box.
+// drop-down, the tabs, the volume slider, the level bar and the permission
+// box.
 #include <QtTestHelpers.h>
 #include "devicetest/VoiceProgressBar.h"
 #include "devicetest/deviceComobox.h"
 #include "devicetest/deviceListWidet.h"
 #include "devicetest/deviceListWigetItem.h"
+#include "devicetest/deviceWidget.h"
 #include "devicetest/messageBox.h"
 #include "devicetest/voiceProcessor.h"
 
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -121,6 +125,39 @@ TEST(DeviceDropDown, DeviceNamesShowAsPlainText)
     deviceComobox box;
     box.addItem(QStringLiteral("<b>cam</b>"), QStringLiteral("x"));
     EXPECT_TRUE(testsupport::labelsShowingMarkup(box.popup()).isEmpty());
+}
+
+// A tab under the pointer looks as it does without it: its icon and name on
+// the window's white, with no dark panel behind them.
+TEST(DeviceTabs, AHoveredTabKeepsItsLightGround)
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background-color:#FFFFFF;"));
+    window.resize(436, 90);
+    auto *tabs = new deviceWidget(&window);
+    tabs->selectTab(QStringLiteral("cameraPage"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 3; ++i) {
+        QToolButton *tab = tabs->tab(i);
+        ASSERT_TRUE(tab->autoRaise());
+        SCOPED_TRACE(tab->text().toStdString());
+        // The pointer over the tab, as the window system's enter sets it.
+        tab->setAttribute(Qt::WA_UnderMouse, true);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(tab, &enter);
+        const QImage shot = window.grab().toImage().copy(QRect(tab->mapTo(&window, QPoint(0, 0)), tab->size()));
+        tab->setAttribute(Qt::WA_UnderMouse, false);
+
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 64)
+                    ++dark;
+        // Nothing of the icons or the names is that dark: a panel would be.
+        EXPECT_LT(dark, shot.width() * shot.height() / 20)
+            << dark << " dark pixels of " << shot.width() * shot.height();
+    }
 }
 
 TEST(VolumeSlider, AClickSetsTheValueUnderTheMouse)

@@ -818,6 +818,23 @@ TEST_F(LivingRoomTest, RestoreMutesTheChatAndStoresTheLinkmicOfTheRoom)
     EXPECT_FALSE(window->isImMuted());
 }
 
+// Runs one test of a session program on the X server, with its pictures
+// going to work (KWO_LIVING_ROOM_SHOT, put back afterwards).
+testsupport::ProgramRun runPicturing(const testsupport::XvfbServer &server, const QString &program, const char *test,
+                                     const testsupport::TempDir &tmp, const QString &work, int timeoutMs)
+{
+    const QByteArray saved = qgetenv("KWO_LIVING_ROOM_SHOT");
+    qputenv("KWO_LIVING_ROOM_SHOT", work.toLocal8Bit());
+    const testsupport::ProgramRun run = testsupport::runOnDisplay(server.display(), program,
+                                                                  {QStringLiteral("--gtest_filter=%1").arg(test)},
+                                                                  testsupport::qstr(tmp.path()), timeoutMs);
+    if (saved.isNull())
+        qunsetenv("KWO_LIVING_ROOM_SHOT");
+    else
+        qputenv("KWO_LIVING_ROOM_SHOT", saved);
+    return run;
+}
+
 TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
 {
     testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
@@ -825,15 +842,9 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     testsupport::TempDir tmp;
     const QString work = testsupport::qstr(tmp.file("shots"));
     ASSERT_TRUE(QDir().mkpath(work));
-    const QByteArray saved = qgetenv("KWO_LIVING_ROOM_SHOT");
-    qputenv("KWO_LIVING_ROOM_SHOT", work.toLocal8Bit());
-    const testsupport::ProgramRun run = testsupport::runOnDisplay(
-        server.display(), QString::fromUtf8(KWO_LIVING_ROOM_SESSION_PROGRAM),
-        {"--gtest_filter=LivingRoomSession.TeacherFirstFrameShowsTheVideo"}, testsupport::qstr(tmp.path()), 120000);
-    if (saved.isNull())
-        qunsetenv("KWO_LIVING_ROOM_SHOT");
-    else
-        qputenv("KWO_LIVING_ROOM_SHOT", saved);
+    const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(KWO_LIVING_ROOM_SESSION_PROGRAM),
+                                                     "LivingRoomSession.TeacherFirstFrameShowsTheVideo", tmp, work,
+                                                     120000);
     ASSERT_TRUE(run.finished) << "the lesson was not pictured in time";
     EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
 
@@ -847,6 +858,27 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     const QString artefacts = screenshotFolder();
     QFile::remove(artefacts + "/livingRoom.png");
     EXPECT_TRUE(QFile::copy(work + "/livingRoom.png", artefacts + "/livingRoom.png"));
+}
+
+// A real pointer click on the chat bar's send button in the group class's
+// lecturer room while the student's microphone is on (the strip over the
+// video's bottom shows): the cartoon session's test clicks through the X
+// server's XTest on a display of its own.
+TEST(LivingRoomOnAnXServer, ARealClickOnSendWithTheMicrophoneOnSendsTheLine)
+{
+    testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    testsupport::TempDir tmp;
+    const QString work = testsupport::qstr(tmp.file("shots"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(KWO_LIVING_ROOM_CARTOON_PROGRAM),
+                                                     "MicrophoneStrip.ARealClickOnSendSendsTheLine", tmp, work, 180000);
+    ASSERT_TRUE(run.finished) << "the click was not made in time";
+    EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.output.right(3000).toStdString();
+    const QString artefacts = screenshotFolder();
+    QFile::remove(artefacts + "/microphoneStrip.png");
+    QFile::copy(work + "/microphoneStrip.png", artefacts + "/microphoneStrip.png");
 }
 
 } // namespace

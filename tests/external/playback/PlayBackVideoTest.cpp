@@ -1,6 +1,7 @@
 // The player on a video made by the test (Motion-JPEG in AVI): starts that
 // are stopped or replaced before their answer, a seek back while the video
-// plays, and the toolbar's seek bar used with the mouse.
+// plays, the toolbar's seek bar used with the mouse, and a lesson of two
+// streams played to its end.
 #include <playback/PlayBack.h>
 
 #include <QAbstractSlider>
@@ -14,6 +15,7 @@
 
 #include "MjpegAviWriter.h"
 #include "QtTestHelpers.h"
+#include "SchoolSim.h"
 #include "TempDir.h"
 
 using testsupport::qstr;
@@ -204,6 +206,53 @@ TEST_F(PlayBackVideoTest, ClickOnTheGrooveSeeks)
         << "the video stayed at " << player.positionMs() << " ms";
     bar->setParent(nullptr);
     player.StopPlay();
+}
+
+// A lesson of two streams from the school server (courseware and camera,
+// each shown, as the sit layout shows them; the camera's recording ends two
+// seconds before the courseware's) played to its end from a seek near it:
+// what the camera reports once the lesson has ended is no playback error,
+// and the play button plays the lesson again from its start.
+TEST_F(PlayBackVideoTest, TwoStreamsPlayedToTheEndOfferPlayAgainAndNoError)
+{
+    testsupport::TempDir files;
+    ASSERT_TRUE(testsupport::writeMjpegAvi(qstr(files.file("courseware.avi")), {60, 2, 320, 180}));
+    ASSERT_TRUE(testsupport::writeMjpegAvi(qstr(files.file("camera.avi")), {58, 2, 160, 120}));
+    testsupport::SchoolSim sim(testsupport::SchoolSim::Options({}, files.path()));
+    ASSERT_TRUE(sim.ok());
+    const QString courseware = QString::fromStdString(sim.url("files/courseware.avi"));
+    const QString camera = QString::fromStdString(sim.url("files/camera.avi"));
+    QWidget room;
+    player.CWPlayerObj()->setParent(&room);
+    player.CamPlayerObj()->setParent(&room);
+    player.CamPlayerObj()->move(320, 0);
+    room.resize(480, 180);
+    room.show();
+
+    QSignalSpy answers(&player, &PlayBack::signal_out_start_play);
+    QSignalSpy errors(&player, &PlayBack::signal_play_error);
+    QSignalSpy ended(&player, &PlayBack::signal_play_ended);
+    player.StartPlay({PlayBackParam::TwoStreams, kVideoStart, courseware, camera, kVideoStart + 60000, 0}, {});
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, 20000));
+    ASSERT_TRUE(answers.at(0).at(0).toBool()) << player.lastError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return player.positionMs() > 500; }, 20000));
+    player.SeekCWVideo(57);
+    ASSERT_TRUE(waitUntil([&] { return ended.count() >= 1; }, 20000)) << "the lesson did not end";
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
+
+    // The camera, paused past its end, breaks within a second or two: the
+    // player waits out twice the streams' stall time and more.
+    testsupport::processEventsFor(2 * 3000 + 1000);
+    EXPECT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
+    EXPECT_TRUE(player.isStarted());
+
+    // Play again starts the lesson over, and it moves.
+    player.SetPlayPause();
+    EXPECT_EQ(ended.count(), 2);
+    EXPECT_FALSE(ended.last().at(0).toBool());
+    EXPECT_TRUE(waitUntil([&] { return player.isPlaying() && player.positionMs() > 500; }, 20000))
+        << "the lesson does not play again";
+    EXPECT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
 }
 
 } // namespace
