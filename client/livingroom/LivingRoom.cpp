@@ -185,7 +185,7 @@ void LivingRoom::setupUi()
     m_title->hideTitle();
     // Every page and card of the room opens under the title: its back
     // button stays where the pointer reaches it.
-    new AboveSiblings(m_title, TitleRank);
+    new AboveSiblings(m_title, AboveSiblings::WindowTitle);
     connect(m_title, &LivingRoomTitle::signalBack, this, &LivingRoom::slotBackClicked);
     connect(m_title, &LivingRoomTitle::signalShowToast, this, &LivingRoom::slotShowToast);
     connect(m_title, &LivingRoomTitle::signalMaximizeClicked, this, &LivingRoom::slotMaximizeClicked);
@@ -379,7 +379,7 @@ void LivingRoom::slotBackClicked()
         m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &LivingRoom::slotOnClosed);
         // The way out stays above every pop-up, those opened after it too.
-        new AboveSiblings(m_exitConfirmPop, WayOutRank);
+        new AboveSiblings(m_exitConfirmPop, AboveSiblings::WayOut);
     }
     if (m_exitConfirmPop->isVisible())
         return;

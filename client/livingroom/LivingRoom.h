@@ -86,11 +86,6 @@ public:
     static constexpr int LeaveDelayMs = 100;
     // How long the homework page stays up to say its work was collected.
     static constexpr int HomeworkCollectedMs = 3000;
-    // The order of the pop-up parent's children that keep their place on
-    // top: an unanswered invitation above every card, the title with its
-    // back button above the invitation, the way out (the exit confirmation,
-    // the kick-off notice) above all.
-    enum StackRank { InvitationRank = 0, TitleRank = 1, WayOutRank = 2 };
 
     // cefManager: handed to every web page the window creates (not owned).
     explicit LivingRoom(IKWOCefManager *cefManager, QWidget *parent = nullptr);

@@ -228,6 +228,8 @@ void LivingRoom::placeLoadingPage()
     const QRect place = questionPageRect();
     m_loadingPage->setFixedSize(place.size());
     m_loadingPage->move(place.topLeft());
+    // Its close button stays clear of the title that comes over it.
+    m_loadingPage->setTopInset(TitleHeight - place.top());
 }
 
 void LivingRoom::endHomeWork(const QJsonValue &data)

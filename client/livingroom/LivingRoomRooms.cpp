@@ -343,7 +343,7 @@ void LivingRoom::showSpeakInvitation()
         m_speakInvitePop->setObjectName(QStringLiteral("speakInvitePop"));
         m_speakInvitePop->confirmButton()->setObjectName(QStringLiteral("speakInviteAgree"));
         // Unanswered, it stays above the cards that open after it.
-        new AboveSiblings(m_speakInvitePop, InvitationRank);
+        new AboveSiblings(m_speakInvitePop, AboveSiblings::PendingQuestion);
         connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
             m_speakInvitePop->hide();
             m_speakInviteTimer.stop();

@@ -577,7 +577,7 @@ void LivingRoom::slotSDKKickOff()
         m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));
         m_kickOffCover->setAttribute(Qt::WA_StyledBackground);
         m_kickOffCover->setStyleSheet(QStringLiteral("background:black;"));
-        new AboveSiblings(m_kickOffCover, WayOutRank);
+        new AboveSiblings(m_kickOffCover, AboveSiblings::WayOut);
     }
     m_kickOffCover->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
     m_kickOffCover->show();
@@ -585,7 +585,7 @@ void LivingRoom::slotSDKKickOff()
 
     m_kickOffPop = new AMaskPopWidget(m_mainbackWidget);
     m_kickOffPop->setObjectName(QStringLiteral("kickOffPop"));
-    new AboveSiblings(m_kickOffPop, WayOutRank);
+    new AboveSiblings(m_kickOffPop, AboveSiblings::WayOut);
     m_kickOffPop->setModal(true);
     m_kickOffPop->setFixedSize(m_mainbackWidget->size());
     m_kickOffPop->move(0, 0);

@@ -17,6 +17,12 @@ class AboveSiblings : public QObject
 {
     Q_OBJECT
 public:
+    // The ranks of a window's kept children: a question waiting for the
+    // student's answer above every card, the window's title with its back
+    // button above that, the way out (an exit confirmation, a notice whose
+    // button leaves) above all.
+    enum Rank { PendingQuestion = 0, WindowTitle = 1, WayOut = 2 };
+
     // Watches the widget and its parent's children; the keeper is a child
     // of the widget and ends with it.
     explicit AboveSiblings(QWidget *widget, int rank = 0);
