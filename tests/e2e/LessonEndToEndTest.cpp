@@ -1660,6 +1660,9 @@ TEST_F(GroupLesson, OutOfRangeNumbersChangeNothing)
     EXPECT_TRUE(waitVisible(names::voteCard, 30000)) << "the vote after the out-of-range messages did not open";
     shot("out-of-range-vote", names::classroom);
     EXPECT_TRUE(m_run->running()) << m_run->output();
+    // A first entry of a group lesson, over: the student leaves by the
+    // mouse with the vote card open.
+    ASSERT_NO_FATAL_FAILURE(leaveClassroom("out-of-range-left"));
 }
 
 // No RTC SDK of that vendor is bound in the product: entering the lesson
