@@ -7,6 +7,7 @@
 
 #include "common/WholeNumber.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDebug>
 #include <QJsonDocument>
@@ -134,7 +135,33 @@ QJsonObject AutomationCommands::run(const QJsonObject &request)
         return property(request);
     if (op == QLatin1String("firstExpose"))
         return firstExpose(request);
+    if (op == QLatin1String("widgetAt"))
+        return widgetAt(request);
     return error(QStringLiteral("unknown op"));
+}
+
+QJsonObject AutomationCommands::widgetAt(const QJsonObject &request)
+{
+    bool okX = false;
+    bool okY = false;
+    const int x = intMember(request, QStringLiteral("x"), 0, &okX);
+    const int y = intMember(request, QStringLiteral("y"), 0, &okY);
+    if (!okX || !okY)
+        return error(QStringLiteral("x and y must be whole numbers"));
+    const QWidget *widget = QApplication::widgetAt(x, y);
+    if (!widget)
+        return {{"ok", true}, {"found", false}};
+    // The widget and its named ancestors, innermost first.
+    QStringList path;
+    for (const QWidget *w = widget; w && path.size() < 8; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            path << w->objectName();
+    QJsonObject reply = AutomationWidgetReader::describe(widget);
+    reply.insert("ok", true);
+    reply.insert("found", true);
+    reply.insert("name", widget->objectName());
+    reply.insert("path", path.join(QLatin1Char('/')));
+    return reply;
 }
 
 QJsonObject AutomationCommands::firstExpose(const QJsonObject &request)

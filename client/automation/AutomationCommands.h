@@ -38,6 +38,7 @@ private:
     static QJsonObject resize(const QJsonObject &request);
     static QJsonObject property(const QJsonObject &request);
     static QJsonObject firstExpose(const QJsonObject &request);
+    static QJsonObject widgetAt(const QJsonObject &request);
     // The widget a request names and targets; error set when there is none
     // (or, with forInput, when it is hidden or disabled).
     static QWidget *target(const QJsonObject &request, bool forInput, QString *error);

@@ -267,7 +267,13 @@ void EvaluationWidget::resizeEvent(QResizeEvent *event)
     if (m_tutorPage)
         m_tutorPage->move((m_tutorLayer->width() - m_tutorPage->width()) / 2,
                           (m_tutorLayer->height() - m_tutorPage->height()) / 2);
-    m_close->move(width() - 24 - m_close->width(), 24);
+    m_close->move(width() - 24 - m_close->width(), m_topInset + 24);
+}
+
+void EvaluationWidget::setTopInset(int inset)
+{
+    m_topInset = qMax(0, inset);
+    m_close->move(width() - 24 - m_close->width(), m_topInset + 24);
 }
 
 void EvaluationWidget::paintEvent(QPaintEvent *event)

@@ -39,6 +39,9 @@ public:
     QWidget *contentLayer() const { return m_content; }
     QPushButton *closeButton() const { return m_close; }
     void setFinishCloseDelay(int ms) { m_finishCloseMs = ms; }
+    // The band along the top that the host's title bar takes: the close
+    // button lies below it.
+    void setTopInset(int inset);
 
 public slots:
     void slotLecturerEvaluationFinished();
@@ -73,4 +76,5 @@ private:
     QPushButton *m_close;
     QString m_photoPaths[2]; // lecturer, tutor
     int m_finishCloseMs = FinishCloseMs;
+    int m_topInset = 0;
 };

@@ -86,11 +86,17 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_hideToolTimer->setSingleShot(true);
     connect(m_hideToolTimer, &QTimer::timeout, this, &LivingRoom::slotHideToolTimerOut);
     setMouseTracking(true);
+    // Moves over the pages and cards that lie on the room (web pages take
+    // them for themselves) still show the title.
+    qApp->installEventFilter(this);
     m_firstFrameTimer = new QTimer(this);
     m_firstFrameTimer->setInterval(FirstFrameWaitMs);
     m_firstFrameTimer->setSingleShot(true);
     connect(m_firstFrameTimer, &QTimer::timeout, this, &LivingRoom::slotOnFirstFrameTimerOut);
     m_speakInviteTimer.setInterval(60000);
+    m_homeworkCollectedTimer.setSingleShot(true);
+    m_homeworkCollectedTimer.setInterval(HomeworkCollectedMs);
+    connect(&m_homeworkCollectedTimer, &QTimer::timeout, this, [this]() { m_homeworkWidget->closeWeb(); });
 
     m_restoreTimer.setSingleShot(true);
     connect(&m_restoreTimer, &QTimer::timeout, this, &LivingRoom::showLivingRoom);
@@ -180,6 +186,9 @@ void LivingRoom::setupUi()
     m_title->setObjectName(QStringLiteral("livingRoomTitle"));
     m_title->setMouseTracking(true);
     m_title->hideTitle();
+    // Every page and card of the room opens under the title: its back
+    // button stays where the pointer reaches it.
+    new AboveSiblings(m_title, AboveSiblings::WindowTitle);
     connect(m_title, &LivingRoomTitle::signalBack, this, &LivingRoom::slotBackClicked);
     connect(m_title, &LivingRoomTitle::signalShowToast, this, &LivingRoom::slotShowToast);
     connect(m_title, &LivingRoomTitle::signalMaximizeClicked, this, &LivingRoom::slotMaximizeClicked);
@@ -373,7 +382,7 @@ void LivingRoom::slotBackClicked()
         m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &LivingRoom::slotOnClosed);
         // The way out stays above every pop-up, those opened after it too.
-        new AboveSiblings(m_exitConfirmPop);
+        new AboveSiblings(m_exitConfirmPop, AboveSiblings::WayOut);
     }
     if (m_exitConfirmPop->isVisible())
         return;
@@ -489,6 +498,7 @@ void LivingRoom::resetRoomState()
     m_groupInitTimer.stop();
     m_speakingVideoTimer.stop();
     m_speakInviteTimer.stop();
+    m_homeworkCollectedTimer.stop();
     m_micRefreshTimer.stop();
     m_signCountDownTimer.stop();
     if (m_speakInvitePop)

@@ -84,6 +84,8 @@ public:
     static constexpr int HideToolMs = 3000;
     static constexpr int RestoreDelayMs = 1500;
     static constexpr int LeaveDelayMs = 100;
+    // How long the homework page stays up to say its work was collected.
+    static constexpr int HomeworkCollectedMs = 3000;
 
     // cefManager: handed to every web page the window creates (not owned).
     explicit LivingRoom(IKWOCefManager *cefManager, QWidget *parent = nullptr);
@@ -169,6 +171,7 @@ public:
     void setSwitchRoomWaitMs(int ms) { m_switchRoomTimer.setInterval(ms); }
     void setGroupWaitsMs(int initInfoMs, int speakingVideoMs);
     void setSpeakInviteMs(int ms) { m_speakInviteTimer.setInterval(ms); }
+    void setHomeworkCollectedMs(int ms) { m_homeworkCollectedTimer.setInterval(ms); }
     // A recorded chat line: decimal code, "|", a JSON object whose "body" is
     // the text of a JSON object holding "text" and whose "user" names the
     // sender. False when the line has no "|" or no JSON object after it.
@@ -300,6 +303,8 @@ private:
     void createPraiseWidget();
     bool isRecordedLessonOver() const;
     bool loadingPageEnd();
+    // Lays the question's loading page where the question page will stand.
+    void placeLoadingPage();
     void showGameWidget(QJsonObject exercise);
     void playGoldFlyAnimation(QPoint globalStart, int count);
     void showSpeakingStudentVideo(bool flag, QJsonObject info);
@@ -311,6 +316,11 @@ private:
     void onVoiceScoreStart(QVariantMap data);
     void startVoiceTalk(QJsonValue data);
     void startHomeWork(QJsonValue data);
+    // The collection: the page is told, and closes a moment later.
+    void endHomeWork(const QJsonValue &data);
+    // Closes what the lesson's end leaves no use for: the homework page
+    // and an unanswered invitation to talk.
+    void closeAtClassOff();
     void OnVoteEnd(QJsonValue data);
     void OnRedPacket(QJsonValue data);
     void onRankingCount(int count);
@@ -374,6 +384,7 @@ private:
     AMaskPopWidget *m_exitConfirmPop = nullptr;
     AMaskPopWidget *m_speakInvitePop = nullptr;
     QTimer m_speakInviteTimer;
+    QTimer m_homeworkCollectedTimer;
     AVoiceTalkWidget *m_voiceTalkWidget = nullptr;
     AVoiceTalkController *m_voiceTalkController = nullptr;
     QWidget *m_mainbackWidget = nullptr;

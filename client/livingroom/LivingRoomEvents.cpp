@@ -155,6 +155,7 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
 
     const QRect page = InteractWindowGeometry::forContainer(QSize(w, h));
     m_questionWidget->setGeometry(questionPageRect());
+    placeLoadingPage();
     m_interactListWidget->setGeometry(page);
     m_homeworkWidget->setGeometry(page);
 

@@ -88,8 +88,9 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
     }
     closeVoteResult();
     m_loadingPage = new ALoadingPage(m_mainbackWidget);
-    m_loadingPage->setFixedSize(m_mainbackWidget->size());
-    m_loadingPage->move(0, 0);
+    // It stands where the question page will (in a group class the
+    // courseware's place, beside the scoreboard and the combo badge).
+    placeLoadingPage();
     connect(m_loadingPage, &ALoadingPage::sigCloseButtonClicked, this,
             [this, exercise]() { onLoadingPageClosed(exercise); });
     m_loadingPage->show();
@@ -206,13 +207,40 @@ void LivingRoom::startHomeWork(QJsonValue data)
                 QVariantMap{{"roomId", prop(kwo::appkey::RoomId)}, {"parentRoomId", prop(kwo::appkey::ParentRoomId)}},
                 QStringLiteral("/push_homework"));
     m_homeworkWidget->showLoading();
-    // The newest page comes to the front (a team result may still be up).
-    m_homeworkWidget->raise();
+    m_homeworkCollectedTimer.stop();
+    // The newest page comes to the front, but under a team result that is
+    // still up: its chest stays open to the click until it closes itself.
+    if (m_pkEndWidget && m_pkEndWidget->isVisible())
+        m_homeworkWidget->stackUnder(m_pkEndWidget);
+    else
+        m_homeworkWidget->raise();
     const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
                           {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
                           {"tutorId", prop(kwo::appkey::TutorId)}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_144"), jsonText(dot, QJsonDocument::Compact));
+}
+
+void LivingRoom::placeLoadingPage()
+{
+    if (!m_loadingPage)
+        return;
+    const QRect place = questionPageRect();
+    m_loadingPage->setFixedSize(place.size());
+    m_loadingPage->move(place.topLeft());
+    // Its close button stays clear of the title that comes over it.
+    m_loadingPage->setTopInset(TitleHeight - place.top());
+}
+
+void LivingRoom::endHomeWork(const QJsonValue &data)
+{
+    qDebug().noquote() << "LivingRoom::endHomeWork"
+                       << "value ==" << logText(data);
+    m_homeworkWidget->invokeWebMethod(QJsonObject{{"action", "receiveHomework"}});
+    // The page says the work was collected, then goes: its own script may
+    // never close it.
+    if (m_homeworkWidget->isVisible())
+        m_homeworkCollectedTimer.start();
 }
 
 void LivingRoom::onVoteStart(QJsonValue jsonValue)

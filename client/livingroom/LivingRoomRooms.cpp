@@ -9,6 +9,7 @@
 #include "rooms/CartoonRoom.h"
 
 #include "widgets/AMaskPopWidget.h"
+#include "widgets/AboveSiblings.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "lesson/ClassroomValues.h"
@@ -342,6 +343,8 @@ void LivingRoom::showSpeakInvitation()
         m_speakInvitePop = new AMaskPopWidget(m_mainbackWidget);
         m_speakInvitePop->setObjectName(QStringLiteral("speakInvitePop"));
         m_speakInvitePop->confirmButton()->setObjectName(QStringLiteral("speakInviteAgree"));
+        // Unanswered, it stays above the cards that open after it.
+        new AboveSiblings(m_speakInvitePop, AboveSiblings::PendingQuestion);
         connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
             m_speakInvitePop->hide();
             m_speakInviteTimer.stop();

@@ -137,10 +137,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
     case ClassroomCode::HomeworkCollect:
         qDebug() << "LivingRoom::slotOnSignalMsg"
                  << "课后收作业";
-        qDebug().noquote() << "LivingRoom::endHomeWork"
-                           << "value ==" << compact(data);
-        if (m_homeworkWidget)
-            m_homeworkWidget->invokeWebMethod(QJsonObject{{"action", "receiveHomework"}});
+        endHomeWork(data);
         break;
     case ClassroomCode::ExerciseSend:
         qDebug() << "living:LECTURER_EXERCISE_SEND";
@@ -372,12 +369,24 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
         // the class's end ends it too.
         if (m_voiceTalkWidget)
             endVoiceTalk();
+        closeAtClassOff();
         setProp(kwo::appkey::TeacherClassOn, false);
     }
     if (m_transitionAnimation)
         m_transitionAnimation->setProperty("teacherClassOn", false);
     if (m_groupClass && m_controller)
         m_controller->muteAllStudentVideo(true);
+}
+
+void LivingRoom::closeAtClassOff()
+{
+    m_homeworkCollectedTimer.stop();
+    m_homeworkWidget->closeWeb();
+    // Nobody is left to talk with: the invitation goes unanswered, as when
+    // its time runs out.
+    m_speakInviteTimer.stop();
+    if (m_speakInvitePop)
+        m_speakInvitePop->hide();
 }
 
 // The assistant's class starts: the student moves to the assistant room,
@@ -411,6 +420,7 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
             onLinkmicFinished();
         if (m_voiceTalkWidget)
             endVoiceTalk();
+        closeAtClassOff();
     }
     if (m_transitionAnimation)
         m_transitionAnimation->setProperty("assistantClassOn", false);

@@ -3,6 +3,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "interactions/ACourseRecommendWidget.h"
+#include "widgets/AboveSiblings.h"
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
 #include "interactions/APraiseWidget.h"
@@ -465,6 +466,8 @@ void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
     }
     beforeInteractWidgetPopup();
     m_evaluationWidget = new EvaluationWidget(m_mainbackWidget);
+    // The title with its back button lies over the card's top band.
+    m_evaluationWidget->setTopInset(TitleHeight);
     m_evaluationWidget->setFixedSize(m_mainbackWidget->size());
     m_evaluationWidget->move(0, 0);
     m_evaluationWidget->setEvaluationInfo(info);
@@ -591,6 +594,7 @@ void LivingRoom::slotSDKKickOff()
         m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));
         m_kickOffCover->setAttribute(Qt::WA_StyledBackground);
         m_kickOffCover->setStyleSheet(QStringLiteral("background:black;"));
+        new AboveSiblings(m_kickOffCover, AboveSiblings::WayOut);
     }
     m_kickOffCover->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
     m_kickOffCover->show();
@@ -598,6 +602,7 @@ void LivingRoom::slotSDKKickOff()
 
     m_kickOffPop = new AMaskPopWidget(m_mainbackWidget);
     m_kickOffPop->setObjectName(QStringLiteral("kickOffPop"));
+    new AboveSiblings(m_kickOffPop, AboveSiblings::WayOut);
     m_kickOffPop->setModal(true);
     m_kickOffPop->setFixedSize(m_mainbackWidget->size());
     m_kickOffPop->move(0, 0);
@@ -638,6 +643,11 @@ void LivingRoom::slotSDKKickOff()
 
 bool LivingRoom::eventFilter(QObject *watched, QEvent *event)
 {
+    // A move over any page or card of the room brings the title up, as a
+    // move over the room does: the back button is never out of reach.
+    if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched)))
+        mouseChanged(false);
     if (m_kickOffPop && watched == m_kickOffPop && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_kickOffPop->accept();

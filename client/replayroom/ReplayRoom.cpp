@@ -165,6 +165,8 @@ void ReplayRoom::initUi()
     m_title->setObjectName(QStringLiteral("livingRoomTitle"));
     m_title->setMouseTracking(true);
     m_title->setBackButtonVisible(true);
+    // Shown, it stays above every card, those opened after it too.
+    new AboveSiblings(m_title, AboveSiblings::WindowTitle);
     connect(m_title, SIGNAL(signalBack()), this, SLOT(slotBackClicked()));
     connect(m_title, SIGNAL(signalShowToast(QString)), this, SLOT(slotShowToast(QString)));
 
@@ -412,12 +414,12 @@ void ReplayRoom::setToolsVisible(bool show)
         }
         m_title->show();
         m_title->raise();
-        // Over the room, but under an open card: its buttons keep their
-        // clicks.
+        // The title with its back button over every card: the way out is
+        // never covered. The toolbar lies over the room but under an open
+        // card, whose buttons keep their clicks.
         if (QWidget *card = lowestOpenCard()) {
             if (toolBar)
                 toolBar->stackUnder(card);
-            m_title->stackUnder(card);
         }
         m_hideToolTimer->start();
         return;
@@ -591,7 +593,7 @@ void ReplayRoom::slotBackClicked()
         m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
         connect(m_exitConfirmPop, &QDialog::accepted, this, &ReplayRoom::slotOnClosed);
         // The way out stays above every pop-up, those opened after it too.
-        new AboveSiblings(m_exitConfirmPop);
+        new AboveSiblings(m_exitConfirmPop, AboveSiblings::WayOut);
     }
     if (m_exitConfirmPop->isVisible())
         return;

@@ -79,6 +79,8 @@ void ReplayRoom::showLoadingPage()
     m_loadingPage = new ALoadingPage(m_mainbackWidget);
     m_loadingPage->setFixedSize(m_mainbackWidget->size());
     m_loadingPage->move(0, 0);
+    // Its close button stays clear of the title that comes over it.
+    m_loadingPage->setTopInset(TitleHeight);
     ALoadingPage *page = m_loadingPage;
     connect(page, &ALoadingPage::sigCloseButtonClicked, this, [this, page] {
         page->stopLoading();

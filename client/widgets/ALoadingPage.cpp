@@ -44,8 +44,9 @@ ALoadingPage::ALoadingPage(QWidget *parent)
     content->addSpacing(13);
 
     auto *buttons = new QVBoxLayout;
+    m_buttons = buttons;
     buttons->setAlignment(Qt::AlignLeft);
-    buttons->setContentsMargins(34, 32, 0, 0);
+    buttons->setContentsMargins(ButtonsLeft, ButtonsTop, 0, 0);
     buttons->setSpacing(20);
     m_closeButton = new AImageButton("imageDir:/interactWidget/voiceTalk/close_btn", this);
     m_refreshButton = new AImageButton("imageDir:/interactWidget/voiceTalk/refresh_btn", this);
@@ -62,6 +63,11 @@ ALoadingPage::ALoadingPage(QWidget *parent)
         emit sigCloseButtonClicked();
     });
     connect(m_refreshButton, &QPushButton::clicked, this, &ALoadingPage::sigRefreshButtonClicked);
+}
+
+void ALoadingPage::setTopInset(int inset)
+{
+    m_buttons->setContentsMargins(ButtonsLeft, ButtonsTop + qMax(0, inset), 0, 0);
 }
 
 void ALoadingPage::setControlsVisible(bool visible)

@@ -4,9 +4,10 @@
 #include <QEvent>
 #include <QWidget>
 
-AboveSiblings::AboveSiblings(QWidget *widget)
+AboveSiblings::AboveSiblings(QWidget *widget, int rank)
     : QObject(widget)
     , m_widget(widget)
+    , m_rank(rank)
 {
     widget->installEventFilter(this);
     QWidget *parent = widget->parentWidget();
@@ -23,6 +24,12 @@ void AboveSiblings::watch(QObject *sibling)
         sibling->installEventFilter(this);
 }
 
+bool AboveSiblings::outranks(const QObject *sibling) const
+{
+    const auto *keeper = sibling->findChild<AboveSiblings *>(QString(), Qt::FindDirectChildrenOnly);
+    return keeper && keeper->m_rank >= m_rank;
+}
+
 bool AboveSiblings::eventFilter(QObject *watched, QEvent *event)
 {
     QWidget *parent = m_widget->parentWidget();
@@ -37,7 +44,7 @@ bool AboveSiblings::eventFilter(QObject *watched, QEvent *event)
     // The widget's own raise tells it of its new place too: only its show
     // counts here.
     const bool moved = event->type() == QEvent::Show || (!own && event->type() == QEvent::ZOrderChange);
-    if (!moved || m_raising || m_widget->isHidden())
+    if (!moved || m_raising || m_widget->isHidden() || (!own && outranks(watched)))
         return false;
     if (own || static_cast<QWidget *>(watched)->parentWidget() == parent) {
         // A sibling's keeper that answers this raise with its own finds

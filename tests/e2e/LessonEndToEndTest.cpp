@@ -395,17 +395,47 @@ protected:
             ADD_FAILURE() << "the X server took no pointer click (XTest) at " << x << "," << y;
         return done;
     }
-    // Clicks a button of a window's auto-hiding tools, showing the tools
-    // again with a key when they hid before the click came.
-    bool clickedWhileToolsShow(const QString &window, const QString &name)
+    // The student's way back by the mouse alone: the pointer comes into the
+    // window (its title slides in under a moving pointer), goes to the back
+    // button's place and clicks there; the exit confirmation shows. A
+    // failure names the widget that lay at that place.
+    void backByPointer(const QString &window, const QString &back)
     {
+        if (!m_pointer)
+            m_pointer = std::make_unique<testsupport::XPointer>();
+        ASSERT_TRUE(m_pointer->ok()) << "the X server takes no pointer input (XTest)";
+        QString took;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (m_hook.click(name).value("ok").toBool())
-                return true;
-            if (!m_hook.key(window, "Space").value("ok").toBool() || !waitVisible(name, 10000))
-                break;
+            const QJsonObject area = m_hook.find(window);
+            ASSERT_TRUE(area.value("visible").toBool()) << window.toStdString() << " is not up";
+            const int left = area.value("x").toInt();
+            const int top = area.value("y").toInt();
+            const int width = area.value("width").toInt();
+            const int height = area.value("height").toInt();
+            QJsonObject button;
+            int x = 0;
+            int y = 0;
+            const bool inView = waitUntil(
+                [&] {
+                    // A move from the window's middle up to the title's band.
+                    m_pointer->move(left + width / 2, top + height / 2);
+                    m_pointer->move(left + width / 2, top + 30);
+                    button = m_hook.find(back);
+                    x = button.value("x").toInt() + button.value("width").toInt() / 2;
+                    y = button.value("y").toInt() + button.value("height").toInt() / 2;
+                    return button.value("visible").toBool() && x > left && x < left + width && y > top
+                           && y < top + height;
+                },
+                10000, 300);
+            ASSERT_TRUE(inView) << "a moving pointer does not bring " << back.toStdString() << " into view";
+            const QJsonObject under = m_hook.widgetAt(x, y);
+            took = under.value("path").toString() + " (" + under.value("class").toString() + ")";
+            ASSERT_TRUE(m_pointer->click(x, y)) << "the X server took no pointer click at " << x << "," << y;
+            if (waitVisible(names::exitConfirm, 5000))
+                return;
         }
-        return clicked(name);
+        FAIL() << "a pointer click at " << back.toStdString() << " reached " << took.toStdString()
+               << ", no exit confirmation came";
     }
     // The texts of the visible widgets of that name.
     QStringList texts(const QString &name)
@@ -889,8 +919,7 @@ protected:
     // course list comes back.
     void leaveClassroom(const std::string &step)
     {
-        ASSERT_TRUE(clicked(names::backButton));
-        ASSERT_TRUE(waitVisible(names::exitConfirm, 10000)) << "no exit confirmation";
+        ASSERT_NO_FATAL_FAILURE(backByPointer(names::classroom, names::backButton));
         shot(step + "-confirm", names::classroom);
         ASSERT_TRUE(pointerClicked(names::exitConfirm));
         ASSERT_TRUE(waitUntil([&] { return !visible(names::classroom) && visible(names::liveLessonButton); }, 30000))
@@ -903,8 +932,7 @@ protected:
     void leaveReplay(const std::string &step)
     {
         if (!visible(names::exitConfirm))
-            ASSERT_TRUE(clickedWhileToolsShow(names::replayRoom, names::replayBack));
-        ASSERT_TRUE(waitVisible(names::exitConfirm, 10000)) << "no exit confirmation in the replay";
+            ASSERT_NO_FATAL_FAILURE(backByPointer(names::replayRoom, names::replayBack));
         shot(step + "-confirm", names::replayRoom);
         ASSERT_TRUE(pointerClicked(names::exitConfirm));
         ASSERT_TRUE(waitUntil([&] { return !visible(names::replayRoom) && visible(names::mainWindow); }, 30000))
@@ -1053,7 +1081,7 @@ protected:
         // without input, which a loaded machine can spend on the shot above:
         // a key shows them again (space only toggles pausing, which the
         // confirmation does not mind).
-        ASSERT_TRUE(clickedWhileToolsShow(names::replayRoom, names::replayBack));
+        ASSERT_NO_FATAL_FAILURE(backByPointer(names::replayRoom, names::replayBack));
         EXPECT_TRUE(waitVisible(names::maskCard, 10000)) << "no exit confirmation in the replay";
         shot("replay-leave-1024x718", names::replayRoom);
     }
@@ -1554,6 +1582,16 @@ TEST_F(GroupLesson, Attend)
             picturesMove({{names::teacherTile, 0, "the assistant's tile"}}, "group-assistant-picture");
         if (step == "lecturer-link-mic-camera" || step == "student-link-mic-camera")
             picturesMove({{names::linkMicVideo, 0, "the link-mic card"}}, "group-" + step);
+        // Mid-lesson, with the pushed homework page up: the back button
+        // takes a pointer's click, and 取消 keeps the student in.
+        if (step == "homework") {
+            ASSERT_NO_FATAL_FAILURE(backByPointer(names::classroom, names::backButton));
+            shot("group-homework-confirm", names::classroom);
+            ASSERT_TRUE(pointerClicked(names::exitCancel));
+            EXPECT_TRUE(waitUntil([&] { return !visible(names::exitConfirm); }, 10000))
+                << "a pointer click on 取消 left the confirmation up";
+            EXPECT_TRUE(visible(names::classroom));
+        }
         if (step == "speak-invitation") {
             // The student agrees to talk.
             ASSERT_TRUE(clicked(names::speakInviteAgree));
@@ -1622,6 +1660,9 @@ TEST_F(GroupLesson, OutOfRangeNumbersChangeNothing)
     EXPECT_TRUE(waitVisible(names::voteCard, 30000)) << "the vote after the out-of-range messages did not open";
     shot("out-of-range-vote", names::classroom);
     EXPECT_TRUE(m_run->running()) << m_run->output();
+    // A first entry of a group lesson, over: the student leaves by the
+    // mouse with the vote card open.
+    ASSERT_NO_FATAL_FAILURE(leaveClassroom("out-of-range-left"));
 }
 
 // No RTC SDK of that vendor is bound in the product: entering the lesson

@@ -24,6 +24,7 @@ const QString chatLine = "chatLine";
 const QString toast = "toastText";
 const QString backButton = "livingRoomTitleClose";
 const QString exitConfirm = "exitConfirmButton";
+const QString exitCancel = "exitCancelButton";
 const QString mathCourse = "9001";
 // The second course, the group class in the cartoon layout.
 const QString groupCourse = "9004";

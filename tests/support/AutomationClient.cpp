@@ -148,6 +148,11 @@ QJsonObject AutomationClient::clickAt(const QString &name, int x, int y)
     return request(QJsonObject{{"op", "click"}, {"name", name}, {"x", x}, {"y", y}});
 }
 
+QJsonObject AutomationClient::widgetAt(int x, int y)
+{
+    return request(QJsonObject{{"op", "widgetAt"}, {"x", x}, {"y", y}});
+}
+
 QJsonObject AutomationClient::resize(const QString &name, int width, int height)
 {
     return request(QJsonObject{{"op", "resize"}, {"name", name}, {"width", width}, {"height", height}});

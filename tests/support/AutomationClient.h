@@ -48,6 +48,9 @@ public:
     QJsonObject click(const QString &name, int index = -1);
     // A click at a point in the widget's own coordinates.
     QJsonObject clickAt(const QString &name, int x, int y);
+    // The widget under a point of the screen ("name", "path" of its named
+    // ancestors, "class"): what a pointer's click there would reach.
+    QJsonObject widgetAt(int x, int y);
     QJsonObject type(const QString &name, const QString &text, bool enter = false);
     QJsonObject key(const QString &name, const QString &key);
     QJsonObject property(const QString &name, const QString &property);

@@ -23,8 +23,13 @@ public:
     // Moves the pointer to (x, y) of the screen and clicks the left button
     // there; true once the server has taken the events.
     bool click(int x, int y);
+    // Moves the pointer to (x, y) of the screen without a click.
+    bool move(int x, int y);
 
 private:
+    // True once the server has handled the events sent before.
+    bool taken();
+
     xcb_connection_t *m_connection = nullptr;
     bool m_ok = false;
 };

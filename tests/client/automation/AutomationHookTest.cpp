@@ -258,6 +258,29 @@ TEST_F(AutomationHookTest, ReadsWindowsAndWidgets)
     EXPECT_TRUE(unknown.value(QStringLiteral("value")).isNull());
 }
 
+// The widget under a point of the screen is named with its named
+// ancestors: what a pointer's click there would reach; no widget outside
+// the client's windows, and a point that is not two whole numbers refused.
+TEST_F(AutomationHookTest, NamesTheWidgetUnderAPointOfTheScreen)
+{
+    open();
+    AutomationTestClient client(socketPath);
+    QPushButton *loginButton = loginChild<QPushButton>("btn_login");
+    const QPoint centre = loginButton->mapToGlobal(loginButton->rect().center());
+    const QJsonObject under = client.request({{"op", "widgetAt"}, {"x", centre.x()}, {"y", centre.y()}});
+    ASSERT_TRUE(isOk(under));
+    EXPECT_TRUE(under.value(QStringLiteral("found")).toBool());
+    EXPECT_EQ(str(under, "name"), QStringLiteral("btn_login"));
+    EXPECT_EQ(str(under, "class"), QStringLiteral("QPushButton"));
+    EXPECT_TRUE(str(under, "path").startsWith(QStringLiteral("btn_login/"))) << str(under, "path").toStdString();
+    EXPECT_TRUE(str(under, "path").endsWith(QStringLiteral("MainWindowClass"))) << str(under, "path").toStdString();
+
+    const QJsonObject outside = client.request({{"op", "widgetAt"}, {"x", -5000}, {"y", -5000}});
+    ASSERT_TRUE(isOk(outside));
+    EXPECT_FALSE(outside.value(QStringLiteral("found")).toBool(true));
+    EXPECT_FALSE(isOk(client.request({{"op", "widgetAt"}, {"x", "left"}, {"y", 2}})));
+}
+
 TEST_F(AutomationHookTest, TypingFillsTheFieldsAndHiddenInputStaysHidden)
 {
     open();

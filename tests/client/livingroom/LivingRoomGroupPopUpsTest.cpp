@@ -4,7 +4,9 @@
 // evaluation, course recommendation and exit confirmation of every lesson,
 // in the stand and the sit layout. Each is pictured, lies in the window (the
 // scoreboard between the title bar and the courseware), each of its controls
-// takes a click at its centre and each of its texts reads.
+// takes a click at its centre and each of its texts reads; over each, a
+// click at the back button's place (the title comes up under the moving
+// pointer) reaches the back button, whose confirmation then shows.
 #include "LivingRoomCartoonSession.h"
 
 #include "group/APkEndWidget.h"
@@ -12,6 +14,9 @@
 #include "group/APkingWidget.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "group/GroupHandsUpWidget.h"
+#include "classroom/LivingRoomTitle.h"
+#include "interactions/AWebInteractWidget.h"
+#include "widgets/ALoadingPage.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "interactions/EvaluationWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
@@ -27,6 +32,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -122,21 +128,31 @@ protected:
              true},
             {"exercise",
              [this](LivingRoom &w) -> QWidget * {
-                 // The team points and the student's combo are up.
-                 qApp->setProperty("exciseLogId", "e-2");
-                 stand()->startPk();
-                 send(1050008, QJsonObject{{"qvzStudentId", "1"}, {"comboCount", 3}});
-                 send(1000101, QJsonObject{{"exciseId", "q-2"},
-                                           {"exciseLogId", "e-2"},
-                                           {"interactType", 2},
-                                           {"source", 1},
-                                           {"layoutId", 1},
-                                           {"topicType", 1}});
+                 sendExercise("e-2", "q-2");
                  auto *page = w.mainBackWidget()->findChild<InteractQuestionWidget *>();
                  emit page->signalH5LoadFinished();
                  return page;
              },
              true},
+            {"exerciseLoading",
+             [this](LivingRoom &w) -> QWidget * {
+                 // The page has not loaded yet: its loading page stands in
+                 // its place, beside the team points and the combo badge.
+                 sendExercise("e-3", "q-3");
+                 return w.mainBackWidget()->findChild<ALoadingPage *>(QString(), Qt::FindDirectChildrenOnly);
+             },
+             true},
+            {"homework",
+             [this](LivingRoom &w) -> QWidget * {
+                 // Pushed and still loading (the page never closes itself).
+                 send(1000029, QJsonObject{{"pushHomeworkLogId", 7}});
+                 for (auto *page :
+                      w.mainBackWidget()->findChildren<AWebInteractWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                     if (page->isVisible())
+                         return page;
+                 return nullptr;
+             },
+             false},
             {"handsUp",
              [this](LivingRoom &) -> QWidget * {
                  send(1000008, QJsonObject{{"logId", "h-1"}});
@@ -167,20 +183,7 @@ protected:
                  return popup;
              },
              false},
-            {"teamResult",
-             [](LivingRoom &w) -> QWidget * {
-                 w.slotFinalPkResult(QJsonObject{
-                     {"success", true},
-                     {"data",
-                      QJsonObject{{"totalResult", QJsonObject{{"status", 1}, {"content", QStringLiteral("3胜2负")}}},
-                                  {"score", 20},
-                                  {"totalScore", 80}}}});
-                 // Pictured once its result page has popped in.
-                 auto *result = w.mainBackWidget()->findChild<APkEndWidget *>();
-                 waitUntil([&] { return result->resultPage()->goldBox()->isVisible(); }, 10000);
-                 return result;
-             },
-             true},
+            {"teamResult", [this](LivingRoom &) -> QWidget * { return openTeamResult(); }, true},
             {"evaluation",
              [](LivingRoom &w) -> QWidget * {
                  qApp->setProperty("teacherName", QStringLiteral("王老师"));
@@ -228,8 +231,12 @@ protected:
                 ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }, 20000));
                 settle(100);
                 QStringList faults = faultsOf(opened, QStringLiteral("%1-%2").arg(QLatin1String(popUp.name), tag));
-                if (qobject_cast<InteractQuestionWidget *>(opened))
+                if (qobject_cast<InteractQuestionWidget *>(opened) || qobject_cast<ALoadingPage *>(opened))
                     faults << scoreFaults(opened);
+                // The exit confirmation is itself the way out.
+                if (qstrcmp(popUp.name, "exitConfirmation") != 0)
+                    faults << backButtonFaults(
+                        QStringLiteral("%1-pointerAtBack-%2").arg(QLatin1String(popUp.name), tag));
                 if (opened == stand()->pkScoreBar()) {
                     faults << boardFaults();
                     // Pictured with the title bar that a mouse move shows.
@@ -245,6 +252,78 @@ protected:
                 closeAll();
             }
         }
+    }
+
+    // The final team result, once its result page with the chest has
+    // popped in; null when it did not.
+    APkEndWidget *openTeamResult()
+    {
+        window->slotFinalPkResult(QJsonObject{
+            {"success", true},
+            {"data", QJsonObject{{"totalResult", QJsonObject{{"status", 1}, {"content", QStringLiteral("3胜2负")}}},
+                                 {"score", 20},
+                                 {"totalScore", 80}}}});
+        auto *result = window->mainBackWidget()->findChild<APkEndWidget *>();
+        if (!result || !waitUntil([&] { return result->resultPage()->goldBox()->isVisible(); }, 10000))
+            return nullptr;
+        return result;
+    }
+
+    // A group exercise is sent with the team points and the student's
+    // combo up.
+    void sendExercise(const char *logId, const char *exerciseId)
+    {
+        qApp->setProperty("exciseLogId", logId);
+        stand()->startPk();
+        send(1050008, QJsonObject{{"qvzStudentId", "1"}, {"comboCount", 3}});
+        send(1000101, QJsonObject{{"exciseId", exerciseId},
+                                  {"exciseLogId", logId},
+                                  {"interactType", 2},
+                                  {"source", 1},
+                                  {"layoutId", 1},
+                                  {"topicType", 1}});
+    }
+
+    // The title's way back: the close button at its right end (the back
+    // button at its left is for the replay).
+    const QWidget *backButton() const
+    {
+        LivingRoomTitle *title = window->title();
+        return title->backButton()->isVisibleTo(title) ? title->backButton() : title->closeButton();
+    }
+
+    // The back button's place in the window while the title shows.
+    QPoint backButtonPlace() const
+    {
+        const QWidget *back = backButton();
+        return window->mainBackWidget()->mapTo(window.get(), back->mapTo(window->title(), back->rect().center()));
+    }
+
+    // A click at the back button's place, given to the window as the
+    // window system gives a pointer's (the pointer moves there first),
+    // brings the exit confirmation; else the widget that took it.
+    // The window with the pointer there is pictured.
+    QStringList backButtonFaults(const QString &picture)
+    {
+        const QPoint place = backButtonPlace();
+        if (!backButton()->isVisibleTo(window->title()))
+            return {QStringLiteral("the title shows no back button")};
+        // From elsewhere in the window, as a student's pointer comes.
+        QTest::mouseMove(window->windowHandle(), window->rect().center());
+        QTest::mouseMove(window->windowHandle(), place);
+        QApplication::processEvents();
+        window->grab().save(QDir::currentPath() + QStringLiteral("/screenshots/cartoonPopUp-%1.png").arg(picture));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, place);
+        QApplication::processEvents();
+        AMaskPopWidget *pop = window->exitConfirmPop();
+        if (pop && pop->isVisible()) {
+            pop->hide();
+            return {};
+        }
+        const QWidget *hit = window->childAt(place);
+        return {QStringLiteral("a click at the back button's place reaches %1 (%2)")
+                    .arg(hit ? QString::fromLatin1(hit->metaObject()->className()) : QStringLiteral("nothing"),
+                         hit ? hit->objectName() : QString())};
     }
 
     // A role-play voice talk sent and its topic come: its controller.
@@ -328,6 +407,70 @@ TEST_F(CartoonPopUps, LessonInTheSitLayout)
     ASSERT_TRUE(enter(302));
     ASSERT_TRUE(window->cartoonRoom()->isSit());
     sweep(false, QStringLiteral("sit"));
+}
+
+// An invitation to talk that the student has not answered stays above the
+// cards that come after it (the course recommendation, the team result):
+// a click on 同意 reaches it, and the title's back button still takes its
+// click. Nobody is left to talk with after class off: it goes then.
+TEST_F(CartoonPopUps, AnUnansweredInvitationStaysWithinReachUntilClassOff)
+{
+    ASSERT_TRUE(enterGroupClass());
+    for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_TRUE(openAt(size));
+        send(1000039, QJsonObject{{"qvzStudentId", "1"}});
+        QWidget *invitation = findShown(*window, "speakInvitePop");
+        ASSERT_TRUE(invitation);
+        send(1000105, QJsonObject{{"courseId", 9004}});
+        ASSERT_TRUE(waitUntil([&] {
+            auto *card = window->mainBackWidget()->findChild<ACourseRecommendWidget *>();
+            return card && card->isVisible();
+        }));
+        ASSERT_TRUE(openTeamResult());
+        const QStringList faults = testsupport::placementFaults(window.get(), invitation);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        EXPECT_TRUE(backButtonFaults(QStringLiteral("invitationUnderCards-%1x%2").arg(size.width()).arg(size.height()))
+                        .isEmpty());
+        closeAll();
+    }
+    send(1000039, QJsonObject{{"qvzStudentId", "1"}});
+    ASSERT_TRUE(findShown(*window, "speakInvitePop"));
+    send(1000002, QJsonObject());
+    EXPECT_FALSE(findShown(*window, "speakInvitePop")) << "the invitation is still up after class off";
+}
+
+// The pushed homework page stays under a team result that is still up (its
+// chest keeps its click), says at the collection that the work was taken
+// and goes a moment later; one pushed again goes at class off.
+TEST_F(CartoonPopUps, TheHomeworkPageGoesWithTheCollectionOrClassOff)
+{
+    ASSERT_TRUE(enterGroupClass());
+    ASSERT_TRUE(openAt(QSize(1434, 810)));
+    window->setHomeworkCollectedMs(200);
+    const auto homework = [this]() -> QWidget * {
+        for (auto *page :
+             window->mainBackWidget()->findChildren<AWebInteractWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (page->isVisible())
+                return page;
+        return nullptr;
+    };
+    APkEndWidget *result = openTeamResult();
+    ASSERT_TRUE(result);
+    send(1000029, QJsonObject{{"pushHomeworkLogId", 7}});
+    ASSERT_TRUE(homework());
+    EXPECT_TRUE(testsupport::clickReaches(result->resultPage()->goldBox()))
+        << "the homework page took the chest's click";
+    EXPECT_TRUE(backButtonFaults(QStringLiteral("homeworkUnderTeamResult")).isEmpty());
+
+    send(1000030, QJsonObject{{"pushHomeworkLogId", 7}});
+    EXPECT_TRUE(homework()) << "the page went before it could say the work was collected";
+    EXPECT_TRUE(waitUntil([&] { return homework() == nullptr; })) << "the page stays after the collection";
+
+    send(1000029, QJsonObject{{"pushHomeworkLogId", 8}});
+    ASSERT_TRUE(homework());
+    send(1000002, QJsonObject());
+    EXPECT_EQ(homework(), nullptr) << "the page stays after class off";
 }
 
 // The click check finds a control that another widget covers: a button laid

@@ -830,6 +830,23 @@ TEST_F(ReplayRoomTest, PopUpsReadInTheUsualAndTheSmallestWindow)
         EXPECT_TRUE(placed.isEmpty()) << placed.join('\n').toStdString();
         const QStringList faults = testsupport::legibilityFaults(opened, shot.copy(place), 1.9);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        if (opened == window->exitConfirmPop())
+            return;
+        // A pointer that comes to the back button's place (the title shows
+        // under it) and clicks there reaches the back button: the exit
+        // confirmation comes.
+        const QWidget *back = window->title()->backButton();
+        const QPoint backPlace = window->mainBackWidget()->mapTo(window.get(),
+                                                                 back->mapTo(window->title(), back->rect().center()));
+        QTest::mouseMove(window->windowHandle(), window->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, backPlace);
+        QApplication::processEvents();
+        const QWidget *hit = window->childAt(backPlace);
+        EXPECT_TRUE(window->exitConfirmPop() && window->exitConfirmPop()->isVisible())
+            << "a click at the back button's place reaches " << (hit ? hit->metaObject()->className() : "nothing")
+            << " " << (hit ? hit->objectName().toStdString() : std::string());
+        if (window->exitConfirmPop())
+            window->exitConfirmPop()->hide();
     };
     const auto laidOut = [&] {
         return waitUntil([&] {

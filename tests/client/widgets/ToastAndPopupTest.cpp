@@ -249,3 +249,41 @@ TEST(AboveSiblings, TheKeptWidgetStaysOnTopOfItsSiblings)
     newer->raise();
     EXPECT_TRUE(top() == kept || top() == rival);
 }
+
+// Kept widgets of different ranks keep their order whatever opens or shows
+// in which order: the higher rank on top, every plain sibling below both.
+TEST(AboveSiblings, KeptWidgetsStandInTheOrderOfTheirRanks)
+{
+    QWidget parent;
+    parent.resize(200, 200);
+    const auto made = [&parent](int rank) {
+        auto *w = new QWidget(&parent);
+        w->setGeometry(0, 0, 200, 200);
+        if (rank >= 0)
+            new AboveSiblings(w, rank);
+        return w;
+    };
+    QWidget *low = made(0);
+    QWidget *middle = made(1);
+    parent.show();
+    const auto order = [&parent] {
+        QList<QWidget *> shown;
+        for (QObject *child : parent.children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && w->isVisible())
+                shown.prepend(w);
+        return shown;
+    };
+    QWidget *high = made(2);
+    high->hide();
+    QWidget *plain = made(-1);
+    plain->show();
+    EXPECT_EQ(order(), (QList<QWidget *>{middle, low, plain})) << "a plain sibling shown last";
+    high->show();
+    EXPECT_EQ(order(), (QList<QWidget *>{high, middle, low, plain})) << "the highest shown last";
+    low->hide();
+    low->show();
+    EXPECT_EQ(order(), (QList<QWidget *>{high, middle, low, plain})) << "the lowest shown again";
+    plain->raise();
+    middle->raise();
+    EXPECT_EQ(order(), (QList<QWidget *>{high, middle, low, plain})) << "plain and middle raised";
+}
