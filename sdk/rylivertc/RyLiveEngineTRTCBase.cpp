@@ -35,8 +35,10 @@ void RyLiveEngineTRTCBase::enterRoom(const RyLiveJoinContext &context)
     if (m_sub)
         r.add("sort", "sub");
     note(r);
-    if (trtc::ITRTCCloud *c = cloud())
+    if (trtc::ITRTCCloud *c = cloud()) {
+        enterSent();
         c->enterRoom(params, scene);
+    }
 }
 
 void RyLiveEngineTRTCBase::leave()
