@@ -45,9 +45,12 @@ protected:
     // temporary group.
     void serveRooms(const char *platform)
     {
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getResources", liveResources(platform, 880001, "sig-s-1"))));
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getGroupResources", liveResources(platform, 880101, "sig-g"))));
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getTempResources", liveResources(platform, 990001, "sig-t"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getResources", liveResources(platform, 880001, "sig-s-1"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getGroupResources", liveResources(platform, 880101, "sig-g"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getTempResources", liveResources(platform, 990001, "sig-t"))));
     }
     // Logs in, joins the room and makes the temporary group's engine.
     void startSession()

@@ -29,7 +29,6 @@ struct Backend
     bool groups;
 };
 
-
 // One order. Its steps, one letter each, run in one turn of the GUI thread
 // unless a step waits:
 //   J Join   L Leave   G JoinGroup   g LeaveGroup   T JoinTempGroup
@@ -64,27 +63,25 @@ const Order kOrders[] = {
     {"RoomSwitch", "a room switch in one turn", "J L J", "ok", "", "", true},
     {"RoomSwitchAnswerQueued", "a room switch while the answer waits in the queue", "J B L J", "ok", "", "", true},
     {"RoomSwitchAnswerHeld", "a room switch while the room holds its answer", "H J L J R", "ok", "", ""},
-    {"GroupAnswerQueuedAcrossRoomSwitch", "a group's answer waiting in the queue across a room switch",
-     "J W G B L J", "ok ok", "ok", "", true},
+    {"GroupAnswerQueuedAcrossRoomSwitch", "a group's answer waiting in the queue across a room switch", "J W G B L J",
+     "ok ok", "ok", "", true},
     {"GroupAnswerHeldAcrossRoomSwitch", "a group's answer held by its room across a room switch", "J W H G L J R",
      "ok ok", "ok", "", true},
     {"TempAnswerQueuedAcrossRoomSwitch", "a temporary group's answer waiting in the queue across a room switch",
      "J W T B L J", "ok ok", "", "ok", true},
     {"GroupSwitch", "a group switch in one turn", "J W G g G", "ok", "ok", ""},
-    {"GroupSwitchAnswerQueued", "a group switch while the answer waits in the queue", "J W G B g G", "ok", "ok",
-     ""},
+    {"GroupSwitchAnswerQueued", "a group switch while the answer waits in the queue", "J W G B g G", "ok", "ok", ""},
     {"SecondGroup", "a second group's join without a leave of the first", "J W G W G", "ok", "ok ok", ""},
     {"SecondGroupAnswerHeld", "a second group's join while the first group's answer is held", "J W H G G R", "ok",
      "ok ok", ""},
-    {"TempSwitchAnswerHeld", "a temporary group switch while the room holds its answer", "H T t T R", "", "",
-     "ok"},
+    {"TempSwitchAnswerHeld", "a temporary group switch while the room holds its answer", "H T t T R", "", "", "ok"},
     {"AllLeftAnswersHeld", "joins of every kind left while their answers are held", "H J G T t g L R", "", "", ""},
-    {"LogoutAnswersHeld", "joins ended by a logout while their answers are held", "H J G T O R J W G T", "ok",
-     "ok", "ok"},
-    {"RefusedJoinHeldAcrossLogin", "a refused join ended by a logout, its answer held across the login",
-     "X H J O J R", "ok", "", "", true},
-    {"AllHeldAcrossLogin", "held joins of every kind across a logout and the next session's joins",
-     "H J G T O J G T R", "ok", "ok", "ok"},
+    {"LogoutAnswersHeld", "joins ended by a logout while their answers are held", "H J G T O R J W G T", "ok", "ok",
+     "ok"},
+    {"RefusedJoinHeldAcrossLogin", "a refused join ended by a logout, its answer held across the login", "X H J O J R",
+     "ok", "", "", true},
+    {"AllHeldAcrossLogin", "held joins of every kind across a logout and the next session's joins", "H J G T O J G T R",
+     "ok", "ok", "ok"},
 };
 
 // Sign of each answer: "ok" or "refused".
@@ -123,9 +120,12 @@ protected:
     void serveRooms()
     {
         const Backend &b = std::get<0>(GetParam());
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getResources", liveResources(b.platform, 880001, "sig-s-1"))));
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getGroupResources", liveResources(b.platform, 880101, "sig-g"))));
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getTempResources", liveResources(b.platform, 990001, "sig-t"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getResources", liveResources(b.platform, 880001, "sig-s-1"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getGroupResources", liveResources(b.platform, 880101, "sig-g"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getTempResources", liveResources(b.platform, 990001, "sig-t"))));
     }
     // Logs in and makes the temporary group's engine where there is one.
     void startSession()
@@ -236,13 +236,11 @@ TEST_P(BridgeJoinOrders, EachKindGetsItsOwnAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, BridgeJoinOrders,
-                         ::testing::Combine(::testing::Values(Backend{"rtc_tencent", true},
-                                                              Backend{"rtc_huawei", true},
+                         ::testing::Combine(::testing::Values(Backend{"rtc_tencent", true}, Backend{"rtc_huawei", true},
                                                               Backend{"svc_xylink", false}),
                                             ::testing::ValuesIn(kOrders)),
                          [](const ::testing::TestParamInfo<Row> &info) {
-                             return std::string(std::get<0>(info.param).platform) + "_"
-                                    + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).platform) + "_" + std::get<1>(info.param).name;
                          });
 
 } // namespace
