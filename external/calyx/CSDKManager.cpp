@@ -71,7 +71,7 @@ CSDKManager::Private::Private(CSDKManager *owner)
     , session(owner, mailbox, this, sessionGate)
     , playbackRelay(mailbox, this)
     , mainRelay(calyx::EngineRelay::Main, owner, mailbox, gate, frames)
-    , groupRelay(calyx::EngineRelay::Group, owner, mailbox, gate, frames)
+    , groupRelay(calyx::EngineRelay::Group, owner, mailbox, groupGate, frames)
     , tempRelay(calyx::EngineRelay::Temp, owner, mailbox, tempGate, frames)
 {
     loginTimer.setSingleShot(true);
@@ -284,6 +284,7 @@ void CSDKManager::Private::closeGates()
 {
     sessionGate.close();
     gate.close();
+    groupGate.close();
     tempGate.close();
 }
 

@@ -58,10 +58,11 @@ void CSDKManager::Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom)
         if (!parent.roomId.empty())
             context = parent;
     }
+    if (!d->mainRelay.expectJoin())
+        return;
     d->gate.open();
     e->registerEventHandle(&d->mainRelay);
     e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
-    d->mainRelay.expectJoin();
     e->join(context);
     d->mainJoined = true;
 }
@@ -86,9 +87,20 @@ void CSDKManager::JoinGroup()
             this, [this] { emit sigOnJoinGroup(-1); }, Qt::QueuedConnection);
         return;
     }
+    if (!d->groupRelay.expectJoin())
+        return;
+    if (d->groupJoined) {
+        // A second group's join moves the student on every back end: the
+        // group room is left first, then the new one joined. The joins stay
+        // owed, so each is answered once, in the order asked.
+        e->leave();
+    } else {
+        // The group's answer and events pass until it is left, also while
+        // the room is switched.
+        d->groupGate.open();
+    }
     e->registerEventHandle(&d->groupRelay);
     e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
-    d->groupRelay.expectJoin();
     e->join(getLiveManager()->getSubJoinParm());
     d->groupJoined = true;
 }
@@ -96,6 +108,7 @@ void CSDKManager::JoinGroup()
 void CSDKManager::LeaveGroup()
 {
     calyx::logCall("LeaveGroup");
+    d->groupGate.close();
     d->groupRelay.endJoins();
     if (RYL::IRyLiveEngine *e = d->inSession() ? d->groupEngine() : nullptr)
         e->leave();
@@ -399,6 +412,8 @@ void CSDKManager::JoinTempGroup()
             this, [this] { emit sigOnJoinTempGroup(-1); }, Qt::QueuedConnection);
         return;
     }
+    if (!d->tempRelay.expectJoin())
+        return;
     // The group's answer and events pass until it is left, also while the
     // room is switched.
     d->tempGate.open();
@@ -407,7 +422,6 @@ void CSDKManager::JoinTempGroup()
     // room's engine where that one has no audio frames.
     if (e->setAudioFrameCallback(&d->tempRelay) != 0)
         d->setRoomPcm(true);
-    d->tempRelay.expectJoin();
     e->join(getLiveManager()->getTempGroupJoinParm());
     d->tempJoined = true;
 }

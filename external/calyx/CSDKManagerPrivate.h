@@ -115,9 +115,11 @@ public:
     // The session's events (messages, chat, mutes, members) pass from a
     // login to its end (logout, kick-off, failure); the RTC engines' events
     // (joins, frames, remote streams) only while the room is joined too;
-    // the temporary group's only while it is joined, whatever the room does.
+    // the group's and the temporary group's only while that group is
+    // joined, whatever the room does.
     calyx::DeliveryGate sessionGate;
     calyx::DeliveryGate gate;
+    calyx::DeliveryGate groupGate;
     calyx::DeliveryGate tempGate;
     calyx::FrameStore frames;
     calyx::SessionRelay session;

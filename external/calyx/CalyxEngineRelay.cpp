@@ -21,6 +21,8 @@ constexpr int kJoinRecordRefused = -10202;
 constexpr int kJoinNotStarted = -10203;
 // Bounds the joins owed by an engine that answers none.
 constexpr size_t kMaxOwedJoins = 16;
+// The answer of a join refused before it reached the engine.
+constexpr int kJoinRefusedAtOnce = -1;
 QString q(const char *text)
 {
     return QString::fromUtf8(text ? text : "");
@@ -66,13 +68,22 @@ bool EngineRelay::refusesJoin(int code)
     return code == kJoinRecordRefused || code == kJoinNotStarted;
 }
 
-void EngineRelay::expectJoin()
+bool EngineRelay::expectJoin()
 {
-    std::lock_guard<std::mutex> lock(m_joinLock);
-    // An engine that never answers keeps at most a few joins owed.
-    if (m_owedJoins.size() >= kMaxOwedJoins)
-        m_owedJoins.pop_front();
-    m_owedJoins.push_back(++m_lastJoin);
+    {
+        std::lock_guard<std::mutex> lock(m_joinLock);
+        if (m_owedJoins.size() < kMaxOwedJoins) {
+            m_owedJoins.push_back(++m_lastJoin);
+            return true;
+        }
+    }
+    // An engine that answers none keeps at most a few joins owed; a join
+    // past them is refused at once, so that an answer still owed is never
+    // taken for another join's.
+    qWarning() << "CSDKManager: engine" << m_kind << "owes" << kMaxOwedJoins << "joins; a new join is refused";
+    CSDKManager *b = m_bridge;
+    QMetaObject::invokeMethod(b, joinAnswer(kJoinRefusedAtOnce), Qt::QueuedConnection);
+    return false;
 }
 
 void EngineRelay::endJoins()
@@ -118,22 +129,24 @@ void EngineRelay::onError(int code, const char *message)
         answerJoin(join, code);
 }
 
-void EngineRelay::answerJoin(quint64 join, int result)
+std::function<void()> EngineRelay::joinAnswer(int result) const
 {
     CSDKManager *b = m_bridge;
-    EngineRelay *relay = this;
-    std::function<void()> emitter;
     switch (m_kind) {
     case Main:
-        emitter = [b, result] { emit b->sigOnJoin(result); };
-        break;
+        return [b, result] { emit b->sigOnJoin(result); };
     case Group:
-        emitter = [b, result] { emit b->sigOnJoinGroup(result); };
-        break;
+        return [b, result] { emit b->sigOnJoinGroup(result); };
     case Temp:
-        emitter = [b, result] { emit b->sigOnJoinTempGroup(result); };
         break;
     }
+    return [b, result] { emit b->sigOnJoinTempGroup(result); };
+}
+
+void EngineRelay::answerJoin(quint64 join, int result)
+{
+    EngineRelay *relay = this;
+    std::function<void()> emitter = joinAnswer(result);
     m_gate.postControl(m_mailbox, [relay, join, emitter] {
         if (!relay->ended(join))
             emitter();

@@ -38,8 +38,9 @@ public:
     // its joins in the order asked, each once, while the relay is its
     // handler: with its join answer, or with an error that refuses the join
     // (the SDK's own refusals, a join that a leave ended before it started
-    // among them).
-    void expectJoin();
+    // among them). False when the engine already owes its most joins: the
+    // join is then refused at once (-1) and must not reach the engine.
+    bool expectJoin();
     // The bridge left the engine's room: the joins asked so far are over, and
     // the answers still owed to them reach nobody.
     void endJoins();
@@ -49,7 +50,7 @@ public:
     void forgetJoins();
 
     // Events pass while the relay's gate is open: the room's gate for the
-    // room's and the group's engines, a gate of its own for the temporary
+    // room's engine, a gate of their own for the group's and the temporary
     // group's, which a room switch leaves alone.
     void onJoin(int result) override;
     void onError(int code, const char *message) override;
@@ -75,6 +76,8 @@ private:
     // Answers join `join` unless a Leave has ended it by the time the answer
     // reaches the bridge's thread.
     void answerJoin(quint64 join, int result);
+    // Emits this engine's join answer.
+    std::function<void()> joinAnswer(int result) const;
     // The oldest join owed, taken off the list; 0 when none is owed.
     quint64 takeOwedJoin();
     bool ended(quint64 join) const { return join <= m_endedJoins.load(); }

@@ -36,6 +36,7 @@ void RyLiveEngineTRTCBase::enterRoom(const RyLiveJoinContext &context)
         r.add("sort", "sub");
     note(r);
     if (trtc::ITRTCCloud *c = cloud()) {
+        enterSent();
         c->enterRoom(params, scene);
         return;
     }

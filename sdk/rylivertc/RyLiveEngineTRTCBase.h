@@ -69,6 +69,10 @@ protected:
     virtual trtc::ITRTCCloud *cloud() const = 0;
     // A room was entered: the engine's own work once the handler heard it.
     virtual void roomEntered() {}
+    // An enter went to the cloud; an enter answer came, true when it is the
+    // answer of an ended session's enter (it reaches no handler).
+    virtual void enterSent() {}
+    virtual bool enterAnswerOfEndedSession() { return false; }
 
     // Checks the join record, keeps it and enters its room on the cloud.
     void enterRoom(const RyLiveJoinContext &context);

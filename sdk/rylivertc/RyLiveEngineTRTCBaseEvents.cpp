@@ -29,6 +29,10 @@ void RyLiveEngineTRTCBase::onWarning(int warningCode, const char *warningMsg, vo
 void RyLiveEngineTRTCBase::onEnterRoom(int result)
 {
     RyLogParams r = record("onJoin");
+    if (enterAnswerOfEndedSession()) {
+        W(r.add("result", result).add("stage", "answer of an ended session"));
+        return;
+    }
     report(r);
     r.add("result", result);
     W(r);

@@ -126,6 +126,16 @@ void RyLiveEngineTRTCImpl::join(const RyLiveJoinContext &context)
     enterRoom(context);
 }
 
+void RyLiveEngineTRTCImpl::enterSent()
+{
+    m_enterAnswers.sent();
+}
+
+bool RyLiveEngineTRTCImpl::enterAnswerOfEndedSession()
+{
+    return m_enterAnswers.takeIsEnded();
+}
+
 int RyLiveEngineTRTCImpl::release()
 {
     W(record("release"));
@@ -133,9 +143,14 @@ int RyLiveEngineTRTCImpl::release()
     setInitialState(2, 1);
     // Removing the callback waits for an event under way: once it returns
     // no TRTC event reaches the handler.
-    if (trtc::ITRTCCloud *cloud = RyTrtcInstance::get())
+    trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
+    if (cloud)
         cloud->removeCallback(this);
     setHandler(nullptr);
+    // The enter answers the cloud still owes are this session's: the engine
+    // hears them (and passes none on) until the next session's answers come.
+    if (m_enterAnswers.endSession() && cloud)
+        cloud->addCallback(this);
     m_localWindow = nullptr;
     clearViews();
     m_localCustomRendering = false;

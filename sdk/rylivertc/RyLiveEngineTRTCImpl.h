@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rylivertc/RyLiveEngineTRTCBase.h"
+#include "rylivertc/RyOwedEnterAnswers.h"
 
 #include "rylivertc/private/RyScreenCaptureSourceList.h"
 
@@ -94,6 +95,8 @@ public:
 private:
     trtc::ITRTCCloud *cloud() const override;
     void roomEntered() override;
+    void enterSent() override;
+    bool enterAnswerOfEndedSession() override;
     void startMuteBypassSender(int count);
     void sendMuteBypassRequests(int count, int mainMute, int auxMute);
     void connectionChanged(int logState, int state);
@@ -107,6 +110,9 @@ private:
     std::atomic<int> m_networkClass{3};
     mutable std::mutex m_delayLock;
     Delays m_delays;
+    // The shared cloud outlives the engine's sessions: the enter answers it
+    // still owes at a release are the ended session's.
+    RyOwedEnterAnswers m_enterAnswers;
 };
 
 } // namespace RYL

@@ -38,14 +38,6 @@ const std::vector<JoinKind> &joinKinds()
     return kinds;
 }
 
-std::string resources(const char *platform, int room, const char *sig)
-{
-    return std::string("{\"live\":{\"appId\":1,\"platform\":\"") + platform
-           + "\",\"roomId\":880001,\"status\":1},\"liveSolution\":{\"resources\":[{\"role\":\"audience\","
-             "\"sdkAppId\":\"1400\",\"userSig\":\""
-           + sig + "\",\"userId\":\"tav_s_1\",\"roomId\":" + std::to_string(room) + "}]}}";
-}
-
 class BridgeJoinAnswers : public BridgeSession
 {
 protected:
@@ -53,9 +45,12 @@ protected:
     // temporary group.
     void serveRooms(const char *platform)
     {
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getResources", resources(platform, 880001, "sig-s-1"))));
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getGroupResources", resources(platform, 880101, "sig-g"))));
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getTempResources", resources(platform, 990001, "sig-t"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getResources", liveResources(platform, 880001, "sig-s-1"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getGroupResources", liveResources(platform, 880101, "sig-g"))));
+        ASSERT_TRUE(
+            harness().sim().addRoute(okRoute("/live/getTempResources", liveResources(platform, 990001, "sig-t"))));
     }
     // Logs in, joins the room and makes the temporary group's engine.
     void startSession()

@@ -410,3 +410,33 @@ TEST(BridgeSdkCalls, WaitingForTheCallsIsBounded)
     EXPECT_TRUE(calls.idle());
     EXPECT_TRUE(calls.waitAtMost(0)); // nothing to wait for
 }
+
+// An engine that answers none of its joins owes at most a bound of them: a
+// join past the bound is refused at once and never asked of the engine, so
+// the answers that do come later still go to their own joins.
+TEST(BridgeMailbox, AJoinPastTheOwedBoundIsRefusedAndShiftsNoAnswer)
+{
+    Session s;
+    QSignalSpy joined(s.bridge, &CSDKManager::sigOnJoin);
+    std::vector<int> asked;
+    for (int join = 1; join <= 20; ++join)
+        if (s.engine.expectJoin())
+            asked.push_back(join);
+    ASSERT_EQ(asked.size(), 16u);
+    bool through = false;
+    std::thread engine([&] {
+        // The engine answers each join it was asked, with the join's number.
+        for (int join : asked)
+            s.engine.onJoin(join);
+        s.mailbox.postControl([&through] { through = true; });
+    });
+    engine.join();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return through && joined.count() >= 20; }, 10000));
+    QTest::qWait(50);
+    std::vector<int> refused;
+    std::vector<int> answers;
+    for (const QList<QVariant> &answer : joined)
+        (answer.at(0).toInt() < 0 ? refused : answers).push_back(answer.at(0).toInt());
+    EXPECT_EQ(refused, std::vector<int>(4, -1));
+    EXPECT_EQ(answers, asked);
+}

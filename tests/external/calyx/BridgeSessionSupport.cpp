@@ -38,6 +38,17 @@ std::string okRoute(const std::string &path, const std::string &data, const std:
            + (query.empty() ? std::string() : ",\"query\":" + query) + "}";
 }
 
+std::string liveResources(const std::string &platform, int room, const std::string &sig)
+{
+    const std::string live = "{\"live\":{\"appId\":1,\"platform\":\"" + platform
+                             + "\",\"roomId\":880001,\"status\":1},\"liveSolution\":{\"resources\":[{";
+    if (platform == "svc_xylink")
+        return live + "\"enterpriseId\":\"ent\",\"xyLinkRoomId\":\"xy-" + std::to_string(room)
+               + "\",\"xyLinkRoomPassword\":\"pw\",\"cloudServer\":\"127.0.0.1\",\"userId\":\"tav_s_1\"}]}}";
+    return live + "\"role\":\"audience\",\"sdkAppId\":\"1400\",\"userSig\":\"" + sig
+           + "\",\"userId\":\"tav_s_1\",\"roomId\":" + std::to_string(room) + "}]}}";
+}
+
 std::string delayedRoute(std::string route, int ms)
 {
     return route.insert(1, "\"delayMs\":" + std::to_string(ms) + ",");

@@ -31,6 +31,9 @@ constexpr const char *kTeacher = "tav_t_1";
 // A GET route of the school server answering with `data` inside a success
 // envelope.
 std::string okRoute(const std::string &path, const std::string &data, const std::string &query = std::string());
+// The live resources of a room of the student on a back end ("rtc_tencent",
+// "rtc_huawei", "svc_xylink"), as /live/get*Resources answer them.
+std::string liveResources(const std::string &platform, int room, const std::string &sig);
 // The route answered only after `ms` milliseconds.
 std::string delayedRoute(std::string route, int ms);
 

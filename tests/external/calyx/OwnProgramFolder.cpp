@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,14 +69,16 @@ struct Relocate
             std::filesystem::remove_all(folder, error);
             return;
         }
-#ifdef CALYX_COPIES_HRTC
+#ifdef CALYX_COPIES_RTC_LIBRARIES
         // Only the bridge's own tests name it; the other programs that share
         // this folder copy need no RTC library beside them.
-        const std::filesystem::path hrtc(CALYX_HRTC_LIBRARY);
-        if (std::filesystem::exists(hrtc, error)) {
-            std::filesystem::create_hard_link(hrtc, folder / hrtc.filename(), error);
+        const std::vector<std::filesystem::path> libraries = {CALYX_HRTC_LIBRARY, CALYX_NEMO_LIBRARY};
+        for (const std::filesystem::path &library : libraries) {
+            if (!std::filesystem::exists(library, error))
+                continue;
+            std::filesystem::create_hard_link(library, folder / library.filename(), error);
             if (error)
-                std::filesystem::copy_file(hrtc, folder / hrtc.filename(), error);
+                std::filesystem::copy_file(library, folder / library.filename(), error);
         }
 #endif
         std::vector<std::string> args;
