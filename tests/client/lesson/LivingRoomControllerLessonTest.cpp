@@ -440,6 +440,7 @@ TEST_F(LivingRoomControllerLessonTest, RepliesAreMatchedByPathInTableOrder)
     EXPECT_EQ(before.count(), 1);
     EXPECT_EQ(op.posts.size(), 3); // the second parameter reply was not taken
     // The in-class rows are recognised and logged; none of these posts again.
+    qApp->setProperty("praiseLogId", "p-1");
     controller->getPraiseStar(1);
     controller->getRankingCount(QJsonObject{});
     controller->specialCourseStudentMicrophoneOpened(1);
@@ -457,6 +458,7 @@ TEST_F(LivingRoomControllerLessonTest, RepliesAreMatchedByPathInTableOrder)
 
 TEST_F(LivingRoomControllerLessonTest, PraisePollPostsOneStarRequestPerTick)
 {
+    qApp->setProperty("praiseLogId", "p-1");
     controller->startPraisePolling(0);
     controller->startPraisePolling(-5);
     EXPECT_FALSE(controller->isPraisePolling());

@@ -38,6 +38,8 @@ protected:
         qApp->setProperty("ryId", "ry-7");
         qApp->setProperty("qvzStudentId", "7");
         qApp->setProperty("diyLessonId", "d-3");
+        // A praise under way, whose list and star may be asked.
+        qApp->setProperty("praiseLogId", "p-1");
         controller = std::make_unique<LivingRoomController>();
         controller->setHttpOperator(&op);
         // Opening the lesson connects the controller to the operator.

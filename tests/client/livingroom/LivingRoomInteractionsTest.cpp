@@ -73,7 +73,12 @@ public:
     static void redPacket(LivingRoom &w, const QJsonValue &d) { w.OnRedPacket(d); }
     static void interactListStart(LivingRoom &w, const QJsonObject &d) { w.onInteractListStart(d); }
     static void interactListEnd(LivingRoom &w) { w.onInteractListEnd(QJsonObject()); }
-    static void praiseStart(LivingRoom &w) { w.onPraiseListStart(); }
+    // The teacher's praise message names its praise, as the room's does.
+    static void praiseStart(LivingRoom &w)
+    {
+        qApp->setProperty("praiseLogId", "p-1");
+        w.onPraiseListStart();
+    }
     static void praiseEnd(LivingRoom &w) { w.onPraiseListEnd(); }
     static void sign(LivingRoom &w) { w.onShowSign(); }
     static void recommend(LivingRoom &w) { w.showCourseRecommend(QVariantMap{{"courseId", "5101"}}); }

@@ -32,9 +32,11 @@ protected:
         ControllerSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *path :
-             {"user/live/group/getGroupStudent", "user/status/collect/status", "user/live/praise/praiseStatus"})
+        for (const char *path : {"user/live/group/getGroupStudent", "user/status/collect/status"})
             ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"code":"SUCCESS","data":{}})")));
+        // A praise under way at the entry: its board opens and its list is asked.
+        ASSERT_TRUE(harness().sim().addRoute(postRoute(
+            "user/live/praise/praiseStatus", R"({"success":true,"code":"SUCCESS","data":{"logId":"880042"}})")));
         window = std::make_unique<LivingRoom>(nullptr);
         window->setController(controller.get());
         QObject::connect(controller.get(), &LivingRoomController::signalLivingInitResult, window.get(),
