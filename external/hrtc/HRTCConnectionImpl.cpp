@@ -32,6 +32,7 @@ int HRTCConnectionImpl::joinRoom(const huawei::rtc::HRTCJoinParam &param, int op
 {
     m_link.journal("conn joinRoom " + m_roomId + " " + text(param.userId) + " " + text(param.userName) + " "
                    + std::to_string(param.role) + " " + std::to_string(param.ctime) + " " + std::to_string(option));
+    waitWhileJoinsBlocked();
     return m_link.join(m_engine.appId(), m_roomId, param);
 }
 

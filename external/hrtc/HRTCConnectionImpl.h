@@ -44,5 +44,8 @@ private:
 // While on, role changes and screen-share starts and stops are not
 // confirmed by events (a test switch).
 bool confirmationsHeld();
+// While joins are blocked (a test switch), joinRoom waits inside the call,
+// as an SDK slow to start a join, until they are let through.
+void waitWhileJoinsBlocked();
 
 } // namespace hrtcsim

@@ -5,6 +5,7 @@
 #include "rtcsim/RtcSimControl.h"
 
 #include <algorithm>
+#include <condition_variable>
 
 namespace hrtcsim {
 
@@ -34,11 +35,31 @@ bool validEncoder(const huawei::rtc::HRTCVideoEncoderConfig &c)
            && c.level >= 0 && c.level <= 3;
 }
 
+struct JoinBlock
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool on = false;
+};
+
+JoinBlock &joinBlock()
+{
+    static JoinBlock block;
+    return block;
+}
+
 } // namespace
 
 bool confirmationsHeld()
 {
     return heldFlag().load();
+}
+
+void waitWhileJoinsBlocked()
+{
+    JoinBlock &block = joinBlock();
+    std::unique_lock<std::mutex> lock(block.lock);
+    block.changed.wait(lock, [&block] { return !block.on; });
 }
 
 HRTCEngineImpl *HRTCEngineImpl::instance()
@@ -148,6 +169,7 @@ int HRTCEngineImpl::joinRoom(const huawei::rtc::HRTCJoinParam &param, const char
 {
     journal("joinRoom " + text(roomId) + " " + text(param.userId) + " " + std::to_string(param.role) + " "
             + std::to_string(param.ctime) + " " + std::to_string(option));
+    waitWhileJoinsBlocked();
     return m_link.join(m_appId, text(roomId), param);
 }
 
@@ -387,12 +409,15 @@ void HRTCEngineImpl::onEvent(const rtcsim::Event &e)
     const std::string room = m_link.room();
     const char *user = e.user.c_str();
     switch (e.kind) {
-    case K::EnterRoom:
+    case K::EnterRoom: {
+        // The answer names the room its enter asked for (a failure names none).
+        const std::string entered = m_link.takeEnterRoom();
         if (e.a >= 0)
-            h->onJoinRoomSuccess(room.c_str(), m_link.user().c_str());
+            h->onJoinRoomSuccess(entered.c_str(), m_link.user().c_str());
         else
             h->onJoinRoomFailure(-e.a, "join refused");
         break;
+    }
     case K::ExitRoom:
         h->onLeaveRoom();
         break;
@@ -502,6 +527,18 @@ void HRTCEngineImpl::onVideo(const std::string &user, rtcsim::VideoFrame &frame)
 HRTC_ENTRY void hrtcSimHoldConfirmations(int on)
 {
     hrtcsim::heldFlag() = on != 0;
+}
+
+// The test switch: while on, joinRoom (of the engine and of a connection)
+// does not return; letting go lets the calls waiting go on.
+HRTC_ENTRY void hrtcSimBlockJoins(int on)
+{
+    auto &block = hrtcsim::joinBlock();
+    {
+        std::lock_guard<std::mutex> lock(block.lock);
+        block.on = on != 0;
+    }
+    block.changed.notify_all();
 }
 
 #ifndef HRTC_CREATE_ONLY

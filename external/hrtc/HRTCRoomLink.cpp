@@ -6,6 +6,8 @@ namespace hrtcsim {
 
 namespace {
 
+constexpr size_t kMaxEntering = 64;
+
 const char *flag(bool on)
 {
     return on ? "1" : "0";
@@ -59,9 +61,24 @@ int HRTCRoomLink::join(const std::string &app, const std::string &room, const hu
         m_audioMuted.clear();
         m_allVideoMuted = m_allAudioMuted = false;
         m_cameras.clear();
+        // Every enter is answered once; a bounded list keeps a lost one from
+        // misnaming the rest for long.
+        if (m_entering.size() >= kMaxEntering)
+            m_entering.pop_front();
+        m_entering.push_back(room);
     }
     m_endpoint.enter(app, room, user, param.role == huawei::rtc::HRTC_ROLE_JOINER, 0);
     return 0;
+}
+
+std::string HRTCRoomLink::takeEnterRoom()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_entering.empty())
+        return m_room;
+    std::string room = m_entering.front();
+    m_entering.pop_front();
+    return room;
 }
 
 int HRTCRoomLink::leave()

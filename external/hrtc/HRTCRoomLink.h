@@ -5,6 +5,7 @@
 #include "rtcsim/RtcSimEndpoint.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -33,6 +34,10 @@ public:
     std::pair<int, int> confirmRole();
 
     std::string room() const;
+    // The room of the oldest enter not answered yet, which the enter answer
+    // now coming names (the room it asked for, though another was entered
+    // since); the current room when none is waiting.
+    std::string takeEnterRoom();
     std::string user() const;
 
     // The remote users' calls, alike on the engine and a connection.
@@ -70,6 +75,8 @@ private:
     mutable std::mutex m_lock;
     std::string m_room;
     std::string m_user;
+    // Rooms of the enters whose answers have not come, oldest first.
+    std::deque<std::string> m_entering;
     int m_role = huawei::rtc::HRTC_ROLE_PLAYER;
     int m_confirmedRole = huawei::rtc::HRTC_ROLE_PLAYER;
     std::map<std::pair<std::string, bool>, uintptr_t> m_views;

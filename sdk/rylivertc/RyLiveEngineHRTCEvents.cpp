@@ -33,10 +33,19 @@ void RyLiveEngineHRTCImpl::onError(int code, const char *message)
         h->onError(code, message);
 }
 
-void RyLiveEngineHRTCImpl::onJoinRoomSuccess(const char *, const char *)
+void RyLiveEngineHRTCImpl::onJoinRoomSuccess(const char *roomId, const char *)
 {
     RyLogParams r = record("onJoin");
     r.add("result", 0);
+    // The answer of a join a leave ended, or of none still waiting, is
+    // nobody's: the join waiting behind it may start.
+    const RyJoinQueue::Answer answer = m_joins.joined(text(roomId), startJoin());
+    if (!answer.own) {
+        r.add("stale", text(roomId));
+        W(r);
+        RyJoinQueue::tell(handler(), answer.refused);
+        return;
+    }
     W(r);
     if (auto *h = handler())
         h->onJoin(0);
@@ -48,18 +57,20 @@ void RyLiveEngineHRTCImpl::onJoinRoomFailure(int code, const char *message)
     RyLogParams r = record("error");
     r.add("errCode", code).add("errMsg", text(message));
     W(r, 5);
-    // No room is current: the next join waiting starts.
-    const RyJoinQueue::Refusals refused = m_joins.next(startJoin());
-    if (auto *h = handler())
-        h->onJoin(-code);
-    RyJoinQueue::tell(handler(), refused);
+    // No room is current: the next join waiting starts. A failure owed to a
+    // join a leave ended is not the current join's.
+    const RyJoinQueue::Answer answer = m_joins.failed(startJoin());
+    if (answer.own)
+        if (auto *h = handler())
+            h->onJoin(-code);
+    RyJoinQueue::tell(handler(), answer.refused);
 }
 
 void RyLiveEngineHRTCImpl::onLeaveRoom()
 {
     W(record("onLeave"));
     // The room left is that of the first join; the next one starts.
-    const RyJoinQueue::Refusals refused = m_joins.next(startJoin());
+    const RyJoinQueue::Refusals refused = m_joins.left(startJoin());
     RyJoinQueue::tell(handler(), refused);
     if (auto *h = handler())
         h->onLeave();

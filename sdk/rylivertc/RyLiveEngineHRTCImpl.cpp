@@ -109,13 +109,23 @@ void RyLiveEngineHRTCImpl::leave()
     RyLogParams r = record("leave");
     W(r);
     endPreview();
-    // The room is left in one step with the queue's turn, and the joins this
-    // leave ends are answered with a refusal.
-    RyJoinQueue::tell(handler(), m_joins.leave([&r] {
-        auto *vendor = hrtcHolder().getVendorEngine();
-        r.add("ret", vendor ? vendor->leaveRoom() : -1);
-        W(r);
-    }));
+    // The room is left in one step with the queue's turn (after a start under
+    // way), and the joins this leave ends are answered with a refusal.
+    bool owes = false;
+    RyJoinQueue::tell(handler(), m_joins.leave(
+                                     [r]() mutable {
+                                         auto *vendor = hrtcHolder().getVendorEngine();
+                                         r.add("ret", vendor ? vendor->leaveRoom() : -1);
+                                         W(r);
+                                     },
+                                     &owes));
+    if (owes)
+        boundOwedAnswer();
+}
+
+void RyLiveEngineHRTCImpl::boundOwedAnswer()
+{
+    m_joinTimer.after(m_joins.owedBoundMs(), [this] { RyJoinQueue::tell(handler(), m_joins.expire(startJoin())); });
 }
 
 void RyLiveEngineHRTCImpl::setRole(int role)

@@ -42,6 +42,11 @@ public:
     RyLiveEngineHRTCImpl();
     ~RyLiveEngineHRTCImpl() override;
 
+    // How long a join waits for the answer of a join that a leave ended
+    // before the SDK answered it (RyJoinQueue::kDefaultOwedBoundMs); tests
+    // shorten it.
+    void setOwedJoinBoundMs(int ms) { m_joins.setOwedBoundMs(ms); }
+
     // Set-up, room and roles.
     int init(const RyLiveInitContext &context) override;
     void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
@@ -130,6 +135,9 @@ protected:
 private:
     RyJoinQueue::Refusal doJoin(const RyLiveJoinContext &context);
     RyJoinQueue::Start startJoin();
+    // After a leave that left a join's answer owed: the next join starts
+    // when the answer has not come within the bound.
+    void boundOwedAnswer();
     // Stops the local view and the camera; the preview is off.
     void endPreview();
     // Keeps (or, disabled, drops) the encoder entry of the stream key and
@@ -149,6 +157,8 @@ private:
     RyLiveDeviceChangeHRTC m_deviceChange;
     std::atomic<huawei::rtc::IHRTCEngine *> m_hwEngine{nullptr};
     RyJoinQueue m_joins;
+    // Ends the wait for the answer a leave left owed (owedJoinBoundMs).
+    RyEngineScheduler m_joinTimer{"hrtc-join"};
 
     std::mutex m_waterMarkLock;
     bool m_waterMarkOn = false;

@@ -31,10 +31,20 @@ void RyLiveSubEngineHRTCImpl::onConnectionWarning(IHRTCConnection *, int code, c
         h->onWarning(code, message);
 }
 
-void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *)
+void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *conn)
 {
     RyLogParams r = record("onJoin");
     r.add("result", 0);
+    // The answer of a join a leave ended, or of none still waiting, is
+    // nobody's: the join waiting behind it may start.
+    const std::string room = conn ? text(conn->getRoomId()) : std::string();
+    const RyJoinQueue::Answer answer = m_joins.joined(room, startJoin());
+    if (!answer.own) {
+        r.add("stale", room);
+        W(r);
+        RyJoinQueue::tell(handler(), answer.refused);
+        return;
+    }
     W(r);
     if (auto *h = handler())
         h->onJoin(0);
@@ -44,11 +54,13 @@ void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *)
 void RyLiveSubEngineHRTCImpl::onJoinRoomFailure(IHRTCConnection *, int code)
 {
     W(record("joinFail"));
-    // No room is current: the next join waiting starts.
-    const RyJoinQueue::Refusals refused = m_joins.next(startJoin());
-    if (auto *h = handler())
-        h->onJoin(-code);
-    RyJoinQueue::tell(handler(), refused);
+    // No room is current: the next join waiting starts. A failure owed to a
+    // join a leave ended is not the current join's.
+    const RyJoinQueue::Answer answer = m_joins.failed(startJoin());
+    if (answer.own)
+        if (auto *h = handler())
+            h->onJoin(-code);
+    RyJoinQueue::tell(handler(), answer.refused);
 }
 
 void RyLiveSubEngineHRTCImpl::onRejoinRoomSuccess(IHRTCConnection *)
@@ -65,7 +77,7 @@ void RyLiveSubEngineHRTCImpl::onLeaveRoom(IHRTCConnection *)
     // The room left stops reaching this engine before the next join starts.
     hrtcHolder().removeRoomObserver(left, this);
     // The room left is that of the first join; the next one starts.
-    RyJoinQueue::tell(handler(), m_joins.next(startJoin()));
+    RyJoinQueue::tell(handler(), m_joins.left(startJoin()));
     if (auto *h = handler())
         h->onLeave();
 }

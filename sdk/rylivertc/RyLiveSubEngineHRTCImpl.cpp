@@ -133,16 +133,26 @@ RyJoinQueue::Refusal RyLiveSubEngineHRTCImpl::doJoin(const RyLiveJoinContext &co
 
 void RyLiveSubEngineHRTCImpl::leave()
 {
-    // The room is left in one step with the queue's turn, and the joins this
-    // leave ends are answered with a refusal.
-    RyJoinQueue::tell(handler(), m_joins.leave([this] {
-        RyLogParams r = record("leave");
-        W(r);
-        if (auto *conn = connection()) {
-            r.add("ret", conn->leaveRoom());
-            W(r);
-        }
-    }));
+    // The room is left in one step with the queue's turn (after a start under
+    // way), and the joins this leave ends are answered with a refusal.
+    bool owes = false;
+    RyJoinQueue::tell(handler(), m_joins.leave(
+                                     [this] {
+                                         RyLogParams r = record("leave");
+                                         W(r);
+                                         if (auto *conn = connection()) {
+                                             r.add("ret", conn->leaveRoom());
+                                             W(r);
+                                         }
+                                     },
+                                     &owes));
+    if (owes)
+        boundOwedAnswer();
+}
+
+void RyLiveSubEngineHRTCImpl::boundOwedAnswer()
+{
+    m_joinTimer.after(m_joins.owedBoundMs(), [this] { RyJoinQueue::tell(handler(), m_joins.expire(startJoin())); });
 }
 
 void RyLiveSubEngineHRTCImpl::setRole(int role)

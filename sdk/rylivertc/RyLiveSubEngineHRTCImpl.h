@@ -39,6 +39,11 @@ public:
     RyLiveSubEngineHRTCImpl();
     ~RyLiveSubEngineHRTCImpl() override;
 
+    // How long a join waits for the answer of a join that a leave ended
+    // before the SDK answered it (RyJoinQueue::kDefaultOwedBoundMs); tests
+    // shorten it.
+    void setOwedJoinBoundMs(int ms) { m_joins.setOwedBoundMs(ms); }
+
     int init(const RyLiveInitContext &context) override;
     void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
     void join(const RyLiveJoinContext &context) override;
@@ -109,6 +114,9 @@ private:
     huawei::rtc::IHRTCConnection *connection() const;
     RyJoinQueue::Refusal doJoin(const RyLiveJoinContext &context);
     RyJoinQueue::Start startJoin();
+    // After a leave that left a join's answer owed: the next join starts
+    // when the answer has not come within the bound.
+    void boundOwedAnswer();
 
     mutable std::mutex m_lock; // connections
     // The connection of the room joined or being joined, and one per room
@@ -120,6 +128,8 @@ private:
     std::vector<std::shared_ptr<RyHrtcConnectionRelay>> m_relays;
 
     RyJoinQueue m_joins;
+    // Ends the wait for the answer a leave left owed.
+    RyEngineScheduler m_joinTimer{"hrtc-subjoin"};
 };
 
 } // namespace RYL

@@ -70,6 +70,40 @@ TEST_F(HrtcEngineTest, EveryJoinIsAnsweredOnce)
     EXPECT_EQ(calls("joinRoom C").size(), 1u);
 }
 
+// The main engine's joins: the SDK's own room, the user as given.
+JoinTarget mainJoins(RYL::IRyLiveEngine &engine, rtctest::EventRecorder &events,
+                     const std::function<RYL::RyLiveJoinContext(const std::string &room)> &join)
+{
+    return JoinTarget{engine,
+                      events,
+                      join,
+                      [](const std::string &) { return std::string("s-1"); },
+                      [](const std::string &room) { return " joinRoom " + room + " "; },
+                      [](const std::string &) { return std::string(" leaveRoom"); }};
+}
+
+TEST_F(HrtcEngineTest, ALeaveEndsAnUnansweredJoinWhoseLateAnswerIsNobodys)
+{
+    ASSERT_EQ(initEngine(), 0);
+    expectEndedJoinsLateAnswerIsNobodys(
+        mainJoins(*engine, events, [this](const std::string &room) { return joinContext(room); }));
+}
+
+TEST_F(HrtcEngineTest, AnAnswerNeverGivenHoldsTheNextJoinUpOnlyForItsBound)
+{
+    ASSERT_EQ(initEngine(), 0);
+    engine->setOwedJoinBoundMs(200);
+    expectOwedAnswerWaitIsBounded(
+        mainJoins(*engine, events, [this](const std::string &room) { return joinContext(room); }));
+}
+
+TEST_F(HrtcEngineTest, ALeaveReturnsWhileTheSdkIsStartingTheJoin)
+{
+    ASSERT_EQ(initEngine(), 0);
+    expectLeaveReturnsDuringASlowJoinStart(
+        mainJoins(*engine, events, [this](const std::string &room) { return joinContext(room); }));
+}
+
 TEST_F(HrtcEngineTest, UsersOfOtherRoomsAreReportedByTheirOwnIds)
 {
     ASSERT_TRUE(joinRoom());

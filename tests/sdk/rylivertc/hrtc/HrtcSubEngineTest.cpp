@@ -39,9 +39,45 @@ protected:
         ASSERT_EQ(sub->init(init), 0);
     }
 
+    // The main engine in room "main", the sub-engine initialised.
+    void joinMainAndInitSub()
+    {
+        ASSERT_TRUE(joinRoom("main"));
+        ASSERT_NO_FATAL_FAILURE(initSub());
+    }
+    JoinTarget subJoins()
+    {
+        return JoinTarget{*sub,
+                          subEvents,
+                          [this](const std::string &room) { return joinContext(room, "U"); },
+                          [](const std::string &room) { return room + ".U"; },
+                          [](const std::string &room) { return "conn joinRoom " + room + " "; },
+                          [](const std::string &room) { return "conn leaveRoom " + room; }};
+    }
+
     rtctest::EventRecorder subEvents;
     std::unique_ptr<RYL::RyLiveSubEngineHRTCImpl> sub;
 };
+
+// A sub-engine's joins: a connection per room, the user under its room.
+TEST_F(HrtcSubEngineTest, ALeaveEndsAnUnansweredJoinWhoseLateAnswerIsNobodys)
+{
+    ASSERT_NO_FATAL_FAILURE(joinMainAndInitSub());
+    expectEndedJoinsLateAnswerIsNobodys(subJoins());
+}
+
+TEST_F(HrtcSubEngineTest, AnAnswerNeverGivenHoldsTheNextJoinUpOnlyForItsBound)
+{
+    ASSERT_NO_FATAL_FAILURE(joinMainAndInitSub());
+    sub->setOwedJoinBoundMs(200);
+    expectOwedAnswerWaitIsBounded(subJoins());
+}
+
+TEST_F(HrtcSubEngineTest, ALeaveReturnsWhileTheSdkIsStartingTheJoin)
+{
+    ASSERT_NO_FATAL_FAILURE(joinMainAndInitSub());
+    expectLeaveReturnsDuringASlowJoinStart(subJoins());
+}
 
 TEST_F(HrtcSubEngineTest, JoinsUnderRoomAndUserAndReportsPlainIds)
 {

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -56,19 +58,148 @@ void expectSwitchesAnsweredOnce(RYL::IRyLiveEngine &engine, rtctest::EventRecord
     }
 }
 
+namespace {
+
+const char *const kEnded = "onError -10203 join ended by leave";
+
+// Waits for `count` join answers, then a while for any more.
+std::vector<std::string> settledAnswers(rtctest::EventRecorder &events, size_t count)
+{
+    rycommontest::waitFor([&] { return joinAnswers(events).size() >= count; }, 5000);
+    rycommontest::waitFor([&] { return joinAnswers(events).size() > count; }, 300);
+    return joinAnswers(events);
+}
+
+// Leaves the room entered last and waits for its left event.
+void leaveEntered(const JoinTarget &t)
+{
+    t.events.clear();
+    t.engine.leave();
+    ASSERT_TRUE(t.events.waitFor("onLeave"));
+    t.events.clear();
+}
+
+// Lets the held enter answers go when it ends.
+struct HeldEnterAnswers
+{
+    HeldEnterAnswers() { rtcsim::control::holdEnterAnswers(true); }
+    ~HeldEnterAnswers() { rtcsim::control::holdEnterAnswers(false); }
+};
+
+} // namespace
+
+void expectEndedJoinsLateAnswerIsNobodys(const JoinTarget &t)
+{
+    using rycommontest::waitFor;
+    struct Case
+    {
+        const char *first;
+        const char *second;
+        int heldResult; // the world's answer to the first join
+    };
+    for (const Case &c : {Case{"A1", "B1", 0}, Case{"A2", "B2", -5}}) {
+        SCOPED_TRACE(c.first);
+        t.events.clear();
+        Peer peer(c.second, "watcher");
+        {
+            HeldEnterAnswers held;
+            if (c.heldResult != 0)
+                ASSERT_TRUE(rtcsim::control::setEnterResult(t.worldUser(c.first), c.heldResult));
+            t.engine.join(t.join(c.first));
+            ASSERT_TRUE(waitFor([&] { return calls(t.joinCall(c.first)).size() == 1; }, 5000));
+            t.engine.leave();
+            // Refused by the leave itself, with the SDK's answer still held.
+            EXPECT_EQ(joinAnswers(t.events), std::vector<std::string>{kEnded});
+            t.engine.join(t.join(c.second));
+        }
+        EXPECT_EQ(settledAnswers(t.events, 2), (std::vector<std::string>{kEnded, "onJoin 0"}));
+        EXPECT_EQ(calls(t.joinCall(c.second)).size(), 1u);
+        EXPECT_TRUE(peer.waitEvent(rtcsim::EventKind::RemoteUserEnter, t.worldUser(c.second), 0));
+        ASSERT_NO_FATAL_FAILURE(leaveEntered(t));
+    }
+}
+
+void expectOwedAnswerWaitIsBounded(const JoinTarget &t)
+{
+    using rycommontest::waitFor;
+    t.events.clear();
+    {
+        HeldEnterAnswers held;
+        // Refused by the world: the leave finds no room, and no event comes
+        // until the answer does.
+        ASSERT_TRUE(rtcsim::control::setEnterResult(t.worldUser("A"), -5));
+        t.engine.join(t.join("A"));
+        ASSERT_TRUE(waitFor([&] { return calls(t.joinCall("A")).size() == 1; }, 5000));
+        t.engine.leave();
+        t.engine.join(t.join("B"));
+        // The bound passed: the next join started, the answer still held.
+        ASSERT_TRUE(waitFor([&] { return calls(t.joinCall("B")).size() == 1; }, 5000));
+        EXPECT_EQ(joinAnswers(t.events), std::vector<std::string>{kEnded});
+    }
+    EXPECT_EQ(settledAnswers(t.events, 2), (std::vector<std::string>{kEnded, "onJoin 0"}));
+    ASSERT_NO_FATAL_FAILURE(leaveEntered(t));
+}
+
+void expectLeaveReturnsDuringASlowJoinStart(const JoinTarget &t)
+{
+    using rycommontest::waitFor;
+    t.events.clear();
+    // The join is started from a thread of its own, which the SDK keeps.
+    blockJoins(true);
+    std::thread starter([&t] { t.engine.join(t.join("A")); });
+    const bool started = waitFor([&] { return calls(t.joinCall("A")).size() == 1; }, 5000);
+    std::future<void> left;
+    bool leaveReturned = false;
+    bool leftEarly = false;
+    if (started) {
+        left = std::async(std::launch::async, [&t] { t.engine.leave(); });
+        leaveReturned = waitFor([&] { return left.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                5000);
+        leftEarly = !calls(t.leaveCall("A")).empty();
+    }
+    blockJoins(false);
+    starter.join();
+    if (left.valid())
+        left.wait();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(leaveReturned) << "the leave waited for the SDK's joinRoom";
+    EXPECT_FALSE(leftEarly) << "the room was left before joinRoom returned";
+    // The leave is carried out once joinRoom returned.
+    EXPECT_TRUE(waitFor([&] { return calls(t.leaveCall("A")).size() == 1; }, 5000));
+    t.engine.join(t.join("B"));
+    EXPECT_EQ(settledAnswers(t.events, 2), (std::vector<std::string>{kEnded, "onJoin 0"}));
+    EXPECT_EQ(calls(t.joinCall("B")).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(leaveEntered(t));
+}
+
 std::vector<std::string> calls(const std::string &part)
 {
     return rtcsim::control::journalLines(part);
 }
 
-void holdConfirmations(bool on)
+namespace {
+
+// Sets one of the loaded HRTC library's test switches.
+void setLibrarySwitch(const char *name, bool on)
 {
     void *module = dlopen(RYL::RyLiveSdkHolderHRTC::libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(module, nullptr) << "the HRTC library is not loaded";
-    auto hold = reinterpret_cast<void (*)(int)>(dlsym(module, "hrtcSimHoldConfirmations"));
-    ASSERT_NE(hold, nullptr);
-    hold(on ? 1 : 0);
+    auto set = reinterpret_cast<void (*)(int)>(dlsym(module, name));
+    ASSERT_NE(set, nullptr) << name;
+    set(on ? 1 : 0);
     dlclose(module);
+}
+
+} // namespace
+
+void holdConfirmations(bool on)
+{
+    setLibrarySwitch("hrtcSimHoldConfirmations", on);
+}
+
+void blockJoins(bool on)
+{
+    setLibrarySwitch("hrtcSimBlockJoins", on);
 }
 
 void writePng(const std::string &path, int w, int h, uint8_t b, uint8_t g, uint8_t r, uint8_t a)

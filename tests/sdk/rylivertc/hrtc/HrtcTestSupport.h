@@ -22,6 +22,8 @@ namespace hrtctest {
 std::vector<std::string> calls(const std::string &part);
 // Holds back (or lets through) the library's role and share confirmations.
 void holdConfirmations(bool on);
+// While on, the library's joinRoom calls wait inside, as a slow SDK's.
+void blockJoins(bool on);
 
 // Writes a w x h PNG where every pixel is (b, g, r, a).
 void writePng(const std::string &path, int w, int h, uint8_t b, uint8_t g, uint8_t r, uint8_t a);
@@ -53,6 +55,32 @@ void expectSwitchesAnsweredOnce(RYL::IRyLiveEngine &engine, rtctest::EventRecord
                                 const std::function<RYL::RyLiveJoinContext(const std::string &room)> &join);
 // The join answers among the events: onJoin and the join refusals.
 std::vector<std::string> joinAnswers(rtctest::EventRecorder &events);
+
+// One HRTC engine's joins as a test drives them: the join record of a room,
+// the simulated world's user that the join enters as, and the library's
+// journal lines of a room's join and leave.
+struct JoinTarget
+{
+    RYL::IRyLiveEngine &engine;
+    rtctest::EventRecorder &events;
+    std::function<RYL::RyLiveJoinContext(const std::string &room)> join;
+    std::function<std::string(const std::string &room)> worldUser;
+    std::function<std::string(const std::string &room)> joinCall;
+    std::function<std::string(const std::string &room)> leaveCall;
+};
+// A join whose answer the SDK holds back (a success or a refusal of the
+// room), a leave, a join of another room: the first is refused by the leave
+// at once, the second enters its room, each answered once with its own
+// answer, the held one taken by neither.
+void expectEndedJoinsLateAnswerIsNobodys(const JoinTarget &target);
+// An ended join that the SDK does not answer holds the next one up only
+// for the bound (set short by the caller); its answer, when it does come,
+// is still nobody's.
+void expectOwedAnswerWaitIsBounded(const JoinTarget &target);
+// A leave while the SDK is inside its joinRoom returns at once, refusing
+// the join, and the room is left once joinRoom returns; the next join
+// enters its room.
+void expectLeaveReturnsDuringASlowJoinStart(const JoinTarget &target);
 
 class HrtcEngineTest : public ::testing::Test
 {
