@@ -23,23 +23,8 @@ kill -KILL -- "-$RUN_PID"
 wait "$RUN_PID" 2>/dev/null
 RUN_PID=""
 # The programs end on their own, each in a bounded while.
-deadline=$((SECONDS + 30))
-while :; do
-  left=()
-  for program in "${programs[@]}"; do
-    read -r name pid start <<< "$program"
-    running "$pid" "$start" && left+=("$name ($pid)")
-  done
-  [ ${#left[@]} -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] && break
-  sleep 0.1
-done
-if [ ${#left[@]} -gt 0 ]; then
-  for program in "${programs[@]}"; do
-    read -r name pid start <<< "$program"
-    running "$pid" "$start" && kill -KILL "$pid"
-  done
-  fail "still running after the run was killed: ${left[*]}"
-fi
+PROGRAMS=("${programs[@]}")
+await_programs_gone 30 "still running after the run was killed"
 echo "nothing of the killed run runs"
 
 start_run demo || exit 1

@@ -69,6 +69,28 @@ running() {
   stat_fields "$1" && [ "${FIELDS[0]}" != Z ] && [ "${FIELDS[0]}" != X ] && [ "${FIELDS[19]}" = "$2" ]
 }
 
+# await_programs_gone SECONDS WHAT: waits up to SECONDS for every program of
+# the array PROGRAMS ("name pid start-time" each) to end; those still running
+# then are killed and the test fails, naming them after WHAT.
+await_programs_gone() {
+  local deadline=$((SECONDS + $1)) left program name pid start
+  while :; do
+    left=()
+    for program in "${PROGRAMS[@]}"; do
+      read -r name pid start <<< "$program"
+      running "$pid" "$start" && left+=("$name ($pid)")
+    done
+    [ ${#left[@]} -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] && break
+    sleep 0.1
+  done
+  [ ${#left[@]} -eq 0 ] && return 0
+  for program in "${PROGRAMS[@]}"; do
+    read -r name pid start <<< "$program"
+    running "$pid" "$start" && kill -KILL "$pid"
+  done
+  fail "$2: ${left[*]}"
+}
+
 # listening PORT: something accepts connections on the loopback port.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 

@@ -31,23 +31,8 @@ for sig in TERM INT HUP KILL; do
 
   kill -"$sig" "$wrapper"
   # Bounded: run.sh gives its client up to 20 s, each other program 5 s.
-  deadline=$((SECONDS + 60))
-  while :; do
-    left=()
-    for program in "${programs[@]}"; do
-      read -r name pid start <<< "$program"
-      running "$pid" "$start" && left+=("$name ($pid)")
-    done
-    [ ${#left[@]} -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] && break
-    sleep 0.1
-  done
-  if [ ${#left[@]} -gt 0 ]; then
-    for program in "${programs[@]}"; do
-      read -r name pid start <<< "$program"
-      running "$pid" "$start" && kill -KILL "$pid"
-    done
-    fail "still running 60 s after SIG$sig to with_xvfb.sh: ${left[*]}"
-  fi
+  PROGRAMS=("${programs[@]}")
+  await_programs_gone 60 "still running 60 s after SIG$sig to with_xvfb.sh"
   wait "$wrapper" 2>/dev/null
   status=$?
   RUN_PID=""
