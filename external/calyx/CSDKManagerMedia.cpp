@@ -87,18 +87,22 @@ void CSDKManager::JoinGroup()
             this, [this] { emit sigOnJoinGroup(-1); }, Qt::QueuedConnection);
         return;
     }
-    if (!d->groupRelay.expectJoin())
-        return;
     if (d->groupJoined) {
         // A second group's join moves the student on every back end: the
-        // group room is left first, then the new one joined. The joins stay
-        // owed, so each is answered once, in the order asked.
+        // group room is left first, as LeaveGroup leaves it (the joins asked
+        // so far are over, and whatever an engine still answers them reaches
+        // nobody), then the new one joined. The gate stays open, so the
+        // group's events pass on.
+        d->groupRelay.endJoins();
         e->leave();
+        d->groupJoined = false;
     } else {
         // The group's answer and events pass until it is left, also while
         // the room is switched.
         d->groupGate.open();
     }
+    if (!d->groupRelay.expectJoin())
+        return;
     e->registerEventHandle(&d->groupRelay);
     e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
     e->join(getLiveManager()->getSubJoinParm());
