@@ -161,7 +161,7 @@ void AChatBusiness::sendMessage(QString text)
     // Shown at once, marked as not yet sent until the room's copy comes.
     PendingLine entry{typed, text, QDeadlineTimer(m_sendBoundMs), nullptr};
     if (AChatItemWidget *line = addMessage(m_ownName, bounded(text, MaxShownTextLength), OwnLine)) {
-        showOwnLine(line, bounded(text, MaxShownTextLength), true);
+        showOwnLine(line, bounded(text, MaxShownTextLength), pendingMark());
         entry.line = line;
     }
     m_pending.append(entry);
@@ -181,6 +181,11 @@ void AChatBusiness::sendMessage(QString text)
 QString AChatBusiness::pendingMark()
 {
     return QStringLiteral("（发送中）");
+}
+
+QString AChatBusiness::notSentMark()
+{
+    return QStringLiteral("（未发出）");
 }
 
 void AChatBusiness::setSendBound(int ms)
@@ -211,29 +216,32 @@ void AChatBusiness::sendBoundPassed()
     armSendBound();
 }
 
-void AChatBusiness::showOwnLine(AChatItemWidget *line, const QString &text, bool pending)
+void AChatBusiness::showOwnLine(AChatItemWidget *line, const QString &text, const QString &mark)
 {
     bool pictures = false;
     QString html = replaceEmojiTags(text, pictures);
-    if (pending)
-        html += QStringLiteral("<span style=\"color:#999999;\">%1</span>").arg(pendingMark());
+    if (!mark.isEmpty())
+        html += QStringLiteral("<span style=\"color:#999999;\">%1</span>").arg(mark);
     line->setMessage(m_ownName, html, OwnLine, m_listType, m_theme);
 }
 
 void AChatBusiness::notSent(const PendingLine &entry)
 {
-    delete entry.line.data();
     // It did not go out: sending it again is no repeat.
     m_cooldownTimer->stop();
     m_cooldown = 0;
     // The student may send it again without typing it again; what was typed
-    // meanwhile stays.
+    // meanwhile stays, and a line that cannot go back into the input stays
+    // on the list, marked as not sent.
     QTextEdit *edit = m_bar ? m_bar->textEdit() : nullptr;
     if (edit && edit->toPlainText().isEmpty()) {
+        delete entry.line.data();
         edit->setPlainText(entry.typed);
         edit->moveCursor(QTextCursor::End);
         m_givenBackSent = entry.sent;
         m_givenBackTyped = entry.typed;
+    } else if (entry.line) {
+        showOwnLine(entry.line, bounded(entry.sent, MaxShownTextLength), notSentMark());
     }
     showToastTip(notSentText());
 }
@@ -306,7 +314,7 @@ void AChatBusiness::slotReceiveIMMsg(QVariant msg)
             const PendingLine entry = m_pending.takeFirst();
             armSendBound();
             if (entry.line) {
-                showOwnLine(entry.line, text, false);
+                showOwnLine(entry.line, text, QString());
                 return;
             }
         } else if (!m_givenBackSent.isEmpty() && info.text == m_givenBackSent) {

@@ -72,14 +72,18 @@ public:
     // shows at once as an own line marked as not yet sent, until the room's
     // copy of it comes back. A line the signalling does not take, or whose
     // copy does not come back within the send bound (a broker that hangs or
-    // stalls takes nothing, whatever the connection's state), is taken off
-    // the list and told by a toast, and its text comes back into the input,
-    // the cursor at its end, while the student has typed nothing new.
+    // stalls takes nothing, whatever the connection's state), is told by a
+    // toast; its text comes back into the input, the cursor at its end, when
+    // the input is empty (the line then leaves the list), else the line stays
+    // on the list marked as not sent.
     void sendMessage(QString text);
     // The text a toast gives for a line that did not go out.
     static QString notSentText();
     // The mark behind a line not yet taken by the room.
     static QString pendingMark();
+    // After a line that did not go out and stays on the list, since the input
+    // already holds another line given back or what the student typed.
+    static QString notSentMark();
     // How long a sent line may wait for the room's copy (tests shorten it).
     static constexpr int DefaultSendBoundMs = 10000;
     void setSendBound(int ms);
@@ -116,8 +120,9 @@ private:
         QPointer<AChatItemWidget> line;
     };
     AChatItemWidget *addMessage(const QString &name, const QString &text, int role);
-    void showOwnLine(AChatItemWidget *line, const QString &text, bool pending);
-    // Takes the line off the list, gives its text back and tells the student.
+    // The own line with a mark after it (none once the room took it).
+    void showOwnLine(AChatItemWidget *line, const QString &text, const QString &mark);
+    // Tells the student, and gives the line's text back or marks it.
     void notSent(const PendingLine &entry);
     void armSendBound();
 

@@ -239,6 +239,7 @@ TEST_F(ChatOverBridge, ALineSentWhileTheBrokerIsDownIsToldAndKept)
         << sit->lastToastText().toStdString();
     EXPECT_EQ(sitBar->textEdit()->toPlainText(), "new");
     EXPECT_TRUE(stand->lastToastText().isEmpty()) << "only the chat that sent it answers";
+    EXPECT_EQ(sitList->messageCount(), 2) << "the line that could not come back stays on the list";
 
     // The typed text comes back into the input.
     sitBar->textEdit()->clear();
@@ -247,7 +248,7 @@ TEST_F(ChatOverBridge, ALineSentWhileTheBrokerIsDownIsToldAndKept)
     ASSERT_TRUE(waitUntil([&] { return sitBar->textEdit()->toPlainText() == "还在吗"; }, 5000))
         << "the typed text was wiped";
     EXPECT_EQ(sit->lastToastText(), AChatBusiness::notSentText());
-    EXPECT_EQ(sitList->messageCount(), 1);
+    EXPECT_EQ(sitList->messageCount(), 2);
     ASSERT_NE(sit->toast(), nullptr);
     EXPECT_TRUE(sit->toast()->isVisible());
     const QRect toastArea(sit->toast()->mapTo(&window, QPoint(0, 0)), sit->toast()->size());

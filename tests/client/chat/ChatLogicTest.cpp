@@ -173,6 +173,25 @@ TEST_F(ChatLogic, ALineNotSentComesBackWithTheCursorAtItsEnd)
     EXPECT_EQ(bar->textEdit()->toPlainText(), "你好ma");
 }
 
+TEST_F(ChatLogic, OfTwoLinesNotSentOneComesBackAndTheOtherStaysMarked)
+{
+    // Both go out before either is reported: the input holds one of them
+    // again, and the other is not lost.
+    type("一");
+    pressReturn();
+    passSeconds(AChatBusiness::CooldownSeconds);
+    type("二");
+    pressReturn();
+    EXPECT_EQ(chat->pendingCount(), 2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chat->pendingCount() == 0; }));
+    const QString input = bar->textEdit()->toPlainText();
+    ASSERT_TRUE(input == "一" || input == "二") << input.toStdString();
+    const QString other = input == "一" ? "二" : "一";
+    ASSERT_EQ(list->messageCount(), 1);
+    EXPECT_EQ(lineText(*list, 0), "[我] " + other + AChatBusiness::notSentMark());
+    EXPECT_EQ(chat->lastToastText(), AChatBusiness::notSentText());
+}
+
 TEST_F(ChatLogic, ButtonsAndFilterSendTheirDots)
 {
     qApp->setProperty("qvzStudentId", "s-9");
