@@ -527,6 +527,9 @@ int RyLiveEngineXyImpl::release()
             m_callState = 7;
         endCallFlag();
     }
+    // A join still unanswered belongs to the ended session: the next
+    // session's join answers none of it.
+    m_owedCall = 0;
     // Also after a leave whose end the SDK has not told yet: no worker may
     // reach the handler once this returns.
     wakeWorkers();
@@ -547,6 +550,15 @@ int RyLiveEngineXyImpl::release()
     // A barrier: no SDK notice is under way or follows once it returns.
     if (NemoSDK::INemoSDK *nemo = m_nemo.exchange(nullptr))
         nemo->releaseSdk();
+    {
+        // The released SDK tells no end of the ended session's call: the
+        // next session's call waits for none.
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_endingCall != 0)
+            W(record("release").add("endingCall", m_endingCall));
+        m_endingCall = 0;
+        m_endingLeaveOwed = false;
+    }
     W(record("release").add("step2", "2"));
     m_module.close();
     m_sdkReady = 0;

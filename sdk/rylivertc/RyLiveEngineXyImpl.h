@@ -39,6 +39,9 @@ class HttpResponse;
 // was noticed. The workers of a call end by that call's flag, which its end,
 // the next join and release set; threads are joined only on the caller's
 // thread, never on the SDK's, where a later join could keep them waited for.
+// A release ends the session: the released SDK tells nothing more of its
+// calls, so the next session's join waits for no end of them and answers
+// none of its joins.
 //
 // Its members are defined in RyLiveEngineXyImpl.cpp (binding, set-up, join,
 // the call's state machine, leave, release, the workers' start and stop)

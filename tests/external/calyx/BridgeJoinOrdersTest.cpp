@@ -27,6 +27,8 @@ struct Backend
     // The back end has a group engine and a temporary group's engine; where
     // it has none, every join of a group is refused at once.
     bool groups;
+    // What the SDK's journal line of an enter of the room holds.
+    const char *roomEnter;
 };
 
 // One order. Its steps, one letter each, run in one turn of the GUI thread
@@ -37,6 +39,8 @@ struct Backend
 //   B the GUI thread is busy while the answers come (they wait in the
 //     bridge's queue)   X the student's next enter is refused
 //   W wait until the answers asked so far came
+//   E wait until the room's joins asked so far sent their enters (a back
+//     end may send one only once its login was noticed)
 // The answers each kind gets, in order: "ok" a join that entered, "refused"
 // one that did not. A join that a leave or the session's end ended gets none.
 struct Order
@@ -47,16 +51,7 @@ struct Order
     const char *room;
     const char *group;
     const char *temp;
-    // Why the order does not hold yet on the video-conference back end
-    // (nullptr: it holds there too).
-    const char *notYetOnConference = nullptr;
 };
-
-// The video-conference engine does not yet keep an ended session's notices
-// from the next session's join: its login notice names only the user, and a
-// notice of the old call that comes after the logout leaves the next join
-// unanswered or refused.
-const char *const kConferenceAcrossLogout = "an ended session's held notices still reach the next session's join";
 
 const Order kOrders[] = {
     {"Join", "a join", "J", "ok", "", ""},
@@ -78,11 +73,11 @@ const Order kOrders[] = {
     {"TempSwitchAnswerHeld", "a temporary group switch while the room holds its answer", "H T t T R", "", "", "ok"},
     {"AllLeftAnswersHeld", "joins of every kind left while their answers are held", "H J G T t g L R", "", "", ""},
     {"LogoutAnswersHeld", "joins ended by a logout while their answers are held", "H J G T O R J W G T", "ok", "ok",
-     "ok", kConferenceAcrossLogout},
-    {"RefusedJoinHeldAcrossLogin", "a refused join ended by a logout, its answer held across the login", "X H J O J R",
-     "ok", "", "", kConferenceAcrossLogout},
+     "ok"},
+    {"RefusedJoinHeldAcrossLogin", "a refused join ended by a logout, its answer held across the login",
+     "X H J E O J R", "ok", "", ""},
     {"AllHeldAcrossLogin", "held joins of every kind across a logout and the next session's joins", "H J G T O J G T R",
-     "ok", "ok", "ok", kConferenceAcrossLogout},
+     "ok", "ok", "ok"},
 };
 
 // Sign of each answer: "ok" or "refused".
@@ -143,8 +138,6 @@ protected:
     void run(const Order &order)
     {
         SCOPED_TRACE(std::string(order.what) + ": " + order.steps);
-        if (order.notYetOnConference && !std::get<0>(GetParam()).groups)
-            GTEST_SKIP() << order.notYetOnConference;
         serveRooms();
         startSession();
         QSignalSpy room(sdk(), &CSDKManager::sigOnJoin);
@@ -155,6 +148,9 @@ protected:
         int asked[3] = {0, 0, 0};
         QSignalSpy *spies[3] = {&room, &group, &temp};
         int answeredBefore[3] = {0, 0, 0};
+        const char *roomEnter = std::get<0>(GetParam()).roomEnter;
+        const size_t entersBefore = rtcsim::control::journalLines(roomEnter).size();
+        size_t roomJoins = 0;
         for (const char *step = order.steps; *step; ++step) {
             switch (*step) {
             case ' ':
@@ -162,6 +158,7 @@ protected:
             case 'J':
                 sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
                 ++asked[0];
+                ++roomJoins;
                 break;
             case 'L':
                 sdk()->Leave();
@@ -201,6 +198,10 @@ protected:
                     asked[kind] = 0;
                 }
                 break;
+            case 'E':
+                ASSERT_TRUE(
+                    rtcsim::control::waitJournal(roomEnter, entersBefore + roomJoins, testsupport::scaledMs(5000)));
+                break;
             case 'O': {
                 const int logouts = logout.count();
                 sdk()->Logout();
@@ -237,8 +238,9 @@ TEST_P(BridgeJoinOrders, EachKindGetsItsOwnAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, BridgeJoinOrders,
-                         ::testing::Combine(::testing::Values(Backend{"rtc_tencent", true}, Backend{"rtc_huawei", true},
-                                                              Backend{"svc_xylink", false}),
+                         ::testing::Combine(::testing::Values(Backend{"rtc_tencent", true, "roomId=880001 "},
+                                                              Backend{"rtc_huawei", true, "joinRoom 880001 "},
+                                                              Backend{"svc_xylink", false, "makeCall(xy-880001,"}),
                                             ::testing::ValuesIn(kOrders)),
                          [](const ::testing::TestParamInfo<Row> &info) {
                              return std::string(std::get<0>(info.param).platform) + "_" + std::get<1>(info.param).name;

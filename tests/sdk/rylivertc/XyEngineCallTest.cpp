@@ -239,6 +239,42 @@ TEST_F(XyEngineTest, NothingReachesTheCallerAfterRelease)
     EXPECT_EQ(journal("nemo releaseSdk").size(), 1u);
 }
 
+// A release ends the session while its call is placed and the room holds
+// its answer (the call left first or not, its enter refused or not): the
+// next session's join, its own answer held as well, waits for no end of the
+// ended call and gets its own answer once, none of the ended session's.
+TEST_F(XyEngineTest, TheNextSessionsJoinIsAnsweredAfterAReleaseDuringACall)
+{
+    const struct
+    {
+        bool leave;
+        bool refused;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.leave ? "left" : "not left") + (c.refused ? ", refused" : ""));
+        control::reset();
+        events.clear();
+        if (c.refused)
+            ASSERT_TRUE(control::setEnterResult(kUser, -3));
+        control::holdEnterAnswers(true);
+        initEngine();
+        engine->join(joinContext());
+        ASSERT_TRUE(control::waitJournal("nemo makeCall(", 1, 5000));
+        if (c.leave)
+            engine->leave();
+        engine->release();
+        events.clear();
+        initEngine();
+        engine->join(joinContext());
+        ASSERT_TRUE(control::waitJournal("nemo makeCall(", 2, 5000));
+        control::holdEnterAnswers(false);
+        ASSERT_TRUE(events.waitFor("onJoin 0"));
+        EXPECT_FALSE(events.waitFor("onJoin -10203", 300));
+        EXPECT_EQ(events.count("onJoin"), 1u);
+        engine->release();
+    }
+}
+
 namespace {
 
 // Volume reports wait in the handler while the gate is shut, as behind a
