@@ -264,7 +264,12 @@ protected:
                                  {"score", 20},
                                  {"totalScore", 80}}}});
         auto *result = window->mainBackWidget()->findChild<APkEndWidget *>();
-        if (!result || !waitUntil([&] { return result->resultPage()->goldBox()->isVisible(); }, 10000))
+        if (!result)
+            return nullptr;
+        // It stays up until the test closes it: on a loaded machine its own
+        // close could come before the checks that need it.
+        result->setCloseDelay(10 * 60 * 1000);
+        if (!waitUntil([&] { return result->resultPage()->goldBox()->isVisible(); }, 10000))
             return nullptr;
         return result;
     }
