@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 // The tag colours of the roles: system, own, lecturer, tutor. The bright
@@ -83,9 +85,15 @@ void AChatItemWidget::setMessage(const QString &name, const QString &html, int r
 {
     m_theme = theme;
     m_listType = listType;
-    // A line is built once; a second call builds it anew.
+    // A line is built once; a second call builds it anew. The old view is
+    // no longer watched while it goes: its viewport's last events come from
+    // inside its destructor, when it is a view no more.
     delete layout();
-    delete m_view;
+    if (QTextEdit *old = std::exchange(m_view, nullptr)) {
+        old->viewport()->removeEventFilter(this);
+        old->removeEventFilter(this);
+        delete old;
+    }
 
     m_view = new QTextEdit(this);
     m_view->setObjectName(QStringLiteral("chatLine"));
