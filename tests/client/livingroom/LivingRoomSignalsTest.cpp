@@ -749,6 +749,8 @@ TEST_F(SignalsSession, MessagesDuringTheExitAreDropped)
         postRoute("user/live/praise/getPraiseList",
                   R"({"success":true,"code":"SUCCESS","data":{"timeInterval":1000,"praiseStudentDtoList":[]}})")));
     ASSERT_TRUE(enter());
+    // The entry's praise status opens its board, whose list is asked once.
+    ASSERT_TRUE(waitUntil([&] { return requests("user/live/praise/getPraiseList") == 1; }));
     window->setSwitchRoomWaitMs(300);
     const auto teacher = [](int code, const std::string &id, const QJsonObject &data) {
         return SdkHarness::teacherText(code, id, message(code, data).toStdString());
