@@ -32,7 +32,7 @@ ProgramRun runOnDisplay(const std::string &display, const QString &program, cons
     process.setProcessEnvironment(env);
     process.start(program, args);
     ProgramRun run;
-    run.finished = process.waitForFinished(timeoutMs);
+    run.finished = process.waitForFinished(loadScaledMs(timeoutMs));
     if (!run.finished) {
         process.kill();
         process.waitForFinished(5000);
@@ -40,6 +40,22 @@ ProgramRun runOnDisplay(const std::string &display, const QString &program, cons
     run.exitCode = run.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
     return run;
+}
+
+std::string ProgramRun::failureReport() const
+{
+    // A program's log lines can bury its failures far above the end.
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    QStringList report;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QLatin1String(": Failure")))
+            report += lines.mid(i, 6);
+        else if (lines.at(i).startsWith(QLatin1String("[  FAILED  ]")))
+            report += lines.at(i);
+    }
+    report += QStringLiteral("---- the output's end:");
+    report += output.right(1500);
+    return report.join(QLatin1Char('\n')).right(8000).toStdString();
 }
 
 } // namespace testsupport

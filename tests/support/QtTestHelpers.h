@@ -85,9 +85,13 @@ struct ProgramRun
     bool finished = false;
     int exitCode = -1;
     QString output;
+    // For a failed check: the GoogleTest failures the output holds (each
+    // with the lines that follow it), then the output's last lines.
+    std::string failureReport() const;
 };
 // Runs program with args on the X server at display (the "xcb" platform),
-// with $HOME set to home unless home is empty, and waits for its end.
+// with $HOME set to home unless home is empty, and waits for its end (the
+// bound grows on a loaded machine, as waitUntil's).
 ProgramRun runOnDisplay(const std::string &display, const QString &program, const QStringList &args,
                         const QString &home = QString(), int timeoutMs = 60000);
 

@@ -2,14 +2,19 @@
 
 // How much longer a bounded wait of the tests may take on this run: the
 // sanitizers' slow-down (every thread runs several times slower in their
-// checking builds) times the machine's load, which KWO_TEST_LOAD gives (a
-// number from 1 to 20; 1 when unset), e.g. for a run beside other builds. A
-// wait that is met returns as soon as it is, so only a failing wait grows;
-// a wait for something that must not happen keeps its length
-// (waitUntilFor, processEventsFor).
+// checking builds) times the machine's load. The load is measured when a
+// wait starts (the processes ready to run per processor over the last
+// minute), and KWO_TEST_LOAD (a number from 1 to 20) sets its least value,
+// e.g. for a run that starts more tests at a time than it has processors,
+// before the measure has caught up; at most 20. A wait that is met returns
+// as soon as it is, so only a failing wait grows; a wait for something that
+// must not happen keeps its length (waitUntilFor, processEventsFor).
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace testsupport {
 
@@ -33,13 +38,26 @@ constexpr double sanitizerScale(double thread, double address)
 // For the tests' own threads.
 constexpr double kSanitizerWaitScale = sanitizerScale(3, 2);
 
+// The machine's load average over the last minute per processor online
+// (/proc/loadavg); 1 where it cannot be read.
+inline double measuredLoad()
+{
+    std::ifstream file("/proc/loadavg");
+    double lastMinute = 0;
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    if (!(file >> lastMinute) || processors < 1)
+        return 1;
+    return lastMinute / static_cast<double>(processors);
+}
+
 inline double loadWaitScale()
 {
-    static const double scale = [] {
-        const char *given = std::getenv("KWO_TEST_LOAD");
-        return given ? std::clamp(std::atof(given), 1.0, 20.0) : 1.0;
+    static const double given = [] {
+        const char *text = std::getenv("KWO_TEST_LOAD");
+        const double value = text ? std::atof(text) : 1.0;
+        return value >= 1 ? value : 1.0;
     }();
-    return scale;
+    return std::clamp(std::max(given, measuredLoad()), 1.0, 20.0);
 }
 
 inline double waitScale()

@@ -51,7 +51,7 @@ protected:
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.setWorkingDirectory(workingFolder);
         p.start(folder->file("Updater"), args);
-        if (!p.waitForFinished(timeoutMs)) {
+        if (!p.waitForFinished(testsupport::loadScaledMs(timeoutMs))) {
             p.kill();
             p.waitForFinished();
             return -100;

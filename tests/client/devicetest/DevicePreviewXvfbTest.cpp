@@ -20,7 +20,7 @@ TEST(DeviceTestOnAnXServer, TheCameraPageShowsThePreview)
         server.display(), QString::fromUtf8(KWO_PREVIEW_SHOT_PROGRAM), {work, QString::fromUtf8(KWO_TEST_SOUND)},
         testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the picture was not taken in time";
-    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
+    EXPECT_EQ(shot.exitCode, 0) << shot.failureReport();
 
     const QString picture = work + QStringLiteral("/deviceTestCamera.png");
     QImage image(picture);

@@ -34,7 +34,7 @@ TEST(SpecialCourseOnAnXServer, BothSkinsPictured)
         server.display(), QString::fromUtf8(KWO_SPECIAL_SHOT_PROGRAM),
         {work, QString::fromUtf8(KWO_SCHOOL_SIM_FILES) + QStringLiteral("/special")}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
-    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
+    EXPECT_EQ(shot.exitCode, 0) << shot.failureReport();
 
     QFile file(work + "/geometry.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -71,7 +71,7 @@ protected:
         const testsupport::ProgramRun run = testsupport::runOnDisplay(
             m_server.display(), QString::fromUtf8(KWO_TILE_SHOT_PROGRAM), args, testsupport::qstr(m_tmp.path()));
         EXPECT_TRUE(run.finished) << "the pictures were not taken in time";
-        EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.failureReport();
         Shot shot;
         shot.stage = QImage(work + "/stage.png").convertToFormat(QImage::Format_RGB32);
         shot.moved = QImage(work + "/moved.png").convertToFormat(QImage::Format_RGB32);

@@ -846,7 +846,7 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
                                                      "LivingRoomSession.TeacherFirstFrameShowsTheVideo", tmp, work,
                                                      120000);
     ASSERT_TRUE(run.finished) << "the lesson was not pictured in time";
-    EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.failureReport();
 
     QFile report(work + "/geometry.json");
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
@@ -874,8 +874,8 @@ TEST(LivingRoomOnAnXServer, ARealClickOnSendWithTheMicrophoneOnSendsTheLine)
     const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(KWO_LIVING_ROOM_CARTOON_PROGRAM),
                                                      "MicrophoneStrip.ARealClickOnSendSendsTheLine", tmp, work, 180000);
     ASSERT_TRUE(run.finished) << "the click was not made in time";
-    EXPECT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
-    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.output.right(3000).toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.failureReport();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
     const QString artefacts = screenshotFolder();
     QFile::remove(artefacts + "/microphoneStrip.png");
     QFile::copy(work + "/microphoneStrip.png", artefacts + "/microphoneStrip.png");

@@ -37,7 +37,7 @@ TEST(RoomsOnAnXServer, LayoutsAtTheWindowSize)
                                                                    QString::fromUtf8(KWO_ROOMS_SHOT_PROGRAM), {work},
                                                                    testsupport::qstr(tmp.path()), kShotBoundMs);
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
-    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
+    EXPECT_EQ(shot.exitCode, 0) << shot.failureReport();
 
     QFile file(work + "/geometry.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

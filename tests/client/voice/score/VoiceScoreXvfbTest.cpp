@@ -34,7 +34,7 @@ TEST(VoiceScoreOnAnXServer, RecordingAndResultPages)
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
         server.display(), QString::fromUtf8(KWO_VOICESCORE_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
-    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
+    EXPECT_EQ(shot.exitCode, 0) << shot.failureReport();
 
     const QImage recording(work + QStringLiteral("/voiceScoreRecording.png"));
     const QImage result(work + QStringLiteral("/voiceScoreResult.png"));

@@ -31,7 +31,7 @@ TEST(VoiceTalkOnAnXServer, PopupPicturedWhileReadingAndAtTheResult)
     const testsupport::ProgramRun shot = testsupport::runOnDisplay(
         server.display(), QString::fromUtf8(KWO_VOICETALK_SHOT_PROGRAM), {work}, testsupport::qstr(tmp.path()));
     ASSERT_TRUE(shot.finished) << "the pictures were not taken in time";
-    EXPECT_EQ(shot.exitCode, 0) << shot.output.right(2000).toStdString();
+    EXPECT_EQ(shot.exitCode, 0) << shot.failureReport();
 
     QFile file(work + "/geometry.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
