@@ -1,7 +1,9 @@
 #include "SchoolSim.h"
+#include "WaitScale.h"
 
 #include <httplib.h>
 
+#include <chrono>
 #include <exception>
 
 namespace testsupport {
@@ -12,8 +14,9 @@ httplib::Client client(int port, const std::string &token)
     httplib::Client c("127.0.0.1", port);
     if (!token.empty())
         c.set_default_headers({{"X-Sim-Token", token}});
-    c.set_connection_timeout(5);
-    c.set_read_timeout(10);
+    // Longer in the sanitizers' checking builds and on a loaded machine.
+    c.set_connection_timeout(std::chrono::milliseconds(scaledMs(5000)));
+    c.set_read_timeout(std::chrono::milliseconds(scaledMs(10000)));
     return c;
 }
 
@@ -56,7 +59,8 @@ SchoolSim::SchoolSim(const Options &options)
     if (!m_process.start(KWO_SCHOOL_SIM_PROGRAM, args))
         return;
     // The server prints "school-sim listening on 127.0.0.1:<port>" once ready.
-    for (int i = 0; i < 50 && m_port <= 0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaledMs(10000));
+    while (m_port <= 0 && std::chrono::steady_clock::now() < end) {
         const std::string line = m_process.readLine(200);
         const auto colon = line.rfind(':');
         if (line.rfind("school-sim listening on", 0) == 0 && colon != std::string::npos)
