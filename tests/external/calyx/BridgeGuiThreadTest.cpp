@@ -17,6 +17,12 @@ namespace {
 const std::string kRoomLogin = okRoute("/room/login", "{\"result\":true,\"token\":\"room-token\"}");
 const std::string kLogout = okRoute("/room/logout", "{\"result\":true}");
 const std::string kMediaReport = okRoute("/user/synMediaStatus", "null");
+
+// A suite of its own: its case stops the process's school server, so no case
+// may come after it in the same process.
+class BridgeSessionEndingTheServer : public BridgeSession
+{
+};
 } // namespace
 
 // A login right after a logout that the server left unanswered: the room
@@ -104,7 +110,7 @@ TEST_F(BridgeSession, NoBridgeCallBlocksTheGuiThreadWhileTheServerIsSlowOrSilent
 
 // A media-status report that the server leaves unanswered: the session's
 // end lets it go, so that neither the logout nor the next login waits.
-TEST_F(BridgeSession, AnUnansweredMediaReportHoldsUpNeitherTheLogoutNorTheNextLogin)
+TEST_F(BridgeSessionEndingTheServer, AnUnansweredMediaReportHoldsUpNeitherTheLogoutNorTheNextLogin)
 {
     ASSERT_TRUE(harness().sim().addRoute(delayedRoute(kMediaReport, 600000)));
     ASSERT_TRUE(login());

@@ -58,6 +58,13 @@ private:
     bool m_free = false;
     std::atomic<bool> m_inside{false};
 };
+
+// A suite of its own: its case stops the process's school server, so no case
+// may come after it in the same process.
+class BridgeServerTimeToTheServersEnd : public BridgeSession
+{
+};
+
 } // namespace
 
 TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound)
@@ -200,7 +207,7 @@ TEST_F(BridgeSession, AServerTimeAskedRightAfterUnInitIsTheServers)
     }
 }
 
-TEST_F(BridgeSession, ServerTimeIsAnsweredExactlyOnce)
+TEST_F(BridgeServerTimeToTheServersEnd, ServerTimeIsAnsweredExactlyOnce)
 {
     QSignalSpy time(sdk(), &CSDKManager::sigServerTime);
     const auto ask = [&](const char *what) -> QString {

@@ -57,7 +57,9 @@ constexpr qint64 kRecordLengthMs = 60000;
 bool serveRecordings(testsupport::SdkHarness &h, const std::vector<Recording> &recordings);
 
 // After this the process's school server is gone: later tests of the same
-// process are skipped (ctest runs each test in a process of its own).
+// process are skipped. A case that stops the server is the only case of its
+// suite, and ctest runs the cases of one suite together (up to four a
+// process), so none comes after it.
 void markServerStopped();
 
 class BridgeSession : public ::testing::Test
