@@ -9,8 +9,7 @@
 # Only with clang, which reads a precompiled header lazily: GCC loads the
 # whole of it for each source, which cost more than the parsing it saved.
 # The checking builds made with clang use them too (the sets are made with
-# their flags); the fuzzing build goes without. -DKWO_PRECOMPILED_HEADERS=OFF
-# turns them off.
+# their flags). -DKWO_PRECOMPILED_HEADERS=OFF turns them off.
 #
 # The caches: a set is made through scripts/pch-cache.py, which keeps it for
 # other build folders and clones (a set names the folders it was made in, so
@@ -21,7 +20,7 @@
 # again from any clone.
 option(KWO_PRECOMPILED_HEADERS "Compile against precompiled system headers (clang)" ON)
 set(KWO_USE_PRECOMPILED OFF)
-if(KWO_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KWO_FUZZ)
+if(KWO_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(KWO_USE_PRECOMPILED ON)
 endif()
 if(KWO_USE_PRECOMPILED AND CCACHE_PROGRAM)

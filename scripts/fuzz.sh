@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets: scripts/fuzz.sh SECONDS [TARGET...]
 #
-# Builds the fuzzing build (./build-fuzz, or $KWO_FUZZ_BUILD_DIR: clang,
-# -DKWO_FUZZ=ON) and runs the named targets (all of them without names) side
-# by side, one per core, each for SECONDS. The committed corpus
-# (tests/fuzz/corpus/<target>/) is only read; new inputs go to
-# build-fuzz/fuzz-corpus/<target>/, crashes to build-fuzz/crashes/<target>/,
-# each target's output to build-fuzz/fuzz-logs/<target>.log. At the end it
+# The fuzz targets are libFuzzer programs of the AddressSanitizer build made
+# with clang (./build-asan, or $KWO_FUZZ_BUILD_DIR), the folder that
+# scripts/sanitize.sh address makes: its code carries the fuzzer's coverage
+# instrumentation as well, so the libraries its tests built serve the fuzz
+# targets too. This script configures that folder when it is missing (or
+# was made without the fuzz targets), builds the named targets (all of them
+# without names) and runs them side by side, one per core, each for SECONDS.
+# The committed corpus (tests/fuzz/corpus/<target>/) is only read; new inputs
+# go to <build>/fuzz-corpus/<target>/, crashes to <build>/crashes/<target>/,
+# each target's output to <build>/fuzz-logs/<target>.log. At the end it
 # prints, per target, the runs made and the crashes found, and exits non-zero
 # when any target crashed or did not run.
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
-build="${KWO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="${KWO_FUZZ_BUILD_DIR:-$root/build-asan}"
 
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
   echo "usage: $0 SECONDS [TARGET...]" >&2
@@ -42,9 +46,9 @@ for t in "${targets[@]}"; do
   fi
 done
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
+if ! grep -qx 'KWO_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_FUZZ=ON
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE=address -DKWO_FUZZ=ON >/dev/null
 fi
 cmake --build "$build" --parallel "${KWO_BUILD_JOBS:-3}" --target "${targets[@]}"
 

@@ -29,7 +29,10 @@
 # automation hook under Xvfb).
 #
 # The build folder is build-asan or build-tsan (or $KWO_SANITIZE_BUILD_DIR);
-# the selections share it, so that the libraries are built once.
+# the selections share it, so that the libraries are built once. The
+# address build made with clang serves the fuzzing too (scripts/fuzz.sh): its
+# code carries the fuzzer's coverage instrumentation, and its fuzz targets
+# are libFuzzer programs.
 # KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
 # selection, e.g. KWO_SANITIZE_TESTS='^e2e\.rtc_huawei$'.
 # KWO_SANITIZE_JOBS sets the build's and the test run's parallel jobs
@@ -137,7 +140,11 @@ if [[ -z "${CC:-}${CXX:-}" ]]; then
   fi
 fi
 build_started=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
+# A folder made for this sanitizer is configured again by the build itself
+# when a CMakeLists.txt changed; only a new one is configured here.
+if ! grep -qx "KWO_SANITIZE:STRING=$kind" "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWO_SANITIZE="$kind" >/dev/null
+fi
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 build_seconds=$((SECONDS - build_started))
 
