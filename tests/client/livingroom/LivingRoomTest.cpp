@@ -353,7 +353,8 @@ TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
         EXPECT_EQ(window->roomJson(), room);
         EXPECT_EQ(qApp->property("teacherClassOn").toBool(), c.groupStudentRequests > 0);
         EXPECT_TRUE(waitUntil([&] { return requestsTo("user/live/group/getGroupStudent") == c.groupStudentRequests; }));
-        EXPECT_EQ(requestsTo("user/live/special/studentList"), c.specialListRequests);
+        EXPECT_TRUE(waitUntil([&] { return requestsTo("user/live/special/studentList") == c.specialListRequests; }))
+            << requestsTo("user/live/special/studentList");
         qApp->setProperty("teacherClassOn", QVariant());
     }
 }

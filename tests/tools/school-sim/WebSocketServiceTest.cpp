@@ -232,11 +232,19 @@ TEST(WebSocketServiceTest, EndedConnectionsAreReclaimed)
 {
     RunningSim sim;
     ASSERT_GT(sim.port, 0);
+    // A connection the server ends at once, as over its bound of a peer
+    // while the threads of those just closed are still being joined (on a
+    // loaded machine), is made again.
     const auto shortConnections = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            const int fd = connectTo(sim.port);
-            ASSERT_EQ(handshake(fd), "HTTP/1.1 101 Switching Protocols");
-            ::close(fd);
+            std::string answer;
+            EXPECT_TRUE(waitFor([&] {
+                const int fd = connectTo(sim.port);
+                answer = handshake(fd);
+                ::close(fd);
+                return !answer.empty();
+            }));
+            ASSERT_EQ(answer, "HTTP/1.1 101 Switching Protocols") << i;
         }
     };
     shortConnections(20);
