@@ -43,6 +43,11 @@ if ! flock -n 9; then
   exit 3
 fi
 echo "$$" > "$demo/run.pid"
+# nap SECONDS: the pause of the polling loops below, without starting a
+# program for it (a read that times out on a pipe nobody writes to); the
+# programs the run starts do not inherit the pipe.
+exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
 
 # KWO_RUN_SKIP_BUILD=1 uses the programs of an earlier build as they are.
 if [ "${KWO_RUN_SKIP_BUILD:-0}" != "1" ]; then
@@ -63,12 +68,16 @@ chmod 700 "$program"
 client="${KWO_RUN_CLIENT:-$build/bin/KWOStudent}"
 # The files written below are this folder's own: an earlier run's link to the
 # build's copy must not be written through.
-rm -f "$program/$(basename "$client")" "$program/version.ini" "$program/RyCommon.ini" "$program/et.json"
+rm -f "$program/${client##*/}" "$program/version.ini" "$program/RyCommon.ini" "$program/et.json"
 # A hard link where the build shares the file system (the build's next link
 # makes a new file, so this one stays as it is), else a copy.
-ln -f "$client" "$program/$(basename "$client")" 2>/dev/null || cp -f "$client" "$program/$(basename "$client")"
+ln -f "$client" "$program/${client##*/}" 2>/dev/null || cp -f "$client" "$program/${client##*/}"
+# The files are linked by one ln, the folders copied by one cp: a run
+# starts a handful of programs here, not two for each entry of bin/.
+links=()
+folders=()
 for entry in "$build/bin"/*; do
-  name="$(basename "$entry")"
+  name="${entry##*/}"
   case "$name" in
     KWOStudent|version.ini|RyCommon.ini|et.json|log|dump|resDir|preloadDir|pictureDir) ;;
     *)
@@ -76,13 +85,17 @@ for entry in "$build/bin"/*; do
       # under Environment): the program folder has its own copy of each,
       # so that no run writes into the build.
       if [ -d "$entry" ]; then
-        rm -rf "$program/$name"
-        cp -R -H "$entry" "$program/$name"
+        folders+=("$entry")
       else
-        ln -sfn "$entry" "$program/$name"
+        links+=("$entry")
       fi ;;
   esac
 done
+if [ ${#folders[@]} -gt 0 ]; then
+  rm -rf "${folders[@]/#"$build/bin"/$program}"
+  cp -R -H -t "$program" "${folders[@]}"
+fi
+[ ${#links[@]} -eq 0 ] || ln -sfn -t "$program" "${links[@]}"
 
 # The run's own folder, readable by this user only: the broker password
 # for the demo teacher, the simulated room's control socket, and one file
@@ -104,11 +117,13 @@ broker_pid=""
 # does not) and is a child of this script, unless ANY is given: a child that
 # ended by itself, or was ended by someone else, is reaped at once, and its
 # pid may soon be another program's.
+# Read in the shell itself: a run asks this often while it ends.
 alive() {
-  local facts
-  facts="$(sed -n 's/^.*) \(.\) \([0-9]*\) .*$/\1 \2/p' "/proc/$1/stat" 2>/dev/null || true)"
-  [ -n "$facts" ] && [ "${facts% *}" != "Z" ] && [ "${facts% *}" != "X" ] &&
-    { [ -n "${2:-}" ] || [ "${facts#* }" = "$$" ]; }
+  local line fields
+  read -r line 2>/dev/null < "/proc/$1/stat" || return 1
+  read -r -a fields <<< "${line##*) }"
+  [ "${fields[0]}" != "Z" ] && [ "${fields[0]}" != "X" ] &&
+    { [ -n "${2:-}" ] || [ "${fields[1]}" = "$$" ]; }
 }
 # stop_pid PID [SECONDS [ANY]]: asks the process, a child of this script
 # (any process with ANY), to end, waits a bounded while (5 s unless given)
@@ -116,13 +131,13 @@ alive() {
 # what it left running in its session (the client's browser engine's
 # helpers) is killed with it.
 stop_pid() {
-  local pid="$1" steps=$((${2:-5} * 20)) any="${3:-}"
+  local pid="$1" steps=$((${2:-5} * 20)) any="${3:-}" step
   [ -n "$pid" ] || return 0
   if alive "$pid" "$any"; then
     kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 1 "$steps"); do
+    for ((step = 0; step < steps; step++)); do
       alive "$pid" "$any" || break
-      sleep 0.05
+      nap 0.05
     done
     alive "$pid" "$any" && kill -KILL "$pid" 2>/dev/null
   fi
@@ -212,7 +227,7 @@ listens() {
   return 1
 }
 broker_port=""
-for _ in $(seq 1 20); do
+for ((try = 0; try < 20; try++)); do
   candidate=$((20000 + RANDOM % 40000))
   port_free "$candidate" || continue
   {
@@ -223,12 +238,12 @@ for _ in $(seq 1 20); do
     # Started as root, mosquitto would drop to a user that cannot read the folder.
     if [ "$(id -u)" = "0" ]; then echo "user root"; fi
   } > "$broker_dir/mosquitto.conf"
-  "${tied[@]}" "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- &
+  "${tied[@]}" "$mosquitto" -c "$broker_dir/mosquitto.conf" > "$broker_dir/mosquitto.log" 2>&1 9>&- {nap_fd}>&- &
   broker_pid=$!
-  for _ in $(seq 1 100); do
+  for ((step = 0; step < 100; step++)); do
     listens "$broker_pid" "$candidate" && { broker_port="$candidate"; break; }
     kill -0 "$broker_pid" 2>/dev/null || break
-    sleep 0.05
+    nap 0.05
   done
   [ -n "$broker_port" ] && break
   stop_pid "$broker_pid"
@@ -324,24 +339,31 @@ data_dirs+=(--data "$routes")
 "${tied[@]}" "$build/bin/school-sim" --host 127.0.0.1 --port 0 --probe-port 0 "${data_dirs[@]}" \
   --files "$root/tools/school-sim/data/files" --secrets "$run/secrets.json" \
   --control-token-file "$run/school-sim.token" --client-token-file "$run/client.token" \
-  > "$out" 2> "$demo/school-sim.log" 9>&- &
+  > "$out" 2> "$demo/school-sim.log" 9>&- {nap_fd}>&- &
 server_pid=$!
 echo "$server_pid" > "$run/school-sim.pid"
 
 port=""
 ws_port=""
 probe_port=""
-for _ in $(seq 1 200); do
-  port="$(sed -n 's/^school-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")"
-  ws_port="$(sed -n 's/^school-sim websocket on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")"
-  probe_port="$(sed -n 's/^school-sim probe on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")"
+# The ports as the server's lines name them (read here, without a program
+# for each look).
+for ((step = 0; step < 200; step++)); do
+  while read -r line; do
+    case "$line" in
+      "school-sim listening on 127.0.0.1:"*) port="${line#school-sim listening on 127.0.0.1:}" ;;
+      "school-sim websocket on 127.0.0.1:"*) ws_port="${line#school-sim websocket on 127.0.0.1:}" ;;
+      "school-sim probe on 127.0.0.1:"*) probe_port="${line#school-sim probe on 127.0.0.1:}" ;;
+    esac
+  done < "$out"
+  [[ "$port$ws_port$probe_port" =~ ^[0-9]*$ ]] || { port=""; ws_port=""; probe_port=""; }
   [ -n "$port" ] && [ -n "$ws_port" ] && [ -n "$probe_port" ] && break
   if ! kill -0 "$server_pid" 2>/dev/null; then
     echo "run.sh: the school server did not start:" >&2
     cat "$demo/school-sim.log" >&2
     exit 1
   fi
-  sleep 0.1
+  nap 0.1
 done
 if [ -z "$port" ] || [ -z "$ws_port" ] || [ -z "$probe_port" ]; then
   echo "run.sh: the school server did not report its ports" >&2
@@ -420,6 +442,16 @@ fi
 teacher="$build/bin/demo-teacher"
 lesson="${KWO_RUN_LESSON:-$root/tools/school-sim/data/lessons/demo-lesson.json}"
 group_lesson="${KWO_RUN_GROUP_LESSON:-$root/tools/school-sim/data/lessons/group-lesson.json}"
+# has_line FILE LINE: the file holds that line (read here, without a
+# program for each look).
+has_line() {
+  local line
+  [ -r "$1" ] || return 1
+  while read -r line; do
+    [ "$line" = "$2" ] && return 0
+  done < "$1"
+  return 1
+}
 # start_teacher NAME SCRIPT: starts a teacher with its files named NAME
 # (NAME.log, NAME.err in the demo folder, NAME.out and NAME.pid in the run
 # folder) and waits until it is ready; its pid lands in started_pid.
@@ -435,14 +467,15 @@ start_teacher() {
     --broker "tcp://127.0.0.1:$broker_port" --broker-user "$broker_user" \
     --broker-password-file "$run/broker.password" --sim-token-file "$run/school-sim.token" --rtc-control "$RTCSIM_CONTROL" \
     --platform "$platform" --log "$demo/$name.log" "${pace[@]}" \
-    > "$run/$name.out" 2> "$demo/$name.err" < /dev/null 9>&- &
+    > "$run/$name.out" 2> "$demo/$name.err" < /dev/null 9>&- {nap_fd}>&- &
   started_pid=$!
   echo "$started_pid" > "$run/$name.pid"
   local ready=""
-  for _ in $(seq 1 150); do
-    grep -qx "demo-teacher ready" "$run/$name.out" 2>/dev/null && { ready=1; break; }
+  local step
+  for ((step = 0; step < 150; step++)); do
+    has_line "$run/$name.out" "demo-teacher ready" && { ready=1; break; }
     kill -0 "$started_pid" 2>/dev/null || break
-    sleep 0.1
+    nap 0.1
   done
   if [ -z "$ready" ]; then
     echo "run.sh: the demo teacher ($name) did not start:" >&2
@@ -474,7 +507,7 @@ echo "The client's standard error (the classroom SDK's log) goes to $client_err"
 echo "Log in with phone 13800000000 and password Demo1234 (click \"密码登录\" in the login window first), then pick a student."
 # The client runs in the background of this script so that a signal to the
 # script (Ctrl+C, a test ending it) ends the client and everything else.
-"${tied[@]}" "$program/$(basename "$client")" "$@" 2>> "$client_err" 9>&- &
+"${tied[@]}" "$program/${client##*/}" "$@" 2>> "$client_err" 9>&- {nap_fd}>&- &
 client_pid=$!
 echo "$client_pid" > "$run/client.pid"
 status=0

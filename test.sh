@@ -6,12 +6,21 @@ stage="$root/scripts/stage.sh"
 bash "$stage" packages bash "$root/scripts/deps.sh"
 bash "$stage" build bash "$root/scripts/build.sh"
 cd "${KWO_BUILD_DIR:-$root/build}"
-# Most tests spend their time waiting (on servers, timers, X servers): twice
-# as many as there are processors run side by side, and at least eight (on
-# two processors, four at a time left them idle half of the time).
-jobs=$(($(nproc) * 2))
-[ "$jobs" -ge 8 ] || jobs=8
+# Most tests spend their time waiting (on servers, timers, X servers): more
+# of them than there are processors run side by side (on two processors,
+# four at a time left them idle half of the time). The tests that keep a
+# processor busy while they run (whole lessons of the real client, the
+# browser engine) ask for one of the resource "processor"
+# (RESOURCE_GROUPS), of which there are as many as processors: on two
+# processors two of them run at once beside the waiting tests, not four
+# beside each other, whose waits then ran past their bounds.
+processors=$(nproc)
+jobs=$((processors * 2 + 2))
+spec="$PWD/Testing/processors.json"
+mkdir -p Testing
+printf '{"version":{"major":1,"minor":0},"local":[{"processor":[{"id":"0","slots":%d}]}]}\n' \
+  "$processors" > "$spec"
 # On a machine that busy, a bounded wait of a test may take twice as long
 # (tests/support/WaitScale.h); one that is met still ends at once.
 export KWO_TEST_LOAD="${KWO_TEST_LOAD:-2}"
-bash "$stage" tests bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --timeout 600
+bash "$stage" tests bash "$root/scripts/failure-digest.sh" --output-on-failure --parallel "$jobs" --resource-spec-file "$spec" --timeout 600

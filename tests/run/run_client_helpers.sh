@@ -18,7 +18,7 @@ run_command "$OUT/demo" "$BUILD" "$client"
 launch_run "$OUT/demo" "$OUT/demo.out" || exit 1
 for _ in $(seq 1 100); do
   [ -s "$helper" ] && break
-  sleep 0.1
+  nap 0.1
 done
 pid="$(cat "$helper")"
 [ -n "$pid" ] && kill -0 "$pid" || fail "the client's helper did not start"
@@ -28,7 +28,7 @@ stop_run
 deadline=$((SECONDS + 10))
 while [ "$SECONDS" -lt "$deadline" ]; do
   running "$pid" "$start" || break
-  sleep 0.1
+  nap 0.1
 done
 if running "$pid" "$start"; then
   kill -KILL "$pid"

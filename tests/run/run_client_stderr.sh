@@ -11,7 +11,7 @@ for round in 1 2; do
   for _ in $(seq 1 600); do
     grep -q "^stand-in client $client standard error$" "$err" 2>/dev/null &&
       grep -q "^stand-in client $client started$" "$OUT/demo.out" && break
-    sleep 0.1
+    nap 0.1
   done
   [ "$(grep -c "^stand-in client .* standard error$" "$err" 2>/dev/null)" = 1 ] || fail "round $round: the client's standard error is not alone in $err"
   [ "$(stat -c %a "$err")" = 600 ] || fail "$err has mode $(stat -c %a "$err")"

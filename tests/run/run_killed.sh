@@ -30,7 +30,7 @@ echo "nothing of the killed run runs"
 start_run demo || exit 1
 for _ in $(seq 1 100); do
   grep -q "^stand-in client .* started$" "$demo.out" && break
-  sleep 0.1
+  nap 0.1
 done
 grep -q "^stand-in client .* started$" "$demo.out" || fail "the next run did not start its client"
 listening "$(cat "$demo/run/school-sim.port")" || fail "the next run's school server does not answer"

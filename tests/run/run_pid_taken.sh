@@ -13,7 +13,7 @@ broker="$(cat "$demo/run/broker.pid")"
 kill -TERM "$broker"
 for _ in $(seq 1 100); do
   [ -e "/proc/$broker" ] || break
-  sleep 0.05
+  nap 0.05
 done
 [ -e "/proc/$broker" ] && fail "the broker did not end (or was not reaped by run.sh)"
 

@@ -14,7 +14,7 @@ socket=""
 for _ in $(seq 1 100); do
   socket="$(tr '\0' '\n' < "/proc/$(cat "$run/client.pid")/environ" 2>/dev/null | sed -n 's/^RTCSIM_CONTROL=//p')"
   [ -n "$socket" ] && break
-  sleep 0.1
+  nap 0.1
 done
 [ "$socket" = "$OUT/demo/run/rtcsim.sock" ] || fail "the client was given the room's socket as '$socket'"
 teacher_args="$(tr '\0' ' ' < "/proc/$(cat "$run/demo-teacher.pid")/cmdline")"

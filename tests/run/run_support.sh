@@ -9,6 +9,10 @@ ROOT="$1" BUILD="$2" OUT="$3"
 RUN_PID=""
 rm -rf "$OUT" && mkdir -p "$OUT"
 trap stop_run EXIT
+# nap SECONDS: the pause of the polling loops, without starting a program
+# for it (a read that times out on a pipe nobody writes to).
+exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
 
 # run_command DEMO [BUILD [CLIENT]]: sets RUN_COMMAND, the command that runs
 # run.sh without building, on the offscreen platform, with the demo folder
@@ -24,10 +28,10 @@ run_command() {
 launch_run() {
   "${RUN_COMMAND[@]}" > "$2" 2>&1 &
   RUN_PID=$!
-  for _ in $(seq 1 600); do
+  for ((step = 0; step < 600; step++)); do
     [ -s "$1/run/client.pid" ] && return 0
     kill -0 "$RUN_PID" 2>/dev/null || break
-    sleep 0.1
+    nap 0.1
   done
   echo "run.sh did not start its client:" >&2
   cat "$2" >&2
@@ -45,9 +49,9 @@ start_run() {
 stop_run() {
   [ -n "$RUN_PID" ] || return 0
   kill -TERM "$RUN_PID" 2>/dev/null || true
-  for _ in $(seq 1 300); do
+  for ((step = 0; step < 300; step++)); do
     kill -0 "$RUN_PID" 2>/dev/null || break
-    sleep 0.1
+    nap 0.1
   done
   kill -KILL "$RUN_PID" 2>/dev/null || true
   wait "$RUN_PID" 2>/dev/null || true
@@ -81,7 +85,7 @@ await_programs_gone() {
       running "$pid" "$start" && left+=("$name ($pid)")
     done
     [ ${#left[@]} -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] && break
-    sleep 0.1
+    nap 0.1
   done
   [ ${#left[@]} -eq 0 ] && return 0
   for program in "${PROGRAMS[@]}"; do
