@@ -40,7 +40,7 @@ function(kwo_add_precompiled set)
   add_library(${set} OBJECT "${KWO_PRECOMPILED_SOURCE}")
   set(launcher "")
   if(KWO_PYTHON3)
-    set(launcher "${KWO_PYTHON3};${KWO_PRECOMPILED_CACHE_SCRIPT};${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR};--")
+    set(launcher "${KWO_PYTHON3};-S;${KWO_PRECOMPILED_CACHE_SCRIPT};${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR};--")
   endif()
   set_target_properties(${set} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF CXX_COMPILER_LAUNCHER "${launcher}")
   # The files the set was made from go into it: a set taken from the cache

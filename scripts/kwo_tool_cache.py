@@ -26,6 +26,7 @@ class Roots:
         self.pairs = sorted([(os.path.abspath(source), "<S>"), (os.path.abspath(build), "<B>")],
                             key=lambda p: -len(p[0]))
         self.real = [os.path.realpath(root) for root, _ in self.pairs]
+        self._real_folders = {}
 
     def hide(self, text):
         for path, mark in self.pairs:
@@ -38,8 +39,18 @@ class Roots:
         return text
 
     def inside(self, path):
-        real = os.path.realpath(path)
+        real = self._real_path(path)
         return any(real == root or real.startswith(root + os.sep) for root in self.real)
+
+    def _real_path(self, path):
+        """os.path.realpath with each folder resolved once: the hundreds of
+        files a tool read lie in a few dozen folders."""
+        folder, name = os.path.split(os.path.abspath(path))
+        real_folder = self._real_folders.get(folder)
+        if real_folder is None:
+            real_folder = self._real_folders[folder] = os.path.realpath(folder)
+        real = os.path.join(real_folder, name)
+        return os.path.realpath(real) if os.path.islink(real) else real
 
 
 def file_hash(path):

@@ -20,7 +20,6 @@ most MAX_ENTRIES entries; the ones used longest ago go first.
 import hashlib
 import json
 import os
-import subprocess
 import sys
 
 from kwo_tool_cache import Roots, cache_dir, file_hash, fingerprint, read_dep_file, stamp, tool_stamp, trim, \
@@ -32,6 +31,9 @@ FORMAT = "kwo-moc 1"
 
 
 def run_moc(moc, args):
+    # Imported here: a cache hit runs nothing, and the module costs a
+    # noticeable part of a hit's time.
+    import subprocess
     return subprocess.call([moc] + args)
 
 
