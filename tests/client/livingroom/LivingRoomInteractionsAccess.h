@@ -1,0 +1,118 @@
+#pragma once
+
+// What the interaction tests reach inside the classroom window: the handlers
+// that classroom messages call and the pop-ups, pages and timers they leave.
+
+#include "livingroom/LivingRoom.h"
+
+#include "interactions/ACartoonPraiseWidget.h"
+#include "interactions/ACourseRecommendWidget.h"
+#include "widgets/ALoadingPage.h"
+#include "interactions/ANormalPraiseWidget.h"
+#include "group/APkEndWidget.h"
+#include "interactions/APraiseEffectWidget.h"
+#include "interactions/ARedPacketWidget.h"
+#include "widgets/AToastWidget.h"
+#include "voice/score/AVoiceScoreWidget.h"
+#include "voice/talk/AVoiceTalkWidget.h"
+#include "interactions/AWebInteractWidget.h"
+#include "interactions/CheckInteractiveProblemWidget.h"
+#include "interactions/EvaluationWidget.h"
+#include "group/GroupLabel.h"
+#include "InfoBoxAnswerer.h"
+#include "interactions/InteractQuestionWidget.h"
+#include "services/KWOPreloadManager.h"
+#include "lesson/LivingRoomController.h"
+#include "classroom/LivingRoomTitle.h"
+#include "LogCapture.h"
+#include "rooms/NormalRoom.h"
+#include "rooms/NormalSitRoom.h"
+#include "interactions/NormalAnswerCheckboxWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "OwnProgramFolder.h"
+#include "QtTestHelpers.h"
+#include "SchoolSim.h"
+#include "interactions/SignInWidget.h"
+#include "TempDir.h"
+#include "lesson/VideoUser.h"
+#include "interactions/VoteResultWidget.h"
+#include "WidgetLegibility.h"
+#include "ZipWriter.h"
+
+#include <trellis/ABorderLabel.h>
+#include <trellis/AImageButton.h>
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QPushButton>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+class LivingRoomTestAccess
+{
+public:
+    static void voteEnd(LivingRoom &w, const QJsonObject &d) { w.OnVoteEnd(d); }
+    static void exerciseSend(LivingRoom &w, const QJsonValue &d) { w.OnEserciseSend(d); }
+    static void exerciseEnd(LivingRoom &w, const QJsonObject &d) { w.OnEserciseEnd(d); }
+    static void voiceScoreStart(LivingRoom &w, const QVariantMap &d) { w.onVoiceScoreStart(d); }
+    static void voiceTalkStart(LivingRoom &w, const QJsonObject &d) { w.startVoiceTalk(d); }
+    static void homework(LivingRoom &w, const QJsonObject &d) { w.startHomeWork(d); }
+    static void redPacket(LivingRoom &w, const QJsonValue &d) { w.OnRedPacket(d); }
+    static void interactListStart(LivingRoom &w, const QJsonObject &d) { w.onInteractListStart(d); }
+    static void interactListEnd(LivingRoom &w) { w.onInteractListEnd(QJsonObject()); }
+    // The teacher's praise message names its praise, as the room's does.
+    static void praiseStart(LivingRoom &w)
+    {
+        qApp->setProperty("praiseLogId", "p-1");
+        w.onPraiseListStart();
+    }
+    static void praiseEnd(LivingRoom &w) { w.onPraiseListEnd(); }
+    static void sign(LivingRoom &w) { w.onShowSign(); }
+    static void recommend(LivingRoom &w) { w.showCourseRecommend(QVariantMap{{"courseId", "5101"}}); }
+    static void closeRecommend(LivingRoom &w) { w.closeCourseRecommend(); }
+    static void game(LivingRoom &w, const QJsonObject &d) { w.showGameWidget(d); }
+    static void gold(LivingRoom &w, QPoint from, int count) { w.playGoldFlyAnimation(from, count); }
+    static bool loadingPageEnd(LivingRoom &w) { return w.loadingPageEnd(); }
+    static bool recordedLessonOver(const LivingRoom &w) { return w.isRecordedLessonOver(); }
+    static void hideVoiceScore(LivingRoom &w) { w.hideVoiceScoreWidget(); }
+
+    static NormalAnswerWidget *answer(const LivingRoom &w) { return w.m_answerWidget; }
+    static VoteResultWidget *voteResult(const LivingRoom &w) { return w.m_voteResultWidget; }
+    static ALoadingPage *loadingPage(const LivingRoom &w) { return w.m_loadingPage; }
+    static InteractQuestionWidget *question(const LivingRoom &w) { return w.m_questionWidget; }
+    static AVoiceScoreWidget *voiceScore(const LivingRoom &w) { return w.m_voiceScoreWidget; }
+    static AVoiceTalkWidget *voiceTalk(const LivingRoom &w) { return w.m_voiceTalkWidget; }
+    static AWebInteractWidget *homeworkPage(const LivingRoom &w) { return w.m_homeworkWidget; }
+    static AWebInteractWidget *rankingPage(const LivingRoom &w) { return w.m_rankingWidget; }
+    static AWebInteractWidget *interactListPage(const LivingRoom &w) { return w.m_interactListWidget; }
+    static AWebInteractWidget *gamePage(const LivingRoom &w) { return w.m_gameWidget; }
+    static bool gameShown(const LivingRoom &w) { return w.m_gameWidgetShown; }
+    static ARedPacketWidget *redPacketWidget(const LivingRoom &w) { return w.m_redPacketWidget; }
+    static APraiseWidget *praise(const LivingRoom &w) { return w.m_praiseWidget; }
+    static SignInWidget *signIn(const LivingRoom &w) { return w.m_signInWidget; }
+    static const QTimer &signCountDown(const LivingRoom &w) { return w.m_signCountDownTimer; }
+    static ACourseRecommendWidget *recommendCard(const LivingRoom &w) { return w.m_courseRecommendWidget; }
+    static APkEndWidget *pkEnd(const LivingRoom &w) { return w.m_pkEndWidget; }
+    static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldAnimation; }
+    static QGridLayout *grid(const LivingRoom &w) { return w.m_gridLayout; }
+    static void setSkin(LivingRoom &w, int skin) { w.m_roomSkin = skin; }
+    static void placeCheckNotice(LivingRoom &w, CheckInteractiveProblemWidget *n) { w.m_checkProblemWidget = n; }
+    static void closeCheckNotice(LivingRoom &w) { w.closeCheckProblemWidget(); }
+    static void speakingVideo(LivingRoom &w, bool flag, const QJsonObject &info)
+    {
+        w.showSpeakingStudentVideo(flag, info);
+    }
+};
