@@ -18,8 +18,10 @@ class QWidget;
 namespace testsupport {
 
 // Runs the event loop until pred() holds or exactly ms passed; returns
-// pred(). Between events the loop sleeps: a tick wakes it every 2 ms to look
-// again, for conditions that change on another thread without an event here.
+// pred(). Between events the loop sleeps: a tick wakes it every 10 ms to
+// look again, for conditions that change on another thread without an event
+// here (a finer tick kept a processor busy while tests waited, with the
+// conditions that ask a server each time), and a timer wakes it at the end.
 template <typename Pred>
 bool waitUntilFor(Pred pred, int ms)
 {
@@ -27,7 +29,11 @@ bool waitUntilFor(Pred pred, int ms)
     timer.start();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.start(2);
+    tick.start(10);
+    QTimer end;
+    end.setTimerType(Qt::PreciseTimer);
+    end.setSingleShot(true);
+    end.start(std::max(ms, 0) + 1);
     while (!pred()) {
         if (timer.elapsed() > ms)
             return pred();
