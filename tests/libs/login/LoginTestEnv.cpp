@@ -2,9 +2,9 @@
 
 #include "login/LoginSettings.h"
 #include "QtTestHelpers.h"
+#include "RefusedPort.h"
 
 #include <QJsonDocument>
-#include <QTcpServer>
 
 LoginTestEnv::LoginTestEnv()
     : m_sim(std::make_unique<testsupport::SchoolSim>())
@@ -59,10 +59,7 @@ bool LoginTestEnv::addRoute(const QJsonObject &route)
 
 QString LoginTestEnv::deadUrl()
 {
-    // Bind a free port and release it: nothing listens there afterwards.
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // A port that refuses connections, this program's whole run.
+    static const testsupport::RefusedPort port;
+    return QStringLiteral("http://127.0.0.1:%1").arg(port.number());
 }

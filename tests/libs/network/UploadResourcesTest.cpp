@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "RefusedPort.h"
 #include "network/NetworkSettings.h"
 #include "network/UploadResources.h"
 
@@ -17,7 +18,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QThread>
 
 // A token whose text is made where it is read: each reading records its
@@ -44,14 +44,11 @@ const char kSecondToken[] = "second-token-77c0";
 
 using testsupport::LogCapture;
 
-// A loopback port with nobody listening.
+// A loopback port that refuses connections, this program's whole run.
 quint16 closedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    static const testsupport::RefusedPort port;
+    return port.number();
 }
 
 class UploadTest : public ::testing::Test
