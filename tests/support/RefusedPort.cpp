@@ -14,8 +14,8 @@ RefusedPort::RefusedPort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+    if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
         m_number = ntohs(address.sin_port);
 }
 
