@@ -373,9 +373,11 @@ TEST_F(CoursewareManagerTest, WithoutTheSessionNothingIsAsked)
 
 TEST_F(CoursewareManagerTest, DestroyedWhileAReplyIsUnderWay)
 {
-    // Both rooms answer late.
+    // Both rooms answer late: later than this test takes to see both
+    // requests and end the manager, however slow the run.
+    const std::string late = "\"delayMs\":" + std::to_string(testsupport::scaledMs(3000));
     for (int room : {880001, 770001})
-        ASSERT_TRUE(sim.addRoute(listRoute(room, listReply({item(1, "one")}), "\"delayMs\":1000")));
+        ASSERT_TRUE(sim.addRoute(listRoute(room, listReply({item(1, "one")}), late)));
     manager->initialize();
     ASSERT_TRUE(waitFor([&] { return requests().size() == 2; }));
     manager.reset();
