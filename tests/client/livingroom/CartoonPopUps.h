@@ -21,6 +21,7 @@
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/APngAnimationLabel.h"
 
+#include "EvaluationPopUp.h"
 #include "WidgetLegibility.h"
 
 #include <QApplication>
@@ -180,20 +181,7 @@ protected:
              },
              false},
             {"teamResult", [this](LivingRoom &) -> QWidget * { return openTeamResult(); }, true},
-            {"evaluation",
-             [](LivingRoom &w) -> QWidget * {
-                 qApp->setProperty("teacherName", QStringLiteral("王老师"));
-                 qApp->setProperty("tutorName", QStringLiteral("李学习师"));
-                 QJsonArray tags;
-                 for (int level = 1; level <= 3; ++level)
-                     for (const char *text : {"讲得清楚", "有耐心"})
-                         tags.append(QJsonObject{{"evaluationType", level},
-                                                 {"evaluationTagId", level * 10 + tags.size()},
-                                                 {"evaluationTag", QString::fromUtf8(text)}});
-                 w.slotShowEvaluationWidget(QJsonObject{{"teacherTagList", tags}, {"tutorTagList", tags}});
-                 return w.mainBackWidget()->findChild<EvaluationWidget *>();
-             },
-             false},
+            {"evaluation", openEvaluationPopUp, false},
             {"invitation",
              [this](LivingRoom &w) -> QWidget * {
                  send(1000039, QJsonObject{{"qvzStudentId", "1"}});

@@ -1,6 +1,7 @@
 // The classroom window's pop-ups at the window sizes a student uses, in the
 // stand and the sit layout: each lies in the window (on the courseware where
 // it belongs there), is pictured and reads.
+#include "EvaluationPopUp.h"
 #include "LivingRoomInteractionsTest.h"
 
 #include <QDir>
@@ -66,20 +67,7 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
              return Access::recommendCard(w);
          },
          shown, true},
-        {"evaluation",
-         [](LivingRoom &w) -> QWidget * {
-             qApp->setProperty("teacherName", QStringLiteral("王老师"));
-             qApp->setProperty("tutorName", QStringLiteral("李学习师"));
-             QJsonArray tags;
-             for (int level = 1; level <= 3; ++level)
-                 for (const char *text : {"讲得清楚", "有耐心"})
-                     tags.append(QJsonObject{{"evaluationType", level},
-                                             {"evaluationTagId", level * 10 + tags.size()},
-                                             {"evaluationTag", QString::fromUtf8(text)}});
-             w.slotShowEvaluationWidget(QJsonObject{{"teacherTagList", tags}, {"tutorTagList", tags}});
-             return w.mainBackWidget()->findChild<EvaluationWidget *>();
-         },
-         shown, false},
+        {"evaluation", openEvaluationPopUp, shown, false},
         {"signIn",
          [](LivingRoom &w) -> QWidget * {
              qApp->setProperty("signCloseTime", QDateTime::currentMSecsSinceEpoch() + 600000);
