@@ -53,15 +53,21 @@ if [ "$all" = 1 ]; then
     git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hpp' \
       | while IFS= read -r -d '' file; do [ -f "$file" ] && printf '%s\0' "$file"; done
   }
+  # One batch a processor: each start of the formatter costs about a
+  # quarter of a second's processor time, as much as formatting a dozen
+  # files.
+  count="$(sources | tr -cd '\0' | wc -c)"
+  batch=$(((count + jobs - 1) / jobs))
+  [ "$batch" -ge 16 ] || batch=16
   if [ "$check" = 0 ]; then
-    sources | xargs -0 -r -P "$jobs" -n 16 "$formatter" --style=file -i
+    sources | xargs -0 -r -P "$jobs" -n "$batch" "$formatter" --style=file -i
     exit 0
   fi
   # Each batch of files writes its findings to a file of its own, so that
   # batches running at once cannot mix their lines.
   found="$(mktemp -d)"
   trap 'rm -rf "$found"' EXIT
-  sources | xargs -0 -r -P "$jobs" -n 16 sh -c '
+  sources | xargs -0 -r -P "$jobs" -n "$batch" sh -c '
     out="$(mktemp -p "$1")"; formatter="$2"; shift 2
     "$formatter" --style=file --dry-run --ferror-limit=1 "$@" 2>"$out" || { cat "$out" >&2; touch "${out%/*}/failed"; }
   ' sh "$found" "$formatter"
