@@ -67,7 +67,9 @@ void MessagePacer::clear()
 
 void MessagePacer::drain()
 {
-    if (m_handling)
+    // With nothing waiting the turn stays closed and the timer idle: the
+    // next message opens a turn of its own.
+    if (m_handling || m_queue.empty())
         return;
     startTurn();
     while (!m_queue.empty() && turnHasRoom()) {
