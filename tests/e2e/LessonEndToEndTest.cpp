@@ -1272,16 +1272,6 @@ protected:
         for (std::string line; std::getline(lines, line);)
             EXPECT_FALSE(named.match(QString::fromStdString(line)).hasMatch()) << "a typed key was logged: " << line;
     }
-
-    // After the class off: out of the classroom, the recording of the
-    // lesson played and left, and the client's log still small.
-    void leaveAndWatchReplay()
-    {
-        ASSERT_NO_FATAL_FAILURE(leaveAfterClassOff());
-        ASSERT_NO_FATAL_FAILURE(watchReplay());
-        ASSERT_NO_FATAL_FAILURE(leaveReplay("replay-left"));
-        checkClientLogSize();
-    }
 };
 
 // The whole demo lesson, with the broker and the network going away after
@@ -1342,17 +1332,22 @@ TEST_F(WholeLesson, Attend)
     // its cards is missed; the classroom is still open.
     ASSERT_NO_FATAL_FAILURE(brokerOutage());
     ASSERT_NO_FATAL_FAILURE(probeOutage());
-    ASSERT_NO_FATAL_FAILURE(leaveAndWatchReplay());
+    ASSERT_NO_FATAL_FAILURE(leaveAfterClassOff());
+    ASSERT_NO_FATAL_FAILURE(watchReplay());
+    ASSERT_NO_FATAL_FAILURE(leaveReplay("replay-left"));
+    checkClientLogSize();
 }
 
 // The other back ends of the demo lesson play the steps that go through
 // the back end, moved up (writeShortLesson): class on with the teacher's
 // tile, the link-mic with the student's camera and microphone in the room
-// and its end, class off, leaving, and the replay (whose player logs in
-// through the back end). Everything else of the lesson is the same on
-// every back end, and the whole lesson checks it. The run also shows that
-// the keys typed in the login and the chat are counted in the client's log,
-// never named (a check that needs no more than a client in a lesson).
+// and its end, class off and leaving. Everything else of the lesson is the
+// same on every back end, and the whole lesson checks it: the replay too,
+// which plays the school's recording and asks for no live resources (the
+// only answer of the school server that differs between back ends). The
+// run also shows that the keys typed in the login and the chat are counted
+// in the client's log, never named (a check that needs no more than a
+// client in a lesson).
 class BackEndLesson : public FirstCourseLesson, public ::testing::WithParamInterface<const char *>
 {
 };
@@ -1378,8 +1373,8 @@ TEST_P(BackEndLesson, Attend)
     const std::vector<StepReading> readings = {{"class-on", names::classroom, "teacherClassOn", 1, true}};
     ASSERT_NO_FATAL_FAILURE(
         playSteps(steps, readings, {}, [&](const std::string &step) { ASSERT_NO_FATAL_FAILURE(backEndStep(step)); }));
-    ASSERT_NO_FATAL_FAILURE(classOff());
-    ASSERT_NO_FATAL_FAILURE(leaveAndWatchReplay());
+    ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
+    checkClientLogSize();
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, BackEndLesson, ::testing::Values("rtc_huawei", "svc_xylink"),
