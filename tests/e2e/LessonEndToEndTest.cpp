@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -155,12 +156,54 @@ std::string readable(const std::string &payload)
            + again.toJson(QJsonDocument::Compact).toStdString();
 }
 
+// A lesson script of the demo users' school data.
+std::string lessonFile(const std::string &name)
+{
+    return std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/" + name;
+}
+
+// Writes to path a short lesson of the steps of the given names (in the
+// script's order) out of the script run.sh would play: KWO_RUN_LESSON when
+// set (the sanitizers' copy, played later, with a smaller camera picture),
+// else the demo lesson. The first step kept keeps its time; each later one
+// comes as long after the step kept before it as it came after its own
+// predecessor in the whole script, so that the gaps of the steps left out
+// go and every gap still grows with the script's slow-down. An empty
+// string, or why the short lesson could not be written.
+std::string writeShortLesson(const std::vector<std::string> &keep, const std::string &path)
+{
+    const char *given = std::getenv("KWO_RUN_LESSON");
+    const std::string source = given && *given ? given : lessonFile("demo-lesson.json");
+    QJsonObject lesson = QJsonDocument::fromJson(QByteArray::fromStdString(testsupport::readFile(source))).object();
+    const QJsonArray whole = lesson.value("steps").toArray();
+    QJsonArray kept;
+    qint64 previousAt = 0;
+    qint64 at = 0;
+    for (const QJsonValue &value : whole) {
+        QJsonObject step = value.toObject();
+        const qint64 originalAt = step.value("at").toVariant().toLongLong();
+        if (std::find(keep.begin(), keep.end(), step.value("name").toString().toStdString()) != keep.end()) {
+            at = kept.isEmpty() ? originalAt : at + (originalAt - previousAt);
+            step.insert("at", at);
+            kept.append(step);
+        }
+        previousAt = originalAt;
+    }
+    if (size_t(kept.size()) != keep.size())
+        return "the steps to keep are not all in " + source;
+    lesson.insert("steps", kept);
+    lesson.insert("notes", QJsonArray{QStringLiteral("A short lesson of a few steps of the demo lesson.")});
+    std::ofstream out(path, std::ios::trunc);
+    out << QJsonDocument(lesson).toJson().toStdString();
+    out.close();
+    return out ? std::string() : "cannot write " + path;
+}
+
 // The longest fixed part of the demo teacher's chat answer (the lesson
 // script's "chat"."answer", around its "{name}" place-holder).
 QString chatAnswerPart()
 {
-    const std::string script = testsupport::readFile(std::string(KWO_SOURCE_DIR)
-                                                     + "/tools/school-sim/data/lessons/demo-lesson.json");
+    const std::string script = testsupport::readFile(lessonFile("demo-lesson.json"));
     const QString answer = QJsonDocument::fromJson(QByteArray::fromStdString(script))
                                .object()
                                .value("chat")
@@ -534,8 +577,7 @@ protected:
     // The lesson's script.
     QJsonObject script() const
     {
-        const std::string text = testsupport::readFile(std::string(KWO_SOURCE_DIR) + "/tools/school-sim/data/lessons/"
-                                                       + m_lessonFile);
+        const std::string text = testsupport::readFile(m_lessonPath);
         return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     }
 
@@ -723,6 +765,54 @@ protected:
             || answer.rfind("ok", 0) != 0)
             return {QStringLiteral("?")};
         return QString::fromStdString(answer.substr(2)).split(' ', Qt::SkipEmptyParts);
+    }
+
+    // The room of the lesson on the run's back end, as its script names it.
+    QString backEndRoom() const
+    {
+        return script()
+            .value("rtc")
+            .toObject()
+            .value("platforms")
+            .toObject()
+            .value(QString::fromStdString(m_platform))
+            .toObject()
+            .value("room")
+            .toString();
+    }
+
+    // On the link-mic card the student raises a hand; the teacher puts the
+    // student on the link-mic, and the student's camera and microphone go
+    // into the lesson's room of the run's back end.
+    void raiseHandAndPublish()
+    {
+        ASSERT_TRUE(waitVisible(names::linkMicRaise, 8000)) << "the link-mic card shows no raise button";
+        ASSERT_TRUE(clicked(names::linkMicRaise));
+        const QString room = backEndRoom();
+        ASSERT_FALSE(room.isEmpty()) << "the script names no room of " << m_platform;
+        QStringList rooms;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                rooms = publishingRooms();
+                return rooms.contains(room);
+            },
+            20000))
+            << "on the link-mic the student publishes into \"" << rooms.join(' ').toStdString() << "\", not "
+            << room.toStdString();
+        shot("link-mic-on", names::classroom);
+    }
+
+    // The link-mic over, the student publishes into no room.
+    void publishesNothing(const std::string &step)
+    {
+        QStringList rooms;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                rooms = publishingRooms();
+                return rooms.isEmpty();
+            },
+            8000))
+            << step << ": the student still publishes into \"" << rooms.join(' ').toStdString() << "\"";
     }
 
     void logIn()
@@ -1124,7 +1214,7 @@ protected:
     // script, the prefix of its steps' pictures, and the broker's first
     // message of the latest entry.
     std::string m_teacher = "demo-teacher";
-    std::string m_lessonFile = "demo-lesson.json";
+    std::string m_lessonPath = lessonFile("demo-lesson.json");
     std::string m_shotPrefix = "step-";
     // Whether the teachers play at the case's pace (pace()) rather than at
     // their script's times.
@@ -1133,29 +1223,66 @@ protected:
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
-struct Platform
+// A paced lesson of the first course on a back end: the run, the login, the
+// student and the entry; the teacher may play the first step.
+class FirstCourseLesson : public LessonEndToEnd
 {
-    const char *name;
-    bool outages; // the broker and the network go away during the lesson
+protected:
+    void enterPacedLesson(const std::string &platform)
+    {
+        m_paced = true;
+        ASSERT_NO_FATAL_FAILURE(startRun(platform));
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
+        ASSERT_NO_FATAL_FAILURE(pace(0));
+        ASSERT_NO_FATAL_FAILURE(enterLesson());
+    }
+
+    // What depends on the back end at its steps: the teacher's camera in
+    // the tile from class on, and the student's own camera and microphone
+    // in the room on the link-mic, until its end.
+    void backEndStep(const std::string &step)
+    {
+        if (step == "class-on")
+            ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
+        if (step == "link-mic")
+            ASSERT_NO_FATAL_FAILURE(raiseHandAndPublish());
+        if (step == "link-mic-end")
+            publishesNothing(step);
+    }
+
+    // Nothing typed reaches a log: the keys typed into the login's fields and
+    // the chat's input are counted there, never named.
+    void typedKeysAreCountedNotLogged()
+    {
+        ASSERT_TRUE(waitVisible(names::chatInput, 30000)) << "no chat input";
+        ASSERT_TRUE(m_hook.type(names::chatInput, "Hello teacher 42", true).value("ok").toBool())
+            << m_hook.lastError().toStdString();
+        // The log handler writes as it goes; the key lines of the typing are in.
+        const QRegularExpression named("Key_([A-Z0-9]|Space|Return|Enter)\\b");
+        std::string keyLines;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                keyLines = clientLogLines("KWOSingleApplication::notify", 400);
+                return keyLines.find("keys counted") != std::string::npos;
+            },
+            20000))
+            << "no key line in the client's log";
+        std::istringstream lines(keyLines);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(named.match(QString::fromStdString(line)).hasMatch()) << "a typed key was logged: " << line;
+    }
 };
 
-void PrintTo(const Platform &platform, std::ostream *out)
-{
-    *out << platform.name << (platform.outages ? " with outages" : "");
-}
-
-class WholeLesson : public LessonEndToEnd, public ::testing::WithParamInterface<Platform>
+// The whole demo lesson, with the broker and the network going away after
+// its steps.
+class WholeLesson : public FirstCourseLesson
 {
 };
 
-TEST_P(WholeLesson, Attend)
+TEST_F(WholeLesson, Attend)
 {
-    m_paced = true;
-    ASSERT_NO_FATAL_FAILURE(startRun(GetParam().name));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
-    ASSERT_NO_FATAL_FAILURE(pace(0));
-    ASSERT_NO_FATAL_FAILURE(enterLesson());
+    ASSERT_NO_FATAL_FAILURE(enterPacedLesson("rtc_tencent"));
     // The student's window goes to the smallest size before class on; the
     // layout settles and stays so when the lesson's first chat lines come.
     ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("before-class-on"));
@@ -1182,8 +1309,7 @@ TEST_P(WholeLesson, Attend)
     // The class on marks the lecturer's class as on in the classroom.
     const std::vector<StepReading> readings = {{"class-on", names::classroom, "teacherClassOn", 1, true}};
     ASSERT_NO_FATAL_FAILURE(playSteps(steps, readings, {}, [&](const std::string &step) {
-        if (step == "class-on")
-            ASSERT_NO_FATAL_FAILURE(teacherTileMoves());
+        ASSERT_NO_FATAL_FAILURE(backEndStep(step));
         // With the teacher's greeting in the chat, the layout is still
         // settled; then the window goes back to its own size and to the
         // smallest again, after class on, and back for the rest.
@@ -1204,20 +1330,55 @@ TEST_P(WholeLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(classOff());
     // The outages come once the lesson's steps are over, so that none of
     // its cards is missed; the classroom is still open.
-    if (GetParam().outages) {
-        ASSERT_NO_FATAL_FAILURE(brokerOutage());
-        ASSERT_NO_FATAL_FAILURE(probeOutage());
-    }
+    ASSERT_NO_FATAL_FAILURE(brokerOutage());
+    ASSERT_NO_FATAL_FAILURE(probeOutage());
     ASSERT_NO_FATAL_FAILURE(leaveAfterClassOff());
     ASSERT_NO_FATAL_FAILURE(watchReplay());
     ASSERT_NO_FATAL_FAILURE(leaveReplay("replay-left"));
     checkClientLogSize();
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, WholeLesson,
-                         ::testing::Values(Platform{"rtc_tencent", true}, Platform{"rtc_huawei", false},
-                                           Platform{"svc_xylink", false}),
-                         [](const ::testing::TestParamInfo<Platform> &info) { return std::string(info.param.name); });
+// The other back ends of the demo lesson play the steps that go through
+// the back end, moved up (writeShortLesson): class on with the teacher's
+// tile, the link-mic with the student's camera and microphone in the room
+// and its end, class off and leaving. Everything else of the lesson is the
+// same on every back end, and the whole lesson checks it: the replay too,
+// which plays the school's recording and asks for no live resources (the
+// only answer of the school server that differs between back ends). The
+// run also shows that the keys typed in the login and the chat are counted
+// in the client's log, never named (a check that needs no more than a
+// client in a lesson).
+class BackEndLesson : public FirstCourseLesson, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(BackEndLesson, Attend)
+{
+    const std::string platform = GetParam();
+    const std::string lesson = std::string(KWO_E2E_OUTPUT) + "/" + platform + "-lesson.json";
+    std::filesystem::create_directories(KWO_E2E_OUTPUT);
+    const std::string written = writeShortLesson({"class-on", "link-mic", "link-mic-end", "class-off"}, lesson);
+    ASSERT_EQ(written, "");
+    setenv("KWO_RUN_LESSON", lesson.c_str(), 1);
+    m_lessonPath = lesson;
+    ASSERT_NO_FATAL_FAILURE(enterPacedLesson(platform));
+    // The student types into the chat while the class begins.
+    ASSERT_NO_FATAL_FAILURE(typedKeysAreCountedNotLogged());
+    const std::vector<LessonStep> steps = {
+        {"class-on"},
+        {"link-mic", nullptr, nullptr, "videoLinkMic"},
+        {"link-mic-end", nullptr, nullptr, nullptr, "videoLinkMic"},
+        {"class-off"},
+    };
+    const std::vector<StepReading> readings = {{"class-on", names::classroom, "teacherClassOn", 1, true}};
+    ASSERT_NO_FATAL_FAILURE(
+        playSteps(steps, readings, {}, [&](const std::string &step) { ASSERT_NO_FATAL_FAILURE(backEndStep(step)); }));
+    ASSERT_NO_FATAL_FAILURE(classOffAndLeave());
+    checkClientLogSize();
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, BackEndLesson, ::testing::Values("rtc_huawei", "svc_xylink"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // The group-class lesson of the second course, whole, on one back end.
 class GroupLesson : public LessonEndToEnd
@@ -1228,7 +1389,7 @@ protected:
     GroupLesson()
     {
         m_teacher = kTeacher;
-        m_lessonFile = "group-lesson.json";
+        m_lessonPath = lessonFile("group-lesson.json");
         m_shotPrefix = "group-";
     }
 
@@ -1687,32 +1848,6 @@ TEST_F(LessonEndToEnd, RtcAgoraFailedStart)
     ASSERT_TRUE(m_hook.key(names::messageBoxText, "Return").value("ok").toBool()) << m_hook.lastError().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !visible(names::messageBoxText); }, 10000));
     shot("after-failed-start", {});
-}
-
-// Nothing typed reaches a log: the keys typed into the login's fields and
-// the chat's input are counted there, never named.
-TEST_F(LessonEndToEnd, TypedKeysAreCountedNotLogged)
-{
-    ASSERT_NO_FATAL_FAILURE(startRun("rtc_tencent", "typed-keys"));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    ASSERT_NO_FATAL_FAILURE(pickStudentAndSeeCourses());
-    ASSERT_NO_FATAL_FAILURE(enterLesson());
-    ASSERT_TRUE(waitVisible(names::chatInput, 30000)) << "no chat input";
-    ASSERT_TRUE(m_hook.type(names::chatInput, "Hello teacher 42", true).value("ok").toBool())
-        << m_hook.lastError().toStdString();
-    // The log handler writes as it goes; the key lines of the typing are in.
-    const QRegularExpression named("Key_([A-Z0-9]|Space|Return|Enter)\\b");
-    std::string keyLines;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            keyLines = clientLogLines("KWOSingleApplication::notify", 400);
-            return keyLines.find("keys counted") != std::string::npos;
-        },
-        20000))
-        << "no key line in the client's log";
-    std::istringstream lines(keyLines);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(named.match(QString::fromStdString(line)).hasMatch()) << "a typed key was logged: " << line;
 }
 
 // A second run.sh on another demo folder, while a run is going: the second

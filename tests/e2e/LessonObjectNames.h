@@ -43,6 +43,8 @@ const QString redPacket = "redPacket";
 const QString groupHandsUp = "groupHandsUp";
 // The link-mic card's video: page 0 waits for the chosen student, page 1 shows them.
 const QString linkMicVideo = "linkMicVideo";
+// The link-mic card's button that raises the student's hand.
+const QString linkMicRaise = "linkMicRaise";
 const QString likeAnimation = "likeAnimation";
 const QString handRaised = "m_handupLabel";
 // A group member's tile: "待加入", "发言中", "已离场"; its video and the
