@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 namespace testsupport {
 
@@ -75,6 +76,30 @@ SchoolSim::~SchoolSim()
     stop();
 }
 
+SchoolSim &SchoolSim::shared(const Options &options)
+{
+    struct Started
+    {
+        Options options;
+        std::unique_ptr<SchoolSim> sim;
+    };
+    static std::vector<Started> started;
+    const auto same = [&](const Options &o) {
+        return o.dataDirs == options.dataDirs && o.filesDir == options.filesDir && o.probePort == options.probePort
+               && o.secretsFile == options.secretsFile;
+    };
+    for (Started &s : started) {
+        if (same(s.options)) {
+            // One that no longer answers its control paths gives way to a new one.
+            if (!s.sim->reset())
+                s.sim = std::make_unique<SchoolSim>(options);
+            return *s.sim;
+        }
+    }
+    started.push_back({options, std::make_unique<SchoolSim>(options)});
+    return *started.back().sim;
+}
+
 void SchoolSim::stop()
 {
     m_process.stop();
@@ -103,6 +128,11 @@ bool SchoolSim::resetRoutes()
 {
     auto c = client(m_port, m_token);
     return okStatus(c.Delete("/__sim/routes"));
+}
+
+bool SchoolSim::reset()
+{
+    return resetRoutes() && clearRequests();
 }
 
 std::string SchoolSim::requests(const std::string &path) const

@@ -40,6 +40,13 @@ public:
     explicit SchoolSim(const Options &options);
     explicit SchoolSim(Running running);
     ~SchoolSim();
+    // The process's server started with these options, for test programs
+    // whose cases ctest runs several to a process (starting a server costs
+    // more than most cases do): started by the first call with them and
+    // reset() on each later one, so that a case calls it once, as its fixture
+    // is made. A case that stops the server or leaves it busy for longer than
+    // itself is the only case of its suite.
+    static SchoolSim &shared(const Options &options = Options());
     SchoolSim(const SchoolSim &) = delete;
     SchoolSim &operator=(const SchoolSim &) = delete;
 
@@ -54,6 +61,10 @@ public:
     bool addRoute(const std::string &routeJson);
     // Back to the routes of the data files.
     bool resetRoutes();
+    // Ready for another case: the routes of the data files and no recorded
+    // request (storage uploads, the notification socket and the probe port
+    // stay as they are).
+    bool reset();
     // Recorded requests as a JSON array text, all or those of one path.
     std::string requests(const std::string &path = {}) const;
     bool clearRequests();

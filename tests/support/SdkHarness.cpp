@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <unistd.h>
 
 namespace testsupport {
@@ -58,6 +61,7 @@ SdkHarness::SdkHarness()
 
 SdkHarness::SdkHarness(const Options &options)
     : m_options(options)
+    , m_firstOptions(options)
 {
     if (!m_broker.ok())
         return;
@@ -75,7 +79,43 @@ SdkHarness::~SdkHarness()
 
 bool SdkHarness::ok() const
 {
-    return m_broker.ok() && m_sim && m_sim->ok() && !m_iniPath.empty();
+    return !m_resetFailed && m_broker.ok() && m_sim && m_sim->ok() && !m_iniPath.empty();
+}
+
+SdkHarness &SdkHarness::shared()
+{
+    static std::unique_ptr<SdkHarness> harness;
+    // One whose broker or server cannot be readied gives way to a new one.
+    if (!harness || !harness->reset())
+        harness = std::make_unique<SdkHarness>();
+    return *harness;
+}
+
+bool SdkHarness::reset()
+{
+    stopListening();
+    m_options = m_firstOptions;
+    m_resetFailed = true;
+    if (!m_sim || m_iniPath.empty())
+        return false;
+    std::error_code error;
+    std::vector<std::filesystem::path> left;
+    for (const auto &entry : std::filesystem::directory_iterator(m_dir.path(), error)) {
+        if (entry.path() != m_iniPath)
+            left.push_back(entry.path());
+    }
+    for (const auto &path : left) {
+        if (!error)
+            std::filesystem::remove_all(path, error);
+    }
+    if (error) {
+        std::fprintf(stderr, "the harness's folder was not emptied: %s\n", error.message().c_str());
+        return false;
+    }
+    if (!m_broker.restart() || !m_sim->reset() || !serveResources())
+        return false;
+    m_resetFailed = false;
+    return true;
 }
 
 std::string SdkHarness::topic(const std::string &leaf) const

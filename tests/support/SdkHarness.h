@@ -41,11 +41,26 @@ public:
 
     SdkHarness();
     explicit SdkHarness(const Options &options);
+    // The process's harness with the default options, for test programs
+    // whose cases ctest runs several to a process (starting a school server
+    // costs more than most cases do): made on the first call and readied
+    // again by reset() on each later one, so that a case calls it once, as
+    // its fixture is made. A case that leaves the server busy for longer
+    // than itself (answers held for a minute) is the only case of its suite.
+    static SdkHarness &shared();
     ~SdkHarness();
     SdkHarness(const SdkHarness &) = delete;
     SdkHarness &operator=(const SdkHarness &) = delete;
 
     bool ok() const;
+    // Readies the harness for another case of the process: the broker
+    // started afresh on its port (no session, subscription or held message
+    // of the last case), the server's routes back to those of its data files
+    // and the resources reply served again, its recorded requests gone, the
+    // folder emptied but for the "RyCommon.ini", no listener, and the options
+    // as first given. The server's storage uploads and notification socket
+    // stay as they are. False, and ok() false, when a part of it failed.
+    bool reset();
     const Options &options() const { return m_options; }
     SchoolSim &sim() { return *m_sim; }
     MosquittoBroker &broker() { return m_broker; }
@@ -91,12 +106,14 @@ private:
     bool runPub(const std::vector<std::string> &args);
 
     Options m_options;
+    const Options m_firstOptions;
     TempDir m_dir;
     MosquittoBroker m_broker;
     std::unique_ptr<SchoolSim> m_sim;
     std::string m_iniPath;
     std::unique_ptr<ChildProcess> m_listener;
     int m_lineFiles = 0;
+    bool m_resetFailed = false;
 };
 
 } // namespace testsupport

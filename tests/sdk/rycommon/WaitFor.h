@@ -15,6 +15,9 @@ inline std::chrono::milliseconds waitLimit(int timeoutMs)
 }
 
 // Polls predicate until it holds or timeoutMs passed; answers predicate().
+// It looks every 10 ms: many predicates ask the school server for its
+// recorded requests, and in the sanitizers' builds each look costs both
+// processes more than the few milliseconds it could save.
 template <typename Predicate>
 bool waitFor(Predicate predicate, int timeoutMs = 10000)
 {
@@ -22,7 +25,7 @@ bool waitFor(Predicate predicate, int timeoutMs = 10000)
     while (std::chrono::steady_clock::now() < end) {
         if (predicate())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return predicate();
 }

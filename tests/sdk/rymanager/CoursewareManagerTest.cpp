@@ -139,7 +139,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    testsupport::SchoolSim sim;
+    testsupport::SchoolSim &sim = testsupport::SchoolSim::shared();
     // Room 880001 of the student, parent room 770001.
     sdktest::StudentSession session{testsupport::SdkHarness::Options()};
     std::string logDir;

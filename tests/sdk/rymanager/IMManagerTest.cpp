@@ -214,7 +214,7 @@ protected:
         im->onMessage(&message);
     }
 
-    SdkHarness harness;
+    SdkHarness &harness = SdkHarness::shared();
     StudentSession session{harness.options()};
     RYL::RyRoomRecord parentRoom;
     std::vector<RYL::RyRoomUser> members;

@@ -221,7 +221,7 @@ protected:
         std::atomic<int> initialized{0};
     };
 
-    testsupport::SdkHarness harness;
+    testsupport::SdkHarness &harness = testsupport::SdkHarness::shared();
     // Outlive the managers: a reply or dispatch may still be under way when
     // the test body ends.
     LiveEvents events;

@@ -165,7 +165,7 @@ protected:
         return timerEvents.waitFor("onLoaded") ? playback : nullptr;
     }
 
-    testsupport::SchoolSim sim{simOptions()};
+    testsupport::SchoolSim &sim = testsupport::SchoolSim::shared(simOptions());
     sdktest::StudentSession session{testsupport::SdkHarness::Options()};
     std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
     std::unique_ptr<RYL::RyPlaybackManagerImpl> manager;

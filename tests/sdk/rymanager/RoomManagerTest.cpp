@@ -140,13 +140,19 @@ protected:
     // signal manager: a dispatch may still be inside one when the test body ends.
     RecordingHandler &newHandler() { return handlers.emplace_back(); }
 
-    SdkHarness harness;
+    SdkHarness &harness = SdkHarness::shared();
     std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
     std::list<RecordingHandler> handlers;
     SignalEvents keptSignalEvents;
     std::unique_ptr<RYL::RySignalManagerImpl> signal;
     std::unique_ptr<RYL::RyRoomManagerImpl> room;
     RoomEvents events;
+};
+
+// A suite of its own: its case leaves the process's school server with
+// answers held for a minute, so no case comes after it in its process.
+class RoomManagerSilentServerTest : public RoomManagerTest
+{
 };
 
 TEST_F(RoomManagerTest, LoginChainLoadsTheSessionAndReportsReadyOnce)
@@ -513,7 +519,7 @@ TEST_F(RoomManagerTest, ReleaseWhileTheLoginReplyIsUnderWayLeavesTheManagerFreeT
 // Release on a silent server: the login and more requests than the client
 // has workers wait for answers that would take a minute each. Release ends
 // them at once; each caller is answered once, with a failure.
-TEST_F(RoomManagerTest, ReleaseAbortsRequestsUnderWayAndQueued)
+TEST_F(RoomManagerSilentServerTest, ReleaseAbortsRequestsUnderWayAndQueued)
 {
     const int silent = 9;
     for (const char *path : {"/room/login", "/room/getRoomInfo"})

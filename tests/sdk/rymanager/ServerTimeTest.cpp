@@ -41,7 +41,7 @@ protected:
         helper.setBizService(biz.get());
     }
 
-    testsupport::SchoolSim sim;
+    testsupport::SchoolSim &sim = testsupport::SchoolSim::shared();
     std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
     RYL::RyHelper helper;
 };

@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(harness.broker().restart());
     }
 
-    SdkHarness harness;
+    SdkHarness &harness = SdkHarness::shared();
     StudentSession session{harness.options()};
     std::unique_ptr<RYL::RyBizHttpServiceInterfaceImpl> biz;
     SignalEvents events;
