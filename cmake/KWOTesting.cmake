@@ -4,17 +4,36 @@
 # named "<target>.<Suite>.<Case>" after the group's first case (with "+n"
 # when n more follow it), so that `ctest -R <target>` selects one program
 # (cmake/KWOTestGroups.cmake, run after each link, lists and groups them).
-# GROUP_SIZE 1 keeps one case a process for a program whose cases do not yet
-# hold apart in one process. Each case runs on Qt's offscreen platform, and
-# requires the test-log fixture (the log folder emptied before, checked for
-# secrets after).
+# GROUP_SIZE <n> keeps at most n cases a process, in every build, for a
+# program whose cases do not yet hold apart in a larger group. Each case runs
+# on Qt's offscreen platform, and requires the test-log fixture (the log
+# folder emptied before, checked for secrets after).
+#
+# The AddressSanitizer's build groups up to KWO_SANITIZE_TEST_GROUP_SIZE
+# cases of a program, across its suites, in groups of even sizes: there a
+# process's start, Qt's and the leak check at its exit cost about half a
+# processor-second, more than most cases. 0 groups as the plain build does
+# (the ThreadSanitizer's build, by default).
 set(KWO_TEST_GROUP_SIZE 4 CACHE STRING "GoogleTest cases of one suite run in one test process")
+if(KWO_SANITIZE STREQUAL "address")
+  set(kwo_sanitize_group_size 16)
+else()
+  set(kwo_sanitize_group_size 0)
+endif()
+set(KWO_SANITIZE_TEST_GROUP_SIZE ${kwo_sanitize_group_size} CACHE STRING
+  "GoogleTest cases of one program run in one test process of a sanitizer's build (0: as the plain build)")
 set(KWO_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KWOTestGroups.cmake")
 
 function(kwo_add_test target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE" "")
-  set(group_size ${KWO_TEST_GROUP_SIZE})
-  if(arg_GROUP_SIZE)
+  if(KWO_SANITIZE AND KWO_SANITIZE_TEST_GROUP_SIZE GREATER 0)
+    set(group_size ${KWO_SANITIZE_TEST_GROUP_SIZE})
+    set(across_suites ON)
+  else()
+    set(group_size ${KWO_TEST_GROUP_SIZE})
+    set(across_suites OFF)
+  endif()
+  if(arg_GROUP_SIZE AND arg_GROUP_SIZE LESS group_size)
     set(group_size ${arg_GROUP_SIZE})
   endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
@@ -27,6 +46,7 @@ function(kwo_add_test target)
       -D "PREFIX=${target}."
       -D "CTEST_FILE=${ctest_file}"
       -D "GROUP_SIZE=${group_size}"
+      -D "ACROSS_SUITES=${across_suites}"
       -D "CASE_TIMEOUT=300"
       -D "DISCOVERY_TIMEOUT=60"
       -D "ENVIRONMENT=QT_QPA_PLATFORM=offscreen"

@@ -29,10 +29,13 @@ struct Frames
         const uchar *data;
     };
     std::vector<Seen> seen;
+    // Ends the connection with the record: the SDK's manager outlives the
+    // test, and a later test of the process receives frames too.
+    QObject receiver;
 
     explicit Frames(CSDKManager *sdk)
     {
-        QObject::connect(sdk, &CSDKManager::sigReceiveVideoData, sdk,
+        QObject::connect(sdk, &CSDKManager::sigReceiveVideoData, &receiver,
                          [this](QString uid, int type, uchar *data, uint width, uint height) {
                              seen.push_back({uid, type, width, height, rtcsim::FrameHeader::read(data, width), data});
                          });

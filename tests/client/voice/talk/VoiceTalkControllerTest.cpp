@@ -453,7 +453,9 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsUploadSavesTheLineOnceTheSchoolIsBa
 {
     ASSERT_TRUE(startLiveTalk(false));
     // The server stalls on the storage token across the talk's end, and
-    // answers after it.
+    // answers after it. The process's uploader keeps the token of an earlier
+    // test's upload: it is refused, so that this upload asks for a new one.
+    ASSERT_TRUE(harness().sim().storage(R"({"expireToken":true})"));
     ASSERT_TRUE(
         harness().sim().addRoute(R"({"path":"/tav/teacher/tool/storage/token","delayMs":2500,"times":1,)"
                                  R"("json":{"success":true,"data":{"token":"stoken-late","businessKey":"bk-test"}}})"));
