@@ -1,6 +1,7 @@
 #include "shell/KWOApplicationConfig.h"
 
 #include "common/AppPropertyKeys.h"
+#include "common/AudioOutputChoice.h"
 #include "shell/ClassroomCodeTable.h"
 #include "shell/KWORenderChoice.h"
 
@@ -37,22 +38,6 @@ void removeEntry(const QString &path)
         QFile::remove(path);
 }
 
-// The media back end tries the audio outputs one after another for every
-// player it builds. JACK's client library, tried on a machine where no JACK
-// server runs, was seen keeping a player's thread for good after its failed
-// connection (the replay's courseware stood at its first frame while the
-// camera played on). The client never plays through JACK, so that output is
-// left out of the choice, unless the user ranks that output himself.
-void keepJackOutOfTheAudioOutputs()
-{
-    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
-    if (ranks.contains("jackaudiosink"))
-        return;
-    if (!ranks.isEmpty())
-        ranks += ',';
-    ranks += "jackaudiosink:NONE";
-    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
-}
 } // namespace
 
 KWOApplicationConfig::KWOApplicationConfig(QObject *parent)
@@ -118,7 +103,7 @@ void KWOApplicationConfig::initBeforeApplication(int &argc, char **argv)
     // the application object exists; its pages share OpenGL contexts with
     // the windows only when this is set before.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    keepJackOutOfTheAudioOutputs();
+    kwo::AudioOutputChoice::keepJackOut();
     m_dScal = KWOMachineInfo::uiScaleFactor();
     qputenv("QT_SCALE_FACTOR", scaleFactorText(m_dScal).toLatin1());
 }

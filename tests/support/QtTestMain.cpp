@@ -4,6 +4,7 @@
 // client's own log handler masks it, to a file of its own below the build's
 // test-log folder, so that a check after the run can read what the client's
 // log would hold.
+#include <common/AudioOutputChoice.h>
 #include <common/LogMask.h>
 
 #include <QApplication>
@@ -79,6 +80,9 @@ int main(int argc, char **argv)
     // not ask for a GL context and end the run.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // As the program does: a player of a test never tries JACK, whose
+    // thread, left running, once ended a test program at its exit.
+    kwo::AudioOutputChoice::keepJackOut();
     QApplication app(argc, argv);
     keepScreens();
     openTestLog(argv[0]);
