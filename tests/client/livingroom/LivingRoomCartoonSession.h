@@ -74,6 +74,13 @@ protected:
         window->setGroupWaitsMs(0, LivingRoom::SpeakingVideoWaitMs);
         for (const char *path : {"user/live/group/groupInit", "user/live/group/likesCount"})
             ASSERT_TRUE(harness().sim().addRoute(postRoute(path, R"({"success":true,"data":{}})")));
+        // No praise under way at the entry: its board, opened when its list
+        // comes in time (after the move into the group's room, not before),
+        // would lie over the whole video, the bar and the pop-ups these
+        // tests click.
+        ASSERT_TRUE(
+            setRoute("user/live/praise/praiseStatus",
+                     QJsonObject{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject{{"logId", "0"}}}}));
         ASSERT_TRUE(setRoute("user/live/group/getGroupStudent",
                              QJsonObject{{"success", true}, {"code", "SUCCESS"}, {"data", kGroupResult}}));
     }

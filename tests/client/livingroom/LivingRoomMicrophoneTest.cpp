@@ -49,11 +49,6 @@ protected:
         if (!harness().sim().addRoute(
                 calyxtest::okRoute("/room/getRoomInfo", R"({"room":)" + room + R"(,"parentRoom":)" + parent + "}")))
             return false;
-        // No praise under way at the entry: its board, when its list comes
-        // in time, lies over the whole video and the bar with it.
-        if (!harness().sim().addRoute(postRoute("user/live/praise/praiseStatus",
-                                                R"({"success":true,"code":"SUCCESS","data":{"logId":"0"}})")))
-            return false;
         if (!enterGroupClass() || !showAt(QSize(1434, 810)))
             return false;
         window->slotLocalAudioChanged(true, true);
