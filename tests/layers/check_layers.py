@@ -22,7 +22,10 @@ one. A header of the SDK is either named by the list or carries the banner,
 never both nor neither.
 The links of the CMakeLists.txt of the trees (target_link_libraries) keep the
 same order: a target, of the folder whose CMakeLists.txt makes it, links only
-the targets of its own folder and of the folders of the lines below its own.
+the targets of its own folder and of the folders of the lines below its own,
+and compiles (add_library, add_executable, target_sources) only their
+sources. A name or a path may be held in a variable (set, list(APPEND)) of
+the file or of a CMakeLists.txt of a folder above it.
 A fault names a layer as ARCHITECTURE.md does: a client folder's by its
 number from the client's bottom ("client layer 3"), the others as below or
 above the client.
@@ -56,8 +59,9 @@ HEADER_SUFFIXES = (".h", ".hpp")
 
 # The CMake commands that make a target or link one, and the comments of a
 # CMake file (a quoted argument kept).
-CMAKE_COMMAND = re.compile(r"^[ \t]*(add_library|add_executable|target_link_libraries)[ \t]*\(([^()]*)\)",
-                           re.M | re.I)
+CMAKE_COMMAND = re.compile(r"^[ \t]*(add_library|add_executable|target_link_libraries|target_sources|set|list)"
+                           r"[ \t]*\(([^()]*)\)", re.M | re.I)
+CMAKE_VARIABLE = re.compile(r"\$\{(\w+)\}")
 CMAKE_FUNCTION = re.compile(r"^[ \t]*function[ \t]*\([ \t]*(\w+)([^()]*)\)(.*?)^[ \t]*endfunction", re.M | re.S | re.I)
 CMAKE_CALL = re.compile(r"^[ \t]*(\w+)[ \t]*\(([^()]*)\)", re.M)
 CMAKE_COMMENT = re.compile(r'("(?:\\.|[^"\\])*")|#\[(=*)\[.*?\]\2\]|#[^\n]*', re.S)
@@ -308,7 +312,7 @@ def cmake_text(root, path):
 
 def cmake_commands(text):
     """(line, command, arguments) of the commands of a CMake file that make
-    targets or link them."""
+    targets, link them, add sources to them or set variables."""
     for match in CMAKE_COMMAND.finditer(text):
         yield text.count("\n", 0, match.start()) + 1, match.group(1).lower(), match.group(2).split()
 
@@ -321,16 +325,61 @@ def target_makers(texts):
         for function in CMAKE_FUNCTION.finditer(text):
             parameters = function.group(2).split()
             for _, command, arguments in cmake_commands(function.group(3)):
-                made = re.fullmatch(r"\$\{(\w+)\}", arguments[0]) if command != "target_link_libraries" else None
+                made = CMAKE_VARIABLE.fullmatch(arguments[0]) if command in ("add_library", "add_executable") else None
                 if made and made.group(1) in parameters:
                     found[function.group(1).lower()] = parameters.index(made.group(1))
     return found
 
 
+def expand(arguments, variables):
+    """The arguments with the variables they name replaced by their values; a
+    variable of unknown value (a function's parameter, a loop's) is kept as
+    written."""
+    found = []
+    for argument in arguments:
+        whole = CMAKE_VARIABLE.fullmatch(argument)
+        if whole and whole.group(1) in variables:
+            found += variables[whole.group(1)]
+        else:
+            found.append(CMAKE_VARIABLE.sub(lambda m: ";".join(variables.get(m.group(1), [m.group(0)])), argument))
+    return found
+
+
+def cmake_variables(root, texts):
+    """{CMake file: its variables} as set (set, list(APPEND)) in the file and
+    in those of the folders above it, with the build's own folders."""
+    found = {}
+    for path in sorted(texts, key=lambda p: p.count("/")):
+        folder = os.path.dirname(path)
+        above = next((found[p] for p in (os.path.join(os.path.dirname(folder), "CMakeLists.txt"),) if p in found), {})
+        variables = dict(above, CMAKE_SOURCE_DIR=[root], PROJECT_SOURCE_DIR=[root])
+        for name in ("CMAKE_CURRENT_SOURCE_DIR", "CMAKE_CURRENT_LIST_DIR", "CMAKE_CURRENT_FUNCTION_LIST_DIR"):
+            variables[name] = [os.path.join(root, folder)]
+        for _, command, arguments in cmake_commands(texts[path]):
+            if command == "set" and arguments:
+                variables[arguments[0]] = expand(arguments[1:], variables)
+            elif command == "list" and arguments[:1] == ["APPEND"] and len(arguments) > 1:
+                variables[arguments[1]] = variables.get(arguments[1], []) + expand(arguments[2:], variables)
+        found[path] = variables
+    return found
+
+
+def placed_fault(path, line, target, verb, item, folder, own):
+    """The fault of a target that links or compiles what lies in a folder
+    above its own or beside it, else None."""
+    if folder.name == own.name or folder.rank() < own.rank():
+        return None
+    where = "above" if folder.rank() > own.rank() else "beside"
+    return "%s:%d: %s %s %s of %s, %s its own folder %s" % (
+        path, line, target, verb, item, folder.describe(), where, own.describe())
+
+
 def link_faults(root, order):
     """The links (target_link_libraries) of a folder's targets to the targets
-    of a folder above its own or beside it."""
+    of a folder above its own or beside it, and the sources of such a folder
+    that they compile."""
     texts = {path: cmake_text(root, path) for path in cmake_files(root)}
+    variables = cmake_variables(root, texts)
     makers = target_makers(texts.values())
     targets = {}  # target -> its folder
     commands = []
@@ -338,7 +387,9 @@ def link_faults(root, order):
         own = order.folder_of(path)
         for line, command, arguments in cmake_commands(text):
             commands.append((path, own, line, command, arguments))
-            if command != "target_link_libraries" and arguments and isinstance(own, Folder):
+            # A function's target (`${target}`) is of the folder that calls it.
+            made = command in ("add_library", "add_executable") and arguments and "${" not in arguments[0]
+            if made and isinstance(own, Folder):
                 targets.setdefault(arguments[0], own)
         # The targets made by a call of a function that makes one.
         for call in CMAKE_CALL.finditer(text):
@@ -348,18 +399,20 @@ def link_faults(root, order):
                 targets.setdefault(arguments[index], own)
     faults = []
     for path, own, line, command, arguments in commands:
-        if command != "target_link_libraries" or not arguments:
+        if command in ("set", "list") or not arguments:
             continue
         own = targets.get(arguments[0], own)
         if not isinstance(own, Folder):
             continue
-        for linked in arguments[1:]:
-            target = targets.get(linked)
-            if target is None or target.name == own.name or target.rank() < own.rank():
-                continue
-            where = "above" if target.rank() > own.rank() else "beside"
-            faults.append("%s:%d: %s links %s of %s, %s its own folder %s" % (
-                path, line, arguments[0], linked, target.describe(), where, own.describe()))
+        for item in expand(arguments[1:], variables[path]):
+            if command == "target_link_libraries":
+                folder, verb = targets.get(item), "links"
+            else:
+                item = os.path.relpath(os.path.join(root, os.path.dirname(path), item), root).replace(os.sep, "/")
+                source = item.endswith(SOURCE_SUFFIXES) and not item.startswith("../")
+                folder, verb = (order.folder_of(item) if source else None), "compiles"
+            if isinstance(folder, Folder) and placed_fault(path, line, arguments[0], verb, item, folder, own):
+                faults.append(placed_fault(path, line, arguments[0], verb, item, folder, own))
     return faults
 
 

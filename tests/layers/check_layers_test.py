@@ -146,6 +146,25 @@ CASES = [
                                     "  target_link_libraries(${target} PUBLIC mid topcore)\nendfunction()\n")},
      ["client/low/CMakeLists.txt:3: ${target} links topcore of client/top (client layer 2), "
       "above its own folder client/low (client layer 1)"]),
+    # A link named through a variable of the file or of a folder above it,
+    # set or appended to.
+    ("link held in a variable",
+     {"libs/CMakeLists.txt": "set(LOW_LINKS low)\n",
+      "libs/base/CMakeLists.txt": ("set(base_links Qt5::Core)\nlist(APPEND base_links ${LOW_LINKS})\n"
+                                   "add_library(base STATIC Base.cpp)\n"
+                                   "target_link_libraries(base PRIVATE ${base_links})\n")},
+     ["libs/base/CMakeLists.txt:4: base links low of client/low (client layer 1), "
+      "above its own folder libs/base (below the client)"]),
+    # A source of a higher folder compiled into a lower library, by a path
+    # from the file's folder or the root, when made or added later.
+    ("source of a folder above",
+     {"libs/base/CMakeLists.txt": ("add_library(base STATIC Base.cpp ../../client/side/Side.h)\n"
+                                   "set(more ${CMAKE_SOURCE_DIR}/client/low/Low.cpp)\n"
+                                   "target_sources(base PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Shared.h ${more})\n")},
+     ["libs/base/CMakeLists.txt:1: base compiles client/side/Side.h of client/side (client layer 1), "
+      "above its own folder libs/base (below the client)",
+      "libs/base/CMakeLists.txt:3: base compiles client/low/Low.cpp of client/low (client layer 1), "
+      "above its own folder libs/base (below the client)"]),
     ("interface header handing on an internal one",
      {"include/core/Api.h": '#pragma once\n#include "private/Inner.h"\n'},
      ["include/core/Api.h:2: includes private/Inner.h, a header internal to the SDK "
