@@ -7,21 +7,21 @@ libs/common/AppPropertyKeys.h.
     check_properties.py [--root DIR] [--map FILE] [--keys FILE] [--list]
 
 A property is read or written through the application object (qApp,
-Q*Application::instance(), a cast of one of those, or a variable, parameter
-or member that holds it, however initialised), through a function that hands
-its `const char *` parameter on to one of those (a reader or writer of the
-application's properties, such as kwo::AppProperty::text), or named by its
-constant kwo::appkey::Name anywhere. The key of each access (its first
-argument) must be named: a constant, or a choice between two; the parameter
-a reader or writer hands on; or what a variable takes its values from (a
-range-for's list, or an array of the file its range-for or its element
-ranges over), at the field or column the key names, whose items there are
-constants; the list of keys given to a function that hands each on (such as
-`addProperties(body, {kwo::appkey::CourseId, ...})`) likewise. A constant
-given as the key of a write, or listed where a write's key comes from, is
-written there; one named elsewhere is read. The sources of client/, libs/,
-plugins/, external/, sdk/, updater/ and tools/ are checked; the tests set
-the properties as the outside world does and may name them by their text.
+Q*Application::instance(), a cast of one, or a variable, parameter or member
+of the same file that holds it, however initialised), through a function
+that hands its `const char *` parameter on to one of those (such as
+kwo::AppProperty::text), or named by its constant kwo::appkey::Name anywhere
+(by Name alone in a file that says `using namespace kwo::appkey;`). The key
+of each access (its first argument) must be named: a constant, or a choice
+between two; the parameter a reader or writer hands on; or what a variable
+takes its values from (a range-for's list, or an array of the file its
+range-for or its element ranges over), at the field or column the key names,
+whose items there are constants; the list of keys given to a function that
+hands each on (`addProperties(body, {kwo::appkey::CourseId, ...})`) likewise.
+A constant given as the key of a write, or listed where a write's key comes
+from, is written there; one named elsewhere is read. The sources of client/,
+libs/, plugins/, external/, sdk/, updater/ and tools/ are checked; the tests
+set the properties as the outside world does and may name them by their text.
 
 Faults: a key written in a file the map does not list as its writer, or read
 in a file or folder the map does not list among its readers; a listed writer
@@ -36,6 +36,11 @@ why: "named at run time: <why>" (a name read from the configuration). Such an
 access is no use of a listed key; the map's text tells of it. Exit status 0
 when the tree agrees with its map, 1 with one line per fault.
 --list prints what the code does instead: each key, its writers and readers.
+
+Not seen, left to review: an alias of the application object made in another
+file (a member of a class split over several sources, set in one of them, used
+in another); the object handed to a helper as a QObject or another base; a
+key handed on through two functions or a container filled at run time.
 """
 import os
 import re
@@ -64,7 +69,9 @@ ALIASES = (re.compile(r"\b(\w+)\s*(?:=|\(|\{)\s*" + CAST + r"(?<![\w:])" + APPLI
 # A property call on the object, through its pointer or itself, the object
 # maybe in the brackets of a cast.
 ACCESS = r"(?<![\w:])(?P<object>%s)(?!\w)\s*(?:\)\s*)*(?:->|\.)\s*(?P<method>setProperty|property)\s*\("
-CONSTANT = re.compile(r"\b(?:kwo\s*::\s*)?appkey\s*::\s*(\w+)")
+CONSTANT = r"(?:\b(?:kwo\s*::\s*)?appkey\s*::\s*%s)(\w+)"
+# What makes the constants' bare names name them in a file.
+USING = re.compile(r"\busing\s+namespace\s+(?:kwo\s*::\s*)?appkey\s*;")
 KEY_DEFINITION = re.compile(r'^\s*constexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*"([^"\\]*)"\s*;', re.M)
 LITERAL = re.compile(r'^"((?:\\.|[^"\\])*)"$')
 COMMENT_OR_LITERAL = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -90,8 +97,7 @@ ROW = re.compile(r"\{([^{}]*)\}")
 # A key: a variable, one of its fields or one column of its row.
 VARIABLE_KEY = re.compile(r"(?P<variable>\w+)\s*(?:\.\s*(?P<field>\w+)|\[\s*(?P<column>\d+)\s*\])?")
 # A choice between two constants.
-CHOICE = re.compile(r"[^?]+\?\s*(?P<first>(?:kwo\s*::\s*)?appkey\s*::\s*\w+)\s*:\s*"
-                    r"(?P<second>(?:kwo\s*::\s*)?appkey\s*::\s*\w+)\s*")
+CHOICE = r"[^?]+\?\s*(?P<first>%s)\s*:\s*(?P<second>%s)\s*"
 # A function that hands each item of its list parameter on as a key
 # (`void addProperties(QJsonObject &body, std::initializer_list<const char *> names)`):
 # its name, its parameters up to the list and the list's name.
@@ -99,7 +105,6 @@ LIST_FUNCTION = re.compile(r"(?P<name>(?:\w+::)*\w+)\s*\((?P<before>[^()]*?)std\
                            r"const\s+char\s*\*\s*>\s*(?P<param>\w+)[^()]*\)\s*(?:const\s*)?\{")
 # The comment that says why an access's key is not named.
 RUNTIME_NAME = re.compile(r"//[^\n]*\bnamed at run time: *\S")
-
 
 
 def strip_comments(text):
@@ -131,10 +136,6 @@ def call_arguments(text, start):
                 return text[start:match.start()]
             depth -= 1
     return text[start:]
-
-
-def source_files(root):
-    return check_main.source_files(root, TREES, SOURCE_SUFFIXES)
 
 
 def read_keys(root, path):
@@ -275,10 +276,10 @@ def split_items(text, start, end):
     return items
 
 
-def choice_of(start, argument):
+def choice_of(start, argument, constant):
     """The two keys of a choice between constants (`lecturer ? kwo::appkey::A
     : kwo::appkey::B`), each as (offset, text); None for another argument."""
-    choice = CHOICE.fullmatch(argument)
+    choice = re.fullmatch(CHOICE % (constant.pattern, constant.pattern), argument)
     if not choice:
         return None
     return [(start + choice.start(side), choice.group(side)) for side in ("first", "second")]
@@ -347,6 +348,9 @@ def says_why(raw_lines, line):
 def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
     """Adds the reads and writes of one file."""
     by_text = {key: name for name, (key, _) in keys.items()}
+    # A constant by its namespace, or by its bare name where the file uses the namespace.
+    bare = r"|(?<![\w.>:\"])(?=(?:%s)\b)" % "|".join(keys) if USING.search(text) and keys else ""
+    constant = re.compile(CONSTANT % bare)
     raw_lines = raw.split("\n")
     calls = [(m.end(), "write" if m.group("method") == "setProperty" else "read", None)
              for m in access_pattern(text).finditer(text)]
@@ -375,8 +379,8 @@ def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
         items = [(start, argument)]
         if index is not None:
             items = split_items(text, start + 1, start + len(argument) - 1) if argument.startswith("{") else None
-        elif not LITERAL.match(argument) and not CONSTANT.fullmatch(argument):
-            items = choice_of(start, argument) or items_of(text, start, argument)
+        elif not LITERAL.match(argument) and not constant.fullmatch(argument):
+            items = choice_of(start, argument, constant) or items_of(text, start, argument)
         if items is None:
             if not says_why(raw_lines, line):
                 uses.faults.append("%s:%d: application property named by %s, not by a constant of %s (or say why "
@@ -385,17 +389,19 @@ def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
             continue
         for at, item in items:
             literal = LITERAL.match(item)
-            constant = CONSTANT.fullmatch(item)
+            named = constant.fullmatch(item)
             item_line = line_of(text, at)
             if literal:
-                report_literal(path, item_line, literal.group(1), by_text, uses, keys_file)
+                hint = "kwo::appkey::" + by_text[literal.group(1)] if literal.group(1) in by_text else None
+                uses.faults.append('%s:%d: application property "%s" named by its text; use %s' % (
+                    path, item_line, literal.group(1), hint or "a constant of " + keys_file))
                 uses.add(kind, literal.group(1), path, item_line)
-            elif constant:
-                (written_at if kind == "write" else read_at).add(at + constant.start(1))
+            elif named:
+                (written_at if kind == "write" else read_at).add(at + named.start(1))
             elif not says_why(raw_lines, line):
                 uses.faults.append("%s:%d: application property named by %s, not by a constant of %s" % (
                     path, item_line, " ".join(item.split()), keys_file))
-    for m in CONSTANT.finditer(text):
+    for m in constant.finditer(text):
         name = m.group(1)
         line = line_of(text, m.start())
         if name not in keys:
@@ -405,17 +411,9 @@ def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
         uses.add(kind, keys[name][0], path, line)
 
 
-def report_literal(path, line, key, by_text, uses, keys_file):
-    if path == keys_file:
-        return
-    name = by_text.get(key)
-    hint = "kwo::appkey::%s" % name if name else "a constant of %s" % keys_file
-    uses.faults.append('%s:%d: application property "%s" named by its text; use %s' % (path, line, key, hint))
-
-
 def collect(root, keys_file):
     keys = read_keys(root, keys_file)
-    files = [path for path in source_files(root) if path != keys_file]
+    files = [path for path in check_main.source_files(root, TREES, SOURCE_SUFFIXES) if path != keys_file]
     raws = {}
     for path in files:
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
@@ -494,8 +492,7 @@ def main():
     if args.list:
         listing(args.root, args.keys)
         return 0
-    faults = check(args.root, args.map, args.keys)
-    return check_main.report(faults)
+    return check_main.report(check(args.root, args.map, args.keys))
 
 
 if __name__ == "__main__":
