@@ -21,10 +21,9 @@ allowed at either end) and
     holds two segments that follow each other in one of the tables' paths
     (a new path beside them: "live/group/newThing"),
   - or, in libs/, holds two segments that follow each other in a path of the
-    learning service ("user/live/newThing"). The libraries talk to other
-    services of the school as well (libs/login to the passport, admin and
-    teaching hosts, libs/network to the storage host), under the same roots;
-    those paths stay in the library's own files.
+    learning service ("user/live/newThing"); the paths of the school's other
+    services (libs/login's passport, admin and teaching hosts, libs/network's
+    storage host) stay in the library's own files.
 So does a list of two or more literals separated by commas (segments to be
 joined with "/") whose joined path starts with a root of the tables (in
 client/) or holds two segments that follow each other in one of their paths
@@ -35,9 +34,11 @@ table), or of a name given one, has text added after it (`+ "/v2"`, `+=`) or
 is changed by a QString call (replace, append, insert, remove, chop, left,
 mid, right, section, arg); a host before it (`host + path`) and a log
 statement (Qt's qDebug() and its kind) are left alone.
-Comments are left out. Each table is read for its paths; a path written twice
-in them is a fault too. Exit status 0 when nothing is out of place, 1 with one
-line per fault.
+Comments are left out; a path written twice in the tables is a fault too.
+Exit status 0 when nothing is out of place, 1 with one line per fault.
+
+Not seen, left to review: a path joined from a QStringList with `<<` or from
+segments held in names; a table's path changed in a function it is given to.
 """
 import os
 import re
@@ -267,8 +268,7 @@ def main():
     parser.add_argument("--table", default=TABLE, help="the client's table of requests, below the root")
     parser.add_argument("--libs-table", default=LIBS_TABLE, help="the libraries' table of paths, below the root")
     args = parser.parse_args()
-    faults = check(args.root, args.table, args.libs_table)
-    return check_main.report(faults)
+    return check_main.report(check(args.root, args.table, args.libs_table))
 
 
 if __name__ == "__main__":

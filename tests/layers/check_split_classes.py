@@ -15,12 +15,14 @@ a name elsewhere in the header does not count. A class without a header
 beside the source is looked up over the whole tree, and a source of another
 folder that defines its members must be named in the listing by its path
 (from the root or the header's folder), unless all it defines of the class
-is defaulted (`= default`, no job of the class), or a header beside it, or
-the source itself, declares a class of that name. A definition counts where
-it stands outside every function's and class's braces and brackets, indented
-or not. Every source file a header names must exist (beside its class's
-sources, or at the path written). Exit status 0 when all is named, 1 with
-one line per fault.
+is defaulted (`= default`), or a header beside it, or the source itself,
+declares a class of that name. A definition counts where it stands outside
+every function's and class's braces and brackets, indented or not. Every
+source a header names must exist (beside its class's sources, or at the path
+written). Exit status 0 when all is named, 1 with one line per fault.
+
+Not seen, left to review: a member defined through another name of its class
+(a `using` alias, a macro) or in a file of another suffix (.inl, .h).
 """
 import bisect
 import os
@@ -198,9 +200,7 @@ def check(root):
             if header is None and defaulted:
                 continue  # defaulted members, where the class's implementation is
             candidates = [header] if header else next((headers_of[name] for name in names if name in headers_of), [])
-            if not candidates or any(source in listed[h] for h in candidates):
-                continue
-            if stem(source) in names:
+            if not candidates or stem(source) in names or any(source in listed[h] for h in candidates):
                 continue
             if header:
                 faults.append("%s: defines members of %s, but the listing of %s does not name it" % (
