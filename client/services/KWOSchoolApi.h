@@ -6,6 +6,8 @@
 // sends it, the keys of the body its callers build and the reader of its
 // reply. Callers take the path by the request's name; no path is written
 // anywhere else in the client (tests/layers/check_api_paths.py keeps it so).
+// A new reader takes its reply by its own request's id, as ARCHITECTURE.md
+// says under "How a school answer finds its reader".
 //
 // The operator puts a path after the host as it is and names a reply by the
 // URL's path, so a reply's path is "/" + relative(). Every request is a JSON
