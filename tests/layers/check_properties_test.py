@@ -208,11 +208,8 @@ CASES = [
     ("constant no code names",
      {"libs/common/AppPropertyKeys.h": KEYS.replace("} //", 'constexpr const char *NetType = "netType";\n} //')},
      ['libs/common/AppPropertyKeys.h:9: the constant NetType ("netType") is named by no code']),
-    # A file that names the constants through the namespace names them all the same.
-    ("keys named through using namespace",
-     {"client/main/Session.cpp": "using namespace kwo::appkey;\n" + TREE["client/main/Session.cpp"].replace(
-         "kwo::appkey::", "")},
-     []),
+    ("keys named through using namespace", {"client/main/Session.cpp": "using namespace kwo::appkey;\n"
+                                            + TREE["client/main/Session.cpp"].replace("kwo::appkey::", "")}, []),
     ("missing section", {"ARCHITECTURE.md": "# Architecture\n"},
      ['ARCHITECTURE.md: no table in the section "State and its owners"',
       'client/lesson/Other.cpp:4: application property "courseId" is not listed in ' + UNLISTED,
