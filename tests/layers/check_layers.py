@@ -25,7 +25,7 @@ same order: a target, of the folder whose CMakeLists.txt makes it, links only
 the targets of its own folder and of the folders of the lines below its own,
 and compiles (add_library, add_executable, target_sources) only their
 sources. A name or a path may be held in a variable (set, list(APPEND)) of
-the file or of a CMakeLists.txt of a folder above it.
+the file or of a CMakeLists.txt of a folder above it, the root's too.
 A fault names a layer as ARCHITECTURE.md does: a client folder's by its
 number from the client's bottom ("client layer 3"), the others as below or
 above the client.
@@ -347,11 +347,15 @@ def expand(arguments, variables):
 
 def cmake_variables(root, texts):
     """{CMake file: its variables} as set (set, list(APPEND)) in the file and
-    in those of the folders above it, with the build's own folders."""
+    in those of the folders above it up to the root's, with the build's own
+    folders."""
     found = {}
     for path in sorted(texts, key=lambda p: p.count("/")):
-        folder = os.path.dirname(path)
-        above = next((found[p] for p in (os.path.join(os.path.dirname(folder), "CMakeLists.txt"),) if p in found), {})
+        folder = parent = os.path.dirname(path)
+        above = {}
+        while parent and not above:
+            parent = os.path.dirname(parent)
+            above = found.get(os.path.join(parent, "CMakeLists.txt"), {})
         variables = dict(above, CMAKE_SOURCE_DIR=[root], PROJECT_SOURCE_DIR=[root])
         for name in ("CMAKE_CURRENT_SOURCE_DIR", "CMAKE_CURRENT_LIST_DIR", "CMAKE_CURRENT_FUNCTION_LIST_DIR"):
             variables[name] = [os.path.join(root, folder)]
@@ -379,7 +383,9 @@ def link_faults(root, order):
     of a folder above its own or beside it, and the sources of such a folder
     that they compile."""
     texts = {path: cmake_text(root, path) for path in cmake_files(root)}
-    variables = cmake_variables(root, texts)
+    # The root's file too, for its variables.
+    top = {name: cmake_text(root, name) for name in ["CMakeLists.txt"] if os.path.isfile(os.path.join(root, name))}
+    variables = cmake_variables(root, dict(texts, **top))
     makers = target_makers(texts.values())
     targets = {}  # target -> its folder
     commands = []

@@ -146,10 +146,10 @@ CASES = [
                                     "  target_link_libraries(${target} PUBLIC mid topcore)\nendfunction()\n")},
      ["client/low/CMakeLists.txt:3: ${target} links topcore of client/top (client layer 2), "
       "above its own folder client/low (client layer 1)"]),
-    # A link named through a variable of the file or of a folder above it,
-    # set or appended to.
+    # A link named through a variable of the file or of a folder above it
+    # (the root's, two folders up), set or appended to.
     ("link held in a variable",
-     {"libs/CMakeLists.txt": "set(LOW_LINKS low)\n",
+     {"CMakeLists.txt": "set(LOW_LINKS low)\n",
       "libs/base/CMakeLists.txt": ("set(base_links Qt5::Core)\nlist(APPEND base_links ${LOW_LINKS})\n"
                                    "add_library(base STATIC Base.cpp)\n"
                                    "target_link_libraries(base PRIVATE ${base_links})\n")},
