@@ -56,7 +56,7 @@ void ARedPacketDataController::interactGoldStatus()
 void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
 {
     Q_UNUSED(requestUrl)
-    if (api == QLatin1Char('/') + QLatin1String(AnswerPath)) {
+    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AnswerSave)) {
         if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_requestId)
             return;
         // A kick-off reaches the student whatever the rest of the answer
@@ -79,7 +79,7 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
             LessonGold::add(gold);
         }
         emit signal_get_red_packet_finished(success, gold);
-    } else if (api == QLatin1Char('/') + QLatin1String(GoldStatusPath)) {
+    } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::GoldStatus)) {
         emit sigGoldIsGet(jsonObj.value(QStringLiteral("data")).toBool());
     }
 }

@@ -2,13 +2,13 @@
 
 #include "widgets/APngAnimationLabel.h"
 #include "interactions/ARedPacketDataController.h"
+#include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "common/FreedMemoryRelease.h"
 #include "interactions/RewardPictures.h"
 
 #include <trellis/ABorderLabel.h>
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -242,11 +242,13 @@ void ARedPacketWidget::onTick()
 
 void ARedPacketWidget::sendDot()
 {
-    QJsonObject value;
-    for (const char *key :
-         {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::RyId, kwo::appkey::InteractLogId})
-        value.insert(QLatin1String(key), qApp->property(key).toString());
-    value.insert(QStringLiteral("clickTimes"), m_clicks);
+    // The red packet is named by the log id of its message, which the window
+    // stored before it made this overlay.
+    const QJsonObject value{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                            {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                            {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                            {"interactLogId", kwo::AppProperty::text(kwo::appkey::PacketInteractLogId)},
+                            {"clickTimes", m_clicks}};
     emit sigAddDot(m_playType == 1 ? QStringLiteral("KWOZXJSDZXZB_69") : QStringLiteral("KWOZXJSDZXZB_85"),
                    QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Indented)));
 }

@@ -24,13 +24,6 @@ QString api(KWOSchoolApi::Request request)
     return QLatin1String(KWOSchoolApi::path(request));
 }
 
-// Properties sent under their own names.
-void addProperties(QJsonObject &body, std::initializer_list<const char *> names)
-{
-    for (const char *name : names)
-        body.insert(QLatin1String(name), kwo::AppProperty::text(name));
-}
-
 QJsonObject lessonBody()
 {
     return QJsonObject{{"userId", kwo::AppProperty::text(kwo::appkey::RyId)},
@@ -101,12 +94,13 @@ void LivingRoomRequests::getNormalReplayParams()
 
 int LivingRoomRequests::getMarkListInfo()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::LessonId});
-    body.insert("studentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId));
-    body.insert("startTime", QString::number(qApp->property(kwo::appkey::ReplayVideoStartTime).toLongLong()));
-    body.insert("endTime", QString::number(qApp->property(kwo::appkey::ReplayVideoEndTime).toLongLong()));
-    body.insert("parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId));
+    const QJsonObject body{
+        {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+        {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+        {"studentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+        {"startTime", QString::number(qApp->property(kwo::appkey::ReplayVideoStartTime).toLongLong())},
+        {"endTime", QString::number(qApp->property(kwo::appkey::ReplayVideoEndTime).toLongLong())},
+        {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
     return post("getMarkListInfo", api(KWOSchoolApi::MarkerList), body);
 }
 
@@ -114,7 +108,8 @@ void LivingRoomRequests::getRecordLivingParams()
 {
     QJsonObject body = lessonBody();
     body.insert("appVasVersion", qApp->property(kwo::appkey::AppVasVersion).toInt());
-    addProperties(body, {kwo::appkey::LectureId, kwo::appkey::LecturePackageId});
+    body.insert("lectureId", kwo::AppProperty::text(kwo::appkey::LectureId));
+    body.insert("lecturePackageId", kwo::AppProperty::text(kwo::appkey::LecturePackageId));
     body.insert("lectureType", qApp->property(kwo::appkey::LectureType).toInt());
     addDevice(body);
     post("getRecordLivingParams", api(KWOSchoolApi::LiveLecture), body);
@@ -122,35 +117,38 @@ void LivingRoomRequests::getRecordLivingParams()
 
 void LivingRoomRequests::getLivingStatusV2()
 {
-    QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
-    addProperties(body,
-                  {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
-    body.insert("teacehrRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto"));
-    body.insert("teacherId", classValue("teacherId"));
-    body.insert("assistantId", classValue("assistantId"));
+    const QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"teacehrRoomId", signRoomId("teacherLiveRoomSignDto")},
+                           {"assistantRoomId", signRoomId("assistantLiveRoomSignInfoDto")},
+                           {"teacherId", classValue("teacherId")},
+                           {"assistantId", classValue("assistantId")}};
     post("getLivingStatusV2", api(KWOSchoolApi::LiveStatusV2), body);
 }
 
 void LivingRoomRequests::getGroupStudent()
 {
-    QJsonObject body;
-    addProperties(body,
-                  {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::TeacherId});
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)}};
     post("getGroupStudent", api(KWOSchoolApi::GroupStudent), body);
 }
 
 QJsonObject LivingRoomRequests::groupBody() const
 {
-    QJsonObject body;
-    addProperties(body,
-                  {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::ClassId});
     // The group's room and the lecturer's, whichever room the student is in.
-    body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
-    body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("classCode", kwo::AppProperty::text(kwo::appkey::ClassCode));
-    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
-    return body;
+    return QJsonObject{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                       {"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
+                       {"parentRoomId", signRoomId("teacherLiveRoomSignDto")},
+                       {"classCode", kwo::AppProperty::text(kwo::appkey::ClassCode)},
+                       {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)}};
 }
 
 void LivingRoomRequests::getGroupInitInfo()
@@ -184,20 +182,23 @@ void LivingRoomRequests::getSignalPkResult(const QJsonValue &data)
                 << "no exercise log id: not asked for";
         return;
     }
-    QJsonObject body;
-    addProperties(body,
-                  {kwo::appkey::ClassId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::CourseId});
-    body.insert("interactLogId", logId);
-    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
-    addProperties(body, {kwo::appkey::RoomId, kwo::appkey::ParentRoomId});
+    const QJsonObject body{{"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"interactLogId", logId},
+                           {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
+                           {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                           {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
     post("getSignalPkResult", api(KWOSchoolApi::GroupPkResult), body);
 }
 
 void LivingRoomRequests::getFinalPkResult()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::ClassId, kwo::appkey::DiyLessonId, kwo::appkey::CourseId});
-    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
+    const QJsonObject body{{"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)}};
     post("getFinalPkResult", api(KWOSchoolApi::GroupFinalPkResult), body);
 }
 
@@ -210,22 +211,23 @@ void LivingRoomRequests::getSpecialCourseStudentList()
 
 void LivingRoomRequests::getPraiseStatus()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
-    body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
-    body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("assistantId", classValue("assistantId"));
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
+                           {"parentRoomId", signRoomId("teacherLiveRoomSignDto")},
+                           {"assistantId", classValue("assistantId")}};
     post("getPraiseStatus", api(KWOSchoolApi::PraiseStatus), body);
 }
 
 namespace {
 QJsonObject praiseBody()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
-    body.insert("logId", kwo::AppProperty::text(kwo::appkey::PraiseLogId));
-    body.insert("classId", kwo::AppProperty::text(kwo::appkey::ClassId));
-    return body;
+    return QJsonObject{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"logId", kwo::AppProperty::text(kwo::appkey::PraiseLogId)},
+                       {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)}};
 }
 } // namespace
 
@@ -261,23 +263,27 @@ void LivingRoomRequests::getPraiseStar(int count)
 
 void LivingRoomRequests::getLocalComboData(const QString &logId, const QString &studentId)
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId});
-    body.insert("qvzStudentId", studentId);
-    addProperties(body, {kwo::appkey::RoomId, kwo::appkey::ParentRoomId, kwo::appkey::TeacherId, kwo::appkey::ClassId});
-    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
-    body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
-    body.insert("logId", logId);
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", studentId},
+                           {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                           {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
+                           {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
+                           {"logId", logId}};
     post("getLocalComboData", api(KWOSchoolApi::ComboData), body);
 }
 
 void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId});
-    body.insert("roomId", signRoomId("assistantLiveRoomSignInfoDto"));
-    body.insert("parentRoomId", signRoomId("teacherLiveRoomSignDto"));
-    body.insert("tutorId", classValue("assistantId"));
+    QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                     {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                     {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                     {"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
+                     {"parentRoomId", signRoomId("teacherLiveRoomSignDto")},
+                     {"tutorId", classValue("assistantId")}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         body.insert(it.key(), it.value());
     post("getRankingCount", api(KWOSchoolApi::RankingCount), body);
@@ -285,79 +291,99 @@ void LivingRoomRequests::getRankingCount(const QJsonObject &extra)
 
 void LivingRoomRequests::getEvaluationWidgetIsVisible()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId,
-                         kwo::appkey::QvzStudentId, kwo::appkey::TeacherId});
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)}};
     post("getEvaluationWidgetIsVisible", api(KWOSchoolApi::EvaluationPop), body);
 }
 
 void LivingRoomRequests::getEvaluationLabel()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::TeacherId, kwo::appkey::TutorId});
+    const QJsonObject body{{"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                           {"tutorId", kwo::AppProperty::text(kwo::appkey::TutorId)}};
     post("getEvaluationLabel", api(KWOSchoolApi::EvaluationTag), body);
 }
 
 void LivingRoomRequests::getVoiceTalkResult()
 {
     const QJsonObject exercise = qApp->property(kwo::appkey::ExerciseInfo).toJsonObject();
-    QJsonObject body{{"topicId", asText(exercise.value("exciseId"))}, {"source", asText(exercise.value("source"))}};
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::ClassId});
-    body.insert("groupCode", kwo::AppProperty::text(kwo::appkey::GroupId));
-    body.insert("qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId));
-    body.insert("logId", asText(exercise.value("exciseLogId")));
-    addProperties(body, {kwo::appkey::ParentRoomId, kwo::appkey::RoomId});
-    body.insert("playType", 1);
-    body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
-    body.insert("studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar));
-    body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
+    const QJsonObject body{{"topicId", asText(exercise.value("exciseId"))},
+                           {"source", asText(exercise.value("source"))},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"logId", asText(exercise.value("exciseLogId"))},
+                           {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                           {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                           {"playType", 1},
+                           {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                           {"studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar)},
+                           {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)}};
     post("getVoiceTalkResult", api(KWOSchoolApi::TopicResult), body);
 }
 
 void LivingRoomRequests::reportEnterRoom()
 {
-    QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId,
-                         kwo::appkey::ParentRoomId, kwo::appkey::RoomId, kwo::appkey::TeacherId});
-    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
-    body.insert("switchRoom", qApp->property(kwo::appkey::RoomType).toInt());
+    const QJsonObject body{{"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                           {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                           {"assistantId", kwo::AppProperty::text(kwo::appkey::TutorId)},
+                           {"switchRoom", qApp->property(kwo::appkey::RoomType).toInt()}};
     post("reportEnterRoom", api(KWOSchoolApi::StudentEnterRoom), body);
 }
 
 void LivingRoomRequests::reacquireInteractiveProblem()
 {
-    QJsonObject body{{"roomId", signRoomId("teacherLiveRoomSignDto")}};
-    addProperties(body,
-                  {kwo::appkey::DiyLessonId, kwo::appkey::CourseId, kwo::appkey::QvzStudentId, kwo::appkey::TeacherId});
-    body.insert("teacherType", 1);
+    const QJsonObject body{{"roomId", signRoomId("teacherLiveRoomSignDto")},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                           {"teacherType", 1}};
     post("reacquireInteractiveProblem", api(KWOSchoolApi::LastPushLogStatus), body);
 }
 
 void LivingRoomRequests::saveTeacherEvaluation(const QJsonArray &evaluationList)
 {
-    QJsonObject body{{"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
-                     {"parentRoomId", signRoomId("teacherLiveRoomSignDto")}};
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::CourseName, kwo::appkey::ClassId, kwo::appkey::LessonId,
-                         kwo::appkey::LessonName, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId,
-                         kwo::appkey::StudentName});
-    body.insert("courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag));
-    body.insert("evaluationList", evaluationList);
+    const QJsonObject body{{"roomId", signRoomId("assistantLiveRoomSignInfoDto")},
+                           {"parentRoomId", signRoomId("teacherLiveRoomSignDto")},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"courseName", kwo::AppProperty::text(kwo::appkey::CourseName)},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                           {"lessonName", kwo::AppProperty::text(kwo::appkey::LessonName)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"studentName", kwo::AppProperty::text(kwo::appkey::StudentName)},
+                           {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
+                           {"evaluationList", evaluationList}};
     post("saveTeacherEvaluation", api(KWOSchoolApi::EvaluationSave), body);
 }
 
 void LivingRoomRequests::collectStatus(int status)
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::ClassId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId,
-                         kwo::appkey::QvzStudentId});
-    body.insert("status", status);
+    const QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                           {"lessonId", kwo::AppProperty::text(kwo::appkey::LessonId)},
+                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"status", status}};
     post("collectStatus", api(KWOSchoolApi::CollectStatus), body);
 }
 
 void LivingRoomRequests::updateDiamonds()
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::DiyLessonId, kwo::appkey::CourseId, kwo::appkey::QvzStudentId});
+    const QJsonObject body{{"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)}};
     post("updateDiamonds", api(KWOSchoolApi::Diamonds), body);
 }
 
@@ -366,48 +392,50 @@ bool inLecturerRoom()
 {
     return qApp->property(kwo::appkey::RoomType).toInt() == 1;
 }
+
+// The keys of a hand up or down: the link-mic and the student's rooms; the
+// lecturer's endpoints add the lesson, the assistant's the assistant.
+QJsonObject handBody(bool lecturer)
+{
+    QJsonObject body{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                     {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                     {"linkmicLogId", kwo::AppProperty::text(kwo::appkey::LinkmicLogId)},
+                     {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                     {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                     {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)}};
+    if (lecturer)
+        body.insert("lessonId", kwo::AppProperty::text(kwo::appkey::LessonId));
+    else
+        body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
+    return body;
+}
 } // namespace
 
 void LivingRoomRequests::studentHandsUp()
 {
-    QJsonObject body;
-    if (inLecturerRoom()) {
-        addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LessonId,
-                             kwo::appkey::LinkmicLogId, kwo::appkey::RoomId, kwo::appkey::ParentRoomId,
-                             kwo::appkey::QvzStudentId, kwo::appkey::StudentName});
+    const bool lecturer = inLecturerRoom();
+    QJsonObject body = handBody(lecturer);
+    if (lecturer) {
+        body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentName));
         body.insert("assistantName", kwo::AppProperty::text(kwo::appkey::TutorName));
-        post("studentHandsUp", api(KWOSchoolApi::LecturerRaiseHand), body);
-        return;
     }
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LinkmicLogId,
-                         kwo::appkey::RoomId, kwo::appkey::ParentRoomId, kwo::appkey::QvzStudentId});
-    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
-    post("studentHandsUp", api(KWOSchoolApi::RaiseHand), body);
+    post("studentHandsUp", api(lecturer ? KWOSchoolApi::LecturerRaiseHand : KWOSchoolApi::RaiseHand), body);
 }
 
 void LivingRoomRequests::studentCancelHandsUp()
 {
-    QJsonObject body;
-    if (inLecturerRoom()) {
-        addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LessonId,
-                             kwo::appkey::LinkmicLogId, kwo::appkey::RoomId, kwo::appkey::ParentRoomId,
-                             kwo::appkey::QvzStudentId});
-        post("studentCancelHandsUp", api(KWOSchoolApi::LecturerCancelRaiseHand), body);
-        return;
-    }
-    addProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::LinkmicLogId,
-                         kwo::appkey::RoomId, kwo::appkey::ParentRoomId, kwo::appkey::QvzStudentId});
-    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
-    post("studentCancelHandsUp", api(KWOSchoolApi::CancelRaiseHand), body);
+    const bool lecturer = inLecturerRoom();
+    post("studentCancelHandsUp", api(lecturer ? KWOSchoolApi::LecturerCancelRaiseHand : KWOSchoolApi::CancelRaiseHand),
+         handBody(lecturer));
 }
 
 void LivingRoomRequests::specialCourseStudentMicrophoneOpened(int approval)
 {
-    QJsonObject body;
-    addProperties(body, {kwo::appkey::RoomId, kwo::appkey::QvzStudentId});
-    body.insert("studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName));
-    body.insert("assistantId", kwo::AppProperty::text(kwo::appkey::TutorId));
-    body.insert("approval", approval);
+    const QJsonObject body{{"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                           {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                           {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                           {"assistantId", kwo::AppProperty::text(kwo::appkey::TutorId)},
+                           {"approval", approval}};
     post("specialCourseStudentMicrophoneOpened", api(KWOSchoolApi::ApprovalAudio), body);
 }
 

@@ -67,8 +67,6 @@ constexpr const char *InstitutionName = "institutionName";
 constexpr const char *InteractiveEnd = "InteractiveEnd";
 // The log id of the last interaction (exercise).
 constexpr const char *InteractiveLogId = "InteractiveLogId";
-// The log id of a red packet (read only; nothing sets it).
-constexpr const char *InteractLogId = "interactLogId";
 // The kind of the question on screen.
 constexpr const char *InteractType = "interactType";
 // Whether a room's title bar is hidden.

@@ -16,12 +16,11 @@ of each access (its first argument) must be named: a constant, or a choice
 between two; the parameter a reader or writer hands on; or what a variable
 takes its values from (a range-for's list, or an array of the file its
 range-for or its element ranges over), at the field or column the key names,
-whose items there are constants; the list of keys given to a function that
-hands each on (`addProperties(body, {kwo::appkey::CourseId, ...})`) likewise.
-A constant given as the key of a write, or listed where a write's key comes
-from, is written there; one named elsewhere is read. The sources of client/,
-libs/, plugins/, external/, sdk/, updater/ and tools/ are checked; the tests
-set the properties as the outside world does and may name them by their text.
+whose items there are constants. A constant given as the key of a write, or
+listed where a write's key comes from, is written there; one named elsewhere
+is read. The sources of client/, libs/, plugins/, external/, sdk/, updater/
+and tools/ are checked; the tests set the properties as the outside world
+does and may name them by their text.
 
 Faults: a key written in a file the map does not list as its writer, or read
 in a file or folder the map does not list among its readers; a listed writer
@@ -98,11 +97,6 @@ ROW = re.compile(r"\{([^{}]*)\}")
 VARIABLE_KEY = re.compile(r"(?P<variable>\w+)\s*(?:\.\s*(?P<field>\w+)|\[\s*(?P<column>\d+)\s*\])?")
 # A choice between two constants.
 CHOICE = r"[^?]+\?\s*(?P<first>%s)\s*:\s*(?P<second>%s)\s*"
-# A function that hands each item of its list parameter on as a key
-# (`void addProperties(QJsonObject &body, std::initializer_list<const char *> names)`):
-# its name, its parameters up to the list and the list's name.
-LIST_FUNCTION = re.compile(r"(?P<name>(?:\w+::)*\w+)\s*\((?P<before>[^()]*?)std\s*::\s*initializer_list\s*<\s*"
-                           r"const\s+char\s*\*\s*>\s*(?P<param>\w+)[^()]*\)\s*(?:const\s*)?\{")
 # The comment that says why an access's key is not named.
 RUNTIME_NAME = re.compile(r"//[^\n]*\bnamed at run time: *\S")
 
@@ -202,26 +196,11 @@ def wrapper_pattern(name):
     return re.compile(r"%s\s*\(" % pattern)
 
 
-def closing_brace(text, opening):
-    """The offset of the brace that closes the one at opening."""
-    depth = 0
-    for match in TOKEN.finditer(text, opening):
-        token = match.group(0)
-        if token in "{}":
-            depth += 1 if token == "{" else -1
-            if depth == 0:
-                return match.start()
-    return len(text)
-
-
 def accessors(files, texts):
     """The functions that read or write an application property named by
-    their parameter: {name: kind} of those of a `const char *` parameter,
-    {name: (kind, index)} of those of a list of keys (the list's place among
-    the arguments), and {path: offsets} of the calls through which they hand
-    it on."""
+    their parameter: {name: kind} of those of a `const char *` parameter, and
+    {path: offsets} of the calls through which they hand it on."""
     found = {}
-    lists = {}
     handing_on = {}
     for path in files:
         text = texts[path]
@@ -233,23 +212,7 @@ def accessors(files, texts):
                     kind = "write" if call.group("method") == "setProperty" else "read"
                     found[match.group("name")] = kind
                     handing_on.setdefault(path, set()).add(start)
-    for path in files:
-        text = texts[path]
-        access = access_pattern(text)
-        for match in LIST_FUNCTION.finditer(text):
-            body = (match.end() - 1, closing_brace(text, match.end() - 1))
-            items = [loop.group(1) for loop in RANGE_FOR.finditer(text, *body)
-                     if loop.group("name") == match.group("param")]
-            calls = [(call.end(), "write" if call.group("method") == "setProperty" else "read")
-                     for call in access.finditer(text, *body)]
-            calls += [(call.end(), kind) for name, kind in found.items()
-                      for call in wrapper_pattern(name).finditer(text, *body)]
-            for start, kind in calls:
-                if first_argument(text, SPACE.match(text, start).end()) in items:
-                    before = match.group("before")
-                    lists[match.group("name")] = (kind, len(split_items(before, 0, len(before))))
-                    handing_on.setdefault(path, set()).add(start)
-    return found, lists, handing_on
+    return found, handing_on
 
 
 def split_items(text, start, end):
@@ -352,34 +315,23 @@ def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
     bare = r"|(?<![\w.>:\"])(?=(?:%s)\b)" % "|".join(keys) if USING.search(text) and keys else ""
     constant = re.compile(CONSTANT % bare)
     raw_lines = raw.split("\n")
-    calls = [(m.end(), "write" if m.group("method") == "setProperty" else "read", None)
+    calls = [(m.end(), "write" if m.group("method") == "setProperty" else "read")
              for m in access_pattern(text).finditer(text)]
-    functions, lists = wrappers
-    for name, kind in list(functions.items()) + list(lists.items()):
-        kind, index = (kind, None) if isinstance(kind, str) else kind
+    for name, kind in wrappers.items():
         for m in wrapper_pattern(name).finditer(text):
             # Their definitions are not calls.
-            if PARAMETER.match(text, m.end()) or re.match(r"[^()]*std\s*::\s*initializer_list", text[m.end():]):
-                continue
-            calls.append((m.end(), kind, index))
+            if not PARAMETER.match(text, m.end()):
+                calls.append((m.end(), kind))
     written_at = set()
     read_at = set()
-    for start, kind, index in calls:
+    for start, kind in calls:
         if start in handing_on:
             continue
         start = SPACE.match(text, start).end()
-        if index is None:
-            argument = first_argument(text, start)
-        else:
-            # The list of a function of a list of keys: braced, its items the keys.
-            arguments = split_items(text, start, start + len(call_arguments(text, start)))
-            argument = arguments[index][1] if index < len(arguments) else ""
-            start = arguments[index][0] if index < len(arguments) else start
+        argument = first_argument(text, start)
         line = line_of(text, start)
         items = [(start, argument)]
-        if index is not None:
-            items = split_items(text, start + 1, start + len(argument) - 1) if argument.startswith("{") else None
-        elif not LITERAL.match(argument) and not constant.fullmatch(argument):
+        if not LITERAL.match(argument) and not constant.fullmatch(argument):
             items = choice_of(start, argument, constant) or items_of(text, start, argument)
         if items is None:
             if not says_why(raw_lines, line):
@@ -419,10 +371,10 @@ def collect(root, keys_file):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             raws[path] = f.read()
     texts = {path: strip_comments(raw) for path, raw in raws.items()}
-    functions, lists, handing_on = accessors(files, texts)
+    functions, handing_on = accessors(files, texts)
     uses = Uses()
     for path in files:
-        scan(path, texts[path], raws[path], keys, (functions, lists), handing_on.get(path, set()), uses, keys_file)
+        scan(path, texts[path], raws[path], keys, functions, handing_on.get(path, set()), uses, keys_file)
     return keys, uses
 
 

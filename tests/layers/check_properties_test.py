@@ -46,8 +46,8 @@ Keys mentioned in the text, like `token`, are not rows.
 
 # Writes through the application object, a variable that holds it, a writer
 # function and a table of keys; reads through a member function, a reader
-# function, a range-for, a function of a list of keys, a column of a table, a
-# field of an element of an array of structures and a choice between two
+# function, a range-for, fields named beside their keys, a column of a table,
+# a field of an element of an array of structures and a choice between two
 # constants, and one by a name read at run time that says so; a widget's own
 # property of the same name and a commented-out access, which are no
 # application properties.
@@ -91,11 +91,11 @@ TREE = {
         "    for (const char *key : {kwo::appkey::StudentId, kwo::appkey::CourseId})\n"
         "        value.insert(QLatin1String(key), qApp->property(key).toString());\n"
         "    return value;\n}\n"
-        "void addKeys(QJsonObject &body, std::initializer_list<const char *> names)\n{\n"
-        "    for (const char *name : names)\n"
-        "        body.insert(QLatin1String(name), kwo::AppProperty::text(name));\n}\n"
+        "QJsonObject fields()\n{\n"
+        '    return QJsonObject{{"course", kwo::AppProperty::text(kwo::appkey::CourseId)},\n'
+        '                       {"student", kwo::AppProperty::text(kwo::appkey::StudentId)}};\n}\n'
         "QJsonObject body(bool first)\n{\n    QJsonObject body;\n"
-        "    addKeys(body, {kwo::appkey::CourseId, kwo::appkey::StudentId});\n"
+        "    body = fields();\n"
         '    static const char *const kColumns[][2] = {{"id", kwo::appkey::StudentId}};\n'
         "    for (const auto &column : kColumns)\n"
         "        body.insert(QLatin1String(column[0]), prop(column[1]));\n"
@@ -174,11 +174,11 @@ CASES = [
          "    // named at run time: the configuration names the header's property.\n", "")},
      ["libs/net/Http.cpp:7: application property named by name.toUtf8().constData(), not by a constant of "
       "libs/common/AppPropertyKeys.h" + WHY]),
-    ("literal key in the list of a function of keys",
-     {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
-         "addKeys(body, {kwo::appkey::CourseId, kwo::appkey::StudentId});",
-         'addKeys(body, {"courseId", kwo::appkey::StudentId});')},
-     ['client/lesson/Other.cpp:16: application property "courseId" named by its text; use kwo::appkey::CourseId']),
+    ("function that hands on each key of a list: its key is named by no constant",
+     {"client/lesson/Other.cpp": OTHER + "void addKeys(QJsonObject &body, std::initializer_list<const char *> names)\n"
+                                         "{\n    for (const char *name : names)\n"
+                                         "        body.insert(QLatin1String(name), kwo::AppProperty::text(name));\n}\n"},
+     [OTHER_AT % (33, "name") + WHY]),
     ("literal key in a column of a table",
      {"client/lesson/Other.cpp": TREE["client/lesson/Other.cpp"].replace(
          '{{"id", kwo::appkey::StudentId}}', '{{"id", "studentId"}}')},

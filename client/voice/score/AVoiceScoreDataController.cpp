@@ -23,11 +23,6 @@ const char *const AVoiceScoreDataController::AnswerSavePath = KWOSchoolApi::path
 
 namespace {
 
-bool isPath(const QString &api, const char *path)
-{
-    return api == QLatin1Char('/') + QLatin1String(path);
-}
-
 QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
@@ -94,9 +89,9 @@ void AVoiceScoreDataController::requestInteractDetail(const QVariantMap &data)
 void AVoiceScoreDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
 {
     Q_UNUSED(requestUrl)
-    if (isPath(api, TopicDetailPath))
+    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::TopicDetail))
         topicReply(jsonObj);
-    else if (isPath(api, AnswerSavePath))
+    else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AnswerSave))
         answerReply(jsonObj);
 }
 

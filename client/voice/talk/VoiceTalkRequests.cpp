@@ -16,12 +16,6 @@ const char *const kAnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave)
 const char *const kReplyNoticePath = KWOSchoolApi::path(KWOSchoolApi::ReplyNotice);
 
 namespace {
-void copyProperties(QJsonObject &body, std::initializer_list<const char *> names)
-{
-    for (const char *name : names)
-        body.insert(QLatin1String(name), kwo::AppProperty::text(name));
-}
-
 int playType(bool localRecordMode)
 {
     return localRecordMode ? 2 : 1;
@@ -30,54 +24,69 @@ int playType(bool localRecordMode)
 
 QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
 {
-    QJsonObject body{{"topicId", kwo::JsonText::of(exercise, "exciseId")},
-                     {"source", kwo::JsonText::of(exercise, "source")},
-                     {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
-                     {"playType", playType(localRecordMode)},
-                     {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
-                     {"studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar)},
-                     {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
-                     {"logId", kwo::JsonText::of(exercise, "exciseLogId")}};
-    copyProperties(body, {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::ClassId,
-                          kwo::appkey::QvzStudentId, kwo::appkey::ParentRoomId, kwo::appkey::RoomId});
-    return body;
+    return QJsonObject{{"topicId", kwo::JsonText::of(exercise, "exciseId")},
+                       {"source", kwo::JsonText::of(exercise, "source")},
+                       {"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
+                       {"playType", playType(localRecordMode)},
+                       {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                       {"studentAvatar", kwo::AppProperty::text(kwo::appkey::StudentAvatar)},
+                       {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
+                       {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
+                       {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                       {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)}};
 }
 
 QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const QString &answer, bool isTalkEnd,
                        bool talkSettlement, const QString &sentenceId)
 {
-    QJsonObject body{{"answer", answer},
-                     {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
-                     {"questionId", kwo::JsonText::of(exercise, "exciseId")},
-                     {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
-                     {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
-                     {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
-                     {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
-                     {"interactType", 2},
-                     {"playType", playType(localRecordMode)},
-                     {"isTalkEnd", isTalkEnd},
-                     {"talkSettlement", talkSettlement},
-                     {"sentenceId", sentenceId}};
-    copyProperties(body,
-                   {kwo::appkey::CourseId, kwo::appkey::TutorName, kwo::appkey::ClassName, kwo::appkey::CourseName,
-                    kwo::appkey::LessonName, kwo::appkey::TutorId, kwo::appkey::ClassId, kwo::appkey::DiyLessonId,
-                    kwo::appkey::RoomId, kwo::appkey::RyId, kwo::appkey::TeacherId, kwo::appkey::TeacherName,
-                    kwo::appkey::QvzStudentId, kwo::appkey::UserLectureId, kwo::appkey::ParentRoomId});
-    return body;
+    return QJsonObject{{"answer", answer},
+                       {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
+                       {"questionId", kwo::JsonText::of(exercise, "exciseId")},
+                       {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
+                       {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
+                       {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                       {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
+                       {"interactType", 2},
+                       {"playType", playType(localRecordMode)},
+                       {"isTalkEnd", isTalkEnd},
+                       {"talkSettlement", talkSettlement},
+                       {"sentenceId", sentenceId},
+                       {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"tutorName", kwo::AppProperty::text(kwo::appkey::TutorName)},
+                       {"className", kwo::AppProperty::text(kwo::appkey::ClassName)},
+                       {"courseName", kwo::AppProperty::text(kwo::appkey::CourseName)},
+                       {"lessonName", kwo::AppProperty::text(kwo::appkey::LessonName)},
+                       {"tutorId", kwo::AppProperty::text(kwo::appkey::TutorId)},
+                       {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                       {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+                       {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                       {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
+                       {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
 }
 
 QJsonObject replyNotice(const QJsonObject &exercise, bool partnerGone)
 {
-    QJsonObject body{{"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
-                     {"teacherType", 1},
-                     {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
-                     {"outType", partnerGone ? 3 : 4},
-                     {"outReason", QString()},
-                     {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)}};
-    copyProperties(body,
-                   {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::ClassId, kwo::appkey::QvzStudentId,
-                    kwo::appkey::ParentRoomId, kwo::appkey::RoomId, kwo::appkey::TeacherId});
-    return body;
+    return QJsonObject{{"groupCode", kwo::AppProperty::text(kwo::appkey::GroupId)},
+                       {"teacherType", 1},
+                       {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
+                       {"outType", partnerGone ? 3 : 4},
+                       {"outReason", QString()},
+                       {"courseType", kwo::AppProperty::text(kwo::appkey::CourseTypeFlag)},
+                       {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                       {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                       {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                       {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+                       {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
+                       {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                       {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)}};
 }
 
 } // namespace VoiceTalkRequests

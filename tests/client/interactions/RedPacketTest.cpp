@@ -74,7 +74,6 @@ protected:
                                                                   {"qvzStudentId", "s9"},
                                                                   {"packetInteractLogId", "log-7"},
                                                                   {"packetRoomId", "r-3"},
-                                                                  {"interactLogId", "log-7"},
                                                                   {"studentShowName", "小明"}};
         for (const auto &value : session)
             qApp->setProperty(value.first, QString::fromUtf8(value.second));
@@ -170,6 +169,8 @@ TEST_F(RedPacket, ClicksAreAnsweredWithGold)
         EXPECT_EQ(dots.at(0).at(0).toString(), QString::fromLatin1(c.dot));
         const QString dotText = dots.at(0).at(1).toString();
         EXPECT_TRUE(dotText.contains('\n')); // indented
+        // The dot names the red packet by the log id of its message, which the
+        // window stored as "packetInteractLogId".
         EXPECT_EQ(QJsonDocument::fromJson(dotText.toUtf8()).object(), QJsonObject({{"courseId", "c1"},
                                                                                    {"lessonId", "l1"},
                                                                                    {"ryId", "ry-9"},

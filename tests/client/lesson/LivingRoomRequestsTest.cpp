@@ -22,7 +22,8 @@ const char *const kProperties[][2] = {
     {"classId", "k1"},       {"classCode", "cc"},          {"groupId", "g1"},          {"handLogId", "h5"},
     {"tutorId", "tu2"},      {"praiseLogId", "pl6"},       {"roomId", "r-prop"},       {"parentRoomId", "pr-prop"},
     {"courseTypeFlag", "2"}, {"studentShowName", "Mia S"}, {"token", "tok"},           {"userId", "u7"},
-    {"deviceId", "dev"},     {"courseName", "Maths"},      {"lessonName", "Shapes"}};
+    {"deviceId", "dev"},     {"courseName", "Maths"},      {"lessonName", "Shapes"},   {"linkmicLogId", "lm3"},
+    {"tutorName", "Tia"}};
 
 class LivingRoomRequestsTest : public ::testing::Test
 {
@@ -46,7 +47,8 @@ protected:
     {
         for (const auto &p : kProperties)
             qApp->setProperty(p[0], QVariant());
-        for (const char *name : {"appVasVersion", "lectureType", "exerciseInfo", "roomType"})
+        for (const char *name :
+             {"appVasVersion", "lectureType", "exerciseInfo", "roomType", "replayVideoStartTime", "replayVideoEndTime"})
             qApp->setProperty(name, QVariant());
     }
 
@@ -74,6 +76,22 @@ TEST_F(LivingRoomRequestsTest, EachRequestPostsItsPathAndBody)
         {"courseId", "c1"}, {"diyLessonId", "d1"}, {"qvzStudentId", "7"}, {"logId", "pl6"}, {"classId", "k1"}};
     QJsonObject star = praise;
     star["count"] = 0;
+    QJsonObject roomSwitch = speak;
+    roomSwitch["assistantId"] = "tu2";
+    roomSwitch["lecturerId"] = "t1";
+    roomSwitch["switchMode"] = 2;
+    // A hand up or down: the lecturer's endpoints add the lesson (and to a
+    // hand up the student's and the assistant's names), the assistant's the
+    // assistant.
+    const QJsonObject hand{{"courseId", "c1"},   {"diyLessonId", "d1"},       {"linkmicLogId", "lm3"},
+                           {"roomId", "r-prop"}, {"parentRoomId", "pr-prop"}, {"qvzStudentId", "7"}};
+    QJsonObject toAssistant = hand;
+    toAssistant["assistantId"] = "tu2";
+    QJsonObject toLecturer = hand;
+    toLecturer["lessonId"] = "l1";
+    QJsonObject handUpToLecturer = toLecturer;
+    handUpToLecturer["studentName"] = "Mia";
+    handUpToLecturer["assistantName"] = "Tia";
 
     const QList<RequestCase> cases{
         {"normal lesson parameters",
@@ -269,6 +287,64 @@ TEST_F(LivingRoomRequestsTest, EachRequestPostsItsPathAndBody)
           {"diyLessonId", "d1"},
           {"qvzStudentId", "7"},
           {"status", 1}}},
+        {"replay parameters",
+         [](LivingRoomRequests &r) { r.getNormalReplayParams(); },
+         base + "user/live/init",
+         {{"userId", "ry9"},
+          {"courseId", "c1"},
+          {"diyLessonId", "d1"},
+          {"userName", "Mia"},
+          {"qvzStudentId", "7"},
+          {"appVasVersion", 4},
+          {"appVersion", "2.1"},
+          {"brand", "Linux"},
+          {"platform", "PC"},
+          {"osVersion", os}}},
+        {"marks of the replayed span",
+         [](LivingRoomRequests &r) {
+             qApp->setProperty("replayVideoStartTime", 1700000000000LL);
+             qApp->setProperty("replayVideoEndTime", 1700000360000LL);
+             r.getMarkListInfo();
+         },
+         base + "user/live/marker/list",
+         {{"courseId", "c1"},
+          {"lessonId", "l1"},
+          {"studentId", "7"},
+          {"startTime", "1700000000000"},
+          {"endTime", "1700000360000"},
+          {"parentRoomId", "pr-prop"}}},
+        {"hand up to the assistant", [](LivingRoomRequests &r) { r.studentHandsUp(); },
+         base + "user/live/linkmic/raiseHand", toAssistant},
+        {"hand up to the lecturer",
+         [](LivingRoomRequests &r) {
+             qApp->setProperty("roomType", 1);
+             r.studentHandsUp();
+             qApp->setProperty("roomType", 2);
+         },
+         base + "user/live/linkmic/lecturerRaiseHand", handUpToLecturer},
+        {"hand down to the assistant", [](LivingRoomRequests &r) { r.studentCancelHandsUp(); },
+         base + "user/live/linkmic/cancelRaiseHand", toAssistant},
+        {"hand down to the lecturer",
+         [](LivingRoomRequests &r) {
+             qApp->setProperty("roomType", 1);
+             r.studentCancelHandsUp();
+             qApp->setProperty("roomType", 2);
+         },
+         base + "user/live/linkmic/lecturerCancelRaiseHand", toLecturer},
+        {"special-course microphone",
+         [](LivingRoomRequests &r) { r.specialCourseStudentMicrophoneOpened(1); },
+         base + "user/live/special/approvalAudio",
+         {{"roomId", "r-prop"},
+          {"qvzStudentId", "7"},
+          {"studentName", "Mia S"},
+          {"assistantId", "tu2"},
+          {"approval", 1}}},
+        {"room switch", [](LivingRoomRequests &r) { r.switchLive(2); }, base + "user/live/group/switchLive",
+         roomSwitch},
+        {"diamonds",
+         [](LivingRoomRequests &r) { r.updateDiamonds(); },
+         base + "live/homework/getDiamonds",
+         {{"diyLessonId", "d1"}, {"courseId", "c1"}, {"qvzStudentId", "7"}}},
     };
 
     for (const RequestCase &c : cases) {
