@@ -304,6 +304,10 @@ private:
     // window stores each report in "networkStatus" before this controller
     // hears it, so that property cannot tell a loss from a lasting outage.
     bool m_networkNormal = true;
+    // The room the student is in (1 the lecturer's, 2 the assistant's): the
+    // live status's on entry, then each move's. The scope filter reads it,
+    // not the application's "roomType", which the window changes too.
+    int m_roomType = 0;
     QEventLoop *m_logoutLoop = nullptr;
     // The operator and detector objects the connections were made to, so
     // that they are removed from the same objects.

@@ -322,7 +322,7 @@ void LivingRoomController::slotSignalMessageEx(QVariant msg)
     const QJsonObject context = parseObject(info.sessionContext, &isObject);
     if (isObject) {
         const int scope = context.value("scope").toVariant().toInt();
-        if (scope != 0 && scope != propInt(kwo::appkey::RoomType)) {
+        if (scope != 0 && scope != m_roomType) {
             qDebug() << "LivingRoomController::slotSignalMessageEx"
                      << "Filter signal";
             return;

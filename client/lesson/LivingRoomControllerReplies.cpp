@@ -476,6 +476,7 @@ void LivingRoomController::onLivingStatus(const QJsonObject &reply)
                                          .toVariant()
                                          .toInt());
     const int switchStream = data.value("switchStream").toVariant().toInt();
+    m_roomType = switchStream;
     setProp(kwo::appkey::RoomType, switchStream);
     takeLinkmicMember(data, switchStream);
     qDebug().noquote() << "Living: live status:" << masked(m_livingParams.value("livingStatus").toObject());

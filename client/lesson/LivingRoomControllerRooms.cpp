@@ -62,6 +62,7 @@ void LivingRoomController::switchLivingRoom(int type)
 {
     qDebug() << "LivingRoomController::switchLivingRoom"
              << "type ==" << type;
+    m_roomType = type;
     setProp(kwo::appkey::RoomType, type);
     CSDKManager *bridge = sdk();
     bridge->EnableSubGroupMessageFilter(type != 2);

@@ -193,6 +193,10 @@ void LivingRoom::setupUi()
     connect(m_title, &LivingRoomTitle::signalShowToast, this, &LivingRoom::slotShowToast);
     connect(m_title, &LivingRoomTitle::signalMaximizeClicked, this, &LivingRoom::slotMaximizeClicked);
     connect(m_title, &LivingRoomTitle::sigAddDot, this, &LivingRoom::sigAddDot);
+    // Its back button asks first.
+    m_exitConfirm = new ExitConfirmation(m_mainbackWidget, QStringLiteral("确定要退出直播间吗？"), this);
+    connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &LivingRoom::beforeInteractWidgetPopup);
+    connect(m_exitConfirm, &ExitConfirmation::accepted, this, &LivingRoom::slotOnClosed);
 
     m_goldDurations = {700, 600, 800, 700, 800};
     m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
@@ -375,24 +379,7 @@ void LivingRoom::restoreNetworkStatus()
 void LivingRoom::slotBackClicked()
 {
     qInfo() << "LivingRoom::slotBackClicked";
-    if (!m_exitConfirmPop) {
-        m_exitConfirmPop = new AMaskPopWidget(m_mainbackWidget);
-        m_exitConfirmPop->setObjectName(QStringLiteral("exitConfirmPop"));
-        m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
-        m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
-        connect(m_exitConfirmPop, &QDialog::accepted, this, &LivingRoom::slotOnClosed);
-        // The way out stays above every pop-up, those opened after it too.
-        new AboveSiblings(m_exitConfirmPop, AboveSiblings::WayOut);
-    }
-    if (m_exitConfirmPop->isVisible())
-        return;
-    beforeInteractWidgetPopup();
-    m_exitConfirmPop->move(0, 0);
-    m_exitConfirmPop->setFixedSize(m_mainbackWidget->size());
-    m_exitConfirmPop->setText(QStringLiteral("确定要退出直播间吗？"));
-    m_exitConfirmPop->setPopType(1);
-    m_exitConfirmPop->setButtonText(QStringLiteral("退出"));
-    m_exitConfirmPop->show();
+    m_exitConfirm->open();
 }
 
 void LivingRoom::closeEvent(QCloseEvent *event)

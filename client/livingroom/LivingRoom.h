@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/DefinitionType.h"
+#include "widgets/ExitConfirmation.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -148,7 +149,7 @@ public:
     NormalRoom *normalRoom() const { return m_normalRoom; }
     CartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
     QWidget *mainBackWidget() const { return m_mainbackWidget; }
-    AMaskPopWidget *exitConfirmPop() const { return m_exitConfirmPop; }
+    AMaskPopWidget *exitConfirmPop() const { return m_exitConfirm->pop(); }
     AVideoLinkMicWidget *linkMicWidget() const { return m_linkMicWidget; }
     MicrophoneWidget *microphoneWidget() const { return m_microphoneWidget; }
     VideoUser *localUser() const;
@@ -381,7 +382,7 @@ private:
     QPoint m_pressGlobalPos;
     QPoint m_pressWindowPos;
     QTimer *m_firstFrameTimer = nullptr;
-    AMaskPopWidget *m_exitConfirmPop = nullptr;
+    ExitConfirmation *m_exitConfirm = nullptr;
     AMaskPopWidget *m_speakInvitePop = nullptr;
     QTimer m_speakInviteTimer;
     QTimer m_homeworkCollectedTimer;

@@ -587,8 +587,7 @@ void LivingRoom::slotSDKKickOff()
     if (m_kickOffPop)
         return;
     // The kick-off's own way out replaces the exit confirmation.
-    if (m_exitConfirmPop)
-        m_exitConfirmPop->hide();
+    m_exitConfirm->hide();
     if (!m_kickOffCover) {
         m_kickOffCover = new QWidget(m_mainbackWidget);
         m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));

@@ -169,6 +169,10 @@ void ReplayRoom::initUi()
     new AboveSiblings(m_title, AboveSiblings::WindowTitle);
     connect(m_title, SIGNAL(signalBack()), this, SLOT(slotBackClicked()));
     connect(m_title, SIGNAL(signalShowToast(QString)), this, SLOT(slotShowToast(QString)));
+    // Its back button asks first.
+    m_exitConfirm = new ExitConfirmation(m_mainbackWidget, QStringLiteral("确定要退出教室吗？"), this);
+    connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &ReplayRoom::beforeInteractWidgetPopup);
+    connect(m_exitConfirm, &ExitConfirmation::accepted, this, &ReplayRoom::slotOnClosed);
 
     m_goldDurations = {700, 600, 800, 700, 800};
     m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
@@ -586,24 +590,7 @@ void ReplayRoom::slotFeedbackBreakpoints(QJsonArray data)
 void ReplayRoom::slotBackClicked()
 {
     qInfo() << "ReplayRoom::slotBackClicked";
-    if (!m_exitConfirmPop) {
-        m_exitConfirmPop = new AMaskPopWidget(m_mainbackWidget);
-        m_exitConfirmPop->setObjectName(QStringLiteral("exitConfirmPop"));
-        m_exitConfirmPop->confirmButton()->setObjectName(QStringLiteral("exitConfirmButton"));
-        m_exitConfirmPop->cancelButton()->setObjectName(QStringLiteral("exitCancelButton"));
-        connect(m_exitConfirmPop, &QDialog::accepted, this, &ReplayRoom::slotOnClosed);
-        // The way out stays above every pop-up, those opened after it too.
-        new AboveSiblings(m_exitConfirmPop, AboveSiblings::WayOut);
-    }
-    if (m_exitConfirmPop->isVisible())
-        return;
-    beforeInteractWidgetPopup();
-    m_exitConfirmPop->move(0, 0);
-    m_exitConfirmPop->setFixedSize(m_mainbackWidget->size());
-    m_exitConfirmPop->setText(QStringLiteral("确定要退出教室吗？"));
-    m_exitConfirmPop->setPopType(1);
-    m_exitConfirmPop->setButtonText(QStringLiteral("退出"));
-    m_exitConfirmPop->show();
+    m_exitConfirm->open();
 }
 
 void ReplayRoom::slotPlayError(QString error)
@@ -621,8 +608,7 @@ void ReplayRoom::slotPlayError(QString error)
         m_playErrorPop->setPopType(0);
         connect(m_playErrorPop, &QDialog::accepted, this, &ReplayRoom::slotOnClosed);
     }
-    if (m_exitConfirmPop && m_exitConfirmPop->isVisible())
-        m_exitConfirmPop->hide();
+    m_exitConfirm->hide();
     beforeInteractWidgetPopup();
     m_playErrorPop->move(0, 0);
     m_playErrorPop->setFixedSize(m_mainbackWidget->size());

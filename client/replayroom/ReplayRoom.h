@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ExitConfirmation.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -115,7 +117,7 @@ public:
     ReplayNormalRoom *normalRoom() const { return m_normalRoom; }
     ReplayCartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
     RoomStack *activeRoom() const;
-    AMaskPopWidget *exitConfirmPop() const { return m_exitConfirmPop; }
+    AMaskPopWidget *exitConfirmPop() const { return m_exitConfirm->pop(); }
     // The notice of a replay that broke off while playing; null until one did.
     AMaskPopWidget *playErrorPop() const { return m_playErrorPop; }
     // The notice of a replay that played to its end.
@@ -248,7 +250,7 @@ private:
     bool m_gameWidgetShown = false;
     QPoint m_pressGlobalPos;
     QPoint m_pressWindowPos;
-    AMaskPopWidget *m_exitConfirmPop = nullptr;
+    ExitConfirmation *m_exitConfirm = nullptr;
     AMaskPopWidget *m_playErrorPop = nullptr;
     ReplayEndNotice *m_endNotice = nullptr;
     ReplayPauseSign *m_pauseSign = nullptr;

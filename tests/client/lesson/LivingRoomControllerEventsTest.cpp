@@ -192,6 +192,32 @@ TEST_F(LivingRoomControllerEventsTest, ABurstOfMessagesLeavesTheGuiThreadFreeBet
     EXPECT_EQ(handled.size(), before);
 }
 
+// A message for one room only (its "scope") goes on in that room: the room
+// the controller moved the student to, whatever the application's
+// "roomType" says meanwhile.
+TEST_F(LivingRoomControllerEventsTest, TheScopeFilterFollowsTheRoomTheControllerMovedTo)
+{
+    QStringList handled;
+    QObject::connect(controller.get(), &LivingRoomController::signalOnSignalMsg,
+                     [&](int, const QString &body) { handled << body; });
+    const auto scoped = [](int scope) {
+        CSignalMessageInfo info = message(QStringLiteral("scope %1").arg(scope));
+        info.sessionContext = json(QJsonObject{{"scope", scope}});
+        return QVariant::fromValue(info);
+    };
+    for (const int room : {2, 1}) {
+        SCOPED_TRACE(room);
+        controller->switchLivingRoom(room);
+        qApp->setProperty("roomType", 3 - room);
+        handled.clear();
+        for (const int scope : {1, 2, 0})
+            emit sdk()->sigSignalMessageEx(scoped(scope));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= 2; }));
+        testsupport::processEventsFor(50);
+        EXPECT_EQ(handled, (QStringList{QStringLiteral("scope %1").arg(room), "scope 0"}));
+    }
+}
+
 TEST_F(LivingRoomControllerEventsTest, ClassmatesAreSilentInTheMainRoomUnlessTheyMaySpeak)
 {
     struct Case

@@ -279,6 +279,9 @@ TEST_F(ControllerSession, TeacherMessagesPassTheScopeFilter)
     settle(200);
     messages.clear();
     log.clear();
+    // The filter follows the room the live status put the student in, not
+    // a later change of the application's "roomType" alone.
+    qApp->setProperty("roomType", 2);
     ASSERT_TRUE(harness().publishLines(harness().downTopic(),
                                        {push("scope2", R"("{\"scope\":2}")"), push("scope0", R"("{\"scope\":0}")"),
                                         push("scope1", R"("{\"scope\":1}")"), push("text", R"("not json")")}));

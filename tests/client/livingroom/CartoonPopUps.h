@@ -22,6 +22,7 @@
 #include "widgets/APngAnimationLabel.h"
 
 #include "EvaluationPopUp.h"
+#include "ShowAtSize.h"
 #include "WidgetLegibility.h"
 
 #include <QApplication>
@@ -82,13 +83,8 @@ protected:
 
     bool openAt(const QSize &size)
     {
-        window->setMinimumSize(0, 0);
-        window->resize(size);
-        window->show();
-        return waitUntil([&] {
-            QApplication::processEvents();
-            return window->size() == size && !courseware().isEmpty() && window->rect().contains(courseware());
-        });
+        return testsupport::showAtSize(
+            window.get(), size, [&] { return !courseware().isEmpty() && window->rect().contains(courseware()); });
     }
 
     // The faults of a pop-up in the window's picture; the picture is saved.

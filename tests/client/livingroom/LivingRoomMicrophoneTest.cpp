@@ -14,6 +14,7 @@
 #include "interactions/InteractQuestionWidget.h"
 
 #include "ScreenShot.h"
+#include "ShowAtSize.h"
 #include "XPointer.h"
 
 #include <trellis/AImageButton.h>
@@ -58,13 +59,7 @@ protected:
 
     bool showAt(const QSize &size)
     {
-        window->setMinimumSize(0, 0);
-        window->resize(size);
-        window->show();
-        return waitUntil([&] {
-            QApplication::processEvents();
-            return window->size() == size && bar() && bar()->isVisible();
-        });
+        return testsupport::showAtSize(window.get(), size, [&] { return bar() && bar()->isVisible(); });
     }
 };
 
