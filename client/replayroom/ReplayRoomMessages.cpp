@@ -18,6 +18,7 @@
 #include "shell/ClassroomCodeTable.h"
 #include "replay/ReplayRoomController.h"
 #include "interactions/VoteResultWidget.h"
+#include "lesson/MessagePacer.h"
 
 #include <playback/PlayBack.h>
 #include <calyx/CalyxRecords.h>
