@@ -1,5 +1,7 @@
 #include "lesson/ClassroomMessage.h"
 
+#include "shell/ClassroomCodeTable.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -124,6 +126,7 @@ bool ClassroomMessage::parse(const QString &text, ClassroomMessage *out, QString
         return false;
     }
     out->code = object.value(QLatin1String("code")).toInt(0);
+    out->known = ClassroomCodeTable::fromNumber(out->code);
     out->data = data;
     return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "shell/ClassroomCode.h"
+
 #include <QJsonValue>
 #include <QString>
+
+#include <optional>
 
 // One classroom message of the teacher side: a JSON object with a numeric
 // "code" and a "data" member of any type. Text from the signalling channel
@@ -24,7 +28,8 @@ public:
     // beyond the bounds, one that is not a JSON object, an object without
     // "code" or "data", or one whose data holds an id text that is not
     // short (see isShortId). "code" reads as an int (0 when it is not a
-    // number).
+    // number), and as the classroom code of that number when it is one
+    // (nothing for an unknown code).
     static bool parse(const QString &text, ClassroomMessage *out, QString *error = nullptr);
 
     // An id text as messages may carry it: at most MaxIdChars printable
@@ -43,5 +48,6 @@ public:
     static int nestingDepth(const QByteArray &json, int limit);
 
     int code = 0;
+    std::optional<ClassroomCode> known;
     QJsonValue data;
 };

@@ -5,7 +5,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
-#include "shell/ClassroomCode.h"
+#include "shell/ClassroomCodeTable.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -341,7 +341,7 @@ void LivingRoomController::slotSignalOfflineMessageEx(QVariant msg)
             continue;
         qDebug().noquote() << "LivingRoomController::slotSignalOfflineMessageEx"
                            << "root ==" << masked(root);
-        if (root.value("code").toVariant().toInt() != ClassroomCode::ExerciseSend)
+        if (ClassroomCodeTable::fromNumber(root.value("code").toVariant().toInt()) != ClassroomCode::ExerciseSend)
             continue;
         const QJsonObject d = root.value("data").toObject();
         const int topicType = d.value("topicType").toVariant().toInt();

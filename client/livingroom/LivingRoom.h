@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ClassroomCode.h"
 #include "widgets/DefinitionType.h"
 #include "widgets/ExitConfirmation.h"
 
@@ -363,8 +364,9 @@ private:
     void showSpeakInvitation();
 
     // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
-    // than call one handler.
-    void runSignalBranch(int code, const QJsonValue &data);
+    // than call one handler. Every code has its branch: the build rejects a
+    // switch over the codes that misses one (-Wswitch-enum as an error).
+    void runSignalBranch(ClassroomCode code, const QJsonValue &data);
     void onLecturerClassOn();
     void onLecturerClassOff(const QJsonValue &data);
     void onAssistantClassOn();

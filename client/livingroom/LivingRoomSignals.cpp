@@ -3,6 +3,7 @@
 // application properties and the controller.
 #include "livingroom/LivingRoom.h"
 
+#include "widgets/AMaskPopWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
@@ -14,11 +15,14 @@
 #include "lesson/VideoUser.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
-#include "shell/ClassroomCode.h"
+#include "shell/ClassroomCodeTable.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <iterator>
 
 using classroom::asText;
 using classroom::prop;
@@ -56,6 +60,15 @@ QString compact(const QJsonValue &data)
     return data.toVariant().toString();
 }
 
+// The codes whose recorded points a replay of the lesson brings back.
+bool replayedPoint(std::optional<ClassroomCode> code)
+{
+    static constexpr ClassroomCode replayed[] = {ClassroomCode::VoteStart, ClassroomCode::VoteEnd,
+                                                 ClassroomCode::RedPacket, ClassroomCode::ExerciseSend,
+                                                 ClassroomCode::ExerciseEnd};
+    return code && std::find(std::begin(replayed), std::end(replayed), *code) != std::end(replayed);
+}
+
 } // namespace
 
 void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
@@ -75,10 +88,12 @@ void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
                           << "message ignored:" << error;
         return;
     }
-    runSignalBranch(message.code, message.data);
+    // A message of an unknown code changes nothing.
+    if (message.known)
+        runSignalBranch(*message.known, message.data);
 }
 
-void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
+void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
 {
     VideoUser *me = m_localUser;
     const bool cartoon = m_roomSkin == 0;
@@ -130,12 +145,12 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         onEmergencyStreamSwitch();
         break;
     case ClassroomCode::HomeworkPush:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
+        qDebug() << "LivingRoom::runSignalBranch"
                  << "课后推作业";
         startHomeWork(data);
         break;
     case ClassroomCode::HomeworkCollect:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
+        qDebug() << "LivingRoom::runSignalBranch"
                  << "课后收作业";
         endHomeWork(data);
         break;
@@ -177,7 +192,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         qDebug() << "living:onReceiveSpeaking   true";
         setProp(kwo::appkey::HandLogId, field(data, "logId"));
         if (field(data, "logId").isEmpty())
-            qInfo() << "LivingRoom::slotOnSignalMsg"
+            qInfo() << "LivingRoom::runSignalBranch"
                     << "speaking started without a log id: its result is not asked for";
         else if (m_controller)
             m_controller->getGroupSpeakResult();
@@ -190,16 +205,16 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         endGroupSpeaking(false);
         break;
     case ClassroomCode::SwitchPushRoom:
-        qDebug() << "living:onReceiveSwitchPushRoom   1000012";
+        qDebug() << "living:onReceiveSwitchPushRoom" << ClassroomCodeTable::name(code);
         onReceiveSwitchPushRoom(data);
         break;
     case ClassroomCode::InteractRankingOpen:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
+        qDebug() << "LivingRoom::runSignalBranch"
                  << "发互动题榜单";
         onInteractListStart(data);
         break;
     case ClassroomCode::InteractRankingClose:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
+        qDebug() << "LivingRoom::runSignalBranch"
                  << "收互动题榜单";
         onInteractListEnd(data);
         break;
@@ -217,7 +232,7 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         onPraiseListEnd();
         break;
     case ClassroomCode::SpeakingForcedEnd:
-        qDebug() << "living:1000015   false";
+        qDebug() << "living:" << ClassroomCodeTable::name(code) << "false";
         endGroupSpeaking(true);
         break;
     case ClassroomCode::FinalPkResult:
@@ -226,23 +241,23 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
             m_controller->getFinalPkResult();
         break;
     case ClassroomCode::StudentSpeech:
-        qDebug() << "living:1050002  ";
+        qDebug() << "living:" << ClassroomCodeTable::name(code);
         // The same speech flow as the group-speech reply.
         slotReceiveSpeakResult(
             QJsonObject{{"success", true},
                         {"data", QJsonObject{{"raiseHand", true}, {"qvzStudentId", field(data, "qvzStudentId")}}}});
         break;
     case ClassroomCode::StudentHandUp:
-        qDebug() << "living:1050003 ";
+        qDebug() << "living:" << ClassroomCodeTable::name(code);
         onReceiveStudentHandup(data);
         break;
     case ClassroomCode::GroupPkScore:
-        qDebug() << "living:1050005 ";
+        qDebug() << "living:" << ClassroomCodeTable::name(code);
         onGroupPkScore(data);
         break;
     case ClassroomCode::StudentCombo: {
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "living: == 1050008";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "living: ==" << ClassroomCodeTable::name(code);
         VideoUser *user = m_controller
                               ? m_controller->getVideoUser(QStringLiteral("tav_s_") + field(data, "qvzStudentId"))
                               : nullptr;
@@ -254,20 +269,20 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         break;
     }
     case ClassroomCode::VoiceTalk:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "code: == 1050009";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "code: ==" << ClassroomCodeTable::name(code);
         if (m_voiceTalkController)
             m_voiceTalkController->receiveSignalMsg(data.toObject());
         break;
     case ClassroomCode::EvaluationPop:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "code: == 1000035";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "code: ==" << ClassroomCodeTable::name(code);
         if (m_controller)
             m_controller->getEvaluationWidgetIsVisible();
         break;
     case ClassroomCode::SpeakRequestAgreed:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "code: == 1000037";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "code: ==" << ClassroomCodeTable::name(code);
         if (!me)
             break;
         if (me->isMicEnable()) {
@@ -278,33 +293,33 @@ void LivingRoom::runSignalBranch(int code, const QJsonValue &data)
         }
         break;
     case ClassroomCode::SpeakRequestRefused:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "code: == 1000038";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "code: ==" << ClassroomCodeTable::name(code);
         slotShowToast(QStringLiteral("老师没有同意你的发言请求，先认真听讲吧~"));
         break;
     case ClassroomCode::SpeakInvitation:
-        qDebug().noquote() << "LivingRoom::slotOnSignalMsg"
-                           << " code: == 1000039"
-                           << " dataValue = " << compact(data);
+        qDebug().noquote() << "LivingRoom::runSignalBranch"
+                           << " code: ==" << ClassroomCodeTable::name(code) << " dataValue = " << compact(data);
         if (!me)
             break;
         if (me->isMicEnable())
             showSpeakInvitation();
         else
-            qDebug() << "LivingRoom::slotOnSignalMsg"
+            qDebug() << "LivingRoom::runSignalBranch"
                      << " microphone is bad!";
         break;
     case ClassroomCode::CourseRecommendStart:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "code: == 1000105";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "code: ==" << ClassroomCodeTable::name(code);
         showCourseRecommend(data.toObject().toVariantMap());
         break;
     case ClassroomCode::CourseRecommendEnd:
-        qDebug() << "LivingRoom::slotOnSignalMsg"
-                 << "code: == 1000106";
+        qDebug() << "LivingRoom::runSignalBranch"
+                 << "code: ==" << ClassroomCodeTable::name(code);
         closeCourseRecommend();
         break;
-    default:
+    case ClassroomCode::CarriedMessage:
+        // Carries a recorded message: its body comes in through onPendraMsg.
         break;
     }
 }
@@ -487,27 +502,19 @@ void LivingRoom::onPendraMsg(long type, QString body)
 {
     qInfo().noquote() << "LivingRoom::onPendraMsg"
                       << "type ==" << type << "body ==" << forLog(body);
-    switch (type) {
-    case ClassroomCode::VoteStart:
-    case ClassroomCode::VoteEnd:
-    case ClassroomCode::RedPacket:
-    case ClassroomCode::ExerciseSend:
-    case ClassroomCode::ExerciseEnd: {
-        if (!body.contains(QLatin1Char('|'))) {
-            qWarning() << "Playback: unknown body format";
-            break;
-        }
-        QString message;
-        QString error;
-        if (ClassroomMessage::unwrapRecorded(body, &message, &error))
-            slotOnSignalMsg(int(type), message);
-        else
-            qInfo().noquote() << "LivingRoom::onPendraMsg"
-                              << "point ignored:" << error;
-        break;
-    }
-    default:
+    if (!replayedPoint(ClassroomCodeTable::fromNumber(type))) {
         qInfo() << "Playback: ignore playback msg:" << type;
-        break;
+        return;
     }
+    if (!body.contains(QLatin1Char('|'))) {
+        qWarning() << "Playback: unknown body format";
+        return;
+    }
+    QString message;
+    QString error;
+    if (ClassroomMessage::unwrapRecorded(body, &message, &error))
+        slotOnSignalMsg(int(type), message);
+    else
+        qInfo().noquote() << "LivingRoom::onPendraMsg"
+                          << "point ignored:" << error;
 }

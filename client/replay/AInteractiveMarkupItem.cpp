@@ -1,6 +1,6 @@
 #include "replay/AInteractiveMarkupItem.h"
 
-#include "shell/ClassroomCode.h"
+#include "shell/ClassroomCodeTable.h"
 
 #include "common/WholeNumber.h"
 
@@ -51,9 +51,12 @@ AInteractiveMarkupItem::AInteractiveMarkupItem(QWidget *parent)
 
 QString AInteractiveMarkupItem::kindStyle(int contentType, bool wide)
 {
-    switch (contentType) {
-    case 0:
+    if (contentType == 0)
         return picture("default", wide);
+    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(contentType);
+    if (!code)
+        return QString();
+    switch (*code) {
     case ClassroomCode::VoteStart:
         return picture("vote", wide);
     case ClassroomCode::RedPacket:
@@ -69,9 +72,12 @@ QString AInteractiveMarkupItem::kindStyle(int contentType, bool wide)
 
 QString AInteractiveMarkupItem::kindTitle(int contentType)
 {
-    switch (contentType) {
-    case 0:
+    if (contentType == 0)
         return QStringLiteral("标记");
+    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(contentType);
+    if (!code)
+        return QString();
+    switch (*code) {
     case ClassroomCode::VoteStart:
         return QStringLiteral("投票互动");
     case ClassroomCode::RedPacket:

@@ -15,9 +15,10 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
-#include "shell/ClassroomCode.h"
+#include "shell/ClassroomCodeTable.h"
 #include "replay/ReplayRoomController.h"
 #include "interactions/VoteResultWidget.h"
+#include "lesson/MessagePacer.h"
 
 #include <playback/PlayBack.h>
 #include <calyx/CalyxRecords.h>
@@ -25,19 +26,29 @@
 #include <QApplication>
 #include <QDebug>
 #include <QJsonDocument>
-#include <QSet>
 
 #include <limits>
 
 namespace {
 
-// The classroom codes a replay reacts to.
-const QSet<long> &acceptedCodes()
+// Whether a replay reacts to the classroom code of a recorded type.
+bool acceptedCode(int type)
 {
-    using namespace ClassroomCode;
-    static const QSet<long> codes{
-        VoteStart, VoteEnd, RedPacket, ExerciseSend, ExerciseEnd, CourseRecommendStart, CourseRecommendEnd};
-    return codes;
+    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(type);
+    if (!code)
+        return false;
+    switch (*code) {
+    case ClassroomCode::VoteStart:
+    case ClassroomCode::VoteEnd:
+    case ClassroomCode::RedPacket:
+    case ClassroomCode::ExerciseSend:
+    case ClassroomCode::ExerciseEnd:
+    case ClassroomCode::CourseRecommendStart:
+    case ClassroomCode::CourseRecommendEnd:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The recorded chat keeps at most this many of the last entries.
@@ -76,7 +87,7 @@ void ReplayRoom::onPlaybackMsg(long type, QString body)
 void ReplayRoom::handlePlaybackMsg(int type, const QString &body)
 {
     qInfo() << QStringLiteral("Playback: onPlaybackMsg:%1 %2").arg(type).arg(body);
-    if (!acceptedCodes().contains(type)) {
+    if (!acceptedCode(type)) {
         qInfo() << "Playback: ignore playback msg:" << type;
         return;
     }
@@ -98,10 +109,14 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
     const QJsonObject message = json.object();
     if (!json.isObject() || !message.contains(QStringLiteral("code")) || !message.contains(QStringLiteral("data")))
         return;
-    const int code = message.value(QStringLiteral("code")).toInt();
+    // A message of an unknown code changes nothing.
+    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(
+        message.value(QStringLiteral("code")).toInt());
+    if (!code)
+        return;
     const QJsonValue data = message.value(QStringLiteral("data"));
     const QJsonObject dataObject = data.toObject();
-    switch (code) {
+    switch (*code) {
     case ClassroomCode::AssistantClassOn:
         qInfo() << "living:assistant classON";
         break;
@@ -144,12 +159,12 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
         break;
     case ClassroomCode::CourseRecommendStart:
         qInfo() << "ReplayRoom::slotOnSignalMsg"
-                << "code: == 1000105";
+                << "code: ==" << ClassroomCodeTable::name(*code);
         onCourseRecommendStart(dataObject.toVariantMap());
         break;
     case ClassroomCode::CourseRecommendEnd:
         qInfo() << "ReplayRoom::slotOnSignalMsg"
-                << "code: == 1000106";
+                << "code: ==" << ClassroomCodeTable::name(*code);
         onCourseRecommendEnd();
         break;
     default:

@@ -218,9 +218,15 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     RySignalMessage message;
     message.type = parts.type;
 
-    const int64_t receiveTime = readSignalReceiveTime(parseJson(parts.envelope), nowMillis());
+    // The envelope is parsed once, for its time and for the record. A text
+    // that does not parse leaves the record empty but for its type, and its
+    // time is read from what was read of it.
+    Json::Value envelope;
+    const char *begin = parts.envelope.data();
+    const bool parsed = parseJsonText(begin, begin + parts.envelope.size(), envelope);
+    const int64_t receiveTime = readSignalReceiveTime(envelope, nowMillis());
     std::string wrongMember;
-    if (decodeSignalText(payload, &message, &wrongMember) == SignalEnvelopeRead::Malformed) {
+    if (parsed && readSignalEnvelope(envelope, &message, &wrongMember) == SignalEnvelopeRead::Malformed) {
         // One line of fixed size: the member's name, never the text.
         writeLog(signalRecord("doMessage")
                      .add("reason", "malformed envelope")

@@ -161,7 +161,12 @@ SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalM
     Json::Value root;
     if (!parseJsonText(text, text + length, root))
         return SignalEnvelopeRead::NoEnvelope;
-    if (!root.isObject())
+    return readSignalEnvelope(root, message, wrongMember);
+}
+
+SignalEnvelopeRead readSignalEnvelope(const Json::Value &root, RySignalMessage *message, std::string *wrongMember)
+{
+    if (!message || !root.isObject())
         return SignalEnvelopeRead::NoEnvelope;
 
     // Read into a copy so that a malformed envelope changes nothing.

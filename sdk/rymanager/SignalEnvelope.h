@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <string>
 
+namespace Json {
+class Value;
+}
+
 namespace RYL {
 
 // Outcome of reading an envelope into a record.
@@ -31,5 +35,9 @@ SignalEnvelopeRead parseSignalMessage(const char *text, RySignalMessage *message
 SignalEnvelopeRead parseSignalMessage(const char *text, size_t length, RySignalMessage *message,
                                       std::string *wrongMember = nullptr);
 SignalEnvelopeRead parseSignalMessage(const std::string &text, RySignalMessage *message);
+// The same from an envelope already parsed (NoEnvelope for one that is no
+// object), for a reader that needs other members of it too.
+SignalEnvelopeRead readSignalEnvelope(const Json::Value &root, RySignalMessage *message,
+                                      std::string *wrongMember = nullptr);
 
 } // namespace RYL

@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
-"""Checks that the client names the teacher side's classroom message codes
-only by their constants: no source of client/ outside the constants header
-and the registration table holds a bare code or builds one by arithmetic, and
-the table registers every constant of the header. Checks too that the SDK's
-chat message type is written only where it is named.
+"""Checks that no code number of the teacher side's classroom messages is
+written in client/ outside their list (KWO_CLASSROOM_CODES in
+client/shell/ClassroomCode.h), and that the SDK's chat message type is
+written only where it is named.
 
     check_codes.py [--root DIR]
 
-The codes are the numbers 10xxxxx (1000001 to 1000199 and 1050001 to 1050099
-today; any other number of 1000001 to 1099999 is taken for a new one). A
-bare code is
-  - a whole-number literal in code that is a code, or a million (1000000)
-    that is added to or taken from (the base of a code); a million on its
-    own is a bound or a time, not a code;
-  - a code written in a string literal ("1000101", a JSON text), unless the
-    literal is part of a log statement (qDebug() << "code: == 1000105");
-  - arithmetic on a code constant (ClassroomCode::VoteStart + 1,
-    code - ClassroomCode::LecturerClassOn): + - * / % & | ^ ~ on either side
-    of the constant, by its qualified name, a namespace alias, or a bare name
-    after a using directive or declaration.
-Comments are left alone.
+The rest is held by the compiler: the list makes the enum ClassroomCode, the
+registration table and the reading of a message's number, so a code is
+registered once it is listed; a value listed twice does not build (the
+switches of ClassroomCodeTable.h); a code without its branch in
+LivingRoom::runSignalBranch does not build (-Wswitch-enum as an error); and
+an enum class takes no arithmetic (tests/client/shell/
+classroom_code_build_test.py shows the first two).
+
+A code number is one of 1000001 to 1099999 (the codes of today and any new
+one): a whole-number literal in code (1000101, 1'000'101, 0xF4245, 1000101L),
+or seven digits of that range in a string or character literal, logs'
+included. Comments are left alone. The check does not see
+  - a code built by arithmetic on literals (1000 * 1000 + 6, 1000000 + 6) or
+    on the enum through a cast (static_cast<int>(ClassroomCode::VoteStart)
+    + 1);
+  - a code put together at run time (QString::number(1000) + "101") or read
+    from a file, a resource or a setting;
+  - files other than C and C++ sources (.ui, .qml, .json, .qss);
+  - sources outside client/, which name no classroom code.
 
 The chat message type (2020201) is named once, in include/rysignal/RySignalTypes.h; no source of
 the folders that may include that header (those above its own in
@@ -39,12 +44,10 @@ from check_layers import LayerOrder, TREES  # noqa: E402
 
 CLIENT = "client"
 HEADER = "client/shell/ClassroomCode.h"
-TABLE = "client/shell/ClassroomCodeTable.cpp"
-NAMESPACE = "ClassroomCode"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
-# Every code is a number 10xxxxx; a million is one only as the base of a sum.
 CODES = (1000001, 1099999)
-MILLION = 1000000
+# An entry of the list: X(Name, value).
+ENTRY = re.compile(r"\bX\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 
 CHAT_TYPE = 2020201
 CHAT_HEADER = "include/rysignal/RySignalTypes.h"
@@ -63,18 +66,10 @@ TOKEN = re.compile(r"""
   | (?P<number>\.?\d(?:[eEpP][+-]|[\w.'])*)
 """, re.S | re.X)
 LITERALS = ("raw", "string", "char")
-
-CONSTANT = re.compile(r"\bconstexpr\s+int\s+(\w+)\s*=\s*(\w+)\s*;")
 # A number of seven digits written in a text.
 TEXT_NUMBER = re.compile(r"(?<![\d.])\d{7}(?![\d.])")
 # The start of a log statement of Qt's.
 LOG = re.compile(r"\bq(?:C)?(?:Debug|Info|Warning|Critical|Fatal)\s*\(")
-# The operators of arithmetic as the text before an operand ends with them,
-# and as the text after one starts with them; && || << >> -> ++ -- and the
-# comparisons are none.
-OPERATOR_BEFORE = re.compile(r"(?:(?<![-+&|<>=!*/%^])(?:[-+*/%^~]|(?<=[\w)\]\s])&|(?<=[\w)\]\s])\|)"
-                             r"|[-+*/%&|^]=)\s*$")
-OPERATOR_AFTER = re.compile(r"^\s*(?:[-+*/%^](?![-+>])|&(?!&)|\|(?!\|))")
 
 
 def integer(token):
@@ -133,44 +128,7 @@ def code_text(root, path):
     return blanked(read(root, path))
 
 
-def constants(root):
-    """name -> (value, line) of the header's constants, and its faults."""
-    found, faults, seen = {}, [], {}
-    text = code_text(root, HEADER)
-    for match in CONSTANT.finditer(text):
-        line = text.count("\n", 0, match.start()) + 1
-        name, value = match.group(1), integer(match.group(2))
-        if value is None or not is_code(value):
-            faults.append("%s:%d: %s::%s is no classroom code" % (HEADER, line, NAMESPACE, name))
-            continue
-        if value in seen:
-            faults.append("%s:%d: %s::%s repeats %d of %s::%s" % (
-                HEADER, line, NAMESPACE, name, value, NAMESPACE, seen[value]))
-        seen[value] = name
-        found[name] = (value, line)
-    return found, faults
-
-
-def unregistered(root, found):
-    """The constants that no row of the table names."""
-    rows = set(re.findall(r"\w+", code_text(root, TABLE)))
-    return ["%s:%d: %s::%s is not registered in %s" % (HEADER, line, NAMESPACE, name, TABLE)
-            for name, (_, line) in sorted(found.items(), key=lambda item: item[1][1]) if name not in rows]
-
-
-def client_sources(root):
-    return check_main.source_files(root, (CLIENT,), SOURCE_SUFFIXES)
-
-
-def in_sum(code, start, end):
-    """Whether the operand at start..end is added or taken: a + or - beside
-    it, and no * / % that binds it first."""
-    before = code[:start].rstrip()[-2:]
-    after = code[end:].lstrip()[:2]
-    ops = (before[-1:], after[:1])
-    if "+" not in ops and "-" not in ops or any(op in "*/%" for op in ops if op):
-        return False
-    return before not in ("++", "--") and after not in ("++", "--", "->")
+# Two helpers of the token kind that check_api_paths.py imports.
 
 
 def in_log(code, start):
@@ -178,45 +136,6 @@ def in_log(code, start):
     calls Qt's log before it."""
     begin = max(code.rfind(c, 0, start) for c in ";{}") + 1
     return LOG.search(code, begin, start) is not None
-
-
-def fix(names, value):
-    name = names.get(value)
-    return "write %s::%s" % (NAMESPACE, name) if name else "name it in " + HEADER
-
-
-def bare_numbers(path, text, code, names):
-    """The bare codes of a source: in its numbers and in its texts."""
-    faults = []
-    for line, kind, token, start, end in spans(text):
-        if kind == "number":
-            value = integer(token)
-            if value is None:
-                continue
-            if value == MILLION and in_sum(code, start, end):
-                faults.append("%s:%d: classroom code built on %s, %s" % (path, line, token, "name it in " + HEADER))
-            elif is_code(value):
-                faults.append("%s:%d: bare classroom code %s, %s" % (path, line, token, fix(names, value)))
-        elif kind in LITERALS and not in_log(code, start):
-            for number in TEXT_NUMBER.findall(token):
-                if is_code(int(number)):
-                    faults.append("%s:%d: classroom code %s in a text, %s" % (path, line, number,
-                                                                              fix(names, int(number))))
-    return faults
-
-
-def code_names(code, names):
-    """A pattern of the ways a source may name a code constant: qualified by
-    the namespace or an alias of it, and bare when a using directive or
-    declaration brings it in."""
-    qualifiers = [NAMESPACE] + re.findall(r"\bnamespace\s+(\w+)\s*=\s*(?:::)?%s\s*;" % NAMESPACE, code)
-    bare = set(re.findall(r"\busing\s+(?:::)?%s\s*::\s*(\w+)\s*;" % NAMESPACE, code))
-    if re.search(r"\busing\s+namespace\s+(?:::)?(?:%s)\s*;" % "|".join(qualifiers), code):
-        bare = set(names)
-    alternatives = [r"(?<![\w:])(?:::)?(?:%s)\s*::\s*(?P<qualified>\w+)\b" % "|".join(qualifiers)]
-    if bare:
-        alternatives.append(r"(?<![\w:.>])(?P<bare>%s)\b" % "|".join(sorted(bare)))
-    return re.compile("|".join(alternatives))
 
 
 def unwrapped(code, start, end, calls=None):
@@ -240,31 +159,32 @@ def unwrapped(code, start, end, calls=None):
         end = len(code) - len(after) + 1
 
 
-def arithmetic(path, text, code, names):
-    """Arithmetic on a code constant."""
+def listed(root):
+    """value -> name of the list's entries."""
+    return {integer(value): name for name, value in ENTRY.findall(code_text(root, HEADER))}
+
+
+def fix(names, value):
+    name = names.get(value)
+    return "write ClassroomCode::%s" % name if name else "list it in " + HEADER
+
+
+def code_numbers(root, names):
+    """One fault for each code number of a client source but the list."""
     faults = []
-    for match in code_names(code, names).finditer(code):
-        name = match.group("qualified") or match.group("bare")
-        if name not in names:
+    for path in check_main.source_files(root, (CLIENT,), SOURCE_SUFFIXES):
+        if path == HEADER:
             continue
-        start, end = unwrapped(code, match.start(), match.end())
-        if OPERATOR_BEFORE.search(code, 0, start) or OPERATOR_AFTER.match(code[end:end + 3]):
-            line = code.count("\n", 0, match.start()) + 1
-            faults.append("%s:%d: arithmetic on %s::%s, name the code it means in %s" % (
-                path, line, NAMESPACE, name, HEADER))
-    return faults
-
-
-def bare_codes(root, constant_names):
-    """One fault for each bare code of a client source."""
-    names = {value: name for name, (value, _) in constant_names.items()}
-    faults = []
-    for path in client_sources(root):
-        text = read(root, path)
-        code = blanked(text)
-        if path not in (HEADER, TABLE):
-            faults += bare_numbers(path, text, code, names)
-        faults += arithmetic(path, text, code, constant_names)
+        for line, kind, token in tokens(read(root, path)):
+            if kind == "number":
+                value = integer(token)
+                if value is not None and is_code(value):
+                    faults.append("%s:%d: classroom code %s, %s" % (path, line, token, fix(names, value)))
+            elif kind in LITERALS:
+                for number in TEXT_NUMBER.findall(token):
+                    if is_code(int(number)):
+                        faults.append("%s:%d: classroom code %s in a text, %s" % (path, line, number,
+                                                                                  fix(names, int(number))))
     return faults
 
 
@@ -293,11 +213,9 @@ def chat_type(root):
 
 
 def check(root):
-    if not os.path.isfile(os.path.join(root, HEADER)) or not os.path.isfile(os.path.join(root, TABLE)):
-        return ["%s or %s is missing" % (HEADER, TABLE)]
-    found, faults = constants(root)
-    faults += unregistered(root, found)
-    return faults + bare_codes(root, found) + chat_type(root)
+    if not os.path.isfile(os.path.join(root, HEADER)):
+        return [HEADER + " is missing"]
+    return code_numbers(root, listed(root)) + chat_type(root)
 
 
 def main():

@@ -54,6 +54,31 @@ TEST(ClassroomMessage, TakesAnObjectWithCodeAndData)
     EXPECT_EQ(message.data.toObject().value("questionId").toString(), "q1");
 }
 
+// The number is read as a classroom code once, with the message: a number
+// that is no code, or no whole number of the int range, stays no code.
+TEST(ClassroomMessage, ReadsTheCodeAsAClassroomCode)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<ClassroomCode> known;
+    } cases[] = {
+        {R"({"code":1000005,"data":{}})", ClassroomCode::VoteStart},
+        {R"({"code":1000005.0,"data":{}})", ClassroomCode::VoteStart},
+        {R"({"code":1050009,"data":[]})", ClassroomCode::VoiceTalk},
+        {R"({"code":1000022,"data":{}})", std::nullopt},
+        {R"({"code":"1000005","data":{}})", std::nullopt},
+        {R"({"code":1000005.5,"data":{}})", std::nullopt},
+        {R"({"code":4295967301,"data":{}})", std::nullopt}, // 1000005 past 2^32
+        {R"({"code":-1000005,"data":{}})", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        ClassroomMessage message;
+        ASSERT_TRUE(ClassroomMessage::parse(QString::fromUtf8(c.text), &message)) << c.text;
+        EXPECT_EQ(message.known, c.known) << c.text;
+    }
+}
+
 // The ids of a message go into requests, properties and the log: only
 // short plain ids are taken, whatever the member ending in "Id".
 TEST(ClassroomMessage, TakesOnlyShortPlainIds)

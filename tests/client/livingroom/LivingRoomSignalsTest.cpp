@@ -17,6 +17,7 @@
 #include "services/KWOPreloadManager.h"
 #include "rooms/LiveRoomLayout.h"
 #include "LivingRoomWindowSessionSupport.h"
+#include "LogCapture.h"
 #include "interactions/NormalAnswerWidget.h"
 #include "rooms/NormalRoom.h"
 #include "lesson/VideoUser.h"
@@ -344,11 +345,17 @@ TEST_F(SignalsSession, SpeechRequestAnswers)
     ASSERT_TRUE(enter());
     VideoUser *me = window->localUser();
     me->setEnableAudio(false, false);
+    testsupport::LogCapture log;
     send(1000037, QJsonObject());
     EXPECT_EQ(toastText(), "老师已同意发言，快和老师交流吧~");
     EXPECT_TRUE(me->isEnableAudio());
     send(1000038, QJsonObject());
     EXPECT_EQ(toastText(), "老师没有同意你的发言请求，先认真听讲吧~");
+    // The branches' log lines name the function they are written in, and
+    // the code by its name.
+    EXPECT_TRUE(log.has("LivingRoom::runSignalBranch code: == SpeakRequestAgreed")) << log.text().toStdString();
+    EXPECT_TRUE(log.has("LivingRoom::runSignalBranch code: == SpeakRequestRefused")) << log.text().toStdString();
+    EXPECT_FALSE(log.has("LivingRoom::slotOnSignalMsg code:")) << log.text().toStdString();
 
     for (const rtcsim::Device &mic : rtcsim::control::devices(0))
         rtcsim::control::unplugDevice(0, mic.id);
