@@ -561,7 +561,9 @@ protected:
     // A paced run's teacher may play the steps up to this index of its
     // script (from each entry's start): the case raises it as it checks
     // them, so that a slow machine holds the lesson back instead of
-    // checking a step after the next one came.
+    // checking a step after the next one came, and a step held so plays as
+    // soon as it is let through (the lesson goes at the case's pace, not at
+    // its script's times).
     void pace(size_t lastStep)
     {
         if (!m_paced)
@@ -737,6 +739,12 @@ protected:
                     text = &candidate;
             ASSERT_NO_FATAL_FAILURE(checkStep(steps[i], scriptStep, reading, text, topic));
             ASSERT_NO_FATAL_FAILURE(afterStep(steps[i].name));
+            // What the step asks of the school (a red packet's save comes
+            // once its countdown is over) is there before the next step.
+            if (steps[i].request)
+                EXPECT_TRUE(waitRequestAfter(m_seqFrom, steps[i].request,
+                                             steps[i].requestPart ? steps[i].requestPart : "", 10000))
+                    << steps[i].name << ": no request " << steps[i].request << " before the next step";
             ASSERT_NO_FATAL_FAILURE(pace(i + 1));
         }
     }
@@ -1220,6 +1228,8 @@ protected:
     // their script's times.
     bool m_paced = false;
     size_t m_tapFrom = 0;
+    // The school server's latest request before the latest entry.
+    qint64 m_seqFrom = 0;
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
@@ -1319,6 +1329,11 @@ TEST_F(WholeLesson, Attend)
             ASSERT_NO_FATAL_FAILURE(sitLayoutSettlesAt1024("after-class-on"));
             ASSERT_TRUE(m_hook.resize(names::classroom, 1434, 810).value("ok").toBool());
         }
+        // The praise board, while it is up, asks for the praise stars every
+        // second (the demo routes' interval, raised to the board's least).
+        if (step == "praise")
+            EXPECT_TRUE(waitRequestAfter(m_seqFrom, "/user/live/praise/getPraiseStar", "", 10000))
+                << "the praise board did not ask for its stars";
         // The student answers the vote (not the answer card) and chats
         // before the vote ends.
         if (step == "vote") {
@@ -1641,6 +1656,7 @@ TEST_F(GroupLesson, Attend)
     ASSERT_NO_FATAL_FAILURE(leaveClassroom("group-left"));
     const qint64 leftAt = lastSeq();
     m_tapFrom = m_tap->count();
+    m_seqFrom = leftAt;
     ASSERT_NO_FATAL_FAILURE(pace(0));
     ASSERT_NO_FATAL_FAILURE(enterGroupLesson());
     EXPECT_TRUE(waitRequestAfter(leftAt, "/user/live/v2/status", "", 20000))

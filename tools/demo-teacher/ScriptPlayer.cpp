@@ -10,7 +10,7 @@ namespace demoteacher {
 namespace {
 
 // How often a held step asks again whether it may play.
-constexpr std::chrono::milliseconds kHoldPoll(200);
+constexpr std::chrono::milliseconds kHoldPoll(100);
 
 } // namespace
 
@@ -59,15 +59,20 @@ void ScriptPlayer::run()
     pthread_setname_np(pthread_self(), "teacher-script");
     uint64_t playing = 0; // the entry being played; 0 before the first
     size_t next = 0;
-    // How long the held steps of this entry have held the clock back.
-    std::chrono::steady_clock::duration held{};
+    // The script's time zero: the entry, moved on by each step played off
+    // its time (held past it, or let through before it).
+    std::chrono::steady_clock::time_point zero;
+    // Whether the next step waits for its time: false once it was held.
+    bool onTime = true;
+    bool asked = false; // whether the next step was asked about as it came up
     const auto changed = [&] { return m_stopping || m_entries != playing; };
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stopping) {
         if (m_entries != playing) {
             playing = m_entries;
             next = 0;
-            held = {};
+            zero = m_entryTime;
+            asked = false;
             lock.unlock();
             m_progress.lessonStart();
             lock.lock();
@@ -78,15 +83,21 @@ void ScriptPlayer::run()
             continue;
         }
         const ScriptStep &step = m_script.steps[next];
-        const auto due = m_entryTime + held + std::chrono::milliseconds(step.atMs);
-        if (m_wake.wait_until(lock, due, changed))
+        if (!asked) {
+            asked = true;
+            onTime = !m_mayPlay || m_mayPlay(next);
+        }
+        if (onTime && m_wake.wait_until(lock, zero + std::chrono::milliseconds(step.atMs), changed))
             continue;
         if (m_mayPlay && !m_mayPlay(next)) {
-            if (!m_wake.wait_for(lock, kHoldPoll, changed))
-                held += std::chrono::steady_clock::now() - due;
+            onTime = false;
+            m_wake.wait_for(lock, kHoldPoll, changed);
             continue;
         }
+        if (!onTime)
+            zero = std::chrono::steady_clock::now() - std::chrono::milliseconds(step.atMs);
         const size_t index = next++;
+        asked = false;
         lock.unlock();
         m_play(index, step);
         m_progress.step(index, step.name);

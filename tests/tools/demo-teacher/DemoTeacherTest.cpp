@@ -512,6 +512,42 @@ TEST_F(DemoTeacherTest, APacedScriptWaitsForItsPace)
     EXPECT_EQ(nextOfType(1000002).type, 1000002);
 }
 
+// A step held by its pace as it comes up plays as soon as the pace lets it
+// through, long before its time: a test that lets each step through once it
+// has seen the one before sets the lesson's pace alone. A step the pace let
+// through before it came up keeps its time after the one before.
+TEST_F(DemoTeacherTest, AHeldStepPlaysOnceLetThroughNotAtItsTime)
+{
+    std::vector<std::string> args = arguments(dir.write("lesson.json", script(R"([
+      {"at":0,"name":"class-on","code":1000001},
+      {"at":300000,"name":"greeting","chat":"同学们好"},
+      {"at":300400,"name":"vote","code":1000005,"data":{"interactLogId":"v-1"}},
+      {"at":600000,"name":"class-off","code":1000002}])")));
+    args.insert(args.end(), {"--pace-file", dir.file("lesson.pace")});
+    dir.write("lesson.pace", "0\n");
+    ASSERT_TRUE(teacher.start(KWO_DEMO_TEACHER_PROGRAM, args, dir.file("teacher.err")));
+    ASSERT_EQ(teacher.readLine(kWait), "demo-teacher ready") << teacherOutput();
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher lesson start");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 0 class-on");
+    EXPECT_EQ(teacher.readLine(1000), "") << "a step played past its pace";
+
+    // Let through while the vote comes up: the greeting plays at once, the
+    // vote keeps its 400 ms after it.
+    const auto released = std::chrono::steady_clock::now();
+    dir.write("lesson.pace", "2\n");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 1 greeting");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 2 vote");
+    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(400))
+        << "the step let through before it came up did not keep its time";
+    EXPECT_EQ(teacher.readLine(1000), "") << "a step played past its pace";
+    dir.write("lesson.pace", "3\n");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher step 3 class-off");
+    EXPECT_EQ(teacher.readLine(kWait), "demo-teacher lesson end");
+    for (const int type : {1000001, 2020201, 1000005, 1000002})
+        EXPECT_EQ(nextOfType(type).type, type);
+}
+
 // Entering again starts the script again from its first step, in the middle
 // of a lesson too; a move to another room of the lesson (an entry report
 // without a new request for the lesson's parameters) does not.
