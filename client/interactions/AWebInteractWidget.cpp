@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 const char *const kHomeworkPath = "push_homework";
 const char *const kAnswerSavePath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
@@ -58,6 +60,8 @@ void AWebInteractWidget::setUrl(const QString &url)
 {
     qInfo() << "AWebInteractWidget::setUrl" << url;
     m_url = url;
+    m_navigation = Navigation::Asked;
+    m_heldMessages.clear();
     if (IKWOCef *current = view())
         current->navigateToUrl(url);
     else
@@ -106,6 +110,22 @@ void AWebInteractWidget::invokeWebMethod(const QJsonObject &message)
     m_bridge->invokeWebMethod(message);
 }
 
+void AWebInteractWidget::invokeWhenLoaded(const QJsonObject &message)
+{
+    if (m_navigation == Navigation::Loaded) {
+        invokeWebMethod(message);
+        return;
+    }
+    if (m_heldMessages.size() >= kMaxHeldMessages) {
+        qWarning() << "AWebInteractWidget::invokeWhenLoaded: the page is still loading, dropped:"
+                   << message.value(QStringLiteral("action")).toString();
+        return;
+    }
+    qInfo() << "AWebInteractWidget::invokeWhenLoaded: held until the page has loaded:"
+            << message.value(QStringLiteral("action")).toString();
+    m_heldMessages.append(message);
+}
+
 void AWebInteractWidget::reload()
 {
     qInfo() << "AWebInteractWidget::reload";
@@ -136,6 +156,17 @@ void AWebInteractWidget::slotLoadingStateChanged(bool isLoading, bool, bool)
     if (!isLoading && !m_loadingEndTimer->isActive())
         showPage();
     m_loaded = !isLoading;
+    if (isLoading) {
+        if (m_navigation == Navigation::Asked)
+            m_navigation = Navigation::Loading;
+        return;
+    }
+    if (m_navigation != Navigation::Loading)
+        return;
+    m_navigation = Navigation::Loaded;
+    const QList<QJsonObject> held = std::exchange(m_heldMessages, {});
+    for (const QJsonObject &message : held)
+        invokeWebMethod(message);
 }
 
 void AWebInteractWidget::slotLoadStart() {}

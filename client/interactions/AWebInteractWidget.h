@@ -3,6 +3,7 @@
 #include <trellis/ABaseWebWidget.h>
 
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -42,6 +43,11 @@ public:
     // Covers the view with the loading page and shows the window.
     void showLoading();
     void invokeWebMethod(const QJsonObject &message);
+    // Sends a message of the lesson's own (the teacher collecting the
+    // homework) to the page of the latest setUrl once it has loaded, at once
+    // when it has; closing the window does not stop it from reaching the
+    // page, a new address drops it.
+    void invokeWhenLoaded(const QJsonObject &message);
 
     void reload() override;
     // Hides the window and stops the loading timers; the view keeps its page.
@@ -87,6 +93,14 @@ private:
 
     WebPageBridge *m_bridge;
     bool m_loaded = false;
+    // Where the page of the latest setUrl is: asked for, loading (its load
+    // began after it was asked for, so an earlier page's end is not taken
+    // for its own), or loaded.
+    enum class Navigation { Loaded, Asked, Loading };
+    Navigation m_navigation = Navigation::Loaded;
+    // Messages for that page until it has loaded, at most kMaxHeldMessages.
+    QList<QJsonObject> m_heldMessages;
+    static constexpr int kMaxHeldMessages = 8;
     QString m_url;
     QVariantMap m_paraData;
     ALoadingPage *m_loadingPage = nullptr;

@@ -236,7 +236,8 @@ void LivingRoom::endHomeWork(const QJsonValue &data)
 {
     qDebug().noquote() << "LivingRoom::endHomeWork"
                        << "value ==" << logText(data);
-    m_homeworkWidget->invokeWebMethod(QJsonObject{{"action", "receiveHomework"}});
+    // A page still loading gets it once it has: the work is handed in all the same.
+    m_homeworkWidget->invokeWhenLoaded(QJsonObject{{"action", "receiveHomework"}});
     // The page says the work was collected, then goes: its own script may
     // never close it.
     if (m_homeworkWidget->isVisible())

@@ -260,3 +260,43 @@ TEST_F(AWebInteractWidgetBrowserTest, HomeworkPageHandsInItsAnswerAndClosesItsel
     ASSERT_TRUE(testsupport::waitUntil([&] { return !replies.isEmpty(); }, 15000));
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
 }
+
+// The teacher collects the homework while its page is still coming: the
+// collection reaches the page once it has loaded, also after the window has
+// closed, and only the latest page's; a new address drops what the earlier
+// page had not yet been given.
+TEST_F(AWebInteractWidgetBrowserTest, ACollectionWhileThePageLoadsReachesItOnceLoaded)
+{
+    testsupport::SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    const char *page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
+                       "window.receiveNativeData = function (text) {"
+                       "  QCefClient.invokeMethod('received', JSON.stringify(JSON.parse(text)));"
+                       "};</script></body></html>";
+    for (const char *path : {"/slow_homework", "/other_homework"}) {
+        const QJsonObject route{{"method", "GET"},
+                                {"path", path},
+                                {"body", page},
+                                {"contentType", "text/html; charset=utf-8"},
+                                {"delayMs", 1500}};
+        ASSERT_TRUE(sim.addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString()));
+    }
+    window->setUrl(QString::fromStdString(sim.url("/other_homework")));
+    ASSERT_NE(window->view(), nullptr);
+    window->invokeWhenLoaded(QJsonObject{{"action", "receiveHomework"}, {"page", "other"}});
+    window->setUrl(QString::fromStdString(sim.url("/slow_homework")));
+    probe = std::make_unique<ViewProbe>(window->view());
+    window->showLoading();
+    window->invokeWhenLoaded(QJsonObject{{"action", "receiveHomework"}, {"page", "slow"}});
+    window->closeWeb();
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !received(*probe, 0).isEmpty(); }, 15000))
+        << "the collection given while the page loaded never reached it";
+    EXPECT_EQ(received(*probe, 0), (QJsonObject{{"action", "receiveHomework"}, {"page", "slow"}}));
+    EXPECT_TRUE(received(*probe, 1).isEmpty()) << "the earlier page's collection reached the later page";
+
+    // Loaded, the page is given the next one at once.
+    window->invokeWhenLoaded(QJsonObject{{"action", "receiveHomework"}, {"page", "again"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !received(*probe, 1).isEmpty(); }, 15000));
+    EXPECT_EQ(received(*probe, 1).value("page").toString(), QString("again"));
+}
