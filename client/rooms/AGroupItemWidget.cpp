@@ -547,6 +547,7 @@ void AGroupItemWidget::httpCheckReportStudent()
 {
     if (!m_user)
         return;
+    m_reported = m_user;
     const QJsonObject body{
         {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
         {"courseId", prop(kwo::appkey::CourseId)},
@@ -576,7 +577,8 @@ void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QStri
     if (m_reportTypes.take(requestId)) {
         groupreport::logReply("AGroupItemWidget::slotRequestReturn", jsonObj);
         if (groupreport::succeeded(jsonObj)) {
-            if (m_user) {
+            // Not for a member who took the tile meanwhile.
+            if (m_user && m_user == m_reported) {
                 QJsonObject info = m_user->getInfo();
                 info.insert(QStringLiteral("reportInfo"), jsonObj);
                 emit signalShowReportWidget(info);

@@ -108,6 +108,9 @@ private:
     // The tile's own report checks and type requests under way.
     KWORequestsUnderWay m_reportChecks;
     KWORequestsUnderWay m_reportTypes;
+    // The member the report was asked for: it opens only while he is still
+    // on the tile.
+    QPointer<VideoUser> m_reported;
     CardHttpLink m_http;
     QPointer<VideoUser> m_user;
     QTimer *m_audioTimer = nullptr;

@@ -762,6 +762,35 @@ TEST_F(GroupTilesTest, TilesReportingAtOnceTakeOnlyTheirOwnAnswers)
     EXPECT_FALSE(strip.tile(2).isReportTypePending());
 }
 
+// The tile changes hands while its report is on the way: the report does
+// not open for the member who is on the tile now.
+TEST_F(GroupTilesTest, AReportOpensForNoOtherMemberThanTheOneAskedFor)
+{
+    const QJsonObject slowCheck{
+        {"method", "POST"}, {"path", "/" + kCheck}, {"delayMs", 400}, {"json", QJsonObject{{"success", true}}}};
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "the member left and another took his tile" : "another member was put on the tile");
+        server().reset();
+        ASSERT_TRUE(server().sim().addRoute(QJsonDocument(slowCheck).toJson(QJsonDocument::Compact).toStdString()));
+        Strip strip(&room);
+        auto asked = makeMember(Member());
+        auto next = makeMember(TwoTeammates::secondMember());
+        strip.list.addVideoUser(asked.get());
+        QSignalSpy shown(&strip.list, &AGroupListWidget::signalShowReportWidget);
+        strip.tile(1).httpCheckReportStudent();
+        if (left) {
+            asked.reset();
+            strip.list.addVideoUser(next.get());
+        } else {
+            strip.tile(1).setVideoUser(next.get());
+        }
+        ASSERT_EQ(strip.tile(1).videoUser(), next.get());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server().bodies(kTypes).size() == 1; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !strip.tile(1).isReportTypePending(); }));
+        EXPECT_EQ(shown.count(), 0);
+    }
+}
+
 // The microphone of a teammate follows the SDK's stream state of the
 // parent room in a session.
 class GroupTileSession : public calyxtest::BridgeSession
