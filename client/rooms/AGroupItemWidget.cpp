@@ -68,6 +68,7 @@ AGroupItemWidget::AGroupItemWidget(QWidget *parent)
     , m_http(this)
     , m_clock(&QDateTime::currentMSecsSinceEpoch)
 {
+    m_http.linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)));
     kwochat::ensureChatPictures();
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -546,7 +547,7 @@ void AGroupItemWidget::httpCheckReportStudent()
 {
     if (!m_user)
         return;
-    m_reportCheckPending = true;
+    m_reported = m_user;
     const QJsonObject body{
         {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
         {"courseId", prop(kwo::appkey::CourseId)},
@@ -555,26 +556,29 @@ void AGroupItemWidget::httpCheckReportStudent()
         {"reportQvzStudentId", m_user->getInfo().value(QStringLiteral("qvzStudentId")).toVariant().toString()}};
     qDebug().noquote() << "AGroupItemWidget::httpCheckReportStudent" << classroom::masked(m_user->getInfo());
     groupreport::logRequest("AGroupItemWidget::httpCheckReportStudent", groupreport::kCheckPath, body);
-    m_http.post(body, QString::fromLatin1(groupreport::kCheckPath));
+    m_reportChecks.add(m_http.post(body, QString::fromLatin1(groupreport::kCheckPath)));
 }
 
 void AGroupItemWidget::httpGetReportType()
 {
-    m_reportTypePending = true;
     const QJsonObject body;
     groupreport::logRequest("AGroupItemWidget::httpGetReportType", groupreport::kTypesPath, body);
-    m_http.post(body, QString::fromLatin1(groupreport::kTypesPath));
+    m_reportTypes.add(m_http.post(body, QString::fromLatin1(groupreport::kTypesPath)));
 }
 
 void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
 {
+    Q_UNUSED(api)
     Q_UNUSED(requestUrl)
+    // Other tiles' answers on the same paths, and other readers', are not
+    // this tile's.
+    const int requestId = jsonObj.value(QStringLiteral("replayId")).toInt(-1);
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-    if (m_reportTypePending && groupreport::isPath(api, groupreport::kTypesPath)) {
+    if (m_reportTypes.take(requestId)) {
         groupreport::logReply("AGroupItemWidget::slotRequestReturn", jsonObj);
-        m_reportTypePending = false;
         if (groupreport::succeeded(jsonObj)) {
-            if (m_user) {
+            // Not for a member who took the tile meanwhile.
+            if (m_user && m_user == m_reported) {
                 QJsonObject info = m_user->getInfo();
                 info.insert(QStringLiteral("reportInfo"), jsonObj);
                 emit signalShowReportWidget(info);
@@ -584,9 +588,8 @@ void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QStri
         }
         return;
     }
-    if (m_reportCheckPending && api.contains(QLatin1String(groupreport::kCheckPath))) {
+    if (m_reportChecks.take(requestId)) {
         groupreport::logReply("AGroupItemWidget::slotRequestReturn", jsonObj);
-        m_reportCheckPending = false;
         if (groupreport::succeeded(jsonObj)) {
             httpGetReportType();
         } else if (CardHttpLink::isKickOffCode(errorCode)) {
@@ -601,15 +604,21 @@ void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QStri
 
 void AGroupItemWidget::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
 {
+    // Failures are taken by request id (slotRequestFailed).
+    Q_UNUSED(urlPath)
     Q_UNUSED(errCode)
     Q_UNUSED(requestUrl)
-    // Not shown to the student, but a request that failed gets no reply: its
-    // pending flag goes, so that a later reply to another tile's request of
-    // that path is not taken for this tile's.
-    if (groupreport::isPath(urlPath, groupreport::kTypesPath))
-        m_reportTypePending = false;
-    else if (urlPath.contains(QLatin1String(groupreport::kCheckPath)))
-        m_reportCheckPending = false;
+}
+
+void AGroupItemWidget::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
+{
+    Q_UNUSED(urlPath)
+    Q_UNUSED(errCode)
+    Q_UNUSED(requestUrl)
+    // Not shown to the student; a request that failed gets no answer and is
+    // under way no more.
+    if (!m_reportChecks.take(requestId))
+        m_reportTypes.take(requestId);
 }
 
 void AGroupItemWidget::slotHttpTimeOut(QString api)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -21,9 +22,9 @@ class VideoUser;
 // answer combo. A click offers "看ta"/"举报" on a teammate's tile and the
 // camera switch on the student's own tile; a report goes through two school
 // API requests and ends in signalShowReportWidget. Every tile hears every
-// reply of the shared HTTP operator and takes its own by path while its
-// request of that path is pending. The member is not owned: a member deleted
-// while bound empties the tile.
+// reply of the shared HTTP operator and takes only the answers and failures
+// of its own requests, by their ids. The member is not owned: a member
+// deleted while bound empties the tile.
 class AGroupItemWidget : public QWidget
 {
     Q_OBJECT
@@ -63,8 +64,8 @@ public:
     QTimer *audioTimer() const { return m_audioTimer; }
     QTimer *reportTimer() const { return m_reportTimer; }
     int audioFrame() const { return m_audioFrame; }
-    bool isReportCheckPending() const { return m_reportCheckPending; }
-    bool isReportTypePending() const { return m_reportTypePending; }
+    bool isReportCheckPending() const { return !m_reportChecks.isEmpty(); }
+    bool isReportTypePending() const { return !m_reportTypes.isEmpty(); }
 
 signals:
     void sigAddDot(QString et_event, QString value);
@@ -87,6 +88,7 @@ public slots:
     void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     void slotHttpTimeOut(QString api);
+    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -103,8 +105,12 @@ private:
     void showEmpty();
     void hideMask();
 
-    bool m_reportTypePending = false;
-    bool m_reportCheckPending = false;
+    // The tile's own report checks and type requests under way.
+    KWORequestsUnderWay m_reportChecks;
+    KWORequestsUnderWay m_reportTypes;
+    // The member the report was asked for: it opens only while he is still
+    // on the tile.
+    QPointer<VideoUser> m_reported;
     CardHttpLink m_http;
     QPointer<VideoUser> m_user;
     QTimer *m_audioTimer = nullptr;

@@ -18,6 +18,8 @@ public:
     bool take(int requestId);
     // The same without answering it (a time-out: its answer may still come).
     bool contains(int requestId) const { return m_ids.contains(requestId); }
+    // No request is under way.
+    bool isEmpty() const { return m_ids.isEmpty(); }
     // The requests under way answer nothing any more.
     void clear() { m_ids.clear(); }
 

@@ -190,7 +190,10 @@ void AVoiceTalkController::getVoiceTalkTopic(const QJsonObject &exercise)
     m_exerciseData = exercise;
     const QJsonObject body = VoiceTalkRequests::topicDetail(exercise, m_localRecordMode);
     qDebug() << "AVoiceTalkController::getVoiceTalkTopic" << compact(body);
-    m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath));
+    // A talk started again without clearData takes the answer of its own
+    // request only.
+    m_topicRequest.clear();
+    m_topicRequest.add(m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath)));
 }
 
 QJsonArray AVoiceTalkController::topicList() const
@@ -680,6 +683,11 @@ void AVoiceTalkController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
 {
     Q_UNUSED(requestUrl)
     if (api.contains(QLatin1String(VoiceTalkRequests::kTopicDetailPath))) {
+        // The voice score's topic, or the topic of a talk that has ended.
+        if (!m_topicRequest.take(jsonObj.value(QStringLiteral("replayId")).toInt(-1))) {
+            qDebug() << "AVoiceTalkController::slotRequestReturn" << api << "not this talk's topic: dropped";
+            return;
+        }
         qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
         onTopicDetail(jsonObj);
     } else if (api.contains(QLatin1String(VoiceTalkRequests::kReplyNoticePath))) {
@@ -807,6 +815,7 @@ void AVoiceTalkController::slotHttpRequestError(QString urlPath, int errCode, QS
 void AVoiceTalkController::resetTalk()
 {
     ++m_talk;
+    m_topicRequest.clear();
     m_markState = kMarkIdle;
     m_currentIndex = -1;
     m_myRole = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
+
 #include <QAudioFormat>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -161,6 +163,10 @@ private:
     bool m_startRefused = false;
 
     std::unique_ptr<CardHttpLink> m_http;
+    // The current talk's topic request. The voice score asks on the same
+    // path, and an ended talk's topic may still be answered: only this
+    // request's answer sets the topic up.
+    KWORequestsUnderWay m_topicRequest;
     // Presents the first own line a moment after the topic in a replay.
     QTimer *m_firstLineTimer = nullptr;
     // The talk has been settled: a settlement is saved once.

@@ -112,6 +112,28 @@ protected:
         QWidget layout;
         AGroupListWidget list;
     };
+
+    // A strip with two teammates: "小舟" (8) on tile 1, "小禾" (9) on tile 2.
+    struct TwoTeammates : Strip
+    {
+        explicit TwoTeammates(QWidget *room)
+            : Strip(room)
+            , first(makeMember(Member()))
+            , second(makeMember(secondMember()))
+        {
+            list.addVideoUser(first.get());
+            list.addVideoUser(second.get());
+        }
+        static Member secondMember()
+        {
+            Member other;
+            other.id = QStringLiteral("tav_s_9");
+            other.name = QStringLiteral("小禾");
+            return other;
+        }
+        std::unique_ptr<VideoUser> first;
+        std::unique_ptr<VideoUser> second;
+    };
 };
 
 TEST_F(GroupTilesTest, NamesAreCutAfterEightCharactersAndShownAsPlainText)
@@ -581,6 +603,8 @@ TEST_F(GroupTilesTest, RefusedReportToastsOrEndsTheSession)
         {"check, no reason", kCheck, R"({"success":false})", nullptr, nullptr},
         {"types, login ended", kTypes, R"({"success":false,"errorCode":1003})", nullptr, "1003"},
         {"types refused", kTypes, R"({"success":false,"errorCode":"2002","failMsg":"y"})", nullptr, nullptr},
+        {"check, empty answer", kCheck, "{}", nullptr, nullptr},
+        {"types, empty answer", kTypes, "{}", nullptr, nullptr},
     };
     for (const Case &c : cases) {
         server().reset();
@@ -663,14 +687,7 @@ TEST_F(GroupTilesTest, DeletedMemberOrTileDuringAPendingReportEndsCleanly)
                               {"times", 1},
                               {"json", QJsonObject{{"success", false}}}};
     ASSERT_TRUE(server().sim().addRoute(QJsonDocument(failing).toJson(QJsonDocument::Compact).toStdString()));
-    Strip strip(&room);
-    auto first = makeMember(Member());
-    Member other;
-    other.id = QStringLiteral("tav_s_9");
-    other.name = QStringLiteral("小禾");
-    auto second = makeMember(other);
-    strip.list.addVideoUser(first.get());
-    strip.list.addVideoUser(second.get());
+    TwoTeammates strip(&room);
     QSignalSpy shown(&strip.list, &AGroupListWidget::signalShowReportWidget);
     QSignalSpy toasts(&strip.list, &AGroupListWidget::signalShowToast);
     strip.tile(1).httpCheckReportStudent();
@@ -682,6 +699,96 @@ TEST_F(GroupTilesTest, DeletedMemberOrTileDuringAPendingReportEndsCleanly)
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(shown.first().at(0).toJsonObject().value("studentName").toString(), QStringLiteral("小禾"));
     EXPECT_EQ(server().bodies(kTypes).size(), 1);
+}
+
+// Two tiles report at once: each takes only its own request's answers, in
+// whatever order they come, at the check and at the types alike.
+TEST_F(GroupTilesTest, TilesReportingAtOnceTakeOnlyTheirOwnAnswers)
+{
+    const auto route = [](const QString &path, const QJsonObject &match, int delayMs, const QJsonObject &json) {
+        QJsonObject r{{"method", "POST"}, {"path", "/" + path}, {"delayMs", delayMs}, {"times", 1}, {"json", json}};
+        if (!match.isEmpty())
+            r.insert("bodyHas", match);
+        return QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
+    };
+    QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    const auto heard = [&](const QString &path) {
+        int count = 0;
+        for (const QList<QVariant> &args : replies)
+            count += args.at(0).toString() == "/" + path ? 1 : 0;
+        return count;
+    };
+    TwoTeammates strip(&room);
+    QSignalSpy shown(&strip.list, &AGroupListWidget::signalShowReportWidget);
+    QSignalSpy toasts(&strip.list, &AGroupListWidget::signalShowToast);
+    const auto shownNames = [&] {
+        QStringList names;
+        for (const QList<QVariant> &args : shown)
+            names << args.at(0).toJsonObject().value("studentName").toString();
+        names.sort();
+        return names;
+    };
+
+    // The first tile's check is answered late, after the second tile's
+    // refusal.
+    ASSERT_TRUE(server().sim().addRoute(route(kCheck, {{"reportQvzStudentId", "8"}}, 2000, {{"success", true}})));
+    ASSERT_TRUE(
+        server().sim().addRoute(route(kCheck, {{"reportQvzStudentId", "9"}}, 0,
+                                      {{"success", false}, {"errorCode", "2001"}, {"failMsg", "不能重复举报"}})));
+    strip.tile(1).httpCheckReportStudent();
+    strip.tile(2).httpCheckReportStudent();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard(kCheck) == 1; }));
+    EXPECT_EQ(toasts.count(), 1) << "both tiles took the refusal";
+    EXPECT_TRUE(strip.tile(1).isReportCheckPending()) << "the other tile's answer settled this tile's check";
+    EXPECT_FALSE(strip.tile(2).isReportCheckPending());
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("小舟")});
+    EXPECT_EQ(toasts.count(), 1);
+
+    // Both checks pass; the first types request is answered late, after the
+    // second.
+    server().reset();
+    replies.clear();
+    shown.clear();
+    ASSERT_TRUE(server().sim().addRoute(
+        route(kTypes, {}, 2000, {{"success", true}, {"data", QJsonArray{QJsonObject{{"id", 1}}}}})));
+    strip.tile(1).httpCheckReportStudent();
+    strip.tile(2).httpCheckReportStudent();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard(kTypes) == 1; }));
+    EXPECT_EQ(shown.count(), 1) << "one answer opened two reports";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard(kTypes) == 2; }));
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("小禾"), QStringLiteral("小舟")}));
+    EXPECT_FALSE(strip.tile(1).isReportTypePending());
+    EXPECT_FALSE(strip.tile(2).isReportTypePending());
+}
+
+// The tile changes hands while its report is on the way: the report does
+// not open for the member who is on the tile now.
+TEST_F(GroupTilesTest, AReportOpensForNoOtherMemberThanTheOneAskedFor)
+{
+    const QJsonObject slowCheck{
+        {"method", "POST"}, {"path", "/" + kCheck}, {"delayMs", 400}, {"json", QJsonObject{{"success", true}}}};
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "the member left and another took his tile" : "another member was put on the tile");
+        server().reset();
+        ASSERT_TRUE(server().sim().addRoute(QJsonDocument(slowCheck).toJson(QJsonDocument::Compact).toStdString()));
+        Strip strip(&room);
+        auto asked = makeMember(Member());
+        auto next = makeMember(TwoTeammates::secondMember());
+        strip.list.addVideoUser(asked.get());
+        QSignalSpy shown(&strip.list, &AGroupListWidget::signalShowReportWidget);
+        strip.tile(1).httpCheckReportStudent();
+        if (left) {
+            asked.reset();
+            strip.list.addVideoUser(next.get());
+        } else {
+            strip.tile(1).setVideoUser(next.get());
+        }
+        ASSERT_EQ(strip.tile(1).videoUser(), next.get());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server().bodies(kTypes).size() == 1; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !strip.tile(1).isReportTypePending(); }));
+        EXPECT_EQ(shown.count(), 0);
+    }
 }
 
 // The microphone of a teammate follows the SDK's stream state of the

@@ -130,19 +130,33 @@ bool VoiceTalkSession::startReplayTalk(const testsupport::TempDir &tmp)
     return waitUntil([&] { return items->count() == 1; });
 }
 
+QJsonObject VoiceTalkSession::topicRoute(const QString &topicId, int topicSubType, QJsonArray lines)
+{
+    if (lines.isEmpty()) {
+        for (int i = 0; i < 4; ++i)
+            lines.append(sentence(i));
+    }
+    return {{"method", "POST"},
+            {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
+            {"bodyHas", QJsonObject{{"topicId", topicId}}},
+            {"json", QJsonObject{{"success", true},
+                                 {"code", 0},
+                                 {"data", QJsonObject{{"topicSubType", topicSubType},
+                                                      {"roleCode", 1},
+                                                      {"voiceTopicOptions", lines}}}}}};
+}
+
 bool VoiceTalkSession::addUnknownReadingKindTopic()
 {
-    QJsonArray options;
-    for (int i = 0; i < 4; ++i)
-        options.append(sentence(i));
-    const QJsonObject route{
-        {"method", "POST"},
-        {"path", "/tav/learning/studentWin/user/live/interact/topic/detail"},
-        {"bodyHas", QJsonObject{{"topicId", "vt-topic-1"}}},
-        {"json",
-         QJsonObject{{"success", true},
-                     {"code", 0},
-                     {"data", QJsonObject{{"topicSubType", 7}, {"roleCode", 1}, {"voiceTopicOptions", options}}}}}};
+    const QJsonObject route = topicRoute(QStringLiteral("vt-topic-1"), 7);
+    return harness().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
+}
+
+bool VoiceTalkSession::addLateTopic(const QString &topicId, int delayMs, const QJsonArray &lines)
+{
+    QJsonObject route = topicRoute(topicId, 2, lines);
+    route.insert("delayMs", delayMs);
+    route.insert("times", 1);
     return harness().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
 }
 

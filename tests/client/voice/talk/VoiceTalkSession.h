@@ -44,6 +44,12 @@ protected:
     // The server's topic "vt-topic-1" becomes one whose reading kind the
     // speech engine does not know, so that it refuses each start.
     bool addUnknownReadingKindTopic();
+    // The topic detail of topicId is answered once, delayMs late, with the
+    // given lines (the server's four lines when none are given).
+    bool addLateTopic(const QString &topicId, int delayMs, const QJsonArray &lines = QJsonArray());
+    // A route of the topic detail of topicId with the server's four lines,
+    // or the lines given.
+    static QJsonObject topicRoute(const QString &topicId, int topicSubType, QJsonArray lines = QJsonArray());
     // How many answer saves the server recorded for the line.
     int savesFor(const QString &sentenceId) const;
     // Recorded requests of one school API path, their bodies parsed.
