@@ -29,11 +29,9 @@
 # automation hook under Xvfb).
 #
 # The build folder is build-asan or build-tsan (or $KWO_SANITIZE_BUILD_DIR);
-# the selections share it, so that the libraries are built once. In
-# build-asan one ctest test runs up to 16 cases of a program, across its
-# suites (KWO_SANITIZE_TEST_GROUP_SIZE, cmake/KWOTesting.cmake); build-tsan
-# groups as the plain build does. The
-# address build made with clang serves the fuzzing too (scripts/fuzz.sh): its
+# the selections share it, so that the libraries are built once. In both
+# one ctest test runs up to 16 cases of a program, across its suites
+# (KWO_SANITIZE_TEST_GROUP_SIZE, cmake/KWOTesting.cmake). The address build made with clang serves the fuzzing too (scripts/fuzz.sh): its
 # code carries the fuzzer's coverage instrumentation, and its fuzz targets
 # are libFuzzer programs.
 # KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
