@@ -9,13 +9,13 @@
 # on Qt's offscreen platform, and requires the test-log fixture (the log
 # folder emptied before, checked for secrets after).
 #
-# The AddressSanitizer's build groups up to KWO_SANITIZE_TEST_GROUP_SIZE
-# cases of a program, across its suites, in groups of even sizes: there a
-# process's start, Qt's and the leak check at its exit cost about half a
-# processor-second, more than most cases. 0 groups as the plain build does
-# (the ThreadSanitizer's build, by default).
+# The sanitizers' builds group up to KWO_SANITIZE_TEST_GROUP_SIZE cases of a
+# program, across its suites, in groups of even sizes: there a process's
+# start, Qt's, the sanitizer's own set-up and (AddressSanitizer) the leak
+# check at its exit cost about half a processor-second, more than most
+# cases. 0 groups as the plain build does.
 set(KWO_TEST_GROUP_SIZE 4 CACHE STRING "GoogleTest cases of one suite run in one test process")
-if(KWO_SANITIZE STREQUAL "address")
+if(KWO_SANITIZE)
   set(kwo_sanitize_group_size 16)
 else()
   set(kwo_sanitize_group_size 0)

@@ -4,7 +4,9 @@
 #   scripts/sanitize.sh <address|thread> <selection>
 # A selection is a file scripts/sanitize/<selection>.targets that lists the
 # targets to build, one a line; the tests run are those of the listed
-# targets ("<target>.<test>"). Two settings lines may follow the targets:
+# targets ("<target>.<test>"). Settings lines may follow the targets:
+#   target-address: <target> (or target-thread:) a target of the selection
+#                     under that sanitizer only
 #   tests: <regex>    the ctest tests to run instead (a ctest -R regex)
 #   env: NAME=VALUE   set for the test run (env-address: / env-thread: for
 #                     one sanitizer only)
@@ -29,11 +31,9 @@
 # automation hook under Xvfb).
 #
 # The build folder is build-asan or build-tsan (or $KWO_SANITIZE_BUILD_DIR);
-# the selections share it, so that the libraries are built once. In
-# build-asan one ctest test runs up to 16 cases of a program, across its
-# suites (KWO_SANITIZE_TEST_GROUP_SIZE, cmake/KWOTesting.cmake); build-tsan
-# groups as the plain build does. The
-# address build made with clang serves the fuzzing too (scripts/fuzz.sh): its
+# the selections share it, so that the libraries are built once. In both
+# one ctest test runs up to 16 cases of a program, across its suites
+# (KWO_SANITIZE_TEST_GROUP_SIZE, cmake/KWOTesting.cmake). The address build made with clang serves the fuzzing too (scripts/fuzz.sh): its
 # code carries the fuzzer's coverage instrumentation, and its fuzz targets
 # are libFuzzer programs.
 # KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
@@ -75,6 +75,11 @@ lesson_video=""
 for line in "${lines[@]}"; do
   case "$line" in
     tests:*) tests_regex="$(echo "${line#tests:}" | sed 's/^[[:space:]]*//')" ;;
+    target-"$kind":*)
+      target="$(echo "${line#*:}" | tr -d '[:space:]')"
+      [[ "$target" =~ ^[A-Za-z0-9_.-]+$ ]] || { echo "$0: one target a line in $list: $line" >&2; exit 2; }
+      targets+=("$target") ;;
+    target-address:*|target-thread:*) ;;
     reports:*) reports="$(echo "${line#reports:}" | tr -d '[:space:]')" ;;
     env:*|env-"$kind":*)
       setting="$(echo "${line#*:}" | sed 's/^[[:space:]]*//')"
