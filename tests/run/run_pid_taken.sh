@@ -18,11 +18,13 @@ done
 [ -e "/proc/$broker" ] && fail "the broker did not end (or was not reaped by run.sh)"
 
 # A program of this test takes the broker's pid (other programs of the
-# machine may take it first: a few tries).
+# machine may take it first: a few tries). It holds none of the test's
+# output: ctest waits until every holder of that pipe has closed it, so a
+# holder left running would hold the test past its end.
 holder=""
 for _ in $(seq 1 50); do
   echo $((broker - 1)) > "$counter" 2>/dev/null || true
-  sleep 300 &
+  sleep 300 < /dev/null > /dev/null 2>&1 {nap_fd}>&- &
   if [ "$!" = "$broker" ]; then
     holder=$!
     break
@@ -32,7 +34,7 @@ for _ in $(seq 1 50); do
   [ -e "/proc/$broker" ] && break
 done
 [ -n "$holder" ] || { echo "pid $broker was taken by another program of the machine: skipped"; exit 77; }
-trap 'kill "$holder" 2>/dev/null; stop_run' EXIT
+trap 'kill -KILL "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; stop_run' EXIT
 
 stop_run
 kill -0 "$holder" 2>/dev/null || fail "the run's end killed pid $broker, which its broker no longer had"

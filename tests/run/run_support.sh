@@ -46,6 +46,8 @@ start_run() {
 }
 
 # stop_run: ends the run started last and waits (bounded) until it is gone.
+# Once it is reaped its pid is forgotten: a later call (the test's end) must
+# not signal the program that may have that pid by then.
 stop_run() {
   [ -n "$RUN_PID" ] || return 0
   kill -TERM "$RUN_PID" 2>/dev/null || true
@@ -55,6 +57,7 @@ stop_run() {
   done
   kill -KILL "$RUN_PID" 2>/dev/null || true
   wait "$RUN_PID" 2>/dev/null || true
+  RUN_PID=""
 }
 
 # started PID: the process's start time (clock ticks after boot); empty when

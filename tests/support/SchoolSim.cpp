@@ -84,12 +84,8 @@ SchoolSim &SchoolSim::shared(const Options &options)
         std::unique_ptr<SchoolSim> sim;
     };
     static std::vector<Started> started;
-    const auto same = [&](const Options &o) {
-        return o.dataDirs == options.dataDirs && o.filesDir == options.filesDir && o.probePort == options.probePort
-               && o.secretsFile == options.secretsFile;
-    };
     for (Started &s : started) {
-        if (same(s.options)) {
+        if (s.options == options) {
             // One that no longer answers its control paths gives way to a new one.
             if (!s.sim->reset())
                 s.sim = std::make_unique<SchoolSim>(options);

@@ -25,6 +25,13 @@ public:
         std::string filesDir;              // served under "/files/" (with ranges)
         bool probePort = false;            // also open the on-line probe's port
         std::string secretsFile;           // the run's secrets, named in routes as "{{SECRET:name}}"
+
+        bool operator==(const Options &other) const
+        {
+            return dataDirs == other.dataDirs && filesDir == other.filesDir && probePort == other.probePort
+                   && secretsFile == other.secretsFile;
+        }
+        bool operator!=(const Options &other) const { return !(*this == other); }
     };
 
     // A server that runs already (one that run.sh started): only its

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -82,13 +83,32 @@ bool SdkHarness::ok() const
     return !m_resetFailed && m_broker.ok() && m_sim && m_sim->ok() && !m_iniPath.empty();
 }
 
+bool SdkHarness::Options::operator==(const Options &other) const
+{
+    return roomId == other.roomId && userId == other.userId && userSid == other.userSid
+           && heartBeatInterval == other.heartBeatInterval && heartBeatOffset == other.heartBeatOffset
+           && offlineSignal == other.offlineSignal && keepAliveTime == other.keepAliveTime
+           && systemTime == other.systemTime && sim == other.sim;
+}
+
 SdkHarness &SdkHarness::shared()
 {
-    static std::unique_ptr<SdkHarness> harness;
-    // One whose broker or server cannot be readied gives way to a new one.
-    if (!harness || !harness->reset())
-        harness = std::make_unique<SdkHarness>();
-    return *harness;
+    return shared(Options());
+}
+
+SdkHarness &SdkHarness::shared(const Options &options)
+{
+    static std::vector<std::unique_ptr<SdkHarness>> started;
+    for (auto &harness : started) {
+        if (harness->m_firstOptions == options) {
+            // One whose broker or server cannot be readied gives way to a new one.
+            if (!harness->reset())
+                harness = std::make_unique<SdkHarness>(options);
+            return *harness;
+        }
+    }
+    started.push_back(std::make_unique<SdkHarness>(options));
+    return *started.back();
 }
 
 bool SdkHarness::reset()
@@ -193,6 +213,18 @@ bool SdkHarness::publish(const std::string &topicName, const std::string &payloa
 {
     return runPub({"-h", "127.0.0.1", "-p", std::to_string(m_broker.port()), "-u", m_broker.user(), "-P",
                    m_broker.password(), "-q", "1", "-t", topicName, "-m", payload});
+}
+
+bool SdkHarness::publishUntil(const std::string &topicName, const std::string &payload,
+                              const std::function<bool(int ms)> &heardWithin)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (!publish(topicName, payload))
+            return false;
+        if (heardWithin(1000))
+            return true;
+    }
+    return false;
 }
 
 bool SdkHarness::publishLines(const std::string &topicName, const std::vector<std::string> &payloads)

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,21 @@ public:
         long long systemTime = 1765566000000LL;
         // Passed to the school server: route folders and the "/files/" folder.
         SchoolSim::Options sim;
+
+        bool operator==(const Options &other) const;
+        bool operator!=(const Options &other) const { return !(*this == other); }
     };
 
     SdkHarness();
     explicit SdkHarness(const Options &options);
-    // The process's harness with the default options, for test programs
-    // whose cases ctest runs several to a process (starting a school server
-    // costs more than most cases do): made on the first call and readied
-    // again by reset() on each later one, so that a case calls it once, as
-    // its fixture is made. A case that leaves the server busy for longer
-    // than itself (answers held for a minute) is the only case of its suite.
+    // The process's harness with these options, for test programs whose
+    // cases ctest runs several to a process (starting a school server costs
+    // more than most cases do): made on the first call with them and readied
+    // again by reset() on each later one, so that a case (or a suite) calls
+    // it once, as its fixture is made; a call with other options makes a
+    // harness of its own. A case that leaves the server busy for longer than
+    // itself (answers held for a minute) is the only case of its suite.
+    static SdkHarness &shared(const Options &options);
     static SdkHarness &shared();
     ~SdkHarness();
     SdkHarness(const SdkHarness &) = delete;
@@ -84,6 +90,12 @@ public:
     // The teacher publishes one payload on a topic (QoS 1); true when
     // mosquitto_pub ended successfully.
     bool publish(const std::string &topic, const std::string &payload);
+    // Publishes payload on topic again and again (ten times at most) until
+    // heardWithin(ms) says it was heard within ms after a publication: a
+    // subscription follows the connection, so a first one may come too soon.
+    // heardWithin waits in the caller's own way (its event loop or a poll).
+    bool publishUntil(const std::string &topic, const std::string &payload,
+                      const std::function<bool(int ms)> &heardWithin);
     // Publishes the payloads in order over one connection (no line breaks
     // inside a payload).
     bool publishLines(const std::string &topic, const std::vector<std::string> &payloads);

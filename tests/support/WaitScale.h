@@ -3,14 +3,15 @@
 // How much longer a bounded wait of the tests may take on this run: the
 // sanitizers' slow-down (every thread runs several times slower in their
 // checking builds) times the machine's load. The load is measured when a
-// wait starts (the processes ready to run per processor over the last
-// minute), and KWO_TEST_LOAD (a number from 1 to 20) sets its least value,
+// wait starts (the processes ready to run per processor this process may
+// run on over the last minute: a run pinned to two cores of eight is as
+// loaded as those two are), and KWO_TEST_LOAD (a number from 1 to 20) sets its least value,
 // e.g. for a run that starts more tests at a time than it has processors,
 // before the measure has caught up; at most 20. A wait that is met returns
 // as soon as it is, so only a failing wait grows; a wait for something that
 // must not happen keeps its length (waitUntilFor, processEventsFor).
 
-#include <unistd.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,13 +39,24 @@ constexpr double sanitizerScale(double thread, double address)
 // For the tests' own threads.
 constexpr double kSanitizerWaitScale = sanitizerScale(3, 2);
 
-// The machine's load average over the last minute per processor online
+// The processors the calling thread may run on (its affinity, as taskset
+// sets it), not those online; 0 where it cannot be read.
+inline int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 0;
+    return CPU_COUNT(&set);
+}
+
+// The machine's load average over the last minute per usable processor
 // (/proc/loadavg); 1 where it cannot be read.
 inline double measuredLoad()
 {
     std::ifstream file("/proc/loadavg");
     double lastMinute = 0;
-    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const int processors = usableProcessors();
     if (!(file >> lastMinute) || processors < 1)
         return 1;
     return lastMinute / static_cast<double>(processors);

@@ -565,7 +565,7 @@ TEST_F(ControllerTest, AControllerDeletedDuringItsDownloadLeavesTheTransferToEnd
         Controller controller(host);
         controller.start();
         QSignalSpy percent(Download::instance(), &Download::signal_download_file_percent);
-        ASSERT_TRUE(percent.wait(10000));
+        ASSERT_TRUE(testsupport::waitForSignal(percent, 10000));
     }
     // The transfer may already have ended while the controller went away.
     ASSERT_TRUE(testsupport::waitUntil([&] { return !done.isEmpty(); }, 20000));

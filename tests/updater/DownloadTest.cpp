@@ -26,7 +26,7 @@ protected:
     QString url(const std::string &query = {}) const { return qstr(sim.url("/files/pkg.bin" + query)); }
     bool finish(bool expected)
     {
-        if (!done.wait(10000))
+        if (!testsupport::waitForSignal(done, 10000))
             return false;
         return done.count() == 1 && done.at(0).at(0).toBool() == expected;
     }

@@ -38,7 +38,7 @@ protected:
 TEST_F(VersionCheckTest, PostsTheInstalledVersionAndReadsTheFirstPatch)
 {
     api->checkVersion();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     EXPECT_EQ(finished.at(0).at(0).toBool(), true); // the shipped reply: up to date
     EXPECT_TRUE(VersionInfo::instance().version.isEmpty());
 
@@ -54,7 +54,7 @@ TEST_F(VersionCheckTest, PostsTheInstalledVersionAndReadsTheFirstPatch)
           {"version": "1.2.4", "isForceUpdate": 1, "url": "u1", "describe": "p1", "size": 12, "sha256": "AB"},
           {"version": "9.9.9", "url": "u2"}]}}})"));
     api->checkVersion();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     const VersionInfo &info = VersionInfo::instance();
     EXPECT_EQ(info.version, "");
     EXPECT_EQ(info.patchVersion, "1.2.4");
@@ -67,13 +67,13 @@ TEST_F(VersionCheckTest, PostsTheInstalledVersionAndReadsTheFirstPatch)
     ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/brindlewood/version/public/checkVersion.do",
         "json": {"status": 0, "errorCode": 500, "errorMessage": "x"}})"));
     api->checkVersion();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     EXPECT_EQ(finished.last(), QList<QVariant>({false, 3}));
     EXPECT_EQ(VersionInfo::instance().patchVersion, "1.2.4"); // untouched
     ASSERT_TRUE(sim.addRoute(R"({"method": "POST", "path": "/brindlewood/version/public/checkVersion.do",
         "body": "[1]"})"));
     api->checkVersion();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     EXPECT_EQ(finished.last(), QList<QVariant>({false, 2}));
     EXPECT_EQ(errors.count() + timeouts.count(), 0);
 }
@@ -84,14 +84,14 @@ TEST_F(VersionCheckTest, ALateReplyTimesOutOnceAndARefusedConnectionFailsOnce)
         "delayMs": 1500, "json": {"status": 1, "body": {}}})"));
     api->setTimeout(300);
     api->checkVersion();
-    ASSERT_TRUE(timeouts.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(timeouts, 5000));
     EXPECT_FALSE(finished.wait(1600)); // the late reply would have arrived by now
     EXPECT_EQ(timeouts.count(), 1);
     EXPECT_EQ(finished.count() + errors.count(), 0);
 
     sim.stop();
     api->checkVersion();
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(errors, 5000));
     EXPECT_FALSE(finished.wait(300));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(timeouts.count(), 1);
@@ -106,7 +106,7 @@ TEST_F(VersionCheckTest, PlainHttpGoesOnlyToThisMachine)
     EXPECT_FALSE(HttpAPI::isTrustedTransport(QUrl("ftp://127.0.0.1/x")));
     UpdaterConfig::instance().checkVersionUrl = "http://update.example/brindlewood/version/public/checkVersion.do";
     api->checkVersion();
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(errors, 5000));
     EXPECT_EQ(finished.count(), 0);
 }
 

@@ -190,7 +190,7 @@ TEST_F(PkResultTest, EachResultHasItsRibbonLookSoundAndFlowers)
         EXPECT_TRUE(popup->goldAnimation(0)->isHidden());
         // Past the appearance: the flowers fall or stay hidden.
         QSignalSpy appeared(page, &APkResultWidget::sigAppearAnimationFinished);
-        ASSERT_TRUE(appeared.wait(3000)) << c.status;
+        ASSERT_TRUE(testsupport::waitForSignal(appeared, 3000)) << c.status;
         QCoreApplication::processEvents();
         const bool falling = popup->flowers() && popup->flowers()->isVisible() && popup->flowers()->sendCount() > 0;
         EXPECT_EQ(falling, c.flowers) << c.status;

@@ -235,7 +235,7 @@ TEST_F(PkScoreboardTest, TheWinnersEmblemGetsTheVictory)
         EXPECT_TRUE(victory->isVisible());
         QLabel *pill = status == 1 ? board().ownScore() : board().opponentScore();
         EXPECT_TRUE(pill->styleSheet().contains("color: transparent;"));
-        ASSERT_TRUE(finished.wait(5000)) << status;
+        ASSERT_TRUE(testsupport::waitForSignal(finished, 5000)) << status;
         EXPECT_FALSE(victory->isVisible());
         ASSERT_TRUE(waitUntil([&] { return !pill->styleSheet().contains("transparent"); }, 5000));
         EXPECT_EQ(pill->text(), status == 1 ? QStringLiteral("5") : QStringLiteral("7"));
@@ -249,7 +249,7 @@ TEST_F(PkScoreboardTest, ADrawShowsBothBadgesAndEndsWithTheOwnBadge)
     EXPECT_TRUE(board().ownEmblem()->drawBadge()->isVisible());
     EXPECT_TRUE(board().opponentEmblem()->drawBadge()->isVisible());
     EXPECT_FALSE(board().victoryAnimation()->movie()->state() == QMovie::Running);
-    ASSERT_TRUE(finished.wait(6000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 6000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(board().ownScore()->text(), QStringLiteral("5"));
     EXPECT_EQ(board().opponentScore()->text(), QStringLiteral("5"));

@@ -82,7 +82,7 @@ TEST_F(ReportTest, ReportButtonChecksThenFetchesReasonsAndOpensTheDialog)
     overlay.setInfo(QJsonObject{{"qvzStudentId", 88}, {"studentName", "Tom"}});
     overlay.show();
     QTest::mouseClick(overlay.reportButton(), Qt::LeftButton);
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(shown, 10000));
     const QJsonObject info = shown.first().at(0).toJsonObject();
     EXPECT_EQ(info.value("qvzStudentId").toInt(), 88);
     EXPECT_EQ(info.value("studentName").toString(), QStringLiteral("Tom"));
@@ -331,7 +331,7 @@ TEST_F(ReportTest, OnlyTheReportsOwnTransportErrorClosesTheDialog)
     // Another request of the program fails: the dialog stays with its text.
     server().sim().addRoute(R"({"method":"POST","path":"/tav/other","status":500,"json":{}})");
     server().httpOperator()->post(QJsonObject{{"Content-Type", "application/json"}}, {}, "tav/other", QString());
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(errors, 10000));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->textEdit()->toPlainText(), QStringLiteral("理由"));
 

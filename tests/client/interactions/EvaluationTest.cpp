@@ -374,7 +374,7 @@ TEST(TweenedAnimation, FadesASnapshotOfItsTarget)
     tween.setDuration(50);
     tween.start();
     EXPECT_FALSE(target.isVisible());
-    EXPECT_TRUE(finished.wait(2000));
+    EXPECT_TRUE(testsupport::waitForSignal(finished, 2000));
     EXPECT_DOUBLE_EQ(tween.widgetOpacity(), 0.0);
 }
 

@@ -193,7 +193,7 @@ TEST_P(PraiseBoard, IntervalAndEncourageLineComeFromTheData)
     board->setThumbUpTotalCount(1000);
     EXPECT_EQ(board->praiseEffect()->countWidget()->badgeText(), QStringLiteral("999+"));
     board->praiseEffect()->onPraiseClicked();
-    EXPECT_TRUE(added.wait(1000));
+    EXPECT_TRUE(testsupport::waitForSignal(added, 1000));
     // A total at the top of the int range stays there.
     board->setThumbUpTotalCount(std::numeric_limits<int>::max());
     board->praiseEffect()->onPraiseClicked();
@@ -248,7 +248,7 @@ TEST_P(PraiseBoard, CloseButtonWaitsTwentySecondsThenRemovesTheBoard)
     ASSERT_TRUE(testsupport::waitUntil([&] { return close->isVisible(); }, 2000));
     QSignalSpy destroyed(board.data(), &QObject::destroyed);
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
-    EXPECT_TRUE(destroyed.wait(3000));
+    EXPECT_TRUE(testsupport::waitForSignal(destroyed, 3000));
     EXPECT_TRUE(board.isNull());
 }
 
@@ -335,7 +335,7 @@ TEST(ACartoonPraiseWidget, FlowersStartOnceTheListIsOnScreen)
         QPointer<ACartoonPraiseWidget> guard = board;
         QSignalSpy destroyed(board, &QObject::destroyed);
         board->hideWithAnimation();
-        EXPECT_TRUE(destroyed.wait(3000));
+        EXPECT_TRUE(testsupport::waitForSignal(destroyed, 3000));
         EXPECT_TRUE(guard.isNull());
     }
 }

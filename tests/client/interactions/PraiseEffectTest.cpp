@@ -33,7 +33,7 @@ TEST(APraiseEffectWidget, QuickClicksAreReportedOnceAsTheBadgeRose)
     EXPECT_LE(rise, 100);
     EXPECT_EQ(area.countWidget()->badgeText(), QString::number(rise));
     EXPECT_EQ(area.imageWidget()->scene()->items().size(), 10);
-    ASSERT_TRUE(reported.wait(2000));
+    ASSERT_TRUE(testsupport::waitForSignal(reported, 2000));
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.at(0).at(0).toInt(), rise);
     EXPECT_EQ(area.pendingSum(), 0);
@@ -45,7 +45,7 @@ TEST(APraiseEffectWidget, QuickClicksAreReportedOnceAsTheBadgeRose)
     // An interval of 0 reports at the next turn of the event loop.
     area.setPraiseInterval(0);
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    EXPECT_TRUE(reported.wait(1000));
+    EXPECT_TRUE(testsupport::waitForSignal(reported, 1000));
     EXPECT_EQ(reported.size(), 2);
     EXPECT_EQ(reported.at(0).at(0).toInt() + reported.at(1).at(0).toInt(), area.countWidget()->count());
 }

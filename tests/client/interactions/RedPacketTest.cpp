@@ -153,7 +153,7 @@ TEST_F(RedPacket, ClicksAreAnsweredWithGold)
         clickPacket(*widget, c.clicks);
         EXPECT_EQ(widget->clickCount(), c.clicks);
 
-        ASSERT_TRUE(closed.wait(5000)) << c.playType;
+        ASSERT_TRUE(testsupport::waitForSignal(closed, 5000)) << c.playType;
         EXPECT_EQ(widget->secondsLeft(), 0);
         EXPECT_FALSE(widget->isVisible());
         EXPECT_EQ(closed.size(), 1);
@@ -198,7 +198,7 @@ TEST_F(RedPacket, TakenRewardShowsAlreadyTakenWithoutGold)
     QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
     widget->show();
     widget->startAnimation(false);
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(closed, 5000));
     EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
     EXPECT_NE(widget->promptLabel()->text(), QStringLiteral("恭喜你获得"));
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
@@ -223,7 +223,7 @@ TEST_F(RedPacket, EmptyOrUnreadableAnswerEndsThePacket)
         QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
         widget->show();
         widget->startAnimation(false);
-        ASSERT_TRUE(closed.wait(5000));
+        ASSERT_TRUE(testsupport::waitForSignal(closed, 5000));
         ASSERT_EQ(finished.size(), 1);
         EXPECT_FALSE(finished.at(0).at(0).toBool());
         EXPECT_FALSE(widget->isVisible());
@@ -275,7 +275,7 @@ TEST_F(RedPacket, KickOffCodeIsPassedOnBeforeTheResult)
         QSignalSpy closed(widget.get(), &ARedPacketWidget::signalClose);
         widget->show();
         widget->startAnimation(false);
-        ASSERT_TRUE(closed.wait(5000));
+        ASSERT_TRUE(testsupport::waitForSignal(closed, 5000));
         EXPECT_EQ(order, QStringList({c.code, "result"}));
         EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
     }
@@ -384,7 +384,7 @@ TEST_F(RedPacket, ReplayWithTakenGoldOpensAtOnce)
     });
     QSignalSpy closed(raw, &ARedPacketWidget::signalClose);
     widget->queryGoldStatus();
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(closed, 5000));
     EXPECT_FALSE(widget->countdownMovie()->isVisible());
     EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
     EXPECT_EQ(widget->clickCount(), 0);

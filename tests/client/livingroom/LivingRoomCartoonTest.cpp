@@ -20,6 +20,7 @@
 #include "lesson/KWOOpenGLWidget.h"
 #include "LivingRoomCartoonSession.h"
 #include "LogCapture.h"
+#include "QtTestHelpers.h"
 #include "rooms/NormalRoom.h"
 #include "RecordingHttpOperator.h"
 #include "group/ReportWidget.h"
@@ -101,7 +102,7 @@ TEST_F(CartoonSession, HandsUpAndSpeakingDriveThePanel)
     EXPECT_TRUE(stand()->isClosing());
     EXPECT_FALSE(teammate()->isSpeaking());
     EXPECT_EQ(controller->getSpeakingUser(), nullptr);
-    ASSERT_TRUE(closed.wait(10000) || closed.count() > 0);
+    ASSERT_TRUE(testsupport::waitForSignal(closed, 10000) || closed.count() > 0);
     EXPECT_EQ(stand()->speakMode(), 0);
     EXPECT_FALSE(stand()->groupList()->isHorizontal());
     EXPECT_FALSE(panel->isVisible());
@@ -116,7 +117,7 @@ TEST_F(CartoonSession, HandsUpAndSpeakingDriveThePanel)
     send(1000008, QJsonObject{{"logId", "h-3"}});
     EXPECT_TRUE(stand()->isReopenPending());
     EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
-    ASSERT_TRUE(closed.wait(10000) || closed.count() > 1);
+    ASSERT_TRUE(testsupport::waitForSignal(closed, 10000) || closed.count() > 1);
     EXPECT_EQ(slide->state(), QAbstractAnimation::Running);
     EXPECT_FALSE(stand()->isClosing());
     ASSERT_TRUE(waitUntil([&] { return slide->state() == QAbstractAnimation::Stopped && panel->isVisible(); }));
@@ -269,7 +270,7 @@ TEST_F(CartoonSession, ReportFromATile)
     QSignalSpy kickOff(window.get(), &LivingRoom::signalUserKickOff);
     ASSERT_TRUE(setRoute("user/live/group/checkReportStudent", QJsonObject{{"success", false}, {"errorCode", "1006"}}));
     tile->httpCheckReportStudent();
-    ASSERT_TRUE(kickOff.wait(10000) || kickOff.count() > 0);
+    ASSERT_TRUE(testsupport::waitForSignal(kickOff, 10000) || kickOff.count() > 0);
     EXPECT_EQ(kickOff.at(0).at(0).toString(), "1006");
 }
 

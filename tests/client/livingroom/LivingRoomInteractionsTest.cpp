@@ -79,14 +79,14 @@ TEST_F(LivingRoomInteractionsTest, ACardsKickOffReachesTheWindow)
     ASSERT_TRUE(g_sim->addRoute(route("user/live/sign", QJsonObject{{"success", false}, {"errorCode", "1003"}})));
     QSignalSpy kicked(window.get(), &LivingRoom::signalUserKickOff);
     Access::voteEnd(*window, QJsonObject{{"interactLogId", "1"}});
-    ASSERT_TRUE(kicked.count() > 0 || kicked.wait(10000));
+    ASSERT_TRUE(kicked.count() > 0 || testsupport::waitForSignal(kicked, 10000));
     EXPECT_EQ(kicked.at(0).at(0).toString(), "1006");
 
     qApp->setProperty("signCloseTime", QDateTime::currentMSecsSinceEpoch() + 60000);
     Access::sign(*window);
     ASSERT_NE(Access::signIn(*window), nullptr);
     Access::signIn(*window)->signInBtnClicked();
-    ASSERT_TRUE(kicked.count() > 1 || kicked.wait(10000));
+    ASSERT_TRUE(kicked.count() > 1 || testsupport::waitForSignal(kicked, 10000));
     EXPECT_EQ(kicked.at(1).at(0).toString(), "1003");
 }
 
@@ -233,7 +233,7 @@ TEST_F(LivingRoomInteractionsTest, RedPacketAndItsRanking)
     emit packet->afterGoldAppear(800);
     EXPECT_EQ(requestsTo("ranking/count"), 0) << "asked once the packet's event is over";
     QSignalSpy counted(controller.get(), &LivingRoomController::signalRankingCount);
-    ASSERT_TRUE(counted.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(counted, 10000));
     EXPECT_EQ(bodies("ranking/count").at(0).value("pushLogId").toString(), "4402");
     AWebInteractWidget *ranking = Access::rankingPage(*window);
     ASSERT_NE(ranking, nullptr);

@@ -6,6 +6,7 @@
 // test's version.ini).
 
 #include "LivingRoomInteractionsAccess.h"
+#include "QtTestHelpers.h"
 
 namespace livingroominteractions {
 
@@ -155,7 +156,7 @@ protected:
             request.insert("learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}});
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
         ASSERT_TRUE(controller->requestLivingParams(request));
-        ASSERT_TRUE(before.count() > 0 || before.wait(10000));
+        ASSERT_TRUE(before.count() > 0 || testsupport::waitForSignal(before, 10000));
         ASSERT_EQ(controller->isNormalLiving(), !recorded);
         window->resize(1200, 700);
         window->resetUi();

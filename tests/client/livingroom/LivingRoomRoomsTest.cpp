@@ -131,7 +131,7 @@ protected:
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
         if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}}))
             return false;
-        if (!(before.wait(10000) || before.count() > 0))
+        if (!(testsupport::waitForSignal(before, 10000) || before.count() > 0))
             return false;
         window->resetUi();
         window->show();
@@ -192,7 +192,7 @@ TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
             controller->studentHandsUp();
         else
             controller->studentCancelHandsUp();
-        ASSERT_TRUE(replied.wait(10000));
+        ASSERT_TRUE(testsupport::waitForSignal(replied, 10000));
         EXPECT_EQ(roomsToast(), c.toast.isEmpty() ? QStringLiteral("-") : c.toast);
         EXPECT_EQ(pop->currentPage(), c.endPage);
     }
@@ -262,7 +262,7 @@ TEST_F(LivingRoomRooms, EvaluationSaveFailuresAskTheStudentToSubmitAgain)
     // The server's error.
     QSignalSpy toasts(controller.get(), &LivingRoomController::signalShowToast);
     emit evaluation->signalSaveEvaluation(QJsonArray{QJsonObject{{"score", 5}}});
-    ASSERT_TRUE(toasts.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(toasts, 10000));
     EXPECT_EQ(roomsToast(), QStringLiteral("系统开小差，请重复提交"));
     EXPECT_EQ(requestsTo("user/course/evaluation/save"), 1);
 

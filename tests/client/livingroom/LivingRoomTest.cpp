@@ -235,7 +235,7 @@ protected:
         QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
         if (!controller->requestLivingParams(request))
             return false;
-        return before.wait(10000) || before.count() > 0;
+        return testsupport::waitForSignal(before, 10000) || before.count() > 0;
     }
 
     int requestsTo(const char *path) const
@@ -470,7 +470,7 @@ TEST_F(LivingRoomTest, LeavingGoesThroughTheConfirmationAndSignalsAMomentLater)
     EXPECT_EQ(value, (QJsonObject{{"userId", "u-7"}, {"courseId", "9001"}, {"diyLessonId", "4141"}}));
     EXPECT_TRUE(left.isEmpty()) << "the leave comes a moment later";
     EXPECT_FALSE(window->isRoomActive());
-    ASSERT_TRUE(left.wait(testsupport::scaledMs(2000)));
+    ASSERT_TRUE(testsupport::waitForSignal(left, 2000));
     EXPECT_FALSE(left.at(0).at(0).toBool());
 }
 
@@ -523,7 +523,7 @@ TEST_F(LivingRoomTest, TheExitConfirmationStandsAboveEveryPopUpInEveryEntry)
             EXPECT_TRUE(testsupport::clickReaches(exit))
                 << "after a card opened: a click at 退出 reaches " << reached();
             testsupport::clickThroughWindow(exit);
-            ASSERT_TRUE(left.wait(testsupport::scaledMs(2000))) << "the click on 退出 did not leave";
+            ASSERT_TRUE(testsupport::waitForSignal(left, 2000)) << "the click on 退出 did not leave";
         }
     }
 }
@@ -536,7 +536,7 @@ TEST_F(LivingRoomTest, ALeaveEndsThePendingRestoreAndADeletedWindowLeavesNothing
     window->enterLivingRoom();
     QSignalSpy left(window.get(), &LivingRoom::sigLeaveRoom);
     window->beforeLeaveRoom(true);
-    ASSERT_TRUE(left.wait(testsupport::scaledMs(2000)));
+    ASSERT_TRUE(testsupport::waitForSignal(left, 2000));
     EXPECT_TRUE(left.at(0).at(0).toBool());
     EXPECT_FALSE(window->isRoomActive());
 

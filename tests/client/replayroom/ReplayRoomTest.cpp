@@ -193,7 +193,7 @@ protected:
         PlayBack *player = PlayerWrapper::instance()->getPlayBack();
         QSignalSpy started(player, &PlayBack::signal_out_start_play);
         player->StartPlay(PlayBackParam{PlayBackParam::OneStream, 0, video, QString(), 6000, 0}, {});
-        if (!started.wait(20000) || !started.at(0).at(0).toBool())
+        if (!testsupport::waitForSignal(started, 20000) || !started.at(0).at(0).toBool())
             return false;
         return waitUntil([&] {
             QApplication::processEvents();
@@ -497,7 +497,7 @@ TEST_F(ReplayRoomTest, AClickOrSpaceTogglesPlayButAPressOnTheToolbarDoesNot)
     PlayBack *player = PlayerWrapper::instance()->getPlayBack();
     QSignalSpy started(player, &PlayBack::signal_out_start_play);
     player->StartPlay(PlayBackParam{4, 0, video, QString(), 6000, 0}, {});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     ASSERT_TRUE(started.at(0).at(0).toBool()) << player->lastError().toStdString();
     showLesson(302);
     ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }));
@@ -939,7 +939,7 @@ TEST_F(ReplayRoomTest, CardsPassTheirKickOffOn)
     showLesson(302);
     QSignalSpy kicked(window.get(), &ReplayRoom::signalUserKickOff);
     window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", 58}}));
-    ASSERT_TRUE(kicked.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(kicked, 10000));
     EXPECT_EQ(kicked.at(0).at(0).toString(), "1006");
 }
 

@@ -560,7 +560,7 @@ TEST_F(GroupTilesTest, ReportChecksThenFetchesTypesAndHandsOverTheMember)
     QTest::mouseClick(strip.tile(1).reportButton(), Qt::LeftButton);
     EXPECT_TRUE(strip.tile(1).isReportCheckPending());
     EXPECT_TRUE(strip.tile(1).maskWidget()->isVisible()); // until its timer
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(shown, 10000));
     const QJsonObject info = shown.first().at(0).toJsonObject();
     EXPECT_EQ(info.value("studentName").toString(), QStringLiteral("小舟"));
     EXPECT_EQ(info.value("qvzStudentId").toInt(), 8);
@@ -694,7 +694,7 @@ TEST_F(GroupTilesTest, DeletedMemberOrTileDuringAPendingReportEndsCleanly)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !strip.tile(1).isReportCheckPending(); }));
     EXPECT_EQ(toasts.count(), 0);
     strip.tile(2).httpCheckReportStudent();
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(shown, 10000));
     ASSERT_TRUE(testsupport::waitUntil([&] { return heard(kTypes); }));
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(shown.first().at(0).toJsonObject().value("studentName").toString(), QStringLiteral("小禾"));

@@ -61,7 +61,7 @@ TEST_F(ImageDownloaderTest, DownloadsOnceThenReportsTheFileOnDiskAtOnce)
     QSignalSpy ready(&downloader, SIGNAL(sigImageReady(QString, QVariantMap)));
     downloader.downloadImage(url, "poster", userData);
     EXPECT_EQ(ready.count(), 0);
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(ready, 10000));
     EXPECT_EQ(ready.first().at(0).toString(), resDir + "/poster.png");
     EXPECT_EQ(ready.first().at(1).toMap(), userData);
     EXPECT_EQ(QImage(resDir + "/poster.png").pixelColor(0, 0), QColor(Qt::red));
@@ -79,7 +79,7 @@ TEST_F(ImageDownloaderTest, AHostileNameStaysInTheResourceFolder)
 {
     QSignalSpy ready(&downloader, SIGNAL(sigImageReady(QString, QVariantMap)));
     downloader.downloadImage(qstr(sim->url("/files/poster.png")), "../../escaped", QVariantMap{{"a", 1}});
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(ready, 10000));
     const QString path = ready.first().at(0).toString();
     EXPECT_EQ(QFileInfo(path).absolutePath(), resDir);
     EXPECT_TRUE(QFile::exists(path));
@@ -95,7 +95,7 @@ TEST_F(ImageDownloaderTest, ResultsOfOtherDownloadsAreIgnored)
     const QString mine = resDir + "/pic.jpg";
     EXPECT_EQ(downloader.localPath(), mine);
     QSignalSpy failed(res->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)));
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(failed, 10000));
     QSignalSpy ready(&downloader, SIGNAL(sigImageReady(QString, QVariantMap)));
     EXPECT_EQ(ready.count(), 0) << "a failed download reports nothing";
 
@@ -132,7 +132,7 @@ TEST_F(ImageDownloaderTest, OnlyBoundedPicturesAreTakenOrKept)
         SCOPED_TRACE(c.name);
         finished.clear();
         downloader.downloadImage(qstr(sim->url(c.path)), "refused", QVariantMap{{"k", 1}});
-        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(testsupport::waitForSignal(finished, 20000));
         EXPECT_EQ(ready.count(), 0);
         EXPECT_EQ(QDir(resDir).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -143,7 +143,7 @@ TEST_F(ImageDownloaderTest, OnlyBoundedPicturesAreTakenOrKept)
     sim->clearRequests();
     downloader.downloadImage(qstr(sim->url("/files/poster.png")), "poster", QVariantMap{{"k", 2}});
     EXPECT_EQ(ready.count(), 0);
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(ready, 10000));
     EXPECT_EQ(jsonArray(sim->requests("/files/poster.png")).size(), 1);
     EXPECT_EQ(QImage(resDir + "/poster.png").pixelColor(0, 0), QColor(Qt::red));
 }

@@ -182,7 +182,7 @@ TEST_F(PreloadTest, HostileIdsUrlsAndArchivesAreRefused)
     EXPECT_EQ(downloads.count(), 2);
     EXPECT_EQ(jsonArray(sim->requests("/files/game-101.zip")).size(), 0);
 
-    ASSERT_TRUE(unpacked.count() > 0 || unpacked.wait(5000));
+    ASSERT_TRUE(unpacked.count() > 0 || testsupport::waitForSignal(unpacked, 5000));
     EXPECT_EQ(unpacked.first(), (QVariantList{"g_hostile", false}));
     const QString folder = preloader->folder();
     EXPECT_EQ(tree(folder),

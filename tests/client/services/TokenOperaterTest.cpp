@@ -140,7 +140,7 @@ TEST_F(TokenOperaterTest, UnknownNetworkErrorReplacesTheManager)
     QSignalSpy viaSecond(second, &QNetworkAccessManager::finished);
     QSignalSpy finished(&op, &KWOTokenOperater::signalRefreshTokenFinished);
     op.requestRefreshToken();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     EXPECT_EQ(viaSecond.count(), 1);
     EXPECT_EQ(qApp->property("token").toString(), "P2");
 }
@@ -157,7 +157,7 @@ TEST(ResumeWatcherTest, AResumeReachesTheRefresh)
     qApp->setProperty("token", "T1");
     QSignalSpy finished(&op, &KWOTokenOperater::signalRefreshTokenFinished);
     watcher.notifyResumed();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     // The shipped answer of the local server.
     EXPECT_EQ(qApp->property("token").toString(), "demo-new-token");
     EXPECT_EQ(qApp->property("refreshToken").toString(), "demo-new-refresh-token");

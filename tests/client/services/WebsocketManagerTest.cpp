@@ -251,7 +251,7 @@ TEST_F(WebsocketManagerTest, InitUserOpensTheSocketLogsInAndNoticesBecomeLessonU
     QSignalSpy updates(&manager, &KWOWebsocketManager::signalLessonUpdate);
     const QJsonObject notice{{"action", "NOTICE_TAV_COURSE_LIST_UPDATE"}, {"body", "{\"courseId\":42}"}};
     ASSERT_EQ(sim.pushNotice(text(notice).toStdString()), 1);
-    ASSERT_TRUE(updates.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(updates, 5000));
     EXPECT_EQ(updates.first().first().toJsonObject(), (QJsonObject{{"courseId", 42}}));
 
     // The heartbeat slot sends its action over the open socket.
@@ -286,7 +286,7 @@ TEST_F(WebsocketManagerTest, ReconnectClosesAndOpensAgainWithANewLogin)
     openThroughInitUser();
     QSignalSpy connected(manager.socket(), &QWebSocket::connected);
     manager.slotReconnectTimeOut();
-    ASSERT_TRUE(connected.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(connected, 5000));
     ASSERT_TRUE(waitUntil([&] { return socketMessages().size() == 2; }, 5000));
     EXPECT_EQ(socketMessages().at(1).value("action").toString(), "action/base/login");
     EXPECT_EQ(jsonObject(sim.websocketState()).value("handshakes").toArray().size(), 2);

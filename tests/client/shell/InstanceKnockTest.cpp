@@ -2,6 +2,7 @@
 // silent holds neither the GUI thread nor the next knock, and is dropped
 // after the read wait.
 #include "shell/KWOSingleApplication.h"
+#include "QtTestHelpers.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -37,7 +38,7 @@ TEST(InstanceKnockTest, ASilentConnectionHoldsNothingAndIsDroppedAfterTheReadWai
     auto hello = knock(name);
     hello->write("hello");
     QSignalSpy helloDropped(hello.get(), &QLocalSocket::disconnected);
-    ASSERT_TRUE(helloDropped.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(helloDropped, 10000));
     EXPECT_EQ(runAgain.count(), 1);
     EXPECT_EQ(silent->state(), QLocalSocket::ConnectedState);
 
@@ -45,13 +46,13 @@ TEST(InstanceKnockTest, ASilentConnectionHoldsNothingAndIsDroppedAfterTheReadWai
     application->setReadWaitMs(200);
     auto late = knock(name);
     QSignalSpy lateDropped(late.get(), &QLocalSocket::disconnected);
-    ASSERT_TRUE(lateDropped.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(lateDropped, 10000));
     EXPECT_EQ(runAgain.count(), 2);
     EXPECT_EQ(silent->state(), QLocalSocket::ConnectedState);
 
     // A knock that ends without a word ends at once; no socket is left.
     silent->disconnectFromServer();
-    EXPECT_TRUE(runAgain.count() == 3 || runAgain.wait(10000));
+    EXPECT_TRUE(runAgain.count() == 3 || testsupport::waitForSignal(runAgain, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return server->findChildren<QLocalSocket *>().isEmpty(); }, 10000));
     EXPECT_EQ(runAgain.count(), 3);
 }

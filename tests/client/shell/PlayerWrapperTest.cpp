@@ -41,7 +41,7 @@ TEST(PlayerWrapper, ProgramWidePlayerIsAWorkingPlayer)
     EXPECT_EQ(PlayerWrapper::instance()->getPlayBack(), player);
     QSignalSpy started(player, &PlayBack::signal_out_start_play);
     player->StartPlay(PlayBackParam{}, {}); // no url: refused
-    ASSERT_TRUE(started.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 5000));
     EXPECT_FALSE(started.at(0).at(0).toBool());
 }
 
@@ -61,7 +61,7 @@ TEST(PlayerWrapper, ProgramWidePlayerAnswersEachReplayForItself)
     player->StartPlay(PlayBackParam{4, 0, QString(), QString(), 0, 0}, {});
     player->StopPlay();
     player->StartPlay(PlayBackParam{4, 0, video, QString(), 3000, 0}, {});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     EXPECT_TRUE(started.at(0).at(0).toBool()) << player->lastError().toStdString();
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->positionMs() >= 300; }, 10000));
     EXPECT_EQ(started.count(), 1);

@@ -50,7 +50,7 @@ TEST(SequenceFrames, OnePassStepsEveryIntervalAndEndsOnTheLastFrame)
     delete refused.pixmap; // a refused sheet stays the caller's
     EXPECT_FALSE(frames.start());
 
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(frames.isRunning());
@@ -126,7 +126,7 @@ TEST_F(APngAnimationLabelTest, ReportsItsEndAfterFrameCountTimesLoopCount)
     QSignalSpy frames(label.movie(), &QMovie::frameChanged);
     QSignalSpy finished(&label, &APngAnimationLabel::movieFinished);
     label.start();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000));
     EXPECT_EQ(frames.count(), 6);
     EXPECT_EQ(label.state(), QMovie::NotRunning);
     QTest::qWait(200);
@@ -246,7 +246,7 @@ TEST_F(PicturesAnimationTest, BackwardPassAndTimerDrivenPlay)
 
     QSignalSpy finished(&animation, &ASequenceFramePicturesAnimation::finished);
     ASSERT_TRUE(animation.start());
-    ASSERT_TRUE(finished.wait(3000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 3000));
     EXPECT_EQ(shownColor(animation), widgettest::frameColor(0));
     EXPECT_EQ(animation.currentIndex(), 2);
 }

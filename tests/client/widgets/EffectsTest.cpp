@@ -52,12 +52,12 @@ TEST(AScatterFlowers, FlowersFallFromAboveToBelow)
         EXPECT_GE(flower.style.size, 10);
         EXPECT_LT(flower.style.size, 20);
     }
-    ASSERT_TRUE(finished.wait(3000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 3000));
 
     // A second start reuses the same flowers.
     overlay.startScatterFlowers();
     EXPECT_EQ(overlay.flowerCount(), 20);
-    ASSERT_TRUE(finished.wait(3000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 3000));
 }
 
 TEST(AScatterFlowers, EmptyOverlayFinishesAtOnce)
@@ -66,7 +66,7 @@ TEST(AScatterFlowers, EmptyOverlayFinishesAtOnce)
     overlay.resize(80, 90);
     QSignalSpy finished(&overlay, &AScatterFlowers::finished);
     overlay.startScatterFlowers();
-    EXPECT_TRUE(finished.count() == 1 || finished.wait(1000));
+    EXPECT_TRUE(finished.count() == 1 || testsupport::waitForSignal(finished, 1000));
 }
 
 TEST(AScatterFlowers, ShrinkingHidesTheExtraFlowersAndKeepsThem)
@@ -128,7 +128,7 @@ TEST(AColorLightWidget, LightPulsesAndCanBeStartedAgain)
     ASSERT_TRUE(testsupport::waitUntil([&] { return widget.timeLine()->currentValue() > 0.9; }, 2000));
     EXPECT_GT(widget.lightItem()->transform().m11(), 1.0);
     EXPECT_LT(widget.lightItem()->transform().m22(), 1.0);
-    ASSERT_TRUE(finished.wait(6000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 6000));
     widget.start();
     EXPECT_EQ(widget.timeLine()->state(), QTimeLine::Running);
 }

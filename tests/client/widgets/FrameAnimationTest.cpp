@@ -249,7 +249,7 @@ TEST_F(RoundedLabelTest, ShowsEachFrameOnceThenFinishesOnTheLast)
     // Played again on real timers (the file's own 500 ms delays are not used).
     label.setInterval(1);
     label.start();
-    EXPECT_TRUE(finished.wait(3000));
+    EXPECT_TRUE(testsupport::waitForSignal(finished, 3000));
     EXPECT_EQ(finished.count(), 2);
     EXPECT_EQ(label.movie()->currentFrameNumber(), 9);
 }

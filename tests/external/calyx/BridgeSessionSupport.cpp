@@ -17,7 +17,7 @@
 namespace calyxtest {
 
 namespace {
-std::unique_ptr<testsupport::SdkHarness> g_harness;
+testsupport::SdkHarness *g_harness = nullptr;
 bool g_serverStopped = false;
 
 testsupport::SdkHarness::Options harnessOptions()
@@ -93,7 +93,7 @@ void BridgeSession::SetUpTestSuite()
 {
     if (g_harness)
         return;
-    g_harness = std::make_unique<testsupport::SdkHarness>(harnessOptions());
+    g_harness = &testsupport::SdkHarness::shared(harnessOptions());
     ASSERT_TRUE(g_harness->ok());
     const std::string folder = programFolder();
     ASSERT_FALSE(folder.empty()) << "the test runs from a program folder of its own";
@@ -184,13 +184,7 @@ bool BridgeSession::publishUntil(const std::string &text, const std::function<bo
 
 bool BridgeSession::publishUntil(const std::string &text, const std::string &topic, const std::function<bool()> &heard)
 {
-    for (int i = 0; i < 10; ++i) {
-        if (!harness().publish(topic, text))
-            return false;
-        if (testsupport::waitUntil(heard, 1000))
-            return true;
-    }
-    return false;
+    return harness().publishUntil(topic, text, [&](int ms) { return testsupport::waitUntil(heard, ms); });
 }
 
 void BridgeSession::expectGuiThreadFree(int inCallMs) const

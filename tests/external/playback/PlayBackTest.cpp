@@ -108,7 +108,7 @@ TEST_F(PlayBackTest, RefusesParametersItCannotPlayFromTheEventLoop)
         QSignalSpy started(&player, &PlayBack::signal_out_start_play);
         player.StartPlay(c.param, {});
         EXPECT_EQ(started.count(), 0) << "the answer must not come from inside StartPlay";
-        ASSERT_TRUE(started.wait(5000));
+        ASSERT_TRUE(testsupport::waitForSignal(started, 5000));
         ASSERT_EQ(started.count(), 1);
         EXPECT_FALSE(started.at(0).at(0).toBool());
         EXPECT_FALSE(player.lastError().isEmpty());
@@ -122,7 +122,7 @@ TEST_F(PlayBackTest, MissingFileFails)
     PlayBackParam param{4, kPlayStart, qstr(tmp.file("missing.wav")), QString(), kPlayStart + 3000, 0};
     QSignalSpy started(&player, &PlayBack::signal_out_start_play);
     player.StartPlay(param, {chatPoint(0, "x")});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     EXPECT_FALSE(started.at(0).at(0).toBool());
     EXPECT_FALSE(player.lastError().isEmpty());
     EXPECT_FALSE(player.isStarted());
@@ -135,7 +135,7 @@ TEST_F(PlayBackTest, OneBadStreamOfTwoFailsTheStart)
     PlayBackParam param{3, kPlayStart, wav, qstr(tmp.file("no-camera.wav")), kPlayStart + 2000, 0};
     QSignalSpy started(&player, &PlayBack::signal_out_start_play);
     player.StartPlay(param, {});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     EXPECT_FALSE(started.at(0).at(0).toBool());
     EXPECT_FALSE(player.isStarted());
     // No second answer follows.
@@ -160,7 +160,7 @@ TEST_F(PlayBackTest, PlaysAGeneratedFileOrReportsWhyItCannot)
     QSignalSpy cleared(&player, &PlayBack::signal_clean_im);
     player.StartPlay({4, kPlayStart, wav, QString(), kPlayStart + 3000, 0},
                      {chatPoint(300, "hello"), votePoint(800), chatPoint(2500, "late")});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     const bool played = started.at(0).at(0).toBool();
 
     if (!backEnd) {
@@ -220,7 +220,7 @@ TEST_F(PlayBackTest, TwoStreamsStartTogetherOrReportWhyNot)
     ASSERT_FALSE(cw.isEmpty() || cam.isEmpty());
     QSignalSpy started(&player, &PlayBack::signal_out_start_play);
     player.StartPlay({3, kPlayStart, cw, cam, kPlayStart + 3000, 0}, {});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     if (!mediaBackEndAvailable()) {
         EXPECT_FALSE(started.at(0).at(0).toBool());
         EXPECT_FALSE(player.lastError().isEmpty());
@@ -247,7 +247,7 @@ TEST_F(PlayBackTest, StartTimesOutWhenTheStreamsAreNotReadyInTime)
     EXPECT_EQ(player.startTimeoutMs(), 1);
     QSignalSpy started(&player, &PlayBack::signal_out_start_play);
     player.StartPlay({4, kPlayStart, wav, QString(), kPlayStart + 2000, 0}, {});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     EXPECT_FALSE(started.at(0).at(0).toBool());
     EXPECT_FALSE(player.isStarted());
     if (mediaBackEndAvailable()) {

@@ -98,7 +98,7 @@ TEST_F(PlayBackVideoTest, StopBeforeTheStartAnswerLeavesNoAnswer)
 
         // The next start is answered for itself alone.
         player.StartPlay(videoParam(), {});
-        ASSERT_TRUE(started.wait(20000));
+        ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
         ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
         ASSERT_TRUE(waitUntil([&] { return player.positionMs() >= 300; }, 10000));
         EXPECT_EQ(started.count(), 1);
@@ -122,7 +122,7 @@ TEST_F(PlayBackVideoTest, ABadStartFollowedAtOnceByAGoodOneAnswersOnlyTheGoodOne
         QSignalSpy started(&player, &PlayBack::signal_out_start_play);
         player.StartPlay(c.param, {});
         player.StartPlay(videoParam(), {});
-        ASSERT_TRUE(started.wait(20000));
+        ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
         EXPECT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
         EXPECT_TRUE(player.lastError().isEmpty()) << player.lastError().toStdString();
         // The good start plays on and nothing else is answered.
@@ -143,7 +143,7 @@ TEST_F(PlayBackVideoTest, SeekBackReplaysTheMessagesInStep)
     QSignalSpy cleared(&player, &PlayBack::signal_clean_im);
     QSignalSpy chat(&player, &PlayBack::signal_update_im);
     player.StartPlay(videoParam(), {chatPoint(200), videoVotePoint(1200), videoVotePoint(2000)});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return messages.count() == 2; }, 15000));
     const qint64 before = player.positionMs();
@@ -191,7 +191,7 @@ TEST_F(PlayBackVideoTest, ClickOnTheGrooveSeeks)
     ASSERT_NE(seekBar, nullptr);
 
     player.StartPlay(videoParam(), {});
-    ASSERT_TRUE(started.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(started, 20000));
     ASSERT_TRUE(started.at(0).at(0).toBool()) << player.lastError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return seekBar->maximum() >= 5; }, 10000));
     player.SetPlayPause(); // paused: only the seek can move the video

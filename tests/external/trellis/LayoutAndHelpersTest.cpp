@@ -123,7 +123,7 @@ TEST(AnimationNum, CountsToTheNewNumber)
     EXPECT_EQ(number.shownNum(), 0);
     QSignalSpy finished(&number, &AnimationNum::sigAnimationFinished);
     number.startAnimation();
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 2000));
     EXPECT_EQ(number.shownNum(), 12);
 }
 

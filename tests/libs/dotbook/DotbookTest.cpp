@@ -239,7 +239,7 @@ TEST_F(DotbookTest, ArrayAnswerIsSignalledAsEmptyObject)
     route(R"({"method":"POST","path":"/brindlewood/configuration/getConfig","body":"[1,2]"})");
     QSignalSpy replies(dotbook.get(), &Dotbook::signal_config_reply);
     dotbook->SetRole(ET_Role_Client);
-    ASSERT_TRUE(replies.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(replies, 5000));
     EXPECT_TRUE(replies.at(0).at(0).toJsonObject().isEmpty());
 }
 

@@ -96,7 +96,7 @@ TEST_F(HttpAPITest, PasswordLoginSendsTheHashedPasswordAndReturnsTheResult)
     Param::setLoginParam(1, "13800000000", "abc12345", "999999");
     LogCapture log;
     api->requestLogin();
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 5000));
     // The reply is logged, its secrets masked.
     EXPECT_TRUE(log.text().contains("APIReply Login Data:"));
     EXPECT_TRUE(log.text().contains("u-77"));
@@ -123,7 +123,7 @@ TEST_F(HttpAPITest, CodeLoginSendsTheCodeAndNoPassword)
     ASSERT_TRUE(env.sim().ok());
     Param::setLoginParam(2, "13900000001", "ignored", "123456");
     api->requestLogin();
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 5000));
     const QJsonObject body = env.lastBody(kLoginPath);
     EXPECT_EQ(body.value("loginType").toInt(), 2);
     EXPECT_EQ(body.value("validateCode").toString(), "123456");
@@ -137,7 +137,7 @@ TEST_F(HttpAPITest, PasswordOutsideLatin1IsHashedWithQuestionMarks)
     ASSERT_TRUE(env.sim().ok());
     Param::setLoginParam(1, "13800000000", QStringLiteral("pw密码"), QString());
     api->requestLogin();
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 5000));
     EXPECT_EQ(env.lastBody(kLoginPath).value("password").toString(), "5322482ba4284bdefc18614b88958cdc");
 }
 
@@ -181,7 +181,7 @@ TEST_F(HttpAPITest, EmptyReplyWithoutNetworkErrorIsAFailedLogin)
     ASSERT_TRUE(routeLogin(QString()));
     Param::setLoginParam(1, "13800000000", "abc12345", QString());
     api->requestLogin();
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 5000));
     EXPECT_TRUE(results.at(0).at(0).toJsonObject().isEmpty());
     EXPECT_EQ(errors.count(), 0);
 }
@@ -191,7 +191,7 @@ TEST_F(HttpAPITest, UnreachableServerReportsTheNetworkErrorOnly)
     env.sim().stop();
     Param::setLoginParam(1, "13800000000", "abc12345", QString());
     api->requestLogin();
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(errors, 5000));
     EXPECT_EQ(errors.at(0).at(0).toInt(), int(QNetworkReply::ConnectionRefusedError));
     testsupport::processEventsFor(300);
     EXPECT_EQ(results.count(), 0);
@@ -243,7 +243,7 @@ TEST_F(HttpAPITest, VerificationCodeRequestAndItsOutcomes)
 {
     ASSERT_TRUE(env.sim().ok());
     api->requestVerificationCode("13800000000");
-    ASSERT_TRUE(codes.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(codes, 5000));
     EXPECT_TRUE(codes.at(0).at(0).toBool());
     EXPECT_EQ(codes.at(0).at(1).toInt(), 0);
 
@@ -272,7 +272,7 @@ TEST_F(HttpAPITest, VerificationCodeRequestAndItsOutcomes)
         route.insert("path", kCodePath);
         ASSERT_TRUE(env.addRoute(route));
         api->requestVerificationCode("13800000000");
-        ASSERT_TRUE(codes.wait(5000));
+        ASSERT_TRUE(testsupport::waitForSignal(codes, 5000));
         EXPECT_FALSE(codes.at(0).at(0).toBool());
         EXPECT_EQ(codes.at(0).at(1).toInt(), f.code);
     }
@@ -315,7 +315,7 @@ TEST_F(HttpAPITest, OversizedRepliesAreCutOffAsFailuresAndLogsStayShort)
             }
         } else {
             api->requestVerificationCode("13800000000");
-            ASSERT_TRUE(codes.wait(60000));
+            ASSERT_TRUE(testsupport::waitForSignal(codes, 60000));
             EXPECT_FALSE(codes.at(0).at(0).toBool());
             EXPECT_EQ(codes.at(0).at(1).toInt(), c.cutOff ? 0 : 1);
         }

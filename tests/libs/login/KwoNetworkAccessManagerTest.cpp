@@ -93,7 +93,7 @@ TEST_F(KwoNetworkAccessManagerTest, RequestWithoutAnswerReportsCodeFourOnce)
     QSignalSpy errors(&manager, &KwoNetworkAccessManager::sgnlHttpError);
     QSignalSpy replies(&manager, &KwoNetworkAccessManager::sgnlHttpReply);
     manager.post(env.baseUrl(), "slow", {}, {});
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(errors, 5000));
     EXPECT_EQ(errors.at(0).at(0).toString(), "/slow");
     EXPECT_EQ(errors.at(0).at(1).toInt(), 4);
     // Past the moment the server would have answered: nothing more arrives.

@@ -89,7 +89,7 @@ TEST_F(KwoTeacherLoginTest, ChainPostsEncryptedCredentialsAndEmitsLoginAndRole)
     QTest::mouseClick(loginButton(), Qt::LeftButton);
     EXPECT_EQ(loginButton()->text(), QStringLiteral("登录中"));
     EXPECT_FALSE(loginButton()->isEnabled());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(done, 10000));
 
     EXPECT_EQ(done.at(0).at(0).toJsonObject(),
               (QJsonObject{{"login", QJsonObject{{"sessionId", "sess-9"}, {"token", "tok-9"}, {"name", "Zhang"}}},
@@ -212,7 +212,7 @@ TEST_F(KwoTeacherLoginTest, SecondReturnWhileALoginRunsStartsNoSecondChain)
     QTest::keyClick(password(), Qt::Key_Return);
     QTest::keyClick(password(), Qt::Key_Return);
     QTest::keyClick(password(), Qt::Key_Enter);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(done, 10000));
     // A second chain would have asked for the key at once, long before the
     // first chain ended.
     EXPECT_EQ(env.requests(kKeyPath).size(), 1);

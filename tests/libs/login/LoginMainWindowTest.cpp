@@ -203,7 +203,7 @@ TEST_F(LoginMainWindowTest, CodeLoginRunsTheCountdownAndEmitsTheResult)
     QTest::keyClicks(second(), "123456");
     QTest::mouseClick(button("btn_login"), Qt::LeftButton);
     EXPECT_EQ(button("btn_login")->text(), QStringLiteral("登录中"));
-    ASSERT_TRUE(logins.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(logins, 5000));
 
     const QJsonObject result = logins.at(0).at(0).toJsonObject();
     EXPECT_EQ(result.value("ry_id").toString(), "1234567890123456789");
@@ -285,7 +285,7 @@ TEST_F(LoginMainWindowTest, StrongPasswordLoginCompletes)
     QTest::keyClicks(phone(), "13800000000");
     QTest::keyClicks(second(), "abc12345");
     QTest::mouseClick(button("btn_login"), Qt::LeftButton);
-    ASSERT_TRUE(logins.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(logins, 5000));
     EXPECT_EQ(env.lastBody(kWindowLoginPath), (QJsonObject{{"loginType", 1},
                                                            {"password", "d6b0ab7f1c8ab8f514db9a6d85de160a"},
                                                            {"loginSystem", "ptkwozxswin"},
@@ -474,7 +474,7 @@ TEST_F(LoginMainWindowTest, EnterDuringAPendingLoginStartsNoSecondOne)
     // Enter is taken again (its pause is over) while the first login waits.
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "onPressKeyEnterDelay"));
     QTest::keyClick(window.get(), Qt::Key_Return);
-    ASSERT_TRUE(logins.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(logins, 10000));
     testsupport::processEventsFor(2000);
     EXPECT_EQ(sent(kWindowLoginPath), 1);
     EXPECT_EQ(logins.count(), 1);

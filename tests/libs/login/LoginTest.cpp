@@ -123,7 +123,7 @@ TEST_F(LoginTest, StudentResultReachesTheSignal)
     QTest::keyClicks(w->findChild<QLineEdit *>("le_phone_umber"), "13800000000");
     QTest::keyClicks(w->findChild<QLineEdit *>("le_password_or_captcha"), "abc12345");
     QTest::mouseClick(w->findChild<QPushButton *>("btn_login"), Qt::LeftButton);
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 5000));
     const QJsonObject result = results.at(0).at(0).toJsonObject();
     EXPECT_EQ(result.value("ry_id").toString(), "1234567890123456789");
     EXPECT_EQ(result.value("phone_number").toString(), "13800000000");
@@ -156,7 +156,7 @@ TEST_F(LoginTest, TeacherWindowIsReplacedAfterItClosesAndItsResultIsForwarded)
 
     QSignalSpy done(&login, &Login::sgnlLoginDone);
     QTest::mouseClick(first->findChild<QPushButton *>("pbLogin"), Qt::LeftButton);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(done, 10000));
     const QJsonObject result = done.at(0).at(0).toJsonObject();
     EXPECT_EQ(result.value("login").toObject().value("sessionId").toString(), "demo-session");
     EXPECT_EQ(result.value("teacherType").toObject().value("roleType").toInt(), 1);

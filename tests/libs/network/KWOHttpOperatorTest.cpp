@@ -90,7 +90,7 @@ TEST_F(KWOHttpOperatorTest, FinishCarriesTheDecodedPathAndTheWholeUrl)
     host.pop_back();
 
     op->post(kJsonHeader, {}, "api/%E4%B8%AD%E6%96%87", qstr(host));
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 10000));
     EXPECT_EQ(finished.at(0).at(0).toString(), QString::fromUtf8("/api/中文"));
     EXPECT_EQ(QUrl(finished.at(0).at(2).toString()), QUrl(qstr(sim.url("/api/%E4%B8%AD%E6%96%87"))));
     EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("ok").toInt(), 1);
@@ -154,7 +154,7 @@ TEST_F(KWOHttpOperatorTest, HttpErrorsCarryTheStatusAndARefusedConnectionZero)
     QSignalSpy networkErrors(op.get(), &KWOHttpOperator::sglHttpRequestNetworkError);
 
     const int missing = op->post(kJsonHeader, {}, "api/missing", {});
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(failed, 10000));
     ASSERT_EQ(failedWithId.size(), 1);
     EXPECT_EQ(failedWithId.at(0).at(0).toInt(), missing);
     EXPECT_EQ(failedWithId.at(0).at(2).toInt(), 404);
@@ -195,10 +195,10 @@ TEST(KWOHttpOperatorBoundTest, AReplyOverSixteenMegabytesFailsAndOneAtTheBoundAr
     QSignalSpy failed(&op, &KWOHttpOperator::sglHttpRequestError);
 
     op.get({}, {}, "files/over.json", {});
-    ASSERT_TRUE(failed.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(failed, 20000));
     EXPECT_EQ(failed.at(0).at(0).toString(), "/files/over.json");
     op.get({}, {}, "files/bound.json", {});
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 20000));
     EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("data").toString().size(), (16 << 20) - 11);
     EXPECT_EQ(failed.size(), 1);
 }
@@ -208,7 +208,7 @@ TEST_F(KWOHttpOperatorTest, UrlIsThePrefixFollowedByThePathAsGiven)
     QSignalSpy failed(op.get(), &KWOHttpOperator::sglHttpRequestError);
     // A path with its own leading "/" after the host's "/": nothing is removed.
     op->post(kJsonHeader, {}, "/api/double", {});
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(failed, 10000));
     EXPECT_EQ(failed.at(0).at(0).toString(), "//api/double");
     EXPECT_EQ(failed.at(0).at(2).toString(), qstr(sim.baseUrl() + "/api/double"));
 
@@ -217,7 +217,7 @@ TEST_F(KWOHttpOperatorTest, UrlIsThePrefixFollowedByThePathAsGiven)
     EXPECT_TRUE(bare.baseHost().isEmpty());
     QSignalSpy bareFailed(&bare, &KWOHttpOperator::sglHttpRequestError);
     EXPECT_EQ(bare.get({}, {}, "api/bare", {}), 1);
-    ASSERT_TRUE(bareFailed.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(bareFailed, 10000));
     EXPECT_EQ(bareFailed.at(0).at(0).toString(), "api/bare");
     EXPECT_EQ(bareFailed.at(0).at(1).toInt(), 0);
 }
@@ -231,7 +231,7 @@ TEST_F(KWOHttpOperatorTest, TimeOutIsReportedAndTheLateReplyStillArrives)
     QSignalSpy timedOutWithId(op.get(), &KWOHttpOperator::sglHttpRequestTimedOut);
 
     const int id = op->get({}, QJsonObject{{"q", "1"}}, "api/slow", {});
-    ASSERT_TRUE(timedOut.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(timedOut, 5000));
     EXPECT_EQ(timedOut.at(0).at(0).toString(), "api/slow");
     ASSERT_EQ(timedOutWithId.size(), 1);
     EXPECT_EQ(timedOutWithId.at(0).at(0).toInt(), id);

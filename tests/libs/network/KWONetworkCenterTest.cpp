@@ -110,7 +110,7 @@ TEST_F(KWONetworkCenterTest, PostThroughTheInterfaceReachesTheSchool)
 
     const int id = http->post(QJsonObject{{"Content-Type", "application/json"}}, QJsonObject{{"lessonId", "7"}},
                               "tav/learning/studentWin/user/live/init", qstr(sim.baseUrl()));
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 10000));
     EXPECT_TRUE(finished.at(0).at(0).toString().contains("tav/learning/studentWin/user/live/init"));
     EXPECT_EQ(finished.at(0).at(1).toJsonObject().value("replayId").toInt(), id);
 }

@@ -296,7 +296,7 @@ TEST_F(KWONetworkDecetorTest, ReleaseWhileTheLookupHangsEndsTheProbe)
     run.probe.start();
     ASSERT_TRUE(waitUntil([&] { return run.hanging.started() == 1; }));
     run.probe.requestInterruption();
-    ASSERT_TRUE(run.probe.wait(30000));
+    ASSERT_TRUE(run.probe.wait(testsupport::scaledMs(30000)));
     ASSERT_EQ(run.results.size(), 1);
     EXPECT_FALSE(run.results.at(0).at(0).toBool());
 

@@ -61,7 +61,7 @@ TEST_F(TimeCheckTest, PostsTheLessonWithTheUsersHeaders)
     QSignalSpy results(&api, &HttpAPI::signal_api_sync_live_result);
     answer(position(12000));
     api.TimeCheck();
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 10000));
     EXPECT_EQ(results.at(0).at(0).toInt(), 12000);
 
     const QJsonArray requests = testsupport::jsonArray(sim.requests(kPath));
@@ -127,14 +127,14 @@ TEST_F(TimeCheckTest, ARepeatedZeroIsOnlyLoggedOtherAnswersAreDelivered)
     // A new lesson forgets the last value: its first 0 is delivered.
     answer(position(0));
     api.TimeCheck();
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 10000));
     const int logged = log.linesWith("TimeCheck Reply:").size();
     api.TimeCheck();
     ASSERT_TRUE(waitUntil([&] { return log.linesWith("TimeCheck Reply:").size() > logged; }));
     const int before = results.count();
     api.resetLastPos();
     api.TimeCheck();
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 10000));
     EXPECT_EQ(results.count(), before + 1);
     EXPECT_EQ(results.last().at(0).toInt(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(TimeCheckTest, AReplyAfterItsTimeOutIsNeverHandled)
     auto *watchdog = api.findChild<pendra::HttpAPIReply *>();
     ASSERT_NE(watchdog, nullptr);
     QSignalSpy timedOut(watchdog, &pendra::HttpAPIReply::time_out);
-    ASSERT_TRUE(timedOut.wait(5000));
+    ASSERT_TRUE(testsupport::waitForSignal(timedOut, 5000));
     // Well past the server's answer: nothing was handled, and the watchdog is gone.
     EXPECT_FALSE(results.wait(2000));
     EXPECT_EQ(api.findChildren<pendra::HttpAPIReply *>().size(), 0);
@@ -160,7 +160,7 @@ TEST_F(TimeCheckTest, AReplyAfterItsTimeOutIsNeverHandled)
     ASSERT_TRUE(waitUntil([&] { return requestCount() == 2 && api.findChildren<pendra::HttpAPIReply *>().isEmpty(); }));
     answer(position(9000));
     api.TimeCheck();
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(results, 10000));
     EXPECT_EQ(results.last().at(0).toInt(), 9000);
     EXPECT_TRUE(waitUntil([&] { return api.findChildren<pendra::HttpAPIReply *>().isEmpty(); }));
 }

@@ -96,7 +96,7 @@ TEST_F(ApngPluginTest, MoviePlaysAsManyTimesAsTheFileSays)
         QSignalSpy frames(&movie, &QMovie::frameChanged);
         QSignalSpy finished(&movie, &QMovie::finished);
         movie.start();
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+        ASSERT_TRUE(finished.count() > 0 || testsupport::waitForSignal(finished, 5000));
         EXPECT_EQ(frames.count(), 3 * plays);
     }
 }

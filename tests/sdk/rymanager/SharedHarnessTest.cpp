@@ -65,4 +65,28 @@ TEST(SharedHarness, TheNextCaseFindsNothingTheLastOneLeft)
     EXPECT_TRUE(next.publish(next.downTopic(), "after the reset"));
 }
 
+// A suite with options of its own (another user, the server with its probe
+// port) shares the harness made with them, and leaves the default one alone.
+TEST(SharedHarness, OtherOptionsHaveAHarnessOfTheirOwn)
+{
+    SdkHarness::Options own;
+    own.userId = "s-2";
+    SdkHarness &plain = SdkHarness::shared();
+    SdkHarness &first = SdkHarness::shared(own);
+    ASSERT_TRUE(plain.ok());
+    ASSERT_TRUE(first.ok());
+    EXPECT_NE(&first, &plain);
+    EXPECT_NE(first.sim().port(), plain.sim().port());
+    EXPECT_EQ(first.p2pTopic(), first.topic("p2p/s-2"));
+
+    EXPECT_EQ(&SdkHarness::shared(own), &first) << "the same options, the same harness";
+    SdkHarness::Options copy = own;
+    EXPECT_EQ(&SdkHarness::shared(copy), &first);
+    copy.sim.probePort = true;
+    SdkHarness &probing = SdkHarness::shared(copy);
+    EXPECT_NE(&probing, &first) << "options that differ in the server's";
+    EXPECT_GT(probing.sim().probePort(), 0);
+    EXPECT_EQ(&SdkHarness::shared(), &plain);
+}
+
 } // namespace

@@ -65,13 +65,7 @@ protected:
     // and the repeats of the one code are dropped as the same message.
     bool publishUntilHeard(const std::string &topic, const std::string &payload, const std::function<bool()> &heard)
     {
-        for (int i = 0; i < 10; ++i) {
-            if (!harness.publish(topic, payload))
-                return false;
-            if (waitFor(heard, 1000))
-                return true;
-        }
-        return false;
+        return harness.publishUntil(topic, payload, [&](int ms) { return waitFor(heard, ms); });
     }
 
     // A message handler that stays registered until TearDown has released

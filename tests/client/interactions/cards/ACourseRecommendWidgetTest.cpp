@@ -165,7 +165,7 @@ TEST_F(ACourseRecommendWidgetTest, DeletingTheCardWhileItsRequestAndPosterAreUnd
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     card->getRecommendList();
     card.reset();
-    ASSERT_TRUE(replies.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(replies, 10000));
     // A new card fetches again; deleted while its poster downloads.
     card = std::make_unique<ACourseRecommendWidget>(&room);
     card->controller()->setHttpOperator(server().httpOperator());

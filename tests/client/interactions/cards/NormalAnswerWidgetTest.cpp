@@ -276,7 +276,7 @@ TEST_F(NormalAnswerWidgetTest, TheResultMovieEndsAndTheCardHidesThreeSecondsLate
     EXPECT_TRUE(waitUntil([page] { return page->pos() == QPoint(200, 100); })) << "re-centred after a resize";
 
     QSignalSpy finished(card->resultAnimation(), &APngAnimationLabel::movieFinished);
-    ASSERT_TRUE(finished.wait(5000)) << "the result movie never ended";
+    ASSERT_TRUE(testsupport::waitForSignal(finished, 5000)) << "the result movie never ended";
     EXPECT_EQ(card->closeTimer()->interval(), 3000);
     EXPECT_TRUE(card->closeTimer()->isActive());
     EXPECT_TRUE(card->isVisible());
@@ -395,7 +395,7 @@ TEST_F(NormalAnswerWidgetTest, DeletingTheCardWhileItsAnswerOrRewardIsUnderWayEn
     option("B")->click();
     submit()->click();
     card.reset();
-    ASSERT_TRUE(replies.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(replies, 10000));
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10) << "a deleted card handled its reply";
 
     makeCard();

@@ -155,6 +155,6 @@ TEST_F(SignInWidgetTest, DeletingTheCardWhileItsRequestIsUnderWayEndsCleanly)
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     makeCard().signButton()->click();
     card.reset();
-    ASSERT_TRUE(replies.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(replies, 10000));
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
 }

@@ -78,7 +78,7 @@ protected:
         card->hide();
         QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
         card->getVoteResult("9911");
-        EXPECT_TRUE(replies.wait(10000));
+        EXPECT_TRUE(testsupport::waitForSignal(replies, 10000));
         return *card;
     }
 
@@ -210,7 +210,7 @@ TEST_F(VoteResultWidgetTest, OnlyTheFirstStatisticsAreShownAndAsPlainText)
     // A second reply is no longer delivered.
     QSignalSpy replies(server().operatorObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
     shown.getVoteResult("9911");
-    ASSERT_TRUE(replies.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(replies, 10000));
     EXPECT_EQ(bars(shown).size(), 3);
 }
 
@@ -222,7 +222,7 @@ TEST_F(VoteResultWidgetTest, DeletingTheCardWhileItsRequestIsUnderWayEndsCleanly
     card->setHttpOperator(server().httpOperator());
     card->getVoteResult("1");
     card.reset();
-    ASSERT_TRUE(replies.wait(10000));
+    ASSERT_TRUE(testsupport::waitForSignal(replies, 10000));
     EXPECT_EQ(room.findChildren<VoteResultWidget *>().size(), 0);
 }
 
