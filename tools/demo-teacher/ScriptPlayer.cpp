@@ -97,7 +97,11 @@ void ScriptPlayer::run()
         if (!onTime)
             zero = std::chrono::steady_clock::now() - std::chrono::milliseconds(step.atMs);
         const size_t index = next++;
-        asked = false;
+        // Whether the next step was let through before this one plays is read
+        // now, before anyone can have seen this one: then it keeps its time
+        // after this one, else it waits for leave alone.
+        onTime = next >= m_script.steps.size() || !m_mayPlay || m_mayPlay(next);
+        asked = true;
         lock.unlock();
         m_play(index, step);
         m_progress.step(index, step.name);
