@@ -16,9 +16,10 @@ struct ScriptStep;
 // Plays the lesson script on a thread of its own: each step at its time
 // after the student's entry. A new entry starts the script again from its
 // first step, also in the middle of a lesson. A step that may not play yet
-// (`mayPlay`, asked as it comes up and ten times a second while it is held)
-// holds the script's clock: the steps after it keep their time after it. A
-// step held as it comes up waits for nothing but leave to play: it plays as
+// (`mayPlay`, asked just before the step before it plays, at the entry for
+// the first, and ten times a second while it is held) holds the script's
+// clock: the steps after it keep their time after it. A step held when it
+// was first asked about waits for nothing but leave to play: it plays as
 // soon as `mayPlay` lets it, before its time too (a test that lets each step
 // through once it has seen the one before sets the lesson's pace alone).
 class ScriptPlayer
