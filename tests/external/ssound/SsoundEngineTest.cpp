@@ -67,6 +67,12 @@ public:
 
     int start(const std::string &req)
     {
+        // The final document awaited is this evaluation's: a cancelled one
+        // delivers nothing after its cancel returned.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_final = false;
+        }
         char id[64] = {0};
         const int rc = ssound_start(m_engine, req.c_str(), id, &Engine::callback, this);
         m_id = id;
@@ -97,8 +103,13 @@ public:
         return m_messages;
     }
     const std::string &id() const { return m_id; }
+    // The evaluation id each message came with, in order.
+    std::vector<std::string> ids()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ids;
+    }
     bool calledOnCallerThread = false;
-    std::vector<std::string> ids;
 
 private:
     static int callback(const void *usrdata, const char *id, int type, const void *message, int size)
@@ -110,7 +121,7 @@ private:
             self->calledOnCallerThread = true;
         const std::string text(static_cast<const char *>(message), static_cast<size_t>(size));
         self->m_messages.push_back(text);
-        self->ids.push_back(id);
+        self->m_ids.push_back(id);
         if (text.find("\"result\"") != std::string::npos)
             self->m_final = true;
         self->m_wake.notify_all();
@@ -124,6 +135,7 @@ private:
     std::condition_variable m_wake;
     std::vector<std::string> m_messages;
     bool m_final = false;
+    std::vector<std::string> m_ids;
 };
 
 std::vector<std::string> run(const std::string &req, const std::string &pcm, size_t chunk = 3200,
@@ -161,7 +173,7 @@ TEST(SsoundEngine, ChunkSizesGiveIdenticalMessagesInOrderFromTheEngineThread)
     ASSERT_EQ(first.feed(speech().bytes(), 320), 0);
     const std::vector<std::string> reference = first.finish();
     EXPECT_FALSE(first.calledOnCallerThread);
-    for (const std::string &id : first.ids)
+    for (const std::string &id : first.ids())
         EXPECT_EQ(id, first.id());
 
     for (size_t chunk : {999u, 4096u, 1u << 20})
@@ -252,7 +264,7 @@ TEST(SsoundEngine, CancelEndsDeliveryAtOnce)
     ASSERT_EQ(engine.feed(speech().bytes(), 3200), 0);
     engine.finish();
     size_t ofFirst = 0;
-    for (const std::string &id : engine.ids)
+    for (const std::string &id : engine.ids())
         ofFirst += id == firstId;
     EXPECT_EQ(ofFirst, seen);
     EXPECT_NE(engine.id(), firstId);
