@@ -52,31 +52,13 @@ bool waitUntil(Pred pred, int timeoutMs = 10000)
     return waitUntilFor(pred, loadScaledMs(timeoutMs));
 }
 
-// Runs an event loop until spy (a QSignalSpy) caught one signal more than
-// it held when the wait began, as QSignalSpy::wait(timeoutMs) does (in a
-// loop of its own, where objects given to deleteLater go as they do there),
-// but within a bound that grows on a loaded machine and in the sanitizers'
-// builds (scaledMs); returns whether it did. The loop looks every 10 ms, for
-// a signal sent on another thread. A wait for a signal that must not come
-// keeps QSignalSpy::wait and its length.
+// QSignalSpy::wait (spy is one) within a bound that grows on a loaded machine and in the
+// sanitizers' builds (scaledMs): whether spy caught one signal more. A wait
+// for a signal that must not come keeps QSignalSpy::wait and its length.
 template <typename Spy>
 bool waitForSignal(Spy &spy, int timeoutMs = 5000)
 {
-    const auto before = spy.count();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (spy.count() > before)
-            loop.quit();
-    });
-    tick.start(10);
-    QTimer end;
-    end.setSingleShot(true);
-    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    end.start(scaledMs(timeoutMs));
-    loop.exec();
-    return spy.count() > before;
+    return spy.wait(scaledMs(timeoutMs));
 }
 
 // Runs the event loop for about ms milliseconds.
