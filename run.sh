@@ -50,9 +50,10 @@ exec {nap_fd}<> <(:)
 nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
 
 # KWO_RUN_SKIP_BUILD=1 uses the programs of an earlier build as they are.
+# The build makes what the demo runs (the target "demo"), not the tests.
 if [ "${KWO_RUN_SKIP_BUILD:-0}" != "1" ]; then
   bash "$root/scripts/deps.sh"
-  bash "$root/scripts/build.sh"
+  bash "$root/scripts/build.sh" demo
 fi
 
 # A program folder only the demo uses: the client, a version.ini that
