@@ -142,9 +142,9 @@ void SignInWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString r
     qInfo() << "SignInWidget::slotRequestReturn" << api << "success" << ok;
     if (ok) {
         m_pageStack->setCurrentWidget(m_signSucceedPage);
-        const QJsonValue coinsValue =
-            jsonObj.value(QStringLiteral("data")).toObject().value(QStringLiteral("coinsCount"));
-        const int coins = coinsValue.isDouble() ? coinsValue.toInt() : 0;
+        const int coins = LessonGold::replyGain(
+            jsonObj.value(QStringLiteral("data")).toObject().value(QStringLiteral("coinsCount")).toVariant(),
+            "coinsCount");
         m_coinsLabel->setText(QStringLiteral("+%1").arg(coins));
         LessonGold::add(coins);
         m_closeTimer->start();

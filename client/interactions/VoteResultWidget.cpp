@@ -1,6 +1,7 @@
 #include "interactions/VoteResultWidget.h"
 
 #include "common/AppPropertyKeys.h"
+#include "common/WholeNumber.h"
 #include "services/KWOSchoolApi.h"
 #include "interactions/HistogramWidget.h"
 
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <limits>
 
 namespace {
 
@@ -171,7 +174,10 @@ void VoteResultWidget::showStatistics(const QJsonObject &data)
         m_correctChoiceValue->hide();
     }
 
-    const int total = data.value(QStringLiteral("totalVoteCount")).toVariant().toInt();
+    // Counts are read within their range: a bar's share is votes * 100 / total, votes 0 up to the total.
+    const qint64 total = kwo::WholeNumber::of(data.value(QStringLiteral("totalVoteCount")), 0,
+                                              std::numeric_limits<int>::max())
+                             .value_or(0);
     const QJsonArray options = data.value(QStringLiteral("options")).toArray();
     const int count = qMin(options.size(), kMaxOptions);
     if (count != 4)
@@ -186,12 +192,12 @@ void VoteResultWidget::showStatistics(const QJsonObject &data)
             colour = kGreen;
         else if (!correct.isEmpty() && name == mine && mine != correct)
             colour = kRed;
-        const int votes = option.value(QStringLiteral("voteCount")).toVariant().toInt();
+        const qint64 votes = kwo::WholeNumber::of(option.value(QStringLiteral("voteCount")), 0, total).value_or(0);
         auto *bar = new HistogramWidget;
         bar->setFixedHeight(175);
         bar->setText(name);
         bar->setColors(QColor(QStringLiteral("#F5F5F5")), 6, QColor(QString::fromLatin1(colour)), 6);
-        bar->setPercent(int(float(votes) / float(total) * 100.0f));
+        bar->setPercent(int(votes * 100 / total));
         m_barLayout->addWidget(bar);
         if (i != 3)
             m_barLayout->addStretch();

@@ -13,6 +13,7 @@
 
 #include <common/AppPropertyKeys.h>
 #include <common/LogMask.h>
+#include <common/WholeNumber.h>
 
 // Small readings shared by the live lesson controller's sources: the
 // application properties, JSON values as text, and the mute states derived
@@ -81,6 +82,14 @@ inline quint64 toU64(const QJsonValue &value)
     if (number >= 18446744073709551615.0)
         return std::numeric_limits<quint64>::max();
     return static_cast<quint64>(number);
+}
+
+// A count that a reply names (the lesson's gold, a combo, a ranking): a
+// whole number from 0 up to the int range, as a number or decimal text; 0
+// for anything else, so that no count wraps to a negative one.
+inline int countOf(const QJsonValue &value)
+{
+    return int(kwo::WholeNumber::of(value, 0, std::numeric_limits<int>::max()).value_or(0));
 }
 
 // The SDK login record of a room sign object of the school API: ids read as

@@ -234,12 +234,12 @@ void LivingRoomController::onInClassReply(int row, const QJsonObject &reply, boo
         break;
     case RankingCount:
         if (ok)
-            emit signalRankingCount(data.toVariant().toInt());
+            emit signalRankingCount(countOf(data));
         break;
     case Diamonds:
         // The server's total replaces the count; the window is not told.
         if (ok)
-            setProp(kwo::appkey::LessonGoldNum, data.toVariant().toInt());
+            setProp(kwo::appkey::LessonGoldNum, countOf(data));
         break;
     case EvaluationPop:
         if (!ok)
@@ -354,7 +354,7 @@ void LivingRoomController::onLastPushLog(const QJsonObject &reply)
 void LivingRoomController::onComboData(const QJsonObject &data)
 {
     const QString studentId = asText(data.value("qvzStudentId"));
-    const int count = data.value("comboCount").toVariant().toInt();
+    const int count = countOf(data.value("comboCount"));
     if (studentId == prop(kwo::appkey::QvzStudentId))
         setProp(kwo::appkey::LocalCombo, count);
     if (VideoUser *user = getVideoUser(QStringLiteral("tav_s_") + studentId))
@@ -466,8 +466,7 @@ void LivingRoomController::onLivingStatus(const QJsonObject &reply)
     }
     const QJsonObject data = reply.value("data").toObject();
     m_livingParams.insert("livingStatus", data);
-    setProp(kwo::appkey::LessonGoldNum,
-            data.value("studentInfoDto").toObject().value("lessonGoldNum").toVariant().toInt());
+    setProp(kwo::appkey::LessonGoldNum, countOf(data.value("studentInfoDto").toObject().value("lessonGoldNum")));
     setProp(kwo::appkey::LocalCombo, data.value("studentLecturerRoomStatus")
                                          .toObject()
                                          .value("interactStatus")

@@ -200,8 +200,10 @@ private:
     bool initCefManager();
     void connectTitleBar(TitleWidget *title, bool homeTitle);
     void refreshCourseDetail();
-    // Shows a modal warning; true when it was answered with OK.
-    bool warn(const QString &title, const QString &text);
+    // Shows a modal warning and returns at once; the program quits when it
+    // is answered with OK. No event loop of its own: it is opened from the
+    // signals of requests, whose sender goes on after the slot.
+    void warnThenQuit(const QString &title, const QString &text);
     void handleFailure(const QString &api, const QJsonObject &reply);
     // The answers of the course list, the course detail and the student
     // list, each the answer to the request under way.

@@ -180,8 +180,7 @@ void MainWindow::slotUserKickOff(QString errorCode)
 {
     const QString message = errorCode == QLatin1String("1003") ? QStringLiteral("当前账号在其他设备上登录,请重新登录")
                                                                : QStringLiteral("token过期,请重新登录!");
-    if (warn(QStringLiteral("登录失效"), message))
-        slotOnClosed(true);
+    warnThenQuit(QStringLiteral("登录失效"), message);
 }
 
 void MainWindow::slotSDKKickoff()

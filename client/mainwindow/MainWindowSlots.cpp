@@ -51,15 +51,20 @@ void MainWindow::slotAddDot_Y(const QJsonObject &value)
     KWOProgramObjects::dotbookHolder()->AddDot_Y(value);
 }
 
-bool MainWindow::warn(const QString &title, const QString &text)
+void MainWindow::warnThenQuit(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     // Server text is shown as it is, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::NoButton);
-    m_messageBox = &box;
-    const int answer = box.exec();
-    return answer == QMessageBox::Ok;
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::NoButton);
+    box->setWindowModality(Qt::ApplicationModal);
+    connect(box, &QDialog::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Ok)
+            slotOnClosed(true);
+    });
+    m_messageBox = box;
+    box->show();
 }
 
 void MainWindow::slotHttpNetworkError(QString requestUrl, int networkError)
@@ -115,8 +120,7 @@ void MainWindow::slotHttpError(QString api, QString errorMsg)
 {
     if (api.contains(QLatin1String(kDeviceInfoPath)))
         return;
-    if (warn(QStringLiteral("接口错误"), api + QStringLiteral(":") + errorMsg))
-        slotOnClosed(true);
+    warnThenQuit(QStringLiteral("接口错误"), api + QStringLiteral(":") + errorMsg);
 }
 
 void MainWindow::slotOnClosed(bool isClosed)

@@ -293,7 +293,7 @@ void ReplayRoomController::onStatus(const QJsonObject &reply, bool v2)
     const QJsonObject data = reply.value("data").toObject();
     m_livingParams.insert("livingStatus", data);
     const QJsonObject gold = v2 ? data.value("studentInfoDto").toObject() : data;
-    setProp(kwo::appkey::LessonGoldNum, gold.value("lessonGoldNum").toVariant().toInt());
+    setProp(kwo::appkey::LessonGoldNum, countOf(gold.value("lessonGoldNum")));
 }
 
 // --- SDK and player ----------------------------------------------------------------

@@ -286,8 +286,8 @@ void DownloadResourcesThread::sendRequest(bool ranged)
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadResourcesThread::downloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadResourcesThread::readyRead);
+    // An error ends with the reply's finish, which follows it.
     connect(m_reply, &QNetworkReply::finished, this, &DownloadResourcesThread::downloadFinished);
-    connect(m_reply, &QNetworkReply::errorOccurred, this, &DownloadResourcesThread::downloadError);
 }
 
 bool DownloadResourcesThread::acceptReply()
@@ -562,8 +562,6 @@ void DownloadResourcesThread::downloadFinished()
 
 void DownloadResourcesThread::downloadError(QNetworkReply::NetworkError code)
 {
-    if (!m_downloading || sender() != m_reply)
-        return;
     qInfo() << QStringLiteral("download code = %1").arg(int(code));
     if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 416) {
         rangeNotSatisfiable();

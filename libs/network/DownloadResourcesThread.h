@@ -79,11 +79,13 @@ private slots:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void readyRead();
     void downloadFinished();
-    void downloadError(QNetworkReply::NetworkError code);
     void downloadTimeout();
     void tMain();
 
 private:
+    // A failed reply, from its finish: a reply is never ended (aborted)
+    // inside its own error signal, where Qt would report the error twice.
+    void downloadError(QNetworkReply::NetworkError code);
     enum TemporaryFileOperation {
         CreateFile = 0,
         WriteHeader = 1,

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 #include <QVariant>
 
@@ -190,9 +191,13 @@ void KWOHttpOperator::handlehttptimeOut()
     if (!timer)
         return;
     timer->stop();
-    qDebug().noquote() << "KWOHttpOperator::handlehttptimeOut" << maskedUrl(QUrl(timer->urlPath())) << "   timeout";
-    emit sglhttptimeout(timer->urlPath());
-    emit sglHttpRequestTimedOut(timer->property(kReplayId).toInt(), timer->urlPath());
+    // The request's part is done before anyone hears of the time-out: a
+    // listener may open a modal box, and an answer that arrives while it is
+    // up ends the request and frees this timer. Nothing of the timer is
+    // used after the signals.
+    const QString urlPath = timer->urlPath();
+    const int requestId = timer->property(kReplayId).toInt();
+    qDebug().noquote() << "KWOHttpOperator::handlehttptimeOut" << maskedUrl(QUrl(urlPath)) << "   timeout";
     // The request goes on for a while, so that a late answer still arrives;
     // then it is aborted and ends with its error signal, so that a silent
     // server cannot hold the host's connections for ever.
@@ -201,10 +206,16 @@ void KWOHttpOperator::handlehttptimeOut()
             qDebug().noquote() << "KWOHttpOperator: no answer after its time-out, aborted:" << maskedUrl(reply->url());
             reply->abort();
         });
-        return;
+    } else {
+        // Only a timer whose reply is gone ends here.
+        timer->deleteLater();
     }
-    // Only a timer whose reply is gone ends here.
-    timer->deleteLater();
+    // The owner first: it hears its time-out before any late answer, even
+    // when a listener of the broadcast holds the loop.
+    QPointer<KWOHttpOperator> self(this);
+    emit sglHttpRequestTimedOut(requestId, urlPath);
+    if (self)
+        emit sglhttptimeout(urlPath);
 }
 
 void KWOHttpOperator::slotFinished(QNetworkReply *reply)
@@ -220,21 +231,31 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
         timer->stop();
         timer->deleteLater();
     }
+    // Goes when control is back in the loop that called this, not in a
+    // modal box's loop that a listener opens below.
+    reply->deleteLater();
+    // A listener may hold the loop (a modal box) while this operator goes.
+    QPointer<KWOHttpOperator> self(this);
 
     if (reply->error() != QNetworkReply::NoError) {
+        const QNetworkReply::NetworkError error = reply->error();
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
-                           << maskedUrl(url) << "error" << reply->error() << "status" << status;
-        if (status == 0)
-            emit sglHttpRequestNetworkError(urlText, reply->error());
-        emit sglHttpRequestError(path, status, urlText);
-        emit sglHttpRequestFailed(requestId, path, status, urlText);
-        if (reply->error() == QNetworkReply::UnknownNetworkError && reply->manager() == m_manager)
+                           << maskedUrl(url) << "error" << error << "status" << status;
+        // The manager is replaced before anyone hears of the failure.
+        if (error == QNetworkReply::UnknownNetworkError && reply->manager() == m_manager)
             resetAfterError();
+        if (status == 0)
+            emit sglHttpRequestNetworkError(urlText, error);
+        if (self)
+            emit sglHttpRequestError(path, status, urlText);
+        if (self)
+            emit sglHttpRequestFailed(requestId, path, status, urlText);
     } else if (reply->bytesAvailable() > kMaxReplyBytes) {
         qWarning().noquote() << "KWOHttpOperator: reply larger than" << kMaxReplyBytes
                              << "bytes, dropped:" << maskedUrl(url);
         emit sglHttpRequestError(path, status, urlText);
-        emit sglHttpRequestFailed(requestId, path, status, urlText);
+        if (self)
+            emit sglHttpRequestFailed(requestId, path, status, urlText);
     } else {
         const QByteArray body = reply->readAll();
         qDebug().noquote() << "[ Function:" << Q_FUNC_INFO << "Line:" << __LINE__ << "] =" << requestId
@@ -260,8 +281,6 @@ void KWOHttpOperator::slotFinished(QNetworkReply *reply)
             emit sglHttpRequestFinish(path, object, urlText);
         }
     }
-
-    reply->deleteLater();
     qDebug().noquote() << kEnd;
 }
 

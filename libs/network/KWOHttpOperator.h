@@ -48,7 +48,9 @@ signals:
     // The same ends again with the id of their request, for its owner:
     // a failed request (also an empty answer, {} or [], which reaches only
     // this signal, as nobody else has anything to learn from it) and a
-    // time-out.
+    // time-out, which its owner hears before sglhttptimeout. Each signal
+    // carries copies: a listener may hold the loop (a modal box) while the
+    // request ends, and the operator reads nothing of it afterwards.
     void sglHttpRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
     void sglHttpRequestTimedOut(int requestId, QString api);
     // A request that got no HTTP answer at all (refused, host not found,

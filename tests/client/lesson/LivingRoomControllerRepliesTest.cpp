@@ -397,6 +397,44 @@ TEST_F(LivingRoomControllerRepliesTest, CountsReachPropertiesMembersAndSignals)
     EXPECT_EQ(ranking.at(0).at(0).toInt(), 12);
 }
 
+// A count is a whole number from 0 up to the int range: anything else (a
+// negative count, one past the range, a fraction, other text) counts as 0,
+// so that no total wraps to a negative one.
+TEST_F(LivingRoomControllerRepliesTest, CountsOutsideTheirRangeCountAsNothing)
+{
+    VideoUser *other = controller->creatVideoUser(QJsonObject{{"id", "tav_s_8"}, {"type", "student"}});
+    ASSERT_NE(other, nullptr);
+    QSignalSpy ranking(controller.get(), &LivingRoomController::signalRankingCount);
+    const struct
+    {
+        QJsonValue count;
+        int read;
+    } cases[] = {
+        {2147483647.0, 2147483647},
+        {QStringLiteral("2147483647"), 2147483647},
+        {2147483648.0, 0},
+        {QStringLiteral("2147483648"), 0},
+        {-3, 0},
+        {1e300, 0},
+        {2.5, 0},
+        {QStringLiteral("x"), 0},
+        {QJsonValue(), 0},
+    };
+    for (const auto &c : cases) {
+        const std::string name = QJsonDocument(QJsonArray{c.count}).toJson(QJsonDocument::Compact).toStdString();
+        qApp->setProperty("lessonGoldNum", 10);
+        reply("live/homework/getDiamonds", QJsonObject{{"code", "SUCCESS"}, {"data", c.count}});
+        EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), c.read) << name;
+        other->setCombo(5);
+        reply("combo/getComboData", ok(QJsonObject{{"qvzStudentId", "8"}, {"comboCount", c.count}}));
+        EXPECT_EQ(other->getCombo(), c.read) << name;
+        ranking.clear();
+        reply("ranking/count", ok(c.count));
+        ASSERT_EQ(ranking.count(), 1) << name;
+        EXPECT_EQ(ranking.at(0).at(0).toInt(), c.read) << name;
+    }
+}
+
 TEST_F(LivingRoomControllerRepliesTest, GroupStudentsAreStoredOrOnlyKickOff)
 {
     QSignalSpy group(controller.get(), &LivingRoomController::signalRecGroupResult);

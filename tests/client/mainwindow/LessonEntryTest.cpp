@@ -273,6 +273,8 @@ TEST_F(LessonEntryTest, ClassroomTakesOverTellsTheMonitorAndHandsBack)
     });
     poll->start(20);
     emit room->signalUserKickOff(QStringLiteral("1003"));
+    // The box shows and the signal ends; it is answered from the loop.
+    EXPECT_TRUE(waitUntil([&] { return !boxTitle.isEmpty(); }));
     EXPECT_EQ(boxTitle, QStringLiteral("登录失效"));
 
     // Leaving: the home window comes back only after the room's pause.

@@ -115,12 +115,12 @@ void MainWindowTest::loginAndPick(int index)
     ASSERT_TRUE(waitUntil([&] { return window->isRequestIdle(); }));
 }
 
-void MainWindowTest::answerNextBox(QString *text, QString *title)
+void MainWindowTest::answerNextBox(QString *text, QString *title, const std::function<void()> &shown)
 {
     // Polled from whatever event loop runs, the box's own included.
     auto *poll = new QTimer(window.get());
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [this, text, title, poll]() {
+    QObject::connect(poll, &QTimer::timeout, poll, [this, text, title, shown, poll]() {
         auto *box = qobject_cast<QMessageBox *>(window->currentMessageBox());
         if (!box || !box->isVisible())
             return;
@@ -130,6 +130,8 @@ void MainWindowTest::answerNextBox(QString *text, QString *title)
             *text = box->text();
         if (title)
             *title = box->windowTitle();
+        if (shown)
+            shown();
         box->button(QMessageBox::Ok)->click();
     });
     poll->start();

@@ -77,8 +77,9 @@ protected:
     void login();
     // Logs in and picks the student at index; waits for the course list.
     void loginAndPick(int index);
-    // Answers the message box the window shows next with OK (from the event loop).
-    void answerNextBox(QString *text, QString *title = nullptr);
+    // Answers the message box the window shows next with OK (from the event
+    // loop); shown, when given, is called just before.
+    void answerNextBox(QString *text, QString *title = nullptr, const std::function<void()> &shown = {});
     // Runs the application's main loop, calls start from it and returns the
     // code the loop ended with (99 when nothing ended it within 20 s). A case
     // whose window ends the program does so in here: an exit asked for while

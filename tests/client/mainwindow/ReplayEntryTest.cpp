@@ -174,6 +174,8 @@ TEST_F(ReplayEntryTest, ReplayTakesTheScreenAndHandsItBack)
     {
         WindowBoxCloser closer(window.get());
         emit room->signalUserKickOff(QStringLiteral("1003"));
+        // The box shows and the signal ends; it is answered from the loop.
+        EXPECT_TRUE(waitUntil([&] { return !closer.titles.isEmpty(); }));
         EXPECT_EQ(closer.titles, QStringList{QStringLiteral("登录失效")});
     }
 

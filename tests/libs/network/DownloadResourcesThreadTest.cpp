@@ -1,6 +1,7 @@
 #include "network/DownloadResourcesThread.h"
 
 #include "DownloadTestFixture.h"
+#include "LogCapture.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -438,6 +439,25 @@ TEST_F(DownloadWorkerTest, NotFoundDeletesTheTemporaryFile)
     EXPECT_FALSE(exists(tmp));
     EXPECT_FALSE(exists(tmp + ".header"));
     EXPECT_FALSE(exists(dest("missing.bin")));
+}
+
+// A failed download ends once, and its reply is ended from its finish, not
+// from inside its own error signal (where Qt reports the error twice).
+TEST_F(DownloadWorkerTest, AFailedDownloadEndsOnceAndItsReplyReportsItsErrorOnce)
+{
+    const QStringList urls = {url("missing.bin"), QStringLiteral("http://127.0.0.1:1/files/small.bin")};
+    for (const QString &u : urls) {
+        SCOPED_TRACE(u.toStdString());
+        testsupport::LogCapture log;
+        const size_t before = m_probe->outcomes.size();
+        const auto outcome = run(task("1", u, "small.bin"));
+        EXPECT_EQ(outcome.kind, WorkerProbe::Finished);
+        EXPECT_FALSE(outcome.ok);
+        // Anything that would still follow from the reply.
+        testsupport::processEventsFor(200);
+        EXPECT_EQ(m_probe->outcomes.size(), before + 1);
+        EXPECT_EQ(log.count(QStringLiteral("must only be called once")), 0) << log.text().toStdString();
+    }
 }
 
 TEST_F(DownloadWorkerTest, ExistingTargetFailsAndStaysAsItWas)

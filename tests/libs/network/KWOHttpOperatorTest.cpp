@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QUrl>
@@ -448,3 +449,89 @@ TEST_F(KWOHttpOperatorTest, TheLogHoldsTheFirstTwoKilobytesOfABody)
 }
 
 } // namespace
+
+// A listener of any of the operator's signals may hold the loop, as a modal
+// box does, while answers and time-outs of its own and other requests come
+// and go. The operator then uses nothing of a request that has ended (the
+// timer that a late answer freed: the address sanitizer shows a use after
+// free), and each owner hears every outcome of its request once, a time-out
+// before the late answer.
+TEST_F(KWOHttpOperatorTest, AListenerHoldingTheLoopLeavesEachRequestsOutcomesWholeAndInOrder)
+{
+    route(R"({"path":"/api/late","delayMs":600,"json":{"late":true}})");
+    route(R"({"path":"/api/other","delayMs":400,"json":{"other":true}})");
+    route(R"({"path":"/api/quick","json":{"quick":true}})");
+    route(R"({"path":"/api/refused","status":500,"json":{"no":true}})");
+    using Listen = std::function<void(KWOHttpOperator *, std::function<void()>)>;
+    struct Case
+    {
+        const char *signal;
+        const char *path;
+        QStringList heardByFirst;
+        Listen listen;
+    };
+    const Case cases[] = {
+        {"sglhttptimeout",
+         "api/late",
+         {"timeout", "answer"},
+         [](KWOHttpOperator *o, std::function<void()> f) {
+             QObject::connect(o, &KWOHttpOperator::sglhttptimeout, o, [f] { f(); });
+         }},
+        {"sglHttpRequestTimedOut",
+         "api/late",
+         {"timeout", "answer"},
+         [](KWOHttpOperator *o, std::function<void()> f) {
+             QObject::connect(o, &KWOHttpOperator::sglHttpRequestTimedOut, o, [f] { f(); });
+         }},
+        {"sglHttpRequestError",
+         "api/refused",
+         {"failed"},
+         [](KWOHttpOperator *o, std::function<void()> f) {
+             QObject::connect(o, &KWOHttpOperator::sglHttpRequestError, o, [f] { f(); });
+         }},
+        {"sglHttpRequestFinish",
+         "api/quick",
+         {"answer"},
+         [](KWOHttpOperator *o, std::function<void()> f) {
+             QObject::connect(o, &KWOHttpOperator::sglHttpRequestFinish, o, [f] { f(); });
+         }},
+    };
+    const QString ini = qstr(dir.write("version.ini", "[Host]\ncloudHost=" + sim.baseUrl() + "\n"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signal);
+        op = std::make_unique<KWOHttpOperator>(nullptr, ini);
+        op->setTimeoutMs(150);
+        QHash<int, QStringList> heard;
+        QObject::connect(op.get(), &KWOHttpOperator::sglHttpRequestTimedOut, op.get(),
+                         [&heard](int id) { heard[id] << QStringLiteral("timeout"); });
+        QObject::connect(op.get(), &KWOHttpOperator::sglHttpRequestFailed, op.get(),
+                         [&heard](int id) { heard[id] << QStringLiteral("failed"); });
+        QObject::connect(op.get(), &KWOHttpOperator::sglHttpRequestFinish, op.get(),
+                         [&heard](QString, QJsonObject reply) {
+                             heard[reply.value("replayId").toInt()] << QStringLiteral("answer");
+                         });
+        // The first time it hears the signal, the listener holds the loop
+        // until both requests (each of which times out but the quick one)
+        // have been answered.
+        const auto answered = [&heard](int id) { return heard.value(id).contains(QStringLiteral("answer")); };
+        const bool firstAnswered = c.heardByFirst.contains(QStringLiteral("answer"));
+        int first = 0;
+        int other = 0;
+        bool holding = false;
+        int held = 0;
+        c.listen(op.get(), [&] {
+            if (held++ > 0)
+                return;
+            const QScopedValueRollback<bool> hold(holding, true);
+            waitUntil([&] { return answered(other) && (answered(first) || !firstAnswered); });
+        });
+        first = op->get({}, {}, c.path, {});
+        other = op->get({}, {}, "api/other", {});
+        ASSERT_TRUE(waitUntil([&] { return !holding && answered(other); }));
+        // Anything that would still follow.
+        testsupport::processEventsFor(300);
+        EXPECT_GE(held, 1);
+        EXPECT_EQ(heard.value(first).join(' '), c.heardByFirst.join(' '));
+        EXPECT_EQ(heard.value(other).join(' '), QStringLiteral("timeout answer"));
+    }
+}

@@ -14,7 +14,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 using cardstest::CardsServer;
 using testsupport::waitUntil;
@@ -130,6 +132,44 @@ TEST_F(VoteResultWidgetTest, AnswersColourTheLabelsAndTheBars)
             EXPECT_EQ(found.at(i)->height(), 175);
         }
         EXPECT_EQ(found.at(0)->optionLabel()->text(), QString("A"));
+    }
+}
+
+// The counts are read within their range before the share is worked out:
+// every vote count against every total, each bar's share as the model says
+// (a whole number of votes from 0 up to the total, else none), and no card
+// without a usable total.
+TEST_F(VoteResultWidgetTest, EachBarsShareIsReadWithinTheRangeOfTheCounts)
+{
+    const QJsonValue totals[] = {1, 3, 7, 2147483647.0, QStringLiteral("10"), 2147483648.0, -4, 1e300, 2.5};
+    const QJsonValue votes[] = {0, 1, 2, 3, 5, 2147483647.0, 2147483648.0, -1, 1e300, 1.5, QStringLiteral("2")};
+    const auto whole = [](const QJsonValue &v, double max) -> std::optional<qint64> {
+        const double d = v.isString() ? v.toString().toDouble() : v.toDouble(-1);
+        if (d < 0 || d > max || d != std::floor(d))
+            return std::nullopt;
+        return qint64(d);
+    };
+    for (const QJsonValue &total : totals) {
+        QJsonArray list;
+        for (const QJsonValue &count : votes)
+            list.append(QJsonObject{{"option", QString::number(list.size())}, {"voteCount", count}});
+        VoteResultWidget &shown = request(
+            {{"success", true},
+             {"data",
+              QJsonObject{{"myChoice", "0"}, {"correctChoice", ""}, {"totalVoteCount", total}, {"options", list}}}});
+        const std::optional<qint64> sum = whole(total, 2147483647.0);
+        const QString name = total.toVariant().toString();
+        if (!sum || *sum < 1) {
+            EXPECT_FALSE(shown.isVisible()) << name.toStdString();
+            continue;
+        }
+        const QList<HistogramWidget *> found = bars(shown);
+        ASSERT_EQ(found.size(), list.size()) << name.toStdString();
+        for (int i = 0; i < list.size(); ++i) {
+            const std::optional<qint64> mine = whole(votes[i], double(*sum));
+            EXPECT_EQ(found.at(i)->bar()->percent(), mine ? int(*mine * 100 / *sum) : 0)
+                << name.toStdString() << " votes " << votes[i].toVariant().toString().toStdString();
+        }
     }
 }
 
