@@ -686,6 +686,48 @@ TEST_F(ReplayRoomTest, ARecordedBurstIsHandledASliceAtATimeAtThePlayersClock)
     EXPECT_EQ(handled(), beforeTheJump) << "messages of a moment jumped over were handled";
 }
 
+// A replay left with recorded messages still waiting, before the first
+// slice or in the middle of a burst: none of them is handled after the leave,
+// in the hidden window nor in the replay entered next, whose own messages
+// all come. (The window is made once and reused for every replay.)
+TEST_F(ReplayRoomTest, NothingOfAReplayLeftReachesTheNextOne)
+{
+    const struct
+    {
+        const char *name;
+        int turnsBeforeTheLeave;
+    } cases[] = {{"messages waiting", 0}, {"during a burst", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showLesson(302);
+        testsupport::LogCapture log;
+        const auto handled = [&](const char *replay) {
+            return log.count(QStringLiteral("\"interactLogId\":\"%1-").arg(QLatin1String(replay)));
+        };
+        const int burst = 200;
+        for (int i = 0; i < burst; ++i)
+            window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", QStringLiteral("first-%1").arg(i)}}));
+        for (int turn = 0; turn < c.turnsBeforeTheLeave; ++turn)
+            QCoreApplication::processEvents();
+        const int handledAtTheLeave = handled("first");
+        ASSERT_LT(handledAtTheLeave, burst);
+        window->beforeLeaveRoom(false);
+        window->hide();
+        testsupport::processEventsFor(100);
+        EXPECT_EQ(handled("first"), handledAtTheLeave) << "the hidden window went on with the replay left";
+
+        showLesson(302);
+        for (int i = 0; i < 3; ++i)
+            window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", QStringLiteral("second-%1").arg(i)}}));
+        ASSERT_TRUE(waitUntil([&] { return handled("second") >= 3; }));
+        testsupport::processEventsFor(100);
+        EXPECT_EQ(handled("first"), handledAtTheLeave) << "the next replay handled the one left";
+        EXPECT_EQ(handled("second"), 3);
+        window->beforeLeaveRoom(false);
+        window->hide();
+    }
+}
+
 TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
 {
     showLesson(302);
