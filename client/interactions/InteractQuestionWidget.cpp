@@ -96,6 +96,7 @@ void InteractQuestionWidget::loadExercise(int interactType, const QString &cours
     m_source = source;
     m_checkAnswer = checkAnswer;
     m_answered = false;
+    m_asked = true;
     // The ids come from the classroom message: encoded, they cannot add
     // parameters of their own to the address.
     m_url = kwo::UrlPath::join(kwo::AppProperty::text(kwo::appkey::ExerciseHost),
@@ -141,6 +142,8 @@ void InteractQuestionWidget::reload()
 
 void InteractQuestionWidget::closeWeb()
 {
+    // The exercise is taken back: what its page still sends counts no more.
+    m_asked = false;
     dropRecording();
     if (IKWOCef *current = view())
         current->navigateToUrl(QStringLiteral("about:blank"));
@@ -151,6 +154,10 @@ void InteractQuestionWidget::slotInvokeMethodNotify(const QString &method, const
 {
     // Arguments carry the student's answers: only their number is logged.
     qInfo() << "InteractQuestionWidget::slotInvokeMethodNotify" << method << arguments.size();
+    if (!m_asked) {
+        qInfo() << "InteractQuestionWidget: no exercise is asked for, the call is left alone";
+        return;
+    }
     if (method == QLatin1String("isReady")) {
         const QJsonObject data = exerciseData();
         qInfo() << "getExercise:json:" << data.value(QStringLiteral("questionId")).toString();

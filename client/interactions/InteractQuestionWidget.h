@@ -116,6 +116,9 @@ private:
     int m_evaluateType = 0;
     QString m_url;
     bool m_answered = false;
+    // An exercise is asked for: from loadExercise until closeWeb. The page's
+    // calls count only then.
+    bool m_asked = false;
     Phonex *m_recorder = nullptr;
     QString m_uploadedUrl;
     IKWOResOperator *m_resOperator = nullptr;

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <limits>
+
 namespace {
 
 void setError(QString *error, const QString &text)
@@ -48,6 +50,20 @@ QString longIdName(const QJsonValue &data)
             return ClassroomMessage::isShortId(name) ? name : QStringLiteral("?");
     }
     return QString();
+}
+
+// The message's number: a whole number within the int range, else 0 (no
+// code). It is read within its range before any conversion, so that a number
+// beyond it never wraps into another code.
+int codeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (!(number >= double(std::numeric_limits<int>::min()) && number <= double(std::numeric_limits<int>::max())))
+        return 0;
+    const int code = int(number);
+    return double(code) == number ? code : 0;
 }
 
 } // namespace
@@ -125,7 +141,7 @@ bool ClassroomMessage::parse(const QString &text, ClassroomMessage *out, QString
         setError(error, QStringLiteral("the id \"%1\" is not a short plain text").arg(longId));
         return false;
     }
-    out->code = object.value(QLatin1String("code")).toInt(0);
+    out->code = codeNumber(object.value(QLatin1String("code")));
     out->known = ClassroomCodeTable::fromNumber(out->code);
     out->data = data;
     return true;

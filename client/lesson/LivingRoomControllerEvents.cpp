@@ -4,6 +4,8 @@
 #include "common/AppPropertyKeys.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
+
+#include "lesson/ClassroomMessage.h"
 #include "lesson/VideoUser.h"
 #include "shell/ClassroomCodeTable.h"
 
@@ -335,15 +337,16 @@ void LivingRoomController::slotSignalOfflineMessageEx(QVariant msg)
 {
     const std::vector<CSignalMessageInfo> records = msg.value<std::vector<CSignalMessageInfo>>();
     for (const CSignalMessageInfo &record : records) {
-        bool isObject = false;
-        const QJsonObject root = parseObject(record.body, &isObject);
-        if (!isObject)
+        // The number is read as every classroom message's is: one out of
+        // range is no code, never another code.
+        ClassroomMessage message;
+        if (!ClassroomMessage::parse(record.body, &message))
             continue;
         qDebug().noquote() << "LivingRoomController::slotSignalOfflineMessageEx"
-                           << "root ==" << masked(root);
-        if (ClassroomCodeTable::fromNumber(root.value("code").toVariant().toInt()) != ClassroomCode::ExerciseSend)
+                           << "code ==" << message.code << "data ==" << masked(message.data.toObject());
+        if (message.known != ClassroomCode::ExerciseSend)
             continue;
-        const QJsonObject d = root.value("data").toObject();
+        const QJsonObject d = message.data.toObject();
         const int topicType = d.value("topicType").toVariant().toInt();
         if (topicType == 7 && d.value("layoutId").toVariant().toInt() == 4)
             continue;

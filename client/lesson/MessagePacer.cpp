@@ -1,9 +1,7 @@
 #include "lesson/MessagePacer.h"
 
-#include <QDebug>
 #include <QPointer>
 
-#include <algorithm>
 #include <utility>
 
 MessagePacer::MessagePacer(Handler handler, QObject *parent)
@@ -33,8 +31,35 @@ void MessagePacer::startTurn()
     m_next.start();
 }
 
+quint64 MessagePacer::currentStep()
+{
+    if (!m_followsSteps || m_stepOpen)
+        return m_step;
+    // The step ends when the loop comes back to this posted call: a message
+    // posted after it belongs to a later step.
+    m_stepOpen = true;
+    ++m_step;
+    QMetaObject::invokeMethod(
+        this, [this] { m_stepOpen = false; }, Qt::QueuedConnection);
+    return m_step;
+}
+
 void MessagePacer::post(int type, const QString &text)
 {
+    const quint64 step = currentStep();
+    if (!m_handling) {
+        // The waiting messages of an earlier step are due now, before this
+        // one.
+        while (!m_queue.empty() && m_queue.front().step < step) {
+            if (!handOnFront())
+                return;
+        }
+        // Beyond the bound the oldest waiting message goes on at once.
+        while (int(m_queue.size()) >= Capacity) {
+            if (!handOnFront())
+                return;
+        }
+    }
     // Handled at once while nothing waits and the turn has room (a handler
     // that posts again is queued behind the message it handles).
     if (m_queue.empty() && !m_handling && turnHasRoom()) {
@@ -47,15 +72,7 @@ void MessagePacer::post(int type, const QString &text)
             m_handling = false;
         return;
     }
-    const bool repeat = std::any_of(m_queue.begin(), m_queue.end(),
-                                    [&](const Item &item) { return item.type == type && item.text == text; });
-    if (repeat)
-        return;
-    if (int(m_queue.size()) >= Capacity) {
-        qWarning() << "MessagePacer: more than" << Capacity << "messages wait; the oldest is dropped";
-        m_queue.pop_front();
-    }
-    m_queue.push_back({type, text});
+    m_queue.push_back({type, text, step});
     if (!m_next.isActive())
         m_next.start();
 }
@@ -63,6 +80,21 @@ void MessagePacer::post(int type, const QString &text)
 void MessagePacer::clear()
 {
     m_queue.clear();
+}
+
+bool MessagePacer::handOnFront()
+{
+    const Item item = std::move(m_queue.front());
+    m_queue.pop_front();
+    ++m_turnCount;
+    // The handler may end the lesson, and this pacer with it.
+    QPointer<MessagePacer> alive(this);
+    m_handling = true;
+    m_handler(item.type, item.text);
+    if (!alive)
+        return false;
+    m_handling = false;
+    return true;
 }
 
 void MessagePacer::drain()
@@ -73,15 +105,7 @@ void MessagePacer::drain()
         return;
     startTurn();
     while (!m_queue.empty() && turnHasRoom()) {
-        const Item item = std::move(m_queue.front());
-        m_queue.pop_front();
-        ++m_turnCount;
-        // The handler may end the lesson, and this pacer with it.
-        QPointer<MessagePacer> alive(this);
-        m_handling = true;
-        m_handler(item.type, item.text);
-        if (!alive)
+        if (!handOnFront())
             return;
-        m_handling = false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/QuestionPageGate.h"
 #include "shell/ClassroomCode.h"
 #include "widgets/DefinitionType.h"
 #include "widgets/ExitConfirmation.h"
@@ -420,7 +421,7 @@ private:
     SettlementWidget *m_settlementWidget = nullptr;
     QPointer<EvaluationWidget> m_evaluationWidget;
     QPointer<CheckInteractiveProblemWidget> m_checkProblemWidget;
-    QPointer<ALoadingPage> m_loadingPage;
+    QuestionPageGate m_questionPage;
     QStringList m_groupShownLessons;
     QPointer<APraiseWidget> m_praiseWidget;
     QPointer<APkEndWidget> m_pkEndWidget;

@@ -81,21 +81,15 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
 
     // The loading page covers the question until the page reports it has
     // loaded (slotShowEsercise) or the student closes it.
-    if (m_loadingPage) {
-        m_loadingPage->stopLoading();
-        m_loadingPage->close();
-        delete m_loadingPage.data();
-    }
     closeVoteResult();
-    m_loadingPage = new ALoadingPage(m_mainbackWidget);
+    ALoadingPage *loading = m_questionPage.ask(m_mainbackWidget);
     // It stands where the question page will (in a group class the
     // courseware's place, beside the scoreboard and the combo badge).
     placeLoadingPage();
-    connect(m_loadingPage, &ALoadingPage::sigCloseButtonClicked, this,
-            [this, exercise]() { onLoadingPageClosed(exercise); });
-    m_loadingPage->show();
-    m_loadingPage->raise();
-    m_loadingPage->startLoading();
+    connect(loading, &ALoadingPage::sigCloseButtonClicked, this, [this, exercise]() { onLoadingPageClosed(exercise); });
+    loading->show();
+    loading->raise();
+    loading->startLoading();
 }
 
 void LivingRoom::OnEserciseEnd(QJsonValue data)
@@ -223,13 +217,14 @@ void LivingRoom::startHomeWork(QJsonValue data)
 
 void LivingRoom::placeLoadingPage()
 {
-    if (!m_loadingPage)
+    ALoadingPage *loading = m_questionPage.loadingPage();
+    if (!loading)
         return;
     const QRect place = questionPageRect();
-    m_loadingPage->setFixedSize(place.size());
-    m_loadingPage->move(place.topLeft());
+    loading->setFixedSize(place.size());
+    loading->move(place.topLeft());
     // Its close button stays clear of the title that comes over it.
-    m_loadingPage->setTopInset(TitleHeight - place.top());
+    loading->setTopInset(TitleHeight - place.top());
 }
 
 void LivingRoom::endHomeWork(const QJsonValue &data)

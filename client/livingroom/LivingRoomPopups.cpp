@@ -124,13 +124,7 @@ bool LivingRoom::isRecordedLessonOver() const
 
 bool LivingRoom::loadingPageEnd()
 {
-    bool userClosed = false;
-    if (m_loadingPage) {
-        userClosed = m_loadingPage->userClosed();
-        m_loadingPage->stopLoading();
-        m_loadingPage->close();
-        delete m_loadingPage.data();
-    }
+    const bool userClosed = m_questionPage.end();
     qInfo() << "LivingRoom::loadingPageEnd" << QStringLiteral("user close loading is %1").arg(int(userClosed));
     return userClosed;
 }
@@ -190,9 +184,9 @@ void LivingRoom::onLoadingPageClosed(QJsonObject exercise)
                              {"eventLevel", "info"},
                              {"eventType", "interactiveTraceLog"},
                              {"messageId", asText(exercise.value(QStringLiteral("exciseLogId")))}});
-    if (m_loadingPage) {
-        m_loadingPage->stopLoading();
-        m_loadingPage->close();
+    if (ALoadingPage *loading = m_questionPage.loadingPage()) {
+        loading->stopLoading();
+        loading->close();
     }
 }
 

@@ -403,9 +403,9 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
 
 void LivingRoom::slotShowEsercise()
 {
-    if (!m_questionWidget || !m_loadingPage)
-        return;
-    if (loadingPageEnd())
+    // Only the page now asked for shows: not one that finishes loading after
+    // the student closed its loading page, nor one taken back meanwhile.
+    if (!m_questionWidget || !m_questionPage.pageLoaded())
         return;
     qInfo() << "[ Function:"
             << "LivingRoom::slotShowEsercise"

@@ -69,6 +69,8 @@ ReplayRoom::ReplayRoom(IKWOCefManager *cefManager, QWidget *parent)
     setMinimumSize(1024, 718);
     setObjectName(QStringLiteral("ReplayRoom"));
     m_playbackPacer = new MessagePacer([this](int type, const QString &body) { handlePlaybackMsg(type, body); }, this);
+    // The player hands out what is due at each step of its clock in one go.
+    m_playbackPacer->setFollowsSteps(true);
     setStyleSheet(QStringLiteral("QWidget#ReplayRoom{ background:#ffffff;}"));
     initUi();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -216,7 +218,7 @@ QWidget *ReplayRoom::lowestOpenCard() const
     const QList<QWidget *> cards{m_answerWidget.data(),
                                  m_voteResultWidget.data(),
                                  m_redPacketWidget.data(),
-                                 m_loadingPage.data(),
+                                 m_questionPage.loadingPage(),
                                  m_questionWidget,
                                  m_gameWidget,
                                  m_courseRecommendWidget.data(),
@@ -238,7 +240,7 @@ QRect ReplayRoom::videoRect() const
 
 ALoadingPage *ReplayRoom::loadingPage() const
 {
-    return m_loadingPage;
+    return m_questionPage.loadingPage();
 }
 
 NormalAnswerWidget *ReplayRoom::answerWidget() const
@@ -633,8 +635,6 @@ void ReplayRoom::slotOnClosed()
                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
                           {"diyLessonId", lesson.value(QStringLiteral("diyLessonId")).toVariant().toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_73"), QString::fromUtf8(QJsonDocument(dot).toJson()));
-    if (m_questionWidget)
-        m_questionWidget->closeWeb();
     m_cartoonRoom->onRoomClosed();
     beforeLeaveRoom(false);
 }
@@ -645,6 +645,13 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
         m_playErrorPop->hide();
     m_endNotice->setEnded(false);
     m_pauseSign->setPaused(false);
+    // The recorded messages still waiting belong to the replay being left,
+    // and so do its pages: none of them reaches the next replay.
+    m_playbackPacer->clear();
+    if (m_questionWidget)
+        m_questionWidget->closeWeb();
+    if (m_gameWidget)
+        m_gameWidget->closeWeb();
     // The exercise's loading page and a voice talk end with the replay: the
     // next one must not open under them.
     endLoadingPage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/QuestionPageGate.h"
 #include "widgets/ExitConfirmation.h"
 
 #include <QJsonArray>
@@ -272,7 +273,7 @@ private:
     QTimer *m_hideToolTimer = nullptr;
     MessagePacer *m_playbackPacer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
-    QPointer<ALoadingPage> m_loadingPage;
+    QuestionPageGate m_questionPage;
     QPointer<NormalAnswerWidget> m_answerWidget;
     QPointer<VoteResultWidget> m_voteResultWidget;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;

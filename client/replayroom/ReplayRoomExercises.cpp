@@ -75,13 +75,11 @@ void ReplayRoom::showEserciseSend(QJsonValue data)
 
 void ReplayRoom::showLoadingPage()
 {
-    endLoadingPage();
-    m_loadingPage = new ALoadingPage(m_mainbackWidget);
-    m_loadingPage->setFixedSize(m_mainbackWidget->size());
-    m_loadingPage->move(0, 0);
+    ALoadingPage *page = m_questionPage.ask(m_mainbackWidget);
+    page->setFixedSize(m_mainbackWidget->size());
+    page->move(0, 0);
     // Its close button stays clear of the title that comes over it.
-    m_loadingPage->setTopInset(TitleHeight);
-    ALoadingPage *page = m_loadingPage;
+    page->setTopInset(TitleHeight);
     connect(page, &ALoadingPage::sigCloseButtonClicked, this, [this, page] {
         page->stopLoading();
         page->close();
@@ -95,13 +93,7 @@ void ReplayRoom::showLoadingPage()
 
 bool ReplayRoom::endLoadingPage()
 {
-    if (!m_loadingPage)
-        return false;
-    const bool closed = m_loadingPage->userClosed();
-    m_loadingPage->stopLoading();
-    m_loadingPage->close();
-    delete m_loadingPage.data();
-    return closed;
+    return m_questionPage.end();
 }
 
 void ReplayRoom::OnEserciseSend(QJsonValue data)
@@ -132,9 +124,9 @@ void ReplayRoom::OnEserciseSend(QJsonValue data)
 
 void ReplayRoom::slotShowEsercise()
 {
-    // A page that finishes loading after the student closed its loading
-    // page stays out of the way.
-    if (endLoadingPage())
+    // Only the page now asked for shows: not one that finishes loading after
+    // the student closed its loading page, nor one taken back meanwhile.
+    if (!m_questionPage.pageLoaded())
         return;
     if (m_questionWidget) {
         m_questionWidget->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));

@@ -18,6 +18,7 @@
 #include "shell/ClassroomCodeTable.h"
 #include "replay/ReplayRoomController.h"
 #include "interactions/VoteResultWidget.h"
+#include "lesson/ClassroomMessage.h"
 #include "lesson/MessagePacer.h"
 
 #include <playback/PlayBack.h>
@@ -62,6 +63,9 @@ QString dotText(const QJsonObject &value, QJsonDocument::JsonFormat format)
     return QString::fromUtf8(QJsonDocument(value).toJson(format));
 }
 
+// A recorded message goes to the log up to this length.
+constexpr int MaxLoggedChars = 512;
+
 // The JSON after the first "|" of a recorded text; false when there is no "|".
 bool splitRecorded(const QString &text, QJsonDocument *json)
 {
@@ -86,35 +90,35 @@ void ReplayRoom::onPlaybackMsg(long type, QString body)
 
 void ReplayRoom::handlePlaybackMsg(int type, const QString &body)
 {
-    qInfo() << QStringLiteral("Playback: onPlaybackMsg:%1 %2").arg(type).arg(body);
+    qInfo() << QStringLiteral("Playback: onPlaybackMsg:%1 %2").arg(type).arg(body.left(MaxLoggedChars));
     if (!acceptedCode(type)) {
         qInfo() << "Playback: ignore playback msg:" << type;
         return;
     }
-    QJsonDocument json;
-    if (!splitRecorded(body, &json)) {
-        qWarning() << "Playback: unknown body format";
+    QString message;
+    QString error;
+    if (!ClassroomMessage::unwrapRecorded(body, &message, &error)) {
+        qWarning() << "Playback: unknown body format:" << error;
         return;
     }
-    const QJsonObject outer = json.object();
-    if (json.isObject() && outer.contains(QStringLiteral("body")))
-        slotOnSignalMsg(int(type), outer.value(QStringLiteral("body")).toVariant().toString());
+    slotOnSignalMsg(type, message);
 }
 
 void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
 {
     Q_UNUSED(type)
-    qInfo() << "ReplayRoom:Receive Signal Message:" << sMsg;
-    const QJsonDocument json = QJsonDocument::fromJson(sMsg.toUtf8());
-    const QJsonObject message = json.object();
-    if (!json.isObject() || !message.contains(QStringLiteral("code")) || !message.contains(QStringLiteral("data")))
+    qInfo() << "ReplayRoom:Receive Signal Message:" << sMsg.left(MaxLoggedChars);
+    ClassroomMessage message;
+    QString error;
+    if (!ClassroomMessage::parse(sMsg, &message, &error)) {
+        qInfo() << "ReplayRoom: message turned away:" << error;
         return;
+    }
     // A message of an unknown code changes nothing.
-    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(
-        message.value(QStringLiteral("code")).toInt());
+    const std::optional<ClassroomCode> code = message.known;
     if (!code)
         return;
-    const QJsonValue data = message.value(QStringLiteral("data"));
+    const QJsonValue data = message.data;
     const QJsonObject dataObject = data.toObject();
     switch (*code) {
     case ClassroomCode::AssistantClassOn:

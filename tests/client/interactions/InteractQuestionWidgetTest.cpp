@@ -210,6 +210,7 @@ TEST_F(InteractQuestionWidgetTest, PageErrorsBecomeEventsOfTheExercise)
 
 TEST_F(InteractQuestionWidgetTest, OwnerCallsSignalOnlyUnderTheirExactNames)
 {
+    window.loadExercise(1, "c", "d", "q", "log-1", 0, 2);
     window.show();
     QSignalSpy loaded(&window, &InteractQuestionWidget::signalH5LoadFinished);
     QSignalSpy reloads(&window, &InteractQuestionWidget::signalReload);
@@ -236,4 +237,14 @@ TEST_F(InteractQuestionWidgetTest, OwnerCallsSignalOnlyUnderTheirExactNames)
     window.closeWeb();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.view(), nullptr);
+
+    // The exercise is taken back: what its page still sends counts no more,
+    // until the next exercise is asked for.
+    window.slotInvokeMethodNotify("closeLoading", {});
+    window.slotInvokeMethodNotify("answerResult", {QString("{\"success\":true}")});
+    EXPECT_EQ(loaded.size(), 1);
+    EXPECT_TRUE(completed.isEmpty());
+    window.loadExercise(1, "c", "d", "q2", "log-2", 0, 2);
+    window.slotInvokeMethodNotify("closeLoading", {});
+    EXPECT_EQ(loaded.size(), 2);
 }

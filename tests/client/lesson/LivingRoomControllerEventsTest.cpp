@@ -122,6 +122,9 @@ TEST_F(LivingRoomControllerEventsTest, MissedExercisesOnlyLeaveARemedyEvent)
         exercise(QJsonObject{{"topicType", 10}, {"exciseLogId", 2}}),
         message(json(QJsonObject{{"code", 1000005}, {"data", QJsonObject{{"topicType", 3}}}})),
         message("not json"),
+        // 1000101 past 2^32: no code, not an exercise push.
+        message(json(QJsonObject{{"code", 1000101.0 + 4294967296.0},
+                                 {"data", QJsonObject{{"topicType", 3}, {"exciseLogId", 9}}}})),
         exercise(QJsonObject{{"topicType", 3}, {"exciseLogId", 3000000005.0}}),
     };
     emit sdk()->sigSignalOfflineMessageEx(QVariant::fromValue(missed));
@@ -145,7 +148,7 @@ TEST_F(LivingRoomControllerEventsTest, MissedExercisesOnlyLeaveARemedyEvent)
 // A burst of 1,000 teacher messages in one turn of the event loop goes on to
 // the classroom a slice at a time: a timer posted during the burst fires
 // before its last message is handled, every message is handled once in its
-// order, and a repeat of one still waiting is dropped. A lesson left drops
+// order, and the same text again goes on as the message it is. A lesson left drops
 // what still waits.
 TEST_F(LivingRoomControllerEventsTest, ABurstOfMessagesLeavesTheGuiThreadFreeBetweenSlices)
 {
@@ -159,30 +162,32 @@ TEST_F(LivingRoomControllerEventsTest, ABurstOfMessagesLeavesTheGuiThreadFreeBet
         if (i == 0)
             QTimer::singleShot(0, [&] { handledWhenTheTimerFired = handled.size(); });
     }
-    emit sdk()->sigSignalMessageEx(QVariant::fromValue(message(QString::number(burst - 1)))); // a repeat
+    // The same text again is another message of the teacher's (every close
+    // reads the same): it goes on too.
+    emit sdk()->sigSignalMessageEx(QVariant::fromValue(message(QString::number(burst - 1))));
     EXPECT_LT(handled.size(), burst) << "the whole burst was handled in one turn";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= burst; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= burst + 1; }));
     EXPECT_GE(handledWhenTheTimerFired, 1);
     EXPECT_LT(handledWhenTheTimerFired, burst) << "the timer waited for the whole burst";
     QCoreApplication::processEvents();
-    ASSERT_EQ(handled.size(), burst) << "the repeat went on";
+    ASSERT_EQ(handled.size(), burst + 1);
     for (int i = 0; i < burst; ++i)
         ASSERT_EQ(handled.at(i), QString::number(i));
+    EXPECT_EQ(handled.last(), QString::number(burst - 1));
 
-    // More than the queue holds: the oldest waiting ones give way, the
-    // newest all come.
+    // More than the queue holds: every one comes, in order.
     handled.clear();
     const int flood = MessagePacer::SliceSize + MessagePacer::Capacity + 80;
     for (int i = 0; i < flood; ++i)
         emit sdk()->sigSignalMessageEx(QVariant::fromValue(message("flood " + QString::number(i))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= flood - 80; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= flood; }));
     testsupport::processEventsFor(50);
-    ASSERT_EQ(handled.size(), flood - 80);
-    EXPECT_EQ(handled.at(MessagePacer::SliceSize - 1), "flood " + QString::number(MessagePacer::SliceSize - 1));
-    EXPECT_EQ(handled.at(MessagePacer::SliceSize), "flood " + QString::number(MessagePacer::SliceSize + 80));
-    EXPECT_EQ(handled.last(), "flood " + QString::number(flood - 1));
+    ASSERT_EQ(handled.size(), flood);
+    for (int i = 0; i < flood; ++i)
+        ASSERT_EQ(handled.at(i), "flood " + QString::number(i));
 
-    // Left with messages waiting: none of them reaches the classroom.
+    // Left with messages waiting: none of them reaches the classroom, nor
+    // the lesson entered next, whose own messages all come.
     handled.clear();
     for (int i = 0; i < burst; ++i)
         emit sdk()->sigSignalMessageEx(QVariant::fromValue(message("left " + QString::number(i))));
@@ -190,6 +195,12 @@ TEST_F(LivingRoomControllerEventsTest, ABurstOfMessagesLeavesTheGuiThreadFreeBet
     controller->leaveLivingRoom(false);
     testsupport::processEventsFor(200);
     EXPECT_EQ(handled.size(), before);
+    handled.clear();
+    for (int i = 0; i < 3; ++i)
+        emit sdk()->sigSignalMessageEx(QVariant::fromValue(message("next " + QString::number(i))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handled.size() >= 3; }));
+    testsupport::processEventsFor(100);
+    EXPECT_EQ(handled, (QStringList{"next 0", "next 1", "next 2"}));
 }
 
 // A message for one room only (its "scope") goes on in that room: the room

@@ -84,6 +84,8 @@ public:
     static void recommend(LivingRoom &w) { w.showCourseRecommend(QVariantMap{{"courseId", "5101"}}); }
     static void closeRecommend(LivingRoom &w) { w.closeCourseRecommend(); }
     static void game(LivingRoom &w, const QJsonObject &d) { w.showGameWidget(d); }
+    static void exerciseEndMessage(LivingRoom &w, const QJsonObject &d) { w.onExerciseEnd(d); }
+    static void closeAtClassOff(LivingRoom &w) { w.closeAtClassOff(); }
     static void gold(LivingRoom &w, QPoint from, int count) { w.playGoldFlyAnimation(from, count); }
     static bool loadingPageEnd(LivingRoom &w) { return w.loadingPageEnd(); }
     static bool recordedLessonOver(const LivingRoom &w) { return w.isRecordedLessonOver(); }
@@ -91,7 +93,7 @@ public:
 
     static NormalAnswerWidget *answer(const LivingRoom &w) { return w.m_answerWidget; }
     static VoteResultWidget *voteResult(const LivingRoom &w) { return w.m_voteResultWidget; }
-    static ALoadingPage *loadingPage(const LivingRoom &w) { return w.m_loadingPage; }
+    static ALoadingPage *loadingPage(const LivingRoom &w) { return w.m_questionPage.loadingPage(); }
     static InteractQuestionWidget *question(const LivingRoom &w) { return w.m_questionWidget; }
     static AVoiceScoreWidget *voiceScore(const LivingRoom &w) { return w.m_voiceScoreWidget; }
     static AVoiceTalkWidget *voiceTalk(const LivingRoom &w) { return w.m_voiceTalkWidget; }

@@ -5,6 +5,8 @@
 // every request below is one the window or a card really posted.
 #include "LivingRoomInteractionsTest.h"
 
+#include <LatePageEvent.h>
+
 namespace {
 
 using namespace livingroominteractions;
@@ -704,3 +706,65 @@ TEST_F(LivingRoomInteractionsTest, ClosingOrDeletingTheWindowWhileRequestsAndPag
 }
 
 } // namespace
+
+// Every web page of the live room, once taken back or closed: an event of
+// its page that comes after (loaded, "closeLoading", "isReady", a script
+// call) leaves it hidden; it counts only for a page now asked for.
+TEST_F(LivingRoomInteractionsTest, APageTakenBackStaysTakenBackWhateverItsPageStillSends)
+{
+    open();
+    testsupport::TempDir preloads;
+    QDir::setSearchPaths("preloadDir", {qstr(preloads.path())});
+    KWOPreloadManager manager;
+    window->setPreloadManager(&manager);
+    const QJsonObject question{{"exciseId", 401}, {"exciseLogId", 99401}, {"source", 1}};
+    const QJsonObject game{
+        {"exciseId", 101}, {"exciseLogId", 5501}, {"source", 4}, {"onlineUrl", "https://exercise.example/games/101"}};
+    struct Case
+    {
+        const char *page;
+        std::function<void()> open;
+        std::function<void()> takeBack;
+        std::function<QWidget *()> widget;
+    };
+    const Case cases[] = {
+        {"question", [&] { Access::exerciseSend(*window, question); },
+         [&] {
+             Access::exerciseEndMessage(*window, QJsonObject{{"exciseLogId", 99401}});
+         },
+         [&] { return Access::question(*window); }},
+        {"game", [&] { Access::game(*window, game); },
+         [&] {
+             Access::exerciseEndMessage(*window, QJsonObject{{"exciseLogId", 5501}});
+         },
+         [&] { return Access::gamePage(*window); }},
+        {"interaction ranking",
+         [&] {
+             Access::interactListStart(*window, QJsonObject{{"rankingType", 2}});
+         },
+         [&] { Access::interactListEnd(*window); }, [&] { return Access::interactListPage(*window); }},
+        {"homework",
+         [&] {
+             Access::homework(*window, QJsonObject{{"homeworkId", 3}});
+         },
+         [&] { Access::closeAtClassOff(*window); }, [&] { return Access::homeworkPage(*window); }},
+    };
+    for (const Case &c : cases) {
+        for (const char *event : testsupport::kLatePageEvents) {
+            SCOPED_TRACE(std::string(c.page) + ", " + event);
+            c.open();
+            ASSERT_NE(c.widget(), nullptr);
+            c.takeBack();
+            testsupport::pageSends(c.widget(), event);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(c.widget()->isHidden()) << "a page taken back came back";
+            EXPECT_EQ(Access::loadingPage(*window), nullptr);
+        }
+    }
+    // A page asked for still shows once it has loaded.
+    Access::exerciseSend(*window, question);
+    emit Access::question(*window)->signalH5LoadFinished();
+    EXPECT_TRUE(Access::question(*window)->isVisible());
+    QDir::setSearchPaths("preloadDir", {});
+    window->setPreloadManager(nullptr);
+}

@@ -43,7 +43,7 @@ public:
     static void setGameShown(LivingRoom &w, bool shown) { w.m_gameWidgetShown = shown; }
     static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
     static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
-    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_loadingPage; }
+    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_questionPage.loadingPage(); }
     static InteractQuestionWidget *question(LivingRoom &w) { return w.m_questionWidget; }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
     static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvitePop; }

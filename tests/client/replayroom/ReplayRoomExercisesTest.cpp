@@ -22,6 +22,7 @@
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
+#include <LatePageEvent.h>
 #include <LogCapture.h>
 #include <OwnProgramFolder.h>
 #include <QtTestHelpers.h>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 using testsupport::jsonArray;
@@ -424,3 +426,39 @@ TEST_F(ReplayExercises, DeletingTheWindowWhileItsPagesAndVoiceAreUnderWayEndsCle
 }
 
 } // namespace
+
+// Every web page of the replay, once taken back: an event of its page that
+// comes after the take-back (loaded, "closeLoading", "isReady", a script
+// call) leaves it hidden, as the page of an exercise whose script was still
+// running when the teacher took it back; it counts only for a page now
+// asked for. A page asked for still shows once it has loaded.
+TEST_F(ReplayExercises, APageTakenBackStaysTakenBackWhateverItsPageStillSends)
+{
+    KWOPreloadManager preload;
+    room->setPreloadManager(&preload);
+    struct Case
+    {
+        const char *page;
+        QJsonObject exercise;
+        std::function<QWidget *()> widget;
+    };
+    const Case cases[] = {
+        {"question", exercise(1, 0), [&]() -> QWidget * { return room->questionWidget(); }},
+        {"game", exercise(1, 0, 4), [&]() -> QWidget * { return room->gameWidget(); }},
+    };
+    for (const Case &c : cases) {
+        for (const char *event : testsupport::kLatePageEvents) {
+            SCOPED_TRACE(std::string(c.page) + ", " + event);
+            send(1000101, c.exercise);
+            send(1000102, c.exercise);
+            testsupport::pageSends(c.widget(), event);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(c.widget()->isHidden()) << "a page taken back came back";
+            EXPECT_EQ(room->loadingPage(), nullptr);
+        }
+    }
+    send(1000101, exercise(1, 0));
+    emit room->questionWidget()->signalH5LoadFinished();
+    EXPECT_TRUE(room->questionWidget()->isVisible());
+    room->setPreloadManager(nullptr);
+}

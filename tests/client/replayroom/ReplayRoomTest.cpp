@@ -686,6 +686,74 @@ TEST_F(ReplayRoomTest, ARecordedBurstIsHandledASliceAtATimeAtThePlayersClock)
     EXPECT_EQ(handled(), beforeTheJump) << "messages of a moment jumped over were handled";
 }
 
+// The recorded messages follow the player's clock: a vote due at a later
+// step of the clock than a recorded burst is not held back behind it; the
+// burst goes on first, all of it and in order, and the vote then.
+TEST_F(ReplayRoomTest, ARecordedBurstHoldsNoLaterMessageBackPastItsTime)
+{
+    showLesson(302);
+    testsupport::LogCapture log;
+    const auto handled = [&] { return log.count("ReplayRoom:Receive Signal Message:"); };
+    const int burst = 500;
+    for (int i = 0; i < burst; ++i)
+        window->onPlaybackMsg(1000106, recorded(1000106, {{"n", i}}));
+    QCoreApplication::processEvents();
+    ASSERT_LT(handled(), burst);
+    // The clock's next step brings the vote.
+    window->onPlaybackMsg(
+        1000005,
+        recorded(1000005, {{"interactLogId", 56}, {"templateCode", "VOTE_TEMPLATE_3"}, {"questionId", "q-1"}}));
+    EXPECT_GE(handled(), burst) << "the vote waited behind the burst";
+    ASSERT_TRUE(waitUntil([&] { return window->answerWidget() != nullptr; }));
+    const QStringList lines = log.linesWith("ReplayRoom:Receive Signal Message:");
+    ASSERT_EQ(lines.size(), burst + 1);
+    for (int i = 0; i < burst; ++i)
+        ASSERT_TRUE(lines.at(i).contains(QStringLiteral(":%1}").arg(i))) << lines.at(i).toStdString();
+    EXPECT_TRUE(lines.last().contains("VOTE_TEMPLATE_3"));
+}
+
+// A replay left with recorded messages still waiting, before the first
+// slice or in the middle of a burst: none of them is handled after the leave,
+// in the hidden window nor in the replay entered next, whose own messages
+// all come. (The window is made once and reused for every replay.)
+TEST_F(ReplayRoomTest, NothingOfAReplayLeftReachesTheNextOne)
+{
+    const struct
+    {
+        const char *name;
+        int turnsBeforeTheLeave;
+    } cases[] = {{"messages waiting", 0}, {"during a burst", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showLesson(302);
+        testsupport::LogCapture log;
+        const auto handled = [&](const char *replay) {
+            return log.count(QStringLiteral("\"interactLogId\":\"%1-").arg(QLatin1String(replay)));
+        };
+        const int burst = 200;
+        for (int i = 0; i < burst; ++i)
+            window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", QStringLiteral("first-%1").arg(i)}}));
+        for (int turn = 0; turn < c.turnsBeforeTheLeave; ++turn)
+            QCoreApplication::processEvents();
+        const int handledAtTheLeave = handled("first");
+        ASSERT_LT(handledAtTheLeave, burst);
+        window->beforeLeaveRoom(false);
+        window->hide();
+        testsupport::processEventsFor(100);
+        EXPECT_EQ(handled("first"), handledAtTheLeave) << "the hidden window went on with the replay left";
+
+        showLesson(302);
+        for (int i = 0; i < 3; ++i)
+            window->onPlaybackMsg(1000006, recorded(1000006, {{"interactLogId", QStringLiteral("second-%1").arg(i)}}));
+        ASSERT_TRUE(waitUntil([&] { return handled("second") >= 3; }));
+        testsupport::processEventsFor(100);
+        EXPECT_EQ(handled("first"), handledAtTheLeave) << "the next replay handled the one left";
+        EXPECT_EQ(handled("second"), 3);
+        window->beforeLeaveRoom(false);
+        window->hide();
+    }
+}
+
 TEST_F(ReplayRoomTest, AVoteOpensItsCardOnTheVideoAndAnEmptyTemplateOnlyCounts)
 {
     showLesson(302);
