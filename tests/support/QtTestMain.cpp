@@ -3,7 +3,10 @@
 // client. Every Qt log line of the run is also written, masked as the
 // client's own log handler masks it, to a file of its own below the build's
 // test-log folder, so that a check after the run can read what the client's
-// log would hold.
+// log would hold. A test that dies of a fatal signal prints its stack
+// (CrashStack).
+#include "CrashStack.h"
+
 #include <common/AudioOutputChoice.h>
 #include <common/LogMask.h>
 
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -68,6 +73,17 @@ void openTestLog(const char *program)
     g_defaultHandler = qInstallMessageHandler(writeLine);
 }
 
+// Keeps the running test's name for the crash handler.
+class CrashStackTestNames : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &test) override
+    {
+        const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+        testsupport::CrashStack::setTestName(name.c_str());
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override { testsupport::CrashStack::setTestName(nullptr); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,5 +103,7 @@ int main(int argc, char **argv)
     keepScreens();
     openTestLog(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::CrashStack::install();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CrashStackTestNames);
     return RUN_ALL_TESTS();
 }

@@ -2,20 +2,26 @@
 
 // How much longer a bounded wait of the tests may take on this run: the
 // sanitizers' slow-down (every thread runs several times slower in their
-// checking builds) times the machine's load. The load is measured when a
-// wait starts (the processes ready to run per processor this process may
-// run on over the last minute: a run pinned to two cores of eight is as
-// loaded as those two are), and KWO_TEST_LOAD (a number from 1 to 20) sets its least value,
-// e.g. for a run that starts more tests at a time than it has processors,
-// before the measure has caught up; at most 20. A wait that is met returns
-// as soon as it is, so only a failing wait grows; a wait for something that
-// must not happen keeps its length (waitUntilFor, processEventsFor).
+// checking builds) times the load of the processors this run may use
+// (ProcessorLoad.h: a run pinned to two idle cores of a busy machine is not
+// loaded, one that shares its cores with busy programs is). The load is
+// measured when a wait starts, over the time since the last measure (at
+// least a tenth of a second; the first since the program began), and
+// KWO_TEST_LOAD (a number from 1 to 20) sets its least value, e.g. for a run
+// that starts more tests at a time than it has processors, before the
+// measure has caught up; at most 20. A wait that is met returns as soon as
+// it is, so only a failing wait grows; a wait for something that must not
+// happen keeps its length (waitUntilFor, processEventsFor). A delay that a
+// test injects and that must stay below a product timer grows through
+// InjectedDelays.h, never past that timer.
 
-#include <sched.h>
+#include "ProcessorLoad.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace testsupport {
 
@@ -39,27 +45,49 @@ constexpr double sanitizerScale(double thread, double address)
 // For the tests' own threads.
 constexpr double kSanitizerWaitScale = sanitizerScale(3, 2);
 
-// The processors the calling thread may run on (its affinity, as taskset
-// sets it), not those online; 0 where it cannot be read.
-inline int usableProcessors()
+namespace detail {
+
+// The last measure of the load, and the sample it was taken from.
+struct LoadMeasure
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0)
-        return 0;
-    return CPU_COUNT(&set);
+    std::mutex lock;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    ProcessorLoadSample sample = sampleProcessorLoad();
+    double load = 1;
+    bool measured = false;
+};
+
+inline LoadMeasure &loadMeasure()
+{
+    static LoadMeasure measure;
+    return measure;
 }
 
-// The machine's load average over the last minute per usable processor
-// (/proc/loadavg); 1 where it cannot be read.
+// Taken as the program starts, so that its first wait has a span to look at.
+inline const bool kLoadMeasureStarted = (loadMeasure(), true);
+
+} // namespace detail
+
+// The load per usable processor (ProcessorLoad.h) since the last measure,
+// which is kept for waits that start within a quarter of a second of it.
 inline double measuredLoad()
 {
-    std::ifstream file("/proc/loadavg");
-    double lastMinute = 0;
-    const int processors = usableProcessors();
-    if (!(file >> lastMinute) || processors < 1)
-        return 1;
-    return lastMinute / static_cast<double>(processors);
+    using namespace std::chrono;
+    constexpr auto kLeastSpan = milliseconds(100);
+    constexpr auto kKeptFor = milliseconds(250);
+    detail::LoadMeasure &measure = detail::loadMeasure();
+    std::lock_guard<std::mutex> lock(measure.lock);
+    const auto since = steady_clock::now() - measure.at;
+    if (measure.measured && since < kKeptFor)
+        return measure.load;
+    if (since < kLeastSpan)
+        std::this_thread::sleep_for(kLeastSpan - since);
+    ProcessorLoadSample now = sampleProcessorLoad();
+    measure.load = processorLoadBetween(measure.sample, now);
+    measure.sample = std::move(now);
+    measure.at = steady_clock::now();
+    measure.measured = true;
+    return measure.load;
 }
 
 inline double loadWaitScale()
@@ -82,7 +110,7 @@ inline int scaledMs(int ms)
 {
     return static_cast<int>(ms * waitScale());
 }
-// The same for the machine's load only, for waits that scale for the
+// The same for the load only, for waits that scale for the
 // sanitizers in their own way.
 inline int loadScaledMs(int ms)
 {

@@ -91,10 +91,10 @@ TEST_F(PkScoreboardTest, QuickAnswersRunOneMarkAfterAnotherWithOneSound)
 // exercise leaves none.
 TEST_F(PkScoreboardTest, OneBoardHoldsBothHalvesAndTheMarksShowOnlyWhileTheyRun)
 {
+    board().setPkData(testsupport::jsonObject(kGroupResult).toVariantMap());
     for (const int width : {480, 700}) {
         SCOPED_TRACE(width);
         owner->resize(width, owner->height());
-        board().setPkData(testsupport::jsonObject(kGroupResult).toVariantMap());
         QApplication::processEvents();
         const QRect plate = owner->rect();
         const auto place = [&](QWidget *w) { return QRect(w->mapTo(owner.get(), QPoint(0, 0)), w->size()); };
@@ -108,11 +108,14 @@ TEST_F(PkScoreboardTest, OneBoardHoldsBothHalvesAndTheMarksShowOnlyWhileTheyRun)
         EXPECT_GT(place(board().opponentScore()).left(), middle);
     }
 
+    // The group result's bars follow a moment later: the answer's mark runs
+    // from there.
+    ASSERT_TRUE(waitUntil([&] { return board().ownBar()->value() == 2; }, 5000));
     EXPECT_TRUE(board().ownCorrectMark()->isHidden());
     board().addScore(event(QStringLiteral("9001"), 1, 3, 1));
     EXPECT_TRUE(board().ownCorrectMark()->isVisible());
     EXPECT_TRUE(owner->rect().contains(board().ownCorrectMark()->geometry()));
-    ASSERT_TRUE(waitUntil([&] { return board().ownBar()->value() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return board().ownBar()->value() == 3; }, 5000));
     EXPECT_TRUE(board().ownCorrectMark()->isHidden()) << "the mark stays after its run";
 
     board().addScore(event(QStringLiteral("9001"), 2, 3, 1));

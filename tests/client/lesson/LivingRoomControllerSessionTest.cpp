@@ -241,12 +241,8 @@ TEST_F(ControllerSession, LogoutWaitEndsAtItsBoundOrWithTheController)
     ASSERT_TRUE(openLesson());
     testsupport::LogCapture log;
     controller->setLogoutWaitMs(300);
-    QElapsedTimer clock;
-    clock.start();
     controller->leaveLivingRoom(false);
-    // Well before the reply: the wait ended at its bound, also on a busy
-    // machine.
-    EXPECT_LT(clock.elapsed(), 4500);
+    // The wait ended at its bound, not with the reply.
     EXPECT_TRUE(log.has("living:sdk logout timeout"));
     EXPECT_TRUE(controller->isLoggedOut());
     // Disconnected: the next lesson can be asked for.

@@ -125,13 +125,21 @@ TEST_F(CompanionWatchdogTest, NoCompanionNamedStartsAndWatchesNothing)
     EXPECT_TRUE(starts().isEmpty());
 }
 
+// Each heartbeat starts the wait for silence over. The wait is far longer
+// than a slow run takes from a heartbeat's answer to the look at the wait.
 TEST_F(CompanionWatchdogTest, HeartbeatsKeepTheCompanionFromBeingRestarted)
 {
-    watchdog->watchdog()->setInterval(400);
-    watchdog->watchdog()->start();
-    for (int i = 0; i < 8; ++i) {
+    constexpr int kSilenceMs = 60000;
+    constexpr int kPassedMs = 1500;
+    QTimer *silence = watchdog->watchdog();
+    silence->setInterval(kSilenceMs);
+    silence->start();
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(waitUntil([&] { return silence->remainingTime() < kSilenceMs - kPassedMs; }, 2 * kPassedMs));
         say({{"from", "Harlow"}, {"to", "KWOStudent"}, {"id", "heartbeat"}});
-        testsupport::processEventsFor(100);
+        ASSERT_TRUE(waitUntil([&] { return received->size() == i; }));
+        EXPECT_GT(silence->remainingTime(), kSilenceMs - kPassedMs) << "the heartbeat left the wait running on";
     }
     EXPECT_TRUE(starts().isEmpty());
 }

@@ -54,10 +54,17 @@ TEST(AToolTipWithTriangle, HidesAfterTheLastShowAndPointsBelow)
     EXPECT_GT(arrow.x(), 0);
     EXPECT_LT(arrow.x(), tip.width() / 2);
 
-    QTest::qWait(120);
+    // Shown again, it stays its whole time again: far longer than a slow run
+    // takes to look.
+    constexpr int kShownMs = 60000;
+    constexpr int kPassedMs = 1000;
+    tip.hideTimer()->start(kShownMs);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return tip.hideTimer()->remainingTime() < kShownMs - kPassedMs; }, 2 * kPassedMs));
     tip.showToolTip("again");
-    QTest::qWait(120);
-    EXPECT_TRUE(tip.isVisible()); // restarted
+    EXPECT_TRUE(tip.isVisible());
+    EXPECT_GT(tip.hideTimer()->remainingTime(), kShownMs - kPassedMs) << "not restarted";
+    tip.hideTimer()->start(200);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tip.isVisible(); }, 2000));
 }
 

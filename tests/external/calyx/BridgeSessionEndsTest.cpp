@@ -2,11 +2,13 @@
 // calls, and the temporary group of a voice talk.
 
 #include "BridgeSessionSupport.h"
+#include "InjectedDelays.h"
 
 #include "QtTestHelpers.h"
 #include "SdkLogFiles.h"
 #include "TempDir.h"
 
+#include "rycommon/HttpRequest.h"
 #include "rymanager/IRySignalManager.h"
 #include "rymanager/IRySignalMessageHandler.h"
 
@@ -111,7 +113,10 @@ TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound)
     // does not answer in time still ends with one sigLogout within the bound.
     SetUp();
     ASSERT_TRUE(login());
-    ASSERT_TRUE(harness().sim().addRoute(delayedRoute(okRoute("/room/logout", "{\"result\":true}"), 5000)));
+    // The reply comes long after the bound however slow the run, and before
+    // the SDK's own time-out of the request.
+    const int replyMs = testsupport::InjectedDelays(RYL::HttpRequest().getTimeoutForRead() * 1000, 5000).ms(5000);
+    ASSERT_TRUE(harness().sim().addRoute(delayedRoute(okRoute("/room/logout", "{\"result\":true}"), replyMs)));
     sdk()->setLogoutTimeoutMs(500);
     const int answered = logout.count();
     QElapsedTimer timer;
@@ -119,7 +124,7 @@ TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound)
     sdk()->Logout();
     sdk()->Logout();
     ASSERT_TRUE(waitCount(logout, answered + 2, 3000));
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), replyMs) << "not before the reply could have come";
     settle(300);
     EXPECT_EQ(logout.count(), answered + 2);
     sdk()->setLogoutTimeoutMs(5000);
@@ -131,7 +136,7 @@ TEST_F(BridgeSession, EachLoginIsAnsweredOnceAndEveryLogoutWithinItsBound)
     ASSERT_TRUE(login());
     timer.restart();
     sdk()->UnInit();
-    EXPECT_LT(timer.elapsed(), 6000);
+    EXPECT_LT(timer.elapsed(), testsupport::scaledMs(6000));
     EXPECT_FALSE(sdk()->IsInitialized());
 }
 

@@ -332,28 +332,45 @@ TEST_F(ET_HttpAPITest, RefusedEventIsIsolatedAndDroppedInTheEnd)
 }
 
 // A collector that is down: after the immediate second attempt the channel
-// waits before it tries again, instead of posting the queue at every call.
+// waits before it tries again, instead of posting the queue at every call;
+// once the wait is over the next attempt goes out, and its failure waits
+// twice the step. Each wait the test looks into is far longer than the run
+// takes to look.
 TEST_F(ET_HttpAPITest, FastChannelBacksOffWhileTheCollectorIsDown)
 {
+    constexpr int kLongStepMs = 60000;
     route(R"({"method":"POST","path":"/collect/log/multi/v2/online","body":""})");
     store->addEvent(QJsonObject{{"n", 1}});
+    const auto failTwice = [&](ET_HttpAPI &api, int requestsBefore) {
+        api.onUploadDots();
+        ASSERT_GE(recorded(kFastPath, requestsBefore + 2).size(), requestsBefore + 2);
+        ASSERT_TRUE(waitUntil([&] { return !api.fastBatchPending(); }));
+    };
+    {
+        auto api = uploader(ET_HttpAPI::Dot_Data_Y);
+        api->setBackoff(kLongStepMs, 4 * kLongStepMs);
+        failTwice(*api, 0);
+        EXPECT_GT(api->backoffRemainingMs(), 0);
+        EXPECT_LE(api->backoffRemainingMs(), kLongStepMs);
+        for (int i = 0; i < 5; ++i)
+            api->onUploadDots();
+        EXPECT_FALSE(api->fastBatchPending());
+        EXPECT_EQ(jsonArray(sim.requests(kFastPath)).size(), 2);
+    }
+
+    // A short step, waited out; the next failure waits two of the step in
+    // force then.
     auto api = uploader(ET_HttpAPI::Dot_Data_Y);
     api->setBackoff(300, 1000);
-    api->onUploadDots();
-    recorded(kFastPath, 2);
-    ASSERT_TRUE(waitUntil([&] { return !api->fastBatchPending(); }));
-    EXPECT_GT(api->backoffRemainingMs(), 0);
-    for (int i = 0; i < 5; ++i)
-        api->onUploadDots();
-    EXPECT_FALSE(api->fastBatchPending());
-    EXPECT_EQ(jsonArray(sim.requests(kFastPath)).size(), 2);
-
-    // After the wait the next attempt goes out, and its failure doubles the wait.
+    failTwice(*api, 2);
     ASSERT_TRUE(waitUntil([&] { return api->backoffRemainingMs() == 0; }, 5000));
+    api->setBackoff(kLongStepMs, 4 * kLongStepMs);
     api->onUploadDots();
-    recorded(kFastPath, 3);
+    recorded(kFastPath, 5);
     ASSERT_TRUE(waitUntil([&] { return !api->fastBatchPending(); }));
-    EXPECT_GT(api->backoffRemainingMs(), 300);
+    EXPECT_EQ(jsonArray(sim.requests(kFastPath)).size(), 5);
+    EXPECT_GT(api->backoffRemainingMs(), kLongStepMs);
+    EXPECT_LE(api->backoffRemainingMs(), 2 * kLongStepMs);
     EXPECT_EQ(store->events().size(), 1) << "no event is lost while the collector is down";
 }
 

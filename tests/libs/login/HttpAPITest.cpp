@@ -215,10 +215,15 @@ TEST_F(HttpAPITest, LoginTimeOutReportsMinusOneThenTheCancellation)
 TEST_F(HttpAPITest, ManagerReplacedWhileALoginRunsLivesUntilThatLoginHasEnded)
 {
     ASSERT_TRUE(env.sim().ok());
-    ASSERT_TRUE(routeLogin(R"({"status":1,"body":{}})", 3000));
+    // The login is never answered while the test runs: its own bound ends it.
+    ASSERT_TRUE(routeLogin(R"({"status":1,"body":{}})", 60000));
+    const int usualTimeoutMs = api->replyTimeoutMs();
     api->setReplyTimeout(300);
     Param::setLoginParam(1, "13800000000", "abc12345", QString());
     api->requestLogin();
+    // The code request below keeps the usual bound: its answer, however slow
+    // the run, is what it reports.
+    api->setReplyTimeout(usualTimeoutMs);
     QPointer<QNetworkAccessManager> first = api->networkManager();
     // The network is reported gone: the next request gets a new manager,
     // while the login above still runs on the first one.

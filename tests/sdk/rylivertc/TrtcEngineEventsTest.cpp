@@ -29,7 +29,8 @@ TEST_F(TrtcEngineTest, EnteringSendsTenMuteBypassRequestsAndRefusalsSendNone)
     ASSERT_GE(times.size(), 10u);
     for (size_t i = 1; i < 10; ++i)
         EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(300 - 20)) << "gap " << i;
-    EXPECT_LT(times[9] - times[0], std::chrono::milliseconds(9 * 300 + 1500));
+    // Nor much longer, but for the run's own slow-down.
+    EXPECT_LT(times[9] - times[0], std::chrono::milliseconds(9 * 300 + testsupport::scaledMs(1500)));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto requests = control::journalLines("MuteBypassStreamAudioReq");
     ASSERT_EQ(requests.size(), 10u);

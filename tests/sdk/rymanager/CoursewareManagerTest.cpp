@@ -6,6 +6,9 @@
 #include "SdkLogFiles.h"
 #include "SdkSessionSupport.h"
 
+#include "InjectedDelays.h"
+#include "rycommon/HttpRequest.h"
+
 #include "rycommon/IRyCommonLog.h"
 
 #include <gtest/gtest.h>
@@ -374,8 +377,10 @@ TEST_F(CoursewareManagerTest, WithoutTheSessionNothingIsAsked)
 TEST_F(CoursewareManagerTest, DestroyedWhileAReplyIsUnderWay)
 {
     // Both rooms answer late: later than this test takes to see both
-    // requests and end the manager, however slow the run.
-    const std::string late = "\"delayMs\":" + std::to_string(testsupport::scaledMs(3000));
+    // requests and end the manager, however slow the run, but before the
+    // SDK's own time-out of a request would end them.
+    const testsupport::InjectedDelays delays(RYL::HttpRequest().getTimeoutForRead() * 1000, 3000);
+    const std::string late = "\"delayMs\":" + std::to_string(delays.ms(3000));
     for (int room : {880001, 770001})
         ASSERT_TRUE(sim.addRoute(listRoute(room, listReply({item(1, "one")}), late)));
     manager->initialize();

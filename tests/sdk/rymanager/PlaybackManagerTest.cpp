@@ -3,6 +3,9 @@
 
 #include "PlaybackTestSupport.h"
 
+#include "InjectedDelays.h"
+#include "rycommon/HttpRequest.h"
+
 #include <stdexcept>
 
 using namespace playbacktest;
@@ -28,6 +31,13 @@ std::string failureReply(const std::string &message)
 const char kRoomQuery[] = "{\"roomId\":\"880001\",\"groupId\":\"\"}";
 const char kGroupQuery[] = "{\"roomId\":\"880001\",\"groupId\":\"g-1\"}";
 const char kParentQuery[] = "{\"roomId\":\"770001\"}";
+
+// The school's replies held back at most longestMs: they must come before
+// the SDK's own time-out of a request ends it.
+testsupport::InjectedDelays replyDelays(int longestMs)
+{
+    return testsupport::InjectedDelays(RYL::HttpRequest().getTimeoutForRead() * 1000, longestMs);
+}
 
 } // namespace
 
@@ -122,8 +132,9 @@ TEST_F(PlaybackManagerTest, FailedScopesReportTheirCodesInArrivalOrder)
     // The replies come in the order room, group, parent room.
     ASSERT_TRUE(sim.addRoute(recordsRoute(kRoomQuery, failureReply("room down"))));
     // Far enough apart to arrive in that order on a busy machine too.
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kGroupQuery, failureReply("group down"), testsupport::scaledMs(800))));
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), testsupport::scaledMs(1600))));
+    const testsupport::InjectedDelays apart = replyDelays(1600);
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kGroupQuery, failureReply("group down"), apart.ms(800))));
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), apart.ms(1600))));
     manager->initialize();
     ASSERT_TRUE(waitFor([&] { return events.events().size() == 3; }));
     EXPECT_EQ(events.events(), (std::vector<std::string>{"onError -1060101 room down", "onError -1060103 group down",
@@ -133,7 +144,7 @@ TEST_F(PlaybackManagerTest, FailedScopesReportTheirCodesInArrivalOrder)
     events.clear();
     ASSERT_TRUE(sim.resetRoutes());
     // Late enough for the room's records to come first.
-    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), testsupport::scaledMs(800))));
+    ASSERT_TRUE(sim.addRoute(recordsRoute(kParentQuery, failureReply("parent down"), replyDelays(800).ms(800))));
     manager->initialize();
     ASSERT_TRUE(events.waitFor("onError -1060102 parent down"));
     EXPECT_EQ(events.count("onInitialized"), 0);
