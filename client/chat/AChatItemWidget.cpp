@@ -144,6 +144,23 @@ void AChatItemWidget::setMessage(const QString &name, const QString &html, int r
     m_view->setFont(QApplication::font());
     row->setContentsMargins(0, 0, 0, 12);
     m_view->setHtml(content);
+    // A line built anew while shown (its mark going) gets no show or
+    // resize of its own: the new text is measured here.
+    if (isVisible())
+        fitToText();
+}
+
+void AChatItemWidget::fitToText()
+{
+    if (!m_view)
+        return;
+    // Measured in the type of its style sheet, which a view not yet shown
+    // has not taken yet.
+    m_view->ensurePolished();
+    if (isBubble())
+        fitBubble();
+    else
+        fitHeightToText(width());
 }
 
 bool AChatItemWidget::eventFilter(QObject *watched, QEvent *event)
@@ -195,9 +212,6 @@ void AChatItemWidget::resizeEvent(QResizeEvent *event)
 
 void AChatItemWidget::showEvent(QShowEvent *event)
 {
-    if (isBubble())
-        fitBubble();
-    else
-        fitHeightToText(width());
+    fitToText();
     QWidget::showEvent(event);
 }

@@ -36,6 +36,8 @@ protected:
 
 private:
     bool isBubble() const { return m_listType == 0 || m_listType == 2; }
+    // The view's size for its text at the line's width.
+    void fitToText();
     void fitHeightToText(int lineWidth);
     void fitBubble();
 

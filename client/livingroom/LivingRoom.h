@@ -275,7 +275,8 @@ private:
     // room's tool bar.
     void placeMicrophoneWidget();
     // The top of the room's tool bar that lies over the bottom of video (the
-    // pop-up parent's coordinates); the video's bottom without one.
+    // pop-up parent's coordinates), shown or hidden for the moment; the
+    // video's bottom without one.
     int videoToolsTop(const QRect &video) const;
     // Puts the link-mic window at its default place again after the video
     // moved, unless the student dragged it away from there.

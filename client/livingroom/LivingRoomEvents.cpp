@@ -367,7 +367,10 @@ int LivingRoom::videoToolsTop(const QRect &video) const
     int top = video.y() + video.height();
     RoomStack *room = currentRoomView();
     for (const LivingRoomBottomWidget *bar : room->findChildren<LivingRoomBottomWidget *>()) {
-        if (!bar->isVisibleTo(room))
+        // The bar of the layout in use, also while it is hidden with the
+        // pointer at rest: it comes back with the pointer's next move.
+        const QWidget *layout = bar->parentWidget();
+        if (!layout || !layout->isVisibleTo(room))
             continue;
         const QRect place(bar->mapTo(m_mainbackWidget, QPoint(0, 0)), bar->size());
         if (place.intersects(video))

@@ -12,6 +12,7 @@
 #include "common/AppPropertyKeys.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QStackedLayout>
 
@@ -247,6 +248,10 @@ void NormalSitRoom::resizeEvent(QResizeEvent *event)
     m_chatContainer->setFixedWidth(sit.right);
     m_panel->setFixedWidth(sit.right);
     QWidget::resizeEvent(event);
-    videoSizeChanged();
+    // The bar stands where this size puts it before the window is told: the
+    // pop-ups placed above it (the link-mic window) read its new place.
+    if (QLayout *page = layout())
+        page->activate();
     m_bottomBar->setGeometry(m_backWidget->x(), height() - 60, m_coursewareVideo->width(), 60);
+    videoSizeChanged();
 }

@@ -60,9 +60,11 @@ const char kMainSheet[] =
     "background:#ffffff;color:rgb(30,210,120);font-size:16px;}"
     "QPushButton#btn_switch_password_or_captcha_load:hover{color:rgb(27,189,108);}"
     "QPushButton#btn_switch_password_or_captcha_load:pressed{color:rgb(24,168,96);}"
-    "QPushButton#link_btn_notes{border:none;background:#ffffff;color:#cccccc;font-size:10px;}"
+    // The agreement line: small type on white, so a grey and a green dark
+    // enough to read (4.5 and 4.7), as in the lesson's consent dialog.
+    "QPushButton#link_btn_notes{border:none;background:#ffffff;color:#767676;font-size:12px;}"
     "QPushButton#link_btn_notes_1,QPushButton#link_btn_notes_2{border:none;background:#ffffff;"
-    "color:#00be7b;font-size:10px;}";
+    "color:#00845A;font-size:12px;}";
 
 bool exactMatch(const QString &pattern, const QString &text)
 {

@@ -23,7 +23,10 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +319,42 @@ TEST_F(ChatLogic, ToastsCoverTheListOrGoUpInASpecialCourse)
     chat->setDiscussionEnabled(true, true);
     ASSERT_EQ(up.count(), 1);
     EXPECT_EQ(up.at(0).at(0).toString(), "老师开启了讨论区");
+}
+
+// The student's own long line is shown whole while it waits for the room
+// and after: the mark's going builds the line anew, and the new text is
+// measured again, in the side panel as in the bubble over the video.
+TEST_F(ChatLogic, AnOwnLongLineStaysWholeOnceItsMarkGoes)
+{
+    const QString text = QStringLiteral("老师，第三题我又算了一遍，得数和书上的不一样，是不是我把单位换算错了？"
+                                        "我先把米换成了厘米，再乘以二，最后还要不要除以十呢？");
+    for (int listType : {1, 0}) {
+        SCOPED_TRACE(listType);
+        chat->detachRoom();
+        chat->attachRoom(listType, listType == 1 ? 1 : 0, "s-1", "小明");
+        // Without a session the bridge reports every send as failed: here
+        // the line goes, and the room's copy comes a moment later.
+        QObject::disconnect(CSDKManager::GetSDKManagerInst(), &CSDKManager::sigIMMsgSendFailed, chat, nullptr);
+        passSeconds(AChatBusiness::CooldownSeconds);
+        const auto whole = [&](const char *when) {
+            QApplication::processEvents();
+            ASSERT_EQ(list->messageCount(), 1) << when;
+            auto *line = qobject_cast<AChatItemWidget *>(list->lineAt(0));
+            ASSERT_TRUE(line) << when;
+            const QTextEdit *view = line->textView();
+            const int textHeight = qCeil(view->document()->size().height());
+            EXPECT_GE(view->document()->firstBlock().layout()->lineCount(), 2) << when;
+            EXPECT_GE(view->viewport()->height(), textHeight) << when << ": the text is cut";
+            EXPECT_LE(view->geometry().bottom(), line->height() - 1) << when << ": the line is cut";
+        };
+        chat->sendMessage(text);
+        ASSERT_EQ(chat->pendingCount(), 1);
+        whole("sending");
+        emitFromBridge(message("s-1", "小明", text, 12));
+        ASSERT_EQ(chat->pendingCount(), 0);
+        EXPECT_TRUE(lineText(*list, 0).endsWith(text.right(8)));
+        whole("sent");
+    }
 }
 
 TEST(ChatLogicOverlay, OverlayListShowsOnNewLinesAndHidesLater)

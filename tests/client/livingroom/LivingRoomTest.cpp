@@ -861,6 +861,24 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     EXPECT_TRUE(QFile::copy(work + "/livingRoom.png", artefacts + "/livingRoom.png"));
 }
 
+// Real pointer clicks at the tool bar's volume and mark buttons in the sit
+// layout while the link-mic window is up, at each window size: the session's
+// test clicks through the X server's XTest on a display of its own.
+TEST(LivingRoomOnAnXServer, RealClicksReachTheToolBarBesideTheLinkMicWindow)
+{
+    testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    testsupport::TempDir tmp;
+    const QString work = testsupport::qstr(tmp.file("shots"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(KWO_LIVING_ROOM_SESSION_PROGRAM),
+                                                     "LinkMicInTheSitLayout.TheToolBarStaysWithinReach", tmp, work,
+                                                     180000);
+    ASSERT_TRUE(run.finished) << "the clicks were not made in time";
+    EXPECT_EQ(run.exitCode, 0) << run.failureReport();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
+}
+
 // A real pointer click on the chat bar's send button in the group class's
 // lecturer room while the student's microphone is on (the strip over the
 // video's bottom shows): the cartoon session's test clicks through the X

@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 #include "QtTestHelpers.h"
 #include "UrlCatcher.h"
+#include "WidgetLegibility.h"
 #include "login/WeakPwdWarningDlg.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -509,6 +511,23 @@ TEST_F(LoginMainWindowTest, AgreementLinksOpenTheWebPages)
     QTest::mouseClick(button("link_btn_notes"), Qt::LeftButton);
     EXPECT_EQ(browser.urls,
               (QStringList{"http://web.school.test/compact_index", "http://web.school.test/compact_privacy"}));
+}
+
+// The line under the card that the student agrees to by logging in, and
+// its two links, read on the card's white: dark enough for small type, and
+// large enough to be read.
+TEST_F(LoginMainWindowTest, TheAgreementLineReads)
+{
+    QApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    const QStringList faults = testsupport::legibilityFaults(window.get(), shot, 4.5);
+    for (const char *name : {"link_btn_notes", "link_btn_notes_1", "link_btn_notes_2"}) {
+        QPushButton *line = button(name);
+        ASSERT_NE(line, nullptr);
+        for (const QString &fault : faults)
+            EXPECT_FALSE(fault.startsWith('"' + line->text())) << fault.toStdString();
+        EXPECT_GE(QFontInfo(line->font()).pixelSize(), 12) << name;
+    }
 }
 
 TEST_F(LoginMainWindowTest, BusinessNameChoosesTheBackground)
