@@ -45,6 +45,7 @@ void Download::start(const QString &url, const QString &savePath, qint64 expecte
     m_expectedSha256 = expectedSha256.toLower();
     m_received = 0;
     m_writeFailed = false;
+    m_saveFailed = false;
     m_failureDetail.clear();
     m_storageFault = StorageFault::Kind::Unknown;
     m_hash.reset(new QCryptographicHash(QCryptographicHash::Sha256));
@@ -126,8 +127,30 @@ void Download::consume(QNetworkReply *reply)
         return;
     }
     m_hash->addData(data);
-    if (m_file->write(data) != data.size())
+    if (m_file->write(data) != data.size()) {
+        // The rest would go nowhere: the download ends now, as a failure to
+        // save, whatever the transfer itself would have come to.
         m_writeFailed = true;
+        m_saveFailed = true;
+        m_storageFault = saveFault();
+        reply->abort();
+    }
+}
+
+StorageFault::Kind Download::saveFault() const
+{
+    // Looked at while the part written still takes its room.
+    return m_file && m_file->error() == QFileDevice::ResourceError
+               ? StorageFault::Kind::NoSpace
+               : StorageFault::of(QFileInfo(m_savePath).path(), qMax(m_expectedSize, m_received));
+}
+
+void Download::failSaving()
+{
+    qCritical().noquote() << QStringLiteral("download file '%1' save to disk failed:")
+                                 .arg(kwo::LogMask::maskText(m_url))
+                          << StorageFault::name(m_storageFault);
+    finish(false);
 }
 
 void Download::onDownloadFinished(QNetworkReply *reply)
@@ -137,6 +160,12 @@ void Download::onDownloadFinished(QNetworkReply *reply)
         return;
     m_reply = nullptr;
     m_stall.stop();
+    // A write that failed is the download's fault, told before anything the
+    // transfer cut short by it would show.
+    if (m_saveFailed) {
+        failSaving();
+        return;
+    }
     const QString url = kwo::LogMask::maskText(m_url);
     if (reply->error() != QNetworkReply::NoError) {
         qCritical().noquote() << QStringLiteral("download file '%1' failed.").arg(url);
@@ -155,6 +184,10 @@ void Download::onDownloadFinished(QNetworkReply *reply)
         return;
     }
     consume(reply); // nothing left unread
+    if (m_saveFailed) {
+        failSaving();
+        return;
+    }
     // A transfer cut short is a failure, whatever the network layer made of it.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != m_received) {
@@ -189,13 +222,8 @@ void Download::onDownloadFinished(QNetworkReply *reply)
         return;
     }
     if (m_writeFailed || !m_file->commit()) {
-        // Looked at while the part written still takes its room.
-        m_storageFault = m_file->error() == QFileDevice::ResourceError
-                             ? StorageFault::Kind::NoSpace
-                             : StorageFault::of(QFileInfo(m_savePath).path(), qMax(m_expectedSize, m_received));
-        qCritical().noquote() << QStringLiteral("download file '%1' save to disk failed:").arg(url)
-                              << StorageFault::name(m_storageFault);
-        finish(false);
+        m_storageFault = saveFault();
+        failSaving();
         return;
     }
     qDebug().noquote() << QStringLiteral("download file '%1' succeed.").arg(url);

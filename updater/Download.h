@@ -21,7 +21,9 @@ namespace updater {
 // Content-Length; chunked framing too, as the network layer does not always
 // report a body cut before its last chunk) is refused. The percent comes from
 // the Content-Length, or else from the size the check named. Redirects are
-// not followed; TLS errors fail the download. One result per download.
+// not followed; TLS errors fail the download. A write that fails ends the
+// download at once, told as the disk's fault (storageFault()) whatever the
+// transfer came to. One result per download.
 class Download : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,10 @@ private:
     void fail(const QString &why);
     void finish(bool ok);
     bool lengthConfirmed(const QNetworkReply *reply) const;
+    // Why the file could not be written, from its error and its folder.
+    StorageFault::Kind saveFault() const;
+    // Ends the download as one that could not be saved (m_storageFault).
+    void failSaving();
 
     QNetworkAccessManager m_manager;
     QString m_url;
@@ -74,8 +80,9 @@ private:
     StorageFault::Kind m_storageFault = StorageFault::Kind::Unknown;
     qint64 m_maxBytes = kDefaultMaxBytes;
     qint64 m_received = 0;
-    quint64 m_generation = 0; // counts starts
-    bool m_writeFailed = false;
+    quint64 m_generation = 0;   // counts starts
+    bool m_writeFailed = false; // nothing more is taken (too large, or not saved)
+    bool m_saveFailed = false;  // a write failed
     QPointer<QNetworkReply> m_reply;
     QTimer m_stall; // restarted by every byte that comes
     std::unique_ptr<QSaveFile> m_file;

@@ -26,6 +26,19 @@ const char kUpdater[] = "Updater";
 const char kUpdaterIni[] = "Updater.ini";
 const QString kFailed = QStringLiteral("更新补丁失败,请关闭后重试！");
 
+// The box text of a write into folder (of `needed` bytes, 0 when not known)
+// that failed: the disk's fault when it tells one (full, read-only), else
+// `otherwise`.
+QString writeFailureText(const QString &folder, qint64 needed, const QString &otherwise)
+{
+    const StorageFault::Kind kind = StorageFault::of(folder, needed);
+    const QString text = StorageFault::text(kind, QStringLiteral("安装更新文件"));
+    if (text.isEmpty())
+        return otherwise;
+    qCritical().noquote() << QStringLiteral("install into '%1' failed:").arg(folder) << StorageFault::name(kind);
+    return text;
+}
+
 QByteArray localBytes(const QString &path)
 {
     return QFile::encodeName(path);
@@ -102,7 +115,7 @@ bool PatchInstaller::install(const QString &patchVersion, QStringList files, QSt
     moveToEnd(files, kUpdaterIni);
     qDebug().noquote() << "patch uncompress success.";
     if (!m_journal.open()) {
-        failText = kFailed;
+        failText = writeFailureText(m_root + QStringLiteral("/temp"), 0, kFailed);
         return false;
     }
     for (const QString &file : qAsConst(files)) {
@@ -185,7 +198,8 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
     const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, -2) : QString();
     if (!folder.isEmpty() && !makeFolders(folder, true)) {
         qDebug().noquote() << QStringLiteral("mkpath %1 failed.").arg(folder);
-        failText = QStringLiteral("创建文件夹错误,请关闭后重试！");
+        failText = writeFailureText(m_root + QLatin1Char('/') + folder, 0,
+                                    QStringLiteral("创建文件夹错误,请关闭后重试！"));
         return false;
     }
     const QString target = m_root + QLatin1Char('/') + relative;
@@ -206,7 +220,8 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
             const QString shielded = m_root + QStringLiteral("/temp/shield/") + relative;
             if (!QDir(m_root).mkpath(shieldFolder) || !isRealFolder(QFileInfo(shielded).path())) {
                 qDebug().noquote() << QStringLiteral("mkpath %1 failed.").arg(shieldFolder);
-                failText = QStringLiteral("创建可忽略文件的临时文件夹错误,请关闭后重试！");
+                failText = writeFailureText(m_root + QLatin1Char('/') + shieldFolder, 0,
+                                            QStringLiteral("创建可忽略文件的临时文件夹错误,请关闭后重试！"));
                 return false;
             }
             // The shield's folders are new entries too.
@@ -214,6 +229,9 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
                 m_changedFolders.insert(QFileInfo(made).path());
             if (m_journal.deferred(relative) && placeBeside(source, shielded))
                 return true;
+            qDebug().noquote() << QStringLiteral("remove local file failed. %1").arg(target);
+            failText = writeFailureText(QFileInfo(shielded).path(), st.st_size, kFailed);
+            return false;
         }
         qDebug().noquote() << QStringLiteral("remove local file failed. %1").arg(target);
         failText = kFailed;
@@ -238,9 +256,15 @@ bool PatchInstaller::installPatchFile(const QString &source, const QString &patc
     } else {
         journaled = m_journal.added(relative);
     }
-    if (!journaled || !placeBeside(source, target)) {
+    if (!journaled) {
+        // The journal and the backups are written below "temp".
         qDebug().noquote() << QStringLiteral("copy patchs file failed. %1").arg(source);
-        failText = kFailed;
+        failText = writeFailureText(m_root + QStringLiteral("/temp"), exists ? QFileInfo(target).size() : 0, kFailed);
+        return false;
+    }
+    if (!placeBeside(source, target)) {
+        qDebug().noquote() << QStringLiteral("copy patchs file failed. %1").arg(source);
+        failText = writeFailureText(QFileInfo(target).path(), st.st_size, kFailed);
         return false;
     }
     return true;

@@ -28,7 +28,8 @@ public:
     QStringList unpack(const QString &patchVersion);
     StorageFault::Kind unpackFault() const { return m_unpackFault; }
     // Installs the unpacked files (the updater and its configuration last).
-    // On failure everything is restored and failText holds the box text.
+    // On failure everything is restored and failText holds the box text:
+    // the disk's fault where a write failed on a full or read-only disk.
     bool install(const QString &patchVersion, QStringList files, QString &failText);
 
     void cleanOldUpdaters();

@@ -160,6 +160,9 @@ void LearningFilesWidget::addMaterialRow(AListWidget *list, const QJsonObject &m
     if (!row)
         return;
     row->setObjectName(material.value(QStringLiteral("id")).toVariant().toString());
+    // A row made again for a download under way shows it where it is.
+    if (m_downloadDests.contains(row->objectName()))
+        placeRow(row, learningFilesPath());
     if (!lessonProperty.isEmpty())
         row->setProperty("fileName", lessonProperty);
     connect(row, &LearningFilesItem::signalStartDownload, this, &LearningFilesWidget::startDownload);
@@ -219,11 +222,13 @@ void LearningFilesWidget::nextBtnClicked(const QJsonArray &nextLessonArray, cons
     m_pages->setCurrentWidget(m_lessonList);
 }
 
-void LearningFilesWidget::placeRow(LearningFilesItem *row, const QString &folder)
+void LearningFilesWidget::placeRow(LearningFilesItem *row, const QString &folder) const
 {
     const QString relative = row->file().value(QStringLiteral("relativeDest")).toString();
-    if (!relative.isEmpty())
-        row->setDest(folder + relative);
+    if (relative.isEmpty())
+        return;
+    const auto underWay = m_downloadDests.constFind(row->objectName());
+    row->setDest(underWay != m_downloadDests.constEnd() ? *underWay : folder + relative);
 }
 
 void LearningFilesWidget::setLearningFolder(const QString &folder)
@@ -238,17 +243,23 @@ void LearningFilesWidget::startDownload(const QJsonObject &downloadFile)
     if (!sender())
         return;
     const QString lessonFolder = sender()->property("fileName").toString();
-    // The download goes into the folder chosen now, whatever it was when
-    // the row was made.
+    // A new download goes into the folder chosen now, whatever it was when
+    // the row was made; one under way (paused) goes on where it began, in
+    // the folders it made there.
     QJsonObject task = downloadFile;
+    const QString id = task.value(QStringLiteral("id")).toVariant().toString();
+    const bool underWay = m_downloadDests.contains(id);
     if (auto *row = qobject_cast<LearningFilesItem *>(sender())) {
         placeRow(row, learningFilesPath());
         task.insert(QStringLiteral("dest"), row->file().value(QStringLiteral("dest")));
     }
-    if (prepareFolders(lessonFolder))
-        emit signalStartDownload(task);
-    else
+    if (!underWay && !prepareFolders(lessonFolder)) {
         showToast(QStringLiteral("无法创建目录"));
+        return;
+    }
+    if (!id.isEmpty())
+        m_downloadDests.insert(id, task.value(QStringLiteral("dest")).toString());
+    emit signalStartDownload(task);
 }
 
 bool LearningFilesWidget::prepareFolders(const QString &lessonFolder)
@@ -274,8 +285,13 @@ LearningFilesItem *LearningFilesWidget::findRow(const QString &id) const
 
 void LearningFilesWidget::onDownloadFinished(bool succeed, const QJsonObject &info)
 {
-    if (LearningFilesItem *row = findRow(info.value(QStringLiteral("id")).toVariant().toString()))
+    // Its file is where it was written: "打开" opens it there.
+    const QString id = info.value(QStringLiteral("id")).toVariant().toString();
+    m_downloadDests.remove(id);
+    if (LearningFilesItem *row = findRow(id)) {
+        row->setDest(info.value(QStringLiteral("dest")).toString());
         row->downloadFinished(succeed);
+    }
     const QString name = QFileInfo(info.value(QStringLiteral("dest")).toString()).fileName();
     showToast(name + (succeed ? QStringLiteral("下载完成") : QStringLiteral("下载失败")));
 }

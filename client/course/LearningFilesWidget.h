@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
@@ -15,7 +16,9 @@ class QStackedWidget;
 // "learningFilesPath" (course folder, lesson folder, every part made a safe
 // file-name component), makes those folders before a download starts,
 // relays the rows' requests and routes the download notices back to the row
-// named by the task's "id".
+// named by the task's "id". A download keeps the file it began: from its
+// start until its end it writes, resumes and is shown where it started, the
+// rows made for it later included, whatever the folder setting became.
 class LearningFilesWidget : public QWidget
 {
     Q_OBJECT
@@ -26,7 +29,8 @@ public:
 
     void setLearningFiles(const QJsonObject &input);
     // The learning-files folder changed to folder: the rows' files are now
-    // below it (a download under way keeps going where it began).
+    // below it, but for those of downloads under way (started, waiting,
+    // running or paused), which stay where they began.
     void setLearningFolder(const QString &folder);
     int getCurrentIndex() const;
     void setCurrentIndex(int index);
@@ -75,8 +79,9 @@ private:
     void addMaterialRow(AListWidget *list, const QJsonObject &material, const QString &lessonTitle,
                         const QString &lessonProperty, bool nameShared);
     bool prepareFolders(const QString &lessonFolder);
-    // Puts the row's file below folder (rows of materials only).
-    static void placeRow(LearningFilesItem *row, const QString &folder);
+    // Puts the row's file below folder (rows of materials only), or where
+    // its download under way writes it.
+    void placeRow(LearningFilesItem *row, const QString &folder) const;
     void showToast(const QString &text);
 
     AListWidget *m_courseList = nullptr;
@@ -84,4 +89,7 @@ private:
     QWidget *m_emptyPage = nullptr;
     QStackedWidget *m_pages = nullptr;
     QString m_courseName;
+    // Where each download under way writes its file, by the task's "id"
+    // (the material's id): from the start asked until its end is told.
+    QHash<QString, QString> m_downloadDests;
 };

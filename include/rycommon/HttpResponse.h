@@ -54,6 +54,14 @@ public:
     void setErrorBuffer(std::string &&text);
     const std::string &gerErrorBuffer() const;
 
+    // True only when the request provably never reached the server: no
+    // connection to it was made (its name not resolved, the connection
+    // refused, timed out or its TLS handshake failed) and no byte of the
+    // request went out. False whenever the server may have received it,
+    // whatever the outcome.
+    void setNeverSent(bool neverSent);
+    bool wasNeverSent() const;
+
 private:
     bool succeed;
     std::vector<char> responseData;
@@ -61,6 +69,7 @@ private:
     long responseCode;
     std::string responseDataString;
     std::string errorBuffer;
+    bool neverSent = false;
 };
 
 } // namespace RYL

@@ -12,7 +12,8 @@ class IRySignalEventHandler
 public:
     virtual ~IRySignalEventHandler() = default;
 
-    // The signalling resources could not be fetched (code -1000101).
+    // The signalling resources could not be fetched (code -1000101), or
+    // they name a broker that no connection can be made to (-1000102).
     virtual void onError(int32_t code, std::string message) = 0;
     // The transceiver is configured and its topics are subscribed.
     virtual void onInitialized() = 0;

@@ -68,6 +68,33 @@ std::string EasyHandle::errorText() const
     return std::string(m_error, strnlen(m_error, sizeof(m_error)));
 }
 
+bool EasyHandle::neverSent(CURLcode result) const
+{
+    // Only failures of the connection itself: any later one (a send or a
+    // receive that failed, an answer cut short or refused) may come after
+    // the server read the request.
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_OPERATION_TIMEDOUT:
+        break;
+    default:
+        return false;
+    }
+    // No request of the transfer went out, not even one before a redirect.
+    long requestBytes = -1;
+    if (!m_handle || curl_easy_getinfo(m_handle, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK || requestBytes != 0)
+        return false;
+    if (result != CURLE_OPERATION_TIMEDOUT)
+        return true;
+    // A time-out proves it only when it came before a connection was made.
+    curl_off_t connected = -1;
+    return curl_easy_getinfo(m_handle, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected == 0;
+}
+
 void EasyHandle::resetInFull()
 {
     if (m_handle && !m_fresh) {

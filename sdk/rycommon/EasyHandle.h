@@ -71,6 +71,9 @@ public:
     // libcurl's text of the last failure of prepare() or of the transfer
     // after it; empty when it wrote none.
     std::string errorText() const;
+    // After a transfer that ended with `result`: true only when it provably
+    // never reached the server (no connection made, no request byte sent).
+    bool neverSent(CURLcode result) const;
 
     // Sets the handle up for a transfer as `options` asks. False when there
     // is no handle or libcurl refused an option; the next call then starts

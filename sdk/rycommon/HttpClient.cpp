@@ -255,7 +255,8 @@ void HttpClient::perform(const RequestView &request, HttpResponse *response, uin
     const bool cookies = ready && !cookieFile.empty();
     if (cookies)
         ready = m_cookies.attach(h, cookieFile, givenCookies);
-    if (ready && curl_easy_perform(h) == CURLE_OK) {
+    const CURLcode result = ready ? curl_easy_perform(h) : CURLE_FAILED_INIT;
+    if (ready && result == CURLE_OK) {
         long code = 0;
         const CURLcode query = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
         if (query == CURLE_OK)
@@ -273,9 +274,12 @@ void HttpClient::perform(const RequestView &request, HttpResponse *response, uin
         easy.dropCookies();
     const bool exceeded = body.exceeded || header.exceeded;
     const std::string errorText = succeed ? std::string() : easy.errorText();
+    // A transfer that was never performed never left either.
+    const bool neverSent = !ready || (result != CURLE_OK && easy.neverSent(result));
     easy.finish();
 
     response->setResponseCode(status);
+    response->setNeverSent(neverSent);
     if (m_cancelEpoch.load() != epoch && !succeed) {
         failCancelled(response);
         return;

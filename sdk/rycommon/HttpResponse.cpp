@@ -89,4 +89,13 @@ const std::string &HttpResponse::gerErrorBuffer() const
     return errorBuffer;
 }
 
+void HttpResponse::setNeverSent(bool value)
+{
+    neverSent = value;
+}
+bool HttpResponse::wasNeverSent() const
+{
+    return neverSent;
+}
+
 } // namespace RYL

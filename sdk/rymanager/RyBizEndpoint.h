@@ -23,7 +23,8 @@ enum class RyBizParamKind {
 
 // How an endpoint is sent: its method and, for a GET, whether it changes
 // something on the server, which makes it sent once over a connection of
-// its own (HttpRequest::setSentOnce), or only reads and may be sent again.
+// its own (HttpRequest::setSentOnce) and to no other address once the
+// server may have received it, or only reads and may be sent again.
 struct RyBizMethod
 {
     constexpr RyBizMethod(HTTP_METHOD_TYPE method, bool once = false)

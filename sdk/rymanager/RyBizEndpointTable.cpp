@@ -6,7 +6,8 @@
 // connection gave nothing back, the server answers the same. A Change
 // (a login, a logout, a state, a mute, a push state, the mix, a connection
 // request) acts on the server: it is sent once, over a connection of its own,
-// and a failure is the caller's to handle.
+// goes on to another address only when it never reached the school, and a
+// failure is the caller's to handle.
 #include "rymanager/RyBizEndpointTable.h"
 
 #include "rymanager/RyBizReplyParser.h"

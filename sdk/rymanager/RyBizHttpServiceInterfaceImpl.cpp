@@ -293,6 +293,11 @@ void RyBizHttpServiceInterfaceImpl::logFailure(const HttpRequest &request, const
                  .add("errMsg", envelope.message));
 }
 
+bool RyBizHttpServiceInterfaceImpl::mayTryAgain(const HttpRequest &request, const HttpResponse &response)
+{
+    return !request.isSentOnce() || response.wasNeverSent();
+}
+
 void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response, const HttpRequest &request,
                                                    bool useAddress, int key, const std::vector<std::string> &addresses,
                                                    const RyBizCallback &callback)
@@ -308,7 +313,7 @@ void RyBizHttpServiceInterfaceImpl::onFirstAttempt(const HttpResponse &response,
     Envelope envelope = failureEnvelope(response);
     logFirstAttempt(request, response, envelope);
     if (useAddress) {
-        const int next = retryRequest(key, 1);
+        const int next = mayTryAgain(request, response) ? retryRequest(key, 1) : -1;
         // Once the service is released (-100) nothing more is diagnosed.
         if (next != -100)
             startTraceRoute(addresses[0]);
@@ -331,7 +336,7 @@ void RyBizHttpServiceInterfaceImpl::onAddressRetry(const HttpResponse &response,
     }
     Envelope envelope = failureEnvelope(response);
     logFailure(request, envelope);
-    const int next = retryRequest(key, index + 1);
+    const int next = mayTryAgain(request, response) ? retryRequest(key, index + 1) : -1;
     if (next != -100)
         startTraceRoute(addresses[index]);
     if (next < 0) {

@@ -32,7 +32,10 @@ class RyBizEndpoint;
 // pinned for that request through curl's resolve list (on a client that
 // carries only that pin, so that concurrent requests never share one);
 // a failed attempt moves on to the next address and finally to the host
-// name. Only the first four addresses are tried, and at most eight pinned
+// name. A request that changes something at the school (sent once) moves
+// on only when its attempt provably never left: once the school may have
+// received it, it is never sent again and its failure is the answer. Only
+// the first four addresses are tried, and at most eight pinned
 // clients (of two workers each) exist at once. The caller is answered
 // exactly once, on an HTTP worker thread (or at once on its own thread when
 // no HTTP client exists).
@@ -127,6 +130,9 @@ private:
     void logFirstAttempt(const HttpRequest &request, const HttpResponse &response, const Envelope &envelope);
     void logFailure(const HttpRequest &request, const Envelope &envelope);
 
+    // Whether a failed attempt may go on to the next address or the host
+    // name: a read always, a request sent once only when it never left.
+    static bool mayTryAgain(const HttpRequest &request, const HttpResponse &response);
     void onFirstAttempt(const HttpResponse &response, const HttpRequest &request, bool useAddress, int key,
                         const std::vector<std::string> &addresses, const RyBizCallback &callback);
     void onAddressRetry(const HttpResponse &response, const HttpRequest &request, int key, int index,

@@ -215,6 +215,15 @@ void RySignalManagerImpl::doMessage(const std::string &, const std::string &payl
     if (!sessionLive(session))
         return;
     const SignalWireParts parts = splitSignalText(payload);
+    if (!parts.typeRead) {
+        // A text of no type is for no handler. One line of fixed size: the
+        // text itself never reaches the log.
+        writeLog(signalRecord("doMessage")
+                     .add("reason", "type not a number")
+                     .add("offline", offline ? "true" : "false")
+                     .add("bytes", static_cast<long long>(payload.size())));
+        return;
+    }
     RySignalMessage message;
     message.type = parts.type;
 

@@ -7,6 +7,7 @@
 #include "rymanager/RyManagerLog.h"
 #include "rymanager/RySessionUserLock.h"
 #include "rymanager/RySessionValues.h"
+#include "rymanager/SignalBrokerAddress.h"
 
 #include "rycommon/RyLogParams.h"
 #include "rysignal/private/RySignal.h"
@@ -140,12 +141,25 @@ void RySignalManagerImpl::onResources(bool success, const std::string &message, 
         return;
     }
     if (!success) {
-        logManagerError(-1000101, message, "signalMgr", requestId.c_str(), "GetRecourse");
-        if (IRySignalEventHandler *handler = eventHandler.load())
-            handler->onError(-1000101, message);
+        failResources(kResourcesFailed, message, requestId);
+        return;
+    }
+    // Resources whose broker no connection can be made to fail the session
+    // now, rather than leave its connection retried until the caller's time
+    // runs out.
+    const std::string fault = signalBrokerAddressFault(data.signalSolution.brokenUrl);
+    if (!fault.empty()) {
+        failResources(kResourcesUnusable, "signal resources unusable: " + fault, requestId);
         return;
     }
     InitSignalTransceiver(data);
+}
+
+void RySignalManagerImpl::failResources(int code, const std::string &message, const std::string &requestId)
+{
+    logManagerError(code, message, "signalMgr", requestId.c_str(), "GetRecourse");
+    if (IRySignalEventHandler *handler = eventHandler.load())
+        handler->onError(code, message);
 }
 
 void RySignalManagerImpl::InitSignalTransceiver(const RySignalGetResourceResponse &data)

@@ -112,6 +112,10 @@ private:
     static constexpr int32_t kStateConnected = 2;
     static constexpr int32_t kStateLost = 3;
     static constexpr int32_t kStateReleased = 5;
+    // Codes of onError: the resources request failed, or its reply names a
+    // broker that no connection can be made to.
+    static constexpr int kResourcesFailed = -1000101;
+    static constexpr int kResourcesUnusable = -1000102;
 
     // Records of the signal manager: [MOD=signalMgr][EV=ev]...
     static RyLogParams signalRecord(const char *ev);
@@ -119,6 +123,8 @@ private:
     RyBizHttpServiceInterfaceImpl *biz();
     void onResources(bool success, const std::string &message, const RySignalGetResourceResponse &data,
                      const std::string &requestId, uint64_t session, uint64_t request);
+    // Ends the session's setup: the error log and the handler's onError.
+    void failResources(int code, const std::string &message, const std::string &requestId);
     void InitSignalTransceiver(const RySignalGetResourceResponse &data);
     void startHeartBeat();
     void heartBeatLoop();

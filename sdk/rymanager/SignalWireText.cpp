@@ -11,9 +11,12 @@ namespace {
 
 const size_t kFirstBarIndex = 6;
 
-int32_t leadingInteger(const std::string &text)
+// The number the text begins with; `read` tells whether it begins with one.
+int32_t leadingInteger(const std::string &text, bool &read)
 {
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    char *end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    read = end != text.c_str();
     if (value > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min())
@@ -31,7 +34,7 @@ std::string composeSignalText(const RySignalMessage &message)
 SignalWireParts splitSignalText(const std::string &text)
 {
     SignalWireParts parts;
-    parts.type = leadingInteger(text);
+    parts.type = leadingInteger(text, parts.typeRead);
     const size_t bar = text.size() > kFirstBarIndex ? text.find('|', kFirstBarIndex) : std::string::npos;
     parts.envelope = bar == std::string::npos ? text : text.substr(bar + 1);
     return parts;

@@ -14,6 +14,8 @@ namespace RYL {
 struct SignalWireParts
 {
     int32_t type = 0;
+    // False when the text does not begin with a number: its type is none.
+    bool typeRead = false;
     std::string envelope;
 };
 
@@ -24,7 +26,7 @@ std::string composeSignalText(const RySignalMessage &message);
 // only in texts of at least 7 characters; the envelope is what follows it,
 // or the whole text when there is no bar there. The type is read from the
 // start of the text as the C library reads integers (0 without digits,
-// held to the 32-bit range).
+// and then not read; held to the 32-bit range).
 SignalWireParts splitSignalText(const std::string &text);
 
 // Splits a received text and reads its envelope into `message`, which is

@@ -72,12 +72,13 @@ protected:
     }
 
     // Serves the zip as a forced patch to this run's version.
-    void offerPatch(const QByteArray &zip)
+    // query: of the patch's URL, for the server's pacing of it.
+    void offerPatch(const QByteArray &zip, const QString &query = QString())
     {
         files.write("patch.zip", zip.toStdString());
         const QJsonObject patch{{"version", version + "1"},
                                 {"isForceUpdate", 1},
-                                {"url", qstr(sim.url("/files/patch.zip"))},
+                                {"url", qstr(sim.url("/files/patch.zip")) + (query.isEmpty() ? "" : "?" + query)},
                                 {"size", zip.size()},
                                 {"sha256", testupdater::sha256Hex(zip)}};
         const QJsonObject route{
@@ -420,31 +421,43 @@ TEST_F(MountedProgramTest, WithoutItsLockTheUpdaterChangesNothing)
 }
 
 // A full disk or a read-only folder is told as what it is, in place of a
-// bare failure to download or unpack.
+// bare failure to download, unpack or install: the download's in one piece
+// or in many (the write fails while the transfer still runs), the install's
+// where the program folder holds no room for a file of the patch.
 TEST_F(MountedProgramTest, AFullOrReadOnlyDiskIsToldAsSuch)
 {
     struct Case
     {
         const char *name;
         const char *options;
+        const char *mountedAt; // below the program folder
+        const char *entry;     // the patch's one file
         QByteArray content;
+        const char *query; // of the patch's URL
         const char *text;
     };
+    const QByteArray large = randomBytes(256 * 1024);
     const Case cases[] = {
-        {"read-only", "ro", "b", "没有写入权限（文件夹只读），无法保存更新文件，请检查后重试！"},
-        {"full while downloading", "size=64k", randomBytes(256 * 1024),
+        {"read-only", "ro", "temp", "b.dat", "b", "", "没有写入权限（文件夹只读），无法保存更新文件，请检查后重试！"},
+        {"full while downloading", "size=64k", "temp", "b.dat", large, "",
          "磁盘空间不足，无法保存更新文件，请清理磁盘后重试！"},
-        {"full while unpacking", "size=256k", QByteArray(2 * 1024 * 1024, 'a'),
+        {"full while downloading in pieces", "size=64k", "temp", "b.dat", large, "chunk=32768&chunkDelayMs=100",
+         "磁盘空间不足，无法保存更新文件，请清理磁盘后重试！"},
+        {"full while unpacking", "size=256k", "temp", "b.dat", QByteArray(2 * 1024 * 1024, 'a'), "",
          "磁盘空间不足，无法解压更新文件，请清理磁盘后重试！"},
+        {"full while installing", "size=64k", "sub", "sub/b.dat", large, "",
+         "磁盘空间不足，无法安装更新文件，请清理磁盘后重试！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sim.resetRoutes());
         QDir().mkpath(folder->file("temp"));
-        offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{"b.dat", c.content}}));
-        const QString log = runMounted({QString::fromLatin1(c.options) + "@" + folder->file("temp")});
+        QDir().mkpath(folder->file(c.mountedAt));
+        offerPatch(testupdater::makeZip(qstr(files.file("p.zip")), {{c.entry, c.content}}),
+                   QString::fromLatin1(c.query));
+        const QString log = runMounted({QString::fromLatin1(c.options) + "@" + folder->file(c.mountedAt)});
         EXPECT_TRUE(log.contains("box: " + QString::fromUtf8(c.text))) << qPrintable(log.right(1500));
-        EXPECT_FALSE(QFile::exists(folder->file("b.dat")));
+        EXPECT_FALSE(QFile::exists(folder->file(c.entry)));
         EXPECT_FALSE(QFile::exists(folder->file("client.marker")));
     }
 }

@@ -106,6 +106,12 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         route.echo = object["echo"].asBool();
     }
 
+    if (object.isMember("reset")) {
+        if (!object["reset"].isBool())
+            return fail("\"reset\" must be true or false");
+        route.reset = object["reset"].asBool();
+    }
+
     if (object.isMember("private")) {
         if (!object["private"].isBool())
             return fail("\"private\" must be true or false");

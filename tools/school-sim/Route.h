@@ -15,8 +15,8 @@ namespace schoolsim {
 
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
-//  "delayMs", "stallMs", "closeAfterBytes", "times", "echo", "tally", "query",
-//  "bodyHas", "private"}. A private route answers only requests that came
+//  "delayMs", "stallMs", "closeAfterBytes", "reset", "times", "echo", "tally",
+//  "query", "bodyHas", "private"}. A private route answers only requests that came
 // through the client's private prefix (SchoolSimServer).
 class Route
 {
@@ -46,6 +46,7 @@ public:
     std::int64_t delayMs = 0;
     std::int64_t stallMs = 0;
     std::int64_t closeAfterBytes = -1; // -1: the whole body is sent
+    bool reset = false;                // the connection is reset instead of answered
     std::int64_t remaining = -1;       // answers left; -1: unlimited
     bool echo = false;
     std::optional<VoteTally> tally;                         // statistics counted from recorded answers

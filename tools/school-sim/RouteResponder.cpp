@@ -1,5 +1,6 @@
 #include "school-sim/RouteResponder.h"
 
+#include "school-sim/ConnectionReset.h"
 #include "school-sim/JsonText.h"
 #include "school-sim/PacedBody.h"
 #include "school-sim/Replies.h"
@@ -49,6 +50,14 @@ void RouteResponder::respond(const Route &route, const httplib::Request &request
 {
     if (route.delayMs > 0 && !m_shutdown.sleepFor(std::chrono::milliseconds(route.delayMs))) {
         response.status = 503;
+        return;
+    }
+    // The request was read (and recorded); the client gets a reset and no
+    // answer. Should the reset fail, the client gets a 500 instead of the
+    // route's answer.
+    if (route.reset) {
+        if (!connectionreset::reset(request))
+            replies::failure(response, 500, "connection not reset");
         return;
     }
 

@@ -181,6 +181,73 @@ TEST_F(MaterialDownloadTest, ADownloadAfterAFolderChangeGoesIntoTheNewFolder)
     EXPECT_FALSE(QFileInfo::exists(learning)) << "the old folder was written";
 }
 
+// The student chooses another learning-files folder while a download runs,
+// or is paused (and its row is then made again, as when the list is opened
+// anew): the download goes on where it began, from where it stopped, and
+// ends there whole; "打开" opens that folder, and the new one gets nothing.
+TEST_F(MaterialDownloadTest, ADownloadUnderWayFinishesWhereItBeganAcrossAFolderChange)
+{
+    const struct
+    {
+        const char *name;
+        bool paused;
+        bool rowMadeAgain;
+    } cases[] = {{"running", false, false}, {"paused", true, false}, {"paused, row made again", true, true}};
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString began = qstr(tmp.file("began-" + std::to_string(index)));
+        const QString moved = qstr(tmp.file("moved-" + std::to_string(index++)));
+        qApp->setProperty("learningFilesPath", began);
+        ASSERT_TRUE(sim->clearRequests());
+        fill(QStringLiteral("数学"), QStringLiteral("讲义"), QStringLiteral("chunk=3000&chunkDelayMs=15"));
+        ASSERT_NE(row, nullptr);
+        const QString dest = began + QStringLiteral("/数学/讲义.pdf");
+        ASSERT_EQ(row->file().value("dest").toString(), dest);
+
+        row->actionButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return row->stateStack()->currentIndex() == LearningFilesItem::ProgressPage; }));
+        if (c.paused) {
+            row->pauseButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return row->actionButton()->text() == QStringLiteral("继续下载"); }, 20000));
+        }
+        qApp->setProperty("learningFilesPath", moved);
+        page.setLearningFolder(moved);
+        if (c.rowMadeAgain) {
+            fill(QStringLiteral("数学"), QStringLiteral("讲义"), QStringLiteral("chunk=3000&chunkDelayMs=15"));
+            ASSERT_NE(row, nullptr);
+        }
+        EXPECT_EQ(row->file().value("dest").toString().toStdString(), dest.toStdString());
+        if (c.paused)
+            (c.rowMadeAgain ? row->actionButton() : row->pauseButton())->click();
+
+        ASSERT_TRUE(waitUntil([&] { return row->actionButton()->text() == QStringLiteral("打开"); }, 30000));
+        QFile file(dest);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content(FileSize));
+        EXPECT_EQ(QDir(QFileInfo(dest).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("讲义.pdf")});
+        EXPECT_FALSE(QFileInfo::exists(moved)) << "the new folder was written";
+        if (c.paused) {
+            // The resumed download went on from the bytes it had.
+            const QJsonArray requests = testsupport::jsonArray(sim->requests("/files/handout.pdf"));
+            ASSERT_GE(requests.size(), 2);
+            const QString range = requests.last().toObject().value("headers").toObject().value("range").toString();
+            EXPECT_TRUE(range.startsWith("bytes=")) << range.toStdString();
+            EXPECT_FALSE(range.startsWith("bytes=0-")) << range.toStdString();
+        }
+        UrlCatcher catcher;
+        row->actionButton()->click();
+        ASSERT_EQ(catcher.urls.size(), 1);
+        EXPECT_EQ(catcher.urls.at(0).toLocalFile().toStdString(), QFileInfo(dest).absolutePath().toStdString());
+
+        // Once it has ended, the row's next download follows the folder again.
+        page.setLearningFolder(moved);
+        EXPECT_EQ(row->file().value("dest").toString().toStdString(),
+                  (moved + QStringLiteral("/数学/讲义.pdf")).toStdString());
+    }
+}
+
 TEST_F(MaterialDownloadTest, AHostileNameStaysInsideTheLearningFolder)
 {
     fill(QStringLiteral("../../outside"), QStringLiteral("../../../escaped"), QString());

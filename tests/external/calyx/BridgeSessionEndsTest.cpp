@@ -276,6 +276,27 @@ TEST_F(BridgeSession, SessionEndedFromInsideItsOwnSignals)
     EXPECT_EQ(logout.count(), 2);
 }
 
+// Signalling resources that name a broker no connection can be made to
+// fail the login at once, not when the login's 30 s run out; the next login
+// with sound resources succeeds.
+TEST_F(BridgeSession, UnusableSignallingResourcesFailTheLoginAtOnce)
+{
+    std::string resources = harness().resourcesData();
+    const std::string address = harness().broker().address();
+    ASSERT_NE(resources.find(address), std::string::npos);
+    resources.replace(resources.find(address), address.size(), "http://127.0.0.1:1883");
+    ASSERT_TRUE(harness().sim().addRoute(okRoute("/channel/getSignalResources", resources)));
+    QElapsedTimer timer;
+    timer.start();
+    sdk()->Login(loginParam(), false);
+    ASSERT_TRUE(waitCount(*loginStatus, 1, 30000));
+    EXPECT_EQ(loginStatus->at(0).at(0).toInt(), 1);
+    EXPECT_LT(timer.elapsed(), 15000);
+
+    SetUp();
+    EXPECT_TRUE(login());
+}
+
 // The classroom logs in again from the logout's own slot while the ended
 // session's topic is busy, kick-offs included: the ended session's
 // signalling still arriving while its managers are released reaches nobody,

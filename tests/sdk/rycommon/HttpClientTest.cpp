@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "DeviceUserAgent.h"
+#include "RefusedPort.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
 
@@ -216,6 +217,50 @@ TEST_F(RyCommonHttpClientTest, TransferFailuresCarryTheLibraryText)
     EXPECT_FALSE(timedOut.isSucceed());
     EXPECT_EQ(timedOut.getResponseCode(), -1);
     EXPECT_NE(timedOut.gerErrorBuffer().find("timed out"), std::string::npos) << timedOut.gerErrorBuffer();
+}
+
+// Only a transfer that made no connection, so that no byte of its request
+// went out, is told as never sent: whatever happened once the server could
+// read it (an error status, a reset, an answer cut short or late, a redirect
+// to nowhere) may have acted on it.
+TEST_F(RyCommonHttpClientTest, OnlyATransferWithoutAConnectionIsToldNeverSent)
+{
+    testsupport::RefusedPort refusedPort;
+    ASSERT_NE(refusedPort.number(), 0);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(refusedPort.number()) + "/x";
+    ASSERT_TRUE(sim->addRoute(R"({"routes": [
+        {"path": "/ryc/ok", "body": "fine"},
+        {"path": "/ryc/500", "status": 500, "body": "x"},
+        {"path": "/ryc/reset", "reset": true},
+        {"path": "/ryc/cut", "body": "0123456789", "closeAfterBytes": 4},
+        {"path": "/ryc/late", "delayMs": 3000, "body": "late"},
+        {"path": "/ryc/away", "status": 302, "headers": {"Location": ")"
+                              + refused + R"("}}]})"));
+    const struct
+    {
+        const char *name;
+        std::string url;
+        bool neverSent;
+    } cases[] = {
+        {"refused", refused, true},
+        {"name not found", "http://nowhere.ryc.invalid:" + std::to_string(sim->port()) + "/x", true},
+        {"answered", sim->url("/ryc/ok"), false},
+        {"error status", sim->url("/ryc/500"), false},
+        {"reset", sim->url("/ryc/reset"), false},
+        {"cut part-way", sim->url("/ryc/cut"), false},
+        {"late", sim->url("/ryc/late"), false},
+        {"redirected to a refused port", sim->url("/ryc/away"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RYL::HttpRequest r = request(HTTP_GET, c.url);
+        r.setSentOnce(true);
+        r.setTimeoutForRead(1);
+        testing::internal::CaptureStderr();
+        const HttpResponse response = sendAsync(client.client, r);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(response.wasNeverSent(), c.neverSent) << response.gerErrorBuffer();
+    }
 }
 
 TEST_F(RyCommonHttpClientTest, ResolveListIsUsedOnlyWhenSwitchedOn)

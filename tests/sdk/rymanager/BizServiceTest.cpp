@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -209,6 +210,108 @@ TEST_F(RyManagerBizService, FailingEverywhereAnswersOnceWithTheLastAttempt)
     EXPECT_EQ(biztest::requests(sim, "/down").size(), 2u);
     EXPECT_EQ(tracedAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
     EXPECT_EQ(service->pendingCount(), 0u);
+}
+
+// A request that changes something at the school reaches it once, whatever
+// its attempt met once the school could read it (an error status, a reset,
+// an answer cut part-way), over one address or four: its failure is the
+// caller's answer. Only a request that never left goes on (below).
+TEST_F(RyManagerBizService, StateChangingRequestsReachTheSchoolOnce)
+{
+    using Done = std::function<void(bool)>;
+    using Sender = std::function<void(RYL::RyBizHttpServiceInterfaceImpl &, const Done &)>;
+    const struct
+    {
+        const char *path;
+        Sender send;
+    } endpoints[] = {
+        {"/room/changeState",
+         [](RYL::RyBizHttpServiceInterfaceImpl &s, const Done &done) {
+             RYL::RyRoomChangeStateParams p;
+             p.state = 2;
+             s.changeState(p, [done](RYL::ResponseBase<RYL::RyRoomChangeStateResponse> &r) { done(r.success); });
+         }},
+        {"/room/userMute",
+         [](RYL::RyBizHttpServiceInterfaceImpl &s, const Done &done) {
+             RYL::RyMuteUserParams p;
+             p.userIds = "u-1";
+             p.mute = 1;
+             s.userMute(p, [done](RYL::ResponseBase<RYL::RyMuteUserResponse> &r) { done(r.success); });
+         }},
+        {"/room/logout",
+         [](RYL::RyBizHttpServiceInterfaceImpl &s, const Done &done) {
+             s.logout(RYL::RyRoomLogoutParams(),
+                      [done](RYL::ResponseBase<RYL::RyRoomLogoutResponse> &r) { done(r.success); });
+         }},
+        {"/liveConnect/apply",
+         [](RYL::RyBizHttpServiceInterfaceImpl &s, const Done &done) {
+             s.liveConnect(1, RYL::RyLiveConnectParams(), [done](RYL::ResponseBase<bool> &r) { done(r.success); });
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        const char *route;
+    } faults[] = {
+        {"500", R"("status":500,"body":"x")"},
+        {"503", R"("status":503,"body":"busy")"},
+        {"reset", R"("reset":true)"},
+        {"cut part-way",
+         R"("json":{"success":true,"code":0,"message":"","data":{"result":true}},"closeAfterBytes":12)"},
+    };
+    for (const char *addresses : {R"(["127.0.0.1"])", R"(["127.0.0.1","127.0.0.1","127.0.0.1","127.0.0.1"])"}) {
+        SCOPED_TRACE(addresses);
+        auto service = makeService(addresses);
+        for (const auto &fault : faults) {
+            SCOPED_TRACE(fault.name);
+            for (const auto &endpoint : endpoints) {
+                SCOPED_TRACE(endpoint.path);
+                ASSERT_TRUE(sim.addRoute(std::string(R"({"method":"GET","path":")") + endpoint.path + "\","
+                                         + fault.route + "}"));
+                ASSERT_TRUE(sim.clearRequests());
+                auto answers = std::make_shared<std::atomic<int>>(0);
+                auto success = std::make_shared<std::atomic<bool>>(true);
+                endpoint.send(*service, [answers, success](bool ok) {
+                    *success = ok;
+                    answers->fetch_add(1);
+                });
+                ASSERT_TRUE(waitFor([&] { return answers->load() >= 1; }, 30000));
+                // A second attempt would arrive right after the first answer.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                EXPECT_EQ(answers->load(), 1);
+                EXPECT_FALSE(success->load());
+                EXPECT_EQ(biztest::requests(sim, endpoint.path).size(), 1u);
+            }
+        }
+        EXPECT_EQ(service->pendingCount(), 0u);
+    }
+}
+
+// A request that changes something still walks the addresses while it is
+// refused at the connection: the school never had it.
+TEST_F(RyManagerBizService, StateChangingRequestRefusedAtTheConnectionWalksTheAddresses)
+{
+    ASSERT_TRUE(sim.addRoute(R"({"method":"GET","path":"/room/changeState",)"
+                             R"("json":{"success":true,"code":0,"message":"","data":{"result":true}}})"));
+    for (const char *addresses : {R"(["127.0.0.2","127.0.0.3","127.0.0.1"])", R"(["127.0.0.2","127.0.0.3"])"}) {
+        SCOPED_TRACE(addresses);
+        {
+            std::lock_guard<std::mutex> lock(traceMutex);
+            traced.clear();
+        }
+        auto service = makeService(addresses);
+        ASSERT_TRUE(sim.clearRequests());
+        std::promise<bool> answered;
+        service->changeState(RYL::RyRoomChangeStateParams(), [&](RYL::ResponseBase<RYL::RyRoomChangeStateResponse> &r) {
+            answered.set_value(r.success);
+        });
+        auto future = answered.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_TRUE(future.get());
+        EXPECT_EQ(biztest::requests(sim, "/room/changeState").size(), 1u);
+        EXPECT_EQ(tracedAddresses(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}));
+        EXPECT_EQ(service->pendingCount(), 0u);
+    }
 }
 
 TEST_F(RyManagerBizService, OtherHostGoesOutOnceUnchanged)

@@ -627,6 +627,59 @@ TEST_F(SignalManagerTest, FailedResourcesReachOnError)
     EXPECT_EQ(manager->getSignalTransceiver(), nullptr);
 }
 
+// Resources that name a broker no connection can be made to fail the
+// session at once, with their own code, rather than leave the caller's
+// connection retried until its time runs out. The log tells why, without
+// the resources' credentials.
+TEST_F(SignalManagerTest, ResourcesWithAnUnusableBrokerFailAtOnce)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    const std::string resources = harness.resourcesData();
+    const std::string brokerMember = "\"brokenUrl\":\"" + harness.broker().address() + "\"";
+    ASSERT_NE(resources.find(brokerMember), std::string::npos);
+    const struct
+    {
+        const char *address; // null: no broker member at all
+        const char *fault;
+    } cases[] = {
+        {nullptr, "no broker address"},
+        {"", "no broker address"},
+        {"http://127.0.0.1:1883", "broker address of an unknown scheme"},
+        {"tcp://", "broker address without a host"},
+        {"tcp://:1883", "broker address without a host"},
+        {"tcp://127.0.0.1:0", "broker address with a port outside 1 to 65535"},
+        {"tcp://127.0.0.1:99999", "broker address with a port outside 1 to 65535"},
+        {"tcp://127.0.0.1:mqtt", "broker address with a port that is no number"},
+        {"tcp://127.0.0.1 :1883", "broker address with spaces or control characters"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address ? c.address : "(none)");
+        std::string broken = resources;
+        broken.replace(broken.find(brokerMember), brokerMember.size(),
+                       c.address ? "\"brokenUrl\":\"" + std::string(c.address) + "\"" : "\"brokenUrlMissing\":1");
+        ASSERT_TRUE(harness.sim().addRoute("{\"method\":\"GET\",\"path\":\"/channel/getSignalResources\",\"json\":"
+                                           "{\"success\":true,\"code\":200,\"message\":\"\",\"data\":"
+                                           + broken + "}}"));
+        const int errors = events.errors;
+        manager->init();
+        ASSERT_TRUE(waitFor([&] { return events.errors > errors; }));
+        EXPECT_EQ(events.errorCode, -1000102);
+        EXPECT_EQ(events.errorMessage, std::string("signal resources unusable: ") + c.fault);
+        EXPECT_EQ(events.initialized, 0);
+        EXPECT_EQ(manager->getSignalTransceiver(), nullptr);
+        // The next session starts from a release, as the caller's does.
+        manager->release();
+        manager->registerSignalEventHandler(&events);
+    }
+    manager.reset();
+    getRyCommonLogInstance()->release();
+    EXPECT_EQ(
+        testsupport::sdkLogLines(logDir.path(), {"[EV=error]", "[errCode=-1000102]", "[errType=GetRecourse]"}).size(),
+        std::size(cases));
+    EXPECT_EQ(testsupport::sdkLogText(logDir.path()).find(harness.broker().password()), std::string::npos);
+}
+
 TEST_F(SignalManagerTest, InitWithoutACurrentUserRequestsNothing)
 {
     RYL::sessionCurrentUser = nullptr;
@@ -812,6 +865,41 @@ TEST_F(SignalManagerTest, MalformedEnvelopesAreDroppedWithALineSayingWhy)
     manager->release();
     manager.reset();
     getRyCommonLogInstance()->release();
+    EXPECT_EQ(testsupport::sdkLogText(logDir.path()).find("secret-body"), std::string::npos);
+}
+
+// A text whose type is no number is for no handler (not even one of type
+// 0): it is dropped with one line that gives its size, never the text.
+TEST_F(SignalManagerTest, TextsOfNoTypeAreDroppedWithALineSayingWhy)
+{
+    testsupport::TempDir logDir;
+    ASSERT_TRUE(testsupport::startSdkLog(logDir.path()));
+    RecordingHandler &zero = newHandler();
+    RecordingHandler &room = newHandler();
+    manager->registerMessageHandler(0, &zero);
+    manager->registerMessageHandler(2010201, &room);
+    initAndWait();
+    const std::string topic = harness.downTopic();
+    const std::vector<std::string> texts = {
+        "abcdefg|{\"body\":\"secret-body\",\"code\":\"n-1\"}",
+        "{\"body\":\"secret-body\",\"code\":\"n-2\"}",
+        "-x0000|{\"body\":\"secret-body\",\"code\":\"n-3\"}",
+    };
+    for (const std::string &text : texts)
+        manager->onMessage(topic.c_str(), text.c_str());
+    manager->onMessage(topic.c_str(), SdkHarness::teacherText(2010201, "after", "{}").c_str());
+    ASSERT_TRUE(waitFor([&] { return room.messageCount() >= 1; }));
+    EXPECT_EQ(zero.messageCount(), 0);
+    manager->release();
+    manager.reset();
+    getRyCommonLogInstance()->release();
+    for (const std::string &text : texts)
+        EXPECT_EQ(
+            testsupport::sdkLogLines(logDir.path(), {"[EV=doMessage]", "[reason=type not a number]", "[offline=false]",
+                                                     "[bytes=" + std::to_string(text.size()) + "]"})
+                .size(),
+            1u)
+            << text;
     EXPECT_EQ(testsupport::sdkLogText(logDir.path()).find("secret-body"), std::string::npos);
 }
 

@@ -35,6 +35,7 @@ struct SplitCase
     std::string text;
     int32_t type;
     std::string envelope;
+    bool typeRead = true;
 };
 
 TEST(RyManagerSignalWireText, SplitCases)
@@ -47,9 +48,11 @@ TEST(RyManagerSignalWireText, SplitCases)
         {"short type without a later bar", "12345|{\"code\":\"x\"}", 12345, "12345|{\"code\":\"x\"}"},
         {"only the seven digits", "2020201", 2020201, "2020201"},
         {"shorter than seven characters", "1|{}", 1, "1|{}"},
-        {"no digits", "abcdefg|{}", 0, "{}"},
-        {"no bar at all", "{\"code\":\"x\"}", 0, "{\"code\":\"x\"}"},
-        {"empty text", "", 0, ""},
+        {"no digits", "abcdefg|{}", 0, "{}", false},
+        {"no bar at all", "{\"code\":\"x\"}", 0, "{\"code\":\"x\"}", false},
+        {"empty text", "", 0, "", false},
+        {"a sign without digits", "-x00000|{}", 0, "{}", false},
+        {"zero is a type", "0000000|{}", 0, "{}"},
         {"leading blanks and sign as the C library reads them", " -42abc|{}", -42, "{}"},
         {"type beyond 32 bits is held to the range", "99999999999|{}", std::numeric_limits<int32_t>::max(), "{}"},
         {"empty envelope", "2030201|", 2030201, ""},
@@ -59,6 +62,7 @@ TEST(RyManagerSignalWireText, SplitCases)
         const RYL::SignalWireParts parts = splitSignalText(c.text);
         EXPECT_EQ(parts.type, c.type);
         EXPECT_EQ(parts.envelope, c.envelope);
+        EXPECT_EQ(parts.typeRead, c.typeRead);
     }
 }
 

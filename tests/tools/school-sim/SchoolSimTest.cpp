@@ -5,10 +5,15 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using testsupport::SchoolSim;
 using testsupport::TempDir;
@@ -183,10 +188,33 @@ TEST(SchoolSimTest, BrokenAnswersStallOrDropTheConnection)
     ASSERT_TRUE(sim.ok());
     ASSERT_TRUE(sim.addRoute(R"({"routes": [
         {"path": "/cut", "body": "0123456789", "closeAfterBytes": 4},
+        {"path": "/reset", "body": "never sent", "reset": true},
         {"path": "/stall", "body": "0123456789", "stallMs": 60000}]})"));
     auto client = clientOf(sim);
     const auto cut = client.Get("/cut");
     EXPECT_FALSE(cut);
+
+    // A reset: the request is read and recorded, and the client's next read
+    // finds the connection reset, with no byte of an answer before it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(sim.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const std::string request = "GET /reset HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte = 0;
+    const ssize_t read = ::recv(fd, &byte, 1, 0);
+    const int error = errno;
+    ::close(fd);
+    EXPECT_EQ(read, -1);
+    EXPECT_EQ(error, ECONNRESET);
+    EXPECT_EQ(parse(sim.requests("/reset")).size(), 1u);
+    EXPECT_TRUE(client.Get("/nowhere")); // and the server goes on
 
     // The stalled answer outlasts the client's patience; stopping the server
     // does not wait for the stall to end.
