@@ -7,7 +7,6 @@
 
 #include "lesson/ClassroomMessage.h"
 #include "lesson/VideoUser.h"
-#include "shell/ClassroomCodeTable.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -11,6 +11,8 @@ MessagePacer::MessagePacer(Handler handler, QObject *parent)
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     connect(&m_next, &QTimer::timeout, this, [this] {
+        // The loop has turned since the messages waiting were posted.
+        ++m_step;
         m_turnOpen = false;
         drain();
     });
@@ -31,26 +33,13 @@ void MessagePacer::startTurn()
     m_next.start();
 }
 
-quint64 MessagePacer::currentStep()
-{
-    if (!m_followsSteps || m_stepOpen)
-        return m_step;
-    // The step ends when the loop comes back to this posted call: a message
-    // posted after it belongs to a later step.
-    m_stepOpen = true;
-    ++m_step;
-    QMetaObject::invokeMethod(
-        this, [this] { m_stepOpen = false; }, Qt::QueuedConnection);
-    return m_step;
-}
-
 void MessagePacer::post(int type, const QString &text)
 {
-    const quint64 step = currentStep();
+    const quint64 step = m_step;
     if (!m_handling) {
         // The waiting messages of an earlier step are due now, before this
         // one.
-        while (!m_queue.empty() && m_queue.front().step < step) {
+        while (m_followsSteps && !m_queue.empty() && m_queue.front().step < step) {
             if (!handOnFront())
                 return;
         }

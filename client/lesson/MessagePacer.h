@@ -39,8 +39,8 @@ public:
     // For messages that come in steps of a clock, all that is due at a step
     // in one go (a replay's player): a message of a later step first hands on
     // every message still waiting, so that a burst of one step never holds a
-    // later step's message back past its time. A step is one turn of the
-    // event loop. Off by default.
+    // later step's message back past its time. The loop turning while
+    // messages wait starts a new step. Off by default.
     void setFollowsSteps(bool follows) { m_followsSteps = follows; }
 
 private:
@@ -56,10 +56,6 @@ private:
     // Hands the oldest waiting message on; false when the handler ended this
     // pacer.
     bool handOnFront();
-    // The step of a message posted now: the loop turns at most once between
-    // two posts of one step.
-    quint64 currentStep();
-
     Handler m_handler;
     std::deque<Item> m_queue;
     QTimer m_next;
@@ -69,7 +65,7 @@ private:
     bool m_turnOpen = false;
     bool m_handling = false;
     bool m_followsSteps = false;
-    // Counts the turns of the loop seen by the step marker below.
+    // Counts the turns of the loop while messages wait: the turn timer
+    // fires once the loop has come round after they were posted.
     quint64 m_step = 0;
-    bool m_stepOpen = false;
 };
