@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -172,6 +173,11 @@ private:
         m_stage = Stage::Clicked;
         m_probe.start();
         m_sinceClick.start();
+        // The click's moment on the machine's monotonic clock, for a profile
+        // taken beside the run (perf record -k CLOCK_MONOTONIC).
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(stderr, "room_entry_driver: click at %ld.%06ld\n", long(now.tv_sec), now.tv_nsec / 1000);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
