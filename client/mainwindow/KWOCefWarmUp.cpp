@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <pthread.h>
+
 KWOCefWarmUp::KWOCefWarmUp(const QString &folder, QObject *parent)
     : QObject(parent)
     , m_folder(folder)
@@ -31,6 +33,8 @@ void KWOCefWarmUp::start()
         return;
     qInfo() << "KWOCefWarmUp: the browser plug-in opens in the background";
     m_thread = QThread::create([this] {
+        // Named from inside: the name is the thread's own, whatever started it.
+        pthread_setname_np(pthread_self(), kThreadName);
         QElapsedTimer timer;
         timer.start();
         QString error;
@@ -39,7 +43,6 @@ void KWOCefWarmUp::start()
         qInfo() << "KWOCefWarmUp: the browser plug-in" << (m_opened ? "opened in" : "did not open after")
                 << timer.elapsed() << "ms";
     });
-    m_thread->setObjectName(QStringLiteral("kwo-cef-open"));
     // Queued: the signal comes from the worker, the owner acts on the GUI thread.
     connect(m_thread, &QThread::finished, this, &KWOCefWarmUp::libraryOpened, Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);

@@ -25,6 +25,9 @@ class KWOCefWarmUp : public QObject
 {
     Q_OBJECT
 public:
+    // The worker thread's name.
+    static constexpr const char *kThreadName = "kwo-cef-open";
+
     // folder: where the plug-in library lies (KWOCefLoader::load).
     explicit KWOCefWarmUp(const QString &folder, QObject *parent = nullptr);
     ~KWOCefWarmUp() override;

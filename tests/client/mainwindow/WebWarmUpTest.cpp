@@ -14,6 +14,7 @@
 
 #include "kwocef/IKWOCef.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -24,13 +25,14 @@ using testsupport::waitUntil;
 
 namespace {
 
-// The threads of this process whose name is name.
+// The threads of this process whose name is name (all of them for a null
+// name).
 int threadsNamed(const QString &name)
 {
     int count = 0;
     for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
+        if (name.isNull() || (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name))
             ++count;
     }
     return count;
@@ -63,7 +65,7 @@ TEST_F(WebWarmUpTest, TheReplayOpensOnTheEngineWarmedInTheBackground)
     KWOCefWarmUp *warmUp = window->webWarmUp();
     ASSERT_TRUE(waitUntil([&] { return warmUp->isWarm(); }, 60000));
     EXPECT_TRUE(window->hasCefManager());
-    EXPECT_EQ(threadsNamed(QStringLiteral("kwo-cef-open")), 0);
+    EXPECT_EQ(threadsNamed(QLatin1String(KWOCefWarmUp::kThreadName)), 0);
 
     askReplay();
     ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
@@ -97,22 +99,23 @@ TEST_F(WebWarmUpTest, ClosingDuringTheWarmUpLeavesNothingRunning)
     // The second step (the engine's start) is queued once the library is in.
     QSignalSpy opened(warmUp.data(), &KWOCefWarmUp::libraryOpened);
     ASSERT_TRUE(testsupport::waitForSignal(opened, 60000));
-    window->release();
     window.reset();
     EXPECT_FALSE(warmUp);
-    EXPECT_EQ(threadsNamed(QStringLiteral("kwo-cef-open")), 0);
+    EXPECT_EQ(threadsNamed(QLatin1String(KWOCefWarmUp::kThreadName)), 0);
     testsupport::processEventsFor(300);
 }
 
+// Ended while its worker still opens the library, the warm-up waits for
+// the worker: no thread of it is left.
 TEST_F(WebWarmUpTest, ClosingWhileThePlugInOpensLeavesNothingRunning)
 {
-    window->warmUpWebPages();
-    QPointer<KWOCefWarmUp> warmUp = window->webWarmUp();
-    ASSERT_TRUE(warmUp);
-    window->release();
+    const int threads = threadsNamed(QString());
+    {
+        KWOCefWarmUp warmUp(QCoreApplication::applicationDirPath());
+        warmUp.start();
+    }
+    EXPECT_EQ(threadsNamed(QString()), threads);
     window.reset();
-    EXPECT_FALSE(warmUp);
-    EXPECT_EQ(threadsNamed(QStringLiteral("kwo-cef-open")), 0);
     testsupport::processEventsFor(300);
 }
 
