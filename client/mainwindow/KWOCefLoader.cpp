@@ -30,6 +30,11 @@ void *openLibrary(const QString &folder, QString *error)
 }
 } // namespace
 
+bool KWOCefLoader::open(const QString &folder, QString *error)
+{
+    return openLibrary(folder, error) != nullptr;
+}
+
 IKWOCefManager *KWOCefLoader::load(const QString &folder, QString *error)
 {
     static IKWOCefManager *manager = nullptr;

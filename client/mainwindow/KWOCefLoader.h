@@ -17,4 +17,10 @@ public:
     // the program's own library path finds; null, with the reason in error,
     // when neither opens or the library is no browser plug-in.
     static IKWOCefManager *load(const QString &folder, QString *error);
+    // Only opens the library (and the engine's libraries beneath it), as
+    // load does: safe on any thread, so that the long part of the first
+    // load can run away from the GUI thread; a later load then finds the
+    // library in place. False, with the reason in error, when it does not
+    // open. The library is never closed.
+    static bool open(const QString &folder, QString *error);
 };

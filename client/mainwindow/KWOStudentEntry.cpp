@@ -158,6 +158,7 @@ int KWOStudentEntry::run(int &argc, char **argv)
     qDebug() << "replay player created:" << KWOProgramObjects::playerWrapper()->isCreated();
 
     MainWindow mainWindow;
+    mainWindow.setWarmUpWebPagesOnHome(true);
     QObject::connect(login, SIGNAL(signal_login_result(QJsonObject)), &mainWindow, SLOT(slotLoginSuccess(QJsonObject)));
 
     CIPCServer *hub = KWOProgramObjects::ipcServer();

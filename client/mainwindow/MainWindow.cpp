@@ -7,6 +7,7 @@
 #include "shell/CIPCServer.h"
 #include "mainwindow/CoverWidget.h"
 #include "mainwindow/KWOCefLoader.h"
+#include "mainwindow/KWOCefWarmUp.h"
 #include "services/KWOPreloadManager.h"
 #include "shell/KWOProgramObjects.h"
 #include "services/KWOResumeWatcher.h"
@@ -304,10 +305,10 @@ bool MainWindow::initCefManager()
 {
     qDebug() << "MainWindow::initCefManager";
     const QString program = QCoreApplication::applicationDirPath();
-    // The browser engine is loaded here, with the first web page, not with
-    // the program.
+    // The browser engine is loaded here, with the first web page or the
+    // warm-up, not with the program.
     QString error;
-    m_cefManager = KWOCefLoader::load(program, &error);
+    m_cefManager = m_webWarmUp ? m_webWarmUp->manager(&error) : KWOCefLoader::load(program, &error);
     if (!m_cefManager) {
         if (!m_webPagesOffReported)
             qWarning().noquote() << "MainWindow: the browser plug-in did not load:" << error;
@@ -326,6 +327,20 @@ bool MainWindow::initCefManager()
     QDir().mkpath(logDir);
     m_cefManager->setLogPath(logDir + QStringLiteral("/debug.log"));
     return true;
+}
+
+void MainWindow::warmUpWebPages()
+{
+    if (m_webWarmUp || m_cefManager || qEnvironmentVariable(kWebPagesSetting) == QLatin1String("off"))
+        return;
+    m_webWarmUp = new KWOCefWarmUp(QCoreApplication::applicationDirPath(), this);
+    // The engine starts once the library is in place, unless a room has
+    // already started it with its pages.
+    connect(m_webWarmUp, &KWOCefWarmUp::libraryOpened, this, [this] {
+        if (IKWOCefManager *manager = cefManager())
+            m_webWarmUp->startEngine(manager);
+    });
+    m_webWarmUp->start();
 }
 
 void MainWindow::customEvent(QEvent *event)

@@ -13,6 +13,7 @@
 class AllCourseWidget;
 class CoverWidget;
 class IKWOCefManager;
+class KWOCefWarmUp;
 class IKWOHttpOperator;
 class IKWONetworkCenter;
 class IKWONetworkDecetor;
@@ -101,13 +102,23 @@ public:
     KWOPreloadManager *preloadManager() const { return m_preloadManager; }
     KWOResumeWatcher *resumeWatcher() const { return m_resumeWatcher; }
     // The browser plug-in, set up on the first call: the home screens show
-    // no web page, so the browser engine starts only with the first window
-    // that does. Null when KWO_WEB_PAGES is "off": the windows then show no
-    // web page at all (for checking builds in which the browser engine
-    // cannot run), and likewise when the browser plug-in does not load.
+    // no web page, so the browser engine starts with the first window that
+    // does, or before it with warmUpWebPages. Null when KWO_WEB_PAGES is
+    // "off": the windows then show no web page at all (for checking builds
+    // in which the browser engine cannot run), and likewise when the
+    // browser plug-in does not load.
     static constexpr const char *kWebPagesSetting = "KWO_WEB_PAGES";
     IKWOCefManager *cefManager();
     bool hasCefManager() const { return m_cefManager != nullptr; }
+    // Starts the browser engine in the background (KWOCefWarmUp), so that
+    // the first room does not start it on the way of the click; nothing
+    // when web pages are off or the engine is already there. Once.
+    void warmUpWebPages();
+    KWOCefWarmUp *webWarmUp() const { return m_webWarmUp; }
+    // With on, the engine warms up kWebWarmUpDelayMs after the first course
+    // list is on screen (the program's start-up asks for it).
+    void setWarmUpWebPagesOnHome(bool on) { m_warmUpOnHome = on; }
+    static constexpr int kWebWarmUpDelayMs = 500;
     const QMap<QString, QJsonObject> &courseMap() const { return m_courseMap; }
     bool isRequestIdle() const { return m_requestIdle; }
     bool isNetworkOnline() const { return m_networkOnline; }
@@ -227,6 +238,8 @@ private:
 
     IKWOCefManager *m_cefManager = nullptr;
     bool m_webPagesOffReported = false;
+    KWOCefWarmUp *m_webWarmUp = nullptr;
+    bool m_warmUpOnHome = false;
     QJsonObject m_privacyGroup;
     KWOWebsocketManager *m_websocketManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;

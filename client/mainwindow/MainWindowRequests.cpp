@@ -17,6 +17,7 @@
 #include <kwonetwork/IKWOHttpOperator.h>
 #include <kwonetwork/IKWOResOperator.h>
 
+#include <QTimer>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -215,6 +216,9 @@ void MainWindow::takeCourseList(const QString &api, const QJsonObject &reply, in
     hideCover();
     if (ownCourseRequest)
         courseRequestEnded();
+    // The home screen is up: the browser engine warms up behind it.
+    if (m_warmUpOnHome && !m_webWarmUp)
+        QTimer::singleShot(kWebWarmUpDelayMs, this, &MainWindow::warmUpWebPages);
 }
 
 void MainWindow::takeCourseDetail(const QString &api, const QJsonObject &reply, int requestId)
