@@ -5,6 +5,7 @@
 #include "SchoolSim.h"
 #include "TempDir.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
@@ -14,6 +15,7 @@
 #include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -523,7 +525,17 @@ TEST_F(KWOHttpOperatorTest, AListenerHoldingTheLoopLeavesEachRequestsOutcomesWho
             if (held++ > 0)
                 return;
             const QScopedValueRollback<bool> hold(holding, true);
-            waitUntil([&] { return answered(other) && (answered(first) || !firstAnswered); });
+            // An event loop of its own, as a modal box runs: it also ends
+            // what was deleted later meanwhile.
+            QEventLoop modal;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
+                if (answered(other) && (answered(first) || !firstAnswered))
+                    modal.quit();
+            });
+            poll.start(10);
+            QTimer::singleShot(testsupport::loadScaledMs(10000), &modal, &QEventLoop::quit);
+            modal.exec();
         });
         first = op->get({}, {}, c.path, {});
         other = op->get({}, {}, "api/other", {});
