@@ -133,7 +133,8 @@ bool ClearOfControls::eventFilter(QObject *watched, QEvent *event)
     if (watched == parent) {
         if (type == QEvent::ChildAdded)
             watch(static_cast<QChildEvent *>(event)->child());
-        else if (type == QEvent::Resize && !m_popUp->isHidden())
+        // A pop-up deleted while shown goes without hiding first.
+        else if ((type == QEvent::Resize || type == QEvent::ChildRemoved) && !m_popUp->isHidden())
             place();
         return false;
     }

@@ -13,7 +13,7 @@ class QWidget;
 // pop-up of its parent is up, it is only its card, standing at the first
 // corner of the parent (below its top margin) where it covers no control of
 // those pop-ups, else where it covers the fewest. It is placed again when a
-// sibling shows or hides and when the parent's size changes.
+// sibling shows, hides or goes and when the parent's size changes.
 class ClearOfControls : public QObject
 {
     Q_OBJECT
