@@ -6,10 +6,12 @@
 
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
+#include "classroom/LivingRoomTitle.h"
 #include "rooms/CartoonRoom.h"
 
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/AboveSiblings.h"
+#include "widgets/ClearOfControls.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "lesson/ClassroomValues.h"
@@ -343,8 +345,11 @@ void LivingRoom::showSpeakInvitation()
         m_speakInvitePop = new AMaskPopWidget(m_mainbackWidget);
         m_speakInvitePop->setObjectName(QStringLiteral("speakInvitePop"));
         m_speakInvitePop->confirmButton()->setObjectName(QStringLiteral("speakInviteAgree"));
-        // Unanswered, it stays above the cards that open after it.
+        // Unanswered, it stays above the cards that open after it, and while
+        // one is up it is only its card, clear of that card's controls.
         new AboveSiblings(m_speakInvitePop, AboveSiblings::PendingQuestion);
+        new ClearOfControls(m_speakInvitePop, m_speakInvitePop->card(), {m_cartoonRoom, m_normalRoom, m_title},
+                            TitleHeight);
         connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
             m_speakInvitePop->hide();
             m_speakInviteTimer.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "course/ConsentTexts.h"
 #include "services/KWORequestsUnderWay.h"
 #include "services/KWOSchoolApi.h"
 
@@ -220,6 +221,11 @@ private:
     // list, each the answer to the request under way.
     void takeCourseList(const QString &api, const QJsonObject &reply, int requestId);
     void takeCourseDetail(const QString &api, const QJsonObject &reply, int requestId);
+    // The consent prompt's texts for the lesson being entered, from its
+    // course's detail, then the prompt.
+    void requestConsentTexts(const QString &courseId);
+    void takeConsentTexts(const QString &api, const QJsonObject &reply);
+    QJsonObject courseDetailBody(const QString &courseId);
     void takeStudentList(const QString &api, const QJsonObject &reply);
     void takeNextLesson(const QString &api, const QJsonObject &reply);
     void takeOfficialAccount(const QString &api, const QJsonObject &reply);
@@ -240,7 +246,11 @@ private:
     bool m_webPagesOffReported = false;
     KWOCefWarmUp *m_webWarmUp = nullptr;
     bool m_warmUpOnHome = false;
-    QJsonObject m_privacyGroup;
+    // The consent prompt's texts by course, the lesson being entered, and
+    // the course detail asked for its texts when neither had them.
+    ConsentTexts m_consentTexts;
+    QJsonObject m_livingLesson;
+    int m_consentRequestId = 0;
     KWOWebsocketManager *m_websocketManager = nullptr;
     KWOPreloadManager *m_preloadManager = nullptr;
     KWOTokenOperater *m_tokenOperater = nullptr;

@@ -9,6 +9,8 @@
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
+#include "services/KWOSchoolApiHeader.h"
+#include <kwonetwork/IKWOHttpOperator.h>
 
 #include "course/LessonWidget.h"
 #include "lesson/VideoUser.h"
@@ -54,8 +56,9 @@ void MainWindow::resetLessonData(const QJsonObject &lesson)
 void MainWindow::slotLivingClicked(const QJsonObject &lessonData)
 {
     resetLessonData(lessonData);
-    if (m_privacyGroup.isEmpty())
-        m_privacyGroup = lessonData.value(QStringLiteral("privacyGroupDto")).toObject();
+    m_livingLesson = lessonData;
+    // An answer still under way belongs to the lesson asked before.
+    m_consentRequestId = 0;
 
     if (!m_livingController) {
         m_livingController = new LivingRoomController(this);
@@ -85,6 +88,13 @@ void MainWindow::slotLivingClicked(const QJsonObject &lessonData)
 void MainWindow::slotBeforeSDKLogin(bool show)
 {
     if (show && !m_privacyAccepted) {
+        // A lesson entered from its course's card: neither the lesson nor
+        // a detail seen before brought the course's texts.
+        const QString courseId = kwo::AppProperty::text(kwo::appkey::CourseId);
+        if (!ConsentTexts::saysAnything(m_consentTexts.forLesson(m_livingLesson, courseId))) {
+            requestConsentTexts(courseId);
+            return;
+        }
         slotShowPromptDialog(QJsonObject());
         return;
     }
@@ -111,7 +121,8 @@ void MainWindow::slotShowPromptDialog(const QJsonObject &lessonData)
     mask->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.1);"));
     mask->show();
 
-    auto *dialog = new PromptDialog(m_privacyGroup, lessonData, nullptr);
+    auto *dialog = new PromptDialog(
+        m_consentTexts.forLesson(m_livingLesson, kwo::AppProperty::text(kwo::appkey::CourseId)), lessonData, nullptr);
     dialog->setParent(mask, dialog->windowFlags());
     bool answered = false;
     connect(dialog, &PromptDialog::signalResult, this, [&answered] { answered = true; });
@@ -128,6 +139,32 @@ void MainWindow::slotShowPromptDialog(const QJsonObject &lessonData)
     // and the prompt comes again with the next lesson that asks for it.
     if (!answered)
         slotPrivacyWidgetResult(false);
+}
+
+void MainWindow::requestConsentTexts(const QString &courseId)
+{
+    const QJsonObject body = courseDetailBody(courseId);
+    qDebug() << "MainWindow::requestConsentTexts" << kCourseDetailPath << "  params ===" << body;
+    setCoverWidgetVisible(true);
+    m_consentRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath),
+                                              QString());
+}
+
+void MainWindow::takeConsentTexts(const QString &api, const QJsonObject &reply)
+{
+    m_consentRequestId = 0;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (!reply.value(QStringLiteral("success")).toBool(false) || !data.contains(QStringLiteral("courseId"))) {
+        // Not asked, not answered: the lesson is not entered, and the
+        // next try asks again.
+        hideCover();
+        handleFailure(api, reply);
+        slotPrivacyWidgetResult(false);
+        return;
+    }
+    m_consentTexts.keepCourse(kwo::JsonText::of(data, "courseId"),
+                              data.value(QStringLiteral("privacyGroupDto")).toObject());
+    slotShowPromptDialog(QJsonObject());
 }
 
 void MainWindow::slotPrivacyWidgetResult(bool isAccept)

@@ -83,18 +83,23 @@ void MainWindow::getAllCourseData()
     m_courseRequestId = m_listRequestId;
 }
 
-void MainWindow::getCourseDetail(const QString &courseId)
+QJsonObject MainWindow::courseDetailBody(const QString &courseId)
 {
     qApp->setProperty(kwo::appkey::AppVasVersion, 4);
     const QJsonObject course = m_courseMap[courseId];
-    const QJsonObject body{{"userId", qApp->property(kwo::appkey::RyId).toString()},
-                           {"courseId", courseId},
-                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
-                           {"appVasVersion", 4},
-                           {"courseTypeFlag", course.value(QStringLiteral("courseTypeFlag")).toVariant().toInt()},
-                           {"lectureId", kwo::JsonText::of(course, "lectureId")},
-                           {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
-                           {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
+    return QJsonObject{{"userId", qApp->property(kwo::appkey::RyId).toString()},
+                       {"courseId", courseId},
+                       {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
+                       {"appVasVersion", 4},
+                       {"courseTypeFlag", course.value(QStringLiteral("courseTypeFlag")).toVariant().toInt()},
+                       {"lectureId", kwo::JsonText::of(course, "lectureId")},
+                       {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
+                       {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
+}
+
+void MainWindow::getCourseDetail(const QString &courseId)
+{
+    const QJsonObject body = courseDetailBody(courseId);
     qDebug() << kCourseDetailPath << "  params ===" << body;
     // The page's answers still under way belong to the course shown before.
     m_pageRequests.clear();
@@ -236,7 +241,8 @@ void MainWindow::takeCourseDetail(const QString &api, const QJsonObject &reply, 
         qApp->setProperty(kwo::appkey::SubjectId, subjectIds);
         qApp->setProperty(kwo::appkey::CourseTypeFlag,
                           data->value(QStringLiteral("courseTypeFlag")).toVariant().toString());
-        m_privacyGroup = data->value(QStringLiteral("privacyGroupDto")).toObject();
+        m_consentTexts.keepCourse(kwo::JsonText::of(*data, "courseId"),
+                                  data->value(QStringLiteral("privacyGroupDto")).toObject());
         m_lessonWidget->setCourseData(*data);
         m_mainStack->setCurrentIndex(1);
         getLearningMaterial(m_courseId);
@@ -285,7 +291,9 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
     const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
     const int requestId = jsonObj.value(QStringLiteral("replayId")).toInt();
 
-    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::CourseList)) {
+    if (requestId != 0 && requestId == m_consentRequestId) {
+        takeConsentTexts(api, jsonObj);
+    } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::CourseList)) {
         takeCourseList(api, jsonObj, requestId);
     } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::CourseDetail)) {
         takeCourseDetail(api, jsonObj, requestId);

@@ -28,6 +28,8 @@ public:
     QLabel *subTextLabel() const { return m_subTextLabel; }
     AColorRadiusButton *confirmButton() const { return m_confirmButton; }
     AImageButton *cancelButton() const { return m_cancelButton; }
+    // The white card that holds the texts and the buttons.
+    QWidget *card() const { return m_center; }
 
 private:
     QLabel *m_textLabel;

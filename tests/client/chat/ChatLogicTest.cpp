@@ -327,7 +327,9 @@ TEST_F(ChatLogic, ToastsCoverTheListOrGoUpInASpecialCourse)
 TEST_F(ChatLogic, AnOwnLongLineStaysWholeOnceItsMarkGoes)
 {
     const QString text = QStringLiteral("老师，第三题我又算了一遍，得数和书上的不一样，是不是我把单位换算错了？"
-                                        "我先把米换成了厘米，再乘以二，最后还要不要除以十呢？");
+                                        "我先把米换成了厘米，再乘以二，最后还要不要除以十呢？"
+                                        "第四题也是一样，我算出来是三点五米，可是答案写的是三百五十厘米，"
+                                        "这两个是一样的吗？要是考试的时候这样写，会不会算错呢？老师请讲一讲。");
     for (int listType : {1, 0}) {
         SCOPED_TRACE(listType);
         chat->detachRoom();
@@ -337,7 +339,7 @@ TEST_F(ChatLogic, AnOwnLongLineStaysWholeOnceItsMarkGoes)
         QObject::disconnect(CSDKManager::GetSDKManagerInst(), &CSDKManager::sigIMMsgSendFailed, chat, nullptr);
         passSeconds(AChatBusiness::CooldownSeconds);
         const auto whole = [&](const char *when) {
-            QApplication::processEvents();
+            testsupport::processEventsFor(300);
             ASSERT_EQ(list->messageCount(), 1) << when;
             auto *line = qobject_cast<AChatItemWidget *>(list->lineAt(0));
             ASSERT_TRUE(line) << when;

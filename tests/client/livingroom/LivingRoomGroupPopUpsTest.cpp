@@ -3,6 +3,13 @@
 // under the team result and at its collection, and the click check itself.
 #include "CartoonPopUps.h"
 
+#include "ScreenShot.h"
+#include "XPointer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+
 namespace {
 
 using namespace cartoonpopups;
@@ -36,6 +43,78 @@ TEST_F(CartoonPopUps, AnUnansweredInvitationStaysWithinReachUntilClassOff)
     ASSERT_TRUE(findShown(*window, "speakInvitePop"));
     send(1000002, QJsonObject());
     EXPECT_FALSE(findShown(*window, "speakInvitePop")) << "the invitation is still up after class off";
+}
+
+// An unanswered invitation to talk and a pop-up that comes after it, at
+// each window size: the invitation stays within reach and leaves the other
+// pop-up's controls to the pointer (the team result's chest, the evaluation
+// card's buttons and tags). On an X server (run so by LivingRoomTest), real
+// pointer clicks open the chest and reach the card and the invitation.
+TEST_F(CartoonPopUps, TheInvitationLeavesTheOtherPopUpsControlsToThePointer)
+{
+    ASSERT_TRUE(enterGroupClass());
+    const bool onXServer = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QByteArray shots = qgetenv("KWO_LIVING_ROOM_SHOT");
+    const auto clickAt = [](QWidget *w) {
+        testsupport::XPointer pointer;
+        const QPoint centre = w->mapToGlobal(w->rect().center());
+        return pointer.ok() && pointer.click(centre.x(), centre.y());
+    };
+    for (const QSize size : {QSize(1434, 810), QSize(1024, 718), QSize(1920, 1080)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(tag.toStdString());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window->move(qMax(0, (screen.width() - size.width()) / 2), qMax(0, (screen.height() - size.height()) / 2));
+        ASSERT_TRUE(openAt(size));
+        const auto invite = [&] {
+            send(1000039, QJsonObject{{"qvzStudentId", "1"}});
+            return findShown(*window, "speakInvitePop");
+        };
+        const auto check = [&](QWidget *other, const QString &name) {
+            QApplication::processEvents();
+            if (onXServer)
+                testsupport::settleExposed(window.get());
+            if (!shots.isEmpty())
+                window->grab().save(QString::fromLocal8Bit(shots) + "/invitationWith-" + name + "-" + tag + ".png");
+            QWidget *invitation = findShown(*window, "speakInvitePop");
+            EXPECT_TRUE(invitation) << "the invitation went";
+            QStringList faults = testsupport::placementFaults(window.get(), other);
+            if (invitation)
+                faults << testsupport::placementFaults(window.get(), invitation);
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ": " << faults.join('\n').toStdString();
+        };
+
+        ASSERT_TRUE(invite());
+        APkEndWidget *result = openTeamResult();
+        ASSERT_TRUE(result);
+        check(result->resultPage(), QStringLiteral("teamResult"));
+        if (onXServer) {
+            QSignalSpy opened(result->resultPage(), &APkResultWidget::sigGoldBoxOpened);
+            for (int i = 0; i < 9 && opened.isEmpty(); ++i) {
+                ASSERT_TRUE(clickAt(result->resultPage()->goldBox()));
+                waitUntil([&] { return !opened.isEmpty(); }, 300);
+            }
+            EXPECT_EQ(opened.count(), 1) << "the chest did not open";
+        }
+        closeAll();
+
+        ASSERT_TRUE(invite());
+        QWidget *card = openEvaluationPopUp(*window);
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
+        check(card, QStringLiteral("evaluation"));
+        if (onXServer) {
+            // The invitation's own answer is reached too.
+            QWidget *invitation = findShown(*window, "speakInvitePop");
+            ASSERT_TRUE(invitation);
+            auto *agree = invitation->findChild<QWidget *>(QStringLiteral("speakInviteAgree"));
+            ASSERT_TRUE(agree);
+            ASSERT_TRUE(clickAt(agree));
+            EXPECT_TRUE(waitUntil([&] { return !findShown(*window, "speakInvitePop"); }, 5000))
+                << "the click at 同意 did not answer the invitation";
+        }
+        closeAll();
+    }
 }
 
 // The pushed homework page stays under a team result that is still up (its

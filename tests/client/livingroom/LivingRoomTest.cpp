@@ -879,6 +879,24 @@ TEST(LivingRoomOnAnXServer, RealClicksReachTheToolBarBesideTheLinkMicWindow)
     EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
 }
 
+// Real pointer clicks at the team result's chest, the evaluation card and
+// the invitation to talk while the invitation waits for its answer: the
+// cartoon session's test clicks through the X server's XTest.
+TEST(LivingRoomOnAnXServer, RealClicksReachThePopUpsBesideAnUnansweredInvitation)
+{
+    testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    testsupport::TempDir tmp;
+    const QString work = testsupport::qstr(tmp.file("shots"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const testsupport::ProgramRun run = runPicturing(
+        server, QString::fromUtf8(KWO_LIVING_ROOM_CARTOON_PROGRAM),
+        "CartoonPopUps.TheInvitationLeavesTheOtherPopUpsControlsToThePointer", tmp, work, 240000);
+    ASSERT_TRUE(run.finished) << "the clicks were not made in time";
+    EXPECT_EQ(run.exitCode, 0) << run.failureReport();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
+}
+
 // A real pointer click on the chat bar's send button in the group class's
 // lecturer room while the student's microphone is on (the strip over the
 // video's bottom shows): the cartoon session's test clicks through the X

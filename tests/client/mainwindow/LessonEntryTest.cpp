@@ -426,6 +426,52 @@ TEST_P(ConsentTest, OnlyAnAcceptedPromptLogsIn)
     leaveClassroom();
 }
 
+// A lesson entered from its course's card, whose course page was never
+// open: the prompt shows the texts of the lesson's course, asked for then;
+// a lesson that carries its own shows those, and a course page seen before
+// lends its texts to none but its own lessons.
+TEST_F(LessonEntryTest, ThePromptHasItsCoursesTextsOnEveryWayIn)
+{
+    serveLesson(306);
+    const auto detail = [](const QString &courseId, const QString &content) {
+        return R"({"success":true,"code":0,"data":{"courseId":)" + courseId.toStdString()
+               + R"(,"courseName":"课","privacyGroupDto":{"title":"用户协议与隐私政策","content":")"
+               + content.toStdString() + R"("}}})";
+    };
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("user/course/detail", detail("9001", "九〇〇一的协议"))));
+    // What the next prompt shows, answered with 不同意 so that the next
+    // lesson asks again.
+    const auto promptText = [&](const QJsonObject &lesson) {
+        auto text = std::make_shared<QString>();
+        auto *poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, text] {
+            PromptDialog *prompt = window->promptDialog();
+            if (!prompt || !prompt->isVisible())
+                return;
+            poll->deleteLater();
+            *text = prompt->titleLabel()->text() + "|" + prompt->contentLabel()->text();
+            prompt->disagreeButton()->click();
+        });
+        poll->start(20);
+        qApp->setProperty("courseId", lesson.value("courseId").toVariant().toString());
+        emit window->lessonWidget()->requestForLivingSignal(lesson);
+        EXPECT_TRUE(waitUntil([&] { return !text->isEmpty(); })) << "no prompt";
+        EXPECT_TRUE(waitUntil([&] { return !window->promptDialog(); }));
+        settle(200);
+        return text->toStdString();
+    };
+    EXPECT_EQ(promptText(lessonItem()), "用户协议与隐私政策|九〇〇一的协议");
+    QJsonObject own = lessonItem();
+    own.insert("privacyGroupDto",
+               QJsonObject{{"title", QStringLiteral("课前须知")}, {"content", QStringLiteral("本课的协议")}});
+    EXPECT_EQ(promptText(own), "课前须知|本课的协议");
+    QJsonObject other = lessonItem();
+    other.insert("courseId", 9004);
+    ASSERT_TRUE(harness().sim().addRoute(postRoute("user/course/detail", detail("9004", "九〇〇四的协议"))));
+    EXPECT_EQ(promptText(other), "用户协议与隐私政策|九〇〇四的协议");
+    qApp->setProperty("courseId", QVariant());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, ConsentTest,
                          ::testing::Values(ConsentCase{"Accept", Answer::Accept}, ConsentCase{"Refuse", Answer::Refuse},
                                            ConsentCase{"Escape", Answer::Escape}),
