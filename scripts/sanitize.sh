@@ -19,6 +19,12 @@
 #                     camera in that copy of the script sends pictures of
 #                     that size (the simulated classroom draws every frame in
 #                     the checked client)
+#   rotate: <target>... one of these targets joins the selection on each
+#                     run, in turn by the day of the year (UTC), for programs
+#                     too long to check on every run but worth checking now
+#                     and then; KWO_SANITIZE_ROTATE=<n> takes the n-th
+#                     (counting from 0) instead, e.g. to run a failed day's
+#                     again; the run names the one it took
 #   reports: files    every process writes its sanitizer reports to a file of
 #                     its own in <build>/sanitizer-reports/<selection>/, and
 #                     the run fails when one is there: for tests whose
@@ -67,6 +73,7 @@ fi
 # The list without comments; settings lines ("name: value") apart.
 mapfile -t lines < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$list" | grep -v '^$' || true)
 targets=()
+rotation=()
 tests_regex=""
 reports=""
 run_env=()
@@ -81,6 +88,12 @@ for line in "${lines[@]}"; do
       targets+=("$target") ;;
     target-address:*|target-thread:*) ;;
     reports:*) reports="$(echo "${line#reports:}" | tr -d '[:space:]')" ;;
+    rotate:*)
+      read -r -a turn <<< "${line#rotate:}"
+      for target in "${turn[@]}"; do
+        [[ "$target" =~ ^[A-Za-z0-9_.-]+$ ]] || { echo "$0: rotate wants target names in $list: $line" >&2; exit 2; }
+      done
+      rotation+=("${turn[@]}") ;;
     env:*|env-"$kind":*)
       setting="$(echo "${line#*:}" | sed 's/^[[:space:]]*//')"
       [[ "$setting" =~ ^[A-Za-z_][A-Za-z0-9_]*=[^[:space:]]*$ ]] || { echo "$0: env wants NAME=VALUE in $list: $line" >&2; exit 2; }
@@ -100,6 +113,13 @@ for line in "${lines[@]}"; do
   esac
 done
 [[ ${#targets[@]} -gt 0 ]] || { echo "$0: selection '$selection' is empty" >&2; exit 2; }
+if [[ ${#rotation[@]} -gt 0 ]]; then
+  turn_index="${KWO_SANITIZE_ROTATE:-$((10#$(date -u +%j)))}"
+  [[ "$turn_index" =~ ^[0-9]+$ ]] || { echo "$0: KWO_SANITIZE_ROTATE must be a number" >&2; exit 2; }
+  turn_index=$((turn_index % ${#rotation[@]}))
+  targets+=("${rotation[$turn_index]}")
+  echo "sanitize.sh $kind $selection: this run's turn of the rotation is ${rotation[$turn_index]} (KWO_SANITIZE_ROTATE=$turn_index)"
+fi
 case "$reports" in
   ""|files) ;;
   *) echo "$0: reports must be 'files' in $list" >&2; exit 2 ;;
@@ -129,7 +149,11 @@ test_jobs="${KWO_SANITIZE_JOBS:-$test_jobs}"
 # were never blocks, and the leak check ends reading them ("Tracer caught
 # signal 11"). The check still reads those blocks, as allocations the
 # thread's own storage points at (test_kwoplatform_threads).
-asan_options="intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
+# A local's address used after its function returned is caught too
+# (detect_stack_use_after_return: frames move to a heap of their own; the
+# SDK's lower test programs took up to a tenth more processor time, the
+# pop-up sweeps no more than the run's own spread).
+asan_options="intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:suppressions=$here/asan.supp"
 lsan_options="suppressions=$here/lsan.supp:print_suppressions=0"
 ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 tsan_options="halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$here/tsan.supp"

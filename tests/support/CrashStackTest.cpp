@@ -27,6 +27,11 @@ TEST(CrashStack, ATestThatCrashesPrintsItsStackAndStillDiesOfItsSignal)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.test);
+#if defined(KWO_SANITIZE_address)
+        // There the sanitizers report a fault with their own stack.
+        if (c.signal != SIGABRT)
+            continue;
+#endif
         TempDir dir;
         const std::string errors = dir.file("stderr.txt");
         ChildProcess probe;
