@@ -24,8 +24,7 @@ bool hasShape(const QJsonObject &answer, KWORequestsUnderWay::Shape shape)
         return false;
     if (shape == KWORequestsUnderWay::Shape::Object || answer.value(QLatin1String("success")) == QJsonValue(false))
         return true;
-    const QJsonValue data = answer.value(QLatin1String("data"));
-    return shape == KWORequestsUnderWay::Shape::DataObject ? data.isObject() : data.isArray();
+    return answer.value(QLatin1String("data")).isObject();
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QHash>
 #include <QString>
 
 class IKWOHttpOperator;
@@ -29,9 +29,9 @@ public:
     Q_ENUM(Failure)
 
     // What a reader reads of a successful answer ("success" not false):
-    // any JSON object, or one whose "data" is an object or an array. A
-    // refusal ("success": false) is handed on as answered, whatever its data.
-    enum class Shape { Object, DataObject, DataArray };
+    // any JSON object, or one whose "data" is an object. A refusal
+    // ("success": false) is handed on as answered, whatever its data.
+    enum class Shape { Object, DataObject };
 
     // Sends through the network centre's shared operator.
     explicit KWORequestsUnderWay(QObject *parent = nullptr);

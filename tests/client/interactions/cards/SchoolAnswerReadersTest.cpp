@@ -10,7 +10,10 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
 #include "interactions/VoteResultWidget.h"
+#include "group/ReportWidget.h"
+#include "group/SpeakControlReportWidget.h"
 #include "services/KWOSchoolApiHeader.h"
+#include "services/KWOWebsocketManager.h"
 #include "voice/talk/VoiceTalkSaves.h"
 #include "widgets/AToastWidget.h"
 
@@ -21,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -88,6 +92,7 @@ struct Reader
     QString answered;
     QString failed;
     QString nothing;
+    const char *method = "POST";
 };
 
 QString toast()
@@ -240,6 +245,58 @@ std::vector<Reader> readers()
                  [saves] { delete saves.data(); }};
          },
          "saved 1, refused 0", "saved 0, refused 1", "saved 0, refused 0"},
+        {"ReportWidget", "/tav/learning/studentWin/user/live/group/reportStudent", QJsonObject{{"success", true}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto dialog = shown<ReportWidget>(room);
+             dialog->setHttpOperator(http);
+             dialog->updateCheckBtnText(
+                 QJsonObject{{"success", true}, {"data", QJsonArray{QJsonObject{{"type", 1}, {"message", "a"}}}}});
+             dialog->setReportStudentId("88");
+             auto toasts = std::make_shared<QSignalSpy>(dialog.data(), &ReportWidget::signalShowToast);
+             return ReaderRun{[dialog] {
+                                  dialog->reasonButtons().at(0)->click();
+                                  dialog->submitButton()->click();
+                              },
+                              [dialog, toasts] {
+                                  return QString("dialog %1, toasts '%2'").arg(dialog->isVisible()).arg(text(*toasts));
+                              },
+                              [dialog] { delete dialog.data(); }};
+         },
+         "dialog 0, toasts '举报成功'", "dialog 0, toasts ''", "dialog 1, toasts ''"},
+        {"SpeakControlReportWidget", "/tav/learning/studentWin/user/live/group/checkReportStudent",
+         QJsonObject{{"success", true}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto button = shown<SpeakControlReportWidget>(room);
+             button->setHttpOperator(http);
+             button->setInfo(QJsonObject{{"qvzStudentId", "88"}});
+             auto dialogs = std::make_shared<QSignalSpy>(button.data(),
+                                                         &SpeakControlReportWidget::signalShowReportWidget);
+             return ReaderRun{
+                 [button] { button->reportButton()->click(); },
+                 [button, dialogs] {
+                     // The reasons come from the shipped answer once the check is passed.
+                     waitUntil([&] { return !button->isTypesPending(); });
+                     return QString("checking %1, report dialog %2").arg(button->isCheckPending()).arg(dialogs->size());
+                 },
+                 [button] { delete button.data(); }};
+         },
+         "checking 0, report dialog 1", "checking 0, report dialog 0", "checking 1, report dialog 0"},
+        {"KWOWebsocketManager", "/tav/learning/studentWin/ws/getAppHeaderForStudent",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"appId", 1}, {"itoken", "t"}, {"userKey", "k"}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<KWOWebsocketManager> manager = new KWOWebsocketManager;
+             manager->setHttpOperator(http);
+             return ReaderRun{[manager] {
+                                  manager->start(QJsonObject{{"userName", "s"}});
+                              },
+                              [] {
+                                  const QJsonArray asked = cardstest::CardsServer::get().bodies(
+                                      "interactweb/api/user/initUser");
+                                  return QString("user asked %1").arg(asked.size());
+                              },
+                              [manager] { delete manager.data(); }};
+         },
+         "user asked 1", "user asked 0", "user asked 0", "GET"},
     };
 }
 
@@ -255,14 +312,14 @@ bool hasEnded(const QSignalSpy &finished, const QSignalSpy &failures, int id)
     return false;
 }
 
-class SchoolAnswerReaders : public cardstest::CardTest
+class SchoolAnswerReaders : public cardstest::CardTest, public ::testing::WithParamInterface<size_t>
 {
 protected:
     QObject *http() { return server().operatorObject(); }
 
-    bool route(const QString &path, const QJsonObject &extra)
+    bool route(const QString &path, const QJsonObject &extra, const char *method = "POST")
     {
-        QJsonObject route{{"method", "POST"}, {"path", path}};
+        QJsonObject route{{"method", method}, {"path", path}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             route.insert(it.key(), it.value());
         return server().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
@@ -277,13 +334,20 @@ protected:
     }
 
     // Another request on the same path, answered at once as route says.
-    void sendOther(const Reader &reader, const QJsonObject &answer)
+    // Another request on the same path (told apart by the server by its
+    // "otherRequest"), answered at once as reply says.
+    void sendOther(const Reader &reader, QJsonObject reply)
     {
-        ASSERT_TRUE(route(reader.path, answer));
+        const bool get = QLatin1String(reader.method) == QLatin1String("GET");
+        reply.insert(get ? "query" : "bodyHas",
+                     get ? QJsonObject{{"otherRequest", "1"}} : QJsonObject{{"otherRequest", 1}});
+        ASSERT_TRUE(route(reader.path, reply, reader.method));
         QSignalSpy ended(http(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
         QSignalSpy failed(http(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
-        const int id = server().httpOperator()->post(KWOSchoolApiHeader::make(), QJsonObject{{"otherRequest", 1}},
-                                                     reader.path.mid(1), QString());
+        IKWOHttpOperator *op = server().httpOperator();
+        const QJsonObject other{{"otherRequest", 1}};
+        const int id = get ? op->get(KWOSchoolApiHeader::make(), other, reader.path.mid(1), QString())
+                           : op->post(KWOSchoolApiHeader::make(), other, reader.path.mid(1), QString());
         ASSERT_TRUE(waitUntil([&] { return hasEnded(ended, failed, id); }));
     }
 
@@ -294,25 +358,24 @@ QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
 {
     const QJsonObject answer{{"json", reader.answer}};
     const QJsonObject held{{"json", reader.answer}, {"delayMs", 1200}};
-    const QJsonObject other{{"bodyHas", QJsonObject{{"otherRequest", 1}}}, {"json", reader.answer}};
     switch (outcome) {
     case Outcome::OwnAnswer:
-        route(reader.path, answer);
+        route(reader.path, answer, reader.method);
         break;
     case Outcome::OwnFailure:
-        route(reader.path, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}});
+        route(reader.path, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}}, reader.method);
         break;
     case Outcome::OwnEmptyAnswer:
-        route(reader.path, QJsonObject{{"json", QJsonObject()}});
+        route(reader.path, QJsonObject{{"json", QJsonObject()}}, reader.method);
         break;
     case Outcome::OwnWrongShape:
-        route(reader.path, QJsonObject{{"body", "<html>busy</html>"}});
+        route(reader.path, QJsonObject{{"body", "<html>busy</html>"}}, reader.method);
         break;
     case Outcome::OwnTimeOut:
     case Outcome::OtherAnswer:
     case Outcome::OtherFailure:
     case Outcome::AnswerAfterClose:
-        route(reader.path, held);
+        route(reader.path, held, reader.method);
         break;
     }
     ReaderRun run = reader.make(room, server().httpOperator());
@@ -331,13 +394,11 @@ QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
         seen = run.seen();
         break;
     case Outcome::OtherAnswer:
-        sendOther(reader, other);
+        sendOther(reader, answer);
         seen = run.seen();
         break;
     case Outcome::OtherFailure:
-        sendOther(reader, QJsonObject{{"bodyHas", QJsonObject{{"otherRequest", 1}}},
-                                      {"status", 500},
-                                      {"json", QJsonObject{{"success", false}}}});
+        sendOther(reader, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}});
         seen = run.seen();
         break;
     case Outcome::AnswerAfterClose:
@@ -360,27 +421,36 @@ QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
 
 } // namespace
 
-TEST_F(SchoolAnswerReaders, EachHearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
+TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
 {
     const Outcome outcomes[] = {Outcome::OwnAnswer,      Outcome::OwnFailure,      Outcome::OwnTimeOut,
                                 Outcome::OwnEmptyAnswer, Outcome::OwnWrongShape,   Outcome::OtherAnswer,
                                 Outcome::OtherFailure,   Outcome::AnswerAfterClose};
-    for (const Reader &reader : readers()) {
-        for (Outcome outcome : outcomes) {
-            server().reset();
-            cardstest::setSessionProperties();
-            qApp->setProperty("lessonGoldNum", 10);
-            AToastWidget::instance()->hide();
-            QString expected = reader.nothing;
-            if (outcome == Outcome::OwnAnswer)
-                expected = reader.answered;
-            else if (outcome == Outcome::OwnFailure || outcome == Outcome::OwnTimeOut
-                     || outcome == Outcome::OwnEmptyAnswer || outcome == Outcome::OwnWrongShape)
-                expected = reader.failed;
-            else if (outcome == Outcome::AnswerAfterClose)
-                expected = "toast '', gold 10";
-            EXPECT_EQ(play(reader, outcome).toStdString(), expected.toStdString())
-                << reader.name << ": " << outcomeName(outcome);
-        }
+    const Reader reader = readers().at(GetParam());
+    for (Outcome outcome : outcomes) {
+        server().reset();
+        cardstest::setSessionProperties();
+        qApp->setProperty("lessonGoldNum", 10);
+        AToastWidget::instance()->hide();
+        QString expected = reader.nothing;
+        if (outcome == Outcome::OwnAnswer)
+            expected = reader.answered;
+        else if (outcome == Outcome::OwnFailure || outcome == Outcome::OwnTimeOut || outcome == Outcome::OwnEmptyAnswer
+                 || outcome == Outcome::OwnWrongShape)
+            expected = reader.failed;
+        else if (outcome == Outcome::AnswerAfterClose)
+            expected = "toast '', gold 10";
+        EXPECT_EQ(play(reader, outcome).toStdString(), expected.toStdString())
+            << reader.name << ": " << outcomeName(outcome);
     }
 }
+
+// One case per reader, named after it.
+INSTANTIATE_TEST_SUITE_P(EveryReader, SchoolAnswerReaders, ::testing::Range(size_t(0), readers().size()),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             std::string name = readers().at(info.param).name;
+                             for (char &c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
