@@ -12,6 +12,7 @@
 #include "interactions/VoteResultWidget.h"
 #include "group/ReportWidget.h"
 #include "group/SpeakControlReportWidget.h"
+#include "services/KWOPreloader.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "services/KWOWebsocketManager.h"
 #include "voice/talk/VoiceTalkSaves.h"
@@ -19,8 +20,12 @@
 
 #include "CardsTestSupport.h"
 #include "QtTestHelpers.h"
+#include "TempDir.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -281,6 +286,21 @@ std::vector<Reader> readers()
                  [button] { delete button.data(); }};
          },
          "checking 0, report dialog 1", "checking 0, report dialog 0", "checking 1, report dialog 0"},
+        {"KWOPreloader", "/tav/learning/studentWin/user/interact/game/preload",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"gameList", QJsonArray()}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             auto folder = std::make_shared<testsupport::TempDir>();
+             QDir::setSearchPaths("preloadDir", {testsupport::qstr(folder->path())});
+             QPointer<KWOPreloader> preloader = new KWOPreloader(http,
+                                                                 KWONetworkCenter::getInstance()->getIKWOResOperator());
+             return ReaderRun{[preloader] { preloader->getPreloadData("c1", "d1", QJsonArray{"g1"}); },
+                              [preloader] { return QString("waiting %1").arg(preloader->isListening()); },
+                              [preloader, folder] {
+                                  delete preloader.data();
+                                  QDir::setSearchPaths("preloadDir", {});
+                              }};
+         },
+         "waiting 0", "waiting 0", "waiting 1"},
         {"KWOWebsocketManager", "/tav/learning/studentWin/ws/getAppHeaderForStudent",
          QJsonObject{{"success", true}, {"data", QJsonObject{{"appId", 1}, {"itoken", "t"}, {"userKey", "k"}}}},
          [](QWidget &, IKWOHttpOperator *http) {
