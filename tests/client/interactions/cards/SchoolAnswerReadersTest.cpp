@@ -2,7 +2,10 @@
 // through the real operator: its own answer, failure, time-out, empty answer
 // and answer of the wrong shape, another request's answer and failure on the
 // same path while its own is under way, and its own answer after it was
-// closed. Each row checks what the student sees.
+// closed. Each row checks what the student sees. The readers that need a
+// lesson or a window around them (the main window, the lesson's and the
+// replay's controllers, the voice talk, the game page, the marker save, the
+// group tiles) are played in their own programs.
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "interactions/ARedPacketDataController.h"
@@ -15,6 +18,7 @@
 #include "services/KWOPreloader.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "services/KWOWebsocketManager.h"
+#include "voice/score/AVoiceScoreDataController.h"
 #include "voice/talk/VoiceTalkSaves.h"
 #include "widgets/AToastWidget.h"
 
@@ -250,6 +254,26 @@ std::vector<Reader> readers()
                  [saves] { delete saves.data(); }};
          },
          "saved 1, refused 0", "saved 0, refused 1", "saved 0, refused 0"},
+        {"AVoiceScoreDataController", "/tav/learning/studentWin/user/live/interact/topic/detail",
+         QJsonObject{{"success", true},
+                     {"data", QJsonObject{{"voiceTopicOptions", QJsonArray{QJsonObject{{"textContent", "cat"}}}}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<AVoiceScoreDataController> score = new AVoiceScoreDataController;
+             score->setHttpOperator(http);
+             auto errors = std::make_shared<QSignalSpy>(score.data(), &AVoiceScoreDataController::sigErrorMsg);
+             return ReaderRun{[score] {
+                                  score->requestInteractDetail(
+                                      QVariantMap{{"exciseId", "topic-7"}, {"exciseLogId", "log-7"}, {"source", 1}});
+                              },
+                              [score, errors] {
+                                  // Without a microphone the topic read ends in a message too.
+                                  return QString("topic '%1', messages %2")
+                                      .arg(score->topicOption().value("textContent").toString())
+                                      .arg(errors->size());
+                              },
+                              [score] { delete score.data(); }};
+         },
+         "topic 'cat', messages 1", "topic '', messages 1", "topic '', messages 0"},
         {"ReportWidget", "/tav/learning/studentWin/user/live/group/reportStudent", QJsonObject{{"success", true}},
          [](QWidget &room, IKWOHttpOperator *http) {
              auto dialog = shown<ReportWidget>(room);
