@@ -77,7 +77,9 @@ LivingRoomBottomWidget::LivingRoomBottomWidget(QWidget *parent)
     // The centre is program-wide: it must not become this bar's child.
     m_center = KWONetworkCenter::getInstance();
     m_resOperator = m_center->getIKWOResOperator();
-    m_httpOperator = m_center->getIKWOHttpOperator();
+    m_http.setOperator(m_center->getIKWOHttpOperator());
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &LivingRoomBottomWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &LivingRoomBottomWidget::slotFailed);
     m_clickTimer.setSingleShot(true);
     m_clickTimer.setInterval(ClickLockMs);
     connect(&m_clickTimer, &QTimer::timeout, this, &LivingRoomBottomWidget::slotMrakClickTimerOut);
@@ -276,21 +278,14 @@ void LivingRoomBottomWidget::saveMarkHttp(const QString &imageUrl, const QString
                            {"markerTimePoint", markerTimePoint}};
     const QString path = QLatin1String(MarkerPath);
     qInfo() << "LivingRoomBottomWidget::saveMarkHttp" << path << "  params===" << compact(body);
-    QObject *object = m_httpOperator->getObject();
-    connect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-            SLOT(slotRequestReturn(QString, QJsonObject, QString)), Qt::UniqueConnection);
-    connect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-            SLOT(slotHttpRequestError(QString, int, QString)), Qt::UniqueConnection);
-    connect(object, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)), Qt::UniqueConnection);
-    m_httpOperator->post(header, body, path, QString());
+    m_http.post(header, body, path, QString());
 }
 
-void LivingRoomBottomWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString)
+void LivingRoomBottomWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    if (api != QStringLiteral("/%1").arg(QLatin1String(MarkerPath)))
-        return;
-    qInfo() << "LivingRoomBottomWidget::slotRequestReturn" << api << "return" << compact(jsonObj);
-    disconnectReplies();
+    Q_UNUSED(requestId)
+    qInfo() << "LivingRoomBottomWidget::slotAnswered" << api << "return" << compact(jsonObj);
+    m_http.clear();
     if (jsonObj.value(QStringLiteral("success")).toBool())
         markFinished(true, QStringLiteral("标记成功"));
     else if (jsonObj.value(QStringLiteral("failCode")).toString() == QLatin1String("720000"))
@@ -299,32 +294,12 @@ void LivingRoomBottomWidget::slotRequestReturn(QString api, QJsonObject jsonObj,
         markFinished(false, kMarkFailed);
 }
 
-void LivingRoomBottomWidget::slotHttpRequestError(QString urlPath, int, QString)
+void LivingRoomBottomWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    if (!urlPath.contains(QLatin1String(MarkerPath)))
-        return;
-    qInfo() << "LivingRoomBottomWidget::slotHttpRequestError" << MarkerPath << "return" << urlPath;
-    disconnectReplies();
+    Q_UNUSED(requestId)
+    qInfo() << "LivingRoomBottomWidget::slotFailed" << api << why << status;
+    m_http.clear();
     markFinished(false, kMarkFailed);
-}
-
-void LivingRoomBottomWidget::slotHttpTimeOut(QString urlPath)
-{
-    if (!urlPath.contains(QLatin1String(MarkerPath)))
-        return;
-    qInfo() << "LivingRoomBottomWidget::slotHttpTimeOut" << MarkerPath << "return" << urlPath;
-    disconnectReplies();
-    markFinished(false, kMarkFailed);
-}
-
-void LivingRoomBottomWidget::disconnectReplies()
-{
-    QObject *object = m_httpOperator->getObject();
-    disconnect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-               SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    disconnect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-               SLOT(slotHttpRequestError(QString, int, QString)));
-    disconnect(object, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
 }
 
 void LivingRoomBottomWidget::markFinished(bool success, const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QTimer>
@@ -60,9 +62,10 @@ public slots:
     void onVolumeChanged(int volume);
     void slotReceiveSDKTime(QString times);
     void slotUploadFinished(bool bSucceed, QJsonObject jsonInfo);
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString urlPath);
+    // The answer to the bar's own marker save, and its failure; the first
+    // of them ends the save.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void slotMrakClickTimerOut();
 
 private:
@@ -72,7 +75,6 @@ private:
     void markFinished(bool success, const QString &text);
     void saveMarkHttp(const QString &imageUrl, const QString &markerTimePoint);
     void setBarOpacity(double opacity);
-    void disconnectReplies();
     static QString settingsPath();
 
     PopupBtn *m_volumeBtn = nullptr;
@@ -81,7 +83,7 @@ private:
     LivingVolume *m_volume = nullptr;
     IKWONetworkCenter *m_center = nullptr;
     IKWOResOperator *m_resOperator = nullptr;
-    IKWOHttpOperator *m_httpOperator = nullptr;
+    KWORequestsUnderWay m_http{nullptr, nullptr};
     bool m_uploading = false;
     bool m_mayClick = true;
     QTimer m_clickTimer;

@@ -14,11 +14,6 @@ const char *const kCheckPath = KWOSchoolApi::path(KWOSchoolApi::CheckReportStude
 const char *const kTypesPath = KWOSchoolApi::path(KWOSchoolApi::GetReportType);
 const char *const kReportPath = KWOSchoolApi::path(KWOSchoolApi::ReportStudent);
 
-bool isPath(const QString &replyPath, const char *path)
-{
-    return replyPath == QLatin1Char('/') + QLatin1String(path);
-}
-
 bool succeeded(const QJsonObject &reply)
 {
     const QJsonValue success = reply.value(QStringLiteral("success"));

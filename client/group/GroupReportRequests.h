@@ -10,8 +10,6 @@ extern const char *const kCheckPath;
 extern const char *const kTypesPath;
 extern const char *const kReportPath;
 
-// Whether a reply's path is this API path ("/" + path).
-bool isPath(const QString &replyPath, const char *path);
 // The reply's "success" as a bool, also when it came as text.
 bool succeeded(const QJsonObject &reply);
 // Writes "<what> <path>  params===<body>" with secrets masked and the

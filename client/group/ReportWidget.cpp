@@ -58,8 +58,9 @@ void setMark(QPushButton *button, const char *icon, int side)
 
 ReportWidget::ReportWidget(QWidget *parent)
     : QWidget(parent)
-    , m_http(this)
 {
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &ReportWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &ReportWidget::slotFailed);
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -251,9 +252,7 @@ void ReportWidget::httpReort()
         {"reportQvzStudentId", m_studentId},         {"reportType", m_reportType},
         {"reportReason", m_edit->toPlainText()}};
     logRequest("ReportWidget::httpReort", kReportPath, body);
-    const int id = m_http.post(body, QString::fromLatin1(kReportPath));
-    if (id >= 0)
-        m_reportIds.insert(id);
+    m_http.post(body, QString::fromLatin1(kReportPath));
 }
 
 void ReportWidget::finish()
@@ -268,17 +267,16 @@ void ReportWidget::slotHttpTimeout()
     finish();
 }
 
-void ReportWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void ReportWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!isPath(api, kReportPath) || !m_reportIds.contains(jsonObj.value(QStringLiteral("replayId")).toInt(-1)))
-        return;
-    logReply("ReportWidget::slotRequestReturn", jsonObj);
+    Q_UNUSED(requestId)
+    Q_UNUSED(api)
+    logReply("ReportWidget::slotAnswered", jsonObj);
     if (succeeded(jsonObj)) {
         emit signalShowToast(QStringLiteral("举报成功"));
     } else {
         const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-        if (CardHttpLink::isKickOffCode(errorCode))
+        if (KWORequestsUnderWay::isKickOffCode(errorCode))
             emit signalUserKickOff(errorCode);
         const QString failMsg = jsonObj.value(QStringLiteral("failMsg")).toVariant().toString();
         if (!failMsg.isEmpty())
@@ -287,19 +285,13 @@ void ReportWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString r
     finish();
 }
 
-void ReportWidget::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+// Only a report's own failure ends the dialog; the typed reason stays when
+// another request of the program fails.
+void ReportWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-    // Only the report request's own failure ends the dialog; the typed
-    // reason stays when another request of the program fails.
-    if (isPath(urlPath, kReportPath))
-        finish();
-}
-
-void ReportWidget::slotHttpTimeOut(QString api)
-{
-    Q_UNUSED(api)
+    Q_UNUSED(requestId)
+    qWarning() << "ReportWidget::slotFailed" << api << why << status;
+    finish();
 }
 
 void ReportWidget::paintEvent(QPaintEvent *)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,9 +54,9 @@ public slots:
     void slotGroupButtonClicked();
     void slotTextEditChanged();
     void slotHttpTimeout();
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
+    // The answer to one of this dialog's reports, and a report's failure.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +77,5 @@ private:
     QString m_studentId;
     bool m_speakMode = false;
     QTimer m_reportTimer;
-    CardHttpLink m_http;
-    QSet<int> m_reportIds; // this dialog's report requests
+    KWORequestsUnderWay m_http; // this dialog's reports
 };

@@ -8,6 +8,7 @@
 #include "lesson/ClassroomValues.h"
 
 #include <QBoxLayout>
+#include <QDebug>
 #include <QPushButton>
 
 using namespace groupreport;
@@ -15,8 +16,9 @@ using classroom::prop;
 
 SpeakControlReportWidget::SpeakControlReportWidget(QWidget *parent)
     : QWidget(parent)
-    , m_http(this)
 {
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &SpeakControlReportWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &SpeakControlReportWidget::slotFailed);
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -83,19 +85,12 @@ void SpeakControlReportWidget::httpGetReportType()
     m_typesId = m_http.post(body, QString::fromLatin1(kTypesPath));
 }
 
-bool SpeakControlReportWidget::isReplyTo(const QJsonObject &reply, int requestId)
+void SpeakControlReportWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    return requestId >= 0 && reply.value(QStringLiteral("replayId")).toInt(-1) == requestId;
-}
-
-void SpeakControlReportWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
-{
-    Q_UNUSED(requestUrl)
+    Q_UNUSED(api)
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-    if (isPath(api, kTypesPath)) {
-        if (!isReplyTo(jsonObj, m_typesId))
-            return; // a reasons reply of somebody else's request
-        logReply("SpeakControlReportWidget::slotRequestReturn", jsonObj);
+    if (requestId == m_typesId) {
+        logReply("SpeakControlReportWidget::slotAnswered", jsonObj);
         m_typesId = -1;
         if (succeeded(jsonObj)) {
             if (m_info.isEmpty())
@@ -105,35 +100,33 @@ void SpeakControlReportWidget::slotRequestReturn(QString api, QJsonObject jsonOb
             info.insert(QStringLiteral("speakMode"), true);
             emit signalShowReportWidget(info);
             emit popupReportWidget();
-        } else if (CardHttpLink::isKickOffCode(errorCode)) {
+        } else if (KWORequestsUnderWay::isKickOffCode(errorCode)) {
             emit signalUserKickOff(errorCode);
         }
         return;
     }
-    if (isPath(api, kCheckPath) && isReplyTo(jsonObj, m_checkId)) {
-        logReply("SpeakControlReportWidget::slotRequestReturn", jsonObj);
+    if (requestId == m_checkId) {
+        logReply("SpeakControlReportWidget::slotAnswered", jsonObj);
         m_checkId = -1;
         if (succeeded(jsonObj))
             httpGetReportType();
-        else if (CardHttpLink::isKickOffCode(errorCode))
+        else if (KWORequestsUnderWay::isKickOffCode(errorCode))
             emit signalUserKickOff(errorCode);
         else if (!jsonObj.value(QStringLiteral("failMsg")).toVariant().toString().isEmpty())
             emit signalShowToast(jsonObj.value(QStringLiteral("failMsg")).toVariant().toString());
     }
 }
 
-void SpeakControlReportWidget::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+// Failures of the check and the reasons are not shown; the next click starts
+// the chain again.
+void SpeakControlReportWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why,
+                                          int status)
 {
-    // Transport failures of the check and the reasons are not shown; the
-    // next click starts the chain again.
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-}
-
-void SpeakControlReportWidget::slotHttpTimeOut(QString api)
-{
-    Q_UNUSED(api)
+    qWarning() << "SpeakControlReportWidget::slotFailed" << api << why << status;
+    if (requestId == m_typesId)
+        m_typesId = -1;
+    if (requestId == m_checkId)
+        m_checkId = -1;
 }
 
 void SpeakControlReportWidget::paintEvent(QPaintEvent *)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QWidget>
@@ -36,9 +36,10 @@ signals:
 
 public slots:
     void onReportBtnClicked();
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
+    // The answers to this button's own check and reasons requests, and
+    // their failures.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,11 +48,10 @@ protected:
 private:
     void httpCheckReportStudent();
     void httpGetReportType();
-    static bool isReplyTo(const QJsonObject &reply, int requestId);
 
     QWidget *m_panel = nullptr;
     QPushButton *m_button = nullptr;
-    CardHttpLink m_http;
+    KWORequestsUnderWay m_http;
     QJsonObject m_info;
     int m_typesId = -1; // the pending reasons request, -1 when none
     int m_checkId = -1; // the pending check request, -1 when none

@@ -13,8 +13,9 @@ const char *const kRecommendPath = KWOSchoolApi::path(KWOSchoolApi::RecommendLis
 
 ACourseRecommendController::ACourseRecommendController(QObject *parent)
     : QObject(parent)
-    , m_http(this)
 {
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &ACourseRecommendController::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &ACourseRecommendController::slotFailed);
 }
 
 void ACourseRecommendController::getRecommendList()
@@ -24,25 +25,25 @@ void ACourseRecommendController::getRecommendList()
          {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId, kwo::appkey::RoomId})
         body.insert(QLatin1String(name), qApp->property(name).toString());
     qInfo() << "ACourseRecommendController::getRecommendList" << kRecommendPath << " params===" << body;
-    m_http.post(body, QString::fromLatin1(kRecommendPath));
+    m_http.clear();
+    m_http.post(body, QString::fromLatin1(kRecommendPath), KWORequestsUnderWay::Shape::DataObject);
 }
 
-void ACourseRecommendController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void ACourseRecommendController::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!api.contains(QLatin1String(kRecommendPath)))
+    Q_UNUSED(requestId)
+    qInfo() << "ACourseRecommendController::slotAnswered" << api;
+    const QVariantMap data = jsonObj.value(QStringLiteral("data")).toObject().toVariantMap();
+    if (!KWORequestsUnderWay::isSuccess(jsonObj) || data.isEmpty()) {
+        qWarning() << "ACourseRecommendController::slotAnswered no recommendation: no card";
         return;
-    qInfo() << "ACourseRecommendController::slotRequestReturn" << api;
-    emit sigRecommendData(jsonObj.value(QStringLiteral("data")).toObject().toVariantMap());
+    }
+    emit sigRecommendData(data);
 }
 
-void ACourseRecommendController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+void ACourseRecommendController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why,
+                                            int status)
 {
-    Q_UNUSED(requestUrl)
-    qWarning() << "ACourseRecommendController::slotHttpRequestError" << urlPath << errCode;
-}
-
-void ACourseRecommendController::slotHttpTimeOut(QString api)
-{
-    qWarning() << "ACourseRecommendController::slotHttpTimeOut" << api;
+    Q_UNUSED(requestId)
+    qWarning() << "ACourseRecommendController::slotFailed" << api << why << status;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -8,7 +8,8 @@
 #include <QVariantMap>
 
 // Fetches the course the teacher recommends from the school API and hands
-// the reply's "data" on as a map.
+// the reply's "data" on as a map; a refusal, a failure or an answer without
+// a recommendation hands nothing on.
 class ACourseRecommendController : public QObject
 {
     Q_OBJECT
@@ -22,10 +23,10 @@ signals:
     void sigRecommendData(QVariantMap mapData);
 
 public slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
+    // The answer to this card's own request, and its failure.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 private:
-    CardHttpLink m_http;
+    KWORequestsUnderWay m_http;
 };

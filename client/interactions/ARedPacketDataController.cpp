@@ -7,6 +7,7 @@
 #include "services/KWOSchoolApi.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QVariant>
 
 const char *const ARedPacketDataController::AnswerPath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
@@ -15,8 +16,8 @@ const char *const ARedPacketDataController::GoldStatusPath = KWOSchoolApi::path(
 ARedPacketDataController::ARedPacketDataController(QObject *parent)
     : QObject(parent)
 {
-    m_link.linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)),
-                            SLOT(slotRequestTimedOut(int, QString)));
+    connect(&m_link, &KWORequestsUnderWay::answered, this, &ARedPacketDataController::slotAnswered);
+    connect(&m_link, &KWORequestsUnderWay::failed, this, &ARedPacketDataController::slotFailed);
 }
 
 void ARedPacketDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
@@ -50,19 +51,17 @@ void ARedPacketDataController::interactGoldStatus()
     const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
                            {"logId", kwo::AppProperty::text(kwo::appkey::PacketInteractLogId)},
                            {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)}};
-    m_link.post(body, QString::fromLatin1(GoldStatusPath));
+    m_goldStatusId = m_link.post(body, QString::fromLatin1(GoldStatusPath));
 }
 
-void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void ARedPacketDataController::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AnswerSave)) {
-        if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_requestId)
-            return;
+    Q_UNUSED(api)
+    if (requestId == m_requestId) {
         // A kick-off reaches the student whatever the rest of the answer
         // holds, before the packet shows its result.
         const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-        if (CardHttpLink::isKickOffCode(errorCode))
+        if (KWORequestsUnderWay::isKickOffCode(errorCode))
             emit signalUserKickOff(errorCode);
         if (!jsonObj.value(QStringLiteral("data")).isObject()) {
             // An answer that cannot be read ends the packet like a failed request.
@@ -79,7 +78,7 @@ void ARedPacketDataController::slotRequestReturn(QString api, QJsonObject jsonOb
             LessonGold::add(gold);
         }
         emit signal_get_red_packet_finished(success, gold);
-    } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::GoldStatus)) {
+    } else if (requestId == m_goldStatusId) {
         emit sigGoldIsGet(jsonObj.value(QStringLiteral("data")).toBool());
     }
 }
@@ -94,38 +93,10 @@ void ARedPacketDataController::answerFailed()
     emit signal_get_red_packet_finished(false, 0);
 }
 
-void ARedPacketDataController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+void ARedPacketDataController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why,
+                                          int status)
 {
-    Q_UNUSED(requestUrl)
-    if (!urlPath.contains(QLatin1String(AnswerPath)) && !urlPath.contains(QLatin1String(GoldStatusPath)))
-        return;
-    // Only logged: the answer path is shared with the other interactions, and
-    // the packet's own failure comes by its request id (slotRequestFailed).
-    qWarning("Red packet reply json error. %d", errCode);
-}
-
-void ARedPacketDataController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
-{
-    Q_UNUSED(requestUrl)
-    if (requestId != m_requestId || !urlPath.contains(QLatin1String(AnswerPath)))
-        return;
-    qWarning("Red packet answer failed. %d", errCode);
-    answerFailed();
-}
-
-void ARedPacketDataController::slotHttpTimeOut(QString api)
-{
-    if (!api.contains(QLatin1String(AnswerPath)) && !api.contains(QLatin1String(GoldStatusPath)))
-        return;
-    // Only logged, like a request error: the packet's own time-out comes by
-    // its request id (slotRequestTimedOut).
-    qWarning("ARedPacketDataController::slotHttpTimeOut %s", qPrintable(api));
-}
-
-void ARedPacketDataController::slotRequestTimedOut(int requestId, QString api)
-{
-    if (requestId != m_requestId || !api.contains(QLatin1String(AnswerPath)))
-        return;
-    qWarning("Red packet answer timed out");
-    answerFailed();
+    qWarning() << "ARedPacketDataController::slotFailed" << api << why << status;
+    if (requestId == m_requestId)
+        answerFailed();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -29,15 +29,12 @@ public:
     bool isAnswerOutstanding() const { return m_answerOutstanding; }
 
 public slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    // A failure of one request of the operator, by its id; an empty answer
-    // to this controller's own answer request is told only here.
-    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
-    // The time-out of one request, by its id: only the packet's own answer
-    // request ends the packet (its late answer still brings the gold).
-    void slotRequestTimedOut(int requestId, QString api);
+    // The answers to this controller's own requests: the packet's answer
+    // (the one asked last) and the gold status (the one asked last).
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    // A failure of one of them: only the packet's answer ends the packet (a
+    // late answer after its time-out still brings the gold).
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 signals:
     void signal_get_red_packet_finished(bool us_success, int zuanshi);
@@ -47,7 +44,8 @@ signals:
 private:
     void answerFailed();
 
-    CardHttpLink m_link{this};
+    KWORequestsUnderWay m_link;
     int m_requestId = -1;
+    int m_goldStatusId = -1;
     bool m_answerOutstanding = false;
 };

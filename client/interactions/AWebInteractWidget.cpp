@@ -12,7 +12,6 @@
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include "services/KWOSchoolApi.h"
-#include "services/KWOSchoolApiHeader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,6 +40,8 @@ AWebInteractWidget::AWebInteractWidget(IKWOCefManager *manager, QWidget *parent)
     m_loadingControlsTimer->setInterval(kLoadingControlsMs);
     connect(m_loadingControlsTimer, &QTimer::timeout, this, &AWebInteractWidget::slotShowLoadingUiTimerOut);
     m_paraData = InteractParameters::buildParaData();
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &AWebInteractWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &AWebInteractWidget::slotFailed);
 }
 
 // The bridge, a child, gives the view back to the browser manager.
@@ -259,43 +260,32 @@ void AWebInteractWidget::slotInvokeMethodNotify(const QString &method, const QVa
 
 void AWebInteractWidget::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
-    if (m_httpObject)
-        disconnect(m_httpObject, nullptr, this, nullptr);
-    m_httpOperator = httpOperator;
-    m_httpObject = httpOperator ? httpOperator->getObject() : nullptr;
-    if (!m_httpObject)
-        return;
-    connect(m_httpObject, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    connect(m_httpObject, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-            SLOT(slotHttpRequestError(QString, int, QString)));
-    connect(m_httpObject, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+    m_http.setOperator(httpOperator);
 }
 
 void AWebInteractWidget::answerSave(const QJsonObject &requestParam)
 {
-    if (!m_httpObject)
+    if (!m_http.httpOperator())
         setHttpOperator(KWONetworkCenter::getInstance()->getIKWOHttpOperator());
-    if (!m_httpObject)
-        return;
     // The answer is the student's own input: the log names the request only.
     qInfo() << "AWebInteractWidget::answerSave" << kAnswerSavePath;
-    m_answerRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), requestParam, QLatin1String(kAnswerSavePath),
-                                             QString());
+    // Only the answer to this window's latest save reaches the page.
+    m_http.clear();
+    m_http.post(requestParam, QLatin1String(kAnswerSavePath));
 }
 
-void AWebInteractWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString)
+void AWebInteractWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    if (!api.contains(QLatin1String(kAnswerSavePath)))
-        return;
-    // Only the reply of this window's latest request: older ones and those of
-    // other windows on the shared operator are dropped.
-    if (jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_answerRequestId)
-        return;
-    qInfo() << "AWebInteractWidget::slotRequestReturn" << kAnswerSavePath << "return";
+    Q_UNUSED(requestId)
+    qInfo() << "AWebInteractWidget::slotAnswered" << api << "return";
     invokeWebMethod(NativeDataMessage::make(QStringLiteral("answerResult"), jsonObj));
 }
 
-// Errors and time-outs leave the page waiting, as the page expects.
-void AWebInteractWidget::slotHttpTimeOut(QString) {}
-void AWebInteractWidget::slotHttpRequestError(QString, int, QString) {}
+// A save that failed, timed out or was answered with nothing the page can
+// read reaches the page as a refused save, so that it stops waiting.
+void AWebInteractWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
+{
+    qWarning() << "AWebInteractWidget::slotFailed" << api << why << status;
+    const QJsonObject refused{{"success", false}, {"replayId", requestId}, {"message", QStringLiteral("提交失败")}};
+    invokeWebMethod(NativeDataMessage::make(QStringLiteral("answerResult"), refused));
+}

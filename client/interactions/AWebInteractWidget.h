@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
+
 #include <trellis/ABaseWebWidget.h>
 
 #include <QJsonObject>
@@ -12,7 +14,6 @@
 class ALoadingPage;
 class IKWOCef;
 class IKWOCefManager;
-class IKWOHttpOperator;
 class QTimer;
 class WebPageBridge;
 
@@ -78,9 +79,9 @@ public slots:
     void slotRefresh();
     void slotLoadingEndTimerOut();
     void slotShowLoadingUiTimerOut();
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    // The answer to this window's latest answer save, and its failure.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 private:
     void initWebView();
@@ -106,8 +107,7 @@ private:
     ALoadingPage *m_loadingPage = nullptr;
     QTimer *m_loadingEndTimer;
     QTimer *m_loadingControlsTimer;
-    IKWOHttpOperator *m_httpOperator = nullptr;
-    // Guards the operator: it goes with the network centre.
-    QPointer<QObject> m_httpObject;
-    int m_answerRequestId = -1;
+    // The network centre's operator unless one is set, asked for when the
+    // first answer is saved.
+    KWORequestsUnderWay m_http{nullptr, nullptr};
 };

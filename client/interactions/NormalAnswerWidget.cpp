@@ -42,8 +42,9 @@ int toInt(const QJsonValue &value)
 
 NormalAnswerWidget::NormalAnswerWidget(QWidget *parent)
     : QWidget(parent)
-    , m_http(this)
 {
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &NormalAnswerWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &NormalAnswerWidget::slotFailed);
     // Its result animations' decoded frames go with it.
     kwo::FreedMemoryRelease::afterDestroyed(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -182,13 +183,10 @@ void NormalAnswerWidget::submitQuesetionAnswer(QString answer)
     m_requestId = m_http.post(body, QString::fromLatin1(kAnswerPath));
 }
 
-void NormalAnswerWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void NormalAnswerWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!api.contains(QLatin1String(kAnswerPath)) || m_requestId < 0
-        || toInt(jsonObj.value(QStringLiteral("replayId"))) != m_requestId)
-        return;
-    qInfo() << "NormalAnswerWidget::slotRequestReturn" << api << "success"
+    Q_UNUSED(requestId)
+    qInfo() << "NormalAnswerWidget::slotAnswered" << api << "success"
             << jsonObj.value(QStringLiteral("success")).toVariant().toString();
     if (m_replied)
         return;
@@ -212,28 +210,20 @@ void NormalAnswerWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QSt
         return;
     }
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-    if (CardHttpLink::isKickOffCode(errorCode))
+    if (KWORequestsUnderWay::isKickOffCode(errorCode))
         emit signalUserKickOff(errorCode);
     fail();
 }
 
-void NormalAnswerWidget::slotHttpRequestError(QString api, int errCode, QString requestUrl)
+void NormalAnswerWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(requestUrl)
-    // The path is shared with other windows and errors carry no request id:
-    // only an error while this card's own answer is outstanding is its own.
-    if (!api.contains(QLatin1String(kAnswerPath)) || !isAnswerOutstanding())
+    Q_UNUSED(requestId)
+    qWarning() << "NormalAnswerWidget::slotFailed" << api << why << status;
+    if (m_replied)
         return;
-    qWarning() << "NormalAnswerWidget::slotHttpRequestError" << api;
-    qWarning() << "NormalAnswerWidget::slotHttpRequestError code" << errCode;
-    fail();
-}
-
-void NormalAnswerWidget::slotHttpTimeOut(QString api)
-{
-    if (!api.contains(QLatin1String(kAnswerPath)) || !isAnswerOutstanding())
-        return;
-    qWarning() << "NormalAnswerWidget::slotHttpTimeOut" << api;
+    // A time-out's answer may still come and show its result.
+    if (why != KWORequestsUnderWay::Failure::TimedOut)
+        m_replied = true;
     fail();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -61,9 +61,9 @@ signals:
 
 public slots:
     void onSubmitBtnClicked(QString answer);
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString api, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
+    // The answer to this card's own request, and its failure.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,12 +78,10 @@ private:
     void playRewardAnimations(int coins);
     void showToast(QString text);
     void fail();
-    // Posted and no reply to it handled yet.
-    bool isAnswerOutstanding() const { return m_requestId >= 0 && !m_replied; }
 
     int m_requestId = -1;
     NormalAnswerCheckboxWidget *m_optionPanel = nullptr;
-    CardHttpLink m_http;
+    KWORequestsUnderWay m_http;
     QMap<QString, QString> m_templates;
     bool m_live = false;
     QString m_interactLogId;

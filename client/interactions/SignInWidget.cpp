@@ -48,8 +48,9 @@ QWidget *centredBackground(QWidget *page, const QString &objectName, const QStri
 
 SignInWidget::SignInWidget(QWidget *parent)
     : QWidget(parent)
-    , m_http(this)
 {
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &SignInWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &SignInWidget::slotFailed);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     m_closeTimer = new QTimer(this);
@@ -132,14 +133,12 @@ void SignInWidget::signInBtnClicked()
     m_http.post(body, QString::fromLatin1(kSignPath));
 }
 
-void SignInWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void SignInWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!api.contains(QLatin1String(kSignPath)))
-        return;
+    Q_UNUSED(requestId)
     const bool ok = jsonObj.value(QStringLiteral("code")).toVariant().toString() == QLatin1String("SUCCESS")
                     && jsonObj.value(QStringLiteral("success")) == QJsonValue(true);
-    qInfo() << "SignInWidget::slotRequestReturn" << api << "success" << ok;
+    qInfo() << "SignInWidget::slotAnswered" << api << "success" << ok;
     if (ok) {
         m_pageStack->setCurrentWidget(m_signSucceedPage);
         const int coins = LessonGold::replyGain(
@@ -151,28 +150,17 @@ void SignInWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString r
         return;
     }
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-    if (CardHttpLink::isKickOffCode(errorCode))
+    if (KWORequestsUnderWay::isKickOffCode(errorCode))
         emit signalUserKickOff(errorCode);
     if (jsonObj.value(QStringLiteral("failCode")).toVariant().toString() == QLatin1String("100000"))
         showToast(jsonObj.value(QStringLiteral("msg")).toString());
     m_closeTimer->start();
 }
 
-void SignInWidget::slotHttpRequestError(QString api, int errCode, QString requestUrl)
+void SignInWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(requestUrl)
-    if (!api.contains(QLatin1String(kSignPath)))
-        return;
-    qWarning() << "SignInWidget::slotHttpRequestError" << api << errCode;
-    showToast(QStringLiteral("签到失败"));
-    m_closeTimer->start();
-}
-
-void SignInWidget::slotHttpTimeOut(QString api)
-{
-    if (!api.contains(QLatin1String(kSignPath)))
-        return;
-    qWarning() << "SignInWidget::slotHttpTimeOut" << api;
+    Q_UNUSED(requestId)
+    qWarning() << "SignInWidget::slotFailed" << api << why << status;
     showToast(QStringLiteral("签到失败"));
     m_closeTimer->start();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -38,9 +38,9 @@ signals:
 
 public slots:
     void signInBtnClicked();
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString api, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
+    // The answer to this card's own sign request, and its failure.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,5 +57,5 @@ private:
     QLabel *m_coinsLabel = nullptr;
     QPushButton *m_signButton = nullptr;
     QTimer *m_closeTimer = nullptr;
-    CardHttpLink m_http;
+    KWORequestsUnderWay m_http;
 };

@@ -51,8 +51,9 @@ QString toText(const QJsonValue &value)
 
 VoteResultWidget::VoteResultWidget(QWidget *parent)
     : QWidget(parent)
-    , m_http(this)
 {
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &VoteResultWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &VoteResultWidget::slotFailed);
     setObjectName(QStringLiteral("voteResult"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(".VoteResultWidget{background:rgba(0, 0, 0, 0.7);"
@@ -130,18 +131,20 @@ void VoteResultWidget::getVoteResult(QString pushLogId)
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                            {"pushLogId", pushLogId}};
     qInfo() << "VoteResultWidget::getVoteResult" << kStatPath << "pushLogId" << pushLogId;
-    m_http.post(body, QString::fromLatin1(kStatPath));
+    // Only the statistics of the vote asked last fill the board.
+    m_http.clear();
+    m_http.post(body, QString::fromLatin1(kStatPath), KWORequestsUnderWay::Shape::DataObject);
 }
 
-void VoteResultWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void VoteResultWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!api.contains(QLatin1String(kStatPath)))
+    Q_UNUSED(requestId)
+    qInfo() << "VoteResultWidget::slotAnswered" << api;
+    if (m_statisticsShown)
         return;
-    qInfo() << "VoteResultWidget::slotRequestReturn" << api;
     if (jsonObj.value(QStringLiteral("success")) != QJsonValue(true)) {
         const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-        if (CardHttpLink::isKickOffCode(errorCode))
+        if (KWORequestsUnderWay::isKickOffCode(errorCode))
             emit signalUserKickOff(errorCode);
         qWarning() << "receiveVoteResultFail";
         return;
@@ -202,26 +205,15 @@ void VoteResultWidget::showStatistics(const QJsonObject &data)
         if (i != 3)
             m_barLayout->addStretch();
     }
-    m_http.dropRepliesAndErrors();
+    m_statisticsShown = true;
     show();
     m_closeTimer->start();
 }
 
-void VoteResultWidget::slotHttpRequestError(QString api, int errCode, QString requestUrl)
+void VoteResultWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(requestUrl)
-    if (!api.contains(QLatin1String(kStatPath)))
-        return;
-    qWarning() << "VoteResultWidget::slotHttpRequestError" << api << errCode;
-    if (isVisible())
-        m_closeTimer->start();
-}
-
-void VoteResultWidget::slotHttpTimeOut(QString api)
-{
-    if (!api.contains(QLatin1String(kStatPath)))
-        return;
-    qWarning() << "VoteResultWidget::slotHttpTimeOut" << api;
+    Q_UNUSED(requestId)
+    qWarning() << "VoteResultWidget::slotFailed" << api << why << status;
     if (isVisible())
         m_closeTimer->start();
 }

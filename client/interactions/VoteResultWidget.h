@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -45,9 +45,9 @@ signals:
     void signalUserKickOff(QString errorCode);
 
 public slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString api, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
+    // The answer to this board's own statistics request, and its failure.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 private:
     void initUi();
@@ -60,6 +60,8 @@ private:
     QHBoxLayout *m_barLayout = nullptr;
     QTimer *m_closeTimer = nullptr;
     QPushButton *m_closeButton = nullptr;
-    CardHttpLink m_http;
+    KWORequestsUnderWay m_http;
     bool m_myChoiceVisible = true;
+    // The board shows the first statistics it was given, and no later ones.
+    bool m_statisticsShown = false;
 };

@@ -109,32 +109,21 @@ void LivingRoomController::connectBridge(bool connect)
 
 void LivingRoomController::connectOperator(bool connect)
 {
+    KWORequestsUnderWay &replies = m_requests.replies();
     if (!connect) {
-        if (m_connectedOperator) {
-            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-                                SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                                SLOT(slotRequestFailed(int, QString, int, QString)));
-            QObject::disconnect(m_connectedOperator, SIGNAL(sglHttpRequestTimedOut(int, QString)), this,
-                                SLOT(slotRequestTimedOut(int, QString)));
-        }
+        QObject::disconnect(&replies, nullptr, this, nullptr);
         if (m_connectedDetector)
             QObject::disconnect(m_connectedDetector, SIGNAL(sglNetWorkState(bool)), this,
                                 SLOT(slotNetworkStatus(bool)));
-        m_connectedOperator = nullptr;
         m_connectedDetector = nullptr;
         return;
     }
-    QObject *op = m_httpOperator ? m_httpOperator->getObject() : nullptr;
-    if (!op)
+    if (!m_httpOperator || !m_httpOperator->getObject())
         return;
-    m_connectedOperator = op;
-    QObject::connect(op, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-                     SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    // Failures and time-outs come by request id: only this controller's own.
-    QObject::connect(op, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                     SLOT(slotRequestFailed(int, QString, int, QString)));
-    QObject::connect(op, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)));
+    QObject::connect(&replies, &KWORequestsUnderWay::answered, this, &LivingRoomController::slotAnswered,
+                     Qt::UniqueConnection);
+    QObject::connect(&replies, &KWORequestsUnderWay::failed, this, &LivingRoomController::slotFailed,
+                     Qt::UniqueConnection);
     QObject *detector = m_networkDetector ? m_networkDetector->getObject() : nullptr;
     if (!detector)
         return;

@@ -218,9 +218,9 @@ private slots:
     void slotStudentAudioStateChanged(QString sUserId, int state);
     void slotUserLogin(QVariant user);
     void slotUserLogout(QVariant user);
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotRequestTimedOut(int requestId, QString api);
-    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    // The answers to this lesson's own requests, and their failures.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void slotSDKLoginResult(int state);
     void slotPraiseTimeout();
     void slotRecordLivingStarted(bool isSuccess);
@@ -309,8 +309,7 @@ private:
     // not the application's "roomType", which the window changes too.
     int m_roomType = 0;
     QEventLoop *m_logoutLoop = nullptr;
-    // The operator and detector objects the connections were made to, so
-    // that they are removed from the same objects.
-    QPointer<QObject> m_connectedOperator;
+    // The detector object the connection was made to, so that it is removed
+    // from the same object.
     QPointer<QObject> m_connectedDetector;
 };

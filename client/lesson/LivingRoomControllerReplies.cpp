@@ -152,19 +152,13 @@ bool isKickOffCode(const QString &code)
 
 } // namespace
 
-void LivingRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void LivingRoomController::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
+    Q_UNUSED(requestId)
     const int row = matchRow(api);
     if (row < 0)
         return;
-    // Only the answer of a request this lesson sent, and only once.
-    if (!m_requests.takeAnswer(jsonObj.value("replayId").toVariant().toInt())) {
-        qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api
-                           << "dropped: not a request of this lesson";
-        return;
-    }
-    qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api << "return" << masked(jsonObj)
+    qDebug().noquote() << "LivingRoomController::slotAnswered" << api << "return" << masked(jsonObj)
                        << "success ===" << succeeded(jsonObj, kRows[row].success);
     switch (row) {
     case NormalParams:
@@ -178,7 +172,7 @@ void LivingRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
         break;
     default:
         if (m_lessonRepliesEnded) {
-            qDebug().noquote() << "LivingRoomController::slotRequestReturn" << api << "dropped: the lesson is left";
+            qDebug().noquote() << "LivingRoomController::slotAnswered" << api << "dropped: the lesson is left";
             break;
         }
         onInClassReply(row, jsonObj, succeeded(jsonObj, kRows[row].success));
@@ -388,23 +382,17 @@ void LivingRoomController::reportFailedRequest(const QString &url, bool timedOut
         emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));
 }
 
-void LivingRoomController::slotRequestTimedOut(int requestId, QString api)
+// An answer that was no JSON object is read as a refusal, as each reader
+// of an answer reads one; failures, time-outs and empty answers show the
+// request's failure text.
+void LivingRoomController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    // Its answer may still come: the request stays under way.
-    if (!m_requests.isUnderWay(requestId))
+    qDebug().noquote() << "LivingRoomController::slotFailed" << api << why << "status ===" << status;
+    if (why == KWORequestsUnderWay::Failure::WrongShape) {
+        slotAnswered(requestId, api, QJsonObject());
         return;
-    qDebug().noquote() << "LivingRoomController::slotRequestTimedOut"
-                       << "api ===" << api;
-    reportFailedRequest(api, true);
-}
-
-void LivingRoomController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
-{
-    if (!m_requests.takeAnswer(requestId))
-        return;
-    qDebug().noquote() << "LivingRoomController::slotRequestFailed"
-                       << "urlPath ===" << urlPath << "errCode ===" << errCode;
-    reportFailedRequest(requestUrl, false);
+    }
+    reportFailedRequest(api, why == KWORequestsUnderWay::Failure::TimedOut);
 }
 
 bool LivingRoomController::failLesson(const QString &errorCode)

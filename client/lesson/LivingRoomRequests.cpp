@@ -6,7 +6,6 @@
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "services/KWOSchoolApi.h"
-#include "services/KWOSchoolApiHeader.h"
 
 #include <kwonetwork/IKWOHttpOperator.h>
 
@@ -67,11 +66,11 @@ int LivingRoomRequests::post(const char *name, const QString &path, const QJsonO
         qDebug().noquote() << QStringLiteral("%1::%2").arg(QLatin1String(m_owner), QLatin1String(name))
                            << path + QStringLiteral("  params===")
                            << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    if (!m_operator) {
+    if (!m_underWay.httpOperator()) {
         qWarning() << m_owner << ": no HTTP operator," << name << "not sent";
         return -1;
     }
-    return m_underWay.add(m_operator->post(KWOSchoolApiHeader::make(), body, path, QString()));
+    return m_underWay.post(body, path);
 }
 
 void LivingRoomRequests::getNormalLivingParams()

@@ -11,10 +11,9 @@ class IKWOHttpOperator;
 
 // The school API requests of a live lesson. Each builds the common header and
 // a body from application properties, the lesson-parameter JSON and its
-// arguments, logs the body and posts both through the operator; replies come
-// back as the operator's signals. Keeps the ids of its requests under way, so
-// that their receiver takes only the answers and failures of its own
-// requests; the lesson-parameter JSON is read where its owner keeps it.
+// arguments, logs the body and posts both through the operator. The answers
+// and failures of these requests alone come back through replies(); the
+// lesson-parameter JSON is read where its owner keeps it.
 class LivingRoomRequests
 {
 public:
@@ -22,13 +21,10 @@ public:
     explicit LivingRoomRequests(const QJsonObject &livingParams, const char *owner = "LivingRoomController");
 
     // Not owned; without one nothing is sent.
-    void setHttpOperator(IKWOHttpOperator *op) { m_operator = op; }
+    void setHttpOperator(IKWOHttpOperator *op) { m_underWay.setOperator(op); }
 
-    // True when requestId (an answer's "replayId", a failure's id) is one of
-    // the requests sent here and not answered yet; it counts as answered then.
-    bool takeAnswer(int requestId) { return m_underWay.take(requestId); }
-    // The same without answering it (a time-out: its answer may still come).
-    bool isUnderWay(int requestId) const { return m_underWay.contains(requestId); }
+    // Tells the answers and failures of the requests sent here.
+    KWORequestsUnderWay &replies() { return m_underWay; }
     // The requests under way answer nothing any more (their lesson is left).
     void forgetRequestsUnderWay() { m_underWay.clear(); }
 
@@ -88,8 +84,7 @@ private:
 
     const QJsonObject &m_livingParams;
     const char *const m_owner;
-    IKWOHttpOperator *m_operator = nullptr;
-    KWORequestsUnderWay m_underWay;
+    KWORequestsUnderWay m_underWay{nullptr, nullptr};
     // The skip of the polled praise star has been logged since the last
     // praise log id.
     bool m_praiseSkipTold = false;

@@ -110,16 +110,14 @@ MainWindow::MainWindow(QWidget *parent, IKWONetworkCenter *center)
     connect(m_websocketManager, SIGNAL(signalLessonUpdate(QJsonObject)), this,
             SLOT(slotReceiveUpdateLesson(QJsonObject)));
     connect(m_networkDetector->getObject(), SIGNAL(sglNetWorkState(bool)), this, SLOT(slotNetworkStatus(bool)));
+    m_requests.setOperator(m_httpOperator);
+    connect(&m_requests, &KWORequestsUnderWay::answered, this, &MainWindow::slotAnswered);
+    connect(&m_requests, &KWORequestsUnderWay::failed, this, &MainWindow::slotFailed);
     QObject *http = m_httpOperator->getObject();
-    connect(http, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
     connect(http, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
             SLOT(slotHttpRequestError(QString, int, QString)));
     connect(http, SIGNAL(sglHttpRequestNetworkError(QString, int)), this, SLOT(slotHttpNetworkError(QString, int)));
     connect(http, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
-    connect(http, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-            SLOT(slotRequestFailed(int, QString, int, QString)));
-    connect(http, SIGNAL(sglHttpRequestTimedOut(int, QString)), this, SLOT(slotRequestTimedOut(int, QString)));
     QObject *res = m_resOperator->getObject();
     connect(res, SIGNAL(signalDownloadFinished(bool, QJsonObject)), this,
             SLOT(slotDownloadFinished(bool, QJsonObject)));

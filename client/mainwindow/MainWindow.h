@@ -2,6 +2,8 @@
 
 #include "course/ConsentTexts.h"
 #include "services/KWORequestsUnderWay.h"
+
+#include <QSet>
 #include "services/KWOSchoolApi.h"
 
 #include <QJsonArray>
@@ -152,7 +154,9 @@ public slots:
     void slotRefreshTokenFinished();
     void slotIPCClientDisconnect(int id);
 
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
+    // The answers to the window's own requests, and their failures.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
     // The network error of a request that got no HTTP answer; its
     // sglHttpRequestError (status 0) follows at once and names it.
@@ -160,8 +164,6 @@ public slots:
     void slotHttpTimeOut(QString api);
     // A failed or timed-out request of the operator, by its id: the course
     // request under way ends only by its own.
-    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
-    void slotRequestTimedOut(int requestId, QString api);
     void slotHttpError(QString api, QString errorMsg);
     void slotNetworkStatus(bool normal);
     void slotOnClosed(bool isClosed);
@@ -294,10 +296,12 @@ private:
     // The requests of the course page on screen (learning materials, the
     // teacher's WeChat): forgotten when the page is left or another course
     // is opened, so that a late answer fills no other course's page.
-    KWORequestsUnderWay m_pageRequests;
+    QSet<int> m_pageRequests;
     // The other requests of the home window (student list, next lessons,
     // official account, device upload).
-    KWORequestsUnderWay m_homeRequests;
+    QSet<int> m_homeRequests;
+    // Every request of the window: it alone tells their answers and failures.
+    KWORequestsUnderWay m_requests{nullptr, nullptr};
     // The last student switch asked for: only its answer sets the session
     // token (an earlier switch's late answer carries another student's).
     int m_switchRequestId = 0;

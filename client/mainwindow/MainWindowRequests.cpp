@@ -7,7 +7,6 @@
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "services/KWOPreloadManager.h"
-#include "services/KWOSchoolApiHeader.h"
 
 #include "home/AllCourseWidget.h"
 #include "home/CourseCardItem.h"
@@ -79,7 +78,7 @@ void MainWindow::getAllCourseData()
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kCourseListPath << " params ===" << body;
     m_listStudentId = body.value(QStringLiteral("qvzStudentId")).toString();
-    m_listRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseListPath), QString());
+    m_listRequestId = m_requests.post(body, QLatin1String(kCourseListPath));
     m_courseRequestId = m_listRequestId;
 }
 
@@ -103,8 +102,7 @@ void MainWindow::getCourseDetail(const QString &courseId)
     qDebug() << kCourseDetailPath << "  params ===" << body;
     // The page's answers still under way belong to the course shown before.
     m_pageRequests.clear();
-    m_courseRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath),
-                                             QString());
+    m_courseRequestId = m_requests.post(body, QLatin1String(kCourseDetailPath));
 }
 
 void MainWindow::getLearningMaterial(const QString &courseId)
@@ -112,7 +110,7 @@ void MainWindow::getLearningMaterial(const QString &courseId)
     const QJsonObject body{{"courseId", courseId},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kMaterialPath << " params ===" << body;
-    m_pageRequests.add(m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kMaterialPath), QString()));
+    m_pageRequests.insert(m_requests.post(body, QLatin1String(kMaterialPath)));
 }
 
 void MainWindow::getNextLessonData(const QString &courseId)
@@ -120,16 +118,14 @@ void MainWindow::getNextLessonData(const QString &courseId)
     const QJsonObject body{{"courseId", courseId},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << "MainWindow::getNextLessonData" << kNextLessonPath << "  params ===" << body;
-    m_homeRequests.add(
-        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kNextLessonPath), QString()));
+    m_homeRequests.insert(m_requests.post(body, QLatin1String(kNextLessonPath)));
 }
 
 void MainWindow::getWechatOfficeAccount()
 {
     const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kOfficialAccountPath << " params ===" << body;
-    m_homeRequests.add(
-        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kOfficialAccountPath), QString()));
+    m_homeRequests.insert(m_requests.post(body, QLatin1String(kOfficialAccountPath)));
 }
 
 void MainWindow::addTeacherWechat(const QString &courseId)
@@ -137,8 +133,7 @@ void MainWindow::addTeacherWechat(const QString &courseId)
     const QJsonObject body{
         {"courseId", courseId}, {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}, {"win", true}};
     qDebug() << kTeacherWechatPath << "  params ===" << body;
-    m_pageRequests.add(
-        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kTeacherWechatPath), QString()));
+    m_pageRequests.insert(m_requests.post(body, QLatin1String(kTeacherWechatPath)));
 }
 
 void MainWindow::switchStudent()
@@ -147,9 +142,9 @@ void MainWindow::switchStudent()
                            {"businessUserId", qApp->property(kwo::appkey::UserId).toString()},
                            {"token", qApp->property(kwo::appkey::Token).toString()},
                            {"force", true}};
-    m_switchRequestId = m_httpOperator->post(QJsonObject{{"Content-Type", "application/json"}}, body,
-                                             QLatin1String(kSwitchPath),
-                                             qApp->property(kwo::appkey::PassportHost).toString());
+    m_switchRequestId = m_requests.post(QJsonObject{{"Content-Type", "application/json"}}, body,
+                                        QLatin1String(kSwitchPath),
+                                        qApp->property(kwo::appkey::PassportHost).toString());
 }
 
 void MainWindow::uploadDeviceInfo()
@@ -160,8 +155,7 @@ void MainWindow::uploadDeviceInfo()
                            {"osVersion", qApp->property(kwo::appkey::OSInfo).toString()},
                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     qDebug() << kDeviceInfoPath << " params ===" << body;
-    m_homeRequests.add(
-        m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kDeviceInfoPath), QString()));
+    m_homeRequests.insert(m_requests.post(body, QLatin1String(kDeviceInfoPath)));
 }
 
 void MainWindow::hideCover()
@@ -284,12 +278,10 @@ void MainWindow::takeStudentList(const QString &api, const QJsonObject &reply)
     }
 }
 
-void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void MainWindow::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
     const bool success = jsonObj.value(QStringLiteral("success")).toBool(false);
     const QJsonObject data = jsonObj.value(QStringLiteral("data")).toObject();
-    const int requestId = jsonObj.value(QStringLiteral("replayId")).toInt();
 
     if (requestId != 0 && requestId == m_consentRequestId) {
         takeConsentTexts(api, jsonObj);
@@ -327,7 +319,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             setCoverWidgetVisible(false);
             slotHttpError(api, indented(jsonObj));
         }
-    } else if (m_pageRequests.take(requestId)) {
+    } else if (m_pageRequests.remove(requestId)) {
         if (api == KWOSchoolApi::replyPath(KWOSchoolApi::LearningMaterial)) {
             qDebug() << "MainWindow::slotRequestReturn" << api + QStringLiteral("      return");
             const QJsonValue files = jsonObj.value(QStringLiteral("data"));
@@ -343,7 +335,7 @@ void MainWindow::slotRequestReturn(QString api, QJsonObject jsonObj, QString req
             else
                 slotShowToast(jsonObj.value(QStringLiteral("failMsg")).toString());
         }
-    } else if (m_homeRequests.take(requestId)) {
+    } else if (m_homeRequests.remove(requestId)) {
         if (api == KWOSchoolApi::replyPath(KWOSchoolApi::StudentList))
             takeStudentList(api, jsonObj);
         else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::RecentLesson))

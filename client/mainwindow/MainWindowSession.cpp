@@ -85,7 +85,7 @@ void MainWindow::slotLoginSuccess(QJsonObject result)
     // Tokens and the phone number stay out of the log.
     qDebug() << "MainWindow::slotLoginSuccess"
              << "student list requested";
-    m_homeRequests.add(m_httpOperator->post(header, body, QLatin1String(kStudentListPath), QString()));
+    m_homeRequests.insert(m_requests.post(header, body, QLatin1String(kStudentListPath), QString()));
 }
 
 void MainWindow::slotStudentSelected(QJsonObject studentInfo)

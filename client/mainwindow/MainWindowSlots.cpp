@@ -97,23 +97,24 @@ void MainWindow::slotHttpTimeOut(QString api)
         slotHttpError(api, QStringLiteral("接口超时"));
 }
 
-void MainWindow::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
+// A failure's box is shown by the error and time-out signals of the
+// operator; here the window's own requests end.
+void MainWindow::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
+    qDebug() << "MainWindow::slotFailed" << api << why << status;
+    if (why == KWORequestsUnderWay::Failure::TimedOut) {
+        // Its answer may still come.
+        if (requestId != 0 && requestId == m_courseRequestId)
+            courseRequestEnded();
+        return;
+    }
+    m_pageRequests.remove(requestId);
+    m_homeRequests.remove(requestId);
     if (requestId == 0 || requestId != m_courseRequestId)
         return;
     if (!m_courseListAfterRequest)
         hideCover();
     courseRequestEnded();
-}
-
-void MainWindow::slotRequestTimedOut(int requestId, QString api)
-{
-    Q_UNUSED(api)
-    if (requestId != 0 && requestId == m_courseRequestId)
-        courseRequestEnded();
 }
 
 void MainWindow::slotHttpError(QString api, QString errorMsg)

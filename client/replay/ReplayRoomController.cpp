@@ -60,7 +60,6 @@ ReplayRoomController::~ReplayRoomController()
 
 void ReplayRoomController::setHttpOperator(IKWOHttpOperator *op)
 {
-    m_httpOperator = op;
     m_requests.setHttpOperator(op);
 }
 
@@ -113,16 +112,9 @@ bool ReplayRoomController::initSDK(bool connect)
         QObject::connect(play, &PlayBack::signal_clean_im, this, &ReplayRoomController::signal_clean_im);
         QObject::connect(play, &PlayBack::signal_update_im, this, &ReplayRoomController::signal_update_im);
         QObject::connect(play, &PlayBack::signal_playback_msg, this, &ReplayRoomController::signal_playback_msg);
-        if (m_httpOperator) {
-            QObject *op = m_httpOperator->getObject();
-            QObject::connect(op, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-                             SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-            // Failures and time-outs come by request id: only this controller's own.
-            QObject::connect(op, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)), this,
-                             SLOT(slotRequestFailed(int, QString, int, QString)));
-            QObject::connect(op, SIGNAL(sglHttpRequestTimedOut(int, QString)), this,
-                             SLOT(slotRequestTimedOut(int, QString)));
-        }
+        QObject::connect(&m_requests.replies(), &KWORequestsUnderWay::answered, this,
+                         &ReplayRoomController::slotAnswered);
+        QObject::connect(&m_requests.replies(), &KWORequestsUnderWay::failed, this, &ReplayRoomController::slotFailed);
         return true;
     }
     m_wired = false;
@@ -133,23 +125,18 @@ bool ReplayRoomController::initSDK(bool connect)
     m_markerRequestId = -1;
     QObject::disconnect(bridge, nullptr, this, nullptr);
     QObject::disconnect(play, nullptr, this, nullptr);
-    if (m_httpOperator)
-        QObject::disconnect(m_httpOperator->getObject(), nullptr, this, nullptr);
+    QObject::disconnect(&m_requests.replies(), nullptr, this, nullptr);
     return true;
 }
 
 // --- School API replies --------------------------------------------------------
 
-void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void ReplayRoomController::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    // Only the answer of a request this replay sent, and only once.
-    if (!m_requests.takeAnswer(jsonObj.value("replayId").toVariant().toInt()))
-        return;
     const QString path = api.startsWith(QLatin1Char('/')) ? api.mid(1) : QString();
     const bool parameters = !path.isEmpty() && (path == kInit || path == kLecture);
     if (parameters) {
-        qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << api + "     return" << masked(jsonObj);
+        qDebug().noquote() << "ReplayRoomController::slotAnswered" << api + "     return" << masked(jsonObj);
         // Only the reply of this start, and only once: a reply after a
         // failure or for another start is not ours.
         if (m_awaitedPath != path)
@@ -161,13 +148,13 @@ void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
             onRecordParams(jsonObj);
     } else if (path == kStatus || api.contains(kStatusV2)) {
         const bool v2 = api.contains(kStatusV2);
-        qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << (v2 ? kStatusV2 : kStatus) + "  return "
+        qDebug().noquote() << "ReplayRoomController::slotAnswered" << (v2 ? kStatusV2 : kStatus) + "  return "
                            << masked(jsonObj);
         onStatus(jsonObj, v2);
     } else if (path == kMarkers) {
-        qDebug().noquote() << "ReplayRoomController::slotRequestReturn" << kMarkers + "  return " << masked(jsonObj);
+        qDebug().noquote() << "ReplayRoomController::slotAnswered" << kMarkers + "  return " << masked(jsonObj);
         // A late reply to an earlier replay's request is not this lesson's.
-        if (m_markerRequestId < 0 || jsonObj.value("replayId").toVariant().toInt() != m_markerRequestId) {
+        if (m_markerRequestId < 0 || requestId != m_markerRequestId) {
             qWarning() << "ReplayRoomController: a marker list of another request dropped";
             return;
         }
@@ -180,18 +167,12 @@ void ReplayRoomController::slotRequestReturn(QString api, QJsonObject jsonObj, Q
     }
 }
 
-void ReplayRoomController::slotRequestTimedOut(int requestId, QString api)
+void ReplayRoomController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    if (m_requests.isUnderWay(requestId))
-        failAwaited(api);
-}
-
-void ReplayRoomController::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
-{
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-    if (m_requests.takeAnswer(requestId))
-        failAwaited(urlPath);
+    qDebug().noquote() << "ReplayRoomController::slotFailed" << api << why << status;
+    if (requestId == m_markerRequestId)
+        m_markerRequestId = -1;
+    failAwaited(api);
 }
 
 void ReplayRoomController::failAwaited(const QString &path)

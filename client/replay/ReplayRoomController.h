@@ -68,9 +68,9 @@ private slots:
     void slot_out_start_play(bool is_success);
     void slotOnLogout();
     void slotSDKLoginResult(int state);
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotRequestTimedOut(int requestId, QString api);
-    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    // The answers to this replay's own requests, and their failures.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 private:
     bool initSDK(bool connect);
@@ -93,7 +93,6 @@ private:
     bool answerStart(bool success);
 
     QJsonObject m_livingParams;
-    IKWOHttpOperator *m_httpOperator = nullptr;
     bool m_bLogout = true;
     bool m_isNormalReplay = true;
     LivingRoomRequests m_requests{m_livingParams, "ReplayRoomController"};

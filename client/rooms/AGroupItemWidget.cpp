@@ -65,10 +65,10 @@ QPushButton *maskButton(const char *name, const char *label, QWidget *parent)
 
 AGroupItemWidget::AGroupItemWidget(QWidget *parent)
     : QWidget(parent)
-    , m_http(this)
     , m_clock(&QDateTime::currentMSecsSinceEpoch)
 {
-    m_http.linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)));
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &AGroupItemWidget::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &AGroupItemWidget::slotFailed);
     kwochat::ensureChatPictures();
     kwogroup::ensureGroupRoomPictures();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -556,26 +556,26 @@ void AGroupItemWidget::httpCheckReportStudent()
         {"reportQvzStudentId", m_user->getInfo().value(QStringLiteral("qvzStudentId")).toVariant().toString()}};
     qDebug().noquote() << "AGroupItemWidget::httpCheckReportStudent" << classroom::masked(m_user->getInfo());
     groupreport::logRequest("AGroupItemWidget::httpCheckReportStudent", groupreport::kCheckPath, body);
-    m_reportChecks.add(m_http.post(body, QString::fromLatin1(groupreport::kCheckPath)));
+    const int requestId = m_http.post(body, QString::fromLatin1(groupreport::kCheckPath));
+    if (requestId >= 0)
+        m_reportChecks.insert(requestId);
 }
 
 void AGroupItemWidget::httpGetReportType()
 {
     const QJsonObject body;
     groupreport::logRequest("AGroupItemWidget::httpGetReportType", groupreport::kTypesPath, body);
-    m_reportTypes.add(m_http.post(body, QString::fromLatin1(groupreport::kTypesPath)));
+    const int requestId = m_http.post(body, QString::fromLatin1(groupreport::kTypesPath));
+    if (requestId >= 0)
+        m_reportTypes.insert(requestId);
 }
 
-void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void AGroupItemWidget::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
     Q_UNUSED(api)
-    Q_UNUSED(requestUrl)
-    // Other tiles' answers on the same paths, and other readers', are not
-    // this tile's.
-    const int requestId = jsonObj.value(QStringLiteral("replayId")).toInt(-1);
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-    if (m_reportTypes.take(requestId)) {
-        groupreport::logReply("AGroupItemWidget::slotRequestReturn", jsonObj);
+    if (m_reportTypes.remove(requestId)) {
+        groupreport::logReply("AGroupItemWidget::slotAnswered", jsonObj);
         if (groupreport::succeeded(jsonObj)) {
             // Not for a member who took the tile meanwhile.
             if (m_user && m_user == m_reported) {
@@ -583,16 +583,16 @@ void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QStri
                 info.insert(QStringLiteral("reportInfo"), jsonObj);
                 emit signalShowReportWidget(info);
             }
-        } else if (CardHttpLink::isKickOffCode(errorCode)) {
+        } else if (KWORequestsUnderWay::isKickOffCode(errorCode)) {
             emit signalUserKickOff(errorCode);
         }
         return;
     }
-    if (m_reportChecks.take(requestId)) {
-        groupreport::logReply("AGroupItemWidget::slotRequestReturn", jsonObj);
+    if (m_reportChecks.remove(requestId)) {
+        groupreport::logReply("AGroupItemWidget::slotAnswered", jsonObj);
         if (groupreport::succeeded(jsonObj)) {
             httpGetReportType();
-        } else if (CardHttpLink::isKickOffCode(errorCode)) {
+        } else if (KWORequestsUnderWay::isKickOffCode(errorCode)) {
             emit signalUserKickOff(errorCode);
         } else {
             const QString failMsg = jsonObj.value(QStringLiteral("failMsg")).toVariant().toString();
@@ -602,29 +602,14 @@ void AGroupItemWidget::slotRequestReturn(QString api, QJsonObject jsonObj, QStri
     }
 }
 
-void AGroupItemWidget::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
+void AGroupItemWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    // Failures are taken by request id (slotRequestFailed).
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-}
-
-void AGroupItemWidget::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
-{
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-    // Not shown to the student; a request that failed gets no answer and is
-    // under way no more.
-    if (!m_reportChecks.take(requestId))
-        m_reportTypes.take(requestId);
-}
-
-void AGroupItemWidget::slotHttpTimeOut(QString api)
-{
+    qDebug() << "AGroupItemWidget::slotFailed" << api << why << status;
     // The request goes on after its time-out and may still be answered.
-    Q_UNUSED(api)
+    if (why == KWORequestsUnderWay::Failure::TimedOut)
+        return;
+    m_reportChecks.remove(requestId);
+    m_reportTypes.remove(requestId);
 }
 
 void AGroupItemWidget::paintEvent(QPaintEvent *event)

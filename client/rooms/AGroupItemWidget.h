@@ -1,7 +1,8 @@
 #pragma once
 
-#include "interactions/CardHttpLink.h"
 #include "services/KWORequestsUnderWay.h"
+
+#include <QSet>
 
 #include <QJsonObject>
 #include <QPointer>
@@ -85,10 +86,10 @@ public slots:
     void slotAudioTimerOut();
     void slotReportTimerOut();
     void slotBtnClicked(bool checked);
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    // The answers to the tile's own report checks and type requests, and
+    // their failures (not shown to the student).
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -105,13 +106,14 @@ private:
     void showEmpty();
     void hideMask();
 
-    // The tile's own report checks and type requests under way.
-    KWORequestsUnderWay m_reportChecks;
-    KWORequestsUnderWay m_reportTypes;
+    // The tile's own report checks and type requests, and the ids of each
+    // kind under way.
+    KWORequestsUnderWay m_http;
+    QSet<int> m_reportChecks;
+    QSet<int> m_reportTypes;
     // The member the report was asked for: it opens only while he is still
     // on the tile.
     QPointer<VideoUser> m_reported;
-    CardHttpLink m_http;
     QPointer<VideoUser> m_user;
     QTimer *m_audioTimer = nullptr;
     QTimer *m_reportTimer = nullptr;

@@ -2,7 +2,6 @@
 
 #include "common/FileNameSanitizer.h"
 #include "common/JsonText.h"
-#include "services/KWOSchoolApiHeader.h"
 #include "common/LogMask.h"
 
 #include <cinch/Cinch.h>
@@ -78,14 +77,12 @@ KWOPreloader::KWOPreloader(QObject *parent)
 
 KWOPreloader::KWOPreloader(IKWOHttpOperator *httpOperator, IKWOResOperator *resOperator, QObject *parent)
     : QObject(parent)
-    , m_operator(httpOperator)
+    , m_http(httpOperator, nullptr)
     , m_resOperator(resOperator)
 {
     m_unpackPool.setMaxThreadCount(1);
-    connect(m_operator->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    connect(m_operator->getObject(), SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-            SLOT(slotRequestError(QString, int, QString)));
+    connect(&m_http, &KWORequestsUnderWay::answered, this, &KWOPreloader::slotAnswered);
+    connect(&m_http, &KWORequestsUnderWay::failed, this, &KWOPreloader::slotFailed);
     connect(m_resOperator->getObject(), SIGNAL(signalDownloadFinished(bool, QJsonObject)), this,
             SLOT(slotDownloadFinished(bool, QJsonObject)));
 }
@@ -111,7 +108,7 @@ void KWOPreloader::stopListeningWhenIdle()
     if (!m_listening || m_requestPending || !m_pendingDownloads.isEmpty())
         return;
     m_listening = false;
-    disconnect(m_operator->getObject(), nullptr, this, nullptr);
+    m_http.setOperator(nullptr);
     disconnect(m_resOperator->getObject(), nullptr, this, nullptr);
 }
 
@@ -144,26 +141,22 @@ void KWOPreloader::getPreloadData(QString courseId, QString diyLessonId, QJsonAr
                + QLatin1Char('/') + kwo::FileNameSanitizer::component(courseId) + QLatin1Char('/')
                + kwo::FileNameSanitizer::component(diyLessonId);
     m_requestPending = true;
-    m_requestId = m_operator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kPreloadPath), QString());
+    m_requestId = m_http.post(body, QLatin1String(kPreloadPath));
 }
 
-void KWOPreloader::slotRequestError(QString api, int status, QString requestUrl)
+void KWOPreloader::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(requestUrl)
-    // An error names no request: any preload waiting may be the one that
-    // failed. A later preload of the lesson then asks again.
-    if (!m_requestPending || !api.contains(QLatin1String(kPreloadPath)))
+    if (requestId != m_requestId)
         return;
-    qDebug() << kPreloadPath << "failed with status" << status;
+    qDebug() << api << "failed:" << why << status;
     m_requestPending = false;
     stopListeningWhenIdle();
 }
 
-void KWOPreloader::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void KWOPreloader::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (m_requestId < 0 || !api.contains(QLatin1String(kPreloadPath))
-        || jsonObj.value(QStringLiteral("replayId")).toVariant().toInt() != m_requestId)
+    Q_UNUSED(api)
+    if (requestId != m_requestId)
         return;
     qDebug() << kPreloadPath << " return" << kwo::LogMask::mask(jsonObj);
     m_requestPending = false;

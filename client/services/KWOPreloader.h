@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/KWOSchoolApi.h"
+#include "services/KWORequestsUnderWay.h"
 
 #include <QFutureWatcher>
 #include <QJsonArray>
@@ -55,8 +56,10 @@ signals:
     void signalUnpacked(QString gameId, bool ok);
 
 public slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotRequestError(QString api, int status, QString requestUrl);
+    // The answer to this preloader's own request for the packages, and its
+    // failure (a later preload of the lesson then asks again).
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void slotDownloadFinished(bool bSucceed, QJsonObject info);
 
 private:
@@ -73,7 +76,7 @@ private:
     // Stops listening once nothing is under way.
     void stopListeningWhenIdle();
 
-    IKWOHttpOperator *m_operator = nullptr;
+    KWORequestsUnderWay m_http;
     IKWOResOperator *m_resOperator = nullptr;
     QString m_courseId;
     QString m_diyLessonId;

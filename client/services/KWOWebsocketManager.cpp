@@ -41,6 +41,8 @@ KWOWebsocketManager::KWOWebsocketManager(QObject *parent)
     // The socket lives with the manager, so that nothing keeps talking to
     // the service once the manager is gone.
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    connect(&m_requests, &KWORequestsUnderWay::answered, this, &KWOWebsocketManager::slotAnswered);
+    connect(&m_requests, &KWORequestsUnderWay::failed, this, &KWOWebsocketManager::slotFailed);
     m_socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     m_socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     m_heartbeatTimer = new QTimer(this);
@@ -89,15 +91,7 @@ void KWOWebsocketManager::setHubAddress(const QString &address)
 
 void KWOWebsocketManager::setHttpOperator(IKWOHttpOperator *httpOperator)
 {
-    m_operator = httpOperator;
-    if (!m_operator)
-        return;
-    QObject *object = m_operator->getObject();
-    connect(object, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)), this,
-            SLOT(slotRequestReturn(QString, QJsonObject, QString)));
-    connect(object, SIGNAL(sglHttpRequestError(QString, int, QString)), this,
-            SLOT(slotHttpRequestError(QString, int, QString)));
-    connect(object, SIGNAL(sglhttptimeout(QString)), this, SLOT(slotHttpTimeOut(QString)));
+    m_requests.setOperator(httpOperator);
 }
 
 void KWOWebsocketManager::start(QJsonObject jsonObj)
@@ -108,17 +102,15 @@ void KWOWebsocketManager::start(QJsonObject jsonObj)
 
 void KWOWebsocketManager::requestAppHeader()
 {
-    if (!m_operator)
-        return;
     const QJsonObject params{{"studentId", QJsonValue::fromVariant(qApp->property(kwo::appkey::QvzStudentId))}};
     qDebug() << kAppHeaderPath << "  params ===" << params;
-    m_requests.add(m_operator->get(KWOSchoolApiHeader::make(), params, QLatin1String(kAppHeaderPath), QString()));
+    m_requests.get(KWOSchoolApiHeader::make(), params, QLatin1String(kAppHeaderPath), QString());
 }
 
 void KWOWebsocketManager::requestInitUser()
 {
     const QJsonObject body{{"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
-    m_requests.add(m_operator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kInitUserPath), QString()));
+    m_requests.post(body, QLatin1String(kInitUserPath));
 }
 
 QString KWOWebsocketManager::monitorArgument() const
@@ -135,11 +127,9 @@ QString KWOWebsocketManager::loginMessage() const
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
-void KWOWebsocketManager::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void KWOWebsocketManager::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!m_requests.take(jsonObj.value(QStringLiteral("replayId")).toInt()))
-        return;
+    Q_UNUSED(requestId)
     if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AppHeader)) {
         qDebug() << api << kwo::LogMask::mask(jsonObj);
         if (!jsonObj.value(QStringLiteral("success")).toBool())
@@ -238,16 +228,10 @@ void KWOWebsocketManager::openSocket()
     m_socket->open(request);
 }
 
-void KWOWebsocketManager::slotHttpTimeOut(QString api)
+void KWOWebsocketManager::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(api)
-}
-
-void KWOWebsocketManager::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
-{
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
+    Q_UNUSED(requestId)
+    qDebug() << "KWOWebsocketManager::slotFailed" << api << why << status;
 }
 
 void KWOWebsocketManager::slotTimeOut()

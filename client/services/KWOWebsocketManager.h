@@ -69,9 +69,10 @@ signals:
     void signalLessonUpdate(QJsonObject body);
 
 public slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    // The answers to this manager's own requests (the app header, the
+    // user's init), and their failures: a failure ends the chain.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void slotTimeOut();
     void slotReconnectTimeOut();
     void slotOnWebsocketConnected();
@@ -89,8 +90,7 @@ private:
     // Asks for the notification socket's user of the current student.
     void requestInitUser();
 
-    IKWOHttpOperator *m_operator = nullptr;
-    KWORequestsUnderWay m_requests;
+    KWORequestsUnderWay m_requests{nullptr, nullptr};
     QProcess *m_monitor = nullptr;
     QWebSocket *m_socket = nullptr;
     QTimer *m_heartbeatTimer = nullptr;

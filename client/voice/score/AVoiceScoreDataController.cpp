@@ -6,7 +6,6 @@
 #include "recording/VoiceRecorderSettings.h"
 
 #include <calyx/CSDKManager.h>
-#include "interactions/CardHttpLink.h"
 #include "interactions/InteractParameters.h"
 #include "services/KWOSchoolApi.h"
 #include "common/AppPropertyKeys.h"
@@ -32,9 +31,11 @@ QString compact(const QJsonObject &object)
 
 AVoiceScoreDataController::AVoiceScoreDataController(QObject *parent)
     : QObject(parent)
-    , m_link(new CardHttpLink(this, SLOT(slotHttpRequestTimeout(QString))))
+    , m_link(new KWORequestsUnderWay(this))
     , m_upload(new RecordingUpload(this))
 {
+    connect(m_link, &KWORequestsUnderWay::answered, this, &AVoiceScoreDataController::slotAnswered);
+    connect(m_link, &KWORequestsUnderWay::failed, this, &AVoiceScoreDataController::slotFailed);
     connect(m_upload, &RecordingUpload::sigUploadFinished, this, &AVoiceScoreDataController::slotUploadFinished);
 }
 
@@ -51,7 +52,6 @@ AVoiceScoreDataController::~AVoiceScoreDataController()
         m_recordState = Idle;
         m_recorder->unInit();
     }
-    delete m_link;
 }
 
 void AVoiceScoreDataController::setHttpOperator(IKWOHttpOperator *httpOperator)
@@ -83,24 +83,19 @@ void AVoiceScoreDataController::requestInteractDetail(const QVariantMap &data)
     qDebug() << "AVoiceScoreDataController::requestInteractDetail"
              << QStringLiteral(" %1  params===").arg(QLatin1String(TopicDetailPath)) << compact(body);
     m_topicRequestId = m_link->post(body, QString::fromLatin1(TopicDetailPath));
-    m_topicOutstanding = m_topicRequestId >= 0;
 }
 
-void AVoiceScoreDataController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void AVoiceScoreDataController::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (api == KWOSchoolApi::replyPath(KWOSchoolApi::TopicDetail))
+    Q_UNUSED(api)
+    if (requestId == m_topicRequestId)
         topicReply(jsonObj);
-    else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::AnswerSave))
+    else if (requestId == m_answerRequestId)
         answerReply(jsonObj);
 }
 
 void AVoiceScoreDataController::topicReply(const QJsonObject &reply)
 {
-    // Every window's topic replies arrive here: only this request's counts.
-    if (m_topicRequestId < 0 || reply.value(QStringLiteral("replayId")).toInt(-1) != m_topicRequestId)
-        return;
-    m_topicOutstanding = false;
     if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
         emit sigErrorMsg(reply.value(QStringLiteral("failMsg")).toString());
         return;
@@ -120,10 +115,7 @@ void AVoiceScoreDataController::topicReply(const QJsonObject &reply)
 
 void AVoiceScoreDataController::answerReply(const QJsonObject &reply)
 {
-    if (m_answerRequestId < 0 || reply.value(QStringLiteral("replayId")).toInt(-1) != m_answerRequestId)
-        return;
-    m_answerOutstanding = false;
-    qDebug() << "AVoiceScoreDataController::slotRequestReturn"
+    qDebug() << "AVoiceScoreDataController::answerReply"
              << "answer save replayId" << m_answerRequestId;
     if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
         emit sigErrorMsg(reply.value(QStringLiteral("failMsg")).toString());
@@ -253,33 +245,18 @@ void AVoiceScoreDataController::saveInteractAnswer()
     qDebug() << "AVoiceScoreDataController::saveInteractAnswer"
              << QStringLiteral(" %1  params===").arg(QLatin1String(AnswerSavePath));
     m_answerRequestId = m_link->post(body, QString::fromLatin1(AnswerSavePath));
-    m_answerOutstanding = m_answerRequestId >= 0;
 }
 
-bool AVoiceScoreDataController::takeOutstanding(const QString &path)
+void AVoiceScoreDataController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why,
+                                           int status)
 {
-    // A failure counts only for a request of this controller still waiting:
-    // other windows post on the same paths.
-    if (path.contains(QLatin1String(TopicDetailPath)) && m_topicOutstanding) {
-        m_topicOutstanding = false;
-        return true;
-    }
-    if (path.contains(QLatin1String(AnswerSavePath)) && m_answerOutstanding) {
-        m_answerOutstanding = false;
-        return true;
-    }
-    return false;
-}
-
-void AVoiceScoreDataController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
-{
-    Q_UNUSED(requestUrl)
-    if (takeOutstanding(urlPath))
-        emit sigErrorMsg(QStringLiteral("errCode = %1").arg(errCode));
-}
-
-void AVoiceScoreDataController::slotHttpRequestTimeout(QString api)
-{
-    if (takeOutstanding(api))
+    qWarning() << "AVoiceScoreDataController::slotFailed" << api << why << status;
+    if (requestId != m_topicRequestId && requestId != m_answerRequestId)
+        return;
+    if (why == KWORequestsUnderWay::Failure::TimedOut)
         emit sigErrorMsg(QStringLiteral("save is timeout"));
+    else if (why == KWORequestsUnderWay::Failure::Refused)
+        emit sigErrorMsg(QStringLiteral("errCode = %1").arg(status));
+    else
+        emit sigErrorMsg(QStringLiteral("评测失败"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
+
 #include <phonex/Phonex.h>
 
 #include <QJsonObject>
@@ -7,7 +9,6 @@
 #include <QString>
 #include <QVariantMap>
 
-class CardHttpLink;
 class IKWOHttpOperator;
 class IKWOResOperator;
 class RecordingUpload;
@@ -55,9 +56,10 @@ signals:
     void sigStartRecord();
 
 public slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpRequestTimeout(QString api);
+    // The answers to this controller's own requests (the topic and the
+    // answer save asked last), and their failures.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void sltMarkResult(bool ok, QString errstr, QString message);
     void slotUploadFinished(bool bSucceed, QString url);
 
@@ -68,14 +70,10 @@ private:
     void uploadWavFile();
     void topicReply(const QJsonObject &reply);
     void answerReply(const QJsonObject &reply);
-    // Whether a failure on this path concerns a request still waiting.
-    bool takeOutstanding(const QString &path);
 
-    CardHttpLink *m_link;
+    KWORequestsUnderWay *m_link;
     int m_topicRequestId = -1;
     int m_answerRequestId = -1;
-    bool m_topicOutstanding = false;
-    bool m_answerOutstanding = false;
     QVariantMap m_interactData;
     QVariantMap m_topicOption;
     Phonex *m_recorder = nullptr;

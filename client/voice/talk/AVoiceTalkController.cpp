@@ -8,7 +8,6 @@
 #include "recording/VoiceRecorderSettings.h"
 
 #include <calyx/CSDKManager.h>
-#include "interactions/CardHttpLink.h"
 #include "interactions/LessonGold.h"
 #include <common/AppPropertyKeys.h>
 #include <common/JsonText.h>
@@ -126,8 +125,9 @@ void AVoiceTalkController::initRecorder()
     IKWONetworkCenter *centre = KWONetworkCenter::getInstance();
     m_httpOperator = centre->getIKWOHttpOperator();
     m_resOperator = centre->getIKWOResOperator();
-    m_http = std::make_unique<CardHttpLink>(this);
-    m_http->dropRepliesAndErrors(); // linked while a talk runs (initSDK)
+    m_http = new KWORequestsUnderWay(m_httpOperator, this);
+    connect(m_http, &KWORequestsUnderWay::answered, this, &AVoiceTalkController::slotAnswered);
+    connect(m_http, &KWORequestsUnderWay::failed, this, &AVoiceTalkController::slotFailed);
     m_saves = new VoiceTalkSaves(this);
     m_saves->setOperator(m_httpOperator);
     connect(m_saves, &VoiceTalkSaves::saved, this, &AVoiceTalkController::onAnswerSaved);
@@ -170,7 +170,6 @@ void AVoiceTalkController::initSDK(bool isStart)
         connect(sdk, &CSDKManager::sigLiveTempGroupInitialized, this, &AVoiceTalkController::slotOnTempGroupInit,
                 unique);
         connect(sdk, &CSDKManager::sigTempUserOffline, this, &AVoiceTalkController::slotUserOffline, unique);
-        m_http->setOperator(m_httpOperator);
         return;
     }
     disconnect(sdk, &CSDKManager::sigReceiveAudioData, this, &AVoiceTalkController::slotReceiveAudioData);
@@ -180,7 +179,7 @@ void AVoiceTalkController::initSDK(bool isStart)
     disconnect(sdk, &CSDKManager::sigOnJoinTempGroup, this, &AVoiceTalkController::slotOnJoinTepmGroup);
     disconnect(sdk, &CSDKManager::sigLiveTempGroupInitialized, this, &AVoiceTalkController::slotOnTempGroupInit);
     disconnect(sdk, &CSDKManager::sigTempUserOffline, this, &AVoiceTalkController::slotUserOffline);
-    m_http->dropRepliesAndErrors();
+    m_topicRequestId = -1;
 }
 
 void AVoiceTalkController::getVoiceTalkTopic(const QJsonObject &exercise)
@@ -192,8 +191,7 @@ void AVoiceTalkController::getVoiceTalkTopic(const QJsonObject &exercise)
     qDebug() << "AVoiceTalkController::getVoiceTalkTopic" << compact(body);
     // A talk started again without clearData takes the answer of its own
     // request only.
-    m_topicRequest.clear();
-    m_topicRequest.add(m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath)));
+    m_topicRequestId = m_http->post(body, QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath));
 }
 
 QJsonArray AVoiceTalkController::topicList() const
@@ -679,20 +677,23 @@ QString AVoiceTalkController::answerText(const QString &recordUrl, const QJsonOb
         QJsonDocument(QJsonObject{{"recordUrl", recordUrl}, {"voiceData", voiceData}}).toJson(QJsonDocument::Compact));
 }
 
-void AVoiceTalkController::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void AVoiceTalkController::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (api.contains(QLatin1String(VoiceTalkRequests::kTopicDetailPath))) {
-        // The voice score's topic, or the topic of a talk that has ended.
-        if (!m_topicRequest.take(jsonObj.value(QStringLiteral("replayId")).toInt(-1))) {
-            qDebug() << "AVoiceTalkController::slotRequestReturn" << api << "not this talk's topic: dropped";
-            return;
-        }
-        qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
-        onTopicDetail(jsonObj);
-    } else if (api.contains(QLatin1String(VoiceTalkRequests::kReplyNoticePath))) {
-        qDebug() << "AVoiceTalkController::slotRequestReturn" << api << compact(jsonObj);
-    }
+    qDebug() << "AVoiceTalkController::slotAnswered" << api << compact(jsonObj);
+    if (requestId != m_topicRequestId)
+        return; // a reply notice's answer, or the topic of a talk that has ended
+    m_topicRequestId = -1;
+    onTopicDetail(jsonObj);
+}
+
+// The topic that cannot be had ends the talk as a refused one does.
+void AVoiceTalkController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
+{
+    qDebug() << "AVoiceTalkController::slotFailed" << api << why << status;
+    if (requestId != m_topicRequestId)
+        return;
+    m_topicRequestId = -1;
+    emit signalExitVoiceTalk(true);
 }
 
 QList<int> AVoiceTalkController::saveRequestIds() const
@@ -800,22 +801,10 @@ void AVoiceTalkController::slotTempGroupAutoStateChanged(QString sUserId, int st
         emit signalRecOtherAudio(false);
 }
 
-void AVoiceTalkController::slotHttpTimeOut(QString api)
-{
-    Q_UNUSED(api)
-}
-
-void AVoiceTalkController::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
-{
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-}
-
 void AVoiceTalkController::resetTalk()
 {
     ++m_talk;
-    m_topicRequest.clear();
+    m_topicRequestId = -1;
     m_markState = kMarkIdle;
     m_currentIndex = -1;
     m_myRole = 1;

@@ -14,7 +14,6 @@
 
 #include <memory>
 
-class CardHttpLink;
 class IKWOHttpOperator;
 class IKWOResOperator;
 class Phonex;
@@ -86,9 +85,10 @@ signals:
 private slots:
     void slotOnTempGroupInit(int result);
     void slotOnJoinTepmGroup(int result);
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
+    // The answers to this controller's own topic and reply-notice requests,
+    // and their failures: only the running talk's topic acts.
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
     void slotMarkResult(bool ok, QString errstr, QString message);
     void slotRecordError(int type, QString error);
     void slotVADResult(int vad_status, int sound_intensity, int sound_db);
@@ -162,11 +162,11 @@ private:
     // The recorder refused the start under way.
     bool m_startRefused = false;
 
-    std::unique_ptr<CardHttpLink> m_http;
+    KWORequestsUnderWay *m_http = nullptr;
     // The current talk's topic request. The voice score asks on the same
     // path, and an ended talk's topic may still be answered: only this
     // request's answer sets the topic up.
-    KWORequestsUnderWay m_topicRequest;
+    int m_topicRequestId = -1; // the running talk's topic request
     // Presents the first own line a moment after the topic in a replay.
     QTimer *m_firstLineTimer = nullptr;
     // The talk has been settled: a settlement is saved once.

@@ -2,8 +2,6 @@
 
 #include "voice/talk/VoiceTalkRequests.h"
 
-#include "interactions/CardHttpLink.h"
-
 #include <QDebug>
 #include <QTimer>
 #include <QVariant>
@@ -13,17 +11,13 @@ namespace {
 // could not do it, so the same request may succeed later.
 constexpr int kFirstServerError = 500;
 
-bool isSavePath(const QString &api)
-{
-    return api.contains(QLatin1String(VoiceTalkRequests::kAnswerSavePath));
-}
 } // namespace
 
 VoiceTalkSaves::VoiceTalkSaves(QObject *parent)
     : QObject(parent)
-    , m_link(std::make_unique<CardHttpLink>(this))
 {
-    m_link->linkFailuresById(SLOT(slotRequestFailed(int, QString, int, QString)));
+    connect(&m_link, &KWORequestsUnderWay::answered, this, &VoiceTalkSaves::slotAnswered);
+    connect(&m_link, &KWORequestsUnderWay::failed, this, &VoiceTalkSaves::slotFailed);
 }
 
 VoiceTalkSaves::~VoiceTalkSaves()
@@ -34,7 +28,7 @@ VoiceTalkSaves::~VoiceTalkSaves()
 
 void VoiceTalkSaves::setOperator(IKWOHttpOperator *httpOperator)
 {
-    m_link->setOperator(httpOperator);
+    m_link.setOperator(httpOperator);
 }
 
 bool VoiceTalkSaves::send(const QJsonObject &body, quint64 talk)
@@ -75,7 +69,7 @@ void VoiceTalkSaves::lineDone(quint64 talk)
 
 bool VoiceTalkSaves::post(Save save)
 {
-    const int requestId = m_link->post(save.body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
+    const int requestId = m_link.post(save.body, QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath));
     if (requestId < 0) {
         qWarning() << "VoiceTalkSaves: no road to the school; the save of line"
                    << save.body.value(QStringLiteral("sentenceId")).toString() << "is dropped";
@@ -86,12 +80,9 @@ bool VoiceTalkSaves::post(Save save)
     return true;
 }
 
-void VoiceTalkSaves::slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl)
+void VoiceTalkSaves::slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj)
 {
-    Q_UNUSED(requestUrl)
-    if (!isSavePath(api))
-        return;
-    const int requestId = jsonObj.value(QStringLiteral("replayId")).toVariant().toInt();
+    Q_UNUSED(api)
     if (!m_onTheWay.contains(requestId))
         return;
     if (jsonObj.value(QStringLiteral("success")) == QJsonValue(true)) {
@@ -103,19 +94,21 @@ void VoiceTalkSaves::slotRequestReturn(QString api, QJsonObject jsonObj, QString
     }
     // A session ended elsewhere is not cured by sending again.
     const QString errorCode = jsonObj.value(QStringLiteral("errorCode")).toVariant().toString();
-    refuse(requestId, !CardHttpLink::isKickOffCode(errorCode),
+    refuse(requestId, !KWORequestsUnderWay::isKickOffCode(errorCode),
            QStringLiteral("answer without success, error code %1").arg(errorCode));
 }
 
-void VoiceTalkSaves::slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl)
+void VoiceTalkSaves::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
-    Q_UNUSED(requestUrl)
-    if (!isSavePath(urlPath) || !m_onTheWay.contains(requestId))
+    Q_UNUSED(api)
+    if (!m_onTheWay.contains(requestId))
         return;
-    // Only a server error goes again: without an answer (status 0) the
-    // request may have reached the school all the same, and another client
-    // error would only come back.
-    refuse(requestId, errCode >= kFirstServerError, QStringLiteral("HTTP status %1").arg(errCode));
+    // Only a server error goes again: without an answer (status 0, a
+    // time-out) the request may have reached the school all the same, and
+    // another client error, an empty answer or one of the wrong shape would
+    // only come back.
+    refuse(requestId, why == KWORequestsUnderWay::Failure::Refused && status >= kFirstServerError,
+           QStringLiteral("%1, HTTP status %2").arg(QVariant::fromValue(why).toString()).arg(status));
 }
 
 void VoiceTalkSaves::refuse(int requestId, bool mayGoAgain, const QString &why)
@@ -138,18 +131,4 @@ void VoiceTalkSaves::refuse(int requestId, bool mayGoAgain, const QString &why)
         if (!post(save) && !isSettlement(save.body))
             lineDone(save.talk);
     });
-}
-
-void VoiceTalkSaves::slotHttpRequestError(QString urlPath, int errCode, QString requestUrl)
-{
-    // Failures come by their request id (slotRequestFailed).
-    Q_UNUSED(urlPath)
-    Q_UNUSED(errCode)
-    Q_UNUSED(requestUrl)
-}
-
-void VoiceTalkSaves::slotHttpTimeOut(QString api)
-{
-    // A late answer is still taken; one that never comes ends as a failure.
-    Q_UNUSED(api)
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "services/KWORequestsUnderWay.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class CardHttpLink;
 class IKWOHttpOperator;
 
 // The answer saves of the voice talks: the lines and the settlements on
@@ -50,10 +49,8 @@ signals:
     void refused(quint64 talk);
 
 private slots:
-    void slotRequestReturn(QString api, QJsonObject jsonObj, QString requestUrl);
-    void slotHttpRequestError(QString urlPath, int errCode, QString requestUrl);
-    void slotHttpTimeOut(QString api);
-    void slotRequestFailed(int requestId, QString urlPath, int errCode, QString requestUrl);
+    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
+    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
 
 private:
     struct Save
@@ -72,7 +69,7 @@ private:
     // while sends are left.
     void refuse(int requestId, bool mayGoAgain, const QString &why);
 
-    std::unique_ptr<CardHttpLink> m_link;
+    KWORequestsUnderWay m_link;
     QHash<int, Save> m_onTheWay;
     int m_waiting = 0;
     // Line saves on their way or waiting to go again, by talk.

@@ -338,10 +338,11 @@ TEST_F(RedPacket, TimeOutThenLateReplyPlaysOneSequence)
     EXPECT_EQ(widget->resultStack()->currentIndex(), 1);
 
     // A reply to an older request is not this packet's.
-    widget->dataController()->slotRequestReturn(
-        QString::fromLatin1(kAnswerPath),
-        QJsonObject{{"replayId", widget->dataController()->requestId() - 1}, {"data", QJsonObject{{"coinsCount", 9}}}},
-        QString());
+    const QJsonObject older{{"replayId", widget->dataController()->requestId() - 1},
+                            {"data", QJsonObject{{"coinsCount", 9}}}};
+    QMetaObject::invokeMethod(http.getObject(), "sglHttpRequestFinish",
+                              Q_ARG(QString, QString::fromLatin1(kAnswerPath)), Q_ARG(QJsonObject, older),
+                              Q_ARG(QString, QString()));
     EXPECT_EQ(outcomes.size(), 2);
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 15);
 }

@@ -122,11 +122,11 @@ TEST_F(ACourseRecommendWidgetTest, APosterOfAnEarlierRecommendationIsNotShown)
 
 TEST_F(ACourseRecommendWidgetTest, FoldingAndUnfoldingReturnsExactly)
 {
-    server().reply(kRecommendPath, {{"success", false}, {"message", "none"}});
+    server().reply(kRecommendPath, {{"success", true}, {"data", QJsonObject{{"price", "10"}}}});
     QSignalSpy dots(card.get(), &ACourseRecommendWidget::sigAddDot);
     card->getRecommendList();
-    ASSERT_TRUE(waitUntil([this] { return card->isVisible(); })) << "a reply without data still shows the card";
-    EXPECT_EQ(card->priceLabel()->text(), QString());
+    ASSERT_TRUE(waitUntil([this] { return card->isVisible(); }));
+    EXPECT_EQ(card->priceLabel()->text(), QString("10"));
     const QRect first = card->geometry();
     EXPECT_EQ(first.size(), QSize(266, 280));
     card->foldButton()->click();

@@ -333,31 +333,37 @@ TEST_F(NormalAnswerWidgetTest, RepliesAndFailuresThatAreNotItsOwnChangeNothing)
     server().reply(
         kPath, {{"success", true}, {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}});
     makeCard();
-    // Another window's answer failed before this card submitted.
-    card->slotHttpRequestError("/" + kPath, 3, "http://x/" + kPath);
-    card->slotHttpTimeOut("/" + kPath);
+    QObject *http = server().operatorObject();
+    const auto answerOf = [http](int requestId) {
+        const QJsonObject reply{{"replayId", requestId},
+                                {"success", true},
+                                {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}};
+        QMetaObject::invokeMethod(http, "sglHttpRequestFinish", Q_ARG(QString, "/" + kPath), Q_ARG(QJsonObject, reply),
+                                  Q_ARG(QString, QString()));
+    };
+    const auto failureOf = [http](int requestId) {
+        QMetaObject::invokeMethod(http, "sglHttpRequestError", Q_ARG(QString, "/" + kPath), Q_ARG(int, 500),
+                                  Q_ARG(QString, QString()));
+        QMetaObject::invokeMethod(http, "sglHttpRequestFailed", Q_ARG(int, requestId), Q_ARG(QString, "/" + kPath),
+                                  Q_ARG(int, 500), Q_ARG(QString, QString()));
+        QMetaObject::invokeMethod(http, "sglhttptimeout", Q_ARG(QString, "/" + kPath));
+        QMetaObject::invokeMethod(http, "sglHttpRequestTimedOut", Q_ARG(int, requestId), Q_ARG(QString, "/" + kPath));
+    };
+    // Another window's answer failed, and another was answered, before this
+    // card submitted.
+    failureOf(-1);
+    answerOf(-1);
     EXPECT_FALSE(card->closeTimer()->isActive());
     EXPECT_TRUE(card->isVisible());
-    // A reply to some other request of the same path.
-    card->slotRequestReturn("/" + kPath,
-                            {{"replayId", -1},
-                             {"success", true},
-                             {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}},
-                            QString());
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
 
     ASSERT_TRUE(answer("B"));
     ASSERT_EQ(qApp->property("lessonGoldNum").toInt(), 13);
-    const QJsonObject again{{"replayId", card->requestId()},
-                            {"success", true},
-                            {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}};
-    card->slotRequestReturn("/" + kPath, again, QString());
-    QJsonObject foreign = again;
-    foreign["replayId"] = card->requestId() + 1000;
-    card->slotRequestReturn("/" + kPath, foreign, QString());
+    answerOf(card->requestId());
+    answerOf(card->requestId() + 1000);
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 13) << "a second or foreign reply added gold";
     // Once its answer is answered, another window's failure is not its own.
-    card->slotHttpRequestError("/" + kPath, 3, QString());
+    failureOf(card->requestId() + 1000);
     EXPECT_FALSE(card->closeTimer()->isActive());
 }
 
@@ -378,7 +384,8 @@ TEST_F(NormalAnswerWidgetTest, AFailureWhileOutstandingClosesAndALateReplyIsStil
     makeCard();
     option("B")->click();
     submit()->click();
-    card->slotHttpTimeOut("/" + kPath);
+    QMetaObject::invokeMethod(server().operatorObject(), "sglHttpRequestTimedOut", Q_ARG(int, card->requestId()),
+                              Q_ARG(QString, "/" + kPath));
     EXPECT_TRUE(card->closeTimer()->isActive());
     EXPECT_EQ(AToastWidget::instance()->displayedText(), QString("提交失败"));
     ASSERT_TRUE(waitUntil([this] { return card->resultKind() != 0; }));

@@ -142,25 +142,18 @@ TEST_F(SignInWidgetTest, EveryClickPostsAndEverySuccessAddsItsGold)
     EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 16) << "the shipped reply gives 3 each time";
 }
 
-TEST_F(SignInWidgetTest, FailuresOfItsPathShowTheFailureAndOthersNothing)
+TEST_F(SignInWidgetTest, EachOfItsFailuresShowsTheFailure)
 {
     makeCard();
-    card->slotHttpRequestError("/tav/learning/studentWin/user/live/init", 3, QString());
-    card->slotRequestReturn("/tav/learning/studentWin/user/live/init",
-                            {{"code", "SUCCESS"}, {"success", true}, {"data", QJsonObject{{"coinsCount", 3}}}},
-                            QString());
-    EXPECT_FALSE(card->closeTimer()->isActive());
-    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
-    for (int kind = 0; kind < 2; ++kind) {
+    using Failure = KWORequestsUnderWay::Failure;
+    for (Failure why : {Failure::Refused, Failure::TimedOut, Failure::Empty, Failure::WrongShape}) {
         card->closeTimer()->stop();
         AToastWidget::instance()->showToast(QString());
-        if (kind == 0)
-            card->slotHttpRequestError("/" + kSignInPath, 3, QString());
-        else
-            card->slotHttpTimeOut("/" + kSignInPath);
-        EXPECT_EQ(AToastWidget::instance()->displayedText(), QString("签到失败"));
-        EXPECT_TRUE(card->closeTimer()->isActive());
+        card->slotFailed(1, "/" + kSignInPath, why, 500);
+        EXPECT_EQ(AToastWidget::instance()->displayedText(), QString("签到失败")) << int(why);
+        EXPECT_TRUE(card->closeTimer()->isActive()) << int(why);
     }
+    EXPECT_EQ(qApp->property("lessonGoldNum").toInt(), 10);
 }
 
 TEST_F(SignInWidgetTest, DeletingTheCardWhileItsRequestIsUnderWayEndsCleanly)

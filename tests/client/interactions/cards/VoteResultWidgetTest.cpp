@@ -215,13 +215,13 @@ TEST_F(VoteResultWidgetTest, ItShowsOnlyWithVotesAndClosesTenSecondsLater)
         VoteResultWidget &shown = request(c.reply);
         kicks = new QSignalSpy(&shown, &VoteResultWidget::signalUserKickOff);
         // The spy is made after the reply: replay the reply to count.
-        shown.slotRequestReturn("/" + kVotePath, c.reply, QString());
+        shown.slotAnswered(0, "/" + kVotePath, c.reply);
         EXPECT_EQ(shown.isVisible(), c.shown) << c.name;
         EXPECT_EQ(kicks->size(), c.kickOff ? 1 : 0) << c.name;
         delete kicks;
         EXPECT_EQ(shown.closeTimer()->isActive(), c.shown) << c.name;
-        // Failures of its path restart the closing only while it is shown.
-        shown.slotHttpTimeOut("/" + kVotePath);
+        // Its failures restart the closing only while it is shown.
+        shown.slotFailed(0, "/" + kVotePath, KWORequestsUnderWay::Failure::TimedOut, 0);
         EXPECT_EQ(shown.closeTimer()->isActive(), c.shown) << c.name;
     }
     // The last card shows: 10000 ms, then hidden; by its button at once.

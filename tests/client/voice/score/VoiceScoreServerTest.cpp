@@ -198,10 +198,13 @@ TEST_F(VoiceScoreServer, AnotherCallersTopicReplyAndErrorAreNotThisExercisesOnes
 
     // An answer reply that is not this controller's changes nothing.
     QSignalSpy results(&controller, &AVoiceScoreDataController::sigVoiceResult);
-    controller.slotRequestReturn(
-        QString::fromLatin1(kAnswerPath),
-        QJsonObject{{"replayId", 4242}, {"success", true}, {"data", QJsonObject{{"interactionType", 2}}}}, QString());
-    controller.slotHttpRequestTimeout(QString::fromLatin1(kAnswerPath));
+    const QJsonObject foreign{{"replayId", 4242}, {"success", true}, {"data", QJsonObject{{"interactionType", 2}}}};
+    QMetaObject::invokeMethod(http->getObject(), "sglHttpRequestFinish",
+                              Q_ARG(QString, QString::fromLatin1(kAnswerPath)), Q_ARG(QJsonObject, foreign),
+                              Q_ARG(QString, QString()));
+    QMetaObject::invokeMethod(http->getObject(), "sglhttptimeout", Q_ARG(QString, QString::fromLatin1(kAnswerPath)));
+    QMetaObject::invokeMethod(http->getObject(), "sglHttpRequestTimedOut", Q_ARG(int, 4242),
+                              Q_ARG(QString, QString::fromLatin1(kAnswerPath)));
     EXPECT_TRUE(results.isEmpty());
     EXPECT_EQ(errors.size(), 1);
 }

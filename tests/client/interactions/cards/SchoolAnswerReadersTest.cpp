@@ -1,0 +1,500 @@
+// Every reader that acts on a school answer, against the local school server
+// through the real operator: its own answer, failure, time-out, empty answer
+// and answer of the wrong shape, another request's answer and failure on the
+// same path while its own is under way, and its own answer after it was
+// closed. Each row checks what the student sees. The readers that need a
+// lesson or a window around them (the main window, the lesson's and the
+// replay's controllers, the voice talk, the game page, the marker save, the
+// group tiles) are played in their own programs.
+#include "interactions/ACourseRecommendController.h"
+#include "interactions/ACourseRecommendWidget.h"
+#include "interactions/ARedPacketDataController.h"
+#include "interactions/NormalAnswerCheckboxWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "interactions/SignInWidget.h"
+#include "interactions/VoteResultWidget.h"
+#include "group/ReportWidget.h"
+#include "group/SpeakControlReportWidget.h"
+#include "services/KWOPreloader.h"
+#include "services/KWOSchoolApiHeader.h"
+#include "services/KWOWebsocketManager.h"
+#include "voice/score/AVoiceScoreDataController.h"
+#include "voice/talk/VoiceTalkSaves.h"
+#include "widgets/AToastWidget.h"
+
+#include "CardsTestSupport.h"
+#include "QtTestHelpers.h"
+#include "TempDir.h"
+
+#include <kwonetwork/KWONetworkCenter.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::waitUntil;
+
+namespace {
+
+enum class Outcome {
+    OwnAnswer,
+    OwnFailure,
+    OwnTimeOut,
+    OwnEmptyAnswer,
+    OwnWrongShape,
+    OtherAnswer,
+    OtherFailure,
+    AnswerAfterClose
+};
+
+const char *outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::OwnAnswer:
+        return "own answer";
+    case Outcome::OwnFailure:
+        return "own failure";
+    case Outcome::OwnTimeOut:
+        return "own time-out";
+    case Outcome::OwnEmptyAnswer:
+        return "own empty answer";
+    case Outcome::OwnWrongShape:
+        return "own answer of the wrong shape";
+    case Outcome::OtherAnswer:
+        return "another request's answer on the path";
+    case Outcome::OtherFailure:
+        return "another request's failure on the path";
+    case Outcome::AnswerAfterClose:
+        return "own answer after the reader was closed";
+    }
+    return "";
+}
+
+// One reader made for one row: it sends its request, tells what the student
+// sees, and is closed as its window closes it.
+struct ReaderRun
+{
+    std::function<void()> send;
+    std::function<QString()> seen;
+    std::function<void()> close;
+};
+
+struct Reader
+{
+    const char *name;
+    QString path; // with its leading "/"
+    QJsonObject answer;
+    std::function<ReaderRun(QWidget &room, IKWOHttpOperator *http)> make;
+    // What the student sees after its answer, after any of its failures,
+    // and before either.
+    QString answered;
+    QString failed;
+    QString nothing;
+    const char *method = "POST";
+};
+
+QString toast()
+{
+    return AToastWidget::instance()->isVisible() ? AToastWidget::instance()->displayedText() : QString();
+}
+
+int gold()
+{
+    return qApp->property("lessonGoldNum").toInt();
+}
+
+QString text(const QList<QList<QVariant>> &emitted)
+{
+    QStringList parts;
+    for (const QList<QVariant> &arguments : emitted) {
+        QStringList values;
+        for (const QVariant &value : arguments)
+            values << value.toString();
+        parts << values.join(',');
+    }
+    return parts.join(' ');
+}
+
+template <class Widget>
+QPointer<Widget> shown(QWidget &room)
+{
+    auto *widget = new Widget(&room);
+    widget->setFixedSize(room.size());
+    widget->show();
+    return widget;
+}
+
+const QJsonObject kSaved{{"success", true},
+                         {"data", QJsonObject{{"answer", "B"}, {"correctAnswer", "B"}, {"coinsCount", 3}}}};
+
+std::vector<Reader> readers()
+{
+    return {
+        {"NormalAnswerWidget", "/tav/learning/studentWin/user/live/interact/answer/save", kSaved,
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto card = shown<NormalAnswerWidget>(room);
+             card->setHttpOperator(http);
+             card->setLive(true);
+             card->setInteractLogId("7788");
+             card->setOption(QJsonObject{{"templateCode", "VOTE_TEMPLATE_2"}, {"interactType", 3}});
+             return ReaderRun{[card] {
+                                  for (QPushButton *button : card->optionPanel()->optionButtons())
+                                      if (button->text() == "B")
+                                          button->click();
+                                  card->optionPanel()->submitButton()->click();
+                              },
+                              [card] {
+                                  return QString("result %1, toast '%2', closing %3, gold %4")
+                                      .arg(card->resultKind())
+                                      .arg(toast())
+                                      .arg(card->closeTimer()->isActive())
+                                      .arg(gold());
+                              },
+                              [card] { delete card.data(); }};
+         },
+         "result 1, toast '', closing 0, gold 13", "result 0, toast '提交失败', closing 1, gold 10",
+         "result 0, toast '', closing 0, gold 10"},
+        {"SignInWidget", "/tav/learning/studentWin/user/live/sign",
+         QJsonObject{{"code", "SUCCESS"}, {"success", true}, {"data", QJsonObject{{"coinsCount", 3}}}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto card = shown<SignInWidget>(room);
+             card->setHttpOperator(http);
+             return ReaderRun{[card] { card->signButton()->click(); },
+                              [card] {
+                                  return QString("page %1, coins '%2', toast '%3', closing %4, gold %5")
+                                      .arg(card->pageStack()->currentIndex())
+                                      .arg(card->coinsLabel()->text())
+                                      .arg(toast())
+                                      .arg(card->closeTimer()->isActive())
+                                      .arg(gold());
+                              },
+                              [card] { delete card.data(); }};
+         },
+         "page 1, coins '+3', toast '', closing 1, gold 13", "page 0, coins '', toast '签到失败', closing 1, gold 10",
+         "page 0, coins '', toast '', closing 0, gold 10"},
+        {"VoteResultWidget", "/tav/learning/studentWin/user/live/interact/vote/stat",
+         QJsonObject{{"success", true},
+                     {"data", QJsonObject{{"myChoice", "A"},
+                                          {"correctChoice", "B"},
+                                          {"totalVoteCount", 2},
+                                          {"options", QJsonArray{QJsonObject{{"option", "A"}, {"voteCount", 2}},
+                                                                 QJsonObject{{"option", "B"}, {"voteCount", 0}}}}}}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             QPointer<VoteResultWidget> board = new VoteResultWidget(&room);
+             board->setHttpOperator(http);
+             return ReaderRun{
+                 [board] { board->getVoteResult("9911"); },
+                 [board] {
+                     return QString("board %1, mine '%2'").arg(board->isVisible()).arg(board->myChoiceValue()->text());
+                 },
+                 [board] { delete board.data(); }};
+         },
+         "board 1, mine 'A'", "board 0, mine ''", "board 0, mine ''"},
+        {"ACourseRecommendController", "/tav/learning/studentWin/recommend/list",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"price", "99"}}}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             QPointer<ACourseRecommendWidget> card = new ACourseRecommendWidget(&room);
+             card->hide();
+             card->controller()->setHttpOperator(http);
+             return ReaderRun{
+                 [card] { card->getRecommendList(); },
+                 [card] {
+                     return QString("card %1, price '%2'").arg(card->isVisible()).arg(card->priceLabel()->text());
+                 },
+                 [card] { delete card.data(); }};
+         },
+         "card 1, price '99'", "card 0, price ''", "card 0, price ''"},
+        {"ARedPacketDataController (answer)", "/tav/learning/studentWin/user/live/interact/answer/save",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"coinsCount", 5}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<ARedPacketDataController> packet = new ARedPacketDataController;
+             packet->setHttpOperator(http);
+             auto outcomes = std::make_shared<QSignalSpy>(packet.data(),
+                                                          &ARedPacketDataController::signal_get_red_packet_finished);
+             return ReaderRun{[packet] { packet->GetRedPacket(1, 3); },
+                              [outcomes] { return QString("packet '%1', gold %2").arg(text(*outcomes)).arg(gold()); },
+                              [packet] { delete packet.data(); }};
+         },
+         "packet 'true,5', gold 15", "packet 'false,0', gold 10", "packet '', gold 10"},
+        {"ARedPacketDataController (gold status)", "/tav/learning/studentWin/user/live/interact/gold/status",
+         QJsonObject{{"success", true}, {"data", true}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<ARedPacketDataController> packet = new ARedPacketDataController;
+             packet->setHttpOperator(http);
+             auto taken = std::make_shared<QSignalSpy>(packet.data(), &ARedPacketDataController::sigGoldIsGet);
+             return ReaderRun{[packet] { packet->interactGoldStatus(); },
+                              [taken] { return QString("taken '%1'").arg(text(*taken)); },
+                              [packet] { delete packet.data(); }};
+         },
+         "taken 'true'", "taken ''", "taken ''"},
+        {"VoiceTalkSaves", "/tav/learning/studentWin/user/live/interact/answer/save",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"sentenceId", "s1"}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<VoiceTalkSaves> saves = new VoiceTalkSaves;
+             saves->setOperator(http);
+             saves->setResendDelayMs(60000); // a refused save is not sent again within the row
+             auto saved = std::make_shared<QSignalSpy>(saves.data(), &VoiceTalkSaves::saved);
+             auto refused = std::make_shared<QSignalSpy>(saves.data(), &VoiceTalkSaves::refused);
+             return ReaderRun{
+                 [saves] {
+                     saves->send(QJsonObject{{"sentenceId", "s1"}}, 1);
+                 },
+                 [saved, refused] { return QString("saved %1, refused %2").arg(saved->size()).arg(refused->size()); },
+                 [saves] { delete saves.data(); }};
+         },
+         "saved 1, refused 0", "saved 0, refused 1", "saved 0, refused 0"},
+        {"AVoiceScoreDataController", "/tav/learning/studentWin/user/live/interact/topic/detail",
+         QJsonObject{{"success", true},
+                     {"data", QJsonObject{{"voiceTopicOptions", QJsonArray{QJsonObject{{"textContent", "cat"}}}}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<AVoiceScoreDataController> score = new AVoiceScoreDataController;
+             score->setHttpOperator(http);
+             auto errors = std::make_shared<QSignalSpy>(score.data(), &AVoiceScoreDataController::sigErrorMsg);
+             return ReaderRun{[score] {
+                                  score->requestInteractDetail(
+                                      QVariantMap{{"exciseId", "topic-7"}, {"exciseLogId", "log-7"}, {"source", 1}});
+                              },
+                              [score, errors] {
+                                  // Without a microphone the topic read ends in a message too.
+                                  return QString("topic '%1', messages %2")
+                                      .arg(score->topicOption().value("textContent").toString())
+                                      .arg(errors->size());
+                              },
+                              [score] { delete score.data(); }};
+         },
+         "topic 'cat', messages 1", "topic '', messages 1", "topic '', messages 0"},
+        {"ReportWidget", "/tav/learning/studentWin/user/live/group/reportStudent", QJsonObject{{"success", true}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto dialog = shown<ReportWidget>(room);
+             dialog->setHttpOperator(http);
+             dialog->updateCheckBtnText(
+                 QJsonObject{{"success", true}, {"data", QJsonArray{QJsonObject{{"type", 1}, {"message", "a"}}}}});
+             dialog->setReportStudentId("88");
+             auto toasts = std::make_shared<QSignalSpy>(dialog.data(), &ReportWidget::signalShowToast);
+             return ReaderRun{[dialog] {
+                                  dialog->reasonButtons().at(0)->click();
+                                  dialog->submitButton()->click();
+                              },
+                              [dialog, toasts] {
+                                  return QString("dialog %1, toasts '%2'").arg(dialog->isVisible()).arg(text(*toasts));
+                              },
+                              [dialog] { delete dialog.data(); }};
+         },
+         "dialog 0, toasts '举报成功'", "dialog 0, toasts ''", "dialog 1, toasts ''"},
+        {"SpeakControlReportWidget", "/tav/learning/studentWin/user/live/group/checkReportStudent",
+         QJsonObject{{"success", true}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto button = shown<SpeakControlReportWidget>(room);
+             button->setHttpOperator(http);
+             button->setInfo(QJsonObject{{"qvzStudentId", "88"}});
+             auto dialogs = std::make_shared<QSignalSpy>(button.data(),
+                                                         &SpeakControlReportWidget::signalShowReportWidget);
+             return ReaderRun{
+                 [button] { button->reportButton()->click(); },
+                 [button, dialogs] {
+                     // The reasons come from the shipped answer once the check is passed.
+                     waitUntil([&] { return !button->isTypesPending(); });
+                     return QString("checking %1, report dialog %2").arg(button->isCheckPending()).arg(dialogs->size());
+                 },
+                 [button] { delete button.data(); }};
+         },
+         "checking 0, report dialog 1", "checking 0, report dialog 0", "checking 1, report dialog 0"},
+        {"KWOPreloader", "/tav/learning/studentWin/user/interact/game/preload",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"gameList", QJsonArray()}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             auto folder = std::make_shared<testsupport::TempDir>();
+             QDir::setSearchPaths("preloadDir", {testsupport::qstr(folder->path())});
+             QPointer<KWOPreloader> preloader = new KWOPreloader(http,
+                                                                 KWONetworkCenter::getInstance()->getIKWOResOperator());
+             return ReaderRun{[preloader] { preloader->getPreloadData("c1", "d1", QJsonArray{"g1"}); },
+                              [preloader] { return QString("waiting %1").arg(preloader->isListening()); },
+                              [preloader, folder] {
+                                  delete preloader.data();
+                                  QDir::setSearchPaths("preloadDir", {});
+                              }};
+         },
+         "waiting 0", "waiting 0", "waiting 1"},
+        {"KWOWebsocketManager", "/tav/learning/studentWin/ws/getAppHeaderForStudent",
+         QJsonObject{{"success", true}, {"data", QJsonObject{{"appId", 1}, {"itoken", "t"}, {"userKey", "k"}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<KWOWebsocketManager> manager = new KWOWebsocketManager;
+             manager->setHttpOperator(http);
+             return ReaderRun{[manager] {
+                                  manager->start(QJsonObject{{"userName", "s"}});
+                              },
+                              [] {
+                                  const QJsonArray asked = cardstest::CardsServer::get().bodies(
+                                      "interactweb/api/user/initUser");
+                                  return QString("user asked %1").arg(asked.size());
+                              },
+                              [manager] { delete manager.data(); }};
+         },
+         "user asked 1", "user asked 0", "user asked 0", "GET"},
+    };
+}
+
+// Whether the operator told the answer or the failure of request id.
+bool hasEnded(const QSignalSpy &finished, const QSignalSpy &failures, int id)
+{
+    for (const QList<QVariant> &signal : finished)
+        if (signal.at(1).toJsonObject().value("replayId").toInt() == id)
+            return true;
+    for (const QList<QVariant> &signal : failures)
+        if (signal.at(0).toInt() == id)
+            return true;
+    return false;
+}
+
+class SchoolAnswerReaders : public cardstest::CardTest, public ::testing::WithParamInterface<size_t>
+{
+protected:
+    QObject *http() { return server().operatorObject(); }
+
+    bool route(const QString &path, const QJsonObject &extra, const char *method = "POST")
+    {
+        QJsonObject route{{"method", method}, {"path", path}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            route.insert(it.key(), it.value());
+        return server().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
+    }
+
+    // The id of the request the reader sent on the path, once it was sent.
+    int ownRequestId(const QString &path)
+    {
+        const int withSlash = static_cast<HostedHttpOperator *>(server().httpOperator())->lastRequestId(path);
+        return withSlash >= 0 ? withSlash
+                              : static_cast<HostedHttpOperator *>(server().httpOperator())->lastRequestId(path.mid(1));
+    }
+
+    // Another request on the same path, answered at once as route says.
+    // Another request on the same path (told apart by the server by its
+    // "otherRequest"), answered at once as reply says.
+    void sendOther(const Reader &reader, QJsonObject reply)
+    {
+        const bool get = QLatin1String(reader.method) == QLatin1String("GET");
+        reply.insert(get ? "query" : "bodyHas",
+                     get ? QJsonObject{{"otherRequest", "1"}} : QJsonObject{{"otherRequest", 1}});
+        ASSERT_TRUE(route(reader.path, reply, reader.method));
+        QSignalSpy ended(http(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+        QSignalSpy failed(http(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+        IKWOHttpOperator *op = server().httpOperator();
+        const QJsonObject other{{"otherRequest", 1}};
+        const int id = get ? op->get(KWOSchoolApiHeader::make(), other, reader.path.mid(1), QString())
+                           : op->post(KWOSchoolApiHeader::make(), other, reader.path.mid(1), QString());
+        ASSERT_TRUE(waitUntil([&] { return hasEnded(ended, failed, id); }));
+    }
+
+    QString play(const Reader &reader, Outcome outcome);
+};
+
+QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
+{
+    const QJsonObject answer{{"json", reader.answer}};
+    const QJsonObject held{{"json", reader.answer}, {"delayMs", 1200}};
+    switch (outcome) {
+    case Outcome::OwnAnswer:
+        route(reader.path, answer, reader.method);
+        break;
+    case Outcome::OwnFailure:
+        route(reader.path, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}}, reader.method);
+        break;
+    case Outcome::OwnEmptyAnswer:
+        route(reader.path, QJsonObject{{"json", QJsonObject()}}, reader.method);
+        break;
+    case Outcome::OwnWrongShape:
+        route(reader.path, QJsonObject{{"body", "<html>busy</html>"}}, reader.method);
+        break;
+    case Outcome::OwnTimeOut:
+    case Outcome::OtherAnswer:
+    case Outcome::OtherFailure:
+    case Outcome::AnswerAfterClose:
+        route(reader.path, held, reader.method);
+        break;
+    }
+    ReaderRun run = reader.make(room, server().httpOperator());
+    QSignalSpy finished(http(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    QSignalSpy failures(http(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+    const int before = ownRequestId(reader.path);
+    run.send();
+    const int own = ownRequestId(reader.path);
+    EXPECT_NE(own, before) << "the reader sent nothing";
+    const auto ownEnded = [&] { return hasEnded(finished, failures, own); };
+    QString seen;
+    switch (outcome) {
+    case Outcome::OwnTimeOut:
+        QMetaObject::invokeMethod(http(), "sglhttptimeout", Q_ARG(QString, reader.path));
+        QMetaObject::invokeMethod(http(), "sglHttpRequestTimedOut", Q_ARG(int, own), Q_ARG(QString, reader.path));
+        seen = run.seen();
+        break;
+    case Outcome::OtherAnswer:
+        sendOther(reader, answer);
+        seen = run.seen();
+        break;
+    case Outcome::OtherFailure:
+        sendOther(reader, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}});
+        seen = run.seen();
+        break;
+    case Outcome::AnswerAfterClose:
+        run.close();
+        EXPECT_TRUE(waitUntil(ownEnded));
+        testsupport::processEventsFor(50);
+        return QString("toast '%1', gold %2").arg(toast()).arg(gold());
+    default:
+        EXPECT_TRUE(waitUntil(ownEnded));
+        testsupport::processEventsFor(50);
+        seen = run.seen();
+        break;
+    }
+    // The row's own request ends before the next row begins.
+    EXPECT_TRUE(waitUntil(ownEnded));
+    testsupport::processEventsFor(20);
+    run.close();
+    return seen;
+}
+
+} // namespace
+
+TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
+{
+    const Outcome outcomes[] = {Outcome::OwnAnswer,      Outcome::OwnFailure,      Outcome::OwnTimeOut,
+                                Outcome::OwnEmptyAnswer, Outcome::OwnWrongShape,   Outcome::OtherAnswer,
+                                Outcome::OtherFailure,   Outcome::AnswerAfterClose};
+    const Reader reader = readers().at(GetParam());
+    for (Outcome outcome : outcomes) {
+        server().reset();
+        cardstest::setSessionProperties();
+        qApp->setProperty("lessonGoldNum", 10);
+        AToastWidget::instance()->hide();
+        QString expected = reader.nothing;
+        if (outcome == Outcome::OwnAnswer)
+            expected = reader.answered;
+        else if (outcome == Outcome::OwnFailure || outcome == Outcome::OwnTimeOut || outcome == Outcome::OwnEmptyAnswer
+                 || outcome == Outcome::OwnWrongShape)
+            expected = reader.failed;
+        else if (outcome == Outcome::AnswerAfterClose)
+            expected = "toast '', gold 10";
+        EXPECT_EQ(play(reader, outcome).toStdString(), expected.toStdString())
+            << reader.name << ": " << outcomeName(outcome);
+    }
+}
+
+// One case per reader, named after it.
+INSTANTIATE_TEST_SUITE_P(EveryReader, SchoolAnswerReaders, ::testing::Range(size_t(0), readers().size()),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             std::string name = readers().at(info.param).name;
+                             for (char &c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
