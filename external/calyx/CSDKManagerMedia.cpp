@@ -60,7 +60,10 @@ void CSDKManager::Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom)
     }
     if (!d->mainRelay.expectJoin())
         return;
-    d->gate.open();
+    // A join after one not left keeps the gate's epoch: the earlier join's
+    // answer, still on its way, is not dropped.
+    if (!d->gate.isOpen())
+        d->gate.open();
     e->registerEventHandle(&d->mainRelay);
     e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
     e->join(context);

@@ -45,16 +45,21 @@ TEST(JoinQueue, WhatHappensDuringTheSdksStartIsSettledOnceItReturns)
 {
     const auto noStart = [](const RYL::RyLiveJoinContext &) { return RyJoinQueue::Refusal{0, ""}; };
     const auto answer = [noStart](RyJoinQueue &q, std::vector<std::string> &out) {
-        if (q.joined("A", noStart).own)
+        if (q.joined(std::string(), noStart).own)
             out.push_back("joined");
     };
     const auto fail = [noStart](RyJoinQueue &q, std::vector<std::string> &out) {
-        if (q.failed(noStart).own)
+        if (q.failed(std::string(), noStart).own)
             out.push_back("failed");
     };
     int leaves = 0;
-    const auto leave = [&leaves](RyJoinQueue &q, std::vector<std::string> &out) {
-        note(out, q.leave([&leaves] { ++leaves; }));
+    const auto leave = [&leaves, noStart](RyJoinQueue &q, std::vector<std::string> &out) {
+        note(out, q.leave(
+                      [&leaves] {
+                          ++leaves;
+                          return true;
+                      },
+                      noStart));
     };
     const std::vector<Case> cases{
         {"answered, then left",
