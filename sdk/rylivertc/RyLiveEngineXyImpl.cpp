@@ -171,6 +171,7 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
         m_connectedOnce = false;
         m_loginNoticed = false;
         m_owedCall = m_callNumber;
+        boundCallEnd(m_endingCall);
     }
     wakeWorkers();
     reapWorkers();
@@ -319,6 +320,7 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
                     nemo->hangup();
                     m_endingCall = kStrayCall;
                     m_endingLeaveOwed = false;
+                    boundCallEnd(m_endingCall);
                 }
                 return;
             }
@@ -458,6 +460,7 @@ void RyLiveEngineXyImpl::leave()
             if (before == 4)
                 nemo->hangup();
             m_endingCall = m_callNumber;
+            boundCallEnd(m_endingCall);
         } else {
             left = finishLeave();
             ended = true;
@@ -503,6 +506,38 @@ void RyLiveEngineXyImpl::earlierCallEnded(bool tellLeave)
         notifyLeave();
     std::lock_guard<std::mutex> attempt(m_callAttemptMutex);
     tryMakeCall();
+}
+
+void RyLiveEngineXyImpl::boundCallEnd(unsigned ending)
+{
+    if (ending != 0)
+        m_callEndTimer.after(timing().callEndBoundMs, [this, ending] { callEndBoundPassed(ending); });
+}
+
+void RyLiveEngineXyImpl::callEndBoundPassed(unsigned ending)
+{
+    // As the end the SDK did not tell: the leave it completes is told, and
+    // the join waiting places its call.
+    bool earlier = false;
+    bool tellLeave = false;
+    bool left = false;
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_endingCall != ending)
+            return; // it came
+        W(record("onCallState").add("stage", "end not told").add("call", ending));
+        m_endingCall = 0;
+        if (ending != m_callNumber) {
+            earlier = true;
+            tellLeave = std::exchange(m_endingLeaveOwed, false);
+        } else if (m_callState > 6) {
+            left = finishLeave();
+        }
+    }
+    if (left)
+        notifyLeave();
+    if (earlier)
+        earlierCallEnded(tellLeave);
 }
 
 void RyLiveEngineXyImpl::failJoin()
