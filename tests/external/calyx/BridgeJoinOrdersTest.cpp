@@ -6,6 +6,7 @@
 
 #include "BridgeSessionSupport.h"
 
+#include "QtTestHelpers.h"
 #include "WaitScale.h"
 
 #include "rtcsim/RtcSimControl.h"
@@ -47,6 +48,7 @@ struct Backend
 //     end may send one only once its login was noticed)
 // The answers each kind gets, in order: "ok" a join that entered, "refused"
 // one that did not. A join that a leave or the session's end ended gets none.
+// Where the room's last step is a leave, the student ends in no room.
 struct Order
 {
     const char *name;
@@ -88,6 +90,9 @@ const Order kOrders[] = {
      "J B J", "ok ok", "", ""},
     {"RefusedJoinOfTheRoomBeingLeft", "a join of the room being left, refused, while the first's answer is held",
      "H J X L J R", "refused", "", ""},
+    {"RefusedJoinAfterALeaveAnswersHeld", "a refused join after a leave, the first join's answer held", "H J L X J",
+     "refused", "", ""},
+    {"SecondLeaveOfAJoinAnswerHeld", "two leaves of a join whose answer is held", "J H L L", "", "", ""},
     {"RefusedGroupJoinOfTheGroupBeingLeft", "a join of the group being left, refused, while the first's answer is held",
      "J W H G E Y g G R", "ok", "refused", ""},
 };
@@ -217,6 +222,16 @@ protected:
         settle(500);
         for (int kind = 0; kind < 3; ++kind)
             EXPECT_EQ(answersOf(*spies[kind]), expected[kind]) << names[kind];
+        const std::string steps = order.steps;
+        if (steps.find_last_of("JL") != std::string::npos && steps[steps.find_last_of("JL")] == 'L') {
+            const auto inRoom = [] {
+                for (const std::string &room : rtcsim::control::memberRooms(kStudent))
+                    if (room == kRoom || room == std::string("xy-") + kRoom)
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !inRoom(); }, 2000)) << "in the room after its leave";
+        }
     }
 };
 

@@ -75,6 +75,18 @@ void JoinOrderModel::step(char c)
         m_tempJoined = false;
         ++m_turn;
         break;
+    case 'C':
+        // The runner's clean-up between orders: the rooms let go, every
+        // room left.
+        m_held = false;
+        for (int kind = 0; kind < kKinds; ++kind) {
+            end(Kind(kind));
+            if (hasRooms(Kind(kind)))
+                m_last[kind] = Last::Out;
+        }
+        m_tempJoined = false;
+        ++m_turn;
+        break;
     case 'W':
         for (Join &j : m_joins)
             if (j.endedTurn < 0)

@@ -28,8 +28,8 @@ public:
 
     explicit JoinOrderModel(bool groups);
 
-    // Takes one step (letters as in the order table; unknown ones are no
-    // steps of this model).
+    // Takes one step (letters as in the order table, and C the runner's
+    // clean-up between orders; unknown ones are no steps of this model).
     void step(char c);
 
     // The number of answers of a kind the classroom has by now, at least and
