@@ -85,6 +85,7 @@ CSDKManager::Private::Private(CSDKManager *owner)
 void CSDKManager::Private::startLogin(const CRyRoomLoginParam &param, bool playback)
 {
     state = LoggingIn;
+    kickedOff = false;
     // A new number at once, so that nothing the last session still reports
     // counts for this login. The relays stamp this number, and the gates open,
     // only once that session's releases have run (continueLogin): until then
@@ -367,6 +368,7 @@ void CSDKManager::Private::kickedOut(quint64 forLogin)
     qWarning() << "CSDKManager: the session was taken over elsewhere";
     if (state == LoggingIn)
         finishLogin(1);
+    kickedOff = true;
     closeGates();
     emit q->sigKickOff();
 }

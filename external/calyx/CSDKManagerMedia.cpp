@@ -44,7 +44,7 @@ std::string s(const QString &text)
 void CSDKManager::Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom)
 {
     calyx::logCall("Join", {QString::number(role), flag(teacherRoom)});
-    RYL::IRyLiveEngine *e = d->inSession() ? d->mainEngine() : nullptr;
+    RYL::IRyLiveEngine *e = d->mayJoin() ? d->mainEngine() : nullptr;
     if (!e) {
         qWarning() << "CSDKManager::Join: no room engine";
         QMetaObject::invokeMethod(
@@ -60,7 +60,10 @@ void CSDKManager::Join(ERY_LIVE_ROLE_TYPE role, bool teacherRoom)
     }
     if (!d->mainRelay.expectJoin())
         return;
-    d->gate.open();
+    // A join after one not left keeps the gate's epoch: the earlier join's
+    // answer, still on its way, is not dropped.
+    if (!d->gate.isOpen())
+        d->gate.open();
     e->registerEventHandle(&d->mainRelay);
     e->enableAudioVolumeEvaluation(kVolumeIntervalMs);
     e->join(context);
@@ -80,7 +83,7 @@ void CSDKManager::Leave()
 void CSDKManager::JoinGroup()
 {
     calyx::logCall("JoinGroup");
-    RYL::IRyLiveEngine *e = d->inSession() ? d->groupEngine() : nullptr;
+    RYL::IRyLiveEngine *e = d->mayJoin() ? d->groupEngine() : nullptr;
     if (!e) {
         qWarning() << "CSDKManager::JoinGroup: no group engine";
         QMetaObject::invokeMethod(
@@ -409,7 +412,7 @@ void CSDKManager::initTempLiveEngine(int scopeRoomId, const QString &tempLiveId)
 void CSDKManager::JoinTempGroup()
 {
     calyx::logCall("JoinTempGroup");
-    RYL::IRyLiveEngine *e = d->inSession() ? d->tempEngine() : nullptr;
+    RYL::IRyLiveEngine *e = d->mayJoin() ? d->tempEngine() : nullptr;
     if (!e) {
         qWarning() << "CSDKManager::JoinTempGroup: no temporary engine";
         QMetaObject::invokeMethod(

@@ -71,6 +71,10 @@ public:
     // Hands the room engine's local PCM to the temporary group's relay.
     void setRoomPcm(bool on);
     bool inSession() const { return state == Ready; }
+    // A join may reach the engines: in a session not taken over elsewhere
+    // (a join after a kick-off would enter under the same user and throw the
+    // other device out).
+    bool mayJoin() const { return inSession() && !kickedOff; }
 
     CSDKManager *const q;
     // Guards the set-up values below: Init, the codes and the log folder.
@@ -82,6 +86,8 @@ public:
 
     // Session, bridge's thread only.
     State state = Idle;
+    // The session was taken over elsewhere (until the next login).
+    bool kickedOff = false;
     quint64 login = 0;
     bool playbackLogin = false;
     bool offlineMessages = false;

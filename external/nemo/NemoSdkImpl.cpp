@@ -480,6 +480,8 @@ int NemoSdkImpl::stopCamera()
 
 void NemoSdkImpl::postCallState(int state, const std::string &reason)
 {
+    if (state == 1 && m_dropCallEnds)
+        return;
     post([state, reason](INemoSDKCallbacks *cb) {
         NemoCallStateInfo info{state, reason.c_str()};
         cb->onCallState(&info);

@@ -7,6 +7,7 @@
 #include "nemo/NemoSimControl.h"
 #include "rtcsim/RtcSimEndpoint.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,7 @@ public:
     void sendLoginState(int state);
     void sendLoginError(int code);
     void holdNotices(bool hold) { m_queue.hold(hold); }
+    void dropCallEnds(bool drop) { m_dropCallEnds = drop; }
 
     static std::string participantOf(const std::string &user) { return "pt-" + user; }
 
@@ -103,6 +105,7 @@ private:
     int m_lossPercent = 0;
     int m_congestion = 0;
     NemoEventQueue m_queue;
+    std::atomic<bool> m_dropCallEnds{false};
 
     // What the getters hand out, each kept until its next call.
     std::mutex m_listLock;

@@ -29,4 +29,9 @@ void holdNotices(bool hold)
     NemoSdkImpl::instance().holdNotices(hold);
 }
 
+void dropCallEnds(bool drop)
+{
+    NemoSdkImpl::instance().dropCallEnds(drop);
+}
+
 } // namespace nemosim

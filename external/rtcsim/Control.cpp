@@ -64,6 +64,11 @@ std::vector<std::string> publishingRooms(const std::string &user)
     return World::instance().publishingRooms(user);
 }
 
+std::vector<std::string> memberRooms(const std::string &user)
+{
+    return World::instance().memberRooms(user);
+}
+
 std::vector<std::string> journal()
 {
     return World::instance().journalLines(std::string());

@@ -122,6 +122,18 @@ std::vector<std::string> World::publishingRooms(const std::string &user) const
     return rooms;
 }
 
+std::vector<std::string> World::memberRooms(const std::string &user) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<std::string> rooms;
+    for (const auto &[key, room] : m_rooms) {
+        const auto member = room.members.find(user);
+        if (member != room.members.end() && member->second.ep)
+            rooms.push_back(key.second);
+    }
+    return rooms;
+}
+
 bool World::visible(const Room &room, const Member &m) const
 {
     return room.scene == 0 || (m.ep ? m.ep->anchor : m.anchor);

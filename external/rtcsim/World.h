@@ -58,6 +58,9 @@ public:
     // The rooms in which that member publishes its camera or microphone, as
     // the room's other members see it (by room name, in name order).
     std::vector<std::string> publishingRooms(const std::string &user) const;
+    // The rooms in which a local endpoint of that user is a member (by room
+    // name, in name order).
+    std::vector<std::string> memberRooms(const std::string &user) const;
 
     bool setEnterResult(const std::string &user, int result);
     // While held, the answers of local enters wait (a room that answers

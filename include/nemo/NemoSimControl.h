@@ -26,5 +26,8 @@ NEMO_API void sendLoginError(int code);
 // While held, the SDK's notices wait in order, as behind a busy notice
 // thread; letting go delivers them. A release of the SDK lets go.
 NEMO_API void holdNotices(bool hold);
+// While on, the SDK tells no call's end (a hang-up, a refusal, a call
+// lost), as an SDK that never gives it.
+NEMO_API void dropCallEnds(bool drop);
 
 } // namespace nemosim

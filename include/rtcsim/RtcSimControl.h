@@ -73,6 +73,8 @@ RTCSIM_API void setDeviceVolume(int kind, int volume);
 // The rooms in which a member (local or scripted) publishes its camera or
 // microphone, as the rooms' other members see it; reads only.
 RTCSIM_API std::vector<std::string> publishingRooms(const std::string &user);
+// The rooms in which a local endpoint of that user is a member; reads only.
+RTCSIM_API std::vector<std::string> memberRooms(const std::string &user);
 
 // Runs one control command line (the socket and scenario language):
 //   join APP ROOM USER [audience]   publish APP ROOM USER [W H FPS]

@@ -32,6 +32,15 @@ void RyEngineScheduler::stop()
         m_thread.join();
 }
 
+void RyEngineScheduler::dropPending()
+{
+    std::multimap<Clock::time_point, std::function<void()>> dropped;
+    std::unique_lock<std::mutex> lock(m_state->lock);
+    dropped.swap(m_state->tasks);
+    if (m_thread.get_id() != std::this_thread::get_id())
+        m_state->wake.wait(lock, [this] { return !m_state->running; });
+}
+
 void RyEngineScheduler::after(int delayMs, std::function<void()> task)
 {
     {
@@ -68,11 +77,14 @@ void RyEngineScheduler::run(const std::shared_ptr<State> &state, const std::stri
         }
         std::function<void()> task = std::move(first->second);
         state->tasks.erase(first);
+        state->running = true;
         lock.unlock();
         task();
         // The task may have destroyed the scheduler; the state lives on.
         task = nullptr;
         lock.lock();
+        state->running = false;
+        state->wake.notify_all();
     }
 }
 

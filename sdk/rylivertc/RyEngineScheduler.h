@@ -28,6 +28,9 @@ public:
     // Drops what is still pending and ends the thread after a task under
     // way; later tasks are dropped. The destructor stops too.
     void stop();
+    // Drops what is still pending and waits for a task under way (unless
+    // called from a task); later tasks run as before.
+    void dropPending();
     void after(int delayMs, std::function<void()> task);
     size_t pending() const;
 
@@ -40,6 +43,8 @@ private:
         std::condition_variable wake;
         std::multimap<Clock::time_point, std::function<void()>> tasks;
         bool stopping = false;
+        // A task runs (without the lock).
+        bool running = false;
     };
     static void run(const std::shared_ptr<State> &state, const std::string &name);
 

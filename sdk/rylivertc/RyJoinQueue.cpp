@@ -2,12 +2,19 @@
 
 #include "rylivertc/IRyLiveEngineEventHandler.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace RYL {
 
 namespace {
 constexpr const char *kEndedByLeave = "join ended by leave";
+constexpr const char *kInTheRoom = "in the room";
+} // namespace
+
+RyJoinQueue::RyJoinQueue(bool linePerRoom)
+    : m_linePerRoom(linePerRoom)
+{
 }
 
 RyJoinQueue::Refusals RyJoinQueue::add(const RyLiveJoinContext &context, const Start &start)
@@ -19,57 +26,42 @@ RyJoinQueue::Refusals RyJoinQueue::add(const RyLiveJoinContext &context, const S
     return refused;
 }
 
-RyJoinQueue::Answer RyJoinQueue::joined(const std::string &room, const Start &start)
+RyJoinQueue::Answer RyJoinQueue::joined(const std::string &line, const Start &start)
 {
-    Answer answer;
-    std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_joins.empty() && m_first == State::Started && m_joins.front().roomId == room) {
-        if (m_firstEnded) {
-            // Refused by a leave during its start: the answer is swallowed.
-            m_endedAnswered = true;
-            return answer;
-        }
-        m_first = State::Answered;
-        answer.own = true;
-        // The vendor answers in the order asked: no earlier answer follows.
-        m_owed.clear();
-        return answer;
-    }
-    for (auto it = m_owed.begin(); it != m_owed.end(); ++it) {
-        if (it->room == room) {
-            m_owed.erase(it);
-            startFirst(lock, start, answer.refused);
-            return answer;
-        }
-    }
-    // Owed to nobody (a room no join of this queue waits for).
-    return answer;
+    return answer(line, true, start);
 }
 
-RyJoinQueue::Answer RyJoinQueue::failed(const Start &start)
+RyJoinQueue::Answer RyJoinQueue::failed(const std::string &line, const Start &start)
+{
+    return answer(line, false, start);
+}
+
+RyJoinQueue::Answer RyJoinQueue::answer(const std::string &line, bool success, const Start &start)
 {
     Answer answer;
     std::unique_lock<std::mutex> lock(m_lock);
-    // A failure names no room; the vendor answers in the order asked, so an
-    // ended join's owed answer comes before that of any join after it.
-    if (!m_owed.empty()) {
-        m_owed.pop_front();
+    const std::string key = m_linePerRoom ? line : std::string();
+    const auto call = std::find_if(m_calls.begin(), m_calls.end(), [&](const Call &c) { return c.line == key; });
+    if (call == m_calls.end())
+        return answer; // no enter of this queue waits for it
+    const uint64_t number = call->number;
+    const bool ended = call->ended;
+    m_calls.erase(call);
+    if (ended || m_joins.empty() || m_first != State::Started || number != m_firstCall) {
+        // Owed to a join a leave ended: swallowed; the join behind it may go.
         startFirst(lock, start, answer.refused);
         return answer;
     }
-    if (m_joins.empty() || m_first != State::Started)
-        return answer;
-    if (m_firstEnded) {
-        m_endedAnswered = true;
-        return answer;
-    }
     answer.own = true;
-    if (m_starting) {
+    if (success) {
+        m_first = State::Answered;
+    } else if (m_starting) {
         // The start's caller ends the join when the vendor's call returns.
         m_failedDuringStart = true;
         return answer;
+    } else {
+        popFirst();
     }
-    popFirst();
     startFirst(lock, start, answer.refused);
     return answer;
 }
@@ -78,28 +70,25 @@ RyJoinQueue::Refusals RyJoinQueue::left(const Start &start)
 {
     Refusals refused;
     std::unique_lock<std::mutex> lock(m_lock);
-    if (m_starting)
-        return refused;
-    if (!m_joins.empty() && m_first == State::Started) {
-        // The vendor leaves no room before it reports it entered: the room
-        // left is that of a join a leave ended.
-        if (!m_owed.empty())
-            m_owed.pop_front();
-        return refused;
-    }
-    if (!m_joins.empty() && m_first == State::Answered)
+    if (m_leftEvents > 0) {
+        // The left event of a leave: the last one asked ends the wait of the
+        // room being left.
+        if (--m_leftEvents == 0 && m_leaving && m_first == State::Answered && !m_starting)
+            popFirst();
+    } else if (m_first == State::Answered && !m_starting) {
+        // The vendor left the room entered on its own.
         popFirst();
-    else
-        m_owed.clear(); // the ended joins' rooms are left: nothing more is waited for
+    }
     startFirst(lock, start, refused);
     return refused;
 }
 
-RyJoinQueue::Refusals RyJoinQueue::leave(const std::function<void()> &leaveRoom, bool *owes)
+RyJoinQueue::Refusals RyJoinQueue::leave(const LeaveRoom &leaveRoom, const Start &start, bool *waits)
 {
     Refusals refused;
-    bool owed = false;
+    bool wait = false;
     std::unique_lock<std::mutex> lock(m_lock);
+    const Clock::time_point now = Clock::now();
     if (m_starting && !m_joins.empty()) {
         // The vendor is starting the first join: the room is left once the
         // start returns.
@@ -110,7 +99,7 @@ RyJoinQueue::Refusals RyJoinQueue::leave(const std::function<void()> &leaveRoom,
             refuseBehind(first, refused);
         } else if (!m_firstEnded) {
             m_firstEnded = true;
-            m_endedAt = Clock::now();
+            endCall(m_firstCall, now);
             refused.push_back({kNotStarted, kEndedByLeave});
             refuseBehind(true, refused);
         } else {
@@ -118,12 +107,11 @@ RyJoinQueue::Refusals RyJoinQueue::leave(const std::function<void()> &leaveRoom,
         }
         m_leaveDuringStart = true;
         m_deferredLeave = leaveRoom;
-        if (owes)
-            *owes = true;
+        if (waits)
+            *waits = true;
         return refused;
     }
-    if (leaveRoom)
-        leaveRoom();
+    bool answered = false;
     if (!m_joins.empty()) {
         switch (m_first) {
         case State::Waiting:
@@ -133,37 +121,58 @@ RyJoinQueue::Refusals RyJoinQueue::leave(const std::function<void()> &leaveRoom,
                 refused.push_back({kNotStarted, kEndedByLeave});
             }
             break;
-        case State::Started: {
+        case State::Started:
             // Not answered yet: refused now, its answer owed.
             refused.push_back({kNotStarted, kEndedByLeave});
             refuseBehind(true, refused);
-            const std::string room = m_joins.front().roomId;
+            endCall(m_firstCall, now);
             popFirst();
-            owe(room, Clock::now());
-            owed = true;
+            wait = true;
             break;
-        }
-        case State::Answered: {
-            const bool first = !m_leaving;
+        case State::Answered:
+            refuseBehind(!m_leaving, refused);
             m_leaving = true;
-            refuseBehind(first, refused);
+            answered = true;
             break;
-        }
         }
     }
-    if (owes)
-        *owes = owed;
+    if (leaveRoom)
+        wait = leaveVendorRoom(lock, leaveRoom) || wait;
+    if (answered && m_leaving && m_first == State::Answered && !wait)
+        popFirst(); // in no room: the leave is over
+    startFirst(lock, start, refused);
+    if (waits)
+        *waits = wait;
     return refused;
+}
+
+bool RyJoinQueue::leaveVendorRoom(std::unique_lock<std::mutex> &lock, const LeaveRoom &leaveRoom)
+{
+    // The vendor may report the room left before leaveRoom returns: that
+    // event is counted as owed before the call.
+    ++m_leftEvents;
+    m_inLeave = true;
+    const uint64_t epoch = m_epoch;
+    lock.unlock();
+    const bool follows = leaveRoom();
+    lock.lock();
+    if (epoch != m_epoch)
+        return false;
+    m_inLeave = false;
+    if (!follows && m_leftEvents > 0)
+        --m_leftEvents;
+    if (!follows || !m_leaving || m_first != State::Answered)
+        return false;
+    m_leftDue = Clock::now() + std::chrono::milliseconds(m_waitBoundMs);
+    return true;
 }
 
 RyJoinQueue::Refusals RyJoinQueue::expire(const Start &start)
 {
     Refusals refused;
     std::unique_lock<std::mutex> lock(m_lock);
-    const Clock::time_point now = Clock::now();
-    for (Owed &o : m_owed)
-        if (o.due <= now)
-            o.blocking = false;
+    if (m_leaving && m_first == State::Answered && !m_starting && !m_inLeave && m_leftDue <= Clock::now())
+        popFirst(); // no left event came: the room counts as left
     startFirst(lock, start, refused);
     return refused;
 }
@@ -172,40 +181,45 @@ void RyJoinQueue::clear()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_joins.clear();
-    m_owed.clear();
+    m_calls.clear();
     m_first = State::Waiting;
-    m_leaving = false;
-    m_starting = false;
-    m_firstEnded = m_endedAnswered = m_failedDuringStart = m_leaveDuringStart = false;
+    m_firstCall = 0;
+    m_leaving = m_starting = m_inLeave = false;
+    m_leftEvents = 0;
+    m_firstEnded = m_failedDuringStart = m_leaveDuringStart = false;
     m_deferredLeave = nullptr;
     ++m_epoch;
 }
 
-int RyJoinQueue::owedBoundMs() const
+int RyJoinQueue::waitBoundMs() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_owedBoundMs;
+    return m_waitBoundMs;
 }
 
-void RyJoinQueue::setOwedBoundMs(int ms)
+void RyJoinQueue::setWaitBoundMs(int ms)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_owedBoundMs = ms < 0 ? 0 : ms;
+    m_waitBoundMs = ms < 0 ? 0 : ms;
 }
 
 bool RyJoinQueue::blocked() const
 {
-    for (const Owed &o : m_owed)
-        if (o.blocking)
+    const Clock::time_point now = Clock::now();
+    for (const Call &c : m_calls)
+        if (c.ended && c.due > now)
             return true;
     return false;
 }
 
-void RyJoinQueue::owe(const std::string &room, Clock::time_point endedAt)
+void RyJoinQueue::endCall(uint64_t number, Clock::time_point endedAt)
 {
-    if (m_owed.size() >= kMaxOwed)
-        m_owed.pop_front();
-    m_owed.push_back({room, endedAt + std::chrono::milliseconds(m_owedBoundMs), true});
+    for (Call &c : m_calls) {
+        if (c.number == number) {
+            c.ended = true;
+            c.due = endedAt + std::chrono::milliseconds(m_waitBoundMs);
+        }
+    }
 }
 
 void RyJoinQueue::popFirst()
@@ -213,6 +227,7 @@ void RyJoinQueue::popFirst()
     if (!m_joins.empty())
         m_joins.pop_front();
     m_first = State::Waiting;
+    m_firstCall = 0;
     m_leaving = false;
 }
 
@@ -233,10 +248,29 @@ void RyJoinQueue::refuseBehind(bool sameRoom, Refusals &refused)
 
 void RyJoinQueue::startFirst(std::unique_lock<std::mutex> &lock, const Start &start, Refusals &refused)
 {
-    while (!m_starting && !m_joins.empty() && m_first == State::Waiting && !blocked()) {
+    while (!m_starting && !m_inLeave && !m_joins.empty() && !blocked()) {
+        if (m_first == State::Answered && !m_leaving) {
+            // The joins of the room entered, behind it, are in it already.
+            const std::string room = m_joins.front().roomId;
+            for (auto it = m_joins.begin() + 1; it != m_joins.end();) {
+                if (it->roomId != room) {
+                    ++it;
+                    continue;
+                }
+                it = m_joins.erase(it);
+                refused.push_back({0, kInTheRoom});
+            }
+        }
+        if (m_first != State::Waiting)
+            return;
         m_first = State::Started;
         m_starting = true;
         const RyLiveJoinContext context = m_joins.front();
+        m_firstCall = ++m_lastCall;
+        if (m_calls.size() >= kMostCalls)
+            m_calls.pop_front();
+        m_calls.push_back({m_firstCall, m_linePerRoom ? context.roomId : std::string()});
+        const uint64_t call = m_firstCall;
         const uint64_t epoch = m_epoch;
         lock.unlock();
         const Refusal result = start(context);
@@ -245,25 +279,22 @@ void RyJoinQueue::startFirst(std::unique_lock<std::mutex> &lock, const Start &st
             return; // cleared meanwhile: nobody hears of this join
         m_starting = false;
         const bool ended = std::exchange(m_firstEnded, false);
-        const bool answered = std::exchange(m_endedAnswered, false);
         const bool failed = std::exchange(m_failedDuringStart, false);
         const bool leaving = std::exchange(m_leaveDuringStart, false);
-        const std::function<void()> leaveRoom = std::exchange(m_deferredLeave, nullptr);
-        if (result.code != 0 || failed) {
-            // Not under way: no answer follows (or it came already).
-            if (result.code != 0 && !ended && !failed)
+        const LeaveRoom leaveRoom = std::exchange(m_deferredLeave, nullptr);
+        if (result.code != 0) {
+            // Not under way: no answer follows.
+            m_calls.erase(
+                std::remove_if(m_calls.begin(), m_calls.end(), [call](const Call &c) { return c.number == call; }),
+                m_calls.end());
+            if (!ended && !failed)
                 refused.push_back(result);
             popFirst();
-        } else if (ended) {
+        } else if (failed || ended) {
             popFirst();
-            if (!answered)
-                owe(context.roomId, m_endedAt);
-        } else if (leaving) {
-            // Answered during the start, then left.
-            m_leaving = true;
         }
-        if (leaving && leaveRoom)
-            leaveRoom();
+        if (leaving && leaveRoom && !leaveVendorRoom(lock, leaveRoom) && m_leaving && m_first == State::Answered)
+            popFirst(); // answered during the start, then left: in no room now
     }
 }
 
@@ -271,8 +302,12 @@ void RyJoinQueue::tell(IRyLiveEngineEventHandler *handler, const Refusals &refus
 {
     if (!handler)
         return;
-    for (const Refusal &r : refusals)
-        handler->onError(r.code, r.message);
+    for (const Refusal &r : refusals) {
+        if (r.code == 0)
+            handler->onJoin(0);
+        else
+            handler->onError(r.code, r.message);
+    }
 }
 
 } // namespace RYL

@@ -183,6 +183,12 @@ void RyLiveEngineBase::runLater(int delayMs, std::function<void()> task)
         m_scheduler->after(delayMs, std::move(task));
 }
 
+void RyLiveEngineBase::dropDelayedWork()
+{
+    if (m_scheduler)
+        m_scheduler->dropPending();
+}
+
 void RyLiveEngineBase::endDelayedWork()
 {
     // The scheduler itself stays until the base goes: a task under way may

@@ -124,6 +124,9 @@ protected:
     // engine whose delayed work uses its own fields calls it first thing in
     // its destructor.
     void endDelayedWork();
+    // The same at a release: the session's checks and requests end, and the
+    // next session's run as before.
+    void dropDelayedWork();
 
 private:
     const char *const m_vendor;

@@ -38,8 +38,9 @@ void RyLiveEngineHRTCImpl::onJoinRoomSuccess(const char *roomId, const char *)
     RyLogParams r = record("onJoin");
     r.add("result", 0);
     // The answer of a join a leave ended, or of none still waiting, is
-    // nobody's: the join waiting behind it may start.
-    const RyJoinQueue::Answer answer = m_joins.joined(text(roomId), startJoin());
+    // nobody's: the join waiting behind it may start. The SDK answers its
+    // enters in the order sent.
+    const RyJoinQueue::Answer answer = m_joins.joined(std::string(), startJoin());
     if (!answer.own) {
         r.add("stale", text(roomId));
         W(r);
@@ -50,6 +51,8 @@ void RyLiveEngineHRTCImpl::onJoinRoomSuccess(const char *roomId, const char *)
     if (auto *h = handler())
         h->onJoin(0);
     RyRtcBizReporter::getInstance().setContext(initRecord().biz);
+    // Joins of the same room behind it are in the room now as well.
+    RyJoinQueue::tell(handler(), answer.refused);
 }
 
 void RyLiveEngineHRTCImpl::onJoinRoomFailure(int code, const char *message)
@@ -59,7 +62,7 @@ void RyLiveEngineHRTCImpl::onJoinRoomFailure(int code, const char *message)
     W(r, 5);
     // No room is current: the next join waiting starts. A failure owed to a
     // join a leave ended is not the current join's.
-    const RyJoinQueue::Answer answer = m_joins.failed(startJoin());
+    const RyJoinQueue::Answer answer = m_joins.failed(std::string(), startJoin());
     if (answer.own)
         if (auto *h = handler())
             h->onJoin(-code);
@@ -69,7 +72,7 @@ void RyLiveEngineHRTCImpl::onJoinRoomFailure(int code, const char *message)
 void RyLiveEngineHRTCImpl::onLeaveRoom()
 {
     W(record("onLeave"));
-    // The room left is that of the first join; the next one starts.
+    // A leave's wait ends; the next join waiting starts.
     const RyJoinQueue::Refusals refused = m_joins.left(startJoin());
     RyJoinQueue::tell(handler(), refused);
     if (auto *h = handler())

@@ -111,21 +111,24 @@ void RyLiveEngineHRTCImpl::leave()
     endPreview();
     // The room is left in one step with the queue's turn (after a start under
     // way), and the joins this leave ends are answered with a refusal.
-    bool owes = false;
+    // The SDK reports the room left unless it said it was in none (1).
+    bool waits = false;
     RyJoinQueue::tell(handler(), m_joins.leave(
                                      [r]() mutable {
                                          auto *vendor = hrtcHolder().getVendorEngine();
-                                         r.add("ret", vendor ? vendor->leaveRoom() : -1);
+                                         const int ret = vendor ? vendor->leaveRoom() : -1;
+                                         r.add("ret", ret);
                                          W(r);
+                                         return ret == 0;
                                      },
-                                     &owes));
-    if (owes)
+                                     startJoin(), &waits));
+    if (waits)
         boundOwedAnswer();
 }
 
 void RyLiveEngineHRTCImpl::boundOwedAnswer()
 {
-    m_joinTimer.after(m_joins.owedBoundMs(), [this] { RyJoinQueue::tell(handler(), m_joins.expire(startJoin())); });
+    m_joinTimer.after(m_joins.waitBoundMs(), [this] { RyJoinQueue::tell(handler(), m_joins.expire(startJoin())); });
 }
 
 void RyLiveEngineHRTCImpl::setRole(int role)

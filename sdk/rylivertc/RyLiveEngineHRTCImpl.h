@@ -42,10 +42,10 @@ public:
     RyLiveEngineHRTCImpl();
     ~RyLiveEngineHRTCImpl() override;
 
-    // How long a join waits for the answer of a join that a leave ended
-    // before the SDK answered it (RyJoinQueue::kDefaultOwedBoundMs); tests
+    // How long a join waits for the SDK's answer of a join that a leave
+    // ended, or for its left event (RyJoinQueue::kDefaultWaitBoundMs); tests
     // shorten it.
-    void setOwedJoinBoundMs(int ms) { m_joins.setOwedBoundMs(ms); }
+    void setJoinWaitBoundMs(int ms) { m_joins.setWaitBoundMs(ms); }
 
     // Set-up, room and roles.
     int init(const RyLiveInitContext &context) override;

@@ -147,6 +147,9 @@ int RyLiveEngineTRTCImpl::release()
     if (cloud)
         cloud->removeCallback(this);
     setHandler(nullptr);
+    // The publish and play checks and the mute-bypass requests are this
+    // session's.
+    dropDelayedWork();
     // The enter answers the cloud still owes are this session's: the engine
     // hears them (and passes none on) until the next session's answers come.
     if (m_enterAnswers.endSession() && cloud)

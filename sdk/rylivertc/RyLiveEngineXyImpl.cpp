@@ -171,6 +171,7 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
         m_connectedOnce = false;
         m_loginNoticed = false;
         m_owedCall = m_callNumber;
+        boundCallEnd(m_endingCall);
     }
     wakeWorkers();
     reapWorkers();
@@ -301,30 +302,36 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
         NemoSDK::INemoSDK *nemo = m_nemo;
         unsigned call = 0;
         CallFlag over;
+        // The SDK is told to hang up with no lock of the engine held: its
+        // events (the call's end among them) take those locks.
+        bool hangup = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
-            if ((m_endingCall != 0 && m_endingCall != m_callNumber) || m_callState == 7) {
-                // An earlier call, or this one left while it was placed,
-                // connected: it is ended, and its end follows.
-                if (nemo)
-                    nemo->hangup();
-                return;
-            }
-            if (m_callState == 8)
-                return;
-            if (m_callState < 3) {
+            if ((m_endingCall != 0 && m_endingCall != m_callNumber) || m_callState == 7
+                || (m_callState == 8 && m_endingCall != 0)) {
+                // An earlier call, or this one left while it was placed (also
+                // when a second leave already told the leave), connected: it
+                // is ended, and its end follows.
+                hangup = nemo != nullptr;
+            } else if (m_callState < 3) {
                 // No call of this join was placed: a call that recovered
                 // after its leave is ended before this join's is placed.
                 if (nemo && m_endingCall == 0) {
-                    nemo->hangup();
+                    hangup = true;
                     m_endingCall = kStrayCall;
                     m_endingLeaveOwed = false;
+                    boundCallEnd(m_endingCall);
                 }
-                return;
+            } else if (m_callState != 8) {
+                call = m_callNumber;
+                over = m_callOver;
             }
-            call = m_callNumber;
-            over = m_callOver;
         }
+        if (hangup)
+            nemo->hangup();
+        if (call == 0)
+            return;
+        bool ended = false;
         const bool first = !m_connectedOnce.exchange(true);
         if (first) {
             if (joinRecord().role == 1)
@@ -343,12 +350,13 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
                 m_callState = 4;
             // A leave (and the next join) that came meanwhile ends the call
             // that has just connected.
-            if (!current || m_callState >= 7) {
-                if (nemo && (!current || m_callState == 7))
-                    nemo->hangup();
-                return;
-            }
+            ended = !current || m_callState >= 7;
+            hangup = ended && nemo && (!current || m_callState == 7);
         }
+        if (hangup)
+            nemo->hangup();
+        if (ended)
+            return;
         unsigned owed = call;
         const bool answer = first && m_owedCall.compare_exchange_strong(owed, 0);
         if (IRyLiveEngineEventHandler *h = handler()) {
@@ -450,18 +458,24 @@ void RyLiveEngineXyImpl::leave()
     if (NemoSDK::INemoSDK *nemo = m_nemo) {
         nemo->stopCamera();
         W(record("leave").add("m_callState", m_callState.load()));
-        std::lock_guard<std::mutex> lock(m_callMutex);
-        const int before = m_callState.exchange(7);
-        if (before == 4 || before == 3) {
-            // The call's end completes the leave; a call being placed is
-            // hung up once it connects.
-            if (before == 4)
-                nemo->hangup();
-            m_endingCall = m_callNumber;
-        } else {
-            left = finishLeave();
-            ended = true;
+        bool hangup = false;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            const int before = m_callState.exchange(7);
+            if (before == 4 || before == 3) {
+                // The call's end completes the leave; a call being placed is
+                // hung up once it connects.
+                hangup = before == 4;
+                m_endingCall = m_callNumber;
+                boundCallEnd(m_endingCall);
+            } else {
+                left = finishLeave();
+                ended = true;
+            }
         }
+        // With no lock held: the SDK's events take them.
+        if (hangup)
+            nemo->hangup();
     } else {
         std::lock_guard<std::mutex> lock(m_callMutex);
         left = finishLeave();
@@ -503,6 +517,38 @@ void RyLiveEngineXyImpl::earlierCallEnded(bool tellLeave)
         notifyLeave();
     std::lock_guard<std::mutex> attempt(m_callAttemptMutex);
     tryMakeCall();
+}
+
+void RyLiveEngineXyImpl::boundCallEnd(unsigned ending)
+{
+    if (ending != 0)
+        m_callEndTimer.after(timing().callEndBoundMs, [this, ending] { callEndBoundPassed(ending); });
+}
+
+void RyLiveEngineXyImpl::callEndBoundPassed(unsigned ending)
+{
+    // As the end the SDK did not tell: the leave it completes is told, and
+    // the join waiting places its call.
+    bool earlier = false;
+    bool tellLeave = false;
+    bool left = false;
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        if (m_endingCall != ending)
+            return; // it came
+        W(record("onCallState").add("stage", "end not told").add("call", ending));
+        m_endingCall = 0;
+        if (ending != m_callNumber) {
+            earlier = true;
+            tellLeave = std::exchange(m_endingLeaveOwed, false);
+        } else if (m_callState > 6) {
+            left = finishLeave();
+        }
+    }
+    if (left)
+        notifyLeave();
+    if (earlier)
+        earlierCallEnded(tellLeave);
 }
 
 void RyLiveEngineXyImpl::failJoin()

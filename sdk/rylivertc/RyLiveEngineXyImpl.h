@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rylivertc/RyEngineScheduler.h"
 #include "rylivertc/RyLiveEngineBase.h"
 #include "rylivertc/RyNemoLibrary.h"
 
@@ -57,11 +58,14 @@ class RyLiveEngineXyImpl : public RyLiveEngineBase, public NemoSDK::INemoSDKCall
 public:
     static constexpr const char *LocalPreviewID = "LocalPreviewID";
 
-    // Periods of the workers; tests shorten them.
+    // Periods of the workers, and how long a join waits for the end of the
+    // call before it (after a hang-up) when the SDK does not tell it; tests
+    // shorten them.
     struct Timing
     {
         int mainImageIntervalMs = 2500;
         int statTickMs = 100;
+        int callEndBoundMs = 5000;
     };
 
     RyLiveEngineXyImpl();
@@ -166,6 +170,10 @@ private:
     // The end of an earlier call came: its leave is told if still owed, and
     // the current call is placed if it waited for that end.
     void earlierCallEnded(bool tellLeave);
+    // With m_callMutex held or not: the end of call `ending` (m_endingCall)
+    // counts as come once the bound passed, unless it came.
+    void boundCallEnd(unsigned ending);
+    void callEndBoundPassed(unsigned ending);
     void notifyLeave();
     // Tells the failed join, if one is owed (without m_callMutex held).
     void failJoin();
@@ -280,6 +288,8 @@ private:
     mutable std::mutex m_settingsLock; // the log folder, the timing, the API base
     Timing m_timing;
     std::string m_apiBase;
+    // Ends the waits for a call's end (callEndBoundMs); destroyed first.
+    RyEngineScheduler m_callEndTimer{"xy-callend"};
 };
 
 } // namespace RYL

@@ -36,7 +36,8 @@ void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *conn)
     RyLogParams r = record("onJoin");
     r.add("result", 0);
     // The answer of a join a leave ended, or of none still waiting, is
-    // nobody's: the join waiting behind it may start.
+    // nobody's: the join waiting behind it may start. Each connection
+    // answers its own enters, in the order sent.
     const std::string room = conn ? text(conn->getRoomId()) : std::string();
     const RyJoinQueue::Answer answer = m_joins.joined(room, startJoin());
     if (!answer.own) {
@@ -49,14 +50,16 @@ void RyLiveSubEngineHRTCImpl::onJoinRoomSuccess(IHRTCConnection *conn)
     if (auto *h = handler())
         h->onJoin(0);
     hrtcHolder().addRoomObserver(channelId(), this);
+    // Joins of the same room behind it are in the room now as well.
+    RyJoinQueue::tell(handler(), answer.refused);
 }
 
-void RyLiveSubEngineHRTCImpl::onJoinRoomFailure(IHRTCConnection *, int code)
+void RyLiveSubEngineHRTCImpl::onJoinRoomFailure(IHRTCConnection *conn, int code)
 {
     W(record("joinFail"));
     // No room is current: the next join waiting starts. A failure owed to a
     // join a leave ended is not the current join's.
-    const RyJoinQueue::Answer answer = m_joins.failed(startJoin());
+    const RyJoinQueue::Answer answer = m_joins.failed(conn ? text(conn->getRoomId()) : std::string(), startJoin());
     if (answer.own)
         if (auto *h = handler())
             h->onJoin(-code);
@@ -76,7 +79,7 @@ void RyLiveSubEngineHRTCImpl::onLeaveRoom(IHRTCConnection *)
     const std::string left = channelId();
     // The room left stops reaching this engine before the next join starts.
     hrtcHolder().removeRoomObserver(left, this);
-    // The room left is that of the first join; the next one starts.
+    // A leave's wait ends; the next join waiting starts.
     RyJoinQueue::tell(handler(), m_joins.left(startJoin()));
     if (auto *h = handler())
         h->onLeave();

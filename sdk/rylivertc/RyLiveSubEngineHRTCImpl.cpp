@@ -135,24 +135,28 @@ void RyLiveSubEngineHRTCImpl::leave()
 {
     // The room is left in one step with the queue's turn (after a start under
     // way), and the joins this leave ends are answered with a refusal.
-    bool owes = false;
+    // The SDK reports the room left unless it said it was in none (1).
+    bool waits = false;
     RyJoinQueue::tell(handler(), m_joins.leave(
                                      [this] {
                                          RyLogParams r = record("leave");
                                          W(r);
-                                         if (auto *conn = connection()) {
-                                             r.add("ret", conn->leaveRoom());
-                                             W(r);
-                                         }
+                                         auto *conn = connection();
+                                         if (!conn)
+                                             return false;
+                                         const int ret = conn->leaveRoom();
+                                         r.add("ret", ret);
+                                         W(r);
+                                         return ret == 0;
                                      },
-                                     &owes));
-    if (owes)
+                                     startJoin(), &waits));
+    if (waits)
         boundOwedAnswer();
 }
 
 void RyLiveSubEngineHRTCImpl::boundOwedAnswer()
 {
-    m_joinTimer.after(m_joins.owedBoundMs(), [this] { RyJoinQueue::tell(handler(), m_joins.expire(startJoin())); });
+    m_joinTimer.after(m_joins.waitBoundMs(), [this] { RyJoinQueue::tell(handler(), m_joins.expire(startJoin())); });
 }
 
 void RyLiveSubEngineHRTCImpl::setRole(int role)

@@ -39,10 +39,10 @@ public:
     RyLiveSubEngineHRTCImpl();
     ~RyLiveSubEngineHRTCImpl() override;
 
-    // How long a join waits for the answer of a join that a leave ended
-    // before the SDK answered it (RyJoinQueue::kDefaultOwedBoundMs); tests
+    // How long a join waits for the SDK's answer of a join that a leave
+    // ended, or for its left event (RyJoinQueue::kDefaultWaitBoundMs); tests
     // shorten it.
-    void setOwedJoinBoundMs(int ms) { m_joins.setOwedBoundMs(ms); }
+    void setJoinWaitBoundMs(int ms) { m_joins.setWaitBoundMs(ms); }
 
     int init(const RyLiveInitContext &context) override;
     void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
@@ -127,7 +127,8 @@ private:
     uint64_t m_connectionGeneration = 0;
     std::vector<std::shared_ptr<RyHrtcConnectionRelay>> m_relays;
 
-    RyJoinQueue m_joins;
+    // Each room's connection answers its own enters.
+    RyJoinQueue m_joins{true};
     // Ends the wait for the answer a leave left owed.
     RyEngineScheduler m_joinTimer{"hrtc-subjoin"};
 };

@@ -6,6 +6,7 @@
 
 #include "BridgeSessionSupport.h"
 
+#include "QtTestHelpers.h"
 #include "WaitScale.h"
 
 #include "rtcsim/RtcSimControl.h"
@@ -29,6 +30,9 @@ struct Backend
     bool groups;
     // What the SDK's journal line of an enter of the room holds.
     const char *roomEnter;
+    // The user the group's engine enters the group room as ("" without
+    // groups).
+    const char *groupUser;
 };
 
 // One order. Its steps, one letter each, run in one turn of the GUI thread
@@ -38,11 +42,13 @@ struct Backend
 //   H the rooms hold their answers from here   R they give them, in order
 //   B the GUI thread is busy while the answers come (they wait in the
 //     bridge's queue)   X the student's next enter is refused
+//   Y the group's next enter is refused
 //   W wait until the answers asked so far came
 //   E wait until the room's joins asked so far sent their enters (a back
 //     end may send one only once its login was noticed)
 // The answers each kind gets, in order: "ok" a join that entered, "refused"
 // one that did not. A join that a leave or the session's end ended gets none.
+// Where the room's last step is a leave, the student ends in no room.
 struct Order
 {
     const char *name;
@@ -78,6 +84,17 @@ const Order kOrders[] = {
      "X H J E O J R", "ok", "", ""},
     {"AllHeldAcrossLogin", "held joins of every kind across a logout and the next session's joins", "H J G T O J G T R",
      "ok", "ok", "ok"},
+    {"SecondJoinAfterTheAnswer", "a second join of the room, not left, after the first's answer", "J W J", "ok ok", "",
+     ""},
+    {"SecondJoinAnswerQueued", "a second join of the room, not left, while the first's answer waits in the queue",
+     "J B J", "ok ok", "", ""},
+    {"RefusedJoinOfTheRoomBeingLeft", "a join of the room being left, refused, while the first's answer is held",
+     "H J X L J R", "refused", "", ""},
+    {"RefusedJoinAfterALeaveAnswersHeld", "a refused join after a leave, the first join's answer held", "H J L X J",
+     "refused", "", ""},
+    {"SecondLeaveOfAJoinAnswerHeld", "two leaves of a join whose answer is held", "J H L L", "", "", ""},
+    {"RefusedGroupJoinOfTheGroupBeingLeft", "a join of the group being left, refused, while the first's answer is held",
+     "J W H G E Y g G R", "ok", "refused", ""},
 };
 
 // Sign of each answer: "ok" or "refused".
@@ -152,39 +169,15 @@ protected:
         const size_t entersBefore = rtcsim::control::journalLines(roomEnter).size();
         size_t roomJoins = 0;
         for (const char *step = order.steps; *step; ++step) {
+            if (takeJoinStep(sdk(), *step, kStudent, std::get<0>(GetParam()).groupUser)) {
+                asked[0] += *step == 'J' ? 1 : 0;
+                roomJoins += *step == 'J' ? 1 : 0;
+                asked[1] += *step == 'G' ? 1 : 0;
+                asked[2] += *step == 'T' ? 1 : 0;
+                continue;
+            }
             switch (*step) {
             case ' ':
-                break;
-            case 'J':
-                sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
-                ++asked[0];
-                ++roomJoins;
-                break;
-            case 'L':
-                sdk()->Leave();
-                break;
-            case 'G':
-                sdk()->JoinGroup();
-                ++asked[1];
-                break;
-            case 'g':
-                sdk()->LeaveGroup();
-                break;
-            case 'T':
-                sdk()->JoinTempGroup();
-                ++asked[2];
-                break;
-            case 't':
-                sdk()->LeaveTempGroup();
-                break;
-            case 'H':
-                rtcsim::control::holdEnterAnswers(true);
-                break;
-            case 'R':
-                rtcsim::control::holdEnterAnswers(false);
-                break;
-            case 'X':
-                ASSERT_TRUE(rtcsim::control::setEnterResult(kStudent, -3));
                 break;
             case 'B':
                 // Long enough for the rooms to answer; nothing runs the
@@ -229,6 +222,16 @@ protected:
         settle(500);
         for (int kind = 0; kind < 3; ++kind)
             EXPECT_EQ(answersOf(*spies[kind]), expected[kind]) << names[kind];
+        const std::string steps = order.steps;
+        if (steps.find_last_of("JL") != std::string::npos && steps[steps.find_last_of("JL")] == 'L') {
+            const auto inRoom = [] {
+                for (const std::string &room : rtcsim::control::memberRooms(kStudent))
+                    if (room == kRoom || room == std::string("xy-") + kRoom)
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !inRoom(); }, 2000)) << "in the room after its leave";
+        }
     }
 };
 
@@ -238,9 +241,10 @@ TEST_P(BridgeJoinOrders, EachKindGetsItsOwnAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, BridgeJoinOrders,
-                         ::testing::Combine(::testing::Values(Backend{"rtc_tencent", true, "roomId=880001 "},
-                                                              Backend{"rtc_huawei", true, "joinRoom 880001 "},
-                                                              Backend{"svc_xylink", false, "makeCall(xy-880001,"}),
+                         ::testing::Combine(::testing::Values(Backend{"rtc_tencent", true, "roomId=880001 ", kStudent},
+                                                              Backend{"rtc_huawei", true, "joinRoom 880001 ",
+                                                                      "880101.tav_s_1"},
+                                                              Backend{"svc_xylink", false, "makeCall(xy-880001,", ""}),
                                             ::testing::ValuesIn(kOrders)),
                          [](const ::testing::TestParamInfo<Row> &info) {
                              return std::string(std::get<0>(info.param).platform) + "_" + std::get<1>(info.param).name;

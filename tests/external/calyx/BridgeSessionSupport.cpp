@@ -106,6 +106,43 @@ testsupport::SdkHarness &BridgeSession::harness()
     return *g_harness;
 }
 
+bool takeJoinStep(CSDKManager *sdk, char step, const std::string &roomUser, const std::string &groupUser)
+{
+    switch (step) {
+    case 'J':
+        sdk->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+        return true;
+    case 'L':
+        sdk->Leave();
+        return true;
+    case 'G':
+        sdk->JoinGroup();
+        return true;
+    case 'g':
+        sdk->LeaveGroup();
+        return true;
+    case 'T':
+        sdk->JoinTempGroup();
+        return true;
+    case 't':
+        sdk->LeaveTempGroup();
+        return true;
+    case 'H':
+    case 'R':
+        rtcsim::control::holdEnterAnswers(step == 'H');
+        return true;
+    case 'X':
+    case 'Y': {
+        const std::string &user = step == 'X' ? roomUser : groupUser;
+        if (!user.empty())
+            rtcsim::control::setEnterResult(user, -3);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void markServerStopped()
 {
     g_serverStopped = true;

@@ -56,6 +56,14 @@ constexpr qint64 kRecordLengthMs = 60000;
 // description, which names its videos. False when a route was refused.
 bool serveRecordings(testsupport::SdkHarness &h, const std::vector<Recording> &recordings);
 
+// Takes one step of an order of joins (letters as in the order table) that
+// asks the bridge or the simulated rooms and returns at once: J L G g T t
+// (join and leave the room, the group, the temporary group), H R (the
+// rooms hold their enter answers, let them go), X Y (the next enter of
+// roomUser, of groupUser is refused; none where the user is empty). False
+// for any other letter.
+bool takeJoinStep(CSDKManager *sdk, char step, const std::string &roomUser, const std::string &groupUser);
+
 // After this the process's school server is gone: later tests of the same
 // process are skipped. A case that stops the server is the only case of its
 // suite, and ctest runs the cases of one suite together (up to four a

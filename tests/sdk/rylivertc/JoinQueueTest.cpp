@@ -45,16 +45,21 @@ TEST(JoinQueue, WhatHappensDuringTheSdksStartIsSettledOnceItReturns)
 {
     const auto noStart = [](const RYL::RyLiveJoinContext &) { return RyJoinQueue::Refusal{0, ""}; };
     const auto answer = [noStart](RyJoinQueue &q, std::vector<std::string> &out) {
-        if (q.joined("A", noStart).own)
+        if (q.joined(std::string(), noStart).own)
             out.push_back("joined");
     };
     const auto fail = [noStart](RyJoinQueue &q, std::vector<std::string> &out) {
-        if (q.failed(noStart).own)
+        if (q.failed(std::string(), noStart).own)
             out.push_back("failed");
     };
     int leaves = 0;
-    const auto leave = [&leaves](RyJoinQueue &q, std::vector<std::string> &out) {
-        note(out, q.leave([&leaves] { ++leaves; }));
+    const auto leave = [&leaves, noStart](RyJoinQueue &q, std::vector<std::string> &out) {
+        note(out, q.leave(
+                      [&leaves] {
+                          ++leaves;
+                          return true;
+                      },
+                      noStart));
     };
     const std::vector<Case> cases{
         {"answered, then left",
@@ -102,3 +107,65 @@ TEST(JoinQueue, WhatHappensDuringTheSdksStartIsSettledOnceItReturns)
 }
 
 } // namespace
+
+namespace {
+
+// A queue whose starts succeed and are counted by room.
+struct StartedJoins
+{
+    std::vector<std::string> rooms;
+    RyJoinQueue::Start start()
+    {
+        return [this](const RYL::RyLiveJoinContext &context) {
+            rooms.push_back(context.roomId);
+            return RyJoinQueue::Refusal{0, ""};
+        };
+    }
+};
+
+} // namespace
+
+// The answers belong to the enters by the order sent: the left event of a
+// leave that ended a join before its answer does not forget that answer, so
+// the next join of the same room waits for it, and its own refusal is its
+// own (the room's answers held, a join, a leave, a join refused).
+TEST(JoinQueue, AnEndedJoinsLateAnswerIsNotTheNextJoins)
+{
+    RyJoinQueue queue;
+    StartedJoins started;
+    std::vector<std::string> told;
+    const auto leaveRoom = [] { return true; };
+    note(told, queue.add(joinOf("A"), started.start()));
+    note(told, queue.leave(leaveRoom, started.start()));
+    EXPECT_EQ(told, (std::vector<std::string>{"-10203"}));
+    note(told, queue.left(started.start()));
+    note(told, queue.add(joinOf("A"), started.start()));
+    EXPECT_EQ(started.rooms.size(), 1u) << "the ended join's answer is still owed";
+    EXPECT_FALSE(queue.joined(std::string(), started.start()).own);
+    EXPECT_EQ(started.rooms.size(), 2u);
+    EXPECT_TRUE(queue.failed(std::string(), started.start()).own);
+    EXPECT_EQ(told, (std::vector<std::string>{"-10203"}));
+}
+
+// A leave the SDK answers with "in no room" (no left event follows) is over
+// at once; one with a left event is over at that event or at the bound.
+TEST(JoinQueue, ALeaveIsOverAtItsLeftEventOrAtOnceWhenNoRoomWasLeft)
+{
+    for (const bool leftFollows : {false, true}) {
+        SCOPED_TRACE(leftFollows ? "left event follows" : "in no room");
+        RyJoinQueue queue;
+        queue.setWaitBoundMs(60000);
+        StartedJoins started;
+        std::vector<std::string> told;
+        note(told, queue.add(joinOf("A"), started.start()));
+        ASSERT_TRUE(queue.joined(std::string(), started.start()).own);
+        bool waits = false;
+        note(told, queue.leave([leftFollows] { return leftFollows; }, started.start(), &waits));
+        EXPECT_EQ(waits, leftFollows);
+        note(told, queue.add(joinOf("B"), started.start()));
+        EXPECT_EQ(started.rooms.size(), leftFollows ? 1u : 2u);
+        note(told, queue.left(started.start()));
+        EXPECT_EQ(started.rooms.size(), 2u);
+        EXPECT_TRUE(told.empty());
+    }
+}

@@ -134,6 +134,20 @@ TEST_F(TrtcEngineTest, PublishingAnchorsSendFirstFramesAndTheWatchLogsOnce)
     EXPECT_TRUE(lines({"[EV=publishFail]"}).empty());
 }
 
+// A release ends the session's delayed publish check: nothing of it runs
+// (or logs) after the release, also not while the log library goes.
+TEST_F(TrtcEngineTest, ReleaseEndsTheDelayedPublishCheck)
+{
+    RYL::RyLiveEngineTRTCImpl::Delays d;
+    d.publishCheckMs = 200;
+    engine->setDelays(d);
+    ASSERT_TRUE(joinRoom());
+    engine->publish();
+    engine->release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(lines({"[EV=publishFail]"}).empty());
+}
+
 TEST_F(TrtcEngineTest, QualityConnectionWarningsAndVolumesAreTranslated)
 {
     ASSERT_TRUE(joinRoom());

@@ -173,6 +173,32 @@ TEST_F(XyEngineTest, ALeaveBeforeTheCallAnswersTheJoinOnce)
     EXPECT_EQ(events.count("onJoin"), 1u);
 }
 
+// An SDK that never tells the end of a call it hung up: the leave is told
+// and the next join places its call once the wait's bound passed.
+TEST_F(XyEngineTest, TheWaitForACallsEndThatNeverComesIsBounded)
+{
+    for (const bool joinAtOnce : {true, false}) {
+        SCOPED_TRACE(joinAtOnce ? "joined again at once" : "joined again after the leave's end");
+        control::reset();
+        events.clear();
+        teacherPresent();
+        RYL::RyLiveEngineXyImpl::Timing timing;
+        timing.callEndBoundMs = 300;
+        ASSERT_TRUE(joinCall());
+        engine->setTiming(timing);
+        nemosim::dropCallEnds(true);
+        engine->leave();
+        if (!joinAtOnce)
+            ASSERT_TRUE(events.waitFor("onLeave"));
+        events.clear();
+        engine->join(joinContext());
+        ASSERT_TRUE(events.waitFor("onJoin 0"));
+        EXPECT_EQ(events.count("onJoin"), 1u);
+        nemosim::dropCallEnds(false);
+        engine->release();
+    }
+}
+
 TEST_F(XyEngineTest, LoginErrorIsLoggedAndLosesTheConnection)
 {
     ASSERT_TRUE(joinCall());

@@ -41,6 +41,7 @@ void XyEngineTest::SetUp()
 {
     control::reset();
     nemosim::setReadiness(nemosim::Readiness::AtInit);
+    nemosim::dropCallEnds(false);
     ASSERT_NO_FATAL_FAILURE(rtctest::startLog(logDir.path()));
     engine = std::make_unique<RYL::RyLiveEngineXyImpl>();
     // Main-picture reports of tests that do not look at them are refused

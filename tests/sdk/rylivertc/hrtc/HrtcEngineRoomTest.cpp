@@ -92,7 +92,7 @@ TEST_F(HrtcEngineTest, ALeaveEndsAnUnansweredJoinWhoseLateAnswerIsNobodys)
 TEST_F(HrtcEngineTest, AnAnswerNeverGivenHoldsTheNextJoinUpOnlyForItsBound)
 {
     ASSERT_EQ(initEngine(), 0);
-    engine->setOwedJoinBoundMs(200);
+    engine->setJoinWaitBoundMs(200);
     expectOwedAnswerWaitIsBounded(
         mainJoins(*engine, events, [this](const std::string &room) { return joinContext(room); }));
 }

@@ -69,7 +69,7 @@ TEST_F(HrtcSubEngineTest, ALeaveEndsAnUnansweredJoinWhoseLateAnswerIsNobodys)
 TEST_F(HrtcSubEngineTest, AnAnswerNeverGivenHoldsTheNextJoinUpOnlyForItsBound)
 {
     ASSERT_NO_FATAL_FAILURE(joinMainAndInitSub());
-    sub->setOwedJoinBoundMs(200);
+    sub->setJoinWaitBoundMs(200);
     expectOwedAnswerWaitIsBounded(subJoins());
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+// The sound outcome of an order of joins and leaves through the bridge, as
+// far as the order alone decides it. The steps run in one turn of the GUI
+// thread each until a step lets the event loop run (W, E, O); an answer can
+// only reach the classroom at such a step. Each join is, in the end:
+//   open     no leave ended it: answered exactly once;
+//   settled  answered at a wait (W waits for every join open then), then
+//            perhaps left: its one answer stays;
+//   ended    a leave, a further join of the group or the session's end ended
+//            it in the turn it was asked: no answer reaches the classroom;
+//            ended in a later turn, its answer may have come meanwhile (at
+//            most one).
+// A back end without groups refuses every join of a group at once.
+
+#include <string>
+#include <vector>
+
+namespace calyxtest {
+
+class JoinOrderModel
+{
+public:
+    enum Kind { Room, Group, Temp, kKinds };
+    // Where the classroom last sent the kind: nowhere this session, into its
+    // room (its last join is open: its answer is the kind's last), or out.
+    enum class Last { None, In, Out };
+
+    explicit JoinOrderModel(bool groups);
+
+    // Takes one step (letters as in the order table, and C the runner's
+    // clean-up between orders; unknown ones are no steps of this model).
+    void step(char c);
+
+    // The number of answers of a kind the classroom has by now, at least and
+    // at most (W waits for the least).
+    int least(Kind kind) const;
+    int most(Kind kind) const;
+    Last last(Kind kind) const { return m_last[kind]; }
+    // Whether the back end has rooms of that kind (where it has none, each
+    // join of it is refused at once and no room is checked).
+    bool hasRooms(Kind kind) const { return kind == Room || m_groups; }
+    // The most refusals of joins of kinds with rooms: one per injected
+    // refusal and per join of the room that a further one overtook.
+    int refusalsAllowed() const { return m_refusals; }
+    bool held() const { return m_held; }
+    bool tempJoined() const { return m_tempJoined; }
+
+private:
+    struct Join
+    {
+        Kind kind;
+        int turn;
+        bool settled = false;
+        int endedTurn = -1;
+        bool refusedAtOnce = false;
+        bool superseded = false;
+    };
+    void join(Kind kind);
+    void end(Kind kind);
+
+    bool m_groups;
+    std::vector<Join> m_joins;
+    int m_turn = 0;
+    bool m_held = false;
+    bool m_tempJoined = false;
+    int m_refusals = 0;
+    Last m_last[kKinds] = {Last::None, Last::None, Last::None};
+};
+
+} // namespace calyxtest
