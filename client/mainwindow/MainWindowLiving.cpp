@@ -9,7 +9,6 @@
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
-#include "services/KWOSchoolApiHeader.h"
 #include <kwonetwork/IKWOHttpOperator.h>
 
 #include "course/LessonWidget.h"
@@ -146,8 +145,7 @@ void MainWindow::requestConsentTexts(const QString &courseId)
     const QJsonObject body = courseDetailBody(courseId);
     qDebug() << "MainWindow::requestConsentTexts" << kCourseDetailPath << "  params ===" << body;
     setCoverWidgetVisible(true);
-    m_consentRequestId = m_httpOperator->post(KWOSchoolApiHeader::make(), body, QLatin1String(kCourseDetailPath),
-                                              QString());
+    m_consentRequestId = m_requests.post(body, QLatin1String(kCourseDetailPath));
 }
 
 void MainWindow::takeConsentTexts(const QString &api, const QJsonObject &reply)

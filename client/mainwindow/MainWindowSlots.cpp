@@ -102,6 +102,14 @@ void MainWindow::slotHttpTimeOut(QString api)
 void MainWindow::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
     qDebug() << "MainWindow::slotFailed" << api << why << status;
+    if (requestId != 0 && requestId == m_consentRequestId) {
+        // Without its course's texts the lesson is not entered (a late
+        // answer finds no request waiting), and the next try asks again.
+        m_consentRequestId = 0;
+        hideCover();
+        slotPrivacyWidgetResult(false);
+        return;
+    }
     if (why == KWORequestsUnderWay::Failure::TimedOut) {
         // Its answer may still come.
         if (requestId != 0 && requestId == m_courseRequestId)
