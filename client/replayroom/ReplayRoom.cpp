@@ -114,18 +114,16 @@ ReplayRoom::~ReplayRoom()
 
 void ReplayRoom::initUi()
 {
+    m_roomsLayout = new QVBoxLayout;
+    m_roomsLayout->setContentsMargins(0, 0, 0, 0);
+    m_roomsLayout->setSpacing(0);
     m_normalRoom = new ReplayNormalRoom(this);
-    m_cartoonRoom = new ReplayCartoonRoom(this);
-    auto *roomsLayout = new QVBoxLayout;
-    roomsLayout->setContentsMargins(0, 0, 0, 0);
-    roomsLayout->setSpacing(0);
-    for (RoomStack *room : {static_cast<RoomStack *>(m_normalRoom), static_cast<RoomStack *>(m_cartoonRoom)}) {
-        room->resize(1220, 718);
-        room->setMouseTracking(true);
-        connect(room, &RoomStack::sigAddDot, this, &ReplayRoom::sigAddDot);
-        connect(room, &RoomStack::signalVideoSizeChanged, this, &ReplayRoom::slotVideoSizeChanged);
-        roomsLayout->addWidget(room);
-    }
+    placeRoom(m_normalRoom);
+    // The cartoon room takes as long to build as the normal one: it is made
+    // on the next turn of the event loop, so that the window's making does
+    // not hold the GUI thread for both (and at the latest when a lesson
+    // needs it).
+    QTimer::singleShot(0, this, &ReplayRoom::makeCartoonRoom);
 
     m_mainbackWidget = new QWidget(this);
     m_mainbackWidget->setObjectName(QStringLiteral("m_mainbackWidget"));
@@ -139,7 +137,7 @@ void ReplayRoom::initUi()
     m_mainLayout = new QVBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
-    m_mainLayout->addLayout(roomsLayout);
+    m_mainLayout->addLayout(m_roomsLayout);
     m_gridLayout = new QGridLayout(m_mainbackWidget);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->addLayout(m_mainLayout, 0, 0);
@@ -178,6 +176,27 @@ void ReplayRoom::initUi()
 
     m_goldDurations = {700, 600, 800, 700, 800};
     m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
+}
+
+void ReplayRoom::placeRoom(RoomStack *room)
+{
+    room->resize(1220, 718);
+    room->setMouseTracking(true);
+    connect(room, &RoomStack::sigAddDot, this, &ReplayRoom::sigAddDot);
+    connect(room, &RoomStack::signalVideoSizeChanged, this, &ReplayRoom::slotVideoSizeChanged);
+    m_roomsLayout->addWidget(room);
+}
+
+void ReplayRoom::makeCartoonRoom()
+{
+    if (m_cartoonRoom)
+        return;
+    m_cartoonRoom = new ReplayCartoonRoom(this);
+    placeRoom(m_cartoonRoom);
+    // Below the notices, pop-ups and title made before it, as the normal
+    // room; hidden until a lesson shows it.
+    m_cartoonRoom->lower();
+    m_cartoonRoom->hide();
 }
 
 PlayBack *ReplayRoom::player()
@@ -327,6 +346,7 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
 void ReplayRoom::showReplayRoom()
 {
     qInfo() << "ReplayRoom::showReplayRoom";
+    makeCartoonRoom();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(replayGeometry(screen->geometry()));
     resetUi();
@@ -635,7 +655,8 @@ void ReplayRoom::slotOnClosed()
                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
                           {"diyLessonId", lesson.value(QStringLiteral("diyLessonId")).toVariant().toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_73"), QString::fromUtf8(QJsonDocument(dot).toJson()));
-    m_cartoonRoom->onRoomClosed();
+    if (m_cartoonRoom)
+        m_cartoonRoom->onRoomClosed();
     beforeLeaveRoom(false);
 }
 

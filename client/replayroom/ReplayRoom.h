@@ -32,12 +32,12 @@ class LivingRoomTitle;
 class MessagePacer;
 class NormalAnswerWidget;
 class PlayBack;
+class QVBoxLayout;
 class ReplayEndNotice;
 class ReplayPauseSign;
 class QGridLayout;
 class QParallelAnimationGroup;
 class QTimer;
-class QVBoxLayout;
 class ReplayCartoonRoom;
 class ReplayNormalRoom;
 class ReplayRoomController;
@@ -212,6 +212,10 @@ private:
     friend class ReplayRoomTestAccess;
 
     void initUi();
+    // Sizes a room, connects it and puts it in the rooms' column.
+    void placeRoom(RoomStack *room);
+    // Makes the cartoon room (once).
+    void makeCartoonRoom();
     void handlePlaybackMsg(int type, const QString &body);
     // Room type and skin from the lesson's "liveMode" and "liveCartoonMode".
     void applyLiveMode(const QJsonObject &lesson);
@@ -270,6 +274,7 @@ private:
     LivingRoomTitle *m_title = nullptr;
     ReplayNormalRoom *m_normalRoom = nullptr;
     ReplayCartoonRoom *m_cartoonRoom = nullptr;
+    QVBoxLayout *m_roomsLayout = nullptr;
     QTimer *m_hideToolTimer = nullptr;
     MessagePacer *m_playbackPacer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;

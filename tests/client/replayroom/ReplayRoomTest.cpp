@@ -626,6 +626,34 @@ TEST_F(ReplayRoomTest, TheLessonChoosesRoomTypeAndSkin)
     EXPECT_TRUE(log.has("Error Unknow liveMode:"));
 }
 
+// The cartoon room is made on the turn of the event loop after the window:
+// a lesson shown before that turn has it all the same, and made on that
+// turn it lies below the window's title and notices and stays hidden while
+// a normal lesson shows.
+TEST_F(ReplayRoomTest, TheCartoonRoomMadeAfterTheWindowServesEveryLessonFromTheStart)
+{
+    for (const int cartoon : {1, 0}) {
+        window = std::make_unique<ReplayRoom>(nullptr);
+        window->setHttpOperator(http.get());
+        if (cartoon == 0) {
+            EXPECT_EQ(window->cartoonRoom(), nullptr);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(window->cartoonRoom() != nullptr, cartoon == 0);
+        showLesson(302, cartoon);
+        ReplayCartoonRoom *room = window->cartoonRoom();
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(window->activeRoom(), cartoon == 1 ? static_cast<RoomStack *>(room) : window->normalRoom());
+        EXPECT_EQ(room->isVisible(), cartoon == 1);
+        EXPECT_EQ(room->parentWidget(), window->mainBackWidget());
+        const QObjectList order = window->mainBackWidget()->children();
+        EXPECT_LT(order.indexOf(room), order.indexOf(window->title())) << cartoon;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->cartoonRoom(), room);
+    }
+}
+
 TEST_F(ReplayRoomTest, RecordedMessagesAreFilteredBeforeTheDispatcher)
 {
     showLesson(302);
