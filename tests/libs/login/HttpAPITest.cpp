@@ -259,18 +259,23 @@ TEST_F(HttpAPITest, VerificationCodeRequestAndItsOutcomes)
     EXPECT_EQ(request.value("headers").toObject().value("content-type").toString(),
               "application/x-www-form-urlencoded");
 
+    // Only the time-out's row waits a short while: the others' answers may
+    // take longer than that on a busy machine.
+    const int usualTimeout = api->replyTimeoutMs();
     const struct
     {
         QJsonObject route;
         int code;
+        int timeoutMs;
     } failures[] = {
-        {QJsonObject{{"json", QJsonObject{{"status", 0}, {"errorCode", 1001}, {"errorMessage", "未注册"}}}}, 1001},
-        {QJsonObject{{"body", "oops"}}, 1},
-        {QJsonObject{{"body", ""}}, 0},
-        {QJsonObject{{"json", QJsonObject{{"status", 1}}}, {"delayMs", 3000}}, 0}, // time-out
+        {QJsonObject{{"json", QJsonObject{{"status", 0}, {"errorCode", 1001}, {"errorMessage", "未注册"}}}}, 1001,
+         usualTimeout},
+        {QJsonObject{{"body", "oops"}}, 1, usualTimeout},
+        {QJsonObject{{"body", ""}}, 0, usualTimeout},
+        {QJsonObject{{"json", QJsonObject{{"status", 1}}}, {"delayMs", 3000}}, 0, 200}, // time-out
     };
-    api->setReplyTimeout(200);
     for (const auto &f : failures) {
+        api->setReplyTimeout(f.timeoutMs);
         codes.clear();
         QJsonObject route = f.route;
         route.insert("method", "POST");
