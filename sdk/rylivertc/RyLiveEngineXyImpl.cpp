@@ -349,9 +349,11 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
             if (current && m_callState < 7)
                 m_callState = 4;
             // A leave (and the next join) that came meanwhile ends the call
-            // that has just connected.
+            // that has just connected; it is hung up unless its end came,
+            // also when a second leave already told the leave while its end
+            // is still owed.
             ended = !current || m_callState >= 7;
-            hangup = ended && nemo && (!current || m_callState == 7);
+            hangup = ended && nemo && (!current || m_callState == 7 || m_endingCall == call);
         }
         if (hangup)
             nemo->hangup();

@@ -93,6 +93,9 @@ const Order kOrders[] = {
     {"RefusedJoinAfterALeaveAnswersHeld", "a refused join after a leave, the first join's answer held", "H J L X J",
      "refused", "", ""},
     {"SecondLeaveOfAJoinAnswerHeld", "two leaves of a join whose answer is held", "J H L L", "", "", ""},
+    {"SecondLeaveOfAJoin", "two leaves of a join in its own turn", "J L L", "", "", ""},
+    {"SecondLeaveOfAJoinAnswerQueued", "two leaves of a join while its answer waits in the queue", "J B L L", "", "",
+     ""},
     {"RefusedGroupJoinOfTheGroupBeingLeft", "a join of the group being left, refused, while the first's answer is held",
      "J W H G E Y g G R", "ok", "refused", ""},
 };

@@ -9,9 +9,9 @@
 // join the order table.
 //
 // The orders per back end: KWO_JOIN_SWEEP_ORDERS (split over the cases of
-// the back end); their seeds start at KWO_JOIN_SWEEP_SEED; the failing
-// orders shrunk per case: KWO_JOIN_SWEEP_SHRINK. KWO_JOIN_SWEEP_ORDER runs
-// that one order (its letters) in each case's new session instead.
+// the back end; by default fewer on the video-conference back end); their seeds start at KWO_JOIN_SWEEP_SEED; the
+// failing orders shrunk per case: KWO_JOIN_SWEEP_SHRINK. KWO_JOIN_SWEEP_ORDER runs that one order (its letters) in each
+// case's new session instead.
 
 #include "BridgeSessionSupport.h"
 #include "JoinOrderGenerator.h"
@@ -47,11 +47,10 @@ struct SweepBackend
     // The group's engine enters as "<group room>.<student>" rather than as
     // the student.
     bool groupUserOfRoom;
+    // The orders by default: the video-conference engine's sessions (a
+    // login per join) take longer.
+    int defaultOrders;
 };
-
-const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", false},
-                                       {"rtc_huawei", true, "880001", true},
-                                       {"svc_xylink", false, "xy-880001", false}};
 
 // Cases per back end, so that ctest runs a back end's orders side by side
 // (each case a process of its own).
@@ -59,6 +58,10 @@ constexpr int kCases = 12;
 // The orders per back end by default: fewer under the sanitizers, whose
 // stage runs this with every other SDK program.
 constexpr int kDefaultOrders = static_cast<int>(3000 / testsupport::sanitizerScale(30, 15));
+
+const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", false, kDefaultOrders},
+                                       {"rtc_huawei", true, "880001", true, kDefaultOrders},
+                                       {"svc_xylink", false, "xy-880001", false, kDefaultOrders / 3}};
 // A wait for answers: above the engines' bound for an answer a leave left
 // owed (5 s), so that an order whose answer only that bound gives passes.
 constexpr int kAnswerBoundMs = 7000;
@@ -295,13 +298,7 @@ protected:
 TEST_P(BridgeJoinSweep, GeneratedOrdersAnswerAsTheModelSays)
 {
     serveRooms();
-    // The video-conference engine can stay in a call that a leave (then a
-    // second leave) ended while it was being placed, as orders like "J L L"
-    // show now and then: that back end runs only when asked for.
-    const bool asked = std::getenv("KWO_JOIN_SWEEP_ORDERS") != nullptr;
-    if (!backend().groups && !asked)
-        GTEST_SKIP() << "the video-conference back end's orders run with KWO_JOIN_SWEEP_ORDERS";
-    const int orders = envInt("KWO_JOIN_SWEEP_ORDERS", kDefaultOrders);
+    const int orders = envInt("KWO_JOIN_SWEEP_ORDERS", backend().defaultOrders);
     const int seedBase = envInt("KWO_JOIN_SWEEP_SEED", 1);
     const int part = std::get<1>(GetParam());
     const int from = orders * part / kCases;

@@ -173,6 +173,41 @@ TEST_F(XyEngineTest, ALeaveBeforeTheCallAnswersTheJoinOnce)
     EXPECT_EQ(events.count("onJoin"), 1u);
 }
 
+// Leaves that come while the SDK tells the call's connection (here from the
+// handler of the local video state it reports then), the second one
+// telling the leave: the call that has just connected is still hung up, and
+// the student ends out of the room.
+TEST_F(XyEngineTest, LeavesDuringTheCallsConnectionHangItUp)
+{
+    struct LeavingRecorder : XyEventRecorder
+    {
+        void onLocalVideoStateChanged(int state, int detail) override
+        {
+            XyEventRecorder::onLocalVideoStateChanged(state, detail);
+            if (engine && state == 0) {
+                engine->leave();
+                engine->leave();
+            }
+        }
+        RYL::RyLiveEngineXyImpl *engine = nullptr;
+    } leaving;
+    initEngine();
+    engine->registerEventHandle(&leaving);
+    // The video state reported last differs from the audience's at the
+    // connection, which reports it.
+    engine->setRole(1);
+    leaving.engine = engine.get();
+    engine->join(joinContext());
+    ASSERT_TRUE(leaving.waitFor("onLeave"));
+    EXPECT_TRUE(leaving.has("onJoin -10203"));
+    EXPECT_TRUE(waitFor([] { return control::memberRooms(kUser).empty(); }, 3000));
+    EXPECT_EQ(journal("nemo hangup").size(), 1u);
+    EXPECT_EQ(leaving.count("onJoin"), 1u);
+    EXPECT_EQ(leaving.count("onLeave"), 1u);
+    leaving.engine = nullptr;
+    engine->release();
+}
+
 // An SDK that never tells the end of a call it hung up: the leave is told
 // and the next join places its call once the wait's bound passed.
 TEST_F(XyEngineTest, TheWaitForACallsEndThatNeverComesIsBounded)
