@@ -861,61 +861,50 @@ TEST(LivingRoomOnAnXServer, LessonWithTheTeacherPictured)
     EXPECT_TRUE(QFile::copy(work + "/livingRoom.png", artefacts + "/livingRoom.png"));
 }
 
-// Real pointer clicks at the tool bar's volume and mark buttons in the sit
-// layout while the link-mic window is up, at each window size: the session's
-// test clicks through the X server's XTest on a display of its own.
-TEST(LivingRoomOnAnXServer, RealClicksReachTheToolBarBesideTheLinkMicWindow)
+// Runs one case of another test program on an X server of its own, where
+// it clicks through the server's XTest; its pictures land in `work`.
+void expectClicksOnAnXServer(const char *program, const char *testCase, int boundMs, const QString &work)
 {
     testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     testsupport::TempDir tmp;
-    const QString work = testsupport::qstr(tmp.file("shots"));
-    ASSERT_TRUE(QDir().mkpath(work));
-    const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(KWO_LIVING_ROOM_SESSION_PROGRAM),
-                                                     "LinkMicInTheSitLayout.TheToolBarStaysWithinReach", tmp, work,
-                                                     180000);
+    const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(program), testCase, tmp, work, boundMs);
     ASSERT_TRUE(run.finished) << "the clicks were not made in time";
     EXPECT_EQ(run.exitCode, 0) << run.failureReport();
     EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
 }
 
+// Real pointer clicks at the tool bar's volume and mark buttons in the sit
+// layout while the link-mic window is up, at each window size.
+TEST(LivingRoomOnAnXServer, RealClicksReachTheToolBarBesideTheLinkMicWindow)
+{
+    testsupport::TempDir work;
+    expectClicksOnAnXServer(KWO_LIVING_ROOM_SESSION_PROGRAM, "LinkMicInTheSitLayout.TheToolBarStaysWithinReach", 180000,
+                            testsupport::qstr(work.path()));
+}
+
 // Real pointer clicks at the team result's chest, the evaluation card and
-// the invitation to talk while the invitation waits for its answer: the
-// cartoon session's test clicks through the X server's XTest.
+// the invitation to talk while the invitation waits for its answer.
 TEST(LivingRoomOnAnXServer, RealClicksReachThePopUpsBesideAnUnansweredInvitation)
 {
-    testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
-    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-    testsupport::TempDir tmp;
-    const QString work = testsupport::qstr(tmp.file("shots"));
-    ASSERT_TRUE(QDir().mkpath(work));
-    const testsupport::ProgramRun run = runPicturing(
-        server, QString::fromUtf8(KWO_LIVING_ROOM_CARTOON_PROGRAM),
-        "CartoonPopUps.TheInvitationLeavesTheOtherPopUpsControlsToThePointer", tmp, work, 240000);
-    ASSERT_TRUE(run.finished) << "the clicks were not made in time";
-    EXPECT_EQ(run.exitCode, 0) << run.failureReport();
-    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
+    testsupport::TempDir work;
+    expectClicksOnAnXServer(KWO_LIVING_ROOM_CARTOON_PROGRAM,
+                            "CartoonPopUps.TheInvitationLeavesTheOtherPopUpsControlsToThePointer", 240000,
+                            testsupport::qstr(work.path()));
 }
 
 // A real pointer click on the chat bar's send button in the group class's
 // lecturer room while the student's microphone is on (the strip over the
-// video's bottom shows): the cartoon session's test clicks through the X
-// server's XTest on a display of its own.
+// video's bottom shows).
 TEST(LivingRoomOnAnXServer, ARealClickOnSendWithTheMicrophoneOnSendsTheLine)
 {
-    testsupport::XvfbServer server({"-screen", "0", "1920x1080x24"});
-    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-    testsupport::TempDir tmp;
-    const QString work = testsupport::qstr(tmp.file("shots"));
-    ASSERT_TRUE(QDir().mkpath(work));
-    const testsupport::ProgramRun run = runPicturing(server, QString::fromUtf8(KWO_LIVING_ROOM_CARTOON_PROGRAM),
-                                                     "MicrophoneStrip.ARealClickOnSendSendsTheLine", tmp, work, 180000);
-    ASSERT_TRUE(run.finished) << "the click was not made in time";
-    EXPECT_EQ(run.exitCode, 0) << run.failureReport();
-    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.failureReport();
+    testsupport::TempDir work;
+    const QString shots = testsupport::qstr(work.path());
+    expectClicksOnAnXServer(KWO_LIVING_ROOM_CARTOON_PROGRAM, "MicrophoneStrip.ARealClickOnSendSendsTheLine", 180000,
+                            shots);
     const QString artefacts = screenshotFolder();
     QFile::remove(artefacts + "/microphoneStrip.png");
-    QFile::copy(work + "/microphoneStrip.png", artefacts + "/microphoneStrip.png");
+    QFile::copy(shots + "/microphoneStrip.png", artefacts + "/microphoneStrip.png");
 }
 
 } // namespace
