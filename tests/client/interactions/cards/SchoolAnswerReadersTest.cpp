@@ -27,6 +27,7 @@
 
 #include "CardsTestSupport.h"
 #include "QtTestHelpers.h"
+#include "SchoolAnswerOutcomes.h"
 #include "TempDir.h"
 
 #include <kwocef/IKWOCef.h>
@@ -52,39 +53,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-enum class Outcome {
-    OwnAnswer,
-    OwnFailure,
-    OwnTimeOut,
-    OwnEmptyAnswer,
-    OwnWrongShape,
-    OtherAnswer,
-    OtherFailure,
-    AnswerAfterClose
-};
-
-const char *outcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::OwnAnswer:
-        return "own answer";
-    case Outcome::OwnFailure:
-        return "own failure";
-    case Outcome::OwnTimeOut:
-        return "own time-out";
-    case Outcome::OwnEmptyAnswer:
-        return "own empty answer";
-    case Outcome::OwnWrongShape:
-        return "own answer of the wrong shape";
-    case Outcome::OtherAnswer:
-        return "another request's answer on the path";
-    case Outcome::OtherFailure:
-        return "another request's failure on the path";
-    case Outcome::AnswerAfterClose:
-        return "own answer after the reader was closed";
-    }
-    return "";
-}
+using testsupport::Outcome;
+using testsupport::outcomeName;
 
 // One reader made for one row: it sends its request, tells what the student
 // sees, and is closed as its window closes it.
@@ -479,17 +449,7 @@ std::vector<Reader> readers()
     };
 }
 
-// Whether the operator told the answer or the failure of request id.
-bool hasEnded(const QSignalSpy &finished, const QSignalSpy &failures, int id)
-{
-    for (const QList<QVariant> &signal : finished)
-        if (signal.at(1).toJsonObject().value("replayId").toInt() == id)
-            return true;
-    for (const QList<QVariant> &signal : failures)
-        if (signal.at(0).toInt() == id)
-            return true;
-    return false;
-}
+using testsupport::hasEnded;
 
 class SchoolAnswerReaders : public cardstest::CardTest, public ::testing::WithParamInterface<size_t>
 {
@@ -602,11 +562,8 @@ QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
 
 TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
 {
-    const Outcome outcomes[] = {Outcome::OwnAnswer,      Outcome::OwnFailure,      Outcome::OwnTimeOut,
-                                Outcome::OwnEmptyAnswer, Outcome::OwnWrongShape,   Outcome::OtherAnswer,
-                                Outcome::OtherFailure,   Outcome::AnswerAfterClose};
     const Reader reader = readers().at(GetParam());
-    for (Outcome outcome : outcomes) {
+    for (Outcome outcome : testsupport::kAllOutcomes) {
         server().reset();
         cardstest::setSessionProperties();
         qApp->setProperty("lessonGoldNum", 10);
@@ -614,8 +571,7 @@ TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother
         QString expected = reader.nothing;
         if (outcome == Outcome::OwnAnswer)
             expected = reader.answered;
-        else if (outcome == Outcome::OwnFailure || outcome == Outcome::OwnTimeOut || outcome == Outcome::OwnEmptyAnswer
-                 || outcome == Outcome::OwnWrongShape)
+        else if (testsupport::isOwnFailure(outcome))
             expected = reader.failed;
         else if (outcome == Outcome::AnswerAfterClose)
             expected = "toast '', gold 10";
