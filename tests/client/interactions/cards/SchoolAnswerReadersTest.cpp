@@ -3,8 +3,8 @@
 // and answer of the wrong shape, another request's answer and failure on the
 // same path while its own is under way, and its own answer after it was
 // closed. Each row checks what the student sees. The readers that need a
-// lesson or a window around them (the main window, the lesson's and the
-// replay's controllers, the marker save) are played in their own programs.
+// program folder or a window around them (the main window, the replay's
+// controller, the marker save) are not played here.
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "interactions/ARedPacketDataController.h"
@@ -15,6 +15,7 @@
 #include "interactions/VoteResultWidget.h"
 #include "group/ReportWidget.h"
 #include "group/SpeakControlReportWidget.h"
+#include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
 #include "rooms/AGroupItemWidget.h"
 #include "services/KWOPreloader.h"
@@ -77,6 +78,9 @@ struct Reader
     QString failed;
     QString nothing;
     const char *method = "POST";
+    // After its own answer of the wrong shape, where that differs from the
+    // other failures.
+    QString wrongShape = QString();
 };
 
 QString toast()
@@ -446,6 +450,22 @@ std::vector<Reader> readers()
                  [talk] { delete talk.data(); }};
          },
          "topic 1, ended ''", "topic 0, ended 'true'", "topic 0, ended ''"},
+        {"LivingRoomController", "/tav/learning/studentWin/user/live/getLastPushLogStatus",
+         QJsonObject{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject{{"exerciseStatus", false}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<LivingRoomController> lesson = new LivingRoomController;
+             lesson->setHttpOperator(http);
+             // Opening the lesson lets it hear its requests.
+             lesson->requestLivingParams(QJsonObject{{"courseId", 9001}});
+             auto toasts = std::make_shared<QSignalSpy>(lesson.data(), &LivingRoomController::signalShowToast);
+             return ReaderRun{[lesson] { lesson->reacquireInteractiveProblem(); },
+                              [toasts] { return QString("toasts '%1'").arg(text(*toasts)); },
+                              [lesson] { delete lesson.data(); }};
+         },
+         "toasts '当前老师未推题'", "toasts '获取失败，请重试'", "toasts ''", "POST",
+         // An answer that is no JSON object is read as a refusal without a
+         // reason, which tells nothing.
+         "toasts ''"},
     };
 }
 
@@ -571,6 +591,8 @@ TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother
         QString expected = reader.nothing;
         if (outcome == Outcome::OwnAnswer)
             expected = reader.answered;
+        else if (outcome == Outcome::OwnWrongShape && !reader.wrongShape.isEmpty())
+            expected = reader.wrongShape;
         else if (testsupport::isOwnFailure(outcome))
             expected = reader.failed;
         else if (outcome == Outcome::AnswerAfterClose)
