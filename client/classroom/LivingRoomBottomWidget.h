@@ -49,6 +49,9 @@ public:
     QTimer *clickTimer() { return &m_clickTimer; }
     bool isUploading() const { return m_uploading; }
     double barOpacity() const;
+    // The operator that saves the marker; the network centre's unless set.
+    // Not owned.
+    void setHttpOperator(IKWOHttpOperator *httpOperator) { m_http.setOperator(httpOperator); }
 
 signals:
     void sigAddDot(QString et_event, QString value);

@@ -182,6 +182,13 @@ void AVoiceTalkController::initSDK(bool isStart)
     m_topicRequestId = -1;
 }
 
+void AVoiceTalkController::setHttpOperator(IKWOHttpOperator *httpOperator)
+{
+    m_httpOperator = httpOperator;
+    m_http->setOperator(httpOperator);
+    m_saves->setOperator(httpOperator);
+}
+
 void AVoiceTalkController::getVoiceTalkTopic(const QJsonObject &exercise)
 {
     qDebug() << "AVoiceTalkController::getVoiceTalkTopic" << compact(exercise);

@@ -37,6 +37,9 @@ public:
     ~AVoiceTalkController() override;
 
     void setLocalRecordMode(bool localRecordMode);
+    // The operator that asks the topic and saves the lines; the network
+    // centre's unless set before the talk starts. Not owned.
+    void setHttpOperator(IKWOHttpOperator *httpOperator);
     // Starts a talk with the pushed exercise's data.
     void getVoiceTalkTopic(const QJsonObject &exercise);
     // One voice-talk message (ClassroomCode::VoiceTalk), its "data" object.

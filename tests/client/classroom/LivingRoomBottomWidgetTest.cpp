@@ -6,16 +6,20 @@
 #include "lesson/KWOOpenGLWidget.h"
 #include "classroom/LivingRoomBottomWidget.h"
 #include "classroom/LivingVolume.h"
+#include "services/KWOSchoolApiHeader.h"
 
+#include "HostedHttpOperator.h"
 #include "LogCapture.h"
 #include "OwnProgramFolder.h"
 #include "QtTestHelpers.h"
+#include "SchoolAnswerOutcomes.h"
 #include "SchoolSim.h"
 #include "TempDir.h"
 
 #include "widgets/ASlider.h"
 #include "widgets/AToolTipWithTriangle.h"
 #include <calyx/CSDKManager.h>
+#include <kwonetwork/KWONetworkCenter.h>
 #include <trellis/PopupBtn.h>
 
 #include <QApplication>
@@ -403,4 +407,87 @@ TEST_F(MarkingRoom, TheMarkButtonShowsItsPicture)
     // Its corners are the room's dark background: the round picture, not a square.
     EXPECT_LT(qGray(picture.pixel(1, 1)), 80);
     EXPECT_LT(qGray(picture.pixel(picture.width() - 2, picture.height() - 2)), 80);
+}
+
+// The marker save against every outcome of its own request and of another
+// request on its path: the tip at the mark button says what became of it.
+TEST_F(MarkingRoom, HearsEveryOutcomeOfItsOwnSaveAndNothingOfAnother)
+{
+    using testsupport::Outcome;
+    HostedHttpOperator http(KWONetworkCenter::getInstance()->getIKWOHttpOperator(), qstr(g_sim->url("/")));
+    QObject *operatorObject = http.getObject();
+    const QString path = QString::fromStdString(kMarkerPath);
+    const std::string held = R"({"success":true,"code":0,"data":{}})";
+    const auto ended = testsupport::hasEnded;
+    for (Outcome outcome : testsupport::kAllOutcomes) {
+        SCOPED_TRACE(testsupport::outcomeName(outcome));
+        SetUp();
+        switch (outcome) {
+        case Outcome::OwnAnswer:
+            ASSERT_TRUE(g_sim->addRoute(markerRoute(held)));
+            break;
+        case Outcome::OwnFailure:
+            ASSERT_TRUE(g_sim->addRoute(R"({"method":"POST","path":")" + kMarkerPath
+                                        + R"(","status":500,"json":{"success":false}})"));
+            break;
+        case Outcome::OwnEmptyAnswer:
+            ASSERT_TRUE(g_sim->addRoute(markerRoute("{}")));
+            break;
+        case Outcome::OwnWrongShape:
+            ASSERT_TRUE(
+                g_sim->addRoute(R"({"method":"POST","path":")" + kMarkerPath + R"(","body":"<html>busy</html>"})"));
+            break;
+        default:
+            ASSERT_TRUE(g_sim->addRoute(markerRoute(held, 1200)));
+            break;
+        }
+        bar->setHttpOperator(&http);
+        QSignalSpy finished(operatorObject, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+        QSignalSpy failed(operatorObject, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+        const int before = http.lastRequestId(path.mid(1));
+        feedFrame();
+        bar->markButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return http.lastRequestId(path.mid(1)) != before; }, 20000));
+        const int own = http.lastRequestId(path.mid(1));
+        const auto other = [&](const std::string &reply) {
+            ASSERT_TRUE(g_sim->addRoute(R"({"method":"POST","path":")" + kMarkerPath
+                                        + R"(","bodyHas":{"otherRequest":1},)" + reply + "}"));
+            const int id = http.post(KWOSchoolApiHeader::make(), QJsonObject{{"otherRequest", 1}}, path.mid(1),
+                                     QString());
+            ASSERT_TRUE(waitUntil([&] { return ended(finished, failed, id); }));
+        };
+        switch (outcome) {
+        case Outcome::OwnTimeOut:
+            QMetaObject::invokeMethod(operatorObject, "sglhttptimeout", Q_ARG(QString, path));
+            QMetaObject::invokeMethod(operatorObject, "sglHttpRequestTimedOut", Q_ARG(int, own), Q_ARG(QString, path));
+            break;
+        case Outcome::OtherAnswer:
+            other(R"("json":{"success":true,"code":0,"data":{}})");
+            break;
+        case Outcome::OtherFailure:
+            other(R"("status":500,"json":{"success":false})");
+            break;
+        case Outcome::AnswerAfterClose:
+            room.reset();
+            break;
+        default:
+            ASSERT_TRUE(waitUntil([&] { return ended(finished, failed, own); }));
+            break;
+        }
+        if (outcome != Outcome::AnswerAfterClose) {
+            const QString seen = QString("tip '%1', saving %2")
+                                     .arg(bar->markTip()->isVisible() ? tip() : QString())
+                                     .arg(bar->isUploading());
+            QString expected = "tip '已标记', saving 1";
+            if (outcome == Outcome::OwnAnswer)
+                expected = "tip '已标记', saving 0";
+            else if (testsupport::isOwnFailure(outcome))
+                expected = "tip '标记失败', saving 0";
+            EXPECT_EQ(seen.toStdString(), expected.toStdString());
+        }
+        // The row's own save ends before the next row begins.
+        ASSERT_TRUE(waitUntil([&] { return ended(finished, failed, own); }));
+        testsupport::processEventsFor(50);
+        TearDown();
+    }
 }

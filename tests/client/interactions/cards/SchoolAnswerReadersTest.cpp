@@ -3,29 +3,36 @@
 // and answer of the wrong shape, another request's answer and failure on the
 // same path while its own is under way, and its own answer after it was
 // closed. Each row checks what the student sees. The readers that need a
-// lesson or a window around them (the main window, the lesson's and the
-// replay's controllers, the voice talk, the game page, the marker save, the
-// group tiles) are played in their own programs.
+// program folder or a window around them (the main window, the replay's
+// controller, the marker save) are not played here.
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "interactions/ARedPacketDataController.h"
+#include "interactions/AWebInteractWidget.h"
 #include "interactions/NormalAnswerCheckboxWidget.h"
 #include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
 #include "interactions/VoteResultWidget.h"
 #include "group/ReportWidget.h"
 #include "group/SpeakControlReportWidget.h"
+#include "lesson/LivingRoomController.h"
+#include "lesson/VideoUser.h"
+#include "rooms/AGroupItemWidget.h"
 #include "services/KWOPreloader.h"
 #include "services/KWOSchoolApiHeader.h"
 #include "services/KWOWebsocketManager.h"
 #include "voice/score/AVoiceScoreDataController.h"
+#include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/VoiceTalkSaves.h"
 #include "widgets/AToastWidget.h"
 
 #include "CardsTestSupport.h"
 #include "QtTestHelpers.h"
+#include "SchoolAnswerOutcomes.h"
 #include "TempDir.h"
 
+#include <kwocef/IKWOCef.h>
+#include <kwocef/IKWOCefManager.h>
 #include <kwonetwork/KWONetworkCenter.h>
 
 #include <QCoreApplication>
@@ -47,39 +54,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-enum class Outcome {
-    OwnAnswer,
-    OwnFailure,
-    OwnTimeOut,
-    OwnEmptyAnswer,
-    OwnWrongShape,
-    OtherAnswer,
-    OtherFailure,
-    AnswerAfterClose
-};
-
-const char *outcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::OwnAnswer:
-        return "own answer";
-    case Outcome::OwnFailure:
-        return "own failure";
-    case Outcome::OwnTimeOut:
-        return "own time-out";
-    case Outcome::OwnEmptyAnswer:
-        return "own empty answer";
-    case Outcome::OwnWrongShape:
-        return "own answer of the wrong shape";
-    case Outcome::OtherAnswer:
-        return "another request's answer on the path";
-    case Outcome::OtherFailure:
-        return "another request's failure on the path";
-    case Outcome::AnswerAfterClose:
-        return "own answer after the reader was closed";
-    }
-    return "";
-}
+using testsupport::Outcome;
+using testsupport::outcomeName;
 
 // One reader made for one row: it sends its request, tells what the student
 // sees, and is closed as its window closes it.
@@ -102,6 +78,9 @@ struct Reader
     QString failed;
     QString nothing;
     const char *method = "POST";
+    // After its own answer of the wrong shape, where that differs from the
+    // other failures.
+    QString wrongShape = QString();
 };
 
 QString toast()
@@ -133,6 +112,78 @@ QPointer<Widget> shown(QWidget &room)
     widget->setFixedSize(room.size());
     widget->show();
     return widget;
+}
+
+// A browser view that keeps what was sent to its page, in place of a page
+// the game window would load.
+class PageProbe : public QObject, public IKWOCef
+{
+public:
+    QStringList answers; // "answered" or "refused", one for each answer result
+    QObject *getObject() override { return this; }
+    void setHandler(IKWOCefHandler *) override {}
+    // The window it is laid into owns it.
+    QWidget *getWidget() override
+    {
+        if (!m_widget)
+            m_widget = new QWidget;
+        return m_widget;
+    }
+    bool executeJavaScript(const QString &script) override
+    {
+        if (script.contains("answerResult"))
+            answers << (script.contains(QStringLiteral("提交失败")) ? "refused" : "answered");
+        return true;
+    }
+    void navigateToUrl(QString) override {}
+    void broadcastEvent(QString, QString) override {}
+    bool canGoBack() override { return false; }
+    void goBack() override {}
+    bool canGoForward() override { return false; }
+    void goForward() override {}
+    void reload() override {}
+    void reservedA(qint32, qint32) override {}
+    void setReservedFlag(bool) override {}
+    bool isProgressComplete() override { return true; }
+    void reservedB(qint32) override {}
+    QString reservedText() override { return {}; }
+    void addPreloadDir(const QString &, const QString &, const QString &) override {}
+    void removePreloadDir(const QString &) override {}
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+class PageProbeManager : public QObject, public IKWOCefManager
+{
+public:
+    PageProbe page;
+    IKWOCef *getInst(const QString &, QWidget *, bool) override { return &page; }
+    void releaseIKWOCefPtr(IKWOCef *) override {}
+    void setCachePath(QString) override {}
+    void setResourcePath(QString) override {}
+    void setUserAgent(QString) override {}
+    void setUserDataPath(QString) override {}
+    void setCookie(QString, QString, QString) override {}
+    void setLogPath(QString) override {}
+    void globleInit() override {}
+    void globleRelease() override {}
+    void setBrowserSubProcessPath(QString) override {}
+};
+
+// A classmate on a group tile.
+std::unique_ptr<VideoUser> classmate()
+{
+    auto user = std::make_unique<VideoUser>(
+        QJsonObject{{"id", "rtc-u-8"},
+                    {"type", "student"},
+                    {"isLocal", false},
+                    {"isOnline", true},
+                    {"enableVideo", true},
+                    {"enableAudio", false},
+                    {"info", QJsonObject{{"qvzStudentId", 8}, {"studentName", QStringLiteral("小舟")}}}});
+    user->setSdkId("rtc-u-8");
+    return user;
 }
 
 const QJsonObject kSaved{{"success", true},
@@ -341,20 +392,84 @@ std::vector<Reader> readers()
                               [manager] { delete manager.data(); }};
          },
          "user asked 1", "user asked 0", "user asked 0", "GET"},
+        {"AWebInteractWidget", "/tav/learning/studentWin/user/live/interact/answer/save", kSaved,
+         [](QWidget &room, IKWOHttpOperator *http) {
+             auto browser = std::make_shared<PageProbeManager>();
+             QPointer<AWebInteractWidget> game = new AWebInteractWidget(browser.get(), &room);
+             game->setHttpOperator(http);
+             game->setUrl("http://127.0.0.1/game.html");
+             return ReaderRun{[game] {
+                                  game->slotInvokeMethodNotify("getAnswerResult",
+                                                               {QString(R"({"requestParam":{"answer":"B"}})")});
+                              },
+                              [browser] { return QString("page told '%1'").arg(browser->page.answers.join(',')); },
+                              [game] { delete game.data(); }};
+         },
+         "page told 'answered'", "page told 'refused'", "page told ''"},
+        {"AGroupItemWidget", "/tav/learning/studentWin/user/live/group/checkReportStudent",
+         QJsonObject{{"success", true}},
+         [](QWidget &room, IKWOHttpOperator *http) {
+             std::shared_ptr<VideoUser> member = classmate();
+             QPointer<AGroupItemWidget> tile = new AGroupItemWidget(&room);
+             tile->setHttpOperator(http);
+             tile->setVideoUser(member.get());
+             tile->show();
+             auto dialogs = std::make_shared<QSignalSpy>(tile.data(), &AGroupItemWidget::signalShowReportWidget);
+             auto toasts = std::make_shared<QSignalSpy>(tile.data(), &AGroupItemWidget::signalShowToast);
+             return ReaderRun{
+                 [tile] { tile->httpCheckReportStudent(); },
+                 [tile, dialogs, toasts] {
+                     // The reasons come from the shipped answer once the check is passed.
+                     waitUntil([&] { return !tile->isReportTypePending(); });
+                     return QString("report dialog %1, toasts '%2'").arg(dialogs->size()).arg(text(*toasts));
+                 },
+                 [tile, member] {
+                     if (tile)
+                         tile->setVideoUser(nullptr);
+                     delete tile.data();
+                 }};
+         },
+         "report dialog 1, toasts ''", "report dialog 0, toasts ''", "report dialog 0, toasts ''"},
+        {"AVoiceTalkController", "/tav/learning/studentWin/user/live/interact/topic/detail",
+         QJsonObject{{"success", true},
+                     {"data", QJsonObject{{"voiceTopicOptions", QJsonArray{QJsonObject{{"textContent", "cat"}}}}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<AVoiceTalkController> talk = new AVoiceTalkController;
+             talk->setHttpOperator(http);
+             auto exits = std::make_shared<QSignalSpy>(talk.data(), &AVoiceTalkController::signalExitVoiceTalk);
+             return ReaderRun{
+                 [talk] {
+                     talk->getVoiceTalkTopic(QJsonObject{
+                         {"exciseId", "vt-1"}, {"source", 3}, {"exciseLogId", "log-77"}, {"topicType", 10}});
+                 },
+                 [talk, exits] {
+                     return QString("topic %1, ended '%2'")
+                         .arg(talk->topicData().value("topicList").toArray().size())
+                         .arg(text(*exits));
+                 },
+                 [talk] { delete talk.data(); }};
+         },
+         "topic 1, ended ''", "topic 0, ended 'true'", "topic 0, ended ''"},
+        {"LivingRoomController", "/tav/learning/studentWin/user/live/getLastPushLogStatus",
+         QJsonObject{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject{{"exerciseStatus", false}}}},
+         [](QWidget &, IKWOHttpOperator *http) {
+             QPointer<LivingRoomController> lesson = new LivingRoomController;
+             lesson->setHttpOperator(http);
+             // Opening the lesson lets it hear its requests.
+             lesson->requestLivingParams(QJsonObject{{"courseId", 9001}});
+             auto toasts = std::make_shared<QSignalSpy>(lesson.data(), &LivingRoomController::signalShowToast);
+             return ReaderRun{[lesson] { lesson->reacquireInteractiveProblem(); },
+                              [toasts] { return QString("toasts '%1'").arg(text(*toasts)); },
+                              [lesson] { delete lesson.data(); }};
+         },
+         "toasts '当前老师未推题'", "toasts '获取失败，请重试'", "toasts ''", "POST",
+         // An answer that is no JSON object is read as a refusal without a
+         // reason, which tells nothing.
+         "toasts ''"},
     };
 }
 
-// Whether the operator told the answer or the failure of request id.
-bool hasEnded(const QSignalSpy &finished, const QSignalSpy &failures, int id)
-{
-    for (const QList<QVariant> &signal : finished)
-        if (signal.at(1).toJsonObject().value("replayId").toInt() == id)
-            return true;
-    for (const QList<QVariant> &signal : failures)
-        if (signal.at(0).toInt() == id)
-            return true;
-    return false;
-}
+using testsupport::hasEnded;
 
 class SchoolAnswerReaders : public cardstest::CardTest, public ::testing::WithParamInterface<size_t>
 {
@@ -467,11 +582,8 @@ QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
 
 TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
 {
-    const Outcome outcomes[] = {Outcome::OwnAnswer,      Outcome::OwnFailure,      Outcome::OwnTimeOut,
-                                Outcome::OwnEmptyAnswer, Outcome::OwnWrongShape,   Outcome::OtherAnswer,
-                                Outcome::OtherFailure,   Outcome::AnswerAfterClose};
     const Reader reader = readers().at(GetParam());
-    for (Outcome outcome : outcomes) {
+    for (Outcome outcome : testsupport::kAllOutcomes) {
         server().reset();
         cardstest::setSessionProperties();
         qApp->setProperty("lessonGoldNum", 10);
@@ -479,8 +591,9 @@ TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother
         QString expected = reader.nothing;
         if (outcome == Outcome::OwnAnswer)
             expected = reader.answered;
-        else if (outcome == Outcome::OwnFailure || outcome == Outcome::OwnTimeOut || outcome == Outcome::OwnEmptyAnswer
-                 || outcome == Outcome::OwnWrongShape)
+        else if (outcome == Outcome::OwnWrongShape && !reader.wrongShape.isEmpty())
+            expected = reader.wrongShape;
+        else if (testsupport::isOwnFailure(outcome))
             expected = reader.failed;
         else if (outcome == Outcome::AnswerAfterClose)
             expected = "toast '', gold 10";
