@@ -296,9 +296,21 @@ TEST_F(CartoonSession, LeavingDuringTheSlideAndAPendingReportCheck)
     EXPECT_TRUE(serverRequests("user/live/group/getReportType").isEmpty());
 }
 
+// A window of its own over a recording operator, with no session; the
+// suite points the program's network centre at the local server all the
+// same, as the session suites do, since its window makes that centre, and a
+// session suite run after it in one process (the sanitizers' builds run
+// several suites a process) finds the centre's operator there.
+class LivingRoomCartoon : public CartoonSession
+{
+protected:
+    void SetUp() override {}
+    void TearDown() override {}
+};
+
 // The report window opened from the cartoon room posts through the
 // lesson's own operator.
-TEST(LivingRoomCartoon, ReportWindowPostsThroughTheLessonsOperator)
+TEST_F(LivingRoomCartoon, ReportWindowPostsThroughTheLessonsOperator)
 {
     RecordingHttpOperator http;
     LivingRoomController controller;
