@@ -88,8 +88,15 @@ const Order kOrders[] = {
      ""},
     {"SecondJoinAnswerQueued", "a second join of the room, not left, while the first's answer waits in the queue",
      "J B J", "ok ok", "", ""},
+    // The refusal is set once the first join's enter went out, and the leave
+    // comes once it did: a back end that enters only once its login was
+    // noticed would otherwise send the first enter after the refusal (the
+    // first enter is refused, the second enters) or never (the second is
+    // the one refused), as the machine's load decides.
     {"RefusedJoinOfTheRoomBeingLeft", "a join of the room being left, refused, while the first's answer is held",
-     "H J X L J R", "refused", "", ""},
+     "H J E X L J R", "refused", "", ""},
+    {"RefusedFirstJoinOfTheRoomBeingLeft", "the first join's enter refused and held, the room left and joined again",
+     "H X J E L J R", "ok", "", ""},
     {"RefusedJoinAfterALeaveAnswersHeld", "a refused join after a leave, the first join's answer held", "H J L X J",
      "refused", "", ""},
     {"SecondLeaveOfAJoinAnswerHeld", "two leaves of a join whose answer is held", "J H L L", "", "", ""},

@@ -71,6 +71,12 @@ constexpr int kAfterMs = 60;
 constexpr int kUsualEnterResult = 120;
 // What an order's ended joins may still do once it left every room.
 constexpr int kCleanUpMs = 30;
+// Once an order failed, the time from the case's start within which its
+// reruns and shrinking run, each wait cut to what is left of it: a failing
+// case reports its failure well within ctest's bound of a case, however long
+// the load makes each wait. The orders after it run only while it lasts.
+constexpr std::chrono::seconds kFailingCaseBound{180};
+constexpr std::chrono::seconds kLeastShrinkTime{30};
 
 int envInt(const char *name, int fallback)
 {
@@ -118,7 +124,8 @@ protected:
         if (m_loggedIn) {
             QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
             sdk()->Logout();
-            if (!waitCount(logout, 1))
+            if (!testsupport::waitUntilFor([&] { return !logout.isEmpty(); },
+                                           boundedMs(testsupport::loadScaledMs(10000))))
                 return "no logout answer";
             m_loggedIn = false;
         }
@@ -189,7 +196,8 @@ protected:
         rtcsim::control::setEnterResult(vendorUser(JoinOrderModel::Room), kUsualEnterResult);
         rtcsim::control::setEnterResult(vendorUser(JoinOrderModel::Group), kUsualEnterResult);
         for (int k = 0; k < JoinOrderModel::kKinds; ++k)
-            if (!testsupport::waitUntil([&] { return !inRoom(JoinOrderModel::Kind(k)); }, 2000))
+            if (!testsupport::waitUntilFor([&] { return !inRoom(JoinOrderModel::Kind(k)); },
+                                           boundedMs(testsupport::loadScaledMs(2000))))
                 return "still in a room after every room was left";
         settle(kCleanUpMs);
         return std::string();
@@ -213,7 +221,8 @@ protected:
             for (int k = 0; k < JoinOrderModel::kKinds; ++k) {
                 const int least = model.least(JoinOrderModel::Kind(k));
                 const auto start = std::chrono::steady_clock::now();
-                const bool came = waitCount(*spies[k], least, kAnswerBoundMs);
+                const bool came = testsupport::waitUntilFor([&] { return spies[k]->count() >= least; },
+                                                            boundedMs(testsupport::loadScaledMs(kAnswerBoundMs)));
                 m_longestWaitMs = std::max<long>(m_longestWaitMs, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                       std::chrono::steady_clock::now() - start)
                                                                       .count());
@@ -291,8 +300,22 @@ protected:
         BridgeSession::TearDown();
     }
 
+    // A wait of `ms`, cut to what is left of the failing case's bound once
+    // an order failed.
+    int boundedMs(int ms) const
+    {
+        if (!m_failed)
+            return ms;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_failingUntil
+                                                                                - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<long long>(left.count(), 0, ms));
+    }
+    bool outOfTime() const { return m_failed && std::chrono::steady_clock::now() >= m_failingUntil; }
+
     bool m_loggedIn = false;
     long m_longestWaitMs = 0;
+    bool m_failed = false;
+    std::chrono::steady_clock::time_point m_failingUntil;
 };
 
 TEST_P(BridgeJoinSweep, GeneratedOrdersAnswerAsTheModelSays)
@@ -312,19 +335,35 @@ TEST_P(BridgeJoinSweep, GeneratedOrdersAnswerAsTheModelSays)
     }
     const double cpuBefore = cpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
+    m_failingUntil = wallBefore + kFailingCaseBound;
     size_t steps = 0;
     int failures = 0;
     int unreproduced = 0;
     std::string previous;
     // Each shrink runs the order's shorter forms in sessions of their own.
     const int mostShrunk = envInt("KWO_JOIN_SWEEP_SHRINK", 3);
+    int notRun = 0;
     for (int i = from; i < to; ++i) {
+        if (outOfTime()) {
+            notRun = to - i;
+            break;
+        }
         const uint64_t seed = uint64_t(seedBase) + uint64_t(i);
         const std::string order = generateOrder(seed, backend().groups);
         steps += order.size();
         const std::string fault = runOrder(order, false);
         if (fault.empty()) {
             previous = order;
+            continue;
+        }
+        // A failure found late still gets a little time for its reruns.
+        if (!m_failed)
+            m_failingUntil = std::max(m_failingUntil, std::chrono::steady_clock::now() + kLeastShrinkTime);
+        m_failed = true;
+        if (outOfTime()) {
+            ++failures;
+            ADD_FAILURE() << backend().platform << " seed " << seed << " order " << order << ": " << fault
+                          << " (not run again: the failing case's bound passed)";
             continue;
         }
         std::string failing = order;
@@ -348,21 +387,31 @@ TEST_P(BridgeJoinSweep, GeneratedOrdersAnswerAsTheModelSays)
             ADD_FAILURE() << backend().platform << " seed " << seed << " order " << failing << ": " << last;
             continue;
         }
+        // A candidate run out of time is taken as not failing, so that the
+        // shrinking ends with the shortest form found within the bound.
         const std::string shortest = shrinkOrder(failing, [&](const std::string &candidate) {
+            if (outOfTime())
+                return false;
             const std::string f = runOrder(candidate, true);
-            if (!f.empty())
+            if (!f.empty() && !outOfTime())
                 last = f;
-            return !f.empty();
+            return !f.empty() && !outOfTime();
         });
         ADD_FAILURE() << backend().platform << " seed " << seed << " order " << failing << ": " << fault
-                      << "\n  shrunk to " << shortest << ": " << last;
+                      << "\n  shrunk to " << shortest << ": " << last
+                      << (outOfTime() ? " (shrinking stopped at the failing case's bound)" : "");
     }
+    // Orders left out for the reruns of ones that did not fail again are a
+    // sweep not done.
+    if (notRun > 0 && failures == 0)
+        ADD_FAILURE() << backend().platform << ": " << notRun
+                      << " orders not run: the reruns of orders that failed once used the case's bound";
     const double cpu = cpuSeconds() - cpuBefore;
     const long wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallBefore).count();
     std::cout << "join sweep " << backend().platform << " orders " << (to - from) << " steps " << steps << " failed "
-              << failures << " unreproduced " << unreproduced << " cpu " << cpu << " s wall " << wall / 1000.0
-              << " s longest wait " << m_longestWaitMs << " ms" << std::endl;
+              << failures << " unreproduced " << unreproduced << " not run " << notRun << " cpu " << cpu << " s wall "
+              << wall / 1000.0 << " s longest wait " << m_longestWaitMs << " ms" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, BridgeJoinSweep,
