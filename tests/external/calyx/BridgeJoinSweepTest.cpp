@@ -55,9 +55,11 @@ struct SweepBackend
 // Cases per back end, so that ctest runs a back end's orders side by side
 // (each case a process of its own).
 constexpr int kCases = 12;
-// The orders per back end by default: fewer under the sanitizers, whose
-// stage runs this with every other SDK program.
-constexpr int kDefaultOrders = static_cast<int>(3000 / testsupport::sanitizerScale(30, 15));
+// The orders per back end by default: each takes a login of its own (about
+// a second on two processors beside the rest of the suite), so the suite
+// runs a thousand and KWO_JOIN_SWEEP_ORDERS asks for more; fewer under the
+// sanitizers, whose stage runs this with every other SDK program.
+constexpr int kDefaultOrders = static_cast<int>(1000 / testsupport::sanitizerScale(10, 5));
 
 const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", false, kDefaultOrders},
                                        {"rtc_huawei", true, "880001", true, kDefaultOrders},
