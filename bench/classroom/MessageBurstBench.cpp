@@ -124,8 +124,17 @@ Figures runBurst(const std::function<void(int)> &post, const std::function<int()
     return Figures{double(longest) / 1e6, double(done) / 1e6};
 }
 
-void report(benchmark::State &state, const Figures &sum, int runs)
+// Runs the burst once per iteration and reports the figures' means.
+void measure(benchmark::State &state, const std::function<void(int)> &post, const std::function<int()> &handled)
 {
+    Figures sum;
+    int runs = 0;
+    for (auto _ : state) {
+        const Figures f = runBurst(post, handled);
+        sum.longestBlockMs += f.longestBlockMs;
+        sum.lastHandledMs += f.lastHandledMs;
+        ++runs;
+    }
     state.counters["longest_block_ms"] = sum.longestBlockMs / runs;
     state.counters["last_handled_ms"] = sum.lastHandledMs / runs;
 }
@@ -164,22 +173,15 @@ void BM_LiveBurstPaced(benchmark::State &state)
     int handled = 0;
     QObject::connect(room.controller.get(), &LivingRoomController::signalOnSignalMsg, [&] { ++handled; });
     CSDKManager *bridge = CSDKManager::GetSDKManagerInst();
-    Figures sum;
-    int runs = 0;
-    for (auto _ : state) {
-        const Figures f = runBurst(
-            [&](int i) {
-                CSignalMessageInfo info;
-                info.type = kCode;
-                info.body = messageText(i);
-                emit bridge->sigSignalMessageEx(QVariant::fromValue(info));
-            },
-            [&] { return handled; });
-        sum.longestBlockMs += f.longestBlockMs;
-        sum.lastHandledMs += f.lastHandledMs;
-        ++runs;
-    }
-    report(state, sum, runs);
+    measure(
+        state,
+        [&](int i) {
+            CSignalMessageInfo info;
+            info.type = kCode;
+            info.body = messageText(i);
+            emit bridge->sigSignalMessageEx(QVariant::fromValue(info));
+        },
+        [&] { return handled; });
 }
 
 void BM_LiveBurstOnePerTurn(benchmark::State &state)
@@ -192,15 +194,8 @@ void BM_LiveBurstOnePerTurn(benchmark::State &state)
         room.window->slotOnSignalMsg(type, text);
         ++handled;
     });
-    Figures sum;
-    int runs = 0;
-    for (auto _ : state) {
-        const Figures f = runBurst([&](int i) { feed.post(messageText(i)); }, [&] { return handled; });
-        sum.longestBlockMs += f.longestBlockMs;
-        sum.lastHandledMs += f.lastHandledMs;
-        ++runs;
-    }
-    report(state, sum, runs);
+    measure(
+        state, [&](int i) { feed.post(messageText(i)); }, [&] { return handled; });
 }
 
 void BM_ReplayBurstPaced(benchmark::State &state)
@@ -208,16 +203,8 @@ void BM_ReplayBurstPaced(benchmark::State &state)
     ReplayRoom window(nullptr);
     window.resize(1200, 700);
     window.show();
-    Figures sum;
-    int runs = 0;
-    for (auto _ : state) {
-        const Figures f = runBurst([&](int i) { window.onPlaybackMsg(kCode, recordedText(i)); },
-                                   [] { return g_handled; });
-        sum.longestBlockMs += f.longestBlockMs;
-        sum.lastHandledMs += f.lastHandledMs;
-        ++runs;
-    }
-    report(state, sum, runs);
+    measure(
+        state, [&](int i) { window.onPlaybackMsg(kCode, recordedText(i)); }, [] { return g_handled; });
 }
 
 void BM_ReplayBurstOnePerTurn(benchmark::State &state)
@@ -230,15 +217,8 @@ void BM_ReplayBurstOnePerTurn(benchmark::State &state)
         if (ClassroomMessage::unwrapRecorded(point, &text))
             window.slotOnSignalMsg(type, text);
     });
-    Figures sum;
-    int runs = 0;
-    for (auto _ : state) {
-        const Figures f = runBurst([&](int i) { feed.post(recordedText(i)); }, [] { return g_handled; });
-        sum.longestBlockMs += f.longestBlockMs;
-        sum.lastHandledMs += f.lastHandledMs;
-        ++runs;
-    }
-    report(state, sum, runs);
+    measure(
+        state, [&](int i) { feed.post(recordedText(i)); }, [] { return g_handled; });
 }
 
 BENCHMARK(BM_LiveBurstPaced)->Iterations(5)->Unit(benchmark::kMillisecond);
