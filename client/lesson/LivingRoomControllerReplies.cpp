@@ -382,13 +382,14 @@ void LivingRoomController::reportFailedRequest(const QString &url, bool timedOut
         emit signalShowToast(QString::fromUtf8(timedOut ? row->onTimeOut : row->onError));
 }
 
-// An answer that was no JSON object is read as a refusal, as each reader
-// of an answer reads one; failures, time-outs and empty answers show the
-// request's failure text.
+// A request that has a failure text shows it for every failure: a refusal
+// or network error, a time-out, an empty answer and an answer that was no
+// JSON object alike. The others read an answer of the wrong shape as a
+// refusal, as each reader of their answers reads one.
 void LivingRoomController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
     qDebug().noquote() << "LivingRoomController::slotFailed" << api << why << "status ===" << status;
-    if (why == KWORequestsUnderWay::Failure::WrongShape) {
+    if (why == KWORequestsUnderWay::Failure::WrongShape && !failureRow(api)) {
         slotAnswered(requestId, api, QJsonObject());
         return;
     }

@@ -605,9 +605,8 @@ void AGroupItemWidget::slotAnswered(int requestId, const QString &api, const QJs
 void AGroupItemWidget::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
     qDebug() << "AGroupItemWidget::slotFailed" << api << why << status;
-    // The request goes on after its time-out and may still be answered.
-    if (why == KWORequestsUnderWay::Failure::TimedOut)
-        return;
+    // A time-out ends the request for the tile as well: an answer that
+    // comes after it opens nothing, and no id is kept for it.
     m_reportChecks.remove(requestId);
     m_reportTypes.remove(requestId);
 }

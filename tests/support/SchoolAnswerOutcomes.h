@@ -2,6 +2,9 @@
 
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QString>
+
+#include <map>
 
 // The outcomes against which every reader of a school answer is played: its
 // own answer, failure, time-out, empty answer and answer of the wrong shape,
@@ -53,6 +56,32 @@ inline bool isOwnFailure(Outcome outcome)
     return outcome == Outcome::OwnFailure || outcome == Outcome::OwnTimeOut || outcome == Outcome::OwnEmptyAnswer
            || outcome == Outcome::OwnWrongShape;
 }
+
+// What the student sees after each outcome of a reader's row.
+struct SeenAfter
+{
+    QString answered; // its own answer
+    QString failed;   // each failure of its own request
+    QString nothing;  // before either, and after another request's outcome
+    QString afterClose;
+    // The outcomes after which the student sees something else, each with
+    // what that is.
+    std::map<Outcome, QString> except = {};
+
+    QString of(Outcome outcome) const
+    {
+        const auto found = except.find(outcome);
+        if (found != except.end())
+            return found->second;
+        if (outcome == Outcome::OwnAnswer)
+            return answered;
+        if (isOwnFailure(outcome))
+            return failed;
+        if (outcome == Outcome::AnswerAfterClose)
+            return afterClose;
+        return nothing;
+    }
+};
 
 // Whether the operator told the answer (finished: sglHttpRequestFinish) or
 // the failure (failed: sglHttpRequestFailed) of request id.

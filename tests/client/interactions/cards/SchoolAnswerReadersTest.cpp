@@ -3,8 +3,10 @@
 // and answer of the wrong shape, another request's answer and failure on the
 // same path while its own is under way, and its own answer after it was
 // closed. Each row checks what the student sees. The readers that need a
-// program folder or a window around them (the main window, the replay's
-// controller, the marker save) are not played here.
+// program folder or a window around them are played with the same outcomes
+// where their fixtures live: the main window (tests/client/mainwindow), the
+// replay's controller (tests/client/replay) and the marker save
+// (tests/client/classroom).
 #include "interactions/ACourseRecommendController.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "interactions/ARedPacketDataController.h"
@@ -19,7 +21,6 @@
 #include "lesson/VideoUser.h"
 #include "rooms/AGroupItemWidget.h"
 #include "services/KWOPreloader.h"
-#include "services/KWOSchoolApiHeader.h"
 #include "services/KWOWebsocketManager.h"
 #include "voice/score/AVoiceScoreDataController.h"
 #include "voice/talk/AVoiceTalkController.h"
@@ -28,7 +29,7 @@
 
 #include "CardsTestSupport.h"
 #include "QtTestHelpers.h"
-#include "SchoolAnswerOutcomes.h"
+#include "SchoolAnswerPlay.h"
 #include "TempDir.h"
 
 #include <kwocef/IKWOCef.h>
@@ -57,14 +58,7 @@ namespace {
 using testsupport::Outcome;
 using testsupport::outcomeName;
 
-// One reader made for one row: it sends its request, tells what the student
-// sees, and is closed as its window closes it.
-struct ReaderRun
-{
-    std::function<void()> send;
-    std::function<QString()> seen;
-    std::function<void()> close;
-};
+using testsupport::ReaderRun;
 
 struct Reader
 {
@@ -78,9 +72,6 @@ struct Reader
     QString failed;
     QString nothing;
     const char *method = "POST";
-    // After its own answer of the wrong shape, where that differs from the
-    // other failures.
-    QString wrongShape = QString();
 };
 
 QString toast()
@@ -417,20 +408,23 @@ std::vector<Reader> readers()
              tile->show();
              auto dialogs = std::make_shared<QSignalSpy>(tile.data(), &AGroupItemWidget::signalShowReportWidget);
              auto toasts = std::make_shared<QSignalSpy>(tile.data(), &AGroupItemWidget::signalShowToast);
-             return ReaderRun{
-                 [tile] { tile->httpCheckReportStudent(); },
-                 [tile, dialogs, toasts] {
-                     // The reasons come from the shipped answer once the check is passed.
-                     waitUntil([&] { return !tile->isReportTypePending(); });
-                     return QString("report dialog %1, toasts '%2'").arg(dialogs->size()).arg(text(*toasts));
-                 },
-                 [tile, member] {
-                     if (tile)
-                         tile->setVideoUser(nullptr);
-                     delete tile.data();
-                 }};
+             return ReaderRun{[tile] { tile->httpCheckReportStudent(); },
+                              [tile, dialogs, toasts] {
+                                  // The reasons come from the shipped answer once the check is passed.
+                                  waitUntil([&] { return !tile->isReportTypePending(); });
+                                  return QString("checking %1, report dialog %2, toasts '%3'")
+                                      .arg(tile->isReportCheckPending())
+                                      .arg(dialogs->size())
+                                      .arg(text(*toasts));
+                              },
+                              [tile, member] {
+                                  if (tile)
+                                      tile->setVideoUser(nullptr);
+                                  delete tile.data();
+                              }};
          },
-         "report dialog 1, toasts ''", "report dialog 0, toasts ''", "report dialog 0, toasts ''"},
+         "checking 0, report dialog 1, toasts ''", "checking 0, report dialog 0, toasts ''",
+         "checking 1, report dialog 0, toasts ''"},
         {"AVoiceTalkController", "/tav/learning/studentWin/user/live/interact/topic/detail",
          QJsonObject{{"success", true},
                      {"data", QJsonObject{{"voiceTopicOptions", QJsonArray{QJsonObject{{"textContent", "cat"}}}}}}},
@@ -463,143 +457,31 @@ std::vector<Reader> readers()
                               [toasts] { return QString("toasts '%1'").arg(text(*toasts)); },
                               [lesson] { delete lesson.data(); }};
          },
-         "toasts '当前老师未推题'", "toasts '获取失败，请重试'", "toasts ''", "POST",
-         // An answer that is no JSON object is read as a refusal without a
-         // reason, which tells nothing.
-         "toasts ''"},
+         "toasts '当前老师未推题'", "toasts '获取失败，请重试'", "toasts ''"},
     };
 }
 
-using testsupport::hasEnded;
-
 class SchoolAnswerReaders : public cardstest::CardTest, public ::testing::WithParamInterface<size_t>
 {
-protected:
-    QObject *http() { return server().operatorObject(); }
-
-    bool route(const QString &path, const QJsonObject &extra, const char *method = "POST")
-    {
-        QJsonObject route{{"method", method}, {"path", path}};
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            route.insert(it.key(), it.value());
-        return server().sim().addRoute(QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString());
-    }
-
-    // The id of the request the reader sent on the path, once it was sent.
-    int ownRequestId(const QString &path)
-    {
-        const int withSlash = static_cast<HostedHttpOperator *>(server().httpOperator())->lastRequestId(path);
-        return withSlash >= 0 ? withSlash
-                              : static_cast<HostedHttpOperator *>(server().httpOperator())->lastRequestId(path.mid(1));
-    }
-
-    // Another request on the same path, answered at once as route says.
-    // Another request on the same path (told apart by the server by its
-    // "otherRequest"), answered at once as reply says.
-    void sendOther(const Reader &reader, QJsonObject reply)
-    {
-        const bool get = QLatin1String(reader.method) == QLatin1String("GET");
-        reply.insert(get ? "query" : "bodyHas",
-                     get ? QJsonObject{{"otherRequest", "1"}} : QJsonObject{{"otherRequest", 1}});
-        ASSERT_TRUE(route(reader.path, reply, reader.method));
-        QSignalSpy ended(http(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
-        QSignalSpy failed(http(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
-        IKWOHttpOperator *op = server().httpOperator();
-        const QJsonObject other{{"otherRequest", 1}};
-        const int id = get ? op->get(KWOSchoolApiHeader::make(), other, reader.path.mid(1), QString())
-                           : op->post(KWOSchoolApiHeader::make(), other, reader.path.mid(1), QString());
-        ASSERT_TRUE(waitUntil([&] { return hasEnded(ended, failed, id); }));
-    }
-
-    QString play(const Reader &reader, Outcome outcome);
 };
-
-QString SchoolAnswerReaders::play(const Reader &reader, Outcome outcome)
-{
-    const QJsonObject answer{{"json", reader.answer}};
-    const QJsonObject held{{"json", reader.answer}, {"delayMs", 1200}};
-    switch (outcome) {
-    case Outcome::OwnAnswer:
-        route(reader.path, answer, reader.method);
-        break;
-    case Outcome::OwnFailure:
-        route(reader.path, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}}, reader.method);
-        break;
-    case Outcome::OwnEmptyAnswer:
-        route(reader.path, QJsonObject{{"json", QJsonObject()}}, reader.method);
-        break;
-    case Outcome::OwnWrongShape:
-        route(reader.path, QJsonObject{{"body", "<html>busy</html>"}}, reader.method);
-        break;
-    case Outcome::OwnTimeOut:
-    case Outcome::OtherAnswer:
-    case Outcome::OtherFailure:
-    case Outcome::AnswerAfterClose:
-        route(reader.path, held, reader.method);
-        break;
-    }
-    ReaderRun run = reader.make(room, server().httpOperator());
-    QSignalSpy finished(http(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
-    QSignalSpy failures(http(), SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
-    const int before = ownRequestId(reader.path);
-    run.send();
-    const int own = ownRequestId(reader.path);
-    EXPECT_NE(own, before) << "the reader sent nothing";
-    const auto ownEnded = [&] { return hasEnded(finished, failures, own); };
-    QString seen;
-    switch (outcome) {
-    case Outcome::OwnTimeOut:
-        QMetaObject::invokeMethod(http(), "sglhttptimeout", Q_ARG(QString, reader.path));
-        QMetaObject::invokeMethod(http(), "sglHttpRequestTimedOut", Q_ARG(int, own), Q_ARG(QString, reader.path));
-        seen = run.seen();
-        break;
-    case Outcome::OtherAnswer:
-        sendOther(reader, answer);
-        seen = run.seen();
-        break;
-    case Outcome::OtherFailure:
-        sendOther(reader, QJsonObject{{"status", 500}, {"json", QJsonObject{{"success", false}}}});
-        seen = run.seen();
-        break;
-    case Outcome::AnswerAfterClose:
-        run.close();
-        EXPECT_TRUE(waitUntil(ownEnded));
-        testsupport::processEventsFor(50);
-        return QString("toast '%1', gold %2").arg(toast()).arg(gold());
-    default:
-        EXPECT_TRUE(waitUntil(ownEnded));
-        testsupport::processEventsFor(50);
-        seen = run.seen();
-        break;
-    }
-    // The row's own request ends before the next row begins.
-    EXPECT_TRUE(waitUntil(ownEnded));
-    testsupport::processEventsFor(20);
-    run.close();
-    return seen;
-}
 
 } // namespace
 
 TEST_P(SchoolAnswerReaders, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
 {
     const Reader reader = readers().at(GetParam());
+    const testsupport::SeenAfter seen{reader.answered, reader.failed, reader.nothing, "toast '', gold 10"};
+    testsupport::SchoolAnswerPlay rows(server().sim(), *static_cast<HostedHttpOperator *>(server().httpOperator()));
     for (Outcome outcome : testsupport::kAllOutcomes) {
         server().reset();
         cardstest::setSessionProperties();
         qApp->setProperty("lessonGoldNum", 10);
         AToastWidget::instance()->hide();
-        QString expected = reader.nothing;
-        if (outcome == Outcome::OwnAnswer)
-            expected = reader.answered;
-        else if (outcome == Outcome::OwnWrongShape && !reader.wrongShape.isEmpty())
-            expected = reader.wrongShape;
-        else if (testsupport::isOwnFailure(outcome))
-            expected = reader.failed;
-        else if (outcome == Outcome::AnswerAfterClose)
-            expected = "toast '', gold 10";
-        EXPECT_EQ(play(reader, outcome).toStdString(), expected.toStdString())
-            << reader.name << ": " << outcomeName(outcome);
+        const QString shown = rows.play(
+            {reader.path, reader.answer, reader.method}, outcome,
+            [&] { return reader.make(room, server().httpOperator()); },
+            [] { return QString("toast '%1', gold %2").arg(toast()).arg(gold()); });
+        EXPECT_EQ(shown.toStdString(), seen.of(outcome).toStdString()) << reader.name << ": " << outcomeName(outcome);
     }
 }
 
