@@ -170,8 +170,13 @@ void ReplayRoomController::slotAnswered(int requestId, const QString &api, const
 void ReplayRoomController::slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status)
 {
     qDebug().noquote() << "ReplayRoomController::slotFailed" << api << why << status;
-    if (requestId == m_markerRequestId)
+    if (requestId == m_markerRequestId) {
         m_markerRequestId = -1;
+        // The marker panel says that the list could not be loaded, as it
+        // does for a refused one, instead of waiting for it.
+        emit signalMarkerList(QJsonObject());
+        return;
+    }
     failAwaited(api);
 }
 

@@ -55,6 +55,8 @@ signals:
     void signalReplayPlayError(QString error);
     void signalOnSignalMsg(int type, QString sMsg);
     void sigOnRoomMute(bool mute);
+    // The answer to the current replay's marker list request; an empty
+    // object when the request failed.
     void signalMarkerList(QJsonObject value);
     void signalSpecialCourseInfo(QJsonArray info);
     void signal_clean_im();

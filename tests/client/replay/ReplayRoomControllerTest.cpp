@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "MjpegAviWriter.h"
 #include "QtTestHelpers.h"
+#include "SchoolAnswerPlay.h"
 #include "TempDir.h"
 
 #include <playback/PlayBack.h>
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -484,6 +486,115 @@ TEST_F(ReplayControllerMedia, UnansweredLogoutEndsAtTheBound)
     ASSERT_TRUE(controller->startReplay(kRecordedLesson));
     ASSERT_TRUE(waitCount(*results, 1, 30000));
     EXPECT_TRUE(results->at(0).at(0).toBool());
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::Outcome;
+using testsupport::ReaderRun;
+
+// What the student sees of a replay start: the start's outcome and the
+// notices shown.
+QString startSeen(const QSignalSpy &results, const MaskPopAnswerer &boxes)
+{
+    QStringList outcomes;
+    for (const QList<QVariant> &result : results)
+        outcomes << (result.at(0).toBool() ? "true" : "false");
+    return QString("result '%1', boxes '%2'").arg(outcomes.join(','), boxes.boxes.join(','));
+}
+
+// What the marker panel shows of each list passed on: its lesson, or that
+// it could not be loaded.
+QString markersSeen(const QSignalSpy &markers)
+{
+    QStringList shown;
+    for (const QList<QVariant> &list : markers) {
+        const QJsonObject reply = list.at(0).toJsonObject();
+        shown << (reply.value("code") == "SUCCESS" ? reply.value("data").toObject().value("lesson").toString()
+                                                   : QString("load failed"));
+    }
+    return QString("markers '%1'").arg(shown.join(','));
+}
+
+// The replay's controller among the readers of school answers (the table of
+// tests/client/interactions/cards, with the same outcomes): the parameters
+// that start a recorded lesson's replay and the marker list, each against
+// every outcome of its own request, another request's answer and failure on
+// its path while its own is under way, and its own answer after the replay
+// was left. Each row has a controller of its own; a replay that logs in is
+// left only once its start was answered.
+TEST_F(ReplayControllerMedia, HearsEveryOutcomeOfItsOwnRequestsAndNothingOfAnother)
+{
+    MaskPopAnswerer boxes;
+    testsupport::SchoolAnswerPlay rows(harness().sim(), *http);
+    struct Row
+    {
+        const char *name;
+        testsupport::ReaderRequest request;
+        std::function<ReaderRun()> make;
+        testsupport::SeenAfter seen;
+    };
+    const auto made = [this] {
+        auto made = std::make_shared<ReplayRoomController>();
+        made->setHttpOperator(http.get());
+        made->setLogoutWaitMs(5000);
+        return made;
+    };
+    const auto leave = [](const std::shared_ptr<ReplayRoomController> &replay, QSignalSpy &results) {
+        if (!replay->isLoggedOut())
+            waitCount(results, 1, 30000);
+        replay->stopReplay();
+    };
+    const Row table[] = {
+        {"parameters",
+         {"/tav/learning/studentWin/user/live/lecture", testsupport::jsonObject(lessonParams(true, "306", 802))},
+         [&] {
+             auto replay = made();
+             auto results = std::make_shared<QSignalSpy>(replay.get(), &ReplayRoomController::signalReplayInitResult);
+             boxes.boxes.clear();
+             return ReaderRun{[replay] { replay->startReplay(kRecordedLesson); },
+                              [replay, results, &boxes] {
+                                  // A start that logs in is answered by the player.
+                                  if (!replay->isLoggedOut())
+                                      waitCount(*results, 1, 30000);
+                                  return startSeen(*results, boxes);
+                              },
+                              [replay, results, leave] { leave(replay, *results); }};
+         },
+         {"result 'true', boxes ''", "result 'false', boxes ''", "result '', boxes ''", "result '', boxes ''"}},
+        {"marker list",
+         {"/tav/learning/studentWin/user/live/marker/list",
+          QJsonObject{{"code", "SUCCESS"}, {"data", QJsonObject{{"lesson", "own"}}}}},
+         [&] {
+             auto replay = made();
+             auto results = std::make_shared<QSignalSpy>(replay.get(), &ReplayRoomController::signalReplayInitResult);
+             auto markers = std::make_shared<QSignalSpy>(replay.get(), &ReplayRoomController::signalMarkerList);
+             // A replay whose start the school refused still lists its markers.
+             EXPECT_TRUE(harness().sim().addRoute(postRoute("lecture", "{}", 500)));
+             replay->startReplay(kRecordedLesson);
+             EXPECT_TRUE(waitCount(*results, 1));
+             return ReaderRun{[replay] { replay->getMarkListInfo(); }, [markers] { return markersSeen(*markers); },
+                              [replay, results, leave] { leave(replay, *results); }};
+         },
+         {"markers 'own'", "markers 'load failed'", "markers ''", "markers ''"}},
+    };
+    for (const Row &row : table) {
+        for (Outcome outcome : testsupport::kAllOutcomes) {
+            std::function<QString()> seen;
+            const QString shown = rows.play(
+                row.request, outcome,
+                [&] {
+                    ReaderRun run = row.make();
+                    seen = run.seen;
+                    return run;
+                },
+                [&] { return seen(); });
+            EXPECT_EQ(shown.toStdString(), row.seen.of(outcome).toStdString())
+                << row.name << ": " << testsupport::outcomeName(outcome);
+        }
+    }
 }
 
 } // namespace
