@@ -1,7 +1,8 @@
 // The school API replies that a lesson's and a replay's pop-ups read: the
 // vote statistics board, the sign-in card, the answer card, the red packet's
-// answer and gold status, the course recommendation and the voice score's
-// result. The input's first byte picks the reader (modulo their number),
+// answer and gold status, the course recommendation, the voice score's
+// result, and the voice talk's topic (in a paired talk and in one recorded
+// alone) and its answers' saves. The input's first byte picks the reader (modulo their number),
 // the rest is the reply's body. Each reader is made anew, sends its request
 // through the target's network centre and takes the body as the answer to
 // it, parsed by the program's HTTP operator, exactly as from the network.
@@ -17,6 +18,8 @@
 #include "services/KWOSchoolApi.h"
 #include "voice/score/AVoiceScoreDataController.h"
 #include "voice/score/AVoiceScoreWidget.h"
+#include "voice/talk/AVoiceTalkController.h"
+#include "voice/talk/VoiceTalkRequests.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -32,6 +35,22 @@ namespace {
 QString pathOf(KWOSchoolApi::Request request)
 {
     return QString::fromLatin1(KWOSchoolApi::path(request));
+}
+
+// The voice talk pushed by the teacher, and a topic of one line.
+const QJsonObject kVoiceTalk{{"exciseId", "vt-1"}, {"source", 3}, {"exciseLogId", "log-77"}, {"topicType", 10}};
+const QByteArray kVoiceTalkTopic =
+    R"({"success":true,"data":{"roleCode":1,"voiceTopicOptions":[{"id":"s1","textContent":"cat","roleCode":1}]}})";
+
+// The voice talk's topic, answered with body; localRecord: the student
+// talks alone, recorded on this machine.
+void askVoiceTalkTopic(SchoolReplyFeed &feed, const QByteArray &body, bool localRecord)
+{
+    AVoiceTalkController talk;
+    talk.setHttpOperator(feed.getIKWOHttpOperator());
+    talk.setLocalRecordMode(localRecord);
+    talk.getVoiceTalkTopic(kVoiceTalk);
+    feed.feed(QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath), body);
 }
 
 // Each reader: made on the room, asked, answered with the body.
@@ -82,6 +101,20 @@ const std::function<void(SchoolReplyFeed &, QWidget &, const QByteArray &)> kRea
         const QJsonObject reply = QJsonDocument::fromJson(body).object();
         emit score.controller()->sigVoiceResult(reply.value(QStringLiteral("data")).toObject().toVariantMap());
         FuzzApp::drain();
+    },
+    [](SchoolReplyFeed &feed, QWidget &, const QByteArray &body) { askVoiceTalkTopic(feed, body, false); },
+    [](SchoolReplyFeed &feed, QWidget &, const QByteArray &body) { askVoiceTalkTopic(feed, body, true); },
+    [](SchoolReplyFeed &feed, QWidget &, const QByteArray &body) {
+        // The talk's settlement, which the teacher's message asks for once
+        // the topic came; its answer carries the talk's result and gold, or
+        // a line's score.
+        AVoiceTalkController talk;
+        talk.setHttpOperator(feed.getIKWOHttpOperator());
+        talk.setLocalRecordMode(true);
+        talk.getVoiceTalkTopic(kVoiceTalk);
+        feed.feed(QString::fromLatin1(VoiceTalkRequests::kTopicDetailPath), kVoiceTalkTopic);
+        talk.receiveSignalMsg(QJsonObject{{"typeCode", 5}});
+        feed.feed(QString::fromLatin1(VoiceTalkRequests::kAnswerSavePath), body);
     },
 };
 constexpr size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
