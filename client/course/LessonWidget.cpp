@@ -1,4 +1,5 @@
 #include "course/LessonWidget.h"
+#include "common/WholeNumber.h"
 
 #include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
@@ -16,6 +17,7 @@
 #include "home/QRCodeWidget.h"
 #include "home/TitleWidget.h"
 
+#include <limits>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -295,7 +297,10 @@ void LessonWidget::setCourseData(const QJsonObject &course)
 
     m_courseName.clear();
     m_weChatPopup->clearContent();
-    m_materialsTab->setVisible(course.value(QStringLiteral("materialShow")).toVariant().toInt() != 0);
+    m_materialsTab->setVisible(
+        int(kwo::WholeNumber::of(course.value(QStringLiteral("materialShow")), 0, std::numeric_limits<int>::max())
+                .value_or(0))
+        != 0);
 
     const QString name = course.value(QStringLiteral("courseName")).toString();
     const QFontMetrics metrics(m_courseNameLabel->font());
@@ -335,7 +340,9 @@ void LessonWidget::setCourseData(const QJsonObject &course)
     const int rows = qMin(lessons.size(), int(MaxLessonRows));
     if (rows < lessons.size())
         qWarning() << "LessonWidget: only the first" << rows << "of" << lessons.size() << "lessons are shown";
-    const int status = course.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
+    const int status = int(
+        kwo::WholeNumber::of(course.value(QStringLiteral("userCourseStatus")), 0, std::numeric_limits<int>::max())
+            .value_or(0));
     if (m_titleBar && m_listScroll) {
         const int h = rows * (m_listLayout->spacing() + RowHeight) + 44;
         m_listContent->setFixedSize(m_listScroll->width() - 48, qMax(h, m_listScroll->height()));

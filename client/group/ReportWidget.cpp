@@ -163,7 +163,7 @@ void ReportWidget::updateCheckBtnText(const QJsonObject &reply)
             continue;
         }
         const QJsonObject entry = entries.at(i).toObject();
-        const int type = entry.value(QStringLiteral("type")).toVariant().toInt();
+        const int type = classroom::countOf(entry.value(QStringLiteral("type")));
         if (type >= 1 && type <= ReasonCount)
             button->setProperty("type", type);
         else

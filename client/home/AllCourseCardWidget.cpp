@@ -1,8 +1,10 @@
 #include "home/AllCourseCardWidget.h"
+#include "common/WholeNumber.h"
 
 #include "home/CourseCardItem.h"
 
 #include <trellis/AFlowLayout.h>
+#include <limits>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFontMetrics>
@@ -173,7 +175,9 @@ void AllCourseCardWidget::forcedUpdatingCourseCardLessonInfo(const QString &cour
     CourseCardItem *card = findCard(courseId);
     if (card && lesson.contains(QStringLiteral("userCourseStatus")) && !courseId.isEmpty()) {
         qDebug() << "Update course info";
-        card->setCourseStatus(lesson.value(QStringLiteral("userCourseStatus")).toVariant().toInt());
+        card->setCourseStatus(int(
+            kwo::WholeNumber::of(lesson.value(QStringLiteral("userCourseStatus")), 0, std::numeric_limits<int>::max())
+                .value_or(0)));
         card->setNextLesson(lesson);
         return;
     }

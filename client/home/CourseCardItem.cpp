@@ -1,4 +1,5 @@
 #include "home/CourseCardItem.h"
+#include "common/WholeNumber.h"
 
 #include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
@@ -10,6 +11,7 @@
 #include "widgets/APngAnimationLabel.h"
 #include <trellis/AUIHelper.h>
 #include <common/FileNameSanitizer.h>
+#include <limits>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -43,7 +45,7 @@ QString text(const QJsonObject &object, const char *key)
 
 int integer(const QJsonObject &object, const char *key)
 {
-    return object.value(QLatin1String(key)).toVariant().toInt();
+    return int(kwo::WholeNumber::of(object.value(QLatin1String(key)), 0, std::numeric_limits<int>::max()).value_or(0));
 }
 
 qint64 time64(const QJsonObject &object, const char *key)

@@ -1,4 +1,5 @@
 #include "home/LessonItemWidget.h"
+#include "common/WholeNumber.h"
 
 #include <common/AppPropertyKeys.h>
 #include <common/DisplayText.h>
@@ -7,6 +8,7 @@
 
 #include "widgets/APngAnimationLabel.h"
 #include <trellis/AUIHelper.h>
+#include <limits>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -141,9 +143,15 @@ void LessonItemWidget::setLessonData(const QJsonObject &lesson)
     m_lesson = lesson;
     buildRow();
     buildAnchorFrame(textOf(lesson, "lessonNum"));
-    setLiveStatus(lesson.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
-    m_frozenStatus = lesson.value(QStringLiteral("frozenStatus")).toVariant().toInt();
-    setUserCourseStatus(lesson.value(QStringLiteral("userCourseStatus")).toVariant().toInt());
+    setLiveStatus(
+        int(kwo::WholeNumber::of(lesson.value(QStringLiteral("lessonLiveStatus")), 0, std::numeric_limits<int>::max())
+                .value_or(0)));
+    m_frozenStatus = int(
+        kwo::WholeNumber::of(lesson.value(QStringLiteral("frozenStatus")), 0, std::numeric_limits<int>::max())
+            .value_or(0));
+    setUserCourseStatus(
+        int(kwo::WholeNumber::of(lesson.value(QStringLiteral("userCourseStatus")), 0, std::numeric_limits<int>::max())
+                .value_or(0)));
 }
 
 void LessonItemWidget::buildRow()

@@ -10,6 +10,7 @@
 #include "interactions/LessonGold.h"
 #include "interactions/NativeDataMessage.h"
 #include "interactions/NormalAnswerCheckboxWidget.h"
+#include "lesson/ClassroomValues.h"
 #include "services/KWOSchoolApi.h"
 
 #include <trellis/ABorderLabel.h>
@@ -31,12 +32,6 @@ namespace {
 const char *const kAnswerPath = KWOSchoolApi::path(KWOSchoolApi::AnswerSave);
 const char *const kMovieDir = "imageDir:/interactWidget/answer/apng/";
 const char *const kComboOver6 = "imageDir:/interactWidget/answer/continue_correct_6+.png";
-
-// A JSON number or a numeric text as an integer; anything else is 0.
-int toInt(const QJsonValue &value)
-{
-    return value.isString() ? value.toString().toInt() : value.toVariant().toInt();
-}
 
 } // namespace
 
@@ -196,12 +191,12 @@ void NormalAnswerWidget::slotAnswered(int requestId, const QString &api, const Q
         const QString answer = data.value(QStringLiteral("answer")).toString();
         const QString correct = data.value(QStringLiteral("correctAnswer")).toString();
         if (data.contains(QStringLiteral("comboCount"))) {
-            m_comboCount = toInt(data.value(QStringLiteral("comboCount")));
+            m_comboCount = classroom::countOf(data.value(QStringLiteral("comboCount")));
             emit signalComboChanged(m_comboCount);
         }
         showPage(m_resultPage);
         if (!answer.isEmpty() && !correct.isEmpty()) {
-            const int coins = toInt(data.value(QStringLiteral("coinsCount")));
+            const int coins = LessonGold::replyGain(data.value(QStringLiteral("coinsCount")).toVariant(), "coinsCount");
             showResult(answer.contains(correct) ? 1 : 2, coins);
             LessonGold::add(coins);
         } else {

@@ -42,7 +42,7 @@ bool takeNormalLessonParams(QJsonObject &params, const QJsonObject &data)
             storeClassData(params, lesson.value("learningClassDto").toObject());
             classFound = true;
         }
-        setProp(kwo::appkey::IsSpecialCourse, lesson.value("courseType").toVariant().toInt() == 8);
+        setProp(kwo::appkey::IsSpecialCourse, classroom::countOf(lesson.value("courseType")) == 8);
     }
     if (data.value("liveRoomUserInfo").isObject())
         setProp(kwo::appkey::StudentShowName, data.value("liveRoomUserInfo").toObject().value("userName").toString());

@@ -84,9 +84,11 @@ inline quint64 toU64(const QJsonValue &value)
     return static_cast<quint64>(number);
 }
 
-// A count that a reply names (the lesson's gold, a combo, a ranking): a
-// whole number from 0 up to the int range, as a number or decimal text; 0
-// for anything else, so that no count wraps to a negative one.
+// A count or a code that a reply or a message names (the lesson's gold, a
+// combo, a ranking; a live mode, a status, a topic type): a whole number
+// from 0 up to the int range, as a number or decimal text; 0 for anything
+// else, so that no count wraps to a negative one and no out-of-range number
+// is converted.
 inline int countOf(const QJsonValue &value)
 {
     return int(kwo::WholeNumber::of(value, 0, std::numeric_limits<int>::max()).value_or(0));

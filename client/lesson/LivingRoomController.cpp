@@ -149,7 +149,7 @@ bool LivingRoomController::requestLivingParams(QJsonObject lesson)
         setProp(kwo::appkey::CourseTypeFlag, asText(d.value("courseTypeFlag")));
         setProp(kwo::appkey::LectureId, asText(d.value("lectureId")));
         setProp(kwo::appkey::LecturePackageId, asText(d.value("lecturePackageId")));
-        setProp(kwo::appkey::LectureType, d.value("lectureType").toVariant().toInt());
+        setProp(kwo::appkey::LectureType, countOf(d.value("lectureType")));
     }
     m_isNormalLiving = lessonType == 1;
     if (m_isNormalLiving)
@@ -185,8 +185,8 @@ void LivingRoomController::SDKLogin()
     }
     const QJsonObject k = m_livingParams.value("courseLessonDto").toObject();
     setProp(kwo::appkey::UserLectureId, asText(k.value("userLectureId")));
-    int playbackId = k.value("rylPlaybackId").toVariant().toInt();
-    const int hls = k.value("hlsPlaybackId").toVariant().toInt();
+    int playbackId = countOf(k.value("rylPlaybackId"));
+    const int hls = countOf(k.value("hlsPlaybackId"));
     if (hls != 0)
         playbackId = hls;
     bridge->SetPlaybackParams(playbackId, true, true, false);

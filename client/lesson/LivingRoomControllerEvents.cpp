@@ -52,7 +52,7 @@ void LivingRoomController::slotLocalStreamStateChanged(QVariant state, int reaso
     const QJsonObject ls =
         m_livingParams.value("livingStatus").toObject().value("studentLecturerRoomStatus").toObject();
     const bool special = qApp->property(kwo::appkey::IsSpecialCourse).toBool();
-    const bool teacherRoomLive = !special && ls.value("teacherRoomLiveStatus").toVariant().toInt() == 1;
+    const bool teacherRoomLive = !special && countOf(ls.value("teacherRoomLiveStatus")) == 1;
     VideoUser *local = getVideoUser(localId());
     const CRyStreamState s = state.value<CRyStreamState>();
     CSDKManager *bridge = sdk();
@@ -322,7 +322,7 @@ void LivingRoomController::slotSignalMessageEx(QVariant msg)
     bool isObject = false;
     const QJsonObject context = parseObject(info.sessionContext, &isObject);
     if (isObject) {
-        const int scope = context.value("scope").toVariant().toInt();
+        const int scope = countOf(context.value("scope"));
         if (scope != 0 && scope != m_roomType) {
             qDebug() << "LivingRoomController::slotSignalMessageEx"
                      << "Filter signal";
@@ -346,8 +346,8 @@ void LivingRoomController::slotSignalOfflineMessageEx(QVariant msg)
         if (message.known != ClassroomCode::ExerciseSend)
             continue;
         const QJsonObject d = message.data.toObject();
-        const int topicType = d.value("topicType").toVariant().toInt();
-        if (topicType == 7 && d.value("layoutId").toVariant().toInt() == 4)
+        const int topicType = countOf(d.value("topicType"));
+        if (topicType == 7 && countOf(d.value("layoutId")) == 4)
             continue;
         if (topicType == 10)
             continue;

@@ -98,7 +98,7 @@ void LivingRoomController::initGroupResult(QJsonObject data)
                                  {"isLocal", id == local},
                                  {"isOnline", online},
                                  {"info", e},
-                                 {"combo", e.value("comboCount").toVariant().toInt()},
+                                 {"combo", countOf(e.value("comboCount"))},
                                  {"enableVideo", false},
                                  {"enableAudio", enableAudio},
                                  {"teacherAudioMute", teacherAudioMute},
@@ -196,7 +196,7 @@ void LivingRoomController::initRecordLiving()
         return;
     }
     const CPlaybackInfo &p = infos.first();
-    const int liveMode = m_livingParams.value("courseLessonDto").toObject().value("liveMode").toVariant().toInt();
+    const int liveMode = countOf(m_livingParams.value("courseLessonDto").toObject().value("liveMode"));
     PendraParam param;
     bool usable = false;
     if (liveMode == 302) {

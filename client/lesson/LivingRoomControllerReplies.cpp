@@ -326,14 +326,14 @@ void LivingRoomController::onLastPushLog(const QJsonObject &reply)
         emit signalShowToast(QStringLiteral("当前老师未推题"));
         return;
     }
-    const int interactType = data.value("interactType").toVariant().toInt();
+    const int interactType = countOf(data.value("interactType"));
     if (interactType == 1) {
         emit signalVoteStart(QJsonObject{{"questionId", asText(data.value("exerciseId"))},
                                          {"interactLogId", logId},
                                          {"interactType", interactType},
                                          {"templateCode", asText(data.value("templateCode"))}});
     } else if (interactType == 2) {
-        const auto number = [&data](const char *key) { return data.value(QLatin1String(key)).toVariant().toInt(); };
+        const auto number = [&data](const char *key) { return countOf(data.value(QLatin1String(key))); };
         emit signalEserciseSend(QJsonObject{{"exciseId", number("exerciseId")},
                                             {"exciseLogId", logId},
                                             {"interactType", interactType},
@@ -463,12 +463,12 @@ void LivingRoomController::onLivingStatus(const QJsonObject &reply)
                                          .value("comboCount")
                                          .toVariant()
                                          .toInt());
-    const int switchStream = data.value("switchStream").toVariant().toInt();
+    const int switchStream = countOf(data.value("switchStream"));
     m_roomType = switchStream;
     setProp(kwo::appkey::RoomType, switchStream);
     takeLinkmicMember(data, switchStream);
     qDebug().noquote() << "Living: live status:" << masked(m_livingParams.value("livingStatus").toObject());
-    const int liveMode = m_livingParams.value("courseLessonDto").toObject().value("liveMode").toVariant().toInt();
+    const int liveMode = countOf(m_livingParams.value("courseLessonDto").toObject().value("liveMode"));
     setProp(kwo::appkey::LiveMode, liveMode);
     emit signalBeforeSDKLogin(liveMode == 306 || qApp->property(kwo::appkey::IsSpecialCourse).toBool());
 }

@@ -68,7 +68,7 @@ void VideoUser::readMember(const QJsonObject &member)
     m_enableAudio = flag(member, "enableAudio");
     m_teacherAudioMute = flag(member, "teacherAudioMute");
     m_tutorAudioState = flag(member, "tutorAudioState");
-    m_combo = member.value(QLatin1String("combo")).toVariant().toInt();
+    m_combo = classroom::countOf(member.value(QLatin1String("combo")));
     m_groupId = text(member, "groupId");
     m_isSpecialCourseStudent = flag(member, "isSpecialCourseStudent");
     m_assistantRoomLiveStatus = flag(member, "assistantRoomLiveStatus");

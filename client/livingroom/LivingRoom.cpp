@@ -1,5 +1,6 @@
 #include "livingroom/LivingRoom.h"
 
+#include "lesson/ClassroomValues.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/AboveSiblings.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
@@ -257,7 +258,7 @@ void LivingRoom::resetUi()
     const QJsonObject status = m_livingParams.value(QStringLiteral("livingStatus")).toObject();
     const QJsonObject sign = m_livingParams.value(QStringLiteral("teacherLiveRoomSignDto")).toObject();
 
-    const int liveMode = lesson.value(QStringLiteral("liveMode")).toVariant().toInt();
+    const int liveMode = classroom::countOf(lesson.value(QStringLiteral("liveMode")));
     m_groupClass = false;
     switch (liveMode) {
     case 303:
@@ -279,7 +280,7 @@ void LivingRoom::resetUi()
     m_title->setReacquireButtonVisible(recordedFlag && roomType == 1);
     m_title->setLessonName(qApp->property(kwo::appkey::LessonName).toString());
 
-    m_roomSkin = lesson.value(QStringLiteral("liveCartoonMode")).toVariant().toInt() == 1 ? 0 : 1;
+    m_roomSkin = classroom::countOf(lesson.value(QStringLiteral("liveCartoonMode"))) == 1 ? 0 : 1;
     if (liveMode == 306)
         m_roomSkin = 0;
 
@@ -287,7 +288,7 @@ void LivingRoom::resetUi()
     bool muted = false;
     if (roomType == 1) {
         const QJsonObject room = status.value(QStringLiteral("studentLecturerRoomStatus")).toObject();
-        live = room.value(QStringLiteral("teacherRoomLiveStatus")).toVariant().toInt() == 1;
+        live = classroom::countOf(room.value(QStringLiteral("teacherRoomLiveStatus"))) == 1;
         if (live) {
             m_controller->getGroupStudent();
             qApp->setProperty(kwo::appkey::TeacherClassOn, true);
@@ -295,14 +296,14 @@ void LivingRoom::resetUi()
         muted = room.value(QStringLiteral("teacherRoomMuteStatus")).toBool();
     } else {
         const QJsonObject room = status.value(QStringLiteral("studentAssistantRoomStatus")).toObject();
-        live = room.value(QStringLiteral("assistantRoomLiveStatus")).toVariant().toInt() == 1;
+        live = classroom::countOf(room.value(QStringLiteral("assistantRoomLiveStatus"))) == 1;
         muted = room.value(QStringLiteral("assistantRoomMuteStatus")).toBool();
         if (m_controller->isNormalLiving())
             m_sitLayout = 1;
         m_groupClass = false;
     }
 
-    const int courseType = lesson.value(QStringLiteral("courseType")).toVariant().toInt();
+    const int courseType = classroom::countOf(lesson.value(QStringLiteral("courseType")));
     m_roomJson = QJsonObject{{"roomType", m_sitLayout},
                              {"bLivingStart", live},
                              {"muteStatus", muted},

@@ -72,12 +72,12 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
     m_questionWidget->closeWeb();
     m_questionWidget->setLive(!isRecordedLessonOver());
     const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
-                                ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
+                                ? classroom::countOf(exercise.value(QStringLiteral("checkAnswer")))
                                 : 2;
-    m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
+    m_questionWidget->loadExercise(classroom::countOf(exercise.value(QStringLiteral("interactType"))),
                                    prop(kwo::appkey::CourseId), prop(kwo::appkey::DiyLessonId), exerciseId,
                                    kwo::JsonText::id(exercise, "exciseLogId"),
-                                   exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
+                                   classroom::countOf(exercise.value(QStringLiteral("source"))), checkAnswer);
 
     // The loading page covers the question until the page reports it has
     // loaded (slotShowEsercise) or the student closes it.
@@ -156,7 +156,7 @@ void LivingRoom::startVoiceTalk(QJsonValue data)
 
     const QJsonObject exercise = data.toObject();
     const bool start = !exercise.contains(QStringLiteral("checkAnswer"))
-                       || exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt() == 2;
+                       || classroom::countOf(exercise.value(QStringLiteral("checkAnswer"))) == 2;
     if (start)
         m_voiceTalkController->getVoiceTalkTopic(exercise);
 

@@ -160,7 +160,7 @@ void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)
     if (m_roomSkin == 0)
         roomOnHandsUp(true, flag, false);
     const QString speakerId = asText(info.value(QStringLiteral("speakQvzStudentId")));
-    const bool videoStream = info.value(QStringLiteral("videoStream")).toVariant().toInt() == 1;
+    const bool videoStream = classroom::countOf(info.value(QStringLiteral("videoStream"))) == 1;
     VideoUser *member = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + speakerId) : nullptr;
     if (member)
         member->setPushInParentRoom(videoStream);

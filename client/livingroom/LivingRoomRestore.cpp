@@ -31,7 +31,7 @@ QVariantMap linkmicMap(const QJsonObject &linkmic, const QString &prefix, qint64
     *studentId = asInteger(linkmic.value(prefix + QStringLiteral("LinkmicStudentId")));
     return QVariantMap{
         {"linkmicLogId", QString::number(*logId)},
-        {"linkmicStatus", linkmic.value(prefix + QStringLiteral("LinkmicStatus")).toVariant().toInt()},
+        {"linkmicStatus", classroom::countOf(linkmic.value(prefix + QStringLiteral("LinkmicStatus")))},
         {"qvzStudentId", *studentId},
         {"studentName", linkmic.value(prefix + QStringLiteral("LinkmicStudentName")).toVariant().toString()}};
 }
@@ -41,7 +41,7 @@ QVariantMap linkmicMap(const QJsonObject &linkmic, const QString &prefix, qint64
 // exercise are kept in the properties.
 QJsonObject restoredExercise(const QJsonObject &interact, bool withUrl)
 {
-    const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
+    const auto intOf = [&interact](const char *key) { return classroom::countOf(interact.value(QLatin1String(key))); };
     const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
     QJsonObject data{{"exciseId", intOf("interactId")},
                      {"exciseLogId", logId},
@@ -111,9 +111,9 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
     const bool exerciseOn = interact.value(QStringLiteral("teacherRoomExerciseStatus")).toBool();
     const bool voiceTalkOn = interact.value(QStringLiteral("voiceTalkExerciseStatus")).toBool();
     const QJsonValue type = interact.value(QStringLiteral("interactType"));
-    const int interactType = type.toVariant().toInt();
+    const int interactType = classroom::countOf(type);
     const QString logId = classroom::asText(interact.value(QStringLiteral("teachingExerciseLogId")));
-    const auto intOf = [&interact](const char *key) { return interact.value(QLatin1String(key)).toVariant().toInt(); };
+    const auto intOf = [&interact](const char *key) { return classroom::countOf(interact.value(QLatin1String(key))); };
     qInfo() << "LivingRoom::restoreRunningInteractions"
             << "interactType ==" << interactType << "exercise ==" << exerciseOn << "voiceTalk ==" << voiceTalkOn;
 
@@ -166,7 +166,7 @@ void LivingRoom::restoreLinkmicState(const QVariantMap &map)
             << "linkmicLogId ==" << map.value(QStringLiteral("linkmicLogId"))
             << "linkmicStatus ==" << map.value(QStringLiteral("linkmicStatus"));
     if (map.value(QStringLiteral("linkmicLogId")).toLongLong() != 0 && m_linkMicWidget) {
-        const int status = map.value(QStringLiteral("linkmicStatus")).toInt();
+        const int status = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("linkmicStatus"))));
         const qint64 onStage = map.value(QStringLiteral("qvzStudentId")).toLongLong();
         if (qApp->property(kwo::appkey::QvzStudentId).toString().toLongLong() == onStage && status == 4) {
             if (m_linkMicWidget->isVisible())

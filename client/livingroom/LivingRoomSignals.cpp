@@ -48,7 +48,7 @@ QString field(const QJsonValue &data, const char *key)
 
 int memberInt(const QJsonValue &data, const char *key)
 {
-    return data.toObject().value(QLatin1String(key)).toVariant().toInt();
+    return classroom::countOf(data.toObject().value(QLatin1String(key)));
 }
 
 QString compact(const QJsonValue &data)
@@ -464,8 +464,8 @@ void LivingRoom::onEmergencyStreamSwitch()
 void LivingRoom::onExerciseEnd(const QJsonValue &data)
 {
     const QVariantMap map = data.toObject().toVariantMap();
-    const int topicType = map.value(QStringLiteral("topicType")).toInt();
-    const int layoutId = map.value(QStringLiteral("layoutId")).toInt();
+    const int topicType = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("topicType"))));
+    const int layoutId = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("layoutId"))));
     if (m_gameWidgetShown) {
         qDebug().noquote() << "LivingRoom::hideGameWidget"
                            << "json  :" << compact(data);

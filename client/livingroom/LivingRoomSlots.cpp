@@ -200,7 +200,7 @@ void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
         return;
     classroom::setProp(kwo::appkey::HandLogId, classroom::asText(d.value(QStringLiteral("logId"))));
     bool localRaised = false;
-    const int speakStatus = d.value(QStringLiteral("speakStatus")).toVariant().toInt();
+    const int speakStatus = classroom::countOf(d.value(QStringLiteral("speakStatus")));
     if (speakStatus == 1 && m_controller) {
         const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
         for (const QJsonValue &raised : d.value(QStringLiteral("raiseHandList")).toArray()) {
@@ -369,13 +369,13 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
                                    .toObject()
                                    .value(QStringLiteral("interactStatus"))
                                    .toObject();
-    const bool answered = status.value(QStringLiteral("answered")).toVariant().toInt() == 1;
+    const bool answered = classroom::countOf(status.value(QStringLiteral("answered"))) == 1;
     placeCheckProblemWidget(isRestore && answered);
 
     const QJsonObject exercise = jsonValue.toObject();
     classroom::setProp(kwo::appkey::ExerciseInfo, exercise);
-    const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
-    const int layoutId = exercise.value(QStringLiteral("layoutId")).toVariant().toInt();
+    const int topicType = classroom::countOf(exercise.value(QStringLiteral("topicType")));
+    const int layoutId = classroom::countOf(exercise.value(QStringLiteral("layoutId")));
     if (isRestore) {
         if (answered) {
             if (classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
@@ -397,7 +397,7 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
     classroom::setProp(kwo::appkey::ExciseLogId, logId);
     classroom::setProp(kwo::appkey::InteractiveLogId, logId);
     classroom::setProp(kwo::appkey::InteractiveEnd, false);
-    if (exercise.value(QStringLiteral("showPKProgress")).toVariant().toInt() != 0)
+    if (classroom::countOf(exercise.value(QStringLiteral("showPKProgress"))) != 0)
         roomShowPkProgress();
 }
 
@@ -421,8 +421,8 @@ void LivingRoom::slotReacquireExercise(QString text, bool reload, bool isBtnClic
     const QVariant stored = qApp->property(kwo::appkey::ExerciseInfo);
     QJsonObject info = stored.userType() == QMetaType::QJsonObject ? stored.toJsonObject()
                                                                    : QJsonObject::fromVariantMap(stored.toMap());
-    const int topicType = info.value(QStringLiteral("topicType")).toVariant().toInt();
-    const int layoutId = info.value(QStringLiteral("layoutId")).toVariant().toInt();
+    const int topicType = classroom::countOf(info.value(QStringLiteral("topicType")));
+    const int layoutId = classroom::countOf(info.value(QStringLiteral("layoutId")));
     const bool fetchAgain = text == QStringLiteral("重新获取");
     info.insert(QStringLiteral("checkAnswer"), fetchAgain ? 2 : 1);
     const bool trace = !reload && isBtnClicked;

@@ -6,6 +6,8 @@
 #include "mainwindow/CoverWidget.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
+#include "common/WholeNumber.h"
+#include "lesson/ClassroomValues.h"
 #include "services/KWOPreloadManager.h"
 
 #include "home/AllCourseWidget.h"
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -90,10 +93,10 @@ QJsonObject MainWindow::courseDetailBody(const QString &courseId)
                        {"courseId", courseId},
                        {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
                        {"appVasVersion", 4},
-                       {"courseTypeFlag", course.value(QStringLiteral("courseTypeFlag")).toVariant().toInt()},
+                       {"courseTypeFlag", classroom::countOf(course.value(QStringLiteral("courseTypeFlag")))},
                        {"lectureId", kwo::JsonText::of(course, "lectureId")},
                        {"lecturePackageId", kwo::JsonText::of(course, "lecturePackageId")},
-                       {"lectureType", course.value(QStringLiteral("lectureType")).toVariant().toInt()}};
+                       {"lectureType", classroom::countOf(course.value(QStringLiteral("lectureType")))}};
 }
 
 void MainWindow::getCourseDetail(const QString &courseId)
@@ -290,15 +293,17 @@ void MainWindow::slotAnswered(int requestId, const QString &api, const QJsonObje
     } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::CourseDetail)) {
         takeCourseDetail(api, jsonObj, requestId);
     } else if (api == KWOSchoolApi::replyPath(KWOSchoolApi::SwitchStudent)) {
-        qDebug() << "MainWindow::slotRequestReturn" << api << "errorCode"
-                 << jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt();
+        qDebug() << "MainWindow::slotRequestReturn" << api << "errorCode" << jsonObj.value(QStringLiteral("errorCode"));
         if (requestId == 0 || requestId != m_switchRequestId) {
             qDebug() << "MainWindow::slotRequestReturn" << api << "answer of an earlier switch: ignored";
             return;
         }
         m_switchRequestId = 0;
-        if (jsonObj.value(QStringLiteral("errorCode")).toVariant().toInt() == 0
-            && jsonObj.value(QStringLiteral("status")).toVariant().toInt() == 1) {
+        // A missing error code is none.
+        const qint64 errorCode = kwo::WholeNumber::of(jsonObj.value(QStringLiteral("errorCode")),
+                                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                                     .value_or(0);
+        if (errorCode == 0 && classroom::countOf(jsonObj.value(QStringLiteral("status"))) == 1) {
             const QString jwt =
                 jsonObj.value(QStringLiteral("body")).toObject().value(QStringLiteral("jwt")).toString();
             qDebug() << "new token ===="
@@ -359,12 +364,12 @@ void MainWindow::takeNextLesson(const QString &api, const QJsonObject &reply)
         }
         const QString courseId = kwo::JsonText::of(data, "courseId");
         const QString lessonId = kwo::JsonText::of(data, "diyLessonId");
-        const int userCourseStatus = data.value(QStringLiteral("userCourseStatus")).toVariant().toInt();
+        const int userCourseStatus = classroom::countOf(data.value(QStringLiteral("userCourseStatus")));
         m_allCourseWidget->forcedUpdatingCourseCardLessonInfo(courseId, data);
         if (m_lessonWidget->isVisible() && data.contains(QStringLiteral("lessonLiveStatus"))
             && (userCourseStatus == 1 || userCourseStatus == 2 || userCourseStatus == 5))
             m_lessonWidget->updateLessonLiveStatus(courseId + lessonId,
-                                                   data.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt());
+                                                   classroom::countOf(data.value(QStringLiteral("lessonLiveStatus"))));
     } else {
         handleFailure(api, reply);
     }
@@ -425,7 +430,8 @@ void MainWindow::parseCourseList(const QJsonObject &data)
         const QJsonObject nextLesson = course.value(QStringLiteral("nextLesson")).toObject();
         if (nextLesson.contains(QStringLiteral("gamePreload"))) {
             const QJsonObject preload = nextLesson.value(QStringLiteral("gamePreload")).toObject();
-            if (preload.value(QStringLiteral("currentGameId")).toVariant().toInt() != -1)
+            // -1: no game of the lesson is to be preloaded.
+            if (!kwo::WholeNumber::of(preload.value(QStringLiteral("currentGameId")), -1, -1))
                 m_preloadManager->startPreload(courseId, kwo::JsonText::of(nextLesson, "diyLessonId"),
                                                preload.value(QStringLiteral("gameIdList")).toArray());
         }
@@ -439,7 +445,7 @@ void MainWindow::slotReceiveUpdateLesson(QJsonObject notice)
     if (!notice.contains(QStringLiteral("lessonLiveStatus")) || !notice.contains(QStringLiteral("courseId"))
         || !notice.contains(QStringLiteral("diyLessonId")))
         return;
-    const int status = notice.value(QStringLiteral("lessonLiveStatus")).toVariant().toInt();
+    const int status = classroom::countOf(notice.value(QStringLiteral("lessonLiveStatus")));
     const QString courseId = kwo::JsonText::of(notice, "courseId");
     const QString lessonId = kwo::JsonText::of(notice, "diyLessonId");
     if (m_allCourseWidget && m_allCourseWidget->isCourseActive(courseId)) {
@@ -450,6 +456,6 @@ void MainWindow::slotReceiveUpdateLesson(QJsonObject notice)
     }
     const QJsonObject preload = notice.value(QStringLiteral("gamePreloadDto")).toObject();
     if (notice.contains(QStringLiteral("gamePreloadDto"))
-        && preload.value(QStringLiteral("currentGameId")).toVariant().toInt() != -1)
+        && !kwo::WholeNumber::of(preload.value(QStringLiteral("currentGameId")), -1, -1))
         m_preloadManager->startPreload(courseId, lessonId, preload.value(QStringLiteral("gameIdList")).toArray());
 }

@@ -80,11 +80,11 @@ bool ReplayRoomController::startReplay(QJsonObject lesson)
     int courseTypeFlag = 1;
     if (lesson.contains("learningLetureDto")) {
         const QJsonObject lecture = lesson.value("learningLetureDto").toObject();
-        courseTypeFlag = lecture.value("courseTypeFlag").toVariant().toInt();
+        courseTypeFlag = countOf(lecture.value("courseTypeFlag"));
         setProp(kwo::appkey::CourseTypeFlag, asText(lecture.value("courseTypeFlag")));
         setProp(kwo::appkey::LectureId, asText(lecture.value("lectureId")));
         setProp(kwo::appkey::LecturePackageId, asText(lecture.value("lecturePackageId")));
-        setProp(kwo::appkey::LectureType, lecture.value("lectureType").toVariant().toInt());
+        setProp(kwo::appkey::LectureType, countOf(lecture.value("lectureType")));
     }
     m_isNormalReplay = courseTypeFlag == 1;
     m_awaitedPath = m_isNormalReplay ? kInit : kLecture;
@@ -295,14 +295,14 @@ void ReplayRoomController::SDKLogin()
     setProp(kwo::appkey::ParentRoomId, asText(teacher.value("roomId")));
 
     const QJsonObject lesson = m_livingParams.value("courseLessonDto").toObject();
-    const int liveMode = lesson.value("liveMode").toVariant().toInt();
+    const int liveMode = countOf(lesson.value("liveMode"));
     CSDKManager *bridge = sdk();
     if (m_isNormalReplay) {
         setProp(kwo::appkey::UserLectureId, QStringLiteral("-1"));
         bridge->SetPlaybackParams(-1, !qApp->property(kwo::appkey::IsSpecialCourse).toBool(), false, liveMode == 302);
     } else {
-        int playbackId = lesson.value("rylPlaybackId").toVariant().toInt();
-        const int hls = lesson.value("hlsPlaybackId").toVariant().toInt();
+        int playbackId = countOf(lesson.value("rylPlaybackId"));
+        const int hls = countOf(lesson.value("hlsPlaybackId"));
         if (hls != 0)
             playbackId = hls;
         setProp(kwo::appkey::UserLectureId, asText(lesson.value("userLectureId")));
@@ -338,7 +338,7 @@ void ReplayRoomController::initNormalReplay()
         return;
     }
     const CPlaybackInfo &info = infos.first();
-    const int liveMode = m_livingParams.value("courseLessonDto").toObject().value("liveMode").toVariant().toInt();
+    const int liveMode = countOf(m_livingParams.value("courseLessonDto").toObject().value("liveMode"));
     PlayBackParam param;
     bool urlsPresent = false;
     if (liveMode == 302) {

@@ -391,7 +391,7 @@ void ReplayRoom::resetUi()
         {"userFlag", teacher.value(QStringLiteral("userFlag")).toVariant().toString()},
         {"userName", teacher.value(QStringLiteral("userName")).toVariant().toString()},
     };
-    if (lesson.value(QStringLiteral("courseType")).toVariant().toInt() == 8 && m_controller)
+    if (classroom::countOf(lesson.value(QStringLiteral("courseType"))) == 8 && m_controller)
         m_controller->getSpecialCourseStudentList();
 
     m_title->setLessonName(kwo::AppProperty::text(kwo::appkey::LessonName));
@@ -413,14 +413,14 @@ void ReplayRoom::resetUi()
 
 void ReplayRoom::applyLiveMode(const QJsonObject &lesson)
 {
-    const int liveMode = lesson.value(QStringLiteral("liveMode")).toVariant().toInt();
+    const int liveMode = classroom::countOf(lesson.value(QStringLiteral("liveMode")));
     if (liveMode == 302)
         m_roomType = 1;
     else if (liveMode == 303 || liveMode == 306)
         m_roomType = 0;
     else
         qWarning() << "Error Unknow liveMode:" << liveMode;
-    const int cartoonMode = lesson.value(QStringLiteral("liveCartoonMode")).toVariant().toInt();
+    const int cartoonMode = classroom::countOf(lesson.value(QStringLiteral("liveCartoonMode")));
     m_style = cartoonMode != 1 ? 1 : 0;
     if (liveMode == 306)
         m_style = 0;

@@ -3,6 +3,7 @@
 // with its flying gold, and role-play talks recorded locally.
 #include "replayroom/ReplayRoom.h"
 
+#include "lesson/ClassroomValues.h"
 #include "widgets/ALoadingPage.h"
 #include "common/JsonText.h"
 #include "common/AppProperty.h"
@@ -58,8 +59,8 @@ void ReplayRoom::showEserciseSend(QJsonValue data)
     qApp->setProperty(kwo::appkey::ReplayExerciseInfo, QVariant::fromValue(data));
     const QJsonObject exercise = data.toObject();
     // Numbers may come as numbers or as numeric text.
-    const int topicType = exercise.value(QStringLiteral("topicType")).toVariant().toInt();
-    const int layoutId = exercise.value(QStringLiteral("layoutId")).toVariant().toInt();
+    const int topicType = classroom::countOf(exercise.value(QStringLiteral("topicType")));
+    const int layoutId = classroom::countOf(exercise.value(QStringLiteral("layoutId")));
     if (topicType == 7 && layoutId == 4) {
         onVoiceScoreStart(exercise.toVariantMap());
         return;
@@ -112,14 +113,14 @@ void ReplayRoom::OnEserciseSend(QJsonValue data)
         return;
     }
     const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
-                                ? exercise.value(QStringLiteral("checkAnswer")).toVariant().toInt()
+                                ? classroom::countOf(exercise.value(QStringLiteral("checkAnswer")))
                                 : 2;
     m_questionWidget->setLive(false);
-    m_questionWidget->loadExercise(exercise.value(QStringLiteral("interactType")).toVariant().toInt(),
+    m_questionWidget->loadExercise(classroom::countOf(exercise.value(QStringLiteral("interactType"))),
                                    kwo::AppProperty::text(kwo::appkey::CourseId),
                                    kwo::AppProperty::text(kwo::appkey::DiyLessonId), exerciseId,
                                    kwo::JsonText::id(exercise, "exciseLogId"),
-                                   exercise.value(QStringLiteral("source")).toVariant().toInt(), checkAnswer);
+                                   classroom::countOf(exercise.value(QStringLiteral("source"))), checkAnswer);
 }
 
 void ReplayRoom::slotShowEsercise()

@@ -5,6 +5,7 @@
 #include "replayroom/ReplayRoom.h"
 
 #include "interactions/ACourseRecommendController.h"
+#include "lesson/ClassroomValues.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "replay/AInteractiveMarkupWidget.h"
 #include "common/JsonText.h"
@@ -126,7 +127,7 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
         break;
     case ClassroomCode::ExerciseSend: {
         qInfo() << "ReplayRoom:LECTURER_EXERCISE_SEND";
-        if (dataObject.value(QStringLiteral("source")).toVariant().toInt() == 4) {
+        if (classroom::countOf(dataObject.value(QStringLiteral("source"))) == 4) {
             showGameWidget(dataObject);
         } else {
             QJsonObject exercise = dataObject;
@@ -137,8 +138,8 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
     }
     case ClassroomCode::ExerciseEnd: {
         qInfo() << "ReplayRoom:LECTURER_EXERCISE_END";
-        const int topicType = dataObject.value(QStringLiteral("topicType")).toVariant().toInt();
-        const int layoutId = dataObject.value(QStringLiteral("layoutId")).toVariant().toInt();
+        const int topicType = classroom::countOf(dataObject.value(QStringLiteral("topicType")));
+        const int layoutId = classroom::countOf(dataObject.value(QStringLiteral("layoutId")));
         if (m_gameWidgetShown)
             hideGameWidget(dataObject);
         else if (topicType == 7 && layoutId == 4)

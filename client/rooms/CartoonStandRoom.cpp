@@ -1,4 +1,5 @@
 #include "rooms/CartoonStandRoom.h"
+#include "lesson/ClassroomValues.h"
 
 #include "chat/AChatBusiness.h"
 #include "chat/AChatListWidget.h"
@@ -484,7 +485,8 @@ void CartoonStandRoom::setPkData(const QVariantMap &data)
 {
     if (!m_groupRoom)
         return;
-    m_pkRunning = data.value(QStringLiteral("pkData")).toMap().value(QStringLiteral("status")).toInt();
+    m_pkRunning = classroom::countOf(
+        QJsonValue::fromVariant(data.value(QStringLiteral("pkData")).toMap().value(QStringLiteral("status"))));
     m_pkBanner->setPkData(data);
     m_pkScoreBar->setPkData(data);
     m_pkBanner->hide();

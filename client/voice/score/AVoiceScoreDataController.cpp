@@ -1,4 +1,5 @@
 #include "voice/score/AVoiceScoreDataController.h"
+#include "lesson/ClassroomValues.h"
 
 #include "common/AppProperty.h"
 #include "recording/ReadingParams.h"
@@ -72,14 +73,15 @@ QString AVoiceScoreDataController::wavPath() const
 void AVoiceScoreDataController::requestInteractDetail(const QVariantMap &data)
 {
     m_interactData = data;
-    const QJsonObject body{{"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
-                           {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
-                           {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
-                           {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
-                           {"topicId", data.value(QStringLiteral("exciseId")).toString()},
-                           {"source", data.value(QStringLiteral("source")).toInt()},
-                           {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
-                           {"logId", data.value(QStringLiteral("exciseLogId")).toString()}};
+    const QJsonObject body{
+        {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+        {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+        {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+        {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
+        {"topicId", data.value(QStringLiteral("exciseId")).toString()},
+        {"source", classroom::countOf(QJsonValue::fromVariant(data.value(QStringLiteral("source"))))},
+        {"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+        {"logId", data.value(QStringLiteral("exciseLogId")).toString()}};
     qDebug() << "AVoiceScoreDataController::requestInteractDetail"
              << QStringLiteral(" %1  params===").arg(QLatin1String(TopicDetailPath)) << compact(body);
     m_topicRequestId = m_link->post(body, QString::fromLatin1(TopicDetailPath));
@@ -122,7 +124,7 @@ void AVoiceScoreDataController::answerReply(const QJsonObject &reply)
         return;
     }
     const QVariantMap data = reply.value(QStringLiteral("data")).toObject().toVariantMap();
-    if (data.value(QStringLiteral("interactionType")).toInt() == 2)
+    if (classroom::countOf(QJsonValue::fromVariant(data.value(QStringLiteral("interactionType")))) == 2)
         emit sigVoiceResult(data);
 }
 
@@ -154,7 +156,9 @@ Phonex::Params AVoiceScoreDataController::recordParams() const
     params.duration = ReadingParams::durationMs(m_topicOption.value(QStringLiteral("followTime")));
     // The recorder writes the text into the engine's request itself.
     params.refText = m_topicOption.value(QStringLiteral("textContent")).toString();
-    params.enableCompareAudio = m_topicOption.value(QStringLiteral("evaluateType")).toInt() == 2;
+    params.enableCompareAudio = classroom::countOf(
+                                    QJsonValue::fromVariant(m_topicOption.value(QStringLiteral("evaluateType"))))
+                                == 2;
     params.stdAudioUrl = m_topicOption.value(QStringLiteral("recordUrl")).toString();
     params.vadEnable = true;
     return params;
@@ -225,21 +229,22 @@ void AVoiceScoreDataController::saveInteractAnswer()
 {
     const QJsonObject answer{{"recordUrl", m_recordUrl}, {"voiceData", QJsonObject::fromVariantMap(m_voiceData)}};
     QJsonObject body = InteractParameters::lessonFields();
-    const QJsonObject own{{"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
-                          {"source", m_interactData.value(QStringLiteral("source")).toInt()},
-                          {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
-                          {"roomId", kwo::AppProperty::text(kwo::appkey::TeacherRoomId)},
-                          {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
-                          {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
-                          {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
-                          {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
-                          {"interactType", 2},
-                          {"playType", m_interactData.value(QStringLiteral("playType")).toInt()},
-                          {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
-                          {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
-                          {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
-                          {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
-                          {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
+    const QJsonObject own{
+        {"answer", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))},
+        {"source", classroom::countOf(QJsonValue::fromVariant(m_interactData.value(QStringLiteral("source"))))},
+        {"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
+        {"roomId", kwo::AppProperty::text(kwo::appkey::TeacherRoomId)},
+        {"ryId", kwo::AppProperty::text(kwo::appkey::RyId)},
+        {"questionId", m_interactData.value(QStringLiteral("exciseId")).toString()},
+        {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+        {"teacherName", kwo::AppProperty::text(kwo::appkey::TeacherName)},
+        {"interactType", 2},
+        {"playType", classroom::countOf(QJsonValue::fromVariant(m_interactData.value(QStringLiteral("playType"))))},
+        {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
+        {"logId", m_interactData.value(QStringLiteral("exciseLogId")).toString()},
+        {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)},
+        {"groupCode", kwo::AppProperty::text(kwo::appkey::PkGroupCode)},
+        {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)}};
     for (auto it = own.begin(); it != own.end(); ++it)
         body.insert(it.key(), it.value());
     qDebug() << "AVoiceScoreDataController::saveInteractAnswer"

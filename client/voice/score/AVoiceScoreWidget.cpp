@@ -1,4 +1,5 @@
 #include "voice/score/AVoiceScoreWidget.h"
+#include "lesson/ClassroomValues.h"
 
 #include "voice/score/AScoreEncourageWidget.h"
 #include "voice/score/AVoiceScoreDataController.h"
@@ -322,7 +323,7 @@ void AVoiceScoreWidget::onVoiceResult(const QVariantMap &data)
 
 void AVoiceScoreWidget::showScore()
 {
-    const int overall = m_result.value(QStringLiteral("overall")).toInt();
+    const int overall = classroom::countOf(QJsonValue::fromVariant(m_result.value(QStringLiteral("overall"))));
     m_encourage->setScore(QString::number(overall));
     m_encourage->setScoreVisible(overall > 0);
     m_encourage->setEncourageText(m_result.value(QStringLiteral("comment")).toString());
@@ -348,7 +349,7 @@ void AVoiceScoreWidget::showTryAgainText()
 
 void AVoiceScoreWidget::showGold()
 {
-    const int overall = m_result.value(QStringLiteral("overall")).toInt();
+    const int overall = classroom::countOf(QJsonValue::fromVariant(m_result.value(QStringLiteral("overall"))));
     const bool rewarded = m_result.value(QStringLiteral("rewardedFlag")).toBool();
     if (overall <= 0 && !rewarded) {
         tryAgain();

@@ -1,4 +1,5 @@
 #include "voice/talk/ATalkListWidget.h"
+#include "lesson/ClassroomValues.h"
 
 #include "common/AppPropertyKeys.h"
 #include "voice/talk/ATalkItemWidget.h"
@@ -82,7 +83,7 @@ void ATalkListWidget::setTopic(const QVariantMap &topic)
         m_myPlayer = playerB;
         m_otherPlayer = playerA;
     }
-    const int myRole = m_myPlayer.value(QStringLiteral("playerRole")).toInt();
+    const int myRole = classroom::countOf(QJsonValue::fromVariant(m_myPlayer.value(QStringLiteral("playerRole"))));
 
     for (int i = m_lines->count() - 1; i >= 0; --i) {
         QLayoutItem *item = m_lines->takeAt(i);
@@ -94,14 +95,16 @@ void ATalkListWidget::setTopic(const QVariantMap &topic)
     const QVariantList topicList = topic.value(QStringLiteral("topicList")).toList();
     for (const QVariant &entry : topicList) {
         const QVariantMap record = entry.toMap();
-        const int side = record.value(QStringLiteral("roleCode")).toInt() == myRole ? 1 : 0;
+        const int side = classroom::countOf(QJsonValue::fromVariant(record.value(QStringLiteral("roleCode")))) == myRole
+                             ? 1
+                             : 0;
         auto *lineWidget = new ATalkItemWidget(side, m_column);
         lineWidget->setObjectName(record.value(QStringLiteral("id")).toString());
         lineWidget->setPlayerData(side == 1 ? m_myPlayer : m_otherPlayer);
         lineWidget->setContent(record);
         lineWidget->setUserData(record);
         if (record.contains(QStringLiteral("score")))
-            lineWidget->setScore(record.value(QStringLiteral("score")).toInt());
+            lineWidget->setScore(classroom::countOf(QJsonValue::fromVariant(record.value(QStringLiteral("score")))));
         m_lines->addWidget(lineWidget);
     }
 

@@ -1,4 +1,5 @@
 #include "voice/talk/AVoiceTalkResultPage.h"
+#include "lesson/ClassroomValues.h"
 
 #include "voice/talk/TalkResources.h"
 
@@ -141,7 +142,7 @@ QWidget *AVoiceTalkResultPage::buildPage(int kind)
 
 void AVoiceTalkResultPage::setResultInfo(const QVariantMap &info)
 {
-    const int average = info.value(QStringLiteral("voiceTalkAvgScore")).toInt();
+    const int average = classroom::countOf(QJsonValue::fromVariant(info.value(QStringLiteral("voiceTalkAvgScore"))));
     const QString text = info.value(QStringLiteral("comment")).toString();
     m_kind = average > kPassMark ? kExcellent : kGood;
     m_closeTimer->stop();
@@ -152,7 +153,7 @@ void AVoiceTalkResultPage::setResultInfo(const QVariantMap &info)
     score(m_kind)->setText(QString::number(average));
     comment(m_kind)->setText(text);
 
-    m_gold->setGoldNum(info.value(QStringLiteral("coinsCount")).toInt());
+    m_gold->setGoldNum(classroom::countOf(QJsonValue::fromVariant(info.value(QStringLiteral("coinsCount")))));
     if (info.value(QStringLiteral("rewardedFlag")).toBool())
         emit sigToastTip(QStringLiteral("钻石已领取"));
 

@@ -1,5 +1,6 @@
 #include "voice/talk/AVoiceTalkWidget.h"
 
+#include "lesson/ClassroomValues.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkPage.h"
 #include "voice/talk/AVoiceTalkResultPage.h"
@@ -103,7 +104,7 @@ void AVoiceTalkWidget::slotRecOtherAudio(bool enableAudio)
 void AVoiceTalkWidget::slotRecResultInfo(QJsonObject info)
 {
     m_stack->setCurrentIndex(2);
-    m_readingPage->setScore(info.value(QStringLiteral("voiceTalkAvgScore")).toVariant().toInt());
+    m_readingPage->setScore(classroom::countOf(info.value(QStringLiteral("voiceTalkAvgScore"))));
     m_resultPage->setResultInfo(info.toVariantMap());
 }
 
@@ -159,11 +160,11 @@ void AVoiceTalkWidget::setVoiceTalkResult(const QJsonObject &data)
     const QJsonObject me{{"playerAvatarUrl", qApp->property(kwo::appkey::StudentAvatar).toString()},
                          {"playerName", qApp->property(kwo::appkey::StudentShowName).toString()},
                          {"playerId", qApp->property(kwo::appkey::QvzStudentId).toString()},
-                         {"playerRole", data.value(QStringLiteral("roleCode")).toVariant().toInt()}};
+                         {"playerRole", classroom::countOf(data.value(QStringLiteral("roleCode")))}};
     const QJsonObject topic{{"topicList", data.value(QStringLiteral("voiceTopicOptions")).toArray()},
                             {"playInfo", QJsonObject{{"single", 1}, {"players", QJsonArray{me}}}}};
     m_readingPage->setTopic(topic.toVariantMap());
-    m_readingPage->setScore(data.value(QStringLiteral("voiceTalkAvgScore")).toVariant().toInt());
+    m_readingPage->setScore(classroom::countOf(data.value(QStringLiteral("voiceTalkAvgScore"))));
     m_readingPage->enableReview();
     m_stack->setCurrentIndex(1);
     m_readingPage->showAnswered();

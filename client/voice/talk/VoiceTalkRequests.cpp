@@ -1,5 +1,6 @@
 #include "voice/talk/VoiceTalkRequests.h"
 
+#include "lesson/ClassroomValues.h"
 #include "services/KWOSchoolApi.h"
 
 #include "common/AppProperty.h"
@@ -44,7 +45,7 @@ QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const 
                        bool talkSettlement, const QString &sentenceId)
 {
     return QJsonObject{{"answer", answer},
-                       {"source", exercise.value(QStringLiteral("source")).toVariant().toInt()},
+                       {"source", classroom::countOf(exercise.value(QStringLiteral("source")))},
                        {"questionId", kwo::JsonText::of(exercise, "exciseId")},
                        {"logId", kwo::JsonText::of(exercise, "exciseLogId")},
                        {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)},
