@@ -245,7 +245,7 @@ TEST_F(KwoTeacherLoginTest, ClearButtonFollowsTheFocusAndPasswordCanBeShown)
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(account(), &out);
     EXPECT_FALSE(clear->isHidden());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return clear->isHidden(); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clear->isHidden(); }));
 
     // A press on the clear button within the 50 ms keeps it.
     QApplication::sendEvent(account(), &in);

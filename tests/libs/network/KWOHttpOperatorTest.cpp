@@ -460,8 +460,8 @@ TEST_F(KWOHttpOperatorTest, TheLogHoldsTheFirstTwoKilobytesOfABody)
 // before the late answer.
 TEST_F(KWOHttpOperatorTest, AListenerHoldingTheLoopLeavesEachRequestsOutcomesWholeAndInOrder)
 {
-    route(R"({"path":"/api/late","delayMs":600,"json":{"late":true}})");
-    route(R"({"path":"/api/other","delayMs":400,"json":{"other":true}})");
+    route(R"({"path":"/api/late","delayMs":3000,"json":{"late":true}})");
+    route(R"({"path":"/api/other","delayMs":2500,"json":{"other":true}})");
     route(R"({"path":"/api/quick","json":{"quick":true}})");
     route(R"({"path":"/api/refused","status":500,"json":{"no":true}})");
     using Listen = std::function<void(KWOHttpOperator *, std::function<void()>)>;
@@ -502,7 +502,9 @@ TEST_F(KWOHttpOperatorTest, AListenerHoldingTheLoopLeavesEachRequestsOutcomesWho
     for (const Case &c : cases) {
         SCOPED_TRACE(c.signal);
         op = std::make_unique<KWOHttpOperator>(nullptr, ini);
-        op->setTimeoutMs(150);
+        // Well apart from the answers on either side: the quick answer comes
+        // before it and the held ones after it also on a busy machine.
+        op->setTimeoutMs(1000);
         QHash<int, QStringList> heard;
         QObject::connect(op.get(), &KWOHttpOperator::sglHttpRequestTimedOut, op.get(),
                          [&heard](int id) { heard[id] << QStringLiteral("timeout"); });
@@ -539,7 +541,7 @@ TEST_F(KWOHttpOperatorTest, AListenerHoldingTheLoopLeavesEachRequestsOutcomesWho
         });
         first = op->get({}, {}, c.path, {});
         other = op->get({}, {}, "api/other", {});
-        ASSERT_TRUE(waitUntil([&] { return !holding && answered(other); }));
+        ASSERT_TRUE(waitUntil([&] { return !holding && answered(other) && (answered(first) || !firstAnswered); }));
         // Anything that would still follow.
         testsupport::processEventsFor(300);
         EXPECT_GE(held, 1);
