@@ -7,7 +7,8 @@ void LaterTurn::run(QObject *context, std::function<void()> step)
 {
     auto *timer = new QTimer(context);
     timer->setSingleShot(true);
-    timer->setInterval(0);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1);
     QObject::connect(timer, &QTimer::timeout, context, [timer, step = std::move(step)] {
         timer->deleteLater();
         step();
