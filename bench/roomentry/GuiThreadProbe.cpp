@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <ctime>
 
 GuiThreadProbe::GuiThreadProbe(QObject *parent)
@@ -44,7 +45,15 @@ void GuiThreadProbe::mark()
 {
     const qint64 now = m_clock.nsecsElapsed();
     const qint64 wait = runQueueWaitNs();
-    m_longestNs = qMax(m_longestNs, (now - m_lastNs) - (wait - m_lastWaitNs));
+    const qint64 block = (now - m_lastNs) - (wait - m_lastWaitNs);
+    m_longestNs = qMax(m_longestNs, block);
+    if (block > kReportMs * 1000000) {
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        const double endS = double(end.tv_sec) + double(end.tv_nsec) / 1e9;
+        std::fprintf(stderr, "room_entry_driver: block %lld ms from %.6f to %.6f\n", block / 1000000,
+                     endS - double(now - m_lastNs) / 1e9, endS);
+    }
     m_lastNs = now;
     m_lastWaitNs = wait;
 }

@@ -4,7 +4,10 @@
 // ticks on it every 2 ms, and the longest time between two ticks is its
 // longest block. The time it waited for a processor (a busy machine) is
 // taken off each stretch, so that the figure is the time the thread ran or
-// was blocked itself. Its own processor time is read beside it.
+// was blocked itself. Its own processor time is read beside it. Each block
+// over kReportMs is written to stderr with its start and end on the
+// machine's monotonic clock, for a profile taken beside the run
+// (perf record -k CLOCK_MONOTONIC).
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,6 +16,8 @@
 class GuiThreadProbe : public QObject
 {
 public:
+    static constexpr qint64 kReportMs = 50;
+
     explicit GuiThreadProbe(QObject *parent = nullptr);
 
     // Starts a new stretch (ticks from now on).

@@ -2,9 +2,11 @@
 
 #include "lesson/RoundMask.h"
 #include "lesson/VideoUser.h"
+#include "widgets/LaterTurn.h"
 
 #include <calyx/CSDKManager.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -13,8 +15,10 @@
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
+#include <QResizeEvent>
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 
 namespace {
@@ -43,6 +47,15 @@ bool contextHasRedTextures(QOpenGLFunctions *gl)
     return ctx->isOpenGLES() || ctx->format().version() >= qMakePair(3, 0)
            || ctx->hasExtension(QByteArrayLiteral("GL_ARB_texture_rg"));
 }
+
+// The shown tiles waiting for their turn to set up their GL surface, first
+// come first; GUI thread only.
+std::deque<QPointer<KWOOpenGLWidget>> &tilesWaitingForSetUp()
+{
+    static std::deque<QPointer<KWOOpenGLWidget>> tiles;
+    return tiles;
+}
+bool setUpTurnAsked = false;
 
 uchar clampByte(double value)
 {
@@ -94,8 +107,75 @@ void KWOOpenGLWidget::releaseGL()
     doneCurrent();
 }
 
+bool KWOOpenGLWidget::event(QEvent *event)
+{
+    // The base class sets up the GL surface when the tile is shown: it
+    // waits for its turn instead.
+    if (event->type() == QEvent::Show && !m_setUp)
+        return QWidget::event(event);
+    return QOpenGLWidget::event(event);
+}
+
+void KWOOpenGLWidget::resizeEvent(QResizeEvent *event)
+{
+    if (m_setUp) {
+        QOpenGLWidget::resizeEvent(event);
+        return;
+    }
+    QWidget::resizeEvent(event);
+    applyMask(event->size());
+}
+
+void KWOOpenGLWidget::paintEvent(QPaintEvent *event)
+{
+    if (m_setUp) {
+        QOpenGLWidget::paintEvent(event);
+        return;
+    }
+    waitForSetUpTurn();
+}
+
+void KWOOpenGLWidget::waitForSetUpTurn()
+{
+    if (m_waitingForSetUp)
+        return;
+    m_waitingForSetUp = true;
+    tilesWaitingForSetUp().push_back(this);
+    if (!setUpTurnAsked) {
+        setUpTurnAsked = true;
+        LaterTurn::run(qApp, &KWOOpenGLWidget::setUpNextTile);
+    }
+}
+
+void KWOOpenGLWidget::setUpNextTile()
+{
+    setUpTurnAsked = false;
+    std::deque<QPointer<KWOOpenGLWidget>> &waiting = tilesWaitingForSetUp();
+    while (!waiting.empty()) {
+        const QPointer<KWOOpenGLWidget> tile = waiting.front();
+        waiting.pop_front();
+        if (!tile)
+            continue;
+        tile->m_waitingForSetUp = false;
+        // Set up meanwhile (a grab), or hidden again: the next show asks anew.
+        if (tile->m_setUp || !tile->isVisible() || tile->size().isEmpty())
+            continue;
+        // What the base class does on a resize: the surface, initializeGL,
+        // the frame buffer, resizeGL and a first paint.
+        QResizeEvent resize(tile->size(), tile->size());
+        tile->QOpenGLWidget::resizeEvent(&resize);
+        tile->update();
+        break;
+    }
+    if (!waiting.empty() && !setUpTurnAsked) {
+        setUpTurnAsked = true;
+        LaterTurn::run(qApp, &KWOOpenGLWidget::setUpNextTile);
+    }
+}
+
 void KWOOpenGLWidget::initializeGL()
 {
+    m_setUp = true;
     // A context that replaces an earlier one (the tile moved to another
     // window) tells us before it goes, while the GL objects can still be freed.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &KWOOpenGLWidget::releaseGL, Qt::DirectConnection);
@@ -143,9 +223,14 @@ void KWOOpenGLWidget::initializeGL()
 
 void KWOOpenGLWidget::resizeGL(int w, int h)
 {
-    if (m_radius == 0)
+    applyMask(QSize(w, h));
+}
+
+void KWOOpenGLWidget::applyMask(const QSize &size)
+{
+    if (m_radius == 0 || size.isEmpty())
         return;
-    setMask(roundedMaskBitmap(QSize(w, h), m_radius, m_allCorners));
+    setMask(roundedMaskBitmap(size, m_radius, m_allCorners));
 }
 
 void KWOOpenGLWidget::uploadPlane(uint unit, uint texture, uint width, uint height, const uchar *data)

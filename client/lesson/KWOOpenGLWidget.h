@@ -69,11 +69,24 @@ public slots:
     void slotUserStateChanged(bool isOnline);
 
 protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
 
 private:
+    // A tile sets up its GL surface (a context, the shaders and a frame
+    // buffer, a while each with software rendering) once its window has
+    // painted it the first time, on a turn of the event loop of its own,
+    // one tile per turn, so that neither the window's first picture nor
+    // the other tiles wait for it; until then the default frame covers it,
+    // as it does until the first video picture.
+    void waitForSetUpTurn();
+    static void setUpNextTile();
+    void applyMask(const QSize &size);
+
     // Frees the GL objects while their context is current; called before the
     // context goes (a move to another window replaces it) and on destruction.
     void releaseGL();
@@ -108,4 +121,6 @@ private:
     QPointer<VideoUser> m_user;
     double m_radius = 0;
     bool m_allCorners = false;
+    bool m_setUp = false;           // the GL surface was set up
+    bool m_waitingForSetUp = false; // in the queue of tiles waiting for their turn
 };

@@ -3,6 +3,7 @@
 #include "lesson/ClassroomValues.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/AboveSiblings.h"
+#include "widgets/LaterTurn.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "interactions/AWebInteractWidget.h"
@@ -125,31 +126,16 @@ LivingRoom::~LivingRoom()
 
 void LivingRoom::setupUi()
 {
-    m_normalRoom = new NormalRoom(this);
-    m_normalRoom->resize(BaseWidth, BaseHeight);
-    m_normalRoom->setMouseTracking(true);
-    connect(m_normalRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_normalRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
-    m_cartoonRoom = new CartoonRoom(this);
-    m_cartoonRoom->resize(BaseWidth, BaseHeight);
-    m_cartoonRoom->setMouseTracking(true);
-    m_cartoonRoom->standRoom()->setTitleBand(TitleHeight);
-    connect(m_cartoonRoom, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_cartoonRoom, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
-    connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
-    // A report reply that says the login ended elsewhere ends the session
-    // like every other card's.
-    connect(m_cartoonRoom, &CartoonRoom::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-
-    auto *roomsLayout = new QVBoxLayout;
-    roomsLayout->setContentsMargins(0, 0, 0, 0);
-    roomsLayout->setSpacing(0);
-    roomsLayout->addWidget(m_normalRoom);
-    roomsLayout->addWidget(m_cartoonRoom);
+    m_roomsLayout = new QVBoxLayout;
+    m_roomsLayout->setContentsMargins(0, 0, 0, 0);
+    m_roomsLayout->setSpacing(0);
+    // Each room view takes about as long to make as the rest of the window:
+    // they are made on the next turns of the event loop, one per turn.
+    LaterTurn::runEach(this, {[this] { makeNormalRoom(); }, [this] { makeCartoonRoom(); }});
     m_mainLayout = new QVBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
-    m_mainLayout->addLayout(roomsLayout);
+    m_mainLayout->addLayout(m_roomsLayout);
 
     m_mainbackWidget = new QWidget(this);
     m_mainbackWidget->resize(BaseWidth, BaseHeight);
@@ -201,6 +187,55 @@ void LivingRoom::setupUi()
 
     m_goldDurations = {700, 600, 800, 700, 800};
     m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
+}
+
+NormalRoom *LivingRoom::normalRoom() const
+{
+    return m_normalRoom ? m_normalRoom : const_cast<LivingRoom *>(this)->makeNormalRoom();
+}
+
+CartoonRoom *LivingRoom::cartoonRoom() const
+{
+    return m_cartoonRoom ? m_cartoonRoom : const_cast<LivingRoom *>(this)->makeCartoonRoom();
+}
+
+NormalRoom *LivingRoom::makeNormalRoom()
+{
+    if (m_normalRoom)
+        return m_normalRoom;
+    m_normalRoom = new NormalRoom(this);
+    placeRoom(m_normalRoom);
+    return m_normalRoom;
+}
+
+CartoonRoom *LivingRoom::makeCartoonRoom()
+{
+    if (m_cartoonRoom)
+        return m_cartoonRoom;
+    m_cartoonRoom = new CartoonRoom(this);
+    m_cartoonRoom->standRoom()->setTitleBand(TitleHeight);
+    connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
+    // A report reply that says the login ended elsewhere ends the session
+    // like every other card's.
+    connect(m_cartoonRoom, &CartoonRoom::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    placeRoom(m_cartoonRoom);
+    return m_cartoonRoom;
+}
+
+void LivingRoom::placeRoom(RoomStack *room)
+{
+    room->resize(BaseWidth, BaseHeight);
+    room->setMouseTracking(true);
+    connect(room, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(room, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    // In the rooms' layout in the order normal, cartoon, whichever came
+    // first, and below every other part of the window.
+    m_roomsLayout->insertWidget(room == m_normalRoom ? 0 : m_roomsLayout->count(), room);
+    room->lower();
+    if (m_normalRoom)
+        m_normalRoom->lower();
+    if (m_mainbackWidget->isVisible())
+        room->setVisible((m_roomSkin == 0) == (room == m_cartoonRoom));
 }
 
 void LivingRoom::setController(LivingRoomController *controller)

@@ -148,8 +148,11 @@ public:
     // The room JSON last handed to the room view by resetUi.
     QJsonObject roomJson() const { return m_roomJson; }
     LivingRoomTitle *title() const { return m_title; }
-    NormalRoom *normalRoom() const { return m_normalRoom; }
-    CartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
+    // The room views, made on the turns of the event loop after the
+    // window's (one each, so that opening the lesson does not hold the GUI
+    // thread for all of them), or here when asked for before.
+    NormalRoom *normalRoom() const;
+    CartoonRoom *cartoonRoom() const;
     QWidget *mainBackWidget() const { return m_mainbackWidget; }
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirm->pop(); }
     AVideoLinkMicWidget *linkMicWidget() const { return m_linkMicWidget; }
@@ -249,6 +252,12 @@ private:
     friend class LivingRoomTestAccess;
 
     void setupUi();
+    // Makes a room view (once): in the rooms' layout, below the window's
+    // other parts; made while the window is on screen, it shows only when
+    // it is the skin's view.
+    NormalRoom *makeNormalRoom();
+    CartoonRoom *makeCartoonRoom();
+    void placeRoom(RoomStack *room);
     // Closes the cards, boards and pages over the room (the sign-in card and
     // the red packet only with force); the link-mic and the voice talk stay.
     void closePopupCards(bool force);
@@ -394,6 +403,7 @@ private:
     AVoiceTalkController *m_voiceTalkController = nullptr;
     QWidget *m_mainbackWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
+    QVBoxLayout *m_roomsLayout = nullptr;
     QPointer<ARedPacketWidget> m_redPacketWidget;
     QJsonObject m_livingParams;
     QPointer<LivingRoomController> m_controller;

@@ -44,66 +44,66 @@
 RoomStack *LivingRoom::currentRoomView() const
 {
     if (m_roomSkin == 0)
-        return m_cartoonRoom;
-    return m_normalRoom;
+        return cartoonRoom();
+    return normalRoom();
 }
 
 void LivingRoom::roomInit(const QJsonObject &room)
 {
     if (m_roomSkin == 0)
-        m_cartoonRoom->initRoom(room);
+        cartoonRoom()->initRoom(room);
     else
-        m_normalRoom->setData(room);
+        normalRoom()->setData(room);
 }
 
 void LivingRoom::roomSetPlayers(QWidget *courseware, QWidget *camera)
 {
     if (m_roomSkin == 0)
-        m_cartoonRoom->setPlayer(courseware, camera);
+        cartoonRoom()->setPlayer(courseware, camera);
     else
-        m_normalRoom->setRecordedPlayers(courseware, camera);
+        normalRoom()->setRecordedPlayers(courseware, camera);
 }
 
 void LivingRoom::roomHideOtherView()
 {
     if (m_roomSkin == 0)
-        m_normalRoom->hide();
+        normalRoom()->hide();
     else
-        m_cartoonRoom->hide();
+        cartoonRoom()->hide();
 }
 
 void LivingRoom::roomAddVideoUser(VideoUser *user)
 {
     if (m_roomSkin == 0)
-        m_cartoonRoom->addVideoUser(user);
+        cartoonRoom()->addVideoUser(user);
     else
-        m_normalRoom->setVideoUser(user);
+        normalRoom()->setVideoUser(user);
 }
 
 void LivingRoom::roomSetLiveStatus(int status)
 {
     if (m_roomSkin == 0)
-        m_cartoonRoom->setLiveStatus(status);
+        cartoonRoom()->setLiveStatus(status);
     else
-        m_normalRoom->setLiveStatus(status);
+        normalRoom()->setLiveStatus(status);
 }
 
 void LivingRoom::roomSetToolBarVisible(bool visible)
 {
     if (m_roomSkin == 0) {
-        m_cartoonRoom->setToolBarVisible(visible);
+        cartoonRoom()->setToolBarVisible(visible);
         return;
     }
-    if (auto *layout = qobject_cast<LiveRoomLayout *>(m_normalRoom->current()))
+    if (auto *layout = qobject_cast<LiveRoomLayout *>(normalRoom()->current()))
         layout->bottomBar()->setVisible(visible);
 }
 
 void LivingRoom::roomSetChatEnabled(bool enable, bool announce)
 {
     if (m_roomSkin == 0)
-        m_cartoonRoom->setChatEnabled(enable, announce);
+        cartoonRoom()->setChatEnabled(enable, announce);
     else
-        m_normalRoom->setDiscussionEnabled(enable, announce);
+        normalRoom()->setDiscussionEnabled(enable, announce);
 }
 
 void LivingRoom::roomReset()

@@ -196,7 +196,7 @@ void LivingRoom::roomOnHandsUp(bool show, bool handsUp, bool animate)
 {
     qInfo() << "LivingRoom::roomOnHandsUp" << show << handsUp << animate << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
-        m_cartoonRoom->onHandsUp(show, handsUp, animate);
+        cartoonRoom()->onHandsUp(show, handsUp, animate);
 }
 
 void LivingRoom::roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor)
@@ -204,5 +204,5 @@ void LivingRoom::roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool sp
     qInfo() << "LivingRoom::roomOnSpeakingChanged" << isStart << (speaker ? speaker->getId() : QString())
             << speakerChosen << endedByTutor << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
-        m_cartoonRoom->onSpeakingChanged(isStart, speaker, speakerChosen, endedByTutor);
+        cartoonRoom()->onSpeakingChanged(isStart, speaker, speakerChosen, endedByTutor);
 }

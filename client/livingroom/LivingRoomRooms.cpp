@@ -348,7 +348,7 @@ void LivingRoom::showSpeakInvitation()
         // Unanswered, it stays above the cards that open after it, and while
         // one is up it is only its card, clear of that card's controls.
         new AboveSiblings(m_speakInvitePop, AboveSiblings::PendingQuestion);
-        new ClearOfControls(m_speakInvitePop, m_speakInvitePop->card(), {m_cartoonRoom, m_normalRoom, m_title},
+        new ClearOfControls(m_speakInvitePop, m_speakInvitePop->card(), {cartoonRoom(), normalRoom(), m_title},
                             TitleHeight);
         connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
             m_speakInvitePop->hide();
@@ -444,7 +444,7 @@ void LivingRoom::roomSetGroupData(const QVariantMap &data)
     qInfo() << "LivingRoom::roomSetGroupData"
             << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
-        m_cartoonRoom->setPkData(data);
+        cartoonRoom()->setPkData(data);
 }
 
 void LivingRoom::roomUpdatePkScore(const QVariantMap &data)
@@ -452,7 +452,7 @@ void LivingRoom::roomUpdatePkScore(const QVariantMap &data)
     qInfo() << "LivingRoom::roomUpdatePkScore"
             << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
-        m_cartoonRoom->updatePkScore(data);
+        cartoonRoom()->updatePkScore(data);
 }
 
 void LivingRoom::roomGroupPkScore(const QVariantMap &data)
@@ -460,7 +460,7 @@ void LivingRoom::roomGroupPkScore(const QVariantMap &data)
     qInfo() << "LivingRoom::roomGroupPkScore"
             << "logId ==" << data.value(QStringLiteral("logId")).toString() << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
-        m_cartoonRoom->addPkScore(data);
+        cartoonRoom()->addPkScore(data);
 }
 
 void LivingRoom::roomShowPkProgress()
@@ -468,7 +468,7 @@ void LivingRoom::roomShowPkProgress()
     qInfo() << "LivingRoom::roomShowPkProgress"
             << "skin ==" << m_roomSkin;
     if (m_roomSkin == 0)
-        m_cartoonRoom->startPk();
+        cartoonRoom()->startPk();
 }
 
 void LivingRoom::roomUpdateIM(const QVariant &message)
@@ -476,5 +476,5 @@ void LivingRoom::roomUpdateIM(const QVariant &message)
     qInfo() << "LivingRoom::roomUpdateIM"
             << "from ==" << message.value<CMessageInfo>().userId;
     if (m_roomSkin == 0)
-        m_cartoonRoom->receiveIMMsg(message);
+        cartoonRoom()->receiveIMMsg(message);
 }

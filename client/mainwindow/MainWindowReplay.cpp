@@ -7,11 +7,11 @@
 
 #include "replayroom/ReplayRoom.h"
 #include "replay/ReplayRoomController.h"
+#include "widgets/LaterTurn.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QPointer>
-#include <QTimer>
 
 void MainWindow::slotReplayRoom(const QJsonObject &lessonData)
 {
@@ -29,7 +29,7 @@ void MainWindow::slotReplayRoom(const QJsonObject &lessonData)
     // to make: they are made once the first request is on its way, not
     // before it (and at the latest when the replay enters).
     if (!m_replayRoom)
-        QTimer::singleShot(0, this, [this] { makeReplayRoom(); });
+        LaterTurn::run(this, [this] { makeReplayRoom(); });
 }
 
 void MainWindow::makeReplayRoom()

@@ -7,6 +7,7 @@
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/AboveSiblings.h"
+#include "widgets/LaterTurn.h"
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
 #include "interactions/ARedPacketWidget.h"
@@ -117,13 +118,10 @@ void ReplayRoom::initUi()
     m_roomsLayout = new QVBoxLayout;
     m_roomsLayout->setContentsMargins(0, 0, 0, 0);
     m_roomsLayout->setSpacing(0);
-    m_normalRoom = new ReplayNormalRoom(this);
-    placeRoom(m_normalRoom);
-    // The cartoon room takes as long to build as the normal one: it is made
-    // on the next turn of the event loop, so that the window's making does
-    // not hold the GUI thread for both (and at the latest when a lesson
-    // needs it).
-    QTimer::singleShot(0, this, &ReplayRoom::makeCartoonRoom);
+    // Each room view takes about as long to make as the rest of the window:
+    // they are made on the next turns of the event loop, one per turn (and
+    // at the latest when a lesson needs them).
+    LaterTurn::runEach(this, {[this] { makeNormalRoom(); }, [this] { makeCartoonRoom(); }});
 
     m_mainbackWidget = new QWidget(this);
     m_mainbackWidget->setObjectName(QStringLiteral("m_mainbackWidget"));
@@ -184,19 +182,39 @@ void ReplayRoom::placeRoom(RoomStack *room)
     room->setMouseTracking(true);
     connect(room, &RoomStack::sigAddDot, this, &ReplayRoom::sigAddDot);
     connect(room, &RoomStack::signalVideoSizeChanged, this, &ReplayRoom::slotVideoSizeChanged);
-    m_roomsLayout->addWidget(room);
+    // The normal room first in the column, whichever came first; below the
+    // notices, pop-ups and title made before it.
+    m_roomsLayout->insertWidget(room == m_normalRoom ? 0 : m_roomsLayout->count(), room);
+    room->lower();
 }
 
-void ReplayRoom::makeCartoonRoom()
+ReplayNormalRoom *ReplayRoom::normalRoom() const
 {
-    if (m_cartoonRoom)
-        return;
-    m_cartoonRoom = new ReplayCartoonRoom(this);
-    placeRoom(m_cartoonRoom);
-    // Below the notices, pop-ups and title made before it, as the normal
-    // room; hidden until a lesson shows it.
-    m_cartoonRoom->lower();
-    m_cartoonRoom->hide();
+    return m_normalRoom ? m_normalRoom : const_cast<ReplayRoom *>(this)->makeNormalRoom();
+}
+
+ReplayCartoonRoom *ReplayRoom::cartoonRoom() const
+{
+    return m_cartoonRoom ? m_cartoonRoom : const_cast<ReplayRoom *>(this)->makeCartoonRoom();
+}
+
+ReplayNormalRoom *ReplayRoom::makeNormalRoom()
+{
+    if (!m_normalRoom) {
+        m_normalRoom = new ReplayNormalRoom(this);
+        placeRoom(m_normalRoom);
+    }
+    return m_normalRoom;
+}
+
+ReplayCartoonRoom *ReplayRoom::makeCartoonRoom()
+{
+    if (!m_cartoonRoom) {
+        m_cartoonRoom = new ReplayCartoonRoom(this);
+        placeRoom(m_cartoonRoom);
+        m_cartoonRoom->hide();
+    }
+    return m_cartoonRoom;
 }
 
 PlayBack *ReplayRoom::player()
@@ -219,8 +237,8 @@ QWidget *ReplayRoom::placedToolBar() const
 RoomStack *ReplayRoom::activeRoom() const
 {
     if (m_style == 1)
-        return m_normalRoom;
-    return m_cartoonRoom;
+        return normalRoom();
+    return cartoonRoom();
 }
 
 int ReplayRoom::toolsWidth() const
@@ -346,6 +364,7 @@ void ReplayRoom::connectController(ReplayRoomController *controller)
 void ReplayRoom::showReplayRoom()
 {
     qInfo() << "ReplayRoom::showReplayRoom";
+    makeNormalRoom();
     makeCartoonRoom();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(replayGeometry(screen->geometry()));

@@ -115,8 +115,10 @@ public:
     bool isGameWidgetShown() const { return m_gameWidgetShown; }
     QWidget *mainBackWidget() const { return m_mainbackWidget; }
     LivingRoomTitle *title() const { return m_title; }
-    ReplayNormalRoom *normalRoom() const { return m_normalRoom; }
-    ReplayCartoonRoom *cartoonRoom() const { return m_cartoonRoom; }
+    // The room views, made on the turns of the event loop after the
+    // window's (one each), or here when asked for before.
+    ReplayNormalRoom *normalRoom() const;
+    ReplayCartoonRoom *cartoonRoom() const;
     RoomStack *activeRoom() const;
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirm->pop(); }
     // The notice of a replay that broke off while playing; null until one did.
@@ -214,8 +216,10 @@ private:
     void initUi();
     // Sizes a room, connects it and puts it in the rooms' column.
     void placeRoom(RoomStack *room);
-    // Makes the cartoon room (once).
-    void makeCartoonRoom();
+    // Make the room views (once); the cartoon room stays hidden until a
+    // lesson shows it.
+    ReplayNormalRoom *makeNormalRoom();
+    ReplayCartoonRoom *makeCartoonRoom();
     void handlePlaybackMsg(int type, const QString &body);
     // Room type and skin from the lesson's "liveMode" and "liveCartoonMode".
     void applyLiveMode(const QJsonObject &lesson);

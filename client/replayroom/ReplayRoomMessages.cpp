@@ -355,9 +355,9 @@ void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)
     if (!qApp->property(kwo::appkey::IsSpecialCourse).toBool() || m_roomType != 1)
         return;
     if (m_style == 0)
-        m_cartoonRoom->setSpecialCourseInfo(info);
+        cartoonRoom()->setSpecialCourseInfo(info);
     else
-        m_normalRoom->setSpecialCourseInfo(info);
+        normalRoom()->setSpecialCourseInfo(info);
 }
 
 void ReplayRoom::slotShowInteractWidget()

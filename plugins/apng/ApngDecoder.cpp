@@ -44,14 +44,18 @@ bool ApngDecoder::hasSignature(const QByteArray &head)
 bool ApngDecoder::fail(const QString &message)
 {
     m_error = message;
+    m_controls.clear();
+    m_canvas = QImage();
     m_frames.clear();
     m_delays.clear();
     return false;
 }
 
-bool ApngDecoder::decode(const QByteArray &data)
+bool ApngDecoder::open(const QByteArray &data)
 {
     m_error.clear();
+    m_controls.clear();
+    m_canvas = QImage();
     m_frames.clear();
     m_delays.clear();
     QVector<FrameControl> controls;
@@ -65,7 +69,26 @@ bool ApngDecoder::decode(const QByteArray &data)
         still.data = defaultImage;
         controls = {still};
     }
-    return compose(controls);
+    m_controls = controls;
+    for (const FrameControl &control : qAsConst(m_controls))
+        m_delays.append(control.delayMs);
+    return true;
+}
+
+bool ApngDecoder::decode(const QByteArray &data)
+{
+    return open(data) && !frame(frameCount() - 1).isNull();
+}
+
+QImage ApngDecoder::frame(int index)
+{
+    if (index < 0 || index >= m_controls.size())
+        return QImage();
+    while (m_frames.size() <= index) {
+        if (!composeNext())
+            return QImage();
+    }
+    return m_frames.at(index);
 }
 
 bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls, QByteArray &defaultImage,
@@ -195,7 +218,7 @@ bool ApngDecoder::parse(const QByteArray &data, QVector<FrameControl> &controls,
                 return fail(QStringLiteral("frame without image data"));
         }
     }
-    // The peak of compose(), counted before anything is allocated: every
+    // The peak of decoding every frame, counted before anything is allocated: every
     // composed frame, the canvas, and for the largest frame rectangle its
     // decoded pixels, their converted copy and the area saved for dispose.
     const qint64 pixels = qint64(m_size.width()) * m_size.height();
@@ -232,43 +255,46 @@ QImage ApngDecoder::decodeFrame(const QSize &size, const QByteArray &zdata) cons
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-bool ApngDecoder::compose(const QVector<FrameControl> &controls)
+bool ApngDecoder::composeNext()
 {
+    const int i = m_frames.size();
+    const FrameControl &control = m_controls.at(i);
     if (!m_animated) {
         // Nothing to compose: the picture is the frame.
-        const QImage still = decodeFrame(m_size, controls.first().data);
+        const QImage still = decodeFrame(m_size, control.data);
         if (still.isNull())
             return fail(QStringLiteral("frame 0 cannot be decoded"));
         m_frames.append(still);
-        m_delays.append(controls.first().delayMs);
         return true;
     }
-    QImage canvas(m_size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    for (int i = 0; i < controls.size(); ++i) {
-        const FrameControl &control = controls[i];
-        const QImage frame = decodeFrame(control.rect.size(), control.data);
-        if (frame.isNull())
-            return fail(QStringLiteral("frame %1 cannot be decoded").arg(i));
-        int dispose = control.dispose;
-        if (i == 0 && dispose == 2)
-            dispose = 1; // nothing earlier to go back to
-        const QImage before = dispose == 2 ? canvas.copy(control.rect) : QImage();
-        {
-            QPainter painter(&canvas);
-            painter.setCompositionMode(control.blend == 0 ? QPainter::CompositionMode_Source
-                                                          : QPainter::CompositionMode_SourceOver);
-            painter.drawImage(control.rect.topLeft(), frame);
-        }
-        m_frames.append(canvas.copy());
-        m_delays.append(control.delayMs);
-        QPainter painter(&canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (dispose == 1)
-            painter.fillRect(control.rect, Qt::transparent);
-        else if (dispose == 2)
-            painter.drawImage(control.rect.topLeft(), before);
+    if (i == 0) {
+        m_canvas = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+        m_canvas.fill(Qt::transparent);
     }
+    const QImage frame = decodeFrame(control.rect.size(), control.data);
+    if (frame.isNull())
+        return fail(QStringLiteral("frame %1 cannot be decoded").arg(i));
+    int dispose = control.dispose;
+    if (i == 0 && dispose == 2)
+        dispose = 1; // nothing earlier to go back to
+    const QImage before = dispose == 2 ? m_canvas.copy(control.rect) : QImage();
+    {
+        QPainter painter(&m_canvas);
+        painter.setCompositionMode(control.blend == 0 ? QPainter::CompositionMode_Source
+                                                      : QPainter::CompositionMode_SourceOver);
+        painter.drawImage(control.rect.topLeft(), frame);
+    }
+    m_frames.append(m_canvas.copy());
+    if (m_frames.size() == m_controls.size()) {
+        m_canvas = QImage(); // no frame is composed over it any more
+        return true;
+    }
+    QPainter painter(&m_canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (dispose == 1)
+        painter.fillRect(control.rect, Qt::transparent);
+    else if (dispose == 2)
+        painter.drawImage(control.rect.topLeft(), before);
     return true;
 }
 

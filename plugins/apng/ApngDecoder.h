@@ -13,6 +13,11 @@ namespace apng {
 // dispose and blend operations. Each frame's image data is decoded by
 // wrapping it into a standalone PNG for Qt's own PNG reader. A file without
 // animation control reads as one still frame.
+//
+// open() only checks the chunks: size, frame count, plays and delays are
+// known then, and a frame is decoded when frame() first asks for it (with
+// the frames before it, which it is composed over), so that a picture whose
+// animation never plays costs no decoding.
 class ApngDecoder
 {
 public:
@@ -27,15 +32,26 @@ public:
     // redraw as fast as the processor allows.
     static constexpr int MinDelayMs = 20;
 
+    // Checks the chunks without decoding a frame; false with errorString()
+    // on bad input.
+    bool open(const QByteArray &data);
     // Parses and decodes everything; false with errorString() on bad input.
     bool decode(const QByteArray &data);
+    // Frames of the file (0 before open() or after a failure).
+    int frameCount() const { return m_controls.size(); }
+    // The composed frame index, decoding the frames up to it that are not
+    // yet; null with errorString() when one of them cannot be decoded (the
+    // decoder then holds no frames).
+    QImage frame(int index);
 
     QString errorString() const { return m_error; }
     QSize size() const { return m_size; }
     bool isAnimated() const { return m_animated; }
     // Number of plays the file asks for; 0 means endless.
     int numPlays() const { return m_numPlays; }
+    // The frames composed so far (all of them after decode()).
     const QVector<QImage> &frames() const { return m_frames; }
+    // Every frame's delay, from open() on.
     const QVector<int> &delays() const { return m_delays; }
 
     static bool hasSignature(const QByteArray &head);
@@ -51,7 +67,7 @@ private:
     };
 
     bool parse(const QByteArray &data, QVector<FrameControl> &controls, QByteArray &defaultImage, bool &defaultIsFrame);
-    bool compose(const QVector<FrameControl> &controls);
+    bool composeNext();
     QImage decodeFrame(const QSize &size, const QByteArray &zdata) const;
     bool fail(const QString &message);
 
@@ -62,6 +78,8 @@ private:
     int m_decodedPixelBytes = 4; // bytes per pixel of a frame as Qt's PNG reader returns it
     bool m_animated = false;
     int m_numPlays = 0;
+    QVector<FrameControl> m_controls;
+    QImage m_canvas; // the animation's canvas after the last composed frame
     QVector<QImage> m_frames;
     QVector<int> m_delays;
 };

@@ -9,11 +9,11 @@ bool ApngHandler::canRead(QIODevice *device)
     return device && ApngDecoder::hasSignature(device->peek(8));
 }
 
-bool ApngHandler::ensureDecoded() const
+bool ApngHandler::ensureOpened() const
 {
-    if (m_decoded)
+    if (m_opened)
         return !m_failed;
-    m_decoded = true;
+    m_opened = true;
     QIODevice *dev = device();
     if (!dev) {
         m_failed = true;
@@ -30,7 +30,7 @@ bool ApngHandler::ensureDecoded() const
             break;
         data.append(more);
     }
-    m_failed = !m_decoder.decode(data);
+    m_failed = !m_decoder.open(data);
     if (m_failed)
         qWarning("apng: %s", qPrintable(m_decoder.errorString()));
     return !m_failed;
@@ -38,32 +38,38 @@ bool ApngHandler::ensureDecoded() const
 
 bool ApngHandler::canRead() const
 {
-    if (!m_decoded) {
+    if (!m_opened) {
         if (!canRead(device()))
             return false;
         setFormat("apng");
         return true;
     }
-    return !m_failed && m_next < m_decoder.frames().size();
+    return !m_failed && m_next < m_decoder.frameCount();
 }
 
 bool ApngHandler::read(QImage *image)
 {
-    if (!ensureDecoded() || m_next >= m_decoder.frames().size())
+    if (!ensureOpened() || m_next >= m_decoder.frameCount())
         return false;
-    *image = m_decoder.frames().at(m_next);
+    const QImage frame = m_decoder.frame(m_next);
+    if (frame.isNull()) {
+        m_failed = true;
+        qWarning("apng: %s", qPrintable(m_decoder.errorString()));
+        return false;
+    }
+    *image = frame;
     m_lastRead = m_next++;
     return true;
 }
 
 int ApngHandler::imageCount() const
 {
-    return ensureDecoded() ? m_decoder.frames().size() : 0;
+    return ensureOpened() ? m_decoder.frameCount() : 0;
 }
 
 int ApngHandler::loopCount() const
 {
-    if (!ensureDecoded() || !m_decoder.isAnimated())
+    if (!ensureOpened() || !m_decoder.isAnimated())
         return 0;
     // Qt counts the repetitions after the first play.
     return m_decoder.numPlays() == 0 ? -1 : m_decoder.numPlays() - 1;
@@ -71,7 +77,7 @@ int ApngHandler::loopCount() const
 
 int ApngHandler::nextImageDelay() const
 {
-    if (!ensureDecoded() || m_lastRead < 0)
+    if (!ensureOpened() || m_lastRead < 0)
         return 0;
     return qMax(m_decoder.delays().at(m_lastRead), int(ApngDecoder::MinDelayMs));
 }
@@ -83,7 +89,7 @@ int ApngHandler::currentImageNumber() const
 
 bool ApngHandler::jumpToImage(int imageNumber)
 {
-    if (!ensureDecoded() || imageNumber < 0 || imageNumber >= m_decoder.frames().size())
+    if (!ensureOpened() || imageNumber < 0 || imageNumber >= m_decoder.frameCount())
         return false;
     m_next = imageNumber;
     return true;
@@ -91,7 +97,7 @@ bool ApngHandler::jumpToImage(int imageNumber)
 
 bool ApngHandler::jumpToNextImage()
 {
-    return jumpToImage(m_next + 1 < m_decoder.frames().size() ? m_next + 1 : m_decoder.frames().size());
+    return jumpToImage(m_next + 1 < m_decoder.frameCount() ? m_next + 1 : m_decoder.frameCount());
 }
 
 bool ApngHandler::supportsOption(ImageOption option) const
@@ -103,7 +109,7 @@ QVariant ApngHandler::option(ImageOption option) const
 {
     if (option == Animation)
         return true;
-    if (option == Size && ensureDecoded())
+    if (option == Size && ensureOpened())
         return m_decoder.size();
     return QVariant();
 }

@@ -29,10 +29,12 @@ public:
     static bool canRead(QIODevice *device);
 
 private:
-    bool ensureDecoded() const;
+    // Reads the file and checks its chunks (once); the frames are decoded
+    // as read() asks for them.
+    bool ensureOpened() const;
 
     mutable ApngDecoder m_decoder;
-    mutable bool m_decoded = false;
+    mutable bool m_opened = false;
     mutable bool m_failed = false;
     int m_next = 0;      // frame that read() hands out next
     int m_lastRead = -1; // frame handed out last

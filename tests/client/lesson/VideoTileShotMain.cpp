@@ -2,8 +2,11 @@
 // never given a frame (its default frame styled green), solid I420 colours,
 // a 641 x 481 stripe frame shown pixel for pixel, and tiles with rounded
 // corners. Writes the screen's picture of the stage to <out>/stage.png and
-// the tiles' places and inputs to <out>/tiles.json; then moves a tile into
-// another window and pictures that window to <out>/moved.png.
+// the tiles' places and inputs to <out>/tiles.json, with the turn of the
+// event loop on which each tile set up its GL surface ("setUps": the
+// loop's turns by then, and whether the stage was on screen);
+// then moves a tile into another window and pictures that window to
+// <out>/moved.png.
 //   kwotile_shot <out folder> [luminance]
 // "luminance" gives the program an OpenGL 2.1 context without single-channel
 // red textures, so that the tiles take their luminance upload path.
@@ -18,6 +21,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSurfaceFormat>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -149,8 +154,24 @@ int main(int argc, char **argv)
     }
     report["rounded"] = rounded;
 
+    // Counts the event loop's turns: a zero-interval timer fires on each.
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    QJsonArray setUps;
+    for (KWOOpenGLWidget *tile : stage.findChildren<KWOOpenGLWidget *>()) {
+        QObject::connect(tile, &QOpenGLWidget::resized, &stage, [&] {
+            const QWindow *window = stage.windowHandle();
+            setUps.append(QJsonObject{{"turn", turns}, {"onScreen", window && window->isExposed()}});
+        });
+    }
     stage.show();
     bool ok = testsupport::shootScreen(&stage, out + "/stage.png", 40);
+    ticker.stop();
+    report["setUps"] = setUps;
+    report["tiles"] = stage.findChildren<KWOOpenGLWidget *>().size();
     report["redTextures"] = stripes->usesRedTextures();
     report["emptyHasFrame"] = empty->hasFrame();
     report["emptyDefaultShown"] = !empty->defaultFrame()->isHidden();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -97,6 +98,17 @@ void expectTilesDrawn(const Shot &shot)
     const QImage &img = shot.stage;
     ASSERT_FALSE(img.isNull());
     const QJsonObject &r = shot.report;
+
+    // Each tile set up its GL surface once the stage was on screen, on a
+    // turn of the event loop of its own.
+    const QJsonArray setUps = r["setUps"].toArray();
+    EXPECT_EQ(setUps.size(), r["tiles"].toInt());
+    QSet<int> turns;
+    for (const QJsonValue &setUp : setUps) {
+        EXPECT_TRUE(setUp.toObject()["onScreen"].toBool());
+        turns.insert(setUp.toObject()["turn"].toInt());
+    }
+    EXPECT_EQ(turns.size(), setUps.size()) << QJsonDocument(setUps).toJson().toStdString();
 
     // No frame yet: the default frame (styled green) covers the tile.
     EXPECT_FALSE(r["emptyHasFrame"].toBool());

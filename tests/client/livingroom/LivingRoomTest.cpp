@@ -359,6 +359,48 @@ TEST_F(LivingRoomTest, ResetUiPicksLayoutSkinAndGroupFromTheLesson)
     }
 }
 
+// The room views are made on the turns of the event loop after the window,
+// one each: a lesson set up before those turns has them all the same, and
+// made either way they lie below the window's title and pages, and only the
+// lesson's own shows.
+TEST_F(LivingRoomTest, TheRoomsMadeAfterTheWindowServeEveryLessonFromTheStart)
+{
+    for (const bool turnsFirst : {false, true}) {
+        for (const int cartoon : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "turns first " << turnsFirst << ", cartoon " << cartoon);
+            makeWindow();
+            ASSERT_TRUE(open({303, cartoon, 1, false, true}));
+            window = std::make_unique<LivingRoom>(nullptr);
+            window->setController(controller.get());
+            EXPECT_EQ(window->findChild<NormalRoom *>(), nullptr);
+            EXPECT_EQ(window->findChild<CartoonRoom *>(), nullptr);
+            if (turnsFirst) {
+                ASSERT_TRUE(waitUntil([&] { return window->findChild<CartoonRoom *>() != nullptr; }, 5000));
+                EXPECT_NE(window->findChild<NormalRoom *>(), nullptr);
+            }
+            window->resetUi();
+            auto *room = window->findChild<CartoonRoom *>();
+            auto *normal = window->findChild<NormalRoom *>();
+            ASSERT_NE(room, nullptr);
+            ASSERT_NE(normal, nullptr);
+            EXPECT_EQ(room->isVisibleTo(window.get()), cartoon == 1);
+            EXPECT_EQ(normal->isVisibleTo(window.get()), cartoon == 0);
+            const QObjectList order = window->mainBackWidget()->children();
+            EXPECT_LT(order.indexOf(normal), order.indexOf(room));
+            for (QWidget *made : {static_cast<QWidget *>(room), static_cast<QWidget *>(normal)}) {
+                EXPECT_EQ(made->parentWidget(), window->mainBackWidget());
+                EXPECT_LT(order.indexOf(made), order.indexOf(window->title()));
+                EXPECT_LT(order.indexOf(made), order.indexOf(window->findChild<InteractQuestionWidget *>()));
+            }
+            // The turns that come after make nothing a second time.
+            testsupport::processEventsFor(50);
+            EXPECT_EQ(window->findChildren<CartoonRoom *>().size(), 1);
+            EXPECT_EQ(window->findChildren<NormalRoom *>().size(), 1);
+            EXPECT_EQ(room->isVisibleTo(window.get()), cartoon == 1);
+        }
+    }
+}
+
 TEST_F(LivingRoomTest, EnteringShowsTheTitleWhichHidesWhenIdleUnlessTheChatHasFocus)
 {
     ASSERT_TRUE(open(Lesson{}));

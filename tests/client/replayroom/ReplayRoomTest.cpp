@@ -626,31 +626,44 @@ TEST_F(ReplayRoomTest, TheLessonChoosesRoomTypeAndSkin)
     EXPECT_TRUE(log.has("Error Unknow liveMode:"));
 }
 
-// The cartoon room is made on the turn of the event loop after the window:
-// a lesson shown before that turn has it all the same, and made on that
-// turn it lies below the window's title and notices and stays hidden while
-// a normal lesson shows.
-TEST_F(ReplayRoomTest, TheCartoonRoomMadeAfterTheWindowServesEveryLessonFromTheStart)
+// The room views are made on the turns of the event loop after the window,
+// one each: a lesson shown before those turns has them all the same, and
+// made either way they lie below the window's title and notices, and only
+// the lesson's own shows.
+TEST_F(ReplayRoomTest, TheRoomsMadeAfterTheWindowServeEveryLessonFromTheStart)
 {
-    for (const int cartoon : {1, 0}) {
-        window = std::make_unique<ReplayRoom>(nullptr);
-        window->setHttpOperator(http.get());
-        if (cartoon == 0) {
-            EXPECT_EQ(window->cartoonRoom(), nullptr);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
+    // Each lesson shown before the rooms' turns came (they are made then),
+    // or after them; the window itself is made without them.
+    for (const bool turnsFirst : {false, true}) {
+        for (const int cartoon : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "turns first " << turnsFirst << ", cartoon " << cartoon);
+            window = std::make_unique<ReplayRoom>(nullptr);
+            window->setHttpOperator(http.get());
+            EXPECT_EQ(window->findChild<ReplayNormalRoom *>(), nullptr);
+            EXPECT_EQ(window->findChild<ReplayCartoonRoom *>(), nullptr);
+            if (turnsFirst) {
+                ASSERT_TRUE(
+                    testsupport::waitUntil([&] { return window->findChild<ReplayCartoonRoom *>() != nullptr; }, 5000));
+                EXPECT_NE(window->findChild<ReplayNormalRoom *>(), nullptr);
+            }
+            showLesson(302, cartoon);
+            ReplayCartoonRoom *room = window->findChild<ReplayCartoonRoom *>();
+            ReplayNormalRoom *normal = window->findChild<ReplayNormalRoom *>();
+            ASSERT_NE(room, nullptr);
+            ASSERT_NE(normal, nullptr);
+            EXPECT_EQ(window->activeRoom(), cartoon == 1 ? static_cast<RoomStack *>(room) : normal);
+            EXPECT_EQ(room->isVisible(), cartoon == 1);
+            EXPECT_EQ(normal->isVisible(), cartoon == 0);
+            const QObjectList order = window->mainBackWidget()->children();
+            for (QWidget *made : {static_cast<QWidget *>(room), static_cast<QWidget *>(normal)}) {
+                EXPECT_EQ(made->parentWidget(), window->mainBackWidget());
+                EXPECT_LT(order.indexOf(made), order.indexOf(window->title()));
+            }
+            // The turns that come after make nothing a second time.
+            testsupport::processEventsFor(50);
+            EXPECT_EQ(window->findChildren<ReplayCartoonRoom *>().size(), 1);
+            EXPECT_EQ(window->findChildren<ReplayNormalRoom *>().size(), 1);
         }
-        ASSERT_EQ(window->cartoonRoom() != nullptr, cartoon == 0);
-        showLesson(302, cartoon);
-        ReplayCartoonRoom *room = window->cartoonRoom();
-        ASSERT_NE(room, nullptr);
-        EXPECT_EQ(window->activeRoom(), cartoon == 1 ? static_cast<RoomStack *>(room) : window->normalRoom());
-        EXPECT_EQ(room->isVisible(), cartoon == 1);
-        EXPECT_EQ(room->parentWidget(), window->mainBackWidget());
-        const QObjectList order = window->mainBackWidget()->children();
-        EXPECT_LT(order.indexOf(room), order.indexOf(window->title())) << cartoon;
-        QCoreApplication::processEvents();
-        EXPECT_EQ(window->cartoonRoom(), room);
     }
 }
 

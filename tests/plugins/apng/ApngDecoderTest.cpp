@@ -139,6 +139,63 @@ TEST(ApngDecoder, ComposesBlendAndDisposeOperations)
     EXPECT_EQ(decoder.frames()[3].pixelColor(0, 0), QColor(Qt::blue));
 }
 
+// open() checks the chunks only; frames are composed as they are asked for,
+// in whatever order, and come out as a whole decode makes them.
+TEST(ApngDecoder, FramesAskedForOneByOneAreThoseOfTheWholeDecode)
+{
+    const QSize canvas(10, 10);
+    const QVector<ApngFrame> frames = {
+        frame(filledImage(canvas, Qt::blue)),
+        frame(filledImage(QSize(4, 4), Qt::green), QPoint(2, 2), 2, 0),
+        frame(filledImage(QSize(4, 4), QColor(255, 0, 0, 128)), QPoint(2, 2), 1, 1),
+        frame(filledImage(QSize(2, 2), Qt::white), QPoint(8, 8), 0, 1),
+    };
+    const QByteArray png = ApngWriter::write(canvas, frames, 3);
+    ApngDecoder whole;
+    ASSERT_TRUE(whole.decode(png));
+
+    ApngDecoder lazy;
+    ASSERT_TRUE(lazy.open(png)) << qPrintable(lazy.errorString());
+    EXPECT_EQ(lazy.frameCount(), 4);
+    EXPECT_EQ(lazy.size(), canvas);
+    EXPECT_EQ(lazy.numPlays(), 3);
+    EXPECT_EQ(lazy.delays(), whole.delays());
+    EXPECT_TRUE(lazy.frames().isEmpty());
+    int composed = 0;
+    for (int index : {2, 0, 3, 1}) {
+        EXPECT_EQ(lazy.frame(index), whole.frames().at(index)) << index;
+        composed = qMax(composed, index + 1);
+        EXPECT_EQ(lazy.frames().size(), composed) << index;
+    }
+    EXPECT_TRUE(lazy.frame(4).isNull());
+    EXPECT_TRUE(lazy.frame(-1).isNull());
+}
+
+// A frame whose image data does not unpack (its chunks are sound) fails
+// when it is asked for; the frames before it come out.
+TEST(ApngDecoder, AFrameThatDoesNotUnpackFailsWhenItIsAskedFor)
+{
+    const QVector<ApngFrame> frames = {frame(filledImage(QSize(6, 6), Qt::red)),
+                                       frame(filledImage(QSize(6, 6), Qt::green)),
+                                       frame(filledImage(QSize(6, 6), Qt::blue))};
+    QByteArray png = ApngWriter::write(QSize(6, 6), frames, 0);
+    const int at = chunkOffset(png, "fdAT", 1);
+    const int length = int(qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(png.constData() + at)));
+    for (int i = at + 12; i < at + 8 + length; ++i)
+        png[i] = 'x';
+    fixCrc(png, at);
+
+    ApngDecoder decoder;
+    ASSERT_TRUE(decoder.open(png)) << qPrintable(decoder.errorString());
+    EXPECT_EQ(decoder.frameCount(), 3);
+    EXPECT_EQ(decoder.frame(0).pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_TRUE(decoder.frame(2).isNull());
+    EXPECT_TRUE(decoder.errorString().contains("frame 2")) << qPrintable(decoder.errorString());
+    EXPECT_EQ(decoder.frameCount(), 0);
+    EXPECT_TRUE(decoder.frames().isEmpty());
+    EXPECT_FALSE(ApngDecoder().decode(png));
+}
+
 TEST(ApngDecoder, DelaysFollowTheFractionAndAZeroDenominatorMeansHundredths)
 {
     QVector<ApngFrame> frames = {frame(filledImage(QSize(2, 2), Qt::red)), frame(filledImage(QSize(2, 2), Qt::red))};

@@ -2,12 +2,14 @@
 // from the program folder.
 #include "apng/ApngDecoder.h"
 #include "apng/ApngWriter.h"
+#include "apng/PngCrc.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QMovie>
 #include <QSignalSpy>
+#include <QtEndian>
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -160,6 +162,28 @@ TEST_F(ApngPluginTest, BrokenFileIsAnErrorNotACrash)
     QBuffer movieBuffer(&data); // a movie does not own its device
     QMovie movie(&movieBuffer, "apng");
     EXPECT_EQ(movie.frameCount(), 0);
+}
+
+// A reader knows the picture's size and frames from its chunks; a frame
+// whose image data does not unpack fails only when it is read, after the
+// frames before it.
+TEST_F(ApngPluginTest, AFrameThatDoesNotUnpackFailsWhenItIsRead)
+{
+    QByteArray data = threeFrames(1);
+    const int at = data.indexOf("fdAT", data.indexOf("fdAT") + 1) - 4;
+    ASSERT_GT(at, 0);
+    const int length = int(qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(data.constData() + at)));
+    for (int i = at + 12; i < at + 8 + length; ++i)
+        data[i] = 'x';
+    qToBigEndian<quint32>(apng::pngCrc32(data.constData() + at + 4, length + 4),
+                          reinterpret_cast<uchar *>(data.data() + at + 8 + length));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "apng");
+    EXPECT_EQ(reader.size(), QSize(16, 8));
+    EXPECT_EQ(reader.imageCount(), 3);
+    EXPECT_EQ(reader.read().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(reader.read().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_TRUE(reader.read().isNull());
 }
 
 namespace {
