@@ -1,6 +1,6 @@
 // Generated orders of joins and leaves of the room, the group and the
-// temporary group, new sessions and the rooms' controls (answers held, let
-// go, refused), run through the bridge on every back end and checked step by
+// temporary group, new sessions, kick-offs and the rooms' controls (answers
+// held, let go, refused, never given), run through the bridge on every back end and checked step by
 // step against the model of the sound outcome: each join answered exactly
 // once unless ended, truly (a success only when the student is in the room),
 // the student at the end where the classroom last sent it, every wait within
@@ -136,6 +136,7 @@ protected:
         if (!login())
             return "login failed";
         m_loggedIn = true;
+        m_kicked = false;
         if (!backend().groups)
             return std::string();
         QSignalSpy initialised(sdk(), &CSDKManager::sigLiveTempGroupInitialized);
@@ -171,6 +172,8 @@ protected:
             const auto kind = JoinOrderModel::Kind(k);
             if (!model.hasRooms(kind))
                 continue;
+            if (model.last(kind) == JoinOrderModel::Last::Kicked)
+                continue; // in the room or not, as the answer before the kick-off said
             if (model.last(kind) == JoinOrderModel::Last::In) {
                 if (spies[k]->isEmpty())
                     return std::string(kNames[k]) + ": no answer";
@@ -210,12 +213,15 @@ protected:
     // differed first.
     std::string runOrder(const std::string &order, bool fresh)
     {
-        const std::string started = fresh || !m_loggedIn ? newSession() : cleanUp();
+        // A session taken over elsewhere joins no room: the next order starts
+        // a session of its own.
+        const std::string started = fresh || !m_loggedIn || m_kicked ? newSession() : cleanUp();
         if (!started.empty())
             return started;
         QSignalSpy room(sdk(), &CSDKManager::sigOnJoin);
         QSignalSpy group(sdk(), &CSDKManager::sigOnJoinGroup);
         QSignalSpy temp(sdk(), &CSDKManager::sigOnJoinTempGroup);
+        QSignalSpy kickOff(sdk(), &CSDKManager::sigKickOff);
         QSignalSpy *const spies[] = {&room, &group, &temp};
         static const char *const kNames[] = {"room", "group", "temporary group"};
         JoinOrderModel model(backend().groups);
@@ -258,11 +264,27 @@ protected:
                     return at + ": " + fault;
                 break;
             }
+            case 'K': {
+                // The session is taken over by another device of the
+                // student's.
+                if (m_kicked)
+                    break;
+                const int before = kickOff.count();
+                const std::string text = testsupport::SdkHarness::teacherText(
+                    2010403, "kick-" + std::to_string(++m_kicks), "{\"userSid\":\"sid-other\"}");
+                if (!publishUntil(text, [&] { return kickOff.count() > before; }))
+                    return at + ": no kick-off";
+                m_kicked = true;
+                break;
+            }
             default:
                 break;
             }
             model.step(c);
-            if (c == 'W' || c == 'O') {
+            // A kick-off is checked as a wait is, where the rooms give
+            // their answers (a video-conference call being placed is left
+            // only once it connects).
+            if (c == 'W' || c == 'O' || (c == 'K' && !model.held())) {
                 std::string fault = waitAnswers(at);
                 if (fault.empty())
                     fault = truth(model, spies);
@@ -315,6 +337,10 @@ protected:
     bool outOfTime() const { return m_failed && std::chrono::steady_clock::now() >= m_failingUntil; }
 
     bool m_loggedIn = false;
+    // The session was taken over elsewhere; kick-offs so far (each message
+    // its own id).
+    bool m_kicked = false;
+    int m_kicks = 0;
     long m_longestWaitMs = 0;
     bool m_failed = false;
     std::chrono::steady_clock::time_point m_failingUntil;
