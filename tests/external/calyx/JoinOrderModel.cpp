@@ -54,7 +54,10 @@ void JoinOrderModel::step(char c)
 {
     switch (c) {
     case 'J':
+    case 'A':
         join(Room);
+        if (!m_kicked)
+            m_otherRoom = c == 'A';
         break;
     case 'G':
         join(Group);

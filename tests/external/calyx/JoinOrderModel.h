@@ -11,7 +11,9 @@
 //            it in the turn it was asked: no answer reaches the classroom;
 //            ended in a later turn, its answer may have come meanwhile (at
 //            most one).
-// A back end without groups refuses every join of a group at once. After a
+// A join of the other room (A) is one of the room kind; the classroom
+// switches rooms with a leave first. A back end without groups refuses every
+// join of a group at once. After a
 // kick-off (until the next session) every join is refused at once and enters
 // no room; the joins open then end, and the rooms entered before stay until
 // they are left. Answers never given (N) are only those of joins a session's
@@ -50,6 +52,9 @@ public:
     // refusal and per join of the room that a further one overtook.
     int refusalsAllowed() const { return m_refusals; }
     bool held() const { return m_held; }
+    // Whether the room's last join (J or A) was one of the other room (the
+    // teacher's room, which the classroom joins for a switch).
+    bool otherRoom() const { return m_otherRoom; }
     bool kicked() const { return m_kicked; }
     // Whether every join whose answer the rooms may hold was ended by a
     // session's end or a kick-off, so that dropping those answers (N) leaves
@@ -78,6 +83,7 @@ private:
     bool m_held = false;
     bool m_tempJoined = false;
     bool m_kicked = false;
+    bool m_otherRoom = false;
     int m_refusals = 0;
     Last m_last[kKinds] = {Last::None, Last::None, Last::None};
 };
