@@ -195,8 +195,6 @@ protected:
             const auto kind = JoinOrderModel::Kind(k);
             if (!model.hasRooms(kind))
                 continue;
-            if (model.last(kind) == JoinOrderModel::Last::Kicked)
-                continue; // in the room or not, as the answer before the kick-off said
             if (model.last(kind) == JoinOrderModel::Last::In) {
                 if (spies[k]->isEmpty())
                     return std::string(kNames[k]) + ": no answer";

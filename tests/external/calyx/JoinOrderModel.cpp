@@ -102,7 +102,7 @@ void JoinOrderModel::step(char c)
         for (int kind = 0; kind < kKinds; ++kind) {
             end(Kind(kind), true);
             if (m_last[kind] == Last::In)
-                m_last[kind] = Last::Kicked;
+                m_last[kind] = Last::Out;
         }
         break;
     case 'N':

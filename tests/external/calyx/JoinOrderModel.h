@@ -13,10 +13,9 @@
 //            most one).
 // A join of the other room (A) is one of the room kind; the classroom
 // switches rooms with a leave first. A back end without groups refuses every
-// join of a group at once. After a
-// kick-off (until the next session) every join is refused at once and enters
-// no room; the joins open then end, and the rooms entered before stay until
-// they are left. Answers never given (N) are only those of joins a session's
+// join of a group at once. A kick-off leaves every
+// room and ends the joins open then; after it (until the next session) every
+// join is refused at once and enters no room. Answers never given (N) are only those of joins a session's
 // end or a kick-off ended, as a sound engine answers every open join.
 
 #include <string>
@@ -29,10 +28,9 @@ class JoinOrderModel
 public:
     enum Kind { Room, Group, Temp, kKinds };
     // Where the classroom last sent the kind: nowhere this session, into its
-    // room (its last join is open: its answer is the kind's last), out, or
-    // where a kick-off left it (in the room or not, as its join's answer
-    // before the kick-off decided).
-    enum class Last { None, In, Out, Kicked };
+    // room (its last join is open: its answer is the kind's last), or out
+    // (a leave, or the kick-off's).
+    enum class Last { None, In, Out };
 
     explicit JoinOrderModel(bool groups);
 
