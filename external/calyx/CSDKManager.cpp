@@ -293,23 +293,13 @@ void CSDKManager::Private::endSession()
 {
     closeGates();
     connectionPoll.stop();
-    if (RYL::IRyLiveEngine *e = tempEngine()) {
-        e->setAudioFrameCallback(nullptr);
-        if (tempJoined)
-            e->leave();
-    }
-    setRoomPcm(false);
     if (playbackStarted) {
         playbackStarted = false;
         endPlayback();
     }
     for (calyx::EngineRelay *r : {&mainRelay, &groupRelay, &tempRelay})
         r->forgetJoins();
-    if (RYL::IRyLiveEngine *e = groupEngine(); e && groupJoined)
-        e->leave();
-    if (RYL::IRyLiveEngine *e = mainEngine(); e && mainJoined)
-        e->leave();
-    mainJoined = groupJoined = tempJoined = false;
+    leaveRooms();
     // Their releases join threads and end requests: off this thread. The
     // next login waits until they have run.
     sdkCalls.post([] {
@@ -317,6 +307,21 @@ void CSDKManager::Private::endSession()
         getIMManager()->release();
         getSignalManager()->release();
     });
+}
+
+void CSDKManager::Private::leaveRooms()
+{
+    if (RYL::IRyLiveEngine *e = tempEngine()) {
+        e->setAudioFrameCallback(nullptr);
+        if (tempJoined)
+            e->leave();
+    }
+    setRoomPcm(false);
+    if (RYL::IRyLiveEngine *e = groupEngine(); e && groupJoined)
+        e->leave();
+    if (RYL::IRyLiveEngine *e = mainEngine(); e && mainJoined)
+        e->leave();
+    mainJoined = groupJoined = tempJoined = false;
 }
 
 void CSDKManager::Private::startLogout()
@@ -370,6 +375,13 @@ void CSDKManager::Private::kickedOut(quint64 forLogin)
         finishLogin(1);
     kickedOff = true;
     closeGates();
+    // Every room is left, so that no join still under way (held by its
+    // engine, or its enter not answered yet) enters one again under the same
+    // user and throws the other device out; whatever the engines still
+    // answer those joins reaches nobody.
+    for (calyx::EngineRelay *r : {&mainRelay, &groupRelay, &tempRelay})
+        r->endJoins();
+    leaveRooms();
     emit q->sigKickOff();
 }
 

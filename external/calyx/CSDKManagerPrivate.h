@@ -60,6 +60,8 @@ public:
     void endSession();
     // Nothing of the session reaches the client any more.
     void closeGates();
+    // Leaves the rooms of the engines joined (a join under way included).
+    void leaveRooms();
     void startLogout();
     void finishLogout();
 

@@ -54,6 +54,11 @@ void holdEnterAnswers(bool hold)
     World::instance().holdEnterAnswers(hold);
 }
 
+void dropEnterAnswers()
+{
+    World::instance().dropEnterAnswers();
+}
+
 void inject(const std::string &user, const Event &event)
 {
     World::instance().inject(user, event);

@@ -197,6 +197,13 @@ void World::holdEnterAnswers(bool hold)
     m_heldEnterAnswers.clear();
 }
 
+void World::dropEnterAnswers()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_holdEnterAnswers = false;
+    m_heldEnterAnswers.clear();
+}
+
 void World::exit(EndpointCore &ep)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -66,6 +66,8 @@ public:
     // While held, the answers of local enters wait (a room that answers
     // late); letting go delivers those still wanted, in order.
     void holdEnterAnswers(bool hold);
+    // The held answers are never given; none is held from here on.
+    void dropEnterAnswers();
     void inject(const std::string &user, const Event &event);
     void reset();
 

@@ -33,6 +33,9 @@ RTCSIM_API bool setEnterResult(const std::string &user, int result);
 // room that answers late; letting go delivers them, in order, to the
 // endpoints still there.
 RTCSIM_API void holdEnterAnswers(bool hold);
+// The answers held so far are never given, as from a room that lost them;
+// answers are held no longer.
+RTCSIM_API void dropEnterAnswers();
 // Delivers an event to every endpoint whose user is `user` (or, with an
 // empty user, to every endpoint).
 RTCSIM_API void inject(const std::string &user, const Event &event);

@@ -2,6 +2,7 @@
 
 #include "rylivertc/RyLiveEngineTRTCImpl.h"
 
+#include "rylivertc/RyJoinQueue.h"
 #include "rylivertc/RyRtcBizReporter.h"
 #include "rylivertc/RyTrtcInstance.h"
 
@@ -9,6 +10,7 @@
 #include "rycommon/IRyCommonLog.h"
 
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 
 namespace RYL {
@@ -59,6 +61,7 @@ void RyLiveEngineTRTCImpl::setDelays(const Delays &delays)
     std::lock_guard<std::mutex> lock(m_delayLock);
     m_delays = delays;
     watches().setCheckDelays(delays.publishCheckMs, delays.playCheckMs);
+    m_enterAnswers.setBoundMs(delays.endedAnswersMs);
 }
 
 RyLiveEngineTRTCImpl::Delays RyLiveEngineTRTCImpl::delays() const
@@ -123,7 +126,48 @@ void RyLiveEngineTRTCImpl::setLogConfiguration(RyLiveLogConfig config)
 
 void RyLiveEngineTRTCImpl::join(const RyLiveJoinContext &context)
 {
-    enterRoom(context);
+    std::lock_guard<std::mutex> lock(m_joinLock);
+    if (m_heldJoins.empty() && !m_enterAnswers.awaitsEnded()) {
+        enterRoom(context);
+        return;
+    }
+    // The cloud still owes an ended session's answers: this join's answer
+    // would come after them, so its enter waits until they came or their
+    // bound passed.
+    W(record("join").add("stage", "after the ended session's answers"));
+    m_heldJoins.push_back(context);
+    if (m_heldJoins.size() == 1)
+        runLater(m_enterAnswers.boundMs(), [this] { sendHeldJoins(); });
+}
+
+void RyLiveEngineTRTCImpl::sendHeldJoins()
+{
+    std::lock_guard<std::mutex> lock(m_joinLock);
+    if (m_heldJoins.empty())
+        return;
+    if (m_enterAnswers.awaitsEnded()) {
+        // An answer came, not the last one owed: the bound's own check
+        // comes later.
+        return;
+    }
+    const std::deque<RyLiveJoinContext> joins = std::exchange(m_heldJoins, {});
+    for (const RyLiveJoinContext &context : joins)
+        enterRoom(context);
+}
+
+void RyLiveEngineTRTCImpl::leave()
+{
+    std::deque<RyLiveJoinContext> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_joinLock);
+        ended.swap(m_heldJoins);
+    }
+    // Joins held back never reached the cloud: each is refused as a join
+    // the engine did not start.
+    if (IRyLiveEngineEventHandler *h = handler())
+        for (size_t i = 0; i < ended.size(); ++i)
+            h->onError(RyJoinQueue::kNotStarted, "join ended by leave");
+    RyLiveEngineTRTCBase::leave();
 }
 
 void RyLiveEngineTRTCImpl::enterSent()
@@ -133,7 +177,10 @@ void RyLiveEngineTRTCImpl::enterSent()
 
 bool RyLiveEngineTRTCImpl::enterAnswerOfEndedSession()
 {
-    return m_enterAnswers.takeIsEnded();
+    if (!m_enterAnswers.takeIsEnded())
+        return false;
+    sendHeldJoins();
+    return true;
 }
 
 int RyLiveEngineTRTCImpl::release()
@@ -142,18 +189,25 @@ int RyLiveEngineTRTCImpl::release()
     // Back to audience and the live profile.
     setInitialState(2, 1);
     // Removing the callback waits for an event under way: once it returns
-    // no TRTC event reaches the handler.
+    // no TRTC event reaches the handler. The enter answers the cloud still
+    // owes are this session's: the engine hears them (and passes none on),
+    // and the next session's joins wait for them, within their bound. One
+    // that came while the engine was no callback is given up at the bound.
     trtc::ITRTCCloud *cloud = RyTrtcInstance::get();
     if (cloud)
         cloud->removeCallback(this);
     setHandler(nullptr);
+    bool owed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_joinLock);
+        m_heldJoins.clear();
+        owed = m_enterAnswers.endSession();
+    }
+    if (owed && cloud)
+        cloud->addCallback(this);
     // The publish and play checks and the mute-bypass requests are this
     // session's.
     dropDelayedWork();
-    // The enter answers the cloud still owes are this session's: the engine
-    // hears them (and passes none on) until the next session's answers come.
-    if (m_enterAnswers.endSession() && cloud)
-        cloud->addCallback(this);
     m_localWindow = nullptr;
     clearViews();
     m_localCustomRendering = false;

@@ -8,6 +8,7 @@
 #include "trtc/ITRTCCloud.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -35,6 +36,9 @@ public:
         int playCheckMs = 10000;
         int muteBypassIntervalMs = 300;
         int audioDrainMs = 500;
+        // How long a new session's joins wait for the answers an ended
+        // session's enters are still owed.
+        int endedAnswersMs = RyOwedEnterAnswers::kDefaultBoundMs;
     };
 
     RyLiveEngineTRTCImpl();
@@ -48,6 +52,7 @@ public:
     void registerEventHandle(IRyLiveEngineEventHandler *handler) override;
     void setLogConfiguration(RyLiveLogConfig config) override;
     void join(const RyLiveJoinContext &context) override;
+    void leave() override;
     int release() override;
 
     // Media.
@@ -97,6 +102,9 @@ private:
     void roomEntered() override;
     void enterSent() override;
     bool enterAnswerOfEndedSession() override;
+    // Sends the joins held back while an ended session's answers were
+    // awaited, once none is (or its bound passed).
+    void sendHeldJoins();
     void startMuteBypassSender(int count);
     void sendMuteBypassRequests(int count, int mainMute, int auxMute);
     void connectionChanged(int logState, int state);
@@ -113,6 +121,10 @@ private:
     // The shared cloud outlives the engine's sessions: the enter answers it
     // still owes at a release are the ended session's.
     RyOwedEnterAnswers m_enterAnswers;
+    // The joins asked while those answers are awaited, in the order asked;
+    // the lock also keeps the enters in that order.
+    std::mutex m_joinLock;
+    std::deque<RyLiveJoinContext> m_heldJoins;
 };
 
 } // namespace RYL

@@ -40,6 +40,7 @@ struct Backend
 //   J Join   L Leave   G JoinGroup   g LeaveGroup   T JoinTempGroup
 //   t LeaveTempGroup   O Logout, then Login (a new session)
 //   H the rooms hold their answers from here   R they give them, in order
+//   N the answers held are never given (and none is held from here)
 //   B the GUI thread is busy while the answers come (they wait in the
 //     bridge's queue)   X the student's next enter is refused
 //   Y the group's next enter is refused
@@ -47,8 +48,9 @@ struct Backend
 //   E wait until the room's joins asked so far sent their enters (a back
 //     end may send one only once its login was noticed)
 // The answers each kind gets, in order: "ok" a join that entered, "refused"
-// one that did not. A join that a leave or the session's end ended gets none.
-// Where the room's last step is a leave, the student ends in no room.
+// one that did not, "any" either (a join of the room that a further one
+// overtook before its answer came: the room entered again in its place). A join that a leave or the session's end ended
+// gets none. Where the room's last step is a leave, the student ends in no room.
 struct Order
 {
     const char *name;
@@ -103,6 +105,13 @@ const Order kOrders[] = {
     {"SecondLeaveOfAJoin", "two leaves of a join in its own turn", "J L L", "", "", ""},
     {"SecondLeaveOfAJoinAnswerQueued", "two leaves of a join while its answer waits in the queue", "J B L L", "", "",
      ""},
+    // Found by the generated orders: a TRTC answer lost at a release was
+    // still counted as owed, and each later session's first answer was
+    // taken for it.
+    {"SecondJoinAnswersHeld", "a second join of the room, not left, while the rooms hold the answers", "H J J",
+     "any ok", "", ""},
+    {"AnswerNeverGivenAcrossLogin", "a join ended by a logout whose answer the room never gives, then a new one",
+     "H J E O N J W J", "ok ok", "", ""},
     {"RefusedGroupJoinOfTheGroupBeingLeft", "a join of the group being left, refused, while the first's answer is held",
      "J W H G E Y g G R", "ok", "refused", ""},
 };
@@ -133,6 +142,20 @@ std::string refusals(const char *steps, char join)
         if (*c == join)
             text += std::string(text.empty() ? "" : " ") + "refused";
     return text;
+}
+
+// The answers are the expected ones, "any" standing for either.
+bool answersMatch(const std::string &answers, const std::string &expected)
+{
+    std::istringstream got(answers);
+    std::istringstream want(expected);
+    std::string a;
+    std::string w;
+    while (want >> w) {
+        if (!(got >> a) || (w != "any" && a != w))
+            return false;
+    }
+    return !(got >> a);
 }
 
 using Row = std::tuple<Backend, Order>;
@@ -231,7 +254,8 @@ protected:
         // Anything that would still come (a second answer, a shifted one).
         settle(500);
         for (int kind = 0; kind < 3; ++kind)
-            EXPECT_EQ(answersOf(*spies[kind]), expected[kind]) << names[kind];
+            EXPECT_TRUE(answersMatch(answersOf(*spies[kind]), expected[kind]))
+                << names[kind] << ": " << answersOf(*spies[kind]) << ", not " << expected[kind];
         const std::string steps = order.steps;
         if (steps.find_last_of("JL") != std::string::npos && steps[steps.find_last_of("JL")] == 'L') {
             const auto inRoom = [] {

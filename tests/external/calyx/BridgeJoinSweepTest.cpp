@@ -1,6 +1,6 @@
 // Generated orders of joins and leaves of the room, the group and the
-// temporary group, new sessions and the rooms' controls (answers held, let
-// go, refused), run through the bridge on every back end and checked step by
+// temporary group, new sessions, kick-offs and the rooms' controls (answers
+// held, let go, refused, never given), run through the bridge on every back end and checked step by
 // step against the model of the sound outcome: each join answered exactly
 // once unless ended, truly (a success only when the student is in the room),
 // the student at the end where the classroom last sent it, every wait within
@@ -21,6 +21,7 @@
 #include "WaitScale.h"
 
 #include "rtcsim/RtcSimControl.h"
+#include "rymanager/IRyLiveManager.h"
 
 #include <QSignalSpy>
 
@@ -42,8 +43,10 @@ struct SweepBackend
 {
     const char *platform;
     bool groups;
-    // The simulated room of the student's room.
+    // The simulated rooms of the student's room and of the other room (the
+    // teacher's room, a parent of the student's).
     const char *room;
+    const char *otherRoom;
     // The group's engine enters as "<group room>.<student>" rather than as
     // the student.
     bool groupUserOfRoom;
@@ -61,9 +64,9 @@ constexpr int kCases = 12;
 // sanitizers, whose stage runs this with every other SDK program.
 constexpr int kDefaultOrders = static_cast<int>(1000 / testsupport::sanitizerScale(10, 5));
 
-const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", false, kDefaultOrders},
-                                       {"rtc_huawei", true, "880001", true, kDefaultOrders},
-                                       {"svc_xylink", false, "xy-880001", false, kDefaultOrders / 3}};
+const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, kDefaultOrders},
+                                       {"rtc_huawei", true, "880001", "880002", true, kDefaultOrders},
+                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, kDefaultOrders / 3}};
 // A wait for answers: above the engines' bound for an answer a leave left
 // owed (5 s), so that an order whose answer only that bound gives passes.
 constexpr int kAnswerBoundMs = 7000;
@@ -117,6 +120,15 @@ protected:
         ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getResources", liveResources(p, 880001, "sig-s-1"))));
         ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getGroupResources", liveResources(p, 880101, "sig-g"))));
         ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getTempResources", liveResources(p, 990001, "sig-t"))));
+        // The student's room has a parent, the other room of a switch.
+        ASSERT_TRUE(harness().sim().addRoute(
+            okRoute("/room/getRoomInfo",
+                    "{\"room\":{\"estimatedEndTime\":\"2026-12-12 20:00:00\",\"estimatedStartTime\":\"2026-12-12 "
+                    "19:00:00\",\"flag\":\"live\",\"id\":880001,\"mode\":1,\"name\":\"Demo lesson\",\"version\":\"1\","
+                    "\"status\":1,\"mute\":false,\"enableAudio\":1,\"enableVideo\":1,\"parentRoomId\":880000},"
+                    "\"parentRoom\":{\"id\":880000,\"status\":1}}")));
+        ASSERT_TRUE(harness().sim().addRoute(
+            okRoute("/live/getResources", liveResources(p, 880002, "sig-p"), "{\"roomId\":\"880000\"}")));
     }
 
     // Ends the session there is and starts a new one, the rooms' world back
@@ -136,6 +148,11 @@ protected:
         if (!login())
             return "login failed";
         m_loggedIn = true;
+        m_kicked = false;
+        // The other room's join record comes after the login.
+        if (!testsupport::waitUntil([] { return !getLiveManager()->getParentRoomJoinParm().roomId.empty(); },
+                                    boundedMs(testsupport::loadScaledMs(10000))))
+            return "no join record of the other room";
         if (!backend().groups)
             return std::string();
         QSignalSpy initialised(sdk(), &CSDKManager::sigLiveTempGroupInitialized);
@@ -145,9 +162,11 @@ protected:
         return std::string();
     }
 
-    std::string roomOf(JoinOrderModel::Kind kind) const
+    std::string roomOf(JoinOrderModel::Kind kind, bool other = false) const
     {
-        return kind == JoinOrderModel::Room ? backend().room : kind == JoinOrderModel::Group ? "880101" : "990001";
+        if (kind == JoinOrderModel::Room)
+            return other ? backend().otherRoom : backend().room;
+        return kind == JoinOrderModel::Group ? "880101" : "990001";
     }
     std::string vendorUser(JoinOrderModel::Kind kind) const
     {
@@ -155,10 +174,15 @@ protected:
             return roomOf(kind) + "." + kStudent;
         return kStudent;
     }
-    bool inRoom(JoinOrderModel::Kind kind) const
+    bool inRoom(JoinOrderModel::Kind kind, bool other = false) const
     {
         const std::vector<std::string> rooms = rtcsim::control::memberRooms(vendorUser(kind));
-        return std::find(rooms.begin(), rooms.end(), roomOf(kind)) != rooms.end();
+        return std::find(rooms.begin(), rooms.end(), roomOf(kind, other)) != rooms.end();
+    }
+    // In the kind's room, or for the room kind in the other room.
+    bool inAnyRoom(JoinOrderModel::Kind kind) const
+    {
+        return inRoom(kind) || (kind == JoinOrderModel::Room && inRoom(kind, true));
     }
 
     // Whether the classroom's last word on each kind is the student's room:
@@ -175,10 +199,14 @@ protected:
                 if (spies[k]->isEmpty())
                     return std::string(kNames[k]) + ": no answer";
                 const bool ok = spies[k]->last().at(0).toInt() >= 0;
-                if (ok != inRoom(kind))
+                const bool other = kind == JoinOrderModel::Room && model.otherRoom();
+                if (ok != inRoom(kind, other))
                     return std::string(kNames[k])
                            + (ok ? ": told it entered, not in the room" : ": told it failed, in the room");
-            } else if (!testsupport::waitUntil([&] { return !inRoom(kind); }, 2000)) {
+                if (kind == JoinOrderModel::Room
+                    && !testsupport::waitUntil([&] { return !inRoom(kind, !other); }, 2000))
+                    return "room: still in the room it switched from";
+            } else if (!testsupport::waitUntil([&] { return !inAnyRoom(kind); }, 2000)) {
                 return std::string(kNames[k]) + ": in the room after it was left or its session ended";
             }
         }
@@ -198,7 +226,7 @@ protected:
         rtcsim::control::setEnterResult(vendorUser(JoinOrderModel::Room), kUsualEnterResult);
         rtcsim::control::setEnterResult(vendorUser(JoinOrderModel::Group), kUsualEnterResult);
         for (int k = 0; k < JoinOrderModel::kKinds; ++k)
-            if (!testsupport::waitUntilFor([&] { return !inRoom(JoinOrderModel::Kind(k)); },
+            if (!testsupport::waitUntilFor([&] { return !inAnyRoom(JoinOrderModel::Kind(k)); },
                                            boundedMs(testsupport::loadScaledMs(2000))))
                 return "still in a room after every room was left";
         settle(kCleanUpMs);
@@ -210,12 +238,15 @@ protected:
     // differed first.
     std::string runOrder(const std::string &order, bool fresh)
     {
-        const std::string started = fresh || !m_loggedIn ? newSession() : cleanUp();
+        // A session taken over elsewhere joins no room: the next order starts
+        // a session of its own.
+        const std::string started = fresh || !m_loggedIn || m_kicked ? newSession() : cleanUp();
         if (!started.empty())
             return started;
         QSignalSpy room(sdk(), &CSDKManager::sigOnJoin);
         QSignalSpy group(sdk(), &CSDKManager::sigOnJoinGroup);
         QSignalSpy temp(sdk(), &CSDKManager::sigOnJoinTempGroup);
+        QSignalSpy kickOff(sdk(), &CSDKManager::sigKickOff);
         QSignalSpy *const spies[] = {&room, &group, &temp};
         static const char *const kNames[] = {"room", "group", "temporary group"};
         JoinOrderModel model(backend().groups);
@@ -240,6 +271,9 @@ protected:
             const bool asked = takeJoinStep(sdk(), c, vendorUser(JoinOrderModel::Room),
                                             backend().groups ? vendorUser(JoinOrderModel::Group) : std::string());
             switch (asked ? ' ' : c) {
+            case 'A':
+                sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, true);
+                break;
             case 'B':
                 std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::scaledMs(150)));
                 break;
@@ -258,11 +292,27 @@ protected:
                     return at + ": " + fault;
                 break;
             }
+            case 'K': {
+                // The session is taken over by another device of the
+                // student's.
+                if (m_kicked)
+                    break;
+                const int before = kickOff.count();
+                const std::string text = testsupport::SdkHarness::teacherText(
+                    2010403, "kick-" + std::to_string(++m_kicks), "{\"userSid\":\"sid-other\"}");
+                if (!publishUntil(text, [&] { return kickOff.count() > before; }))
+                    return at + ": no kick-off";
+                m_kicked = true;
+                break;
+            }
             default:
                 break;
             }
             model.step(c);
-            if (c == 'W' || c == 'O') {
+            // A kick-off is checked as a wait is, where the rooms give
+            // their answers (a video-conference call being placed is left
+            // only once it connects).
+            if (c == 'W' || c == 'O' || (c == 'K' && !model.held())) {
                 std::string fault = waitAnswers(at);
                 if (fault.empty())
                     fault = truth(model, spies);
@@ -315,6 +365,10 @@ protected:
     bool outOfTime() const { return m_failed && std::chrono::steady_clock::now() >= m_failingUntil; }
 
     bool m_loggedIn = false;
+    // The session was taken over elsewhere; kick-offs so far (each message
+    // its own id).
+    bool m_kicked = false;
+    int m_kicks = 0;
     long m_longestWaitMs = 0;
     bool m_failed = false;
     std::chrono::steady_clock::time_point m_failingUntil;

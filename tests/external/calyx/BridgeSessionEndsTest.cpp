@@ -392,32 +392,47 @@ TEST_F(BridgeSession, ALoginBehindAHungReleaseIsAnsweredWithinItsBound)
     EXPECT_EQ(loginStatus->count(), before + 2);
 }
 
-// A session taken over elsewhere enters no room again: the classroom's room
-// switch after the kick-off (a leave and a join) is refused at once, and the
-// student stays out of the room, so that the other device is not thrown out.
-TEST_F(BridgeSession, NoRoomSwitchAfterAKickOff)
+// A session taken over elsewhere is in no room and enters none again: the
+// kick-off leaves every room at once, a join under way included (its room
+// holds its answer), and the classroom's room switch after it (a leave and a
+// join) is refused at once, so that the other device is not thrown out.
+TEST_F(BridgeSession, AKickOffLeavesEveryRoomAndNoJoinEntersOneAgain)
 {
-    for (const std::string platform : {"rtc_tencent", "rtc_huawei"}) {
-        SCOPED_TRACE(platform);
-        ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getResources", liveResources(platform, 880001, "s"))));
-        ASSERT_TRUE(login());
-        QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
-        QSignalSpy kickOff(sdk(), &CSDKManager::sigKickOff);
-        sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
-        ASSERT_TRUE(waitCount(joined, 1));
-        ASSERT_EQ(joined.last().at(0).toInt(), 0);
-        ASSERT_TRUE(publishUntil(SdkHarness::teacherText(2010403, "kick-" + platform, "{\"userSid\":\"sid-other\"}"),
-                                 [&] { return kickOff.count() > 0; }));
-        sdk()->Leave();
-        sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
-        ASSERT_TRUE(waitCount(joined, 2));
-        EXPECT_LT(joined.last().at(0).toInt(), 0);
-        settle(300);
-        EXPECT_TRUE(rtcsim::control::memberRooms(kStudent).empty());
-        if (platform == "rtc_huawei")
-            break; // the fixture's tear-down logs out
-        QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
-        sdk()->Logout();
-        ASSERT_TRUE(waitCount(logout, 1));
+    const auto inRoom = [] { return !rtcsim::control::memberRooms(kStudent).empty(); };
+    int run = 0;
+    for (const bool underWay : {false, true}) {
+        for (const std::string platform : {"rtc_tencent", "rtc_huawei"}) {
+            SCOPED_TRACE(platform + (underWay ? ", a join under way" : ""));
+            ASSERT_TRUE(harness().sim().addRoute(okRoute("/live/getResources", liveResources(platform, 880001, "s"))));
+            ASSERT_TRUE(login());
+            QSignalSpy joined(sdk(), &CSDKManager::sigOnJoin);
+            QSignalSpy kickOff(sdk(), &CSDKManager::sigKickOff);
+            sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+            ASSERT_TRUE(waitCount(joined, 1));
+            ASSERT_EQ(joined.last().at(0).toInt(), 0);
+            if (underWay) {
+                rtcsim::control::holdEnterAnswers(true);
+                sdk()->Leave();
+                sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+                ASSERT_TRUE(waitUntil(inRoom, 5000));
+            }
+            const std::string kick = "kick-" + std::to_string(++run);
+            ASSERT_TRUE(publishUntil(SdkHarness::teacherText(2010403, kick, "{\"userSid\":\"sid-other\"}"),
+                                     [&] { return kickOff.count() > 0; }));
+            EXPECT_TRUE(waitUntil([&] { return !inRoom(); }, 2000)) << "in the room after the kick-off";
+            rtcsim::control::holdEnterAnswers(false);
+            sdk()->Leave();
+            sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, false);
+            ASSERT_TRUE(waitCount(joined, 2));
+            EXPECT_LT(joined.last().at(0).toInt(), 0);
+            settle(300);
+            EXPECT_FALSE(inRoom()) << "entered again after the kick-off";
+            EXPECT_EQ(joined.count(), 2) << "the join under way was answered after the kick-off";
+            if (run == 4)
+                break; // the fixture's tear-down logs out
+            QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+            sdk()->Logout();
+            ASSERT_TRUE(waitCount(logout, 1));
+        }
     }
 }

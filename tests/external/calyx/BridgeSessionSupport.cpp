@@ -131,6 +131,9 @@ bool takeJoinStep(CSDKManager *sdk, char step, const std::string &roomUser, cons
     case 'R':
         rtcsim::control::holdEnterAnswers(step == 'H');
         return true;
+    case 'N':
+        rtcsim::control::dropEnterAnswers();
+        return true;
     case 'X':
     case 'Y': {
         const std::string &user = step == 'X' ? roomUser : groupUser;

@@ -59,7 +59,8 @@ bool serveRecordings(testsupport::SdkHarness &h, const std::vector<Recording> &r
 // Takes one step of an order of joins (letters as in the order table) that
 // asks the bridge or the simulated rooms and returns at once: J L G g T t
 // (join and leave the room, the group, the temporary group), H R (the
-// rooms hold their enter answers, let them go), X Y (the next enter of
+// rooms hold their enter answers, let them go), N (the answers held are
+// never given, and none is held from then on), X Y (the next enter of
 // roomUser, of groupUser is refused; none where the user is empty). False
 // for any other letter.
 bool takeJoinStep(CSDKManager *sdk, char step, const std::string &roomUser, const std::string &groupUser);

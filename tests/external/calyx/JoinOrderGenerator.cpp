@@ -14,10 +14,13 @@ struct Weighted
     int weight;
 };
 
-// Joins and leaves of the room most often, the group's and the temporary
-// group's less, a new session rarely (its login takes a second).
-constexpr Weighted kSteps[] = {{'J', 20}, {'L', 12}, {'G', 8}, {'g', 5},  {'T', 5}, {'t', 5}, {'H', 8},
-                               {'R', 6},  {'X', 5},  {'Y', 3}, {'W', 10}, {'E', 4}, {'B', 2}, {'O', 1}};
+// Joins and leaves of the room (its own, seldom the other) most often, the group's and the temporary
+// group's less, a new session and a kick-off rarely (a login takes a second,
+// a kick-off a message through the broker); answers never given whenever
+// the order allows them (seldom).
+constexpr Weighted kSteps[] = {{'J', 16}, {'A', 6}, {'L', 12}, {'G', 8}, {'g', 5}, {'T', 5},
+                               {'t', 5},  {'H', 8}, {'R', 6},  {'X', 5}, {'Y', 3}, {'W', 10},
+                               {'E', 4},  {'B', 2}, {'O', 1},  {'K', 1}, {'N', 6}};
 
 bool allowed(char step, const JoinOrderModel &model, bool groups)
 {
@@ -28,6 +31,14 @@ bool allowed(char step, const JoinOrderModel &model, bool groups)
     case 'R':
     case 'E':
         return model.held();
+    case 'N':
+        return model.held() && model.heldAnswersEnded();
+    case 'J':
+    case 'A':
+        // A switch to the other room leaves the room first.
+        return model.last(JoinOrderModel::Room) != JoinOrderModel::Last::In || model.otherRoom() == (step == 'A');
+    case 'K':
+        return !model.kicked();
     case 'T':
         return !model.tempJoined();
     case 'Y':

@@ -14,7 +14,9 @@ namespace calyxtest {
 std::string generateOrder(uint64_t seed, bool groups);
 // Whether a runner can take the order: waits for answers only while the
 // rooms give them, lets go only what it held, joins the temporary group only
-// when out of it.
+// when out of it, joins the other room only when out of the room (or in the
+// other room already), kicks off once a session, drops held answers only when
+// the joins they answer are over.
 bool runnableOrder(const std::string &order);
 // The shortest order found by taking steps out of a failing one (one, then
 // two neighbours at a time) while it still fails.

@@ -10,8 +10,10 @@ JoinOrderModel::JoinOrderModel(bool groups)
 void JoinOrderModel::join(Kind kind)
 {
     Join j{kind, m_turn};
-    if (!hasRooms(kind)) {
+    if (!hasRooms(kind) || m_kicked) {
+        // Refused at once: after a kick-off a refusal of a kind with rooms.
         j.refusedAtOnce = true;
+        m_refusals += hasRooms(kind) ? 1 : 0;
         m_joins.push_back(j);
         return;
     }
@@ -30,18 +32,32 @@ void JoinOrderModel::join(Kind kind)
     m_last[kind] = Last::In;
 }
 
-void JoinOrderModel::end(Kind kind)
+void JoinOrderModel::end(Kind kind, bool withSession)
 {
-    for (Join &j : m_joins)
-        if (j.kind == kind && !j.refusedAtOnce && j.endedTurn < 0)
+    for (Join &j : m_joins) {
+        if (j.kind == kind && !j.refusedAtOnce && j.endedTurn < 0) {
             j.endedTurn = m_turn;
+            j.endedWithSession = withSession;
+        }
+    }
+}
+
+bool JoinOrderModel::heldAnswersEnded() const
+{
+    for (const Join &j : m_joins)
+        if (!j.refusedAtOnce && !j.settled && !(j.endedTurn >= 0 && j.endedWithSession))
+            return false;
+    return true;
 }
 
 void JoinOrderModel::step(char c)
 {
     switch (c) {
     case 'J':
+    case 'A':
         join(Room);
+        if (!m_kicked)
+            m_otherRoom = c == 'A';
         break;
     case 'G':
         join(Group);
@@ -69,11 +85,28 @@ void JoinOrderModel::step(char c)
         break;
     case 'O':
         for (int kind = 0; kind < kKinds; ++kind) {
-            end(Kind(kind));
+            end(Kind(kind), true);
             m_last[kind] = Last::None;
         }
         m_tempJoined = false;
+        m_kicked = false;
         ++m_turn;
+        break;
+    case 'K':
+        // The kick-off comes while the event loop runs: answers may come
+        // before it, none after it.
+        ++m_turn;
+        if (m_kicked)
+            break;
+        m_kicked = true;
+        for (int kind = 0; kind < kKinds; ++kind) {
+            end(Kind(kind), true);
+            if (m_last[kind] == Last::In)
+                m_last[kind] = Last::Out;
+        }
+        break;
+    case 'N':
+        m_held = false;
         break;
     case 'C':
         // The runner's clean-up between orders: the rooms let go, every

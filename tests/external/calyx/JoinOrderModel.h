@@ -11,7 +11,12 @@
 //            it in the turn it was asked: no answer reaches the classroom;
 //            ended in a later turn, its answer may have come meanwhile (at
 //            most one).
-// A back end without groups refuses every join of a group at once.
+// A join of the other room (A) is one of the room kind; the classroom
+// switches rooms with a leave first. A back end without groups refuses every
+// join of a group at once. A kick-off leaves every
+// room and ends the joins open then; after it (until the next session) every
+// join is refused at once and enters no room. Answers never given (N) are only those of joins a session's
+// end or a kick-off ended, as a sound engine answers every open join.
 
 #include <string>
 #include <vector>
@@ -23,7 +28,8 @@ class JoinOrderModel
 public:
     enum Kind { Room, Group, Temp, kKinds };
     // Where the classroom last sent the kind: nowhere this session, into its
-    // room (its last join is open: its answer is the kind's last), or out.
+    // room (its last join is open: its answer is the kind's last), or out
+    // (a leave, or the kick-off's).
     enum class Last { None, In, Out };
 
     explicit JoinOrderModel(bool groups);
@@ -44,6 +50,14 @@ public:
     // refusal and per join of the room that a further one overtook.
     int refusalsAllowed() const { return m_refusals; }
     bool held() const { return m_held; }
+    // Whether the room's last join (J or A) was one of the other room (the
+    // teacher's room, which the classroom joins for a switch).
+    bool otherRoom() const { return m_otherRoom; }
+    bool kicked() const { return m_kicked; }
+    // Whether every join whose answer the rooms may hold was ended by a
+    // session's end or a kick-off, so that dropping those answers (N) leaves
+    // no join of the classroom unanswered.
+    bool heldAnswersEnded() const;
     bool tempJoined() const { return m_tempJoined; }
 
 private:
@@ -55,15 +69,19 @@ private:
         int endedTurn = -1;
         bool refusedAtOnce = false;
         bool superseded = false;
+        // Ended by a session's end or a kick-off.
+        bool endedWithSession = false;
     };
     void join(Kind kind);
-    void end(Kind kind);
+    void end(Kind kind, bool withSession = false);
 
     bool m_groups;
     std::vector<Join> m_joins;
     int m_turn = 0;
     bool m_held = false;
     bool m_tempJoined = false;
+    bool m_kicked = false;
+    bool m_otherRoom = false;
     int m_refusals = 0;
     Last m_last[kKinds] = {Last::None, Last::None, Last::None};
 };

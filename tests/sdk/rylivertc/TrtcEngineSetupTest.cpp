@@ -114,6 +114,64 @@ TEST_F(TrtcEngineTest, ReleaseForgetsHandlerRolesAndProfile)
 
 namespace {
 
+// The cloud answers an ended session's enters after the engine's release;
+// one it never answers (or one the engine missed while it was no callback)
+// holds up the next session's joins only until its bound, and every later
+// session's answers are their own.
+TEST_F(TrtcEngineTest, AnEnterAnswerNeverGivenAtAReleaseHoldsUpOnlyTheNextJoinAndOnlyForItsBound)
+{
+    RYL::RyLiveEngineTRTCImpl::Delays delays = engine->delays();
+    delays.endedAnswersMs = 300;
+    engine->setDelays(delays);
+    initEngine();
+    rtcsim::control::holdEnterAnswers(true);
+    engine->join(joinContext());
+    ASSERT_TRUE(rycommontest::waitFor([] { return enters() == 1; }));
+    EXPECT_EQ(engine->release(), 0);
+    // The room never gives the answer it held.
+    rtcsim::control::dropEnterAnswers();
+    for (int session = 2; session <= 4; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        events.clear();
+        engine->registerEventHandle(&events);
+        const auto asked = std::chrono::steady_clock::now();
+        engine->join(joinContext());
+        ASSERT_TRUE(events.waitFor("onJoin 0"));
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        // Only the session right after the lost answer waits for it.
+        if (session == 2)
+            EXPECT_GE(waited, std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a second answer would come by now
+        EXPECT_EQ(events.count("onJoin"), 1u);
+        engine->leave();
+        ASSERT_TRUE(events.waitFor("onLeave"));
+        EXPECT_EQ(engine->release(), 0);
+    }
+}
+
+// A leave of a join held back for an ended session's answers refuses it:
+// its enter never goes to the cloud.
+TEST_F(TrtcEngineTest, ALeaveRefusesAJoinHeldBackForAnEndedSessionsAnswers)
+{
+    initEngine();
+    rtcsim::control::holdEnterAnswers(true);
+    engine->join(joinContext());
+    ASSERT_TRUE(rycommontest::waitFor([] { return enters() == 1; }));
+    EXPECT_EQ(engine->release(), 0);
+    engine->registerEventHandle(&events);
+    engine->join(joinContext());
+    engine->leave();
+    EXPECT_EQ(events.count("onError -10203"), 1u);
+    // The ended session's answer comes and reaches nobody; no enter follows.
+    rtcsim::control::holdEnterAnswers(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(enters(), 1u);
+    EXPECT_EQ(events.count("onJoin"), 0u);
+    // The next join enters at once.
+    engine->join(joinContext());
+    EXPECT_TRUE(events.waitFor("onJoin 0"));
+}
+
 TEST_F(TrtcEngineTest, WithoutALogFolderNoVendorFolderIsMadeAtTheRoot)
 {
     getRyCommonLogInstance()->release();
