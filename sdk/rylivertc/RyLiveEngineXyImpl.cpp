@@ -157,11 +157,11 @@ void RyLiveEngineXyImpl::join(const RyLiveJoinContext &context)
         m_callNumber = nextCallNumber(previous);
         m_callOver = std::make_shared<std::atomic<bool>>(false);
         if (m_endingCall == 0 && (m_callState == 3 || m_callState == 4)) {
-            // The call of the join before, never left, is ended first (a
-            // call being placed once it connects); no leave is told for it.
+            // The call of the join before, never left, is ended first; no
+            // leave is told for it.
             m_endingCall = previous;
             m_endingLeaveOwed = false;
-            hangup = m_callState == 4;
+            hangup = hangUpEndingCall(m_callState);
         } else if (m_endingCall == previous) {
             // Left and hung up: its end still tells the leave, unless a
             // second leave told it already.
@@ -283,6 +283,7 @@ bool RyLiveEngineXyImpl::tryMakeCall()
         if (m_callState != 1 || m_endingCall != 0)
             return false;
         m_callState = 3;
+        m_placingCall = m_callNumber;
     }
     const RyLiveJoinContext join = joinRecord();
     try {
@@ -291,6 +292,16 @@ bool RyLiveEngineXyImpl::tryMakeCall()
     } catch (const std::exception &e) {
         W(record("error").add("errMsg", std::string("reconnect crash:") + e.what()));
     }
+    bool hangup = false;
+    {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        m_placingCall = 0;
+        hangup = std::exchange(m_hangUpPlaced, false);
+    }
+    // Left while the call was being placed: hung up now that it is.
+    if (hangup)
+        if (NemoSDK::INemoSDK *nemo = m_nemo)
+            nemo->hangup();
     return true;
 }
 
@@ -307,8 +318,15 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
         bool hangup = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
-            if ((m_endingCall != 0 && m_endingCall != m_callNumber) || m_callState == 7
-                || (m_callState == 8 && m_endingCall != 0)) {
+            if (m_endingCall != 0 && m_endingAnswerOwed) {
+                // The answer of a call hung up while it was being placed: its
+                // end follows, or came already and it is hung up again and
+                // owes that end by its own number.
+                m_endingAnswerOwed = false;
+                hangup = m_endingEndCame && nemo != nullptr;
+                m_endingEndCame = false;
+            } else if ((m_endingCall != 0 && m_endingCall != m_callNumber) || m_callState == 7
+                       || (m_callState == 8 && m_endingCall != 0)) {
                 // An earlier call, or this one left while it was placed (also
                 // when a second leave already told the leave), connected: it
                 // is ended, and its end follows.
@@ -376,7 +394,24 @@ void RyLiveEngineXyImpl::onCallState(const NemoSDK::NemoCallStateInfo *info)
         bool tellEarlierLeave = false;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
-            if (m_endingCall != 0 && m_endingCall != m_callNumber) {
+            if (m_endingCall != 0 && m_endingAnswerOwed && !m_endingEndCame) {
+                // The end of a call hung up while it was being placed (or its
+                // refusal, then the end counts as the answer): its leave is
+                // told, and the next call waits for its answer still.
+                m_endingEndCame = true;
+                if (m_endingCall != m_callNumber) {
+                    earlierEnded = true;
+                    tellEarlierLeave = std::exchange(m_endingLeaveOwed, false);
+                } else if (m_callState > 6) {
+                    left = finishLeave();
+                }
+            } else if (m_endingCall != 0 && m_endingAnswerOwed) {
+                // Its answer, a refusal, after its end.
+                m_endingAnswerOwed = false;
+                m_endingEndCame = false;
+                earlierEnded = m_endingCall != m_callNumber;
+                m_endingCall = 0;
+            } else if (m_endingCall != 0 && m_endingCall != m_callNumber) {
                 m_endingCall = 0;
                 earlierEnded = true;
                 tellEarlierLeave = std::exchange(m_endingLeaveOwed, false);
@@ -465,10 +500,9 @@ void RyLiveEngineXyImpl::leave()
             std::lock_guard<std::mutex> lock(m_callMutex);
             const int before = m_callState.exchange(7);
             if (before == 4 || before == 3) {
-                // The call's end completes the leave; a call being placed is
-                // hung up once it connects.
-                hangup = before == 4;
+                // The call's end completes the leave.
                 m_endingCall = m_callNumber;
+                hangup = hangUpEndingCall(before);
                 boundCallEnd(m_endingCall);
             } else {
                 left = finishLeave();
@@ -488,6 +522,22 @@ void RyLiveEngineXyImpl::leave()
     if (left)
         notifyLeave();
     W(record("leave").add("stage", "end"));
+}
+
+bool RyLiveEngineXyImpl::hangUpEndingCall(int state)
+{
+    // A call being placed is hung up at once, so that the student leaves the
+    // room also while the room holds its answer; one whose connection is
+    // being told is hung up there.
+    const bool hangup = state == 4 || !m_connectedOnce;
+    m_endingAnswerOwed = state == 3 && hangup;
+    m_endingEndCame = false;
+    if (hangup && m_placingCall == m_endingCall) {
+        // Its placing is under way: hung up once that returned.
+        m_hangUpPlaced = true;
+        return false;
+    }
+    return hangup;
 }
 
 bool RyLiveEngineXyImpl::finishLeave()
@@ -540,6 +590,7 @@ void RyLiveEngineXyImpl::callEndBoundPassed(unsigned ending)
             return; // it came
         W(record("onCallState").add("stage", "end not told").add("call", ending));
         m_endingCall = 0;
+        m_endingAnswerOwed = false;
         if (ending != m_callNumber) {
             earlier = true;
             tellLeave = std::exchange(m_endingLeaveOwed, false);
@@ -606,6 +657,7 @@ int RyLiveEngineXyImpl::release()
             W(record("release").add("endingCall", m_endingCall));
         m_endingCall = 0;
         m_endingLeaveOwed = false;
+        m_endingAnswerOwed = false;
     }
     W(record("release").add("step2", "2"));
     m_module.close();

@@ -34,15 +34,13 @@ class HttpResponse;
 // 6 call lost or failed, 7 leaving or released, 8 left.
 //
 // Each join is a call of its own with its own number. The SDK's notices
-// carry no call: a call that was hung up (or left while it was placed) owes
-// its end, and the notices up to that end are its own, not the next join's;
-// the next join's call is placed once that end has come and its own login
-// was noticed. The workers of a call end by that call's flag, which its end,
-// the next join and release set; threads are joined only on the caller's
-// thread, never on the SDK's, where a later join could keep them waited for.
-// A release ends the session: the released SDK tells nothing more of its
-// calls, so the next session's join waits for no end of them and answers
-// none of its joins.
+// carry no call: a call that was hung up owes its end, one hung up while it
+// was being placed also its answer, and the notices up to those are its
+// own, not the next join's; the next join's call is placed once they have
+// come (or their bound passed) and its own login was noticed. The workers of a call end by that call's flag, which its
+// end, the next join and release set; threads are joined only on the caller's thread, never on the SDK's, where a later
+// join could keep them waited for. A release ends the session: the released SDK tells nothing more of its calls, so the
+// next session's join waits for no end of them and answers none of its joins.
 //
 // Its members are defined in RyLiveEngineXyImpl.cpp (binding, set-up, join,
 // the call's state machine, leave, release, the workers' start and stop)
@@ -165,6 +163,10 @@ private:
     // only on the caller's thread, after the lock: one of them may be in a
     // handler that calls the engine.
     bool finishLeave();
+    // With m_callMutex held: the ending call (m_endingCall), in call state
+    // `state` (3 or 4), is to be hung up; true when it is to be hung up now,
+    // after the lock. A call being placed owes its answer as well as its end.
+    bool hangUpEndingCall(int state);
     // With m_callMutex held: the current call's flag is set.
     void endCallFlag();
     // The end of an earlier call came: its leave is told if still owed, and
@@ -268,6 +270,16 @@ private:
     unsigned m_callNumber = 0;
     unsigned m_endingCall = 0;
     bool m_endingLeaveOwed = false;
+    // The ending call was hung up while it was being placed: the room's
+    // answer to it (a connection or a refusal) may still come, before or
+    // after its end, and the next call waits for both (or the bound). Its
+    // end came, with the answer still owed.
+    bool m_endingAnswerOwed = false;
+    bool m_endingEndCame = false;
+    // The call whose placing (makeCall) is under way, 0 when none; a leave
+    // meanwhile leaves its hang-up to the end of that placing.
+    unsigned m_placingCall = 0;
+    bool m_hangUpPlaced = false;
     CallFlag m_callOver;
     std::mutex m_callAttemptMutex;
     std::atomic<int> m_sdkReady{0};

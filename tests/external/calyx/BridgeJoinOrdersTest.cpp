@@ -47,6 +47,8 @@ struct Backend
 //   W wait until the answers asked so far came
 //   E wait until the room's joins asked so far sent their enters (a back
 //     end may send one only once its login was noticed)
+//   K the session is taken over elsewhere (a kick-off): the student is out
+//     of every room within a moment, whatever the rooms still hold
 // The answers each kind gets, in order: "ok" a join that entered, "refused"
 // one that did not, "any" either (a join of the room that a further one
 // overtook before its answer came: the room entered again in its place). A join that a leave or the session's end ended
@@ -114,6 +116,12 @@ const Order kOrders[] = {
      "H J E O N J W J", "ok ok", "", ""},
     {"RefusedGroupJoinOfTheGroupBeingLeft", "a join of the group being left, refused, while the first's answer is held",
      "J W H G E Y g G R", "ok", "refused", ""},
+    // Found by the generated orders (as H J L G L K, which fails only where
+    // the enter went out before the leave): the video-conference engine
+    // hung up a call left while it was being placed only once it connected,
+    // and the student stayed in the room while the room held its answer.
+    {"KickOffAfterALeaveAnswerHeld", "a kick-off after the leave of a join whose answer is held", "H J E L G L K", "",
+     "", ""},
 };
 
 // Sign of each answer: "ok" or "refused".
@@ -194,6 +202,7 @@ protected:
         QSignalSpy group(sdk(), &CSDKManager::sigOnJoinGroup);
         QSignalSpy temp(sdk(), &CSDKManager::sigOnJoinTempGroup);
         QSignalSpy logout(sdk(), &CSDKManager::sigLogout);
+        QSignalSpy kickOff(sdk(), &CSDKManager::sigKickOff);
         // The joins asked since the last wait or session end, by kind.
         int asked[3] = {0, 0, 0};
         QSignalSpy *spies[3] = {&room, &group, &temp};
@@ -228,6 +237,21 @@ protected:
                 ASSERT_TRUE(
                     rtcsim::control::waitJournal(roomEnter, entersBefore + roomJoins, testsupport::scaledMs(5000)));
                 break;
+            case 'K': {
+                static int kicks = 0;
+                const std::string text = testsupport::SdkHarness::teacherText(
+                    2010403, "order-kick-" + std::to_string(++kicks), "{\"userSid\":\"sid-other\"}");
+                ASSERT_TRUE(publishUntil(text, [&] { return !kickOff.isEmpty(); }));
+                const std::string groupUser = std::get<0>(GetParam()).groupUser;
+                EXPECT_TRUE(testsupport::waitUntil(
+                    [&] {
+                        return rtcsim::control::memberRooms(kStudent).empty()
+                               && (groupUser.empty() || rtcsim::control::memberRooms(groupUser).empty());
+                    },
+                    2000))
+                    << "in a room after the kick-off";
+                break;
+            }
             case 'O': {
                 const int logouts = logout.count();
                 sdk()->Logout();

@@ -309,10 +309,9 @@ protected:
                 break;
             }
             model.step(c);
-            // A kick-off is checked as a wait is, where the rooms give
-            // their answers (a video-conference call being placed is left
-            // only once it connects).
-            if (c == 'W' || c == 'O' || (c == 'K' && !model.held())) {
+            // A kick-off is checked as a wait is, also while the rooms hold
+            // their answers: it takes the student out of every room at once.
+            if (c == 'W' || c == 'O' || c == 'K') {
                 std::string fault = waitAnswers(at);
                 if (fault.empty())
                     fault = truth(model, spies);

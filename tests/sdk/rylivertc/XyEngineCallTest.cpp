@@ -208,6 +208,67 @@ TEST_F(XyEngineTest, LeavesDuringTheCallsConnectionHangItUp)
     engine->release();
 }
 
+// A leave (or the next join) of a call being placed while the room holds
+// its answer hangs the call up at once: the student leaves the room, and the
+// leave is told, before any answer came. The ended call's answer (an entry
+// or a refusal, let go later, or never given) is its own: the next join's
+// call is placed once it came or its bound passed, and that join gets its
+// own room's answer once.
+TEST_F(XyEngineTest, ALeaveOfACallBeingPlacedTakesTheStudentOutAtOnce)
+{
+    const struct
+    {
+        bool left;
+        bool firstRefused;
+        bool nextRefused;
+        bool neverGiven;
+    } cases[] = {{true, false, false, false}, {true, false, true, false},   {true, true, false, false},
+                 {true, false, false, true},  {false, false, false, false}, {false, false, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.left ? "left, " : "joined again, ")
+                     + (c.firstRefused ? "first refused" : "first enters")
+                     + (c.nextRefused ? ", next refused" : ", next enters")
+                     + (c.neverGiven ? ", answers never given" : ", answers let go"));
+        control::reset();
+        events.clear();
+        RYL::RyLiveEngineXyImpl::Timing timing;
+        timing.callEndBoundMs = 1500;
+        engine->setTiming(timing);
+        if (c.firstRefused)
+            ASSERT_TRUE(control::setEnterResult(kUser, -3));
+        control::holdEnterAnswers(true);
+        initEngine();
+        engine->join(joinContext());
+        ASSERT_TRUE(control::waitJournal("nemo makeCall(", 1, 5000));
+        if (c.nextRefused)
+            ASSERT_TRUE(control::setEnterResult(kUser, -3));
+        if (c.left) {
+            engine->leave();
+            ASSERT_TRUE(events.waitFor("onLeave", 1000));
+        } else {
+            engine->join(joinContext());
+        }
+        EXPECT_TRUE(waitFor([] { return control::memberRooms(kUser).empty(); }, 1000));
+        EXPECT_EQ(events.count("onJoin"), 1u);
+        EXPECT_TRUE(events.has("onJoin -10203"));
+
+        events.clear();
+        if (c.left)
+            engine->join(joinContext());
+        if (c.neverGiven)
+            control::dropEnterAnswers();
+        else
+            control::holdEnterAnswers(false);
+        const std::string answer = c.nextRefused ? "onJoin -10203" : "onJoin 0";
+        ASSERT_TRUE(events.waitFor(answer));
+        EXPECT_FALSE(waitFor([&] { return events.count("onJoin") > 1; }, 300));
+        EXPECT_EQ(events.count("onJoin"), 1u);
+        EXPECT_EQ(control::memberRooms(kUser).empty(), c.nextRefused);
+        EXPECT_FALSE(events.has("onLeave"));
+        engine->release();
+    }
+}
+
 // An SDK that never tells the end of a call it hung up: the leave is told
 // and the next join places its call once the wait's bound passed.
 TEST_F(XyEngineTest, TheWaitForACallsEndThatNeverComesIsBounded)
