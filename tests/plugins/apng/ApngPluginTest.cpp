@@ -122,7 +122,8 @@ TEST_F(ApngPluginTest, ZeroDelaysWaitTheShortestDelay)
 // The login button's spinner is a real animation.
 TEST_F(ApngPluginTest, LoginSpinnerAnimates)
 {
-    QMovie movie(QString::fromUtf8(KWO_SOURCE_DIR) + QStringLiteral("/libs/login/images/login/loading.apng"), "apng");
+    const QString path = QString::fromUtf8(KWO_SOURCE_DIR) + QStringLiteral("/libs/login/images/login/loading.apng");
+    QMovie movie(path, "apng");
     ASSERT_TRUE(movie.isValid());
     EXPECT_GE(movie.frameCount(), 8);
     EXPECT_EQ(movie.loopCount(), -1);
@@ -130,7 +131,11 @@ TEST_F(ApngPluginTest, LoginSpinnerAnimates)
     const QImage first = movie.currentImage();
     ASSERT_TRUE(movie.jumpToFrame(movie.frameCount() / 2));
     EXPECT_NE(movie.currentImage(), first);
-    EXPECT_GE(movie.nextFrameDelay(), 20);
+    // The file's own delay: the movie's next delay is that less the time the
+    // frame took to read, which a slow machine may take whole.
+    QImageReader reader(path, "apng");
+    ASSERT_FALSE(reader.read().isNull());
+    EXPECT_GE(reader.nextImageDelay(), 20);
 }
 
 TEST_F(ApngPluginTest, PlainPngIsStillReadByQtAndAsOneFrame)
