@@ -115,8 +115,10 @@ TEST_F(VoiceTalkSession, TopicAndPairingInEitherOrderStartOneGroupAndATurnIsScor
         harness().sim().addRoute(R"({"method":"POST","path":"/api/upload/post/signature","delayMs":1200,"times":1,)"
                                  R"("json":{"errorCode":500,"message":"slow"}})"));
     controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}});
+    // The audio goes on between the turns: this turn's own frames.
+    const int fedBefore = frames.count();
     controller->startMark(sentence(2), false);
-    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 60; }));
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= fedBefore + 40; }));
     controller->stopMark(false, sentence(2));
     ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
     // On its way the recording lies in the user's own folder, for the user only.
@@ -492,8 +494,10 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsUploadSavesTheLineOnceTheSchoolIsBa
     ASSERT_TRUE(
         harness().sim().addRoute(R"({"path":"/api/upload/post/signature","method":"POST","delayMs":8000,"times":1,)"
                                  R"("json":{"errorCode":500,"message":"slow"}})"));
+    // The audio goes on between the turns: this turn's own frames.
+    const int fedBefore = frames.count();
     controller->startMark(sentence(0), false);
-    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 40; }));
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= fedBefore + 30; }));
     controller->stopMark(false, sentence(0));
     ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
     const QString stalled = controller->wavPath();
@@ -510,8 +514,10 @@ TEST_F(VoiceTalkSession, EndingATalkDuringItsEvaluationLeavesNoLateSave)
     // A talk ended while its score is awaited saves nothing later.
     ASSERT_TRUE(startLiveTalk(false));
     const int savesBeforeStop = bodies(kSave).size();
+    // The audio goes on between the turns: this turn's own frames.
+    const int fedBefore = frames.count();
     controller->startMark(sentence(0), false);
-    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 30; }));
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= fedBefore + 30; }));
     controller->stopMark(false, sentence(0));
     controller->clearData(false);
     EXPECT_FALSE(
