@@ -191,9 +191,16 @@ protected:
         if (!QFile::exists(video) && !testsupport::writeMjpegAvi(video, {60, 10, picture.width(), picture.height()}))
             return false;
         PlayBack *player = PlayerWrapper::instance()->getPlayBack();
-        QSignalSpy started(player, &PlayBack::signal_out_start_play);
-        player->StartPlay(PlayBackParam{PlayBackParam::OneStream, 0, video, QString(), 6000, 0}, {});
-        if (!testsupport::waitForSignal(started, 20000) || !started.at(0).at(0).toBool())
+        // The media framework now and then calls a valid recording invalid on a
+        // machine at full load ("Internal data stream error"); the recording
+        // is only the pop-ups' background, so its start is tried once more.
+        bool playing = false;
+        for (int attempt = 0; attempt < 2 && !playing; ++attempt) {
+            QSignalSpy started(player, &PlayBack::signal_out_start_play);
+            player->StartPlay(PlayBackParam{PlayBackParam::OneStream, 0, video, QString(), 6000, 0}, {});
+            playing = testsupport::waitForSignal(started, 20000) && started.at(0).at(0).toBool();
+        }
+        if (!playing)
             return false;
         return waitUntil([&] {
             QApplication::processEvents();
