@@ -198,17 +198,25 @@ int NemoSdkImpl::login(const char *account, const char *userId, const char *disp
 
 int NemoSdkImpl::makeCall(const char *number, const char *password, int callType, const char *displayName)
 {
+    // The line is written once the room has the call's enter, so that a
+    // test that saw it knows which enter a later injected result meets.
+    const int result = placeCall(text(number));
     journal("makeCall(" + text(number) + ", " + text(password) + ", " + std::to_string(callType) + ", "
             + text(displayName) + ")");
+    return result;
+}
+
+int NemoSdkImpl::placeCall(const std::string &number)
+{
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_endpoint || !m_loggedIn || text(number).empty())
+    if (!m_endpoint || !m_loggedIn || number.empty())
         return -1;
     m_calling = true;
     m_roster.clear();
     // Everyone in a call may send; what is sent follows the mute state.
     m_endpoint->muteAudio(m_audioMuted);
     m_endpoint->muteVideo(m_videoMuted);
-    m_endpoint->enter(m_login.account, text(number), m_login.userId, true, 0);
+    m_endpoint->enter(m_login.account, number, m_login.userId, true, 0);
     m_endpoint->startMicrophone();
     return 0;
 }

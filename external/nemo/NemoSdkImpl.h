@@ -83,6 +83,7 @@ private:
     void postRoster(std::vector<Member> added, std::vector<Member> changed, std::vector<std::string> removed);
     void postStreams();          // with m_lock held
     void postLocalParticipant(); // with m_lock held
+    int placeCall(const std::string &number);
     void setMuted(bool video, bool muted);
     void onEvent(const rtcsim::Event &event);
     void onVideo(const std::string &user, rtcsim::VideoFrame &frame);
