@@ -14,8 +14,11 @@ cd "${KWO_BUILD_DIR:-$root/build}"
 # (RESOURCE_GROUPS), of which there are as many as processors: on two
 # processors two of them run at once beside the waiting tests, not four
 # beside each other, whose waits then ran past their bounds.
+# On two processors six at a time kept 1.4 of them busy (the join sweep's
+# cases alone are a quarter of the run's waiting): at least eight run there.
 processors=$(nproc)
 jobs=$((processors * 2 + 2))
+[[ "$jobs" -ge 8 ]] || jobs=8
 spec="$PWD/Testing/processors.json"
 mkdir -p Testing
 printf '{"version":{"major":1,"minor":0},"local":[{"processor":[{"id":"0","slots":%d}]}]}\n' \

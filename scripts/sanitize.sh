@@ -113,12 +113,46 @@ for line in "${lines[@]}"; do
   esac
 done
 [[ ${#targets[@]} -gt 0 ]] || { echo "$0: selection '$selection' is empty" >&2; exit 2; }
+# The programs listed, before the rotation's turn joins them.
+listed=${#targets[@]}
 if [[ ${#rotation[@]} -gt 0 ]]; then
   turn_index="${KWO_SANITIZE_ROTATE:-$((10#$(date -u +%j)))}"
   [[ "$turn_index" =~ ^[0-9]+$ ]] || { echo "$0: KWO_SANITIZE_ROTATE must be a number" >&2; exit 2; }
   turn_index=$((turn_index % ${#rotation[@]}))
   targets+=("${rotation[$turn_index]}")
   echo "sanitize.sh $kind $selection: this run's turn of the rotation is ${rotation[$turn_index]} (KWO_SANITIZE_ROTATE=$turn_index)"
+fi
+# On a machine with few processors the run takes a share of the selection's
+# programs, so that the whole CI run keeps within its time there: the
+# programs are dealt into parts in the order listed, and each run takes one
+# part, in turn by the day of the year (UTC), so that every program is
+# checked within that many days. KWO_SANITIZE_PARTS sets the parts (1: the
+# whole selection; by default one for every three processors short of six,
+# so two processors take a third a run) and KWO_SANITIZE_PART the part
+# (counting from 0) instead of the day's. The rotation's turn above is a
+# program of every part. A selection with a tests: line runs whole; one of
+# fewer programs than parts has a part a program.
+processors="$(nproc)"
+parts="${KWO_SANITIZE_PARTS:-$(( processors >= 6 ? 1 : (6 + processors - 1) / processors ))}"
+[[ "$parts" =~ ^[1-9][0-9]*$ ]] || { echo "$0: KWO_SANITIZE_PARTS must be a positive number" >&2; exit 2; }
+# No part goes empty: a selection of fewer programs has fewer parts.
+[[ "$parts" -le "$listed" ]] || parts=$listed
+if [[ "$parts" -gt 1 && -z "$tests_regex" ]]; then
+  part="${KWO_SANITIZE_PART:-$((10#$(date -u +%j)))}"
+  [[ "$part" =~ ^[0-9]+$ ]] || { echo "$0: KWO_SANITIZE_PART must be a number" >&2; exit 2; }
+  part=$((part % parts))
+  share=()
+  left_out=()
+  for ((i = 0; i < ${#targets[@]}; ++i)); do
+    if [[ $i -ge $listed || $((i % parts)) -eq $part ]]; then
+      share+=("${targets[$i]}")
+    else
+      left_out+=("${targets[$i]}")
+    fi
+  done
+  targets=("${share[@]}")
+  echo "sanitize.sh $kind $selection: $processors processors, part $part of $parts (KWO_SANITIZE_PART=$part):" \
+    "${targets[*]}; other days: ${left_out[*]}"
 fi
 case "$reports" in
   ""|files) ;;
