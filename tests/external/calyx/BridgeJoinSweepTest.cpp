@@ -250,9 +250,13 @@ protected:
         QSignalSpy *const spies[] = {&room, &group, &temp};
         static const char *const kNames[] = {"room", "group", "temporary group"};
         JoinOrderModel model(backend().groups);
+        // The answers each kind had when every join was last ended: answers
+        // of the ended joins may be among them, and none comes later.
+        int atLastEnd[JoinOrderModel::kKinds] = {};
         const auto waitAnswers = [&](const std::string &at) -> std::string {
             for (int k = 0; k < JoinOrderModel::kKinds; ++k) {
-                const int least = model.least(JoinOrderModel::Kind(k));
+                const auto kind = JoinOrderModel::Kind(k);
+                const int least = std::max(model.least(kind), atLastEnd[k] + model.leastSinceAllEnded(kind));
                 const auto start = std::chrono::steady_clock::now();
                 const bool came = testsupport::waitUntilFor([&] { return spies[k]->count() >= least; },
                                                             boundedMs(testsupport::loadScaledMs(kAnswerBoundMs)));
@@ -308,7 +312,11 @@ protected:
             default:
                 break;
             }
+            const bool wasKicked = model.kicked();
             model.step(c);
+            if (c == 'C' || c == 'O' || (c == 'K' && !wasKicked))
+                for (int k = 0; k < JoinOrderModel::kKinds; ++k)
+                    atLastEnd[k] = spies[k]->count();
             // A kick-off is checked as a wait is, also while the rooms hold
             // their answers: it takes the student out of every room at once.
             if (c == 'W' || c == 'O' || c == 'K') {
