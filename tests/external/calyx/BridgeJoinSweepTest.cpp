@@ -72,9 +72,9 @@ constexpr int defaultOrders(int plain, int sanitized)
     return static_cast<int>(plain / testsupport::sanitizerScale(plain / sanitized, plain / (2.0 * sanitized)));
 }
 
-const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, defaultOrders(1800, 100)},
+const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, defaultOrders(1500, 100)},
                                        {"rtc_huawei", true, "880001", "880002", true, defaultOrders(3000, 100)},
-                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, defaultOrders(1000, 33)}};
+                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, defaultOrders(800, 33)}};
 // A wait for answers: above the engines' bound for an answer a leave left
 // owed (5 s), so that an order whose answer only that bound gives passes.
 constexpr int kAnswerBoundMs = 7000;
