@@ -31,8 +31,6 @@ BrokerNudge::BrokerNudge(const std::string &address, const std::string &user, co
         options.set_keep_alive_interval(60);
         if (!client->connect(options)->wait_for(kConnectBound))
             return;
-        if (!client->subscribe(m_topic, 0)->wait_for(kConnectBound))
-            return;
         m_client = std::move(client);
     } catch (const mqtt::exception &) {
     }
@@ -61,7 +59,9 @@ void BrokerNudge::nudge()
         return;
     m_lastMs = now;
     try {
-        m_client->publish(m_topic, "n", 1, 0, false);
+        // The broker's acknowledgement (a message of QoS 1) is the traffic
+        // that ends the library's wait; nobody listens on the topic.
+        m_client->publish(m_topic, "n", 1, 1, false);
     } catch (const mqtt::exception &) {
     }
 }
