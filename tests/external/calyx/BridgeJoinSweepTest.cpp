@@ -14,6 +14,7 @@
 // case's new session instead.
 
 #include "BridgeSessionSupport.h"
+#include "BrokerNudge.h"
 #include "JoinOrderGenerator.h"
 #include "JoinOrderModel.h"
 
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -58,18 +60,27 @@ struct SweepBackend
 // Cases per back end, so that ctest runs a back end's orders side by side
 // (each case a process of its own).
 constexpr int kCases = 12;
-// The orders per back end by default: each takes a login of its own (about
-// a second on two processors beside the rest of the suite), so the suite
-// runs a thousand and KWO_JOIN_SWEEP_ORDERS asks for more; fewer under the
-// sanitizers, whose stage runs this with every other SDK program.
-constexpr int kDefaultOrders = static_cast<int>(1000 / testsupport::sanitizerScale(10, 5));
+// The orders of a back end by default: `plain` in the plain build (an order
+// takes 0.2 to 0.35 s of waiting, most of it its settles, a new session's
+// login and, on TRTC, the half second its engine waits for the audio frames
+// to drain at each leave of the temporary group), KWO_JOIN_SWEEP_ORDERS asks
+// for more; a hundred (a third of that on the video-conference back end)
+// under ThreadSanitizer and twice that under AddressSanitizer, whose stages
+// run this with every other SDK program.
+constexpr int defaultOrders(int plain, int sanitized)
+{
+    return static_cast<int>(plain / testsupport::sanitizerScale(plain / sanitized, plain / (2.0 * sanitized)));
+}
 
-const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, kDefaultOrders},
-                                       {"rtc_huawei", true, "880001", "880002", true, kDefaultOrders},
-                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, kDefaultOrders / 3}};
+const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, defaultOrders(1500, 100)},
+                                       {"rtc_huawei", true, "880001", "880002", true, defaultOrders(3000, 100)},
+                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, defaultOrders(800, 33)}};
 // A wait for answers: above the engines' bound for an answer a leave left
 // owed (5 s), so that an order whose answer only that bound gives passes.
 constexpr int kAnswerBoundMs = 7000;
+// How long the GUI thread is busy at a B step while the answers come (the
+// rooms answer an enter within a few milliseconds).
+constexpr int kBusyMs = 40;
 // What may still come once the answers the model needs came.
 constexpr int kAfterMs = 60;
 // The result of a simulated room's enter unless one is injected.
@@ -145,7 +156,12 @@ protected:
         }
         if (resetRooms)
             rtcsim::control::reset();
-        if (!login())
+        // A new session's connection to the broker goes on at once (see
+        // BrokerNudge.h).
+        if (!m_nudge)
+            m_nudge = std::make_unique<BrokerNudge>(harness().broker().address(), harness().broker().user(),
+                                                    harness().broker().password());
+        if (!login([this] { m_nudge->nudge(); }))
             return "login failed";
         m_loggedIn = true;
         m_kicked = false;
@@ -250,9 +266,13 @@ protected:
         QSignalSpy *const spies[] = {&room, &group, &temp};
         static const char *const kNames[] = {"room", "group", "temporary group"};
         JoinOrderModel model(backend().groups);
+        // The answers each kind had when every join was last ended: answers
+        // of the ended joins may be among them, and none comes later.
+        int atLastEnd[JoinOrderModel::kKinds] = {};
         const auto waitAnswers = [&](const std::string &at) -> std::string {
             for (int k = 0; k < JoinOrderModel::kKinds; ++k) {
-                const int least = model.least(JoinOrderModel::Kind(k));
+                const auto kind = JoinOrderModel::Kind(k);
+                const int least = std::max(model.least(kind), atLastEnd[k] + model.leastSinceAllEnded(kind));
                 const auto start = std::chrono::steady_clock::now();
                 const bool came = testsupport::waitUntilFor([&] { return spies[k]->count() >= least; },
                                                             boundedMs(testsupport::loadScaledMs(kAnswerBoundMs)));
@@ -275,7 +295,7 @@ protected:
                 sdk()->Join(ERY_LIVE_ROLE_TYPE_STUDENT, true);
                 break;
             case 'B':
-                std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::scaledMs(150)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::scaledMs(kBusyMs)));
                 break;
             case 'E':
                 settle(30);
@@ -308,7 +328,11 @@ protected:
             default:
                 break;
             }
+            const bool wasKicked = model.kicked();
             model.step(c);
+            if (c == 'C' || c == 'O' || (c == 'K' && !wasKicked))
+                for (int k = 0; k < JoinOrderModel::kKinds; ++k)
+                    atLastEnd[k] = spies[k]->count();
             // A kick-off is checked as a wait is, also while the rooms hold
             // their answers: it takes the student out of every room at once.
             if (c == 'W' || c == 'O' || c == 'K') {
@@ -363,6 +387,7 @@ protected:
     }
     bool outOfTime() const { return m_failed && std::chrono::steady_clock::now() >= m_failingUntil; }
 
+    std::unique_ptr<BrokerNudge> m_nudge;
     bool m_loggedIn = false;
     // The session was taken over elsewhere; kick-offs so far (each message
     // its own id).

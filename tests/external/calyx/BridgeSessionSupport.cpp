@@ -208,11 +208,18 @@ CRyRoomLoginParam BridgeSession::loginParam()
     return param;
 }
 
-bool BridgeSession::login()
+bool BridgeSession::login(const std::function<void()> &whileWaiting)
 {
     const int before = loginStatus->count();
     sdk()->Login(loginParam(), false);
-    if (!waitCount(*loginStatus, before + 1, 30000))
+    const bool answered = testsupport::waitUntil(
+        [&] {
+            if (whileWaiting)
+                whileWaiting();
+            return loginStatus->count() > before;
+        },
+        30000);
+    if (!answered)
         return false;
     return loginStatus->count() == before + 1 && loginStatus->last().at(0).toInt() == 0;
 }

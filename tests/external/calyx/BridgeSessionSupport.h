@@ -82,8 +82,9 @@ protected:
     CSDKManager *sdk() const { return CSDKManager::GetSDKManagerInst(); }
     // The student's login record.
     static CRyRoomLoginParam loginParam();
-    // Logs in and waits for the answer; true when it was one 0.
-    bool login();
+    // Logs in and waits for the answer (calling whileWaiting as it waits);
+    // true when it was one 0.
+    bool login(const std::function<void()> &whileWaiting = {});
     // Publishes the text on the room's down topic until `heard` holds (the
     // first publications after connecting may come before the subscription).
     bool publishUntil(const std::string &text, const std::function<bool()> &heard);

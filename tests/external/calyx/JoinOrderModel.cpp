@@ -90,6 +90,7 @@ void JoinOrderModel::step(char c)
         }
         m_tempJoined = false;
         m_kicked = false;
+        m_firstUnended = m_joins.size();
         ++m_turn;
         break;
     case 'K':
@@ -99,6 +100,7 @@ void JoinOrderModel::step(char c)
         if (m_kicked)
             break;
         m_kicked = true;
+        m_firstUnended = m_joins.size();
         for (int kind = 0; kind < kKinds; ++kind) {
             end(Kind(kind), true);
             if (m_last[kind] == Last::In)
@@ -118,6 +120,7 @@ void JoinOrderModel::step(char c)
                 m_last[kind] = Last::Out;
         }
         m_tempJoined = false;
+        m_firstUnended = m_joins.size();
         ++m_turn;
         break;
     case 'W':
@@ -150,6 +153,17 @@ int JoinOrderModel::least(Kind kind) const
     for (const Join &j : m_joins)
         if (j.kind == kind && (j.refusedAtOnce || j.settled || j.endedTurn < 0))
             ++n;
+    return n;
+}
+
+int JoinOrderModel::leastSinceAllEnded(Kind kind) const
+{
+    int n = 0;
+    for (size_t i = m_firstUnended; i < m_joins.size(); ++i) {
+        const Join &j = m_joins[i];
+        if (j.kind == kind && (j.refusedAtOnce || j.settled || j.endedTurn < 0))
+            ++n;
+    }
     return n;
 }
 

@@ -42,6 +42,12 @@ public:
     // at most (W waits for the least).
     int least(Kind kind) const;
     int most(Kind kind) const;
+    // The answers of a kind at least from the joins asked since the last end
+    // of every join (a new session, a kick-off or the clean-up, after which
+    // no answer of an earlier join comes): with the answers that came until
+    // that end, what W waits for, as the answers that the ended joins may
+    // still have given until then are not among least().
+    int leastSinceAllEnded(Kind kind) const;
     Last last(Kind kind) const { return m_last[kind]; }
     // Whether the back end has rooms of that kind (where it has none, each
     // join of it is refused at once and no room is checked).
@@ -78,6 +84,8 @@ private:
     bool m_groups;
     std::vector<Join> m_joins;
     int m_turn = 0;
+    // The first join after the last end of every join.
+    size_t m_firstUnended = 0;
     bool m_held = false;
     bool m_tempJoined = false;
     bool m_kicked = false;
