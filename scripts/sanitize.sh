@@ -44,6 +44,8 @@
 # are libFuzzer programs.
 # KWO_SANITIZE_TESTS (a ctest -R regex) runs only those tests of the
 # selection, e.g. KWO_SANITIZE_TESTS='^e2e\.rtc_huawei$'.
+# KWO_TEST_SCHOOL_SIM names the school server program that the tests start
+# (default: the plain build's, below).
 # KWO_SANITIZE_JOBS sets the build's and the test run's parallel jobs
 # (default: the number of processors for the build, twice that for the tests,
 # at least eight, as they mostly wait on servers, timers and X servers).
@@ -225,6 +227,20 @@ if [[ "$reports" == files ]]; then
   export ASAN_OPTIONS="$asan_options:log_path=$reports_dir/asan:log_exe_name=1"
   export UBSAN_OPTIONS="$ubsan_options:log_path=$reports_dir/ubsan:log_exe_name=1"
   export TSAN_OPTIONS="${tsan_options/halt_on_error=1/halt_on_error=0}:log_path=$reports_dir/tsan:log_exe_name=1"
+fi
+
+# The tests' school server (tools/school-sim, started by
+# tests/support/SchoolSim) is a test tool, not the code these runs check:
+# they start the plain build's program when it is there and newer than the
+# server's sources (.ci/run builds the plain build first), else this
+# folder's own. Built with a sanitizer, it cost those stages more processor
+# time than any test program. The server's own tests (test_school_sim)
+# still start this folder's, which they check.
+plain_school_sim="${KWO_BUILD_DIR:-$root/build}/bin/school-sim"
+if [[ -z "${KWO_TEST_SCHOOL_SIM:-}" && -x "$plain_school_sim" ]] \
+  && [[ -z "$(find "$root/tools/school-sim" -newer "$plain_school_sim" \( -name '*.cpp' -o -name '*.h' -o -name CMakeLists.txt \) -print -quit)" ]]; then
+  export KWO_TEST_SCHOOL_SIM="$plain_school_sim"
+  echo "sanitize.sh $kind $selection: the tests' school server is the plain build's ($plain_school_sim)"
 fi
 
 for setting in "${run_env[@]}"; do

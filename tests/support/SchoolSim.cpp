@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -24,6 +25,14 @@ httplib::Client client(int port, const std::string &token)
 bool okStatus(const httplib::Result &r)
 {
     return r && r->status >= 200 && r->status < 300;
+}
+
+// The server program: KWO_TEST_SCHOOL_SIM when set (the sanitizers' runs
+// name the plain build's, scripts/sanitize.sh), else this build's own.
+const char *schoolSimProgram()
+{
+    const char *program = std::getenv("KWO_TEST_SCHOOL_SIM");
+    return program && *program ? program : KWO_SCHOOL_SIM_PROGRAM;
 }
 } // namespace
 
@@ -57,7 +66,7 @@ SchoolSim::SchoolSim(const Options &options)
         args.push_back("--probe-port");
         args.push_back("0");
     }
-    if (!m_process.start(KWO_SCHOOL_SIM_PROGRAM, args))
+    if (!m_process.start(schoolSimProgram(), args))
         return;
     // The server prints "school-sim listening on 127.0.0.1:<port>" once ready.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaledMs(10000));

@@ -10,6 +10,7 @@ namespace testsupport {
 
 // The local school server (tools/school-sim) started for one test on a free
 // loopback port, with the shipped data set plus the test's own route files.
+// The program is this build's, or the one KWO_TEST_SCHOOL_SIM names.
 class SchoolSim
 {
 public:

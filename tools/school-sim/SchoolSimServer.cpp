@@ -1,7 +1,10 @@
 #include "school-sim/SchoolSimServer.h"
 
+#include "school-sim/AcceptEncoding.h"
 #include "school-sim/Replies.h"
+#include "school-sim/WorkerPool.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sys/socket.h>
 #include <iostream>
@@ -9,8 +12,11 @@
 namespace schoolsim {
 
 namespace {
-// Stalled and slow answers each hold a worker while they wait.
+// Stalled and slow answers, and each kept-alive connection, hold a worker
+// while they wait; workers are started as connections come, up to this many.
 constexpr std::size_t kWorkerThreads = 32;
+// A worker left idle this long ends.
+constexpr std::chrono::seconds kWorkerIdleLimit{2};
 
 std::string urlHost(const std::string &host)
 {
@@ -29,7 +35,7 @@ SchoolSimServer::SchoolSimServer(Options options)
     , m_files(std::make_unique<StaticFiles>(m_options.filesDir, m_shutdown))
     , m_control(m_routes, m_recorder, m_storage, m_probe)
 {
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    m_server.new_task_queue = [] { return new WorkerPool(kWorkerThreads, kWorkerIdleLimit); };
     m_server.set_tcp_nodelay(true);
     // A loaded test machine can hold a client's body back for seconds: the
     // library's 5 s read wait would answer such a request with 400.
@@ -163,9 +169,12 @@ void SchoolSimServer::handle(const httplib::Request &request, httplib::Response 
         }
     }
     // httplib would cut every answer to the request's byte range once more;
-    // ranges are served by StaticFiles alone, so it must see none. The
-    // request object itself is not const inside httplib.
-    const_cast<httplib::Request &>(request).ranges.clear();
+    // ranges are served by StaticFiles alone, so it must see none. Nor does
+    // it compress with brotli (AcceptEncoding). The request object itself
+    // is not const inside httplib.
+    auto &answered = const_cast<httplib::Request &>(request);
+    answered.ranges.clear();
+    acceptencoding::leaveOutBrotli(answered);
 }
 
 } // namespace schoolsim

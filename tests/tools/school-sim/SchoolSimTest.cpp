@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,11 @@ using testsupport::SchoolSim;
 using testsupport::TempDir;
 
 namespace {
+
+// This program checks the school server itself: it starts this build's own
+// program even where a run names another one for the other tests
+// (KWO_TEST_SCHOOL_SIM, tests/support/SchoolSim.cpp).
+[[maybe_unused]] const bool kThisBuildsServer = (::unsetenv("KWO_TEST_SCHOOL_SIM"), true);
 
 Json::Value parse(const std::string &text)
 {
@@ -180,6 +186,42 @@ TEST(SchoolSimTest, EchoAndRecordingReportWhatWasSent)
 
     ASSERT_TRUE(sim.clearRequests());
     EXPECT_EQ(parse(sim.requests()).size(), 0u);
+}
+
+// Answers are compressed with gzip for a client that accepts it, never with
+// brotli; the record keeps the header as the client sent it.
+TEST(SchoolSimTest, AnswersAreGzipCompressedForClientsThatAcceptItAndNeverBrotli)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"path": "/big", "body": "0123456789abcdef", "repeat": 1024})"));
+    auto client = clientOf(sim);
+    client.set_decompress(false);
+    const struct
+    {
+        const char *accepted;
+        const char *coding; // the answer's Content-Encoding; "" for none
+    } cases[] = {
+        {"br, gzip, deflate", "gzip"},       // the library's own client
+        {"deflate, gzip, br, zstd", "gzip"}, // libcurl's
+        {"gzip;q=1.0, br;q=1.0", "gzip"},
+        {"br", ""},
+        {"BR, deflate", ""},
+        {"gzip, deflate", "gzip"}, // Qt's
+        {"identity", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.accepted);
+        ASSERT_TRUE(sim.clearRequests());
+        const auto answer = client.Get("/big", httplib::Headers{{"Accept-Encoding", c.accepted}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->get_header_value("Content-Encoding"), c.coding);
+        if (*c.coding == 0)
+            EXPECT_EQ(answer->body.size(), 16u * 1024u);
+        const Json::Value recorded = parse(sim.requests("/big"));
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0]["headers"]["accept-encoding"].asString(), c.accepted);
+    }
 }
 
 TEST(SchoolSimTest, BrokenAnswersStallOrDropTheConnection)
