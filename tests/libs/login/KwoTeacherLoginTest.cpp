@@ -238,7 +238,12 @@ TEST_F(KwoTeacherLoginTest, VersionLabelAlwaysStartsWithCapitalV)
 TEST_F(KwoTeacherLoginTest, ClearButtonFollowsTheFocusAndPasswordCanBeShown)
 {
     QPushButton *clear = child<QPushButton>("pbAccountClear");
-    EXPECT_TRUE(clear->isHidden());
+    // The window's activation gives the account field the real focus, late
+    // on a busy machine, and a focus-in then would show the button again
+    // after the focus-out below: let it come, and move the focus away first.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }));
+    password()->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clear->isHidden(); }));
     QFocusEvent in(QEvent::FocusIn);
     QApplication::sendEvent(account(), &in);
     EXPECT_FALSE(clear->isHidden());
