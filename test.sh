@@ -23,6 +23,12 @@ spec="$PWD/Testing/processors.json"
 mkdir -p Testing
 printf '{"version":{"major":1,"minor":0},"local":[{"processor":[{"id":"0","slots":%d}]}]}\n' \
   "$processors" > "$spec"
+# The join sweep (tests/external/calyx) runs its share of its orders: on
+# fewer than six processors a third a run, in turn by the day
+# (scripts/share.sh), as the checking stages of .ci/run take their programs.
+source "$root/scripts/share.sh"
+export KWO_JOIN_SWEEP_PARTS="${KWO_JOIN_SWEEP_PARTS:-$(share_parts)}"
+export KWO_JOIN_SWEEP_PART="${KWO_JOIN_SWEEP_PART:-$(share_day)}"
 # On a machine that busy, a bounded wait of a test may take twice as long
 # (tests/support/WaitScale.h); one that is met still ends at once.
 export KWO_TEST_LOAD="${KWO_TEST_LOAD:-2}"

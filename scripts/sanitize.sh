@@ -54,6 +54,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 here="$root/scripts/sanitize"
+# The share a small machine takes (share_parts, share_day).
+source "$root/scripts/share.sh"
 
 usage() { echo "usage: $0 <address|thread> <selection>" >&2; exit 2; }
 [[ $# -eq 2 ]] || usage
@@ -118,7 +120,7 @@ done
 # The programs listed, before the rotation's turn joins them.
 listed=${#targets[@]}
 if [[ ${#rotation[@]} -gt 0 ]]; then
-  turn_index="${KWO_SANITIZE_ROTATE:-$((10#$(date -u +%j)))}"
+  turn_index="${KWO_SANITIZE_ROTATE:-$(share_day)}"
   [[ "$turn_index" =~ ^[0-9]+$ ]] || { echo "$0: KWO_SANITIZE_ROTATE must be a number" >&2; exit 2; }
   turn_index=$((turn_index % ${#rotation[@]}))
   targets+=("${rotation[$turn_index]}")
@@ -129,18 +131,19 @@ fi
 # programs are dealt into parts in the order listed, and each run takes one
 # part, in turn by the day of the year (UTC), so that every program is
 # checked within that many days. KWO_SANITIZE_PARTS sets the parts (1: the
-# whole selection; by default one for every three processors short of six,
-# so two processors take a third a run) and KWO_SANITIZE_PART the part
+# whole selection; by default scripts/share.sh's, one for every three
+# processors short of six, so two processors take a third a run) and
+# KWO_SANITIZE_PART the part
 # (counting from 0) instead of the day's. The rotation's turn above is a
 # program of every part. A selection with a tests: line runs whole; one of
 # fewer programs than parts has a part a program.
 processors="$(nproc)"
-parts="${KWO_SANITIZE_PARTS:-$(( processors >= 6 ? 1 : (6 + processors - 1) / processors ))}"
+parts="${KWO_SANITIZE_PARTS:-$(share_parts)}"
 [[ "$parts" =~ ^[1-9][0-9]*$ ]] || { echo "$0: KWO_SANITIZE_PARTS must be a positive number" >&2; exit 2; }
 # No part goes empty: a selection of fewer programs has fewer parts.
 [[ "$parts" -le "$listed" ]] || parts=$listed
 if [[ "$parts" -gt 1 && -z "$tests_regex" ]]; then
-  part="${KWO_SANITIZE_PART:-$((10#$(date -u +%j)))}"
+  part="${KWO_SANITIZE_PART:-$(share_day)}"
   [[ "$part" =~ ^[0-9]+$ ]] || { echo "$0: KWO_SANITIZE_PART must be a number" >&2; exit 2; }
   part=$((part % parts))
   share=()

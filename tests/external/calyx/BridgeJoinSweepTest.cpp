@@ -9,9 +9,15 @@
 // join the order table.
 //
 // The orders per back end: KWO_JOIN_SWEEP_ORDERS (split over the cases of
-// the back end; by default fewer on the video-conference back end); their seeds start at KWO_JOIN_SWEEP_SEED; the
-// failing orders shrunk per case: KWO_JOIN_SWEEP_SHRINK. KWO_JOIN_SWEEP_ORDER runs that one order (its letters) in each
-// case's new session instead.
+// the back end); their seeds start at KWO_JOIN_SWEEP_SEED; the failing
+// orders shrunk per case: KWO_JOIN_SWEEP_SHRINK. KWO_JOIN_SWEEP_ORDER runs
+// that one order (its letters) in each case's new session instead.
+// KWO_JOIN_SWEEP_PARTS and KWO_JOIN_SWEEP_PART run a share of the orders:
+// those whose number modulo the parts is the part (modulo the parts); test.sh
+// sets them as the sanitizer stages take their share of programs
+// (scripts/share.sh), so that a machine of fewer than six processors runs a
+// third of the orders a run, in turn by the day, and every order within
+// three days.
 
 #include "BridgeSessionSupport.h"
 #include "BrokerNudge.h"
@@ -36,6 +42,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace calyxtest;
 
@@ -52,19 +59,20 @@ struct SweepBackend
     // The group's engine enters as "<group room>.<student>" rather than as
     // the student.
     bool groupUserOfRoom;
-    // The orders by default: the video-conference engine's sessions (a
-    // login per join) take longer.
+    // The orders by default.
     int defaultOrders;
 };
 
 // Cases per back end, so that ctest runs a back end's orders side by side
-// (each case a process of its own).
-constexpr int kCases = 12;
+// (each case a process of its own, of a minute or two).
+constexpr int kCases = 16;
 // The orders of a back end by default: `plain` in the plain build (an order
-// takes 0.2 to 0.35 s of waiting, most of it its settles, a new session's
-// login and, on TRTC, the half second its engine waits for the audio frames
-// to drain at each leave of the temporary group), KWO_JOIN_SWEEP_ORDERS asks
-// for more; a hundred (a third of that on the video-conference back end)
+// takes about 0.2 s of waiting, most of it its settles and a new session's
+// login; on TRTC about 0.45 s, as its engine waits half a second for the
+// audio frames to drain at each leave of the temporary group, and up to its
+// bound for an answer an ended session's release lost), a processor time of
+// about 0.02 s; KWO_JOIN_SWEEP_ORDERS asks for more. A hundred (a third of
+// that on the video-conference back end, whose sessions log in at each join)
 // under ThreadSanitizer and twice that under AddressSanitizer, whose stages
 // run this with every other SDK program.
 constexpr int defaultOrders(int plain, int sanitized)
@@ -72,9 +80,9 @@ constexpr int defaultOrders(int plain, int sanitized)
     return static_cast<int>(plain / testsupport::sanitizerScale(plain / sanitized, plain / (2.0 * sanitized)));
 }
 
-const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, defaultOrders(1500, 100)},
+const SweepBackend kSweepBackends[] = {{"rtc_tencent", true, "880001", "880002", false, defaultOrders(3000, 100)},
                                        {"rtc_huawei", true, "880001", "880002", true, defaultOrders(3000, 100)},
-                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, defaultOrders(800, 33)}};
+                                       {"svc_xylink", false, "xy-880001", "xy-880002", false, defaultOrders(3000, 33)}};
 // A wait for answers: above the engines' bound for an answer a leave left
 // owed (5 s), so that an order whose answer only that bound gives passes.
 constexpr int kAnswerBoundMs = 7000;
@@ -422,10 +430,17 @@ TEST_P(BridgeJoinSweep, GeneratedOrdersAnswerAsTheModelSays)
     std::string previous;
     // Each shrink runs the order's shorter forms in sessions of their own.
     const int mostShrunk = envInt("KWO_JOIN_SWEEP_SHRINK", 3);
+    const int parts = envInt("KWO_JOIN_SWEEP_PARTS", 1);
+    const int share = envInt("KWO_JOIN_SWEEP_PART", 0) % parts;
+    std::vector<int> numbers;
+    for (int i = from; i < to; ++i)
+        if (i % parts == share)
+            numbers.push_back(i);
     int notRun = 0;
-    for (int i = from; i < to; ++i) {
+    for (size_t n = 0; n < numbers.size(); ++n) {
+        const int i = numbers[n];
         if (outOfTime()) {
-            notRun = to - i;
+            notRun = static_cast<int>(numbers.size() - n);
             break;
         }
         const uint64_t seed = uint64_t(seedBase) + uint64_t(i);
@@ -489,9 +504,10 @@ TEST_P(BridgeJoinSweep, GeneratedOrdersAnswerAsTheModelSays)
     const double cpu = cpuSeconds() - cpuBefore;
     const long wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallBefore).count();
-    std::cout << "join sweep " << backend().platform << " orders " << (to - from) << " steps " << steps << " failed "
-              << failures << " unreproduced " << unreproduced << " not run " << notRun << " cpu " << cpu << " s wall "
-              << wall / 1000.0 << " s longest wait " << m_longestWaitMs << " ms" << std::endl;
+    std::cout << "join sweep " << backend().platform << " part " << share << " of " << parts << " orders "
+              << numbers.size() << " steps " << steps << " failed " << failures << " unreproduced " << unreproduced
+              << " not run " << notRun << " cpu " << cpu << " s wall " << wall / 1000.0 << " s longest wait "
+              << m_longestWaitMs << " ms" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, BridgeJoinSweep,
