@@ -25,14 +25,13 @@ using testsupport::waitUntil;
 
 namespace {
 
-// The threads of this process whose name is name (all of them for a null
-// name).
+// The threads of this process whose name is name.
 int threadsNamed(const QString &name)
 {
     int count = 0;
     for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (name.isNull() || (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name))
+        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
             ++count;
     }
     return count;
@@ -106,15 +105,20 @@ TEST_F(WebWarmUpTest, ClosingDuringTheWarmUpLeavesNothingRunning)
 }
 
 // Ended while its worker still opens the library, the warm-up waits for
-// the worker: no thread of it is left.
+// the worker: no thread of it is left. (Its worker is known by its name: the
+// library starts threads of its own that live as long as the process, and
+// the rest of the client starts and ends others meanwhile.)
 TEST_F(WebWarmUpTest, ClosingWhileThePlugInOpensLeavesNothingRunning)
 {
-    const int threads = threadsNamed(QString());
+    const QString worker = QLatin1String(KWOCefWarmUp::kThreadName);
     {
         KWOCefWarmUp warmUp(QCoreApplication::applicationDirPath());
         warmUp.start();
+        // The worker names itself first, then opens the library (a second
+        // or so).
+        ASSERT_TRUE(waitUntil([&] { return threadsNamed(worker) == 1; }, 5000));
     }
-    EXPECT_EQ(threadsNamed(QString()), threads);
+    EXPECT_EQ(threadsNamed(worker), 0);
     window.reset();
     testsupport::processEventsFor(300);
 }
