@@ -20,35 +20,36 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using testsupport::qstr;
 using testsupport::waitUntil;
 
 namespace {
 
+// The ids of this process's threads whose name is name.
+QList<long> threadIdsNamed(const QString &name)
+{
+    QList<long> ids;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
+            ids.append(task.toLong());
+    }
+    return ids;
+}
+
 // The lowest id of this process's threads whose name is name, or 0.
 long firstThreadNamed(const QString &name)
 {
-    long first = 0;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        const long id = task.toLong();
-        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name
-            && (first == 0 || id < first))
-            first = id;
-    }
-    return first;
+    const QList<long> ids = threadIdsNamed(name);
+    return ids.isEmpty() ? 0 : *std::min_element(ids.begin(), ids.end());
 }
 
 // The threads of this process whose name is name.
 int threadsNamed(const QString &name)
 {
-    int count = 0;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
-            ++count;
-    }
-    return count;
+    return threadIdsNamed(name).size();
 }
 
 // The room's exercise page loads a page of the school: its view works.
