@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <pthread.h>
+#include <unistd.h>
 
 KWOCefWarmUp::KWOCefWarmUp(const QString &folder, QObject *parent)
     : QObject(parent)
@@ -35,6 +36,7 @@ void KWOCefWarmUp::start()
     m_thread = QThread::create([this] {
         // Named from inside: the name is the thread's own, whatever started it.
         pthread_setname_np(pthread_self(), kThreadName);
+        m_workerThreadId = static_cast<long>(::gettid());
         QElapsedTimer timer;
         timer.start();
         QString error;

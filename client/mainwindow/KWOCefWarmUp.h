@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+
 class IKWOCef;
 class IKWOCefManager;
 class QThread;
@@ -35,6 +37,10 @@ public:
     // Starts the worker (once).
     void start();
     bool isStarted() const { return m_thread != nullptr; }
+    // The worker's thread id in the system (gettid), once it runs; 0 before.
+    // Threads the library starts from the worker take its name, so the name
+    // alone does not tell the worker.
+    long workerThreadId() const { return m_workerThreadId.load(); }
     // The plug-in's manager, null with the reason in error when the library
     // did not open; waits for the worker while it runs.
     IKWOCefManager *manager(QString *error);
@@ -60,6 +66,7 @@ private:
 
     const QString m_folder;
     QThread *m_thread = nullptr;
+    std::atomic<long> m_workerThreadId{0};
     bool m_opened = false;
     QString m_openError;
     IKWOCefManager *m_manager = nullptr;

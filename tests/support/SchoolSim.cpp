@@ -129,6 +129,18 @@ bool SchoolSim::addRoute(const std::string &routeJson)
     return okStatus(c.Post("/__sim/routes", routeJson, "application/json"));
 }
 
+bool SchoolSim::release(const std::string &hold)
+{
+    std::string quoted;
+    for (char ch : hold) {
+        if (ch == '"' || ch == '\\')
+            quoted += '\\';
+        quoted += ch;
+    }
+    auto c = client(m_port, m_token);
+    return okStatus(c.Post("/__sim/release", "{\"hold\":\"" + quoted + "\"}", "application/json"));
+}
+
 bool SchoolSim::resetRoutes()
 {
     auto c = client(m_port, m_token);

@@ -67,7 +67,10 @@ public:
 
     // Adds a route on top of the table (a route object or {"routes": [...]}).
     bool addRoute(const std::string &routeJson);
-    // Back to the routes of the data files.
+    // Lets the answers of routes with "hold": name go, and later ones under
+    // that name are not held.
+    bool release(const std::string &hold);
+    // Back to the routes of the data files (every held answer goes).
     bool resetRoutes();
     // Ready for another case: the routes of the data files and no recorded
     // request (storage uploads, the notification socket and the probe port

@@ -1,5 +1,6 @@
 #include "school-sim/ControlApi.h"
 
+#include "school-sim/HeldAnswers.h"
 #include "school-sim/JsonText.h"
 #include "school-sim/ProbeListener.h"
 #include "school-sim/Replies.h"
@@ -28,8 +29,10 @@ void refused(httplib::Response &response, int status, const std::string &message
 }
 } // namespace
 
-ControlApi::ControlApi(RouteTable &routes, RequestRecorder &recorder, StorageService &storage, ProbeListener &probe)
+ControlApi::ControlApi(RouteTable &routes, HeldAnswers &held, RequestRecorder &recorder, StorageService &storage,
+                       ProbeListener &probe)
     : m_routes(routes)
+    , m_held(held)
     , m_recorder(recorder)
     , m_storage(storage)
     , m_probe(probe)
@@ -57,6 +60,15 @@ void ControlApi::serve(const httplib::Request &request, httplib::Response &respo
     }
     if (path == "/__sim/routes" && method == "DELETE") {
         m_routes.reset();
+        m_held.reset();
+        return ok(response);
+    }
+    if (path == "/__sim/release" && method == "POST") {
+        if (!jsontext::parse(request.body, document, error))
+            return refused(response, 400, "bad JSON: " + error);
+        if (!document.isObject() || !document["hold"].isString() || document["hold"].asString().empty())
+            return refused(response, 400, "\"hold\" must be a name");
+        m_held.release(document["hold"].asString());
         return ok(response);
     }
     if (path == "/__sim/requests" && (method == "GET" || method == "HEAD")) {

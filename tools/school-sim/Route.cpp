@@ -59,7 +59,8 @@ bool Route::fromJson(const Json::Value &object, Route &out, std::string &error)
         route.contentType = "application/json";
     }
     if (!readString(object, "body", route.body, message)
-        || !readString(object, "contentType", route.contentType, message))
+        || !readString(object, "contentType", route.contentType, message)
+        || !readString(object, "hold", route.hold, message))
         return fail(message);
 
     if (object.isMember("headers")) {

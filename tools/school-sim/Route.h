@@ -16,7 +16,7 @@ namespace schoolsim {
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
 //  "delayMs", "stallMs", "closeAfterBytes", "reset", "times", "echo", "tally",
-//  "query", "bodyHas", "private"}. A private route answers only requests that came
+//  "query", "bodyHas", "private", "hold"}. A private route answers only requests that came
 // through the client's private prefix (SchoolSimServer).
 class Route
 {
@@ -53,6 +53,7 @@ public:
     std::vector<std::pair<std::string, std::string>> query; // required query values
     Json::Value bodyHas;                                    // required body members (object or null)
     bool privateRoute = false;
+    std::string hold; // the answer waits until this name is released (HeldAnswers); "" = not held
 };
 
 } // namespace schoolsim

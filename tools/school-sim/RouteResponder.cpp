@@ -10,9 +10,10 @@
 
 namespace schoolsim {
 
-RouteResponder::RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets,
+RouteResponder::RouteResponder(const ShutdownSignal &shutdown, HeldAnswers &held, const RunSecrets &secrets,
                                const RequestRecorder &recorder)
     : m_shutdown(shutdown)
+    , m_held(held)
     , m_secrets(secrets)
     , m_recorder(recorder)
 {
@@ -48,6 +49,10 @@ std::string RouteResponder::withBaseUrl(std::string body, const httplib::Request
 
 void RouteResponder::respond(const Route &route, const httplib::Request &request, httplib::Response &response) const
 {
+    if (!route.hold.empty() && !m_held.waitForRelease(route.hold)) {
+        response.status = 503;
+        return;
+    }
     if (route.delayMs > 0 && !m_shutdown.sleepFor(std::chrono::milliseconds(route.delayMs))) {
         response.status = 503;
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "school-sim/HeldAnswers.h"
 #include "school-sim/RequestRecorder.h"
 #include "school-sim/Route.h"
 #include "school-sim/RunSecrets.h"
@@ -12,12 +13,12 @@ namespace schoolsim {
 
 // Answers a request with a route of the table: its status, headers and
 // body, the echo of the request or the statistics counted from the recorded
-// answers, delayed, stalled or cut off as the
-// route asks.
+// answers, held, delayed, stalled or cut off as the route asks.
 class RouteResponder
 {
 public:
-    RouteResponder(const ShutdownSignal &shutdown, const RunSecrets &secrets, const RequestRecorder &recorder);
+    RouteResponder(const ShutdownSignal &shutdown, HeldAnswers &held, const RunSecrets &secrets,
+                   const RequestRecorder &recorder);
 
     void respond(const Route &route, const httplib::Request &request, httplib::Response &response) const;
 
@@ -31,6 +32,7 @@ public:
 
 private:
     const ShutdownSignal &m_shutdown;
+    HeldAnswers &m_held;
     const RunSecrets &m_secrets;
     const RequestRecorder &m_recorder;
 };

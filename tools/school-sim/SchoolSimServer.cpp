@@ -31,9 +31,9 @@ bool anyAddress(const std::string &host)
 
 SchoolSimServer::SchoolSimServer(Options options)
     : m_options(std::move(options))
-    , m_responder(m_shutdown, m_secrets, m_recorder)
+    , m_responder(m_shutdown, m_held, m_secrets, m_recorder)
     , m_files(std::make_unique<StaticFiles>(m_options.filesDir, m_shutdown))
-    , m_control(m_routes, m_recorder, m_storage, m_probe)
+    , m_control(m_routes, m_held, m_recorder, m_storage, m_probe)
 {
     m_server.new_task_queue = [] { return new WorkerPool(kWorkerThreads, kWorkerIdleLimit); };
     m_server.set_tcp_nodelay(true);
@@ -129,6 +129,7 @@ bool SchoolSimServer::run()
 void SchoolSimServer::stop()
 {
     m_shutdown.trigger();
+    m_held.stop();
     m_server.stop();
     m_websocket.stop();
     m_probe.stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "school-sim/ControlApi.h"
+#include "school-sim/HeldAnswers.h"
 #include "school-sim/ControlToken.h"
 #include "school-sim/HttpDnsService.h"
 #include "school-sim/ProbeListener.h"
@@ -68,6 +69,7 @@ private:
     int m_port = -1;
     int m_listenSocket = -1;
     ShutdownSignal m_shutdown;
+    HeldAnswers m_held;
     RouteTable m_routes;
     RunSecrets m_secrets;
     ControlToken m_clientToken;

@@ -16,40 +16,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
-
-#include <algorithm>
 
 using testsupport::qstr;
 using testsupport::waitUntil;
 
 namespace {
 
-// The ids of this process's threads whose name is name.
-QList<long> threadIdsNamed(const QString &name)
+// The thread of this process with that id (gettid) is still there.
+bool threadRuns(long id)
 {
-    QList<long> ids;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
-            ids.append(task.toLong());
-    }
-    return ids;
-}
-
-// The lowest id of this process's threads whose name is name, or 0.
-long firstThreadNamed(const QString &name)
-{
-    const QList<long> ids = threadIdsNamed(name);
-    return ids.isEmpty() ? 0 : *std::min_element(ids.begin(), ids.end());
-}
-
-// The threads of this process whose name is name.
-int threadsNamed(const QString &name)
-{
-    return threadIdsNamed(name).size();
+    return id != 0 && QDir(QStringLiteral("/proc/self/task/%1").arg(id)).exists();
 }
 
 // The room's exercise page loads a page of the school: its view works.
@@ -79,7 +57,10 @@ TEST_F(WebWarmUpTest, TheReplayOpensOnTheEngineWarmedInTheBackground)
     KWOCefWarmUp *warmUp = window->webWarmUp();
     ASSERT_TRUE(waitUntil([&] { return warmUp->isWarm(); }, 60000));
     EXPECT_TRUE(window->hasCefManager());
-    EXPECT_EQ(threadsNamed(QLatin1String(KWOCefWarmUp::kThreadName)), 0);
+    // The worker ends once the library is open (just after it said so).
+    const long worker = warmUp->workerThreadId();
+    EXPECT_NE(worker, 0);
+    EXPECT_TRUE(waitUntil([&] { return !threadRuns(worker); }, 5000));
 
     askReplay();
     ASSERT_TRUE(waitUntil([&] { return inReplay(); }, 30000));
@@ -113,32 +94,28 @@ TEST_F(WebWarmUpTest, ClosingDuringTheWarmUpLeavesNothingRunning)
     // The second step (the engine's start) is queued once the library is in.
     QSignalSpy opened(warmUp.data(), &KWOCefWarmUp::libraryOpened);
     ASSERT_TRUE(testsupport::waitForSignal(opened, 60000));
+    const long worker = warmUp->workerThreadId();
+    EXPECT_NE(worker, 0);
     window.reset();
     EXPECT_FALSE(warmUp);
-    EXPECT_EQ(threadsNamed(QLatin1String(KWOCefWarmUp::kThreadName)), 0);
+    EXPECT_FALSE(threadRuns(worker));
     testsupport::processEventsFor(300);
 }
 
 // Ended while its worker still opens the library, the warm-up waits for
-// the worker: no thread of it is left. (Its worker is known by its name: the
-// library starts threads of its own that live as long as the process, and
+// the worker: its thread is gone. (The worker is known by its thread id:
+// threads that the library starts from it take its name and live on, and
 // the rest of the client starts and ends others meanwhile.)
 TEST_F(WebWarmUpTest, ClosingWhileThePlugInOpensLeavesNothingRunning)
 {
-    // The worker names itself first, then opens the library (a second or
-    // so); threads the library starts from it take its name too and may live
-    // on, so the worker is known by its thread id: the lowest of that name.
-    const QString worker = QLatin1String(KWOCefWarmUp::kThreadName);
-    long workerId = 0;
+    long worker = 0;
     {
         KWOCefWarmUp warmUp(QCoreApplication::applicationDirPath());
-        QSignalSpy opened(&warmUp, &KWOCefWarmUp::libraryOpened);
         warmUp.start();
-        // (A library that an earlier case of the process opened opens at
-        // once: then the worker may have ended unseen.)
-        ASSERT_TRUE(waitUntil([&] { return (workerId = firstThreadNamed(worker)) != 0 || !opened.isEmpty(); }, 5000));
+        // It tells its id first, then opens the library (a second or so).
+        ASSERT_TRUE(waitUntil([&] { return (worker = warmUp.workerThreadId()) != 0; }, 5000));
     }
-    EXPECT_FALSE(QDir(QStringLiteral("/proc/self/task/%1").arg(workerId)).exists());
+    EXPECT_FALSE(threadRuns(worker));
     window.reset();
     testsupport::processEventsFor(300);
 }

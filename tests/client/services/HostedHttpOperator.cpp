@@ -25,6 +25,7 @@ int HostedHttpOperator::post(QJsonObject header, QJsonObject body, QString urlPa
 {
     const int id = m_real->post(header, body, urlPath, host.isEmpty() ? m_host : host);
     m_lastIds.insert(urlPath, id);
+    m_sent.append(id);
     return id;
 }
 
@@ -32,5 +33,6 @@ int HostedHttpOperator::get(QJsonObject header, QJsonObject params, QString urlP
 {
     const int id = m_real->get(header, params, urlPath, host.isEmpty() ? m_host : host);
     m_lastIds.insert(urlPath, id);
+    m_sent.append(id);
     return id;
 }

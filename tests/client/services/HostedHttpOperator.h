@@ -3,6 +3,7 @@
 #include <kwonetwork/IKWOHttpOperator.h>
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // The network centre's HTTP operator as the client uses it, with requests
@@ -25,9 +26,12 @@ public:
 
     // The id of the last request sent on the path; -1 when none was.
     int lastRequestId(const QString &urlPath) const { return m_lastIds.value(urlPath, -1); }
+    // The ids of every request sent, in the order sent.
+    const QList<int> &sentIds() const { return m_sent; }
 
 private:
     IKWOHttpOperator *m_real;
     QString m_host;
     QHash<QString, int> m_lastIds;
+    QList<int> m_sent;
 };

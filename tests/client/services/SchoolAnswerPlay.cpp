@@ -3,6 +3,8 @@
 #include <QtTestHelpers.h>
 
 #include <QJsonDocument>
+
+#include <algorithm>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,9 @@ namespace testsupport {
 namespace {
 
 const QJsonObject kRefused{{"status", 500}, {"json", QJsonObject{{"success", false}}}};
+// The name under which the server holds the row's own answer while the row
+// looks at the reader with that answer still owed.
+const char *const kOwnAnswer = "own answer";
 
 bool isGet(const ReaderRequest &request)
 {
@@ -53,6 +58,18 @@ void SchoolAnswerPlay::sendOther(const ReaderRequest &request, QJsonObject reply
 QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, const std::function<ReaderRun()> &make,
                                const std::function<QString()> &afterClose)
 {
+    QObject *http = m_http.getObject();
+    QSignalSpy finished(http, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
+    QSignalSpy failures(http, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
+    // A request the reader sent in this row (one it sends on an answer, say)
+    // reaches the server and ends before the next row clears the server's
+    // record: the row's own requests never count in another row.
+    const int sentBefore = m_http.sentIds().size();
+    const auto everyRequestEnded = [&] {
+        const QList<int> sent = m_http.sentIds().mid(sentBefore);
+        return std::all_of(sent.begin(), sent.end(),
+                           [&](int id) { return id < 0 || hasEnded(finished, failures, id); });
+    };
     // Made first: what the reader asks on its way to the row (a page it
     // opens, a lesson it joins) is answered as the school usually does.
     ReaderRun run = make();
@@ -74,12 +91,9 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
     case Outcome::OtherAnswer:
     case Outcome::OtherFailure:
     case Outcome::AnswerAfterClose:
-        route(request, QJsonObject{{"json", request.answer}, {"delayMs", 1200}});
+        route(request, QJsonObject{{"json", request.answer}, {"hold", kOwnAnswer}});
         break;
     }
-    QObject *http = m_http.getObject();
-    QSignalSpy finished(http, SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
-    QSignalSpy failures(http, SIGNAL(sglHttpRequestFailed(int, QString, int, QString)));
     const int before = lastRequestId(request.path);
     run.send();
     const int own = lastRequestId(request.path);
@@ -103,8 +117,10 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
         break;
     case Outcome::AnswerAfterClose:
         run.close();
+        EXPECT_TRUE(m_sim.release(kOwnAnswer));
         EXPECT_TRUE(waitUntil(ownEnded));
         processEventsFor(50);
+        EXPECT_TRUE(waitUntil(everyRequestEnded));
         return afterClose();
     default:
         EXPECT_TRUE(waitUntil(ownEnded));
@@ -113,9 +129,11 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
         break;
     }
     // The row's own request ends before the next row begins.
+    EXPECT_TRUE(m_sim.release(kOwnAnswer));
     EXPECT_TRUE(waitUntil(ownEnded));
     processEventsFor(20);
     run.close();
+    EXPECT_TRUE(waitUntil(everyRequestEnded));
     return seen;
 }
 

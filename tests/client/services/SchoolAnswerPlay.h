@@ -33,9 +33,10 @@ struct ReaderRequest
 // Plays a reader against one outcome of kAllOutcomes, against the local
 // school server through the hosted operator with which the reader sends:
 // the reader is made, the server answers its path as the outcome asks
-// (answered, refused, empty, not JSON, or held back while the time-out or
-// another request's answer or failure on the same path is told), the reader
-// sends, and what the student sees is read. Every row ends with the
+// (answered, refused, empty, not JSON, or held back by the server until the
+// row has looked at the reader, while the time-out or another request's
+// answer or failure on the same path is told, or until the reader was
+// closed), the reader sends, and what the student sees is read. Every row ends with the
 // reader's own request ended and the reader closed.
 class SchoolAnswerPlay
 {

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -268,6 +270,51 @@ TEST(SchoolSimTest, BrokenAnswersStallOrDropTheConnection)
     });
     EXPECT_FALSE(stalled);
     EXPECT_EQ(received, "01234");
+}
+
+TEST(SchoolSimTest, HeldAnswersGoWhenTheirNameIsReleasedOrTheRoutesAreReset)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"routes": [
+        {"path": "/a", "body": "from a", "hold": "first"},
+        {"path": "/b", "body": "from b", "hold": "second"}]})"));
+    const auto ask = [&](const std::string &path) {
+        return std::async(std::launch::async, [&sim, path] {
+            auto client = clientOf(sim);
+            client.set_read_timeout(60);
+            const auto answer = client.Get(path);
+            return answer ? std::to_string(answer->status) + " " + answer->body : std::string("no answer");
+        });
+    };
+    const auto arrived = [&](const std::string &path) {
+        for (int i = 0; i < 5000 && parse(sim.requests(path)).size() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return parse(sim.requests(path)).size() == 1;
+    };
+
+    auto a = ask("/a");
+    auto b = ask("/b");
+    ASSERT_TRUE(arrived("/a"));
+    ASSERT_TRUE(arrived("/b"));
+    EXPECT_EQ(a.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    // Only the answers held under the name released go.
+    ASSERT_TRUE(sim.release("first"));
+    EXPECT_EQ(a.get(), "200 from a");
+    EXPECT_EQ(b.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    // A released name holds nothing back later.
+    EXPECT_EQ(ask("/a").get(), "200 from a");
+    // Resetting the routes lets every held answer go and closes the
+    // released names again.
+    ASSERT_TRUE(sim.resetRoutes());
+    EXPECT_EQ(b.get(), "200 from b");
+    ASSERT_TRUE(sim.addRoute(R"({"path": "/a", "body": "from a", "hold": "first"})"));
+    ASSERT_TRUE(sim.clearRequests());
+    auto again = ask("/a");
+    ASSERT_TRUE(arrived("/a"));
+    EXPECT_EQ(again.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    ASSERT_TRUE(sim.release("first"));
+    EXPECT_EQ(again.get(), "200 from a");
 }
 
 TEST(SchoolSimTest, FilesAreServedWithRanges)
