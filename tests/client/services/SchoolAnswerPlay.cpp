@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <string>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,6 @@ namespace testsupport {
 namespace {
 
 const QJsonObject kRefused{{"status", 500}, {"json", QJsonObject{{"success", false}}}};
-// The name under which the server holds the row's own answer while the row
-// looks at the reader with that answer still owed.
-const char *const kOwnAnswer = "own answer";
 
 bool isGet(const ReaderRequest &request)
 {
@@ -70,6 +68,10 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
         return std::all_of(sent.begin(), sent.end(),
                            [&](int id) { return id < 0 || hasEnded(finished, failures, id); });
     };
+    // The name under which the server holds the row's own answer while the
+    // row looks at the reader with that answer still owed: the row's own, as
+    // a released name holds nothing back until the server's routes are reset.
+    const std::string ownAnswer = "own answer of row " + std::to_string(++m_rows);
     // Made first: what the reader asks on its way to the row (a page it
     // opens, a lesson it joins) is answered as the school usually does.
     ReaderRun run = make();
@@ -91,7 +93,7 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
     case Outcome::OtherAnswer:
     case Outcome::OtherFailure:
     case Outcome::AnswerAfterClose:
-        route(request, QJsonObject{{"json", request.answer}, {"hold", kOwnAnswer}});
+        route(request, QJsonObject{{"json", request.answer}, {"hold", QString::fromStdString(ownAnswer)}});
         break;
     }
     const int before = lastRequestId(request.path);
@@ -117,7 +119,7 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
         break;
     case Outcome::AnswerAfterClose:
         run.close();
-        EXPECT_TRUE(m_sim.release(kOwnAnswer));
+        EXPECT_TRUE(m_sim.release(ownAnswer));
         EXPECT_TRUE(waitUntil(ownEnded));
         processEventsFor(50);
         EXPECT_TRUE(waitUntil(everyRequestEnded));
@@ -129,7 +131,7 @@ QString SchoolAnswerPlay::play(const ReaderRequest &request, Outcome outcome, co
         break;
     }
     // The row's own request ends before the next row begins.
-    EXPECT_TRUE(m_sim.release(kOwnAnswer));
+    EXPECT_TRUE(m_sim.release(ownAnswer));
     EXPECT_TRUE(waitUntil(ownEnded));
     processEventsFor(20);
     run.close();

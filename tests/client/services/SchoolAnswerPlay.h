@@ -62,6 +62,7 @@ private:
 
     SchoolSim &m_sim;
     HostedHttpOperator &m_http;
+    int m_rows = 0;
 };
 
 } // namespace testsupport
