@@ -1,4 +1,5 @@
 #include "SchoolSim.h"
+#include "JsonQuoted.h"
 #include "WaitScale.h"
 
 #include <httplib.h>
@@ -131,14 +132,8 @@ bool SchoolSim::addRoute(const std::string &routeJson)
 
 bool SchoolSim::release(const std::string &hold)
 {
-    std::string quoted;
-    for (char ch : hold) {
-        if (ch == '"' || ch == '\\')
-            quoted += '\\';
-        quoted += ch;
-    }
     auto c = client(m_port, m_token);
-    return okStatus(c.Post("/__sim/release", "{\"hold\":\"" + quoted + "\"}", "application/json"));
+    return okStatus(c.Post("/__sim/release", "{\"hold\":" + jsonQuoted(hold) + "}", "application/json"));
 }
 
 bool SchoolSim::resetRoutes()

@@ -1,4 +1,5 @@
 #include "SdkHarness.h"
+#include "JsonQuoted.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,27 +18,7 @@ namespace {
 const char *kPub = "/usr/bin/mosquitto_pub";
 const char *kSub = "/usr/bin/mosquitto_sub";
 
-// JSON string literal of a plain text.
-std::string quoted(const std::string &text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+using testsupport::jsonQuoted;
 
 // A publication counts once mosquitto_pub has ended well; anything else is
 // said, so that a test that waits for the message in vain tells why.
@@ -146,19 +127,19 @@ std::string SdkHarness::topic(const std::string &leaf) const
 std::string SdkHarness::resourcesData() const
 {
     auto entry = [](const std::string &catlog, const std::string &types, const std::string &name) {
-        return "{\"catlog\":" + quoted(catlog) + ",\"messageType\":" + quoted(types) + ",\"name\":" + quoted(name)
-               + "}";
+        return "{\"catlog\":" + jsonQuoted(catlog) + ",\"messageType\":" + jsonQuoted(types)
+               + ",\"name\":" + jsonQuoted(name) + "}";
     };
     const std::string topics = "[" + entry("send", "", topic("room")) + "," + entry("send", "2020201", topic("chat"))
                                + "," + entry("send", "2010405,2010401", topic("state")) + ","
                                + entry("subscribe", "", downTopic()) + "," + entry("subscribe", "", p2pTopic()) + ","
                                + entry("other", "2010101", topic("ignored")) + "]";
-    return "{\"signalSolution\":{\"brokenUrl\":" + quoted(m_broker.address())
+    return "{\"signalSolution\":{\"brokenUrl\":" + jsonQuoted(m_broker.address())
            + ",\"instanceId\":\"local\",\"host\":\"127.0.0.1\",\"keepAliveTime\":"
            + std::to_string(m_options.keepAliveTime) + ",\"topicAliyunMqtts\":{\"clientId\":"
-           + quoted("sdk-" + m_options.userId + "-" + std::to_string(::getpid()))
-           + ",\"username\":" + quoted(m_broker.user()) + ",\"password\":" + quoted(m_broker.password())
-           + ",\"expireTimestamp\":0,\"topics\":" + topics + "}},\"userSid\":" + quoted(m_options.userSid)
+           + jsonQuoted("sdk-" + m_options.userId + "-" + std::to_string(::getpid()))
+           + ",\"username\":" + jsonQuoted(m_broker.user()) + ",\"password\":" + jsonQuoted(m_broker.password())
+           + ",\"expireTimestamp\":0,\"topics\":" + topics + "}},\"userSid\":" + jsonQuoted(m_options.userSid)
            + ",\"systemTime\":" + std::to_string(m_options.systemTime)
            + ",\"heartBeatInterval\":" + std::to_string(m_options.heartBeatInterval)
            + ",\"heartBeatOffset\":" + std::to_string(m_options.heartBeatOffset)
@@ -183,7 +164,7 @@ bool SdkHarness::serveOfflineMessages(const std::vector<std::string> &texts)
 {
     std::string list = "[";
     for (size_t i = 0; i < texts.size(); ++i)
-        list += (i ? "," : "") + quoted(texts[i]);
+        list += (i ? "," : "") + jsonQuoted(texts[i]);
     list += "]";
     return m_sim
            && m_sim->addRoute("{\"method\":\"GET\",\"path\":\"/message/getOfflineMessage\",\"json\":"
@@ -194,7 +175,7 @@ bool SdkHarness::serveOfflineMessages(const std::vector<std::string> &texts)
 std::string SdkHarness::teacherText(int type, const std::string &code, const std::string &body,
                                     const std::string &extraMembers)
 {
-    return std::to_string(type) + "|{\"body\":" + quoted(body) + ",\"code\":" + quoted(code)
+    return std::to_string(type) + "|{\"body\":" + jsonQuoted(body) + ",\"code\":" + jsonQuoted(code)
            + (extraMembers.empty() ? std::string() : "," + extraMembers)
            + ",\"user\":{\"id\":\"t-1\",\"name\":\"Teacher\",\"role\":1}}";
 }

@@ -13,7 +13,8 @@ class RouteTable;
 class StorageService;
 
 // The paths below "/__sim/" through which tests steer the server: routes,
-// held answers, recorded requests, the storage service's behaviour and the probe port.
+// held answers, recorded requests, the storage service's behaviour and the
+// probe port.
 class ControlApi
 {
 public:

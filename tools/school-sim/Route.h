@@ -16,8 +16,8 @@ namespace schoolsim {
 // One canned answer of the route table, read from a route object:
 // {"method", "path", "status", "json" | "body" + "contentType", "headers",
 //  "delayMs", "stallMs", "closeAfterBytes", "reset", "times", "echo", "tally",
-//  "query", "bodyHas", "private", "hold"}. A private route answers only requests that came
-// through the client's private prefix (SchoolSimServer).
+//  "query", "bodyHas", "private", "hold"}. A private route answers only
+// requests that came through the client's private prefix (SchoolSimServer).
 class Route
 {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "school-sim/ControlApi.h"
-#include "school-sim/HeldAnswers.h"
 #include "school-sim/ControlToken.h"
+#include "school-sim/HeldAnswers.h"
 #include "school-sim/HttpDnsService.h"
 #include "school-sim/ProbeListener.h"
 #include "school-sim/RequestRecorder.h"

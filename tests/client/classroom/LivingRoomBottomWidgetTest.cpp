@@ -9,6 +9,7 @@
 #include "services/KWOSchoolApiHeader.h"
 
 #include "HostedHttpOperator.h"
+#include "JsonQuoted.h"
 #include "LogCapture.h"
 #include "OwnProgramFolder.h"
 #include "QtTestHelpers.h"
@@ -54,10 +55,13 @@ std::string timeRoute(const std::string &data, int delayMs = 0)
            + R"("json":{"success":true,"code":200,"message":"","data":)" + data + "}}";
 }
 
-std::string markerRoute(const std::string &reply, int delayMs = 0)
+// hold: the name under which the server keeps the answer back until the
+// test releases it (none: answered at once).
+std::string markerRoute(const std::string &reply, const std::string &hold = {})
 {
     return R"({"method":"POST","path":")" + kMarkerPath + "\","
-           + (delayMs ? "\"delayMs\":" + std::to_string(delayMs) + "," : std::string()) + "\"json\":" + reply + "}";
+           + (hold.empty() ? std::string() : "\"hold\":" + testsupport::jsonQuoted(hold) + ",") + "\"json\":" + reply
+           + "}";
 }
 
 // A live room with its bottom bar and the tile whose picture is marked.
@@ -196,13 +200,14 @@ TEST_F(MarkingRoom, MarksTheMomentWithItsPictureOnTheSchoolServer)
 
     // A click after five seconds while the marker is still on its way.
     clickLockOver();
-    ASSERT_TRUE(g_sim->addRoute(markerRoute(R"({"success":true,"code":0,"data":{}})", 1500)));
+    ASSERT_TRUE(g_sim->addRoute(markerRoute(R"({"success":true,"code":0,"data":{}})", "on its way")));
     g_sim->clearRequests();
     bar->markButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bar->isUploading() && tip() == "已标记"; }, 20000));
     clickLockOver();
     bar->markButton()->click();
     EXPECT_EQ(tip(), "标记上传中,请稍后再试");
+    ASSERT_TRUE(g_sim->release("on its way"));
     ASSERT_TRUE(waitUntil([&] { return !bar->isUploading(); }, 20000));
     EXPECT_EQ(markerRequests().size(), 1);
 }
@@ -277,11 +282,12 @@ TEST_F(MarkingRoom, ARoomClosedDuringAMarkingEndsItQuietly)
     makeRoom();
     feedFrame();
     ASSERT_TRUE(g_sim->addRoute(timeRoute("{\"time\":1700000000300}")));
-    ASSERT_TRUE(g_sim->addRoute(markerRoute(R"({"success":true,"code":0,"data":{}})", 300)));
+    ASSERT_TRUE(g_sim->addRoute(markerRoute(R"({"success":true,"code":0,"data":{}})", "under way")));
     const int stored = uploads();
     bar->markButton()->click();
     ASSERT_TRUE(waitUntil([&] { return uploads() == stored + 1; }, 20000));
     room.reset();
+    ASSERT_TRUE(g_sim->release("under way"));
     testsupport::processEventsFor(600);
 
     // The next room marks as before.
@@ -438,7 +444,8 @@ TEST_F(MarkingRoom, HearsEveryOutcomeOfItsOwnSaveAndNothingOfAnother)
                 g_sim->addRoute(R"({"method":"POST","path":")" + kMarkerPath + R"(","body":"<html>busy</html>"})"));
             break;
         default:
-            ASSERT_TRUE(g_sim->addRoute(markerRoute(held, 1200)));
+            // Kept back until the row has looked, under the row's own name.
+            ASSERT_TRUE(g_sim->addRoute(markerRoute(held, testsupport::outcomeName(outcome))));
             break;
         }
         bar->setHttpOperator(&http);
@@ -486,6 +493,7 @@ TEST_F(MarkingRoom, HearsEveryOutcomeOfItsOwnSaveAndNothingOfAnother)
             EXPECT_EQ(seen.toStdString(), expected.toStdString());
         }
         // The row's own save ends before the next row begins.
+        ASSERT_TRUE(g_sim->release(testsupport::outcomeName(outcome)));
         ASSERT_TRUE(waitUntil([&] { return ended(finished, failed, own); }));
         testsupport::processEventsFor(50);
         TearDown();

@@ -3,12 +3,12 @@
 #include <QtTestHelpers.h>
 
 #include <QJsonDocument>
-
-#include <algorithm>
-#include <string>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace testsupport {
 

@@ -36,8 +36,8 @@ struct ReaderRequest
 // (answered, refused, empty, not JSON, or held back by the server until the
 // row has looked at the reader, while the time-out or another request's
 // answer or failure on the same path is told, or until the reader was
-// closed), the reader sends, and what the student sees is read. Every row ends with the
-// reader's own request ended and the reader closed.
+// closed), the reader sends, and what the student sees is read. Every row
+// ends with the reader closed and every request sent in it ended.
 class SchoolAnswerPlay
 {
 public:

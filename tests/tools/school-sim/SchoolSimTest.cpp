@@ -54,6 +54,15 @@ Json::Value getJson(const SchoolSim &sim, const std::string &path)
     return result ? parse(result->body) : Json::Value();
 }
 
+// Waits until the server has recorded a request on the path (it may still
+// hold its answer); true when it recorded exactly one.
+bool arrivedOnce(const SchoolSim &sim, const std::string &path)
+{
+    for (int i = 0; i < 5000 && parse(sim.requests(path)).size() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return parse(sim.requests(path)).size() == 1;
+}
+
 } // namespace
 
 TEST(SchoolSimTest, LaterRoutesOverrideEarlierOnesAndTimesRunOut)
@@ -287,11 +296,7 @@ TEST(SchoolSimTest, HeldAnswersGoWhenTheirNameIsReleasedOrTheRoutesAreReset)
             return answer ? std::to_string(answer->status) + " " + answer->body : std::string("no answer");
         });
     };
-    const auto arrived = [&](const std::string &path) {
-        for (int i = 0; i < 5000 && parse(sim.requests(path)).size() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return parse(sim.requests(path)).size() == 1;
-    };
+    const auto arrived = [&](const std::string &path) { return arrivedOnce(sim, path); };
 
     auto a = ask("/a");
     auto b = ask("/b");
@@ -315,6 +320,24 @@ TEST(SchoolSimTest, HeldAnswersGoWhenTheirNameIsReleasedOrTheRoutesAreReset)
     EXPECT_EQ(again.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     ASSERT_TRUE(sim.release("first"));
     EXPECT_EQ(again.get(), "200 from a");
+}
+
+// Stopped with an answer held, the server lets it go (as "503") and ends of
+// its own, not of the SIGKILL that follows a stop it does not finish.
+TEST(SchoolSimTest, AHeldAnswerDoesNotKeepTheServerFromStopping)
+{
+    SchoolSim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(sim.addRoute(R"({"path": "/held", "body": "never", "hold": "never released"})"));
+    auto held = std::async(std::launch::async, [&sim] {
+        auto client = clientOf(sim);
+        client.set_read_timeout(60);
+        const auto answer = client.Get("/held");
+        return answer ? std::to_string(answer->status) : std::string("no answer");
+    });
+    ASSERT_TRUE(arrivedOnce(sim, "/held"));
+    sim.stop();
+    EXPECT_EQ(held.get(), "503");
 }
 
 TEST(SchoolSimTest, FilesAreServedWithRanges)
