@@ -5,6 +5,7 @@
 // process of its own, so that each sees the process's first engine.
 #include "ReplayEntryFixture.h"
 
+#include "LogCapture.h"
 #include "QtTestHelpers.h"
 
 #include "interactions/InteractQuestionWidget.h"
@@ -28,6 +29,14 @@ namespace {
 bool threadRuns(long id)
 {
     return id != 0 && QDir(QStringLiteral("/proc/self/task/%1").arg(id)).exists();
+}
+
+// The thread that was joined is gone: the join returns once the thread's
+// exit has woken it, a moment before the system drops the thread's entry,
+// so the entry is given that moment.
+bool joinedThreadGone(long id)
+{
+    return waitUntil([&] { return !threadRuns(id); }, 100);
 }
 
 // The room's exercise page loads a page of the school: its view works.
@@ -98,7 +107,7 @@ TEST_F(WebWarmUpTest, ClosingDuringTheWarmUpLeavesNothingRunning)
     EXPECT_NE(worker, 0);
     window.reset();
     EXPECT_FALSE(warmUp);
-    EXPECT_FALSE(threadRuns(worker));
+    EXPECT_TRUE(joinedThreadGone(worker));
     testsupport::processEventsFor(300);
 }
 
@@ -108,14 +117,19 @@ TEST_F(WebWarmUpTest, ClosingDuringTheWarmUpLeavesNothingRunning)
 // the rest of the client starts and ends others meanwhile.)
 TEST_F(WebWarmUpTest, ClosingWhileThePlugInOpensLeavesNothingRunning)
 {
+    testsupport::LogCapture log;
     long worker = 0;
     {
         KWOCefWarmUp warmUp(QCoreApplication::applicationDirPath());
         warmUp.start();
-        // It tells its id first, then opens the library (a second or so).
+        // It tells its id first, then opens the library (50 ms to a second).
         ASSERT_TRUE(waitUntil([&] { return (worker = warmUp.workerThreadId()) != 0; }, 5000));
     }
-    EXPECT_FALSE(threadRuns(worker));
+    // The worker's last word, that the library opened or did not, was said
+    // before the warm-up was gone.
+    EXPECT_TRUE(log.has("browser plug-in opened in") || log.has("browser plug-in did not open after"))
+        << log.text().toStdString();
+    EXPECT_TRUE(joinedThreadGone(worker));
     window.reset();
     testsupport::processEventsFor(300);
 }
