@@ -7,6 +7,7 @@
 // (a zero-interval heartbeat timer measures the gaps between turns) and the
 // time from the burst's arrival until its last message was handled.
 #include "RecordingHttpOperator.h"
+#include "common/ClassroomCode.h"
 #include "lesson/ClassroomMessage.h"
 #include "lesson/LivingRoomController.h"
 #include "livingroom/LivingRoom.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kBurst = 1000;
 // A vote's start: both rooms put its card over the video, in place of the
 // card of the vote before, without a request of their own.
-constexpr int kCode = 1000005;
+constexpr int kCode = static_cast<int>(ClassroomCode::VoteStart);
 
 QString messageText(int i)
 {

@@ -1,6 +1,6 @@
 #include "lesson/ClassroomMessage.h"
 
-#include "shell/ClassroomCodeTable.h"
+#include "common/ClassroomCodeTable.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

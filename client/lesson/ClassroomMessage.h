@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ClassroomCode.h"
+#include "common/ClassroomCode.h"
 
 #include <QJsonValue>
 #include <QString>

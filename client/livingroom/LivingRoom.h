@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classroom/QuestionPageGate.h"
-#include "shell/ClassroomCode.h"
+#include "common/ClassroomCode.h"
 #include "widgets/DefinitionType.h"
 #include "widgets/ExitConfirmation.h"
 

@@ -15,14 +15,11 @@
 #include "lesson/VideoUser.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
-#include "shell/ClassroomCodeTable.h"
+#include "common/ClassroomCodeTable.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <algorithm>
-#include <iterator>
 
 using classroom::asText;
 using classroom::prop;
@@ -58,15 +55,6 @@ QString compact(const QJsonValue &data)
     if (data.isArray())
         return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact));
     return data.toVariant().toString();
-}
-
-// The codes whose recorded points a replay of the lesson brings back.
-bool replayedPoint(std::optional<ClassroomCode> code)
-{
-    static constexpr ClassroomCode replayed[] = {ClassroomCode::VoteStart, ClassroomCode::VoteEnd,
-                                                 ClassroomCode::RedPacket, ClassroomCode::ExerciseSend,
-                                                 ClassroomCode::ExerciseEnd};
-    return code && std::find(std::begin(replayed), std::end(replayed), *code) != std::end(replayed);
 }
 
 } // namespace
@@ -502,7 +490,7 @@ void LivingRoom::onPendraMsg(long type, QString body)
 {
     qInfo().noquote() << "LivingRoom::onPendraMsg"
                       << "type ==" << type << "body ==" << forLog(body);
-    if (!replayedPoint(ClassroomCodeTable::fromNumber(type))) {
+    if (!ClassroomCodeTable::recordedAs(type, classroomrecording::Lesson)) {
         qInfo() << "Playback: ignore playback msg:" << type;
         return;
     }

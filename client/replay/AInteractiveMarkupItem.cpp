@@ -1,6 +1,6 @@
 #include "replay/AInteractiveMarkupItem.h"
 
-#include "shell/ClassroomCodeTable.h"
+#include "common/ClassroomCodeTable.h"
 
 #include "common/WholeNumber.h"
 
@@ -31,6 +31,76 @@ QString picture(const char *name, bool wide)
         .arg(QLatin1String(name), wide ? QStringLiteral("169") : QStringLiteral("43"));
 }
 
+// The picture and title of a marker of the interaction of a classroom code;
+// none for a code that the marker list does not offer, or a number that is
+// no code.
+struct MarkerKind
+{
+    const char *picture = nullptr;
+    const char *title = "";
+};
+
+MarkerKind markerKind(int contentType)
+{
+    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(contentType);
+    if (!code)
+        return {};
+    switch (*code) {
+    case ClassroomCode::VoteStart:
+        return {"vote", "投票互动"};
+    case ClassroomCode::RedPacket:
+        return {"redPacket", "红包"};
+    case ClassroomCode::ExerciseSend:
+        return {"interaction", "互动题"};
+    case ClassroomCode::CourseRecommendStart:
+        return {"courseRecommend", "课程推荐"};
+    // The rest opens no interaction the marker list offers. A new code is
+    // placed here or given a kind above; the compiler asks.
+    case ClassroomCode::LecturerClassOn:
+    case ClassroomCode::LecturerClassOff:
+    case ClassroomCode::AssistantClassOn:
+    case ClassroomCode::AssistantClassOff:
+    case ClassroomCode::VoteEnd:
+    case ClassroomCode::HandsUpOpen:
+    case ClassroomCode::HandsUpClose:
+    case ClassroomCode::SpeakingStart:
+    case ClassroomCode::SpeakingEnd:
+    case ClassroomCode::SwitchPushRoom:
+    case ClassroomCode::PraiseListOpen:
+    case ClassroomCode::PraiseListClose:
+    case ClassroomCode::SpeakingForcedEnd:
+    case ClassroomCode::FinalPkResult:
+    case ClassroomCode::LinkmicStart:
+    case ClassroomCode::LinkmicEnd:
+    case ClassroomCode::StudentLinkmicStart:
+    case ClassroomCode::StudentLinkmicEnd:
+    case ClassroomCode::HomeworkPush:
+    case ClassroomCode::HomeworkCollect:
+    case ClassroomCode::CarriedMessage:
+    case ClassroomCode::ExerciseEnd:
+    case ClassroomCode::InteractRankingOpen:
+    case ClassroomCode::InteractRankingClose:
+    case ClassroomCode::EmergencyStreamSwitch:
+    case ClassroomCode::StudentLike:
+    case ClassroomCode::StudentSpeech:
+    case ClassroomCode::StudentHandUp:
+    case ClassroomCode::GroupPkScore:
+    case ClassroomCode::StudentCombo:
+    case ClassroomCode::VoiceTalk:
+    case ClassroomCode::EvaluationPop:
+    case ClassroomCode::CourseRecommendEnd:
+    case ClassroomCode::LecturerLinkmicStart:
+    case ClassroomCode::LecturerLinkmicEnd:
+    case ClassroomCode::LecturerStudentLinkmicStart:
+    case ClassroomCode::LecturerStudentLinkmicEnd:
+    case ClassroomCode::SpeakRequestAgreed:
+    case ClassroomCode::SpeakRequestRefused:
+    case ClassroomCode::SpeakInvitation:
+        return {};
+    }
+    return {};
+}
+
 // A JSON value as text: a whole number gives its decimal digits.
 QString text(const QJsonValue &value)
 {
@@ -53,42 +123,15 @@ QString AInteractiveMarkupItem::kindStyle(int contentType, bool wide)
 {
     if (contentType == 0)
         return picture("default", wide);
-    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(contentType);
-    if (!code)
-        return QString();
-    switch (*code) {
-    case ClassroomCode::VoteStart:
-        return picture("vote", wide);
-    case ClassroomCode::RedPacket:
-        return picture("redPacket", wide);
-    case ClassroomCode::ExerciseSend:
-        return picture("interaction", wide);
-    case ClassroomCode::CourseRecommendStart:
-        return picture("courseRecommend", wide);
-    default:
-        return QString();
-    }
+    const MarkerKind kind = markerKind(contentType);
+    return kind.picture ? picture(kind.picture, wide) : QString();
 }
 
 QString AInteractiveMarkupItem::kindTitle(int contentType)
 {
     if (contentType == 0)
         return QStringLiteral("标记");
-    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(contentType);
-    if (!code)
-        return QString();
-    switch (*code) {
-    case ClassroomCode::VoteStart:
-        return QStringLiteral("投票互动");
-    case ClassroomCode::RedPacket:
-        return QStringLiteral("红包");
-    case ClassroomCode::ExerciseSend:
-        return QStringLiteral("互动题");
-    case ClassroomCode::CourseRecommendStart:
-        return QStringLiteral("课程推荐");
-    default:
-        return QString();
-    }
+    return QString::fromUtf8(markerKind(contentType).title);
 }
 
 QString AInteractiveMarkupItem::markTimeText(qint64 milliseconds)

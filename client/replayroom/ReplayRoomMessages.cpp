@@ -16,7 +16,7 @@
 #include "interactions/NormalAnswerWidget.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
-#include "shell/ClassroomCodeTable.h"
+#include "common/ClassroomCodeTable.h"
 #include "replay/ReplayRoomController.h"
 #include "interactions/VoteResultWidget.h"
 #include "lesson/ClassroomMessage.h"
@@ -36,21 +36,7 @@ namespace {
 // Whether a replay reacts to the classroom code of a recorded type.
 bool acceptedCode(int type)
 {
-    const std::optional<ClassroomCode> code = ClassroomCodeTable::fromNumber(type);
-    if (!code)
-        return false;
-    switch (*code) {
-    case ClassroomCode::VoteStart:
-    case ClassroomCode::VoteEnd:
-    case ClassroomCode::RedPacket:
-    case ClassroomCode::ExerciseSend:
-    case ClassroomCode::ExerciseEnd:
-    case ClassroomCode::CourseRecommendStart:
-    case ClassroomCode::CourseRecommendEnd:
-        return true;
-    default:
-        return false;
-    }
+    return ClassroomCodeTable::recordedAs(type, classroomrecording::Replay);
 }
 
 // The recorded chat keeps at most this many of the last entries.
@@ -172,7 +158,44 @@ void ReplayRoom::slotOnSignalMsg(int type, QString sMsg)
                 << "code: ==" << ClassroomCodeTable::name(*code);
         onCourseRecommendEnd();
         break;
-    default:
+    // The rest is heard live only: a replay brings none of it back. A new
+    // code is placed here or given a branch above; the compiler asks.
+    case ClassroomCode::LecturerClassOn:
+    case ClassroomCode::LecturerClassOff:
+    case ClassroomCode::AssistantClassOff:
+    case ClassroomCode::HandsUpOpen:
+    case ClassroomCode::HandsUpClose:
+    case ClassroomCode::SpeakingStart:
+    case ClassroomCode::SpeakingEnd:
+    case ClassroomCode::SwitchPushRoom:
+    case ClassroomCode::PraiseListOpen:
+    case ClassroomCode::PraiseListClose:
+    case ClassroomCode::SpeakingForcedEnd:
+    case ClassroomCode::FinalPkResult:
+    case ClassroomCode::LinkmicStart:
+    case ClassroomCode::LinkmicEnd:
+    case ClassroomCode::StudentLinkmicStart:
+    case ClassroomCode::StudentLinkmicEnd:
+    case ClassroomCode::HomeworkPush:
+    case ClassroomCode::HomeworkCollect:
+    case ClassroomCode::CarriedMessage:
+    case ClassroomCode::InteractRankingOpen:
+    case ClassroomCode::InteractRankingClose:
+    case ClassroomCode::EmergencyStreamSwitch:
+    case ClassroomCode::StudentLike:
+    case ClassroomCode::StudentSpeech:
+    case ClassroomCode::StudentHandUp:
+    case ClassroomCode::GroupPkScore:
+    case ClassroomCode::StudentCombo:
+    case ClassroomCode::VoiceTalk:
+    case ClassroomCode::EvaluationPop:
+    case ClassroomCode::LecturerLinkmicStart:
+    case ClassroomCode::LecturerLinkmicEnd:
+    case ClassroomCode::LecturerStudentLinkmicStart:
+    case ClassroomCode::LecturerStudentLinkmicEnd:
+    case ClassroomCode::SpeakRequestAgreed:
+    case ClassroomCode::SpeakRequestRefused:
+    case ClassroomCode::SpeakInvitation:
         break;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "common/AppPropertyKeys.h"
 #include "common/AudioOutputChoice.h"
-#include "shell/ClassroomCodeTable.h"
+#include "common/ClassroomCodeTable.h"
 #include "shell/KWORenderChoice.h"
 
 #include <trellis/AUIHelper.h>

@@ -1,5 +1,7 @@
 #include "playback/PlayBackTimeline.h"
 
+#include "common/ClassroomCodeTable.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -12,16 +14,13 @@ namespace {
 
 bool isClassroomMessageCode(int code)
 {
-    return code == 1000100 || code == 1000101 || code == 1000102;
+    return ClassroomCodeTable::recordedAs(code, classroomrecording::Carrier);
 }
 
 // Message types that open an interaction the student can jump back to.
 bool isInteraction(int code)
 {
-    return code == 1000005     // vote
-           || code == 1000007  // red packet
-           || code == 1000101  // exercise
-           || code == 1000105; // course recommendation
+    return ClassroomCodeTable::recordedAs(code, classroomrecording::Marker);
 }
 
 QString timeText(qint64 seconds)

@@ -17,8 +17,9 @@ namespace playback {
 // the video's timeline. The player tells it where the video is; it hands out
 // each point once, when the video passes the point's time.
 //
-// A point's content is "<outer code>|<json>". Outer codes 1000100 to 1000102
-// carry a classroom message: the JSON object's "body" is a string holding
+// A point's content is "<outer code>|<json>". The outer codes that the list of
+// classroom codes (common/ClassroomCode.h) uses as carriers, 1000100 to
+// 1000102, carry a classroom message: the JSON object's "body" is a string holding
 // the message itself, whose "code" is the message type. Outer code 2020201
 // is a chat line. Other points, and points that cannot be read, are dropped.
 class PlayBackTimeline : public QObject

@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "common/ClassroomCodeTable.h"
 #include "pendra/PDRParam.h"
 #include "rysignal/RySignalTypes.h"
 
@@ -14,12 +15,12 @@ namespace pendra {
 namespace {
 bool isSignallingCode(int code)
 {
-    return code == 1000100 || code == 1000101 || code == 1000102;
+    return ClassroomCodeTable::recordedAs(code, classroomrecording::Carrier);
 }
 
 bool isKeptMessageCode(int code)
 {
-    return code == 1000005 || code == 1000006 || code == 1000007 || code == 1000101 || code == 1000102;
+    return ClassroomCodeTable::recordedAs(code, classroomrecording::Lesson);
 }
 
 bool parseObject(const QString &text, QJsonObject *object)
