@@ -25,11 +25,15 @@ QVariantMap GamePageLoader::parameters(const QJsonObject &exercise, int playType
     QJsonObject user{{"studentId", kwo::AppProperty::text(kwo::appkey::RyId)},
                      {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
                      {"studentName", kwo::AppProperty::text(kwo::appkey::StudentShowName)}};
-    QJsonObject page;
-    for (const char *name : {kwo::appkey::CourseId, kwo::appkey::TutorName, kwo::appkey::ClassName,
-                             kwo::appkey::TutorId, kwo::appkey::TeacherId, kwo::appkey::ClassId,
-                             kwo::appkey::DiyLessonId, kwo::appkey::RoomId, kwo::appkey::UserLectureId})
-        page.insert(QLatin1String(name), kwo::AppProperty::text(name));
+    QJsonObject page{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                     {"tutorName", kwo::AppProperty::text(kwo::appkey::TutorName)},
+                     {"className", kwo::AppProperty::text(kwo::appkey::ClassName)},
+                     {"tutorId", kwo::AppProperty::text(kwo::appkey::TutorId)},
+                     {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                     {"classId", kwo::AppProperty::text(kwo::appkey::ClassId)},
+                     {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                     {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)},
+                     {"userLectureId", kwo::AppProperty::text(kwo::appkey::UserLectureId)}};
     page.insert(QStringLiteral("questionId"), exerciseText(exercise, "exciseId"));
     page.insert(QStringLiteral("source"), exerciseText(exercise, "source"));
     page.insert(QStringLiteral("logId"), exerciseText(exercise, "exciseLogId"));

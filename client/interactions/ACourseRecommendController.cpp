@@ -20,10 +20,10 @@ ACourseRecommendController::ACourseRecommendController(QObject *parent)
 
 void ACourseRecommendController::getRecommendList()
 {
-    QJsonObject body;
-    for (const char *name :
-         {kwo::appkey::CourseId, kwo::appkey::LessonId, kwo::appkey::DiyLessonId, kwo::appkey::RoomId})
-        body.insert(QLatin1String(name), qApp->property(name).toString());
+    const QJsonObject body{{"courseId", qApp->property(kwo::appkey::CourseId).toString()},
+                           {"lessonId", qApp->property(kwo::appkey::LessonId).toString()},
+                           {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
+                           {"roomId", qApp->property(kwo::appkey::RoomId).toString()}};
     qInfo() << "ACourseRecommendController::getRecommendList" << kRecommendPath << " params===" << body;
     m_http.clear();
     m_http.post(body, QString::fromLatin1(kRecommendPath), KWORequestsUnderWay::Shape::DataObject);

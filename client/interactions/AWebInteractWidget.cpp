@@ -195,10 +195,10 @@ bool AWebInteractWidget::isHomework() const
 
 void AWebInteractWidget::addHomeworkDot(const QString &event)
 {
-    QJsonObject value;
-    for (const char *name :
-         {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId, kwo::appkey::TutorId})
-        value.insert(QLatin1String(name), qApp->property(name).toString());
+    const QJsonObject value{{"courseId", qApp->property(kwo::appkey::CourseId).toString()},
+                            {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
+                            {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
+                            {"tutorId", qApp->property(kwo::appkey::TutorId).toString()}};
     emit sigAddDot(event, NativeDataMessage::toJsonText(value));
 }
 

@@ -186,10 +186,11 @@ void EvaluationWidget::slotLecturerEvaluationFinished()
 
 QString EvaluationWidget::dotValue() const
 {
-    QJsonObject value;
-    for (const char *key : {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::TeacherId,
-                            kwo::appkey::TutorId, kwo::appkey::QvzStudentId})
-        value.insert(QLatin1String(key), kwo::AppProperty::text(key));
+    const QJsonObject value{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
+                            {"diyLessonId", kwo::AppProperty::text(kwo::appkey::DiyLessonId)},
+                            {"teacherId", kwo::AppProperty::text(kwo::appkey::TeacherId)},
+                            {"tutorId", kwo::AppProperty::text(kwo::appkey::TutorId)},
+                            {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)}};
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }
 

@@ -124,11 +124,15 @@ void SignInWidget::signInBtnClicked()
                           {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
                           {"ryid", qApp->property(kwo::appkey::RyId).toString()}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_71"), NativeDataMessage::toJsonText(dot));
-    QJsonObject body;
-    for (const char *name : {kwo::appkey::ClassId, kwo::appkey::CourseId, kwo::appkey::DiyLessonId,
-                             kwo::appkey::QvzStudentId, kwo::appkey::RyId, kwo::appkey::RoomId,
-                             kwo::appkey::UserLectureId, kwo::appkey::LessonStartTime, kwo::appkey::LessonEndTime})
-        body.insert(QLatin1String(name), qApp->property(name).toString());
+    const QJsonObject body{{"classId", qApp->property(kwo::appkey::ClassId).toString()},
+                           {"courseId", qApp->property(kwo::appkey::CourseId).toString()},
+                           {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
+                           {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()},
+                           {"ryId", qApp->property(kwo::appkey::RyId).toString()},
+                           {"roomId", qApp->property(kwo::appkey::RoomId).toString()},
+                           {"userLectureId", qApp->property(kwo::appkey::UserLectureId).toString()},
+                           {"lessonStartTime", qApp->property(kwo::appkey::LessonStartTime).toString()},
+                           {"lessonEndTime", qApp->property(kwo::appkey::LessonEndTime).toString()}};
     qInfo() << "SignInWidget::signInBtnClicked" << kSignPath;
     m_http.post(body, QString::fromLatin1(kSignPath));
 }

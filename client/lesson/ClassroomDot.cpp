@@ -8,9 +8,9 @@
 
 QString classroomDotValue(const QJsonObject &extra)
 {
-    QJsonObject value;
-    for (const char *key : {kwo::appkey::CourseId, kwo::appkey::DiyLessonId, kwo::appkey::QvzStudentId})
-        value.insert(QLatin1String(key), qApp->property(key).toString());
+    QJsonObject value{{"courseId", qApp->property(kwo::appkey::CourseId).toString()},
+                      {"diyLessonId", qApp->property(kwo::appkey::DiyLessonId).toString()},
+                      {"qvzStudentId", qApp->property(kwo::appkey::QvzStudentId).toString()}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         value.insert(it.key(), it.value());
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));

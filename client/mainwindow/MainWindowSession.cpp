@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "shell/DotbookHolder.h"
+#include "mainwindow/MachineDot.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "shell/KWOProgramObjects.h"
@@ -155,11 +156,7 @@ void MainWindow::slotStudentSelected(QJsonObject studentInfo)
     dots->AddDot(
         QStringLiteral("KWOZXJSDZXZB_41"),
         QString::fromUtf8(QJsonDocument(QJsonObject{{"ryId", qApp->property(kwo::appkey::RyId).toString()}}).toJson()));
-    QJsonObject machine;
-    for (const char *key : {kwo::appkey::CpuInfo, kwo::appkey::OSInfo, kwo::appkey::GpuInfo, kwo::appkey::MemoryInfo,
-                            kwo::appkey::MaxSizeInfo})
-        machine.insert(QLatin1String(key), qApp->property(key).toString());
-    dots->AddDot(QStringLiteral("KWOZXJSDZXZB_109"), QString::fromUtf8(QJsonDocument(machine).toJson()));
+    dots->AddDot(QStringLiteral("KWOZXJSDZXZB_109"), machineDotValue());
 
     if (!m_websocketStarted && m_websocketManager) {
         m_websocketManager->start(QJsonObject{{"userName", truthName}});

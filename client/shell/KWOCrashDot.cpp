@@ -14,22 +14,35 @@
 #include <QJsonObject>
 
 namespace {
-const char *const kTextKeys[] = {kwo::appkey::AppVersion,   kwo::appkey::StudentName, kwo::appkey::UserId,
-                                 kwo::appkey::QvzStudentId, kwo::appkey::RyId,        kwo::appkey::PhoneNumber,
-                                 kwo::appkey::DeviceId,     kwo::appkey::CourseId};
-const char *const kMachineKeys[] = {kwo::appkey::DiyLessonId, kwo::appkey::CpuInfo,    kwo::appkey::GpuInfo,
-                                    kwo::appkey::OSInfo,      kwo::appkey::MemoryInfo, kwo::appkey::MaxSizeInfo};
+// A text field of the dot: its name in the dot and the property it holds.
+struct Field
+{
+    const char *name;
+    const char *key;
+};
+
+const Field kTextFields[] = {{"appVersion", kwo::appkey::AppVersion},
+                             {"studentName", kwo::appkey::StudentName},
+                             {"userId", kwo::appkey::UserId},
+                             {"qvzStudentId", kwo::appkey::QvzStudentId},
+                             {"ryId", kwo::appkey::RyId},
+                             {"phoneNumber", kwo::appkey::PhoneNumber},
+                             {"deviceId", kwo::appkey::DeviceId},
+                             {"courseId", kwo::appkey::CourseId}};
+const Field kMachineFields[] = {{"diyLessonId", kwo::appkey::DiyLessonId}, {"cpuInfo", kwo::appkey::CpuInfo},
+                                {"gpuInfo", kwo::appkey::GpuInfo},         {"OSInfo", kwo::appkey::OSInfo},
+                                {"memoryInfo", kwo::appkey::MemoryInfo},   {"maxSizeInfo", kwo::appkey::MaxSizeInfo}};
 
 bool isDotKey(const QByteArray &name)
 {
     if (name == kwo::appkey::LiveCartoonMode)
         return true;
-    for (const char *key : kTextKeys) {
-        if (name == key)
+    for (const Field &field : kTextFields) {
+        if (name == field.key)
             return true;
     }
-    for (const char *key : kMachineKeys) {
-        if (name == key)
+    for (const Field &field : kMachineFields) {
+        if (name == field.key)
             return true;
     }
     return false;
@@ -47,11 +60,11 @@ KWOCrashDot::KWOCrashDot(QObject *parent)
 QString KWOCrashDot::value()
 {
     QJsonObject object;
-    for (const char *key : kTextKeys)
-        object.insert(QLatin1String(key), qApp->property(key).toString());
+    for (const Field &field : kTextFields)
+        object.insert(QLatin1String(field.name), qApp->property(field.key).toString());
     object.insert(QStringLiteral("liveCartoonMode"), qApp->property(kwo::appkey::LiveCartoonMode).toInt());
-    for (const char *key : kMachineKeys)
-        object.insert(QLatin1String(key), qApp->property(key).toString());
+    for (const Field &field : kMachineFields)
+        object.insert(QLatin1String(field.name), qApp->property(field.key).toString());
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

@@ -8,19 +8,20 @@ libs/common/AppPropertyKeys.h.
 
 A property is read or written through the application object (qApp,
 Q*Application::instance(), a cast of one, or a variable, parameter or member
-of the same file that holds it, however initialised), through a function
-that hands its `const char *` parameter on to one of those (such as
+of the same file that holds it, however initialised), through a function that
+hands its `const char *` parameter on to one of those (such as
 kwo::AppProperty::text), or named by its constant kwo::appkey::Name anywhere
-(by Name alone in a file that says `using namespace kwo::appkey;`). The key
-of each access (its first argument) must be named: a constant, or a choice
-between two; the parameter a reader or writer hands on; or what a variable
-takes its values from (a range-for's list, or an array of the file its
-range-for or its element ranges over), at the field or column the key names,
-whose items there are constants. A constant given as the key of a write, or
-listed where a write's key comes from, is written there; one named elsewhere
-is read. The sources of client/, libs/, plugins/, external/, sdk/, updater/
-and tools/ are checked; the tests set the properties as the outside world
-does and may name them by their text.
+(by Name alone in a file that says `using namespace kwo::appkey;` or `using
+kwo::appkey::Name;`, by keys::Name in one that says `namespace keys =
+kwo::appkey;`). The key of each access (its first argument) must be named: a
+constant, or a choice between two; the parameter a reader or writer hands on;
+or what a variable takes its values from (a range-for's list, or an array of
+the file its range-for or its element ranges over), at the field or column the
+key names, whose items there are constants. A constant given as the key of a
+write, or listed where a write's key comes from, is written there; one named
+elsewhere is read. The sources of client/, libs/, plugins/, external/, sdk/,
+updater/ and tools/ are checked; the tests set the properties as the outside
+world does and may name them by their text.
 
 Faults: a key written in a file the map does not list as its writer, or read
 in a file or folder the map does not list among its readers; a listed writer
@@ -68,9 +69,13 @@ ALIASES = (re.compile(r"\b(\w+)\s*(?:=|\(|\{)\s*" + CAST + r"(?<![\w:])" + APPLI
 # A property call on the object, through its pointer or itself, the object
 # maybe in the brackets of a cast.
 ACCESS = r"(?<![\w:])(?P<object>%s)(?!\w)\s*(?:\)\s*)*(?:->|\.)\s*(?P<method>setProperty|property)\s*\("
-CONSTANT = r"(?:\b(?:kwo\s*::\s*)?appkey\s*::\s*%s)(\w+)"
-# What makes the constants' bare names name them in a file.
+CONSTANT = r"(?:(?:\b(?:kwo\s*::\s*)?appkey%s)\s*::\s*%s)(\w+)"
+# What makes the constants' bare names name them in a file: the namespace
+# used, or one constant declared (`using kwo::appkey::CourseId;`).
 USING = re.compile(r"\busing\s+namespace\s+(?:kwo\s*::\s*)?appkey\s*;")
+USING_ONE = re.compile(r"\busing\s+(?P<constant>(?:kwo\s*::\s*)?appkey\s*::\s*(?P<name>\w+))\s*;")
+# A name the file gives the namespace (`namespace keys = kwo::appkey;`).
+NAMESPACE_ALIAS = re.compile(r"\bnamespace\s+(\w+)\s*=\s*(?:kwo\s*::\s*)?appkey\s*;")
 KEY_DEFINITION = re.compile(r'^\s*constexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*"([^"\\]*)"\s*;', re.M)
 LITERAL = re.compile(r'^"((?:\\.|[^"\\])*)"$')
 COMMENT_OR_LITERAL = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -311,9 +316,13 @@ def says_why(raw_lines, line):
 def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
     """Adds the reads and writes of one file."""
     by_text = {key: name for name, (key, _) in keys.items()}
-    # A constant by its namespace, or by its bare name where the file uses the namespace.
-    bare = r"|(?<![\w.>:\"])(?=(?:%s)\b)" % "|".join(keys) if USING.search(text) and keys else ""
-    constant = re.compile(CONSTANT % bare)
+    # A constant by its namespace or a name the file gives it, or by its bare
+    # name where the file uses the namespace or declares that constant.
+    aliases = "".join(r"|(?<![\w:])%s\b" % name for name in sorted(set(NAMESPACE_ALIAS.findall(text))))
+    declarations = {m.start("constant"): m.group("name") for m in USING_ONE.finditer(text)}
+    declared = list(keys) if USING.search(text) else sorted(set(declarations.values()))
+    bare = r"|(?<![\w.>:\"])(?=(?:%s)\b)" % "|".join(declared) if declared else ""
+    constant = re.compile(CONSTANT % (aliases, bare))
     raw_lines = raw.split("\n")
     calls = [(m.end(), "write" if m.group("method") == "setProperty" else "read")
              for m in access_pattern(text).finditer(text)]
@@ -359,6 +368,8 @@ def scan(path, text, raw, keys, wrappers, handing_on, uses, keys_file):
         if name not in keys:
             uses.faults.append("%s:%d: kwo::appkey::%s is not a constant of %s" % (path, line, name, keys_file))
             continue
+        if m.start() in declarations:
+            continue  # it declares the bare name; its uses read or write the key
         kind = "write" if m.start(1) in written_at else "read"
         uses.add(kind, keys[name][0], path, line)
 

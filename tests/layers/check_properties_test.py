@@ -113,6 +113,15 @@ OTHER_AT = ("client/lesson/Other.cpp:%d: application property named by %s, not b
 # The end of the report of a key that is not named.
 WHY = " (or say why on its line: // named at run time: ...)"
 
+# The session with its constants by their bare names, declared one by one,
+# and by the name it gives their namespace.
+SESSION_USING = ("using kwo::appkey::StudentId;\nusing kwo::appkey::CourseId;\n"
+                 + TREE["client/main/Session.cpp"].replace("kwo::appkey::", ""))
+SESSION_ALIAS = ("namespace keys = kwo::appkey;\n"
+                 + TREE["client/main/Session.cpp"].replace("kwo::appkey::", "keys::"))
+SESSION_AT = ("client/main/Session.cpp:%d: application property named by %s, not by a constant of "
+              "libs/common/AppPropertyKeys.h")
+
 # name, files added to the tree or replaced, the report.
 CASES = [
     ("clean", {}, []),
@@ -208,8 +217,20 @@ CASES = [
     ("constant no code names",
      {"libs/common/AppPropertyKeys.h": KEYS.replace("} //", 'constexpr const char *NetType = "netType";\n} //')},
      ['libs/common/AppPropertyKeys.h:9: the constant NetType ("netType") is named by no code']),
+    # The constants by a name the file gives them.
     ("keys named through using namespace", {"client/main/Session.cpp": "using namespace kwo::appkey;\n"
                                             + TREE["client/main/Session.cpp"].replace("kwo::appkey::", "")}, []),
+    ("keys named through using-declarations", {"client/main/Session.cpp": SESSION_USING}, []),
+    ("a using-declaration names only its own constant",
+     {"client/main/Session.cpp": SESSION_USING.replace("using kwo::appkey::CourseId;\n", "")},
+     [SESSION_AT % (6, "CourseId") + WHY,
+      'ARCHITECTURE.md:10: client/main/Session.cpp is listed as a writer of "courseId" but does not write it']),
+    ("keys named through a namespace alias", {"client/main/Session.cpp": SESSION_ALIAS}, []),
+    ("a name of another namespace names no constant",
+     {"client/main/Session.cpp": SESSION_ALIAS.replace("= kwo::appkey;", "= kwo::other;")},
+     [SESSION_AT % (4, "keys::StudentId") + WHY, SESSION_AT % (6, "keys::CourseId") + WHY,
+      'ARCHITECTURE.md:9: client/main/Session.cpp is listed as a writer of "studentId" but does not write it',
+      'ARCHITECTURE.md:10: client/main/Session.cpp is listed as a writer of "courseId" but does not write it']),
     ("missing section", {"ARCHITECTURE.md": "# Architecture\n"},
      ['ARCHITECTURE.md: no table in the section "State and its owners"',
       'client/lesson/Other.cpp:4: application property "courseId" is not listed in ' + UNLISTED,

@@ -124,19 +124,16 @@ TEST(GamePageLoader, ParametersCarryTheLessonAndTheExerciseAsText)
     const QJsonObject exercise{{"exciseId", 501}, {"source", 4}, {"exciseLogId", "9001"}};
     for (int playType : {1, 2}) {
         const QJsonObject params = QJsonObject::fromVariantMap(GamePageLoader::parameters(exercise, playType));
-        const QJsonObject page = params.value("pageData").toObject();
-        const QJsonObject user = params.value("userInfo").toObject();
-        EXPECT_EQ(page.value("questionId"), QJsonValue("501"));
-        EXPECT_EQ(page.value("source"), QJsonValue("4"));
-        EXPECT_EQ(page.value("logId"), QJsonValue("9001"));
-        EXPECT_EQ(page.value("courseType"), QJsonValue("1"));
-        EXPECT_EQ(page.value("diamondCount"), QJsonValue(12));
-        EXPECT_EQ(page.value("playType"), QJsonValue(playType));
-        EXPECT_EQ(page.value("roomId"), QJsonValue("roomId-value"));
-        EXPECT_EQ(page.value("userLectureId"), QJsonValue("userLectureId-value"));
-        EXPECT_EQ(user.value("studentId"), QJsonValue("ryId-value"));
-        EXPECT_EQ(user.value("qvzStudentId"), QJsonValue("qvzStudentId-value"));
-        EXPECT_EQ(user.value("studentName"), QJsonValue("studentShowName-value"));
+        // The lesson's values under the names of their properties, the exercise's under the page's own.
+        QJsonObject page{{"questionId", "501"}, {"source", "4"},      {"logId", "9001"},
+                         {"courseType", "1"},   {"diamondCount", 12}, {"playType", playType}};
+        for (const char *name : {"courseId", "tutorName", "className", "tutorId", "teacherId", "classId", "diyLessonId",
+                                 "roomId", "userLectureId"})
+            page.insert(name, QString::fromLatin1(name) + "-value");
+        EXPECT_EQ(params.value("pageData").toObject(), page);
+        EXPECT_EQ(params.value("userInfo").toObject(), QJsonObject({{"studentId", "ryId-value"},
+                                                                    {"qvzStudentId", "qvzStudentId-value"},
+                                                                    {"studentName", "studentShowName-value"}}));
     }
     EXPECT_FALSE(GamePageLoader::open(nullptr, nullptr, exercise, 1, QSize(100, 100)));
 }

@@ -59,16 +59,25 @@ TEST(CrashDotTest, TheNextStartSendsTheDotOfTheCrashedRun)
     EXPECT_FALSE(stored.exists()) << "sent once";
 }
 
-TEST(CrashDotTest, ValueHoldsTheRunsPropertiesWithEmptyDefaults)
+TEST(CrashDotTest, ValueHoldsEachOfTheRunsPropertiesUnderItsNameWithEmptyDefaults)
 {
-    qApp->setProperty("studentName", QVariant());
-    qApp->setProperty("appVersion", QStringLiteral("3.1.0"));
-    const QJsonObject value = QJsonDocument::fromJson(KWOCrashDot::value().toUtf8()).object();
-    EXPECT_EQ(value.size(), 15);
-    EXPECT_EQ(value.value("appVersion").toString(), QStringLiteral("3.1.0"));
-    EXPECT_EQ(value.value("studentName").toString(), QString());
-    EXPECT_TRUE(value.value("liveCartoonMode").isDouble());
-    qApp->setProperty("appVersion", QVariant());
+    // The properties the dot holds as text, each under the property's name.
+    const char *const texts[] = {"appVersion",  "studentName", "userId",     "qvzStudentId", "ryId",
+                                 "phoneNumber", "deviceId",    "courseId",   "diyLessonId",  "cpuInfo",
+                                 "gpuInfo",     "OSInfo",      "memoryInfo", "maxSizeInfo"};
+    QJsonObject set{{"liveCartoonMode", 1}};
+    QJsonObject unset{{"liveCartoonMode", 0}};
+    for (const char *name : texts) {
+        qApp->setProperty(name, QString::fromLatin1(name) + "-v");
+        set.insert(name, QString::fromLatin1(name) + "-v");
+        unset.insert(name, QString());
+    }
+    qApp->setProperty("liveCartoonMode", 1);
+    EXPECT_EQ(QJsonDocument::fromJson(KWOCrashDot::value().toUtf8()).object(), set);
+    for (const char *name : texts)
+        qApp->setProperty(name, QVariant());
+    qApp->setProperty("liveCartoonMode", QVariant());
+    EXPECT_EQ(QJsonDocument::fromJson(KWOCrashDot::value().toUtf8()).object(), unset);
 }
 
 } // namespace
