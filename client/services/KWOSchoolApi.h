@@ -270,11 +270,11 @@ public:
          "qvzStudentId diyLessonId classId groupCode topicId source courseId logId"
          " | topicId source groupCode playType studentName studentAvatar courseType logId courseId diyLessonId "
          "classId qvzStudentId parentRoomId roomId",
-         "AVoiceScoreDataController::slotAnswered AVoiceTalkController::slotAnswered"},
+         "AVoiceScoreDataController::slotAnswered VoiceTalkSchool::slotAnswered"},
         {ReplyNotice, "tav/learning/studentWin/voice/replay/replyNotice",
          "groupCode teacherType logId outType outReason courseType courseId diyLessonId classId qvzStudentId "
          "parentRoomId roomId teacherId",
-         "AVoiceTalkController::slotAnswered"},
+         "VoiceTalkSchool::slotAnswered"},
     };
     // clang-format on
 

@@ -1,25 +1,21 @@
 #pragma once
 
-#include "services/KWORequestsUnderWay.h"
+#include "voice/talk/VoiceTalkTurns.h"
+#include "voice/talk/VoiceTalkUploads.h"
 
-#include <QAudioFormat>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QHash>
 #include <QString>
-#include <QVariant>
 #include <QVariantMap>
 
-#include <memory>
-
 class IKWOHttpOperator;
-class IKWOResOperator;
 class Phonex;
 class QTimer;
-class RecordingUpload;
+class VoiceTalkGroup;
+class VoiceTalkReading;
 class VoiceTalkSaves;
+class VoiceTalkSchool;
 
 // The logic of one role-play voice talk. In a live lesson the student and a
 // partner read the two roles over a temporary RTC group: the talk starts
@@ -29,6 +25,13 @@ class VoiceTalkSaves;
 // left, or in a replay with the recorder's own microphone) the controller
 // moves on after each save and settles the talk after the last own line.
 // The window creates it once and reuses it; clearData ends a talk.
+//
+// Its parts, each ended with it: the topic request and notices
+// (VoiceTalkSchool), the lines and the pairing (VoiceTalkTurns), the group
+// (VoiceTalkGroup), the recorder (VoiceTalkReading), the recordings' uploads
+// (VoiceTalkUploads) and the answer saves (VoiceTalkSaves). What it keeps
+// itself: the talk under way, its current line's reading and recording,
+// and its settlement.
 class AVoiceTalkController : public QObject
 {
     Q_OBJECT
@@ -52,24 +55,24 @@ public:
     // bound) and save their lines for the talk they were read in.
     void clearData(bool isExit);
     // How long an upload may go on after its talk ended (60000 ms unless set).
-    void setLateUploadMs(int ms) { m_lateUploadMs = ms; }
+    void setLateUploadMs(int ms);
     // Uploads under way, those of ended talks included.
-    int uploadsUnderWay() const { return m_uploading.size(); }
+    int uploadsUnderWay() const;
 
     // State, for the windows and tests.
     int markState() const { return m_markState; }
-    int currentIndex() const { return m_currentIndex; }
-    int myRole() const { return m_myRole; }
-    bool isSingle() const { return m_single; }
+    int currentIndex() const { return m_turns.currentIndex(); }
+    int myRole() const { return m_turns.myRole(); }
+    bool isSingle() const { return m_turns.isSingle(); }
     bool isLocalRecordMode() const { return m_localRecordMode; }
-    QString opponentId() const { return m_opponentId; }
-    QJsonObject topicData() const { return m_topicData; }
+    QString opponentId() const { return m_turns.opponentId(); }
+    QJsonObject topicData() const { return m_turns.topicData(); }
     QString wavPath() const { return m_wavPath; }
     // The ids of the answer saves whose answer is awaited.
     QList<int> saveRequestIds() const;
     // The wait before a save the school refused goes again (2000 ms unless set).
     void setSaveResendDelayMs(int ms);
-    Phonex *recorder() const { return m_recorder; }
+    Phonex *recorder() const;
 
 signals:
     void signalRecVoiceTalkTopic(QJsonObject data);
@@ -85,28 +88,14 @@ signals:
     // already, and the reading page's stop must not save it again.
     void signalReadingFailed(QString sentenceId);
 
-private slots:
-    void slotOnTempGroupInit(int result);
-    void slotOnJoinTepmGroup(int result);
-    // The answers to this controller's own topic and reply-notice requests,
-    // and their failures: only the running talk's topic acts.
-    void slotAnswered(int requestId, const QString &api, const QJsonObject &jsonObj);
-    void slotFailed(int requestId, const QString &api, KWORequestsUnderWay::Failure why, int status);
-    void slotMarkResult(bool ok, QString errstr, QString message);
-    void slotRecordError(int type, QString error);
-    void slotVADResult(int vad_status, int sound_intensity, int sound_db);
-    void slotTempGroupAutoStateChanged(QString sUserId, int state);
-    void slotUserLogout(QVariant user);
-    void slotUserOffline(QString uid, int reason);
-    void slotReceiveAudioData(QString uid, uchar *ptr, uint sampleRate, uint channel, uint timestamp, uint length);
-
 private:
-    void initRecorder();
-    static bool isSsoundTsetMode();
-    void initSDK(bool isStart);
     void checkTopicData();
-    void initSDKEngine();
     void updateTopicIndex();
+    void onTopicDetail(const QJsonObject &reply);
+    // The recorder's result of the line read last, and its errors.
+    void onReadingResult(bool ok, const QString &message);
+    void onRecordError(int type, const QString &error);
+    void onUploadFinished(const VoiceTalkUploads::Line &line, bool ok, const QString &url, const QString &wavPath);
     void saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement);
     // Settles the talk once, after the line on its way if there is one.
     void settle();
@@ -118,90 +107,41 @@ private:
     // Saves the current line empty after its start failed; the reading
     // page's stop then saves it no more.
     void saveFailedStart();
-    // The answer text of a saved line: the stored recording and its score,
-    // empty without a recording.
-    static QString answerText(const QString &recordUrl, const QJsonObject &voiceData);
     // Saves a turn without a recording: the current line's, or the one named.
     void emptySave();
     void emptySave(const QString &sentenceId, bool isTalkEnd);
-    void replyNotice(bool partnerGone);
-    void uploadWavFile();
-    void checkTalkEnd(const QString &sentenceId);
-    void slotUploadFinished(RecordingUpload *upload, bool bSucceed, const QString &url);
-    void partnerLeft(bool notice);
-    void onTopicDetail(const QJsonObject &reply);
     void onAnswerSaved(quint64 talk, const QJsonObject &reply);
     void onSaveRefused(quint64 talk);
+    void partnerLeft(bool notice);
     void resetTalk();
-    QJsonArray topicList() const;
 
-    IKWOHttpOperator *m_httpOperator = nullptr;
-    IKWOResOperator *m_resOperator = nullptr;
-    Phonex *m_recorder = nullptr;
-    int m_markState = 0;
-    int m_currentIndex = -1;
-    int m_myRole = 1;
+    VoiceTalkSchool *m_school = nullptr;
+    VoiceTalkTurns m_turns;
+    VoiceTalkGroup *m_group = nullptr;
+    VoiceTalkReading *m_reading = nullptr;
+    // The answer saves; each is stamped with the talk it was made in.
+    VoiceTalkSaves *m_saves = nullptr;
+    VoiceTalkUploads *m_uploads = nullptr;
+    // Presents the first own line a moment after the topic in a replay.
+    QTimer *m_firstLineTimer = nullptr;
+
     bool m_localRecordMode = false;
-    bool m_single = false;
-    // The recorder's kind of reading: the topic's "topicSubType" − 1
-    // (sentences until the topic says otherwise).
-    int m_coreType = 1;
-    QJsonObject m_topicData;
-    QString m_opponentId;
     QJsonObject m_exerciseData;
+    // The number of the current talk: one more after each end.
+    quint64 m_talk = 1;
+    int m_markState = 0;
+    bool m_isTalkEnd = false;
+    // The line whose reading the recorder scores now, and its end flag.
+    QString m_markSentenceId;
+    bool m_markTalkEnd = false;
+    // The line whose start failed and was saved empty.
+    QString m_failedStartLine;
+    // The recording of the line saved next and its score.
     QString m_recordUrl;
     QJsonObject m_voiceData;
     QString m_wavPath;
-    bool m_isTalkEnd = false;
-    QJsonObject m_currentItem;
-    // The answer saves; each is stamped with the talk it was made in.
-    VoiceTalkSaves *m_saves = nullptr;
-    // The number of the current talk: one more after each end.
-    quint64 m_talk = 1;
-    // A finished reading whose score has not come yet.
-    bool m_awaitingScore = false;
-    // Inside the recorder's start: its reports are answered by the start.
-    bool m_startingMark = false;
-    // The recorder refused the start under way.
-    bool m_startRefused = false;
-
-    KWORequestsUnderWay *m_http = nullptr;
-    // The current talk's topic request. The voice score asks on the same
-    // path, and an ended talk's topic may still be answered: only this
-    // request's answer sets the topic up.
-    int m_topicRequestId = -1; // the running talk's topic request
-    // Presents the first own line a moment after the topic in a replay.
-    QTimer *m_firstLineTimer = nullptr;
     // The talk has been settled: a settlement is saved once.
     bool m_settled = false;
     // The settlement waits for the save of a line on its way.
     bool m_settlementWaits = false;
-    // The line whose start failed and was saved empty.
-    QString m_failedStartLine;
-    // The line whose reading the recorder scores now, and its end flag.
-    QString m_markSentenceId;
-    bool m_markTalkEnd = false;
-    // A recording whose upload is under way: the line it was read for, its
-    // score, and the talk it belongs to (saved for that talk when the upload
-    // ends after it).
-    struct Upload
-    {
-        QString sentenceId;
-        bool isTalkEnd = false;
-        QJsonObject voiceData;
-        QJsonObject exerciseData;
-        bool localRecordMode = false;
-        bool talkOver = false;
-        quint64 talk = 0;
-        // The talk ended while its settlement waited for this line: it
-        // follows this line's save.
-        bool settlesAfter = false;
-    };
-    QHash<RecordingUpload *, Upload> m_uploading;
-    int m_lateUploadMs = 60000;
-    // An upload whose talk ended: saved for that talk when it has ended.
-    void finishLateUpload(const Upload &done, bool ok, const QString &url);
-    // The settlement of an ended talk after its last line, with its answer.
-    void settleLate(const Upload &last, const QString &answer);
-    QAudioFormat m_feedFormat;
 };

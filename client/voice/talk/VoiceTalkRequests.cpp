@@ -8,6 +8,7 @@
 #include "common/JsonText.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QVariant>
 
 namespace VoiceTalkRequests {
@@ -39,6 +40,14 @@ QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode)
                        {"qvzStudentId", kwo::AppProperty::text(kwo::appkey::QvzStudentId)},
                        {"parentRoomId", kwo::AppProperty::text(kwo::appkey::ParentRoomId)},
                        {"roomId", kwo::AppProperty::text(kwo::appkey::RoomId)}};
+}
+
+QString answerText(const QString &recordUrl, const QJsonObject &voiceData)
+{
+    if (recordUrl.isEmpty())
+        return QString();
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"recordUrl", recordUrl}, {"voiceData", voiceData}}).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const QString &answer, bool isTalkEnd,

@@ -13,6 +13,9 @@ extern const char *const kReplyNoticePath;
 
 // The topic detail of the exercise; playType 2 in a replay, else 1.
 QJsonObject topicDetail(const QJsonObject &exercise, bool localRecordMode);
+// The answer text of a saved line: the stored recording and its score,
+// empty without a recording.
+QString answerText(const QString &recordUrl, const QJsonObject &voiceData);
 // The save of one turn (answer text, sentence id) or of the settlement.
 QJsonObject answerSave(const QJsonObject &exercise, bool localRecordMode, const QString &answer, bool isTalkEnd,
                        bool talkSettlement, const QString &sentenceId);

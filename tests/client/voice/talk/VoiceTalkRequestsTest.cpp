@@ -103,3 +103,13 @@ TEST_F(VoiceTalkRequestsBodies, EachBodyCarriesItsFieldsUnderTheirWireNames)
 }
 
 } // namespace
+
+// Ids of the pushed exercise beyond 64 bits go out as no id.
+TEST(VoiceTalkRequestsTest, IdsBeyondSixtyFourBitsAreSentEmpty)
+{
+    const QJsonObject exercise{{"exciseId", 2.2e34}, {"source", 3}, {"exciseLogId", -1e300}};
+    const QJsonObject body = VoiceTalkRequests::topicDetail(exercise, false);
+    EXPECT_EQ(body.value("topicId").toString(), "");
+    EXPECT_EQ(body.value("logId").toString(), "");
+    EXPECT_EQ(body.value("source").toString(), "3");
+}

@@ -163,7 +163,7 @@ bool VoiceTalkSession::addLateTopic(const QString &topicId, int delayMs, const Q
 int VoiceTalkSession::savesFor(const QString &sentenceId) const
 {
     int count = 0;
-    for (const QJsonValue &body : bodies("user/live/interact/answer/save"))
+    for (const QJsonValue &body : bodies(kSave))
         count += body.toObject().value("sentenceId").toString() == sentenceId ? 1 : 0;
     return count;
 }
@@ -176,6 +176,11 @@ QJsonArray VoiceTalkSession::bodies(const char *path) const
     for (const QJsonValue &request : requests)
         out.append(QJsonDocument::fromJson(request.toObject().value("body").toString().toUtf8()).object());
     return out;
+}
+
+QJsonObject VoiceTalkSession::lastOf(const QJsonArray &array)
+{
+    return array.isEmpty() ? QJsonObject() : array.last().toObject();
 }
 
 QStringList VoiceTalkSession::groupCalls() const

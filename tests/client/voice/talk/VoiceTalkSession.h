@@ -25,6 +25,11 @@ namespace voicetalktest {
 class VoiceTalkSession : public calyxtest::BridgeSession
 {
 protected:
+    // The recorded paths of the answer saves and of the reply notices, as
+    // bodies() takes them.
+    static constexpr char kSave[] = "user/live/interact/answer/save";
+    static constexpr char kNotice[] = "voice/replay/replyNotice";
+
     void SetUp() override;
     void TearDown() override;
 
@@ -54,6 +59,8 @@ protected:
     int savesFor(const QString &sentenceId) const;
     // Recorded requests of one school API path, their bodies parsed.
     QJsonArray bodies(const char *path) const;
+    // The last body of the array (empty for none).
+    static QJsonObject lastOf(const QJsonArray &array);
     // The bridge calls that change the temporary group, in order.
     QStringList groupCalls() const;
 
