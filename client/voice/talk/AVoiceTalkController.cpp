@@ -60,10 +60,14 @@ AVoiceTalkController::AVoiceTalkController(QObject *parent)
     connect(m_saves, &VoiceTalkSaves::refused, this, &AVoiceTalkController::onSaveRefused);
     m_uploads = new VoiceTalkUploads(m_saves, this);
     m_uploads->setResOperator(centre->getIKWOResOperator());
-    connect(m_uploads, &VoiceTalkUploads::started, this, [this](const QString &wavPath) {
-        m_wavPath = wavPath;
-        m_markState = kMarkUploading;
-    });
+    connect(m_uploads, &VoiceTalkUploads::started, this,
+            [this](const VoiceTalkUploads::Line &line, const QString &wavPath) {
+                // An earlier line's upload leaves the reading under way alone.
+                if (line.reading != m_readingCount)
+                    return;
+                m_wavPath = wavPath;
+                m_markState = kMarkUploading;
+            });
     connect(m_uploads, &VoiceTalkUploads::finished, this, &AVoiceTalkController::onUploadFinished);
 
     m_reading = new VoiceTalkReading(this);
@@ -230,6 +234,7 @@ void AVoiceTalkController::startMark(const QJsonObject &item, bool isTalkEnd)
         return;
     }
     m_markState = kMarkRunning;
+    ++m_readingCount;
     // The score of this reading is saved for this line, whatever line is
     // current by the time it comes.
     m_markSentenceId = m_turns.currentId();
@@ -280,8 +285,8 @@ void AVoiceTalkController::onReadingResult(bool ok, const QString &message)
         return;
     }
     m_voiceData = QJsonDocument::fromJson(message.toUtf8()).object();
-    const VoiceTalkUploads::Line line{m_markSentenceId, m_markTalkEnd,     m_voiceData,
-                                      m_exerciseData,   m_localRecordMode, m_talk};
+    const VoiceTalkUploads::Line line{m_markSentenceId,  m_markTalkEnd, m_voiceData,   m_exerciseData,
+                                      m_localRecordMode, m_talk,        m_readingCount};
     if (!m_uploads->upload(m_reading->recorder(), line)) {
         emit sigErrorMsg(QStringLiteral("录音保存失败"));
         emptySave(m_markSentenceId, m_markTalkEnd);
@@ -298,8 +303,7 @@ void AVoiceTalkController::onRecordError(int type, const QString &error)
         emptySave();
 }
 
-void AVoiceTalkController::onUploadFinished(const VoiceTalkUploads::Line &line, bool ok, const QString &url,
-                                            const QString &wavPath)
+void AVoiceTalkController::onUploadFinished(const VoiceTalkUploads::Line &line, bool ok, const QString &url)
 {
     if (ok) {
         m_voiceData = line.voiceData;
@@ -309,7 +313,8 @@ void AVoiceTalkController::onUploadFinished(const VoiceTalkUploads::Line &line, 
         emit sigErrorMsg(QStringLiteral("录音上传失败"));
         emptySave(line.sentenceId, line.isTalkEnd);
     }
-    if (wavPath == m_wavPath)
+    // The end of an earlier line's upload leaves the reading under way alone.
+    if (line.reading == m_readingCount)
         m_markState = kMarkIdle;
 }
 

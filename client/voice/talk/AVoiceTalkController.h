@@ -95,7 +95,7 @@ private:
     // The recorder's result of the line read last, and its errors.
     void onReadingResult(bool ok, const QString &message);
     void onRecordError(int type, const QString &error);
-    void onUploadFinished(const VoiceTalkUploads::Line &line, bool ok, const QString &url, const QString &wavPath);
+    void onUploadFinished(const VoiceTalkUploads::Line &line, bool ok, const QString &url);
     void saveTopic(bool isTalkEnd, const QString &id, bool talkSettlement);
     // Settles the talk once, after the line on its way if there is one.
     void settle();
@@ -130,6 +130,9 @@ private:
     // The number of the current talk: one more after each end.
     quint64 m_talk = 1;
     int m_markState = 0;
+    // The readings started so far: the number of the one under way or last
+    // ended, which its recording's upload carries.
+    quint64 m_readingCount = 0;
     bool m_isTalkEnd = false;
     // The line whose reading the recorder scores now, and its end flag.
     QString m_markSentenceId;

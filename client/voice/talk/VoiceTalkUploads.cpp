@@ -28,7 +28,7 @@ bool VoiceTalkUploads::upload(Phonex *recorder, const Line &line)
     m_uploading.insert(upload, Upload{line, false, false});
     connect(upload, &RecordingUpload::sigUploadFinished, this,
             [this, upload](bool ok, const QString &url) { uploadFinished(upload, ok, url); });
-    emit started(upload->wavPath());
+    emit started(line, upload->wavPath());
     upload->upload();
     return true;
 }

@@ -31,6 +31,10 @@ public:
         QJsonObject exerciseData;
         bool localRecordMode = false;
         quint64 talk = 0;
+        // The reading that recorded the line: its owner's count of the
+        // readings started, so that it tells its own reading's upload from
+        // an earlier one's.
+        quint64 reading = 0;
     };
 
     // The saves that the uploads of ended talks go through (not owned).
@@ -54,8 +58,8 @@ public:
     int underWay() const { return m_uploading.size(); }
 
 signals:
-    // The recording was written to the file and its upload starts.
-    void started(const QString &wavPath);
+    // The recording of the line was written to the file and its upload starts.
+    void started(const VoiceTalkUploads::Line &line, const QString &wavPath);
     // An upload of the running talk ended; url: the stored file's address
     // when ok.
     void finished(const VoiceTalkUploads::Line &line, bool ok, const QString &url, const QString &wavPath);

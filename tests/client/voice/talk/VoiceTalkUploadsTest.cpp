@@ -130,3 +130,50 @@ TEST_F(VoiceTalkSession, TheSettlementFollowsTheLastLineWhenTheSchoolStalls)
         controller->clearData(false);
     }
 }
+
+// The student starts the next line while the last line's recording is still
+// on its way (the school holds the storage token back). That upload, when it
+// starts and when it ends, belongs to the last line: the reading under way
+// goes on, and the next line is scored and saved with its own recording.
+TEST_F(VoiceTalkSession, AnEarlierLinesUploadLeavesTheReadingUnderWayAlone)
+{
+    QSignalSpy frames(CSDKManager::GetSDKManagerInst(), &CSDKManager::sigReceiveAudioData);
+    const auto recordingOf = [](const QJsonObject &save) {
+        return QJsonDocument::fromJson(save.value("answer").toString().toUtf8()).object().value("recordUrl").toString();
+    };
+    const auto savedLine = [&](const QString &id) {
+        QJsonObject found;
+        for (const QJsonValue &save : bodies(kSave)) {
+            if (save.toObject().value("sentenceId").toString() == id)
+                found = save.toObject();
+        }
+        return found;
+    };
+    ASSERT_TRUE(startLiveTalk(false));
+    ASSERT_TRUE(harness().sim().storage(R"({"expireToken":true})"));
+    ASSERT_TRUE(
+        harness().sim().addRoute(R"({"path":"/tav/teacher/tool/storage/token","hold":"first line's token","times":1,)"
+                                 R"("json":{"success":true,"data":{"token":"stoken-late","businessKey":"bk-test"}}})"));
+    int before = frames.count();
+    controller->startMark(sentence(0), false);
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= before + 30; }));
+    controller->stopMark(false, sentence(0));
+    ASSERT_TRUE(waitUntil([&] { return controller->markState() == 3; }, 15000));
+
+    // The next line starts while the first line's upload waits for its token.
+    controller->receiveSignalMsg({{"typeCode", 4}, {"sort", 3}});
+    before = frames.count();
+    controller->startMark(sentence(2), false);
+    ASSERT_EQ(controller->markState(), 2);
+    ASSERT_TRUE(harness().sim().release("first line's token"));
+    ASSERT_TRUE(waitUntil([&] { return savesFor("vt-s1") == 1; }, 30000)) << "the first line was never saved";
+    EXPECT_FALSE(recordingOf(savedLine("vt-s1")).isEmpty());
+    EXPECT_EQ(controller->markState(), 2) << "the first line's upload ended the reading under way";
+
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= before + 30; }));
+    controller->stopMark(false, sentence(2));
+    ASSERT_TRUE(waitUntil([&] { return savesFor("vt-s3") == 1; }, 30000)) << "the next line was never saved";
+    EXPECT_FALSE(recordingOf(savedLine("vt-s3")).isEmpty()) << "the next line was saved without its recording";
+    EXPECT_NE(recordingOf(savedLine("vt-s3")), recordingOf(savedLine("vt-s1")));
+    controller->clearData(false);
+}
