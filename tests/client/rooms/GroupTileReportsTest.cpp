@@ -3,16 +3,6 @@
 // while a report is pending.
 #include "GroupTilesTest.h"
 
-#include "rooms/AGroupItemWidget.h"
-#include "rooms/AGroupListWidget.h"
-#include "lesson/KWOOpenGLWidget.h"
-#include "group/LikeAnimation.h"
-#include "lesson/VideoUser.h"
-
-#include "widgets/AToastWidget.h"
-
-#include "BridgeSessionSupport.h"
-#include <CardsTestSupport.h>
 #include <LogCapture.h>
 #include <QtTestHelpers.h>
 
@@ -21,9 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace grouptilestest;
 

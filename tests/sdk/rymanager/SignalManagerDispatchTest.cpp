@@ -4,22 +4,14 @@
 
 #include "SignalManagerTest.h"
 #include "SdkLogFiles.h"
-#include "SdkSessionSupport.h"
 #include "TempDir.h"
 
 #include "rycommon/IRyCommonLog.h"
-#include "rysignal/IRySignalTransceiver.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <functional>
-#include <list>
 #include <future>
 #include <utility>
 
 using namespace sdktest;
-using testsupport::SdkHarness;
 
 namespace {
 
