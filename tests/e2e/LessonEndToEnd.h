@@ -1,9 +1,12 @@
 #pragma once
 
 // The end-to-end case of one platform: the run, the hook, the broker's and
-// the server's view, and the step pictures; split over LessonEndToEnd.cpp
-// (the run, the waits and what the server, the broker and the logs saw)
-// and LessonEndToEndSteps.cpp (what the student does in a lesson).
+// the server's view, and the step pictures. The case drives the client only
+// through its automation socket and checks each step by what the school
+// server received, what the broker carried and what the windows show.
+// Split over LessonEndToEnd.cpp (the run, the waits and what the server, the
+// broker and the logs saw) and LessonEndToEndSteps.cpp (what the student
+// does in a lesson).
 
 #include "AutomationClient.h"
 #include "ChildProcess.h"

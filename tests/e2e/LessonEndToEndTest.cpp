@@ -1,8 +1,8 @@
-// A whole lesson end to end: ./run.sh starts the school server, the broker,
-// the demo teacher and the real client; the test drives the client only
-// through its automation socket and checks each step by what the school
-// server received, what the broker carried and what the windows show.
-// Each step's picture lands in build/e2e/<platform>/.
+// The run itself end to end: ./run.sh starts the school server, the broker,
+// the demo teacher and the real client; these cases check a back end the
+// product does not bind, a second run beside the first, and an interrupt in
+// run.sh's terminal. The lessons played along are FirstCourseLessonTest's
+// and GroupLessonTest's. Each step's picture lands in build/e2e/<platform>/.
 #include "LessonEndToEnd.h"
 #include "LessonObjectNames.h"
 #include "TempDir.h"
