@@ -122,9 +122,9 @@ TEST_F(LivingRoomInteractionsTest, PopUpsReadInTheUsualAndTheSmallestWindow)
     for (const auto &layout : {std::make_pair("stand", 303), std::make_pair("sit", 302)}) {
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->addRoute(
-            route("user/live/praise/getPraiseList", ok(QJsonObject{{"praiseStudentDtoList", praised},
-                                                                   {"encourage", "恭喜入榜，再接再厉哦"},
-                                                                   {"timeInterval", 60000}}))));
+            postRoute("user/live/praise/getPraiseList", ok(QJsonObject{{"praiseStudentDtoList", praised},
+                                                                       {"encourage", "恭喜入榜，再接再厉哦"},
+                                                                       {"timeInterval", 60000}}))));
         // A controller of its own for each lesson.
         window.reset();
         controller = std::make_unique<LivingRoomController>();

@@ -76,9 +76,9 @@ TEST_F(LivingRoomInteractionsTest, VoteCardSitsOnTheVideoAndItsEndShowsTheStatis
 TEST_F(LivingRoomInteractionsTest, ACardsKickOffReachesTheWindow)
 {
     open();
-    ASSERT_TRUE(
-        g_sim->addRoute(route("user/live/interact/vote/stat", QJsonObject{{"success", false}, {"errorCode", "1006"}})));
-    ASSERT_TRUE(g_sim->addRoute(route("user/live/sign", QJsonObject{{"success", false}, {"errorCode", "1003"}})));
+    ASSERT_TRUE(g_sim->addRoute(
+        postRoute("user/live/interact/vote/stat", QJsonObject{{"success", false}, {"errorCode", "1006"}})));
+    ASSERT_TRUE(g_sim->addRoute(postRoute("user/live/sign", QJsonObject{{"success", false}, {"errorCode", "1003"}})));
     QSignalSpy kicked(window.get(), &LivingRoom::signalUserKickOff);
     Access::voteEnd(*window, QJsonObject{{"interactLogId", "1"}});
     ASSERT_TRUE(kicked.count() > 0 || testsupport::waitForSignal(kicked, 10000));
@@ -152,7 +152,7 @@ TEST_F(LivingRoomInteractionsTest, VoiceScoringVoiceTalkAndHomeworkOpenTheirPage
 {
     open();
     // The topic is not given: the scoring stays at its request.
-    ASSERT_TRUE(g_sim->addRoute(route("user/live/interact/topic/detail", QJsonObject{{"success", false}})));
+    ASSERT_TRUE(g_sim->addRoute(postRoute("user/live/interact/topic/detail", QJsonObject{{"success", false}})));
     qApp->setProperty("scaleFactor", 1.5);
     const QVariantMap scoring{{"exciseId", "topic-7"}, {"exciseLogId", "log-7"}, {"source", 1}, {"playType", 2}};
     Access::voiceScoreStart(*window, scoring);
@@ -208,7 +208,7 @@ TEST_F(LivingRoomInteractionsTest, VoiceScoringVoiceTalkAndHomeworkOpenTheirPage
 TEST_F(LivingRoomInteractionsTest, RedPacketAndItsRanking)
 {
     open();
-    ASSERT_TRUE(g_sim->addRoute(route("ranking/count", ok(12))));
+    ASSERT_TRUE(g_sim->addRoute(postRoute("ranking/count", ok(12))));
     QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
     Access::redPacket(*window, QJsonValue(7));
     EXPECT_EQ(Access::redPacketWidget(*window), nullptr) << "not an object";
@@ -520,7 +520,7 @@ TEST_F(LivingRoomInteractionsTest, GamePageFromThePackageFolderOrOnline)
              {"gameId", 101}, {"resourceUrl", qstr(g_sim->url("/files/game-101.zip"))}, {"packageId", "base-1"}}}},
         {"basePackageList",
          QJsonArray{QJsonObject{{"packageId", "base-1"}, {"packageUrl", qstr(g_sim->url("/files/base-1.zip"))}}}}};
-    ASSERT_TRUE(g_sim->addRoute(route("user/interact/game/preload", ok(games))));
+    ASSERT_TRUE(g_sim->addRoute(postRoute("user/interact/game/preload", ok(games))));
     manager.startPreload("9001", "4141", QJsonArray{101});
     QString folder;
     ASSERT_TRUE(waitUntil([&] { return !(folder = manager.getPreloadPath("9001", "4141", "101")).isEmpty(); }, 15000));
@@ -591,7 +591,7 @@ TEST_F(LivingRoomInteractionsTest, FinalPkResultShowsTheTeammatesOfTheGroup)
 TEST_F(LivingRoomInteractionsTest, VoiceScoringDrivesTheCheckNoticeAndItsGold)
 {
     open();
-    ASSERT_TRUE(g_sim->addRoute(route("user/live/interact/topic/detail", QJsonObject{{"success", false}})));
+    ASSERT_TRUE(g_sim->addRoute(postRoute("user/live/interact/topic/detail", QJsonObject{{"success", false}})));
     qApp->setProperty("lessonGoldNum", 4);
     QPointer<CheckInteractiveProblemWidget> notice = new CheckInteractiveProblemWidget(back());
     notice->show();
@@ -650,8 +650,9 @@ TEST_F(LivingRoomInteractionsTest, ClosingOrDeletingTheWindowWhileRequestsAndPag
 {
     open();
     // Slow replies: the cards' requests are still out when the window acts.
-    ASSERT_TRUE(g_sim->addRoute(route("user/live/interact/vote/stat", ok(QJsonObject{{"correctChoice", "A"}}), 300)));
-    ASSERT_TRUE(g_sim->addRoute(route("recommend/list", ok(QJsonObject{{"price", "9"}}), 300)));
+    ASSERT_TRUE(
+        g_sim->addRoute(postRoute("user/live/interact/vote/stat", ok(QJsonObject{{"correctChoice", "A"}}), 300)));
+    ASSERT_TRUE(g_sim->addRoute(postRoute("recommend/list", ok(QJsonObject{{"price", "9"}}), 300)));
     for (const bool deleteWindow : {false, true}) {
         SCOPED_TRACE(deleteWindow ? "window deleted" : "pop-ups closed");
         if (!window) {

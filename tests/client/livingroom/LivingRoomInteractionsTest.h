@@ -6,6 +6,7 @@
 // test's version.ini).
 
 #include "LivingRoomInteractionsAccess.h"
+#include "LivingRoomLessonFixture.h"
 #include "QtTestHelpers.h"
 
 namespace livingroominteractions {
@@ -15,27 +16,10 @@ using testsupport::qstr;
 using testsupport::waitUntil;
 using Access = LivingRoomTestAccess;
 
-inline const char *const kProperties[] = {
-    "ryId",          "qvzStudentId",  "studentShowName",  "courseId",         "diyLessonId",
-    "roomType",      "groupId",       "roomId",           "parentRoomId",     "tutorId",
-    "teacherId",     "exerciseHost",  "scaleFactor",      "courseTypeFlag",   "signCloseTime",
-    "lessonEndTime", "lessonGoldNum", "InteractiveLogId", "InteractiveEnd",   "packetInteractLogId",
-    "packetRoomId",  "isHideTitle",   "teacherClassOn",   "localCombo",       "userId",
-    "classId",       "lessonId",      "linkmicLogId",     "linkmicStudentId", "userLectureId",
-    "tutorName",     "className",     "teacherName",      "questionId",       "interactType"};
-
 inline const std::string kBase = "/tav/learning/studentWin/";
 
 inline std::unique_ptr<testsupport::TempDir> g_files;
 inline std::unique_ptr<testsupport::SchoolSim> g_sim;
-
-inline std::string route(const std::string &path, const QJsonObject &json, int delayMs = 0)
-{
-    QJsonObject r{{"method", "POST"}, {"path", qstr(kBase + path)}, {"json", json}};
-    if (delayMs > 0)
-        r.insert("delayMs", delayMs);
-    return QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
-}
 
 inline QJsonObject ok(const QJsonValue &data = QJsonObject())
 {
@@ -82,7 +66,7 @@ inline QJsonObject lessonReply(bool recorded, int liveMode = 303)
     return ok(data);
 }
 
-class LivingRoomInteractionsTest : public ::testing::Test
+class LivingRoomInteractionsTest : public LivingRoomLessonFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -114,34 +98,24 @@ protected:
         ASSERT_TRUE(g_sim && g_sim->ok());
         ASSERT_TRUE(g_sim->resetRoutes());
         ASSERT_TRUE(g_sim->clearRequests());
-        const std::pair<const char *, const char *> values[] = {{"ryId", "ry-7"},
-                                                                {"qvzStudentId", "7"},
-                                                                {"courseId", "9001"},
-                                                                {"diyLessonId", "4141"},
+        const std::pair<const char *, const char *> values[] = {{"diyLessonId", "4141"},
                                                                 {"roomId", "770001"},
                                                                 {"parentRoomId", "660001"},
                                                                 {"tutorId", "601"},
                                                                 {"teacherId", "501"},
                                                                 {"studentShowName", "小溪"},
-                                                                {"exerciseHost", "https://exercise.example/"},
-                                                                {"userId", "u-7"}};
+                                                                {"exerciseHost", "https://exercise.example/"}};
         for (const auto &v : values)
             qApp->setProperty(v.first, QString::fromUtf8(v.second));
         qApp->setProperty("lessonGoldNum", 10);
         qApp->setProperty("courseTypeFlag", 1);
-        controller = std::make_unique<LivingRoomController>();
-        controller->setHttpOperator(KWONetworkCenter::getInstance()->getIKWOHttpOperator());
-        window = std::make_unique<LivingRoom>(nullptr);
-        window->setController(controller.get());
+        setUpRoom(KWONetworkCenter::getInstance()->getIKWOHttpOperator());
     }
 
     void TearDown() override
     {
         EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join(", ").toStdString();
-        window.reset();
-        controller.reset();
-        for (const char *name : kProperties)
-            qApp->setProperty(name, QVariant());
+        LivingRoomLessonFixture::TearDown();
     }
 
     // The controller takes a live (or recorded) lesson's parameters; the
@@ -149,14 +123,7 @@ protected:
     void open(bool recorded = false, int liveMode = 303)
     {
         ASSERT_TRUE(
-            g_sim->addRoute(route(recorded ? "user/live/lecture" : "user/live/init", lessonReply(recorded, liveMode))));
-        ASSERT_TRUE(g_sim->addRoute(route("user/live/v2/status", ok(QJsonObject{{"switchStream", 1}}))));
-        QJsonObject request{{"courseId", 9001}};
-        if (recorded)
-            request.insert("learningLetureDto", QJsonObject{{"courseTypeFlag", 2}, {"lectureId", 11}});
-        QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-        ASSERT_TRUE(controller->requestLivingParams(request));
-        ASSERT_TRUE(before.count() > 0 || testsupport::waitForSignal(before, 10000));
+            takeLesson(*g_sim, lessonReply(recorded, liveMode), ok(QJsonObject{{"switchStream", 1}}), recorded));
         ASSERT_EQ(controller->isNormalLiving(), !recorded);
         window->resize(1200, 700);
         window->resetUi();
@@ -167,8 +134,6 @@ protected:
     QWidget *back() const { return window->mainBackWidget(); }
 
     InfoBoxAnswerer boxes;
-    std::unique_ptr<LivingRoomController> controller;
-    std::unique_ptr<LivingRoom> window;
 };
 
 } // namespace livingroominteractions

@@ -4,6 +4,7 @@
 // homework diamonds, the kick-off, room switches and transitions, the
 // link-mic pop-up, the group timers and the recorded chat.
 #include "LivingRoomRoomsAccess.h"
+#include "LivingRoomLessonFixture.h"
 
 #include "widgets/AToastWidget.h"
 #include "interactions/AVideoLinkMicWidget.h"
@@ -40,22 +41,7 @@ namespace {
 using testsupport::waitUntil;
 using Access = LivingRoomTestAccess;
 
-const char *const kProperties[] = {
-    "ryId",           "qvzStudentId",  "userId",        "courseId",     "diyLessonId",
-    "roomType",       "groupId",       "groupName",     "groupInfo",    "courseTypeFlag",
-    "teacherClassOn", "isHideTitle",   "lessonGoldNum", "linkmicLogId", "linkmicStudentId",
-    "handLogId",      "praiseLogId",   "exerciseInfo",  "exciseLogId",  "InteractiveLogId",
-    "InteractiveEnd", "networkStatus", "teacherId",     "tutorId",      "lessonId"};
-
 const QString kBase = QStringLiteral("/tav/learning/studentWin/");
-
-std::string roomsRoute(const QString &path, const QJsonObject &json, int delayMs = 0)
-{
-    QJsonObject route{{"method", "POST"}, {"path", kBase + path}, {"json", json}};
-    if (delayMs > 0)
-        route.insert("delayMs", delayMs);
-    return QJsonDocument(route).toJson(QJsonDocument::Compact).toStdString();
-}
 
 QString roomsToast()
 {
@@ -88,50 +74,26 @@ const QJsonObject kStatusReply{
                          {"studentLecturerRoomStatus", QJsonObject{{"teacherRoomLiveStatus", 1}}},
                          {"studentAssistantRoomStatus", QJsonObject{{"assistantRoomLiveStatus", 1}}}}}};
 
-class LivingRoomRooms : public ::testing::Test
+class LivingRoomRooms : public LivingRoomLessonFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.ok());
-        qApp->setProperty("ryId", "ry-7");
-        qApp->setProperty("qvzStudentId", "7");
-        qApp->setProperty("userId", "u-7");
-        qApp->setProperty("courseId", "9001");
         qApp->setProperty("diyLessonId", "4141");
         qApp->setProperty("networkStatus", true);
-        const QJsonObject ok{{"success", true}, {"code", "SUCCESS"}, {"data", QJsonObject()}};
-        for (const char *path :
-             {"user/live/group/getGroupStudent", "user/live/special/studentList", "user/status/collect/status",
-              "user/live/studentEnterRoom", "user/live/praise/praiseStatus", "user/live/group/groupInit"})
-            ASSERT_TRUE(sim.addRoute(roomsRoute(path, ok)));
+        ASSERT_TRUE(answerWithSuccess(sim, {"user/live/group/getGroupStudent", "user/live/special/studentList",
+                                            "user/status/collect/status", "user/live/studentEnterRoom",
+                                            "user/live/praise/praiseStatus", "user/live/group/groupInit"}));
         http = std::make_unique<HostedHttpOperator>(KWONetworkCenter::getInstance()->getIKWOHttpOperator(),
                                                     QString::fromStdString(sim.baseUrl()));
-        controller = std::make_unique<LivingRoomController>();
-        controller->setHttpOperator(http.get());
-        window = std::make_unique<LivingRoom>(nullptr);
-        window->setController(controller.get());
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        controller.reset();
-        for (const char *name : kProperties)
-            qApp->setProperty(name, QVariant());
+        setUpRoom(http.get());
     }
 
     // The controller fetches the lesson; the window lays itself out for it.
     bool open(int cartoon = 0)
     {
-        if (!sim.addRoute(roomsRoute("user/live/init", paramsReply(cartoon))))
-            return false;
-        if (!sim.addRoute(roomsRoute("user/live/v2/status", kStatusReply)))
-            return false;
-        QSignalSpy before(controller.get(), &LivingRoomController::signalBeforeSDKLogin);
-        if (!controller->requestLivingParams(QJsonObject{{"courseId", 9001}}))
-            return false;
-        if (!(testsupport::waitForSignal(before, 10000) || before.count() > 0))
+        if (!takeLesson(sim, paramsReply(cartoon), kStatusReply))
             return false;
         window->resetUi();
         window->show();
@@ -157,8 +119,6 @@ protected:
 
     testsupport::SchoolSim sim;
     std::unique_ptr<HostedHttpOperator> http;
-    std::unique_ptr<LivingRoomController> controller;
-    std::unique_ptr<LivingRoom> window;
 };
 
 TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
@@ -183,7 +143,7 @@ TEST_F(LivingRoomRooms, FailedHandsUpRepliesAreToldByThePopUpsPage)
         SCOPED_TRACE(c.name);
         const QString path = c.raise ? "user/live/linkmic/lecturerRaiseHand"
                                      : "user/live/linkmic/lecturerCancelRaiseHand";
-        ASSERT_TRUE(sim.addRoute(roomsRoute(path, QJsonObject{{"code", c.code}, {"data", QJsonObject()}})));
+        ASSERT_TRUE(sim.addRoute(postRoute(path, QJsonObject{{"code", c.code}, {"data", QJsonObject()}})));
         pop->setHandsUpState(c.startPage == 0);
         ASSERT_EQ(pop->currentPage(), c.startPage);
         window->slotShowToast("-");
@@ -225,7 +185,7 @@ TEST_F(LivingRoomRooms, LastPushedQuestionRepliesShowTheirToastAndDot)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(sim.addRoute(roomsRoute("user/live/getLastPushLogStatus", c.reply)));
+        ASSERT_TRUE(sim.addRoute(postRoute("user/live/getLastPushLogStatus", c.reply)));
         window->slotShowToast("-");
         dots.clear();
         QSignalSpy replies(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));
@@ -243,7 +203,7 @@ TEST_F(LivingRoomRooms, LastPushedQuestionRepliesShowTheirToastAndDot)
 TEST_F(LivingRoomRooms, EvaluationSaveFailuresAskTheStudentToSubmitAgain)
 {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(sim.addRoute(roomsRoute("user/course/evaluation/save", QJsonObject{{"success", false}})));
+    ASSERT_TRUE(sim.addRoute(postRoute("user/course/evaluation/save", QJsonObject{{"success", false}})));
     QSignalSpy dots(window.get(), &LivingRoom::sigAddDot);
     window->slotShowEvaluationWidget(QJsonObject{{"teacherName", "王老师"}});
     EvaluationWidget *evaluation = Access::evaluation(*window);
@@ -268,7 +228,7 @@ TEST_F(LivingRoomRooms, EvaluationSaveFailuresAskTheStudentToSubmitAgain)
 
     // A time-out of the next save, held back by the server, as the operator
     // tells it.
-    ASSERT_TRUE(sim.addRoute(roomsRoute("user/course/evaluation/save", QJsonObject{{"success", true}}, 5000)));
+    ASSERT_TRUE(sim.addRoute(postRoute("user/course/evaluation/save", QJsonObject{{"success", true}}, 5000)));
     const QString path = kBase.mid(1) + "user/course/evaluation/save";
     const int earlier = http->lastRequestId(path);
     emit evaluation->signalSaveEvaluation(QJsonArray{QJsonObject{{"score", 4}}});
@@ -291,7 +251,7 @@ TEST_F(LivingRoomRooms, HomeworkDiamondsReplaceTheLessonsGold)
     } cases[] = {{"SUCCESS", 25}, {"FAIL", 10}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        ASSERT_TRUE(sim.addRoute(roomsRoute("live/homework/getDiamonds", QJsonObject{{"code", c.code}, {"data", 25}})));
+        ASSERT_TRUE(sim.addRoute(postRoute("live/homework/getDiamonds", QJsonObject{{"code", c.code}, {"data", 25}})));
         ASSERT_TRUE(sim.clearRequests());
         qApp->setProperty("lessonGoldNum", 10);
         QSignalSpy replies(http->getObject(), SIGNAL(sglHttpRequestFinish(QString, QJsonObject, QString)));

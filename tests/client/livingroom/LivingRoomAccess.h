@@ -1,0 +1,33 @@
+#pragma once
+
+// What the classroom window's own tests reach inside it: the pop-ups the
+// interaction handlers create, the title's definition choice and the
+// restore of an entry.
+
+#include "livingroom/LivingRoom.h"
+
+#include "classroom/LivingRoomTitle.h"
+#include "interactions/ARedPacketWidget.h"
+#include "interactions/NormalAnswerWidget.h"
+#include "interactions/SignInWidget.h"
+#include "interactions/VoteResultWidget.h"
+
+// Places the pop-ups that the interaction handlers create, so that the
+// clean-up can be shown without those handlers.
+class LivingRoomTestAccess
+{
+public:
+    static void place(LivingRoom &w, SignInWidget *signIn, ARedPacketWidget *redPacket, VoteResultWidget *vote,
+                      NormalAnswerWidget *answer)
+    {
+        w.m_signInWidget = signIn;
+        w.m_redPacketWidget = redPacket;
+        w.m_voteResultWidget = vote;
+        w.m_answerWidget = answer;
+    }
+    static void changeDefinition(LivingRoom &w, Definition_Type type, const QString &name)
+    {
+        emit w.m_title->sigVideoDefinitionChanged(type, name);
+    }
+    static void restoreNow(LivingRoom &w) { w.showLivingRoom(); }
+};
