@@ -3,6 +3,7 @@
 // fetched from the local school server into the picture folder under safe
 // names, applied only once they arrived whole. The process runs from a
 // program folder of its own.
+#include "common/ClassroomCodeTable.h"
 #include "replay/AInteractiveMarkupItem.h"
 #include "replay/AInteractiveMarkupWidget.h"
 
@@ -192,6 +193,28 @@ TEST_F(MarkupPanel, BreakpointsAreListedLastFirstNumberedAndSeekWhereTheyHappene
     panel->setInteractList(jsonArray(R"([{"msgType": 1000101, "showTime": "00:01", "seekTime": 1}])"));
     ASSERT_EQ(panel->interactList()->count(), 1);
     EXPECT_EQ(items(panel->interactList())[0]->titleLabel()->text(), QStringLiteral("1.互动题"));
+}
+
+// A marker takes a kind (its picture and title) for each code that the list
+// of codes says the replay's markers offer, and for the student's own mark
+// (0); every other code and number beside them has none.
+TEST(MarkupItemKind, EachCodeTheListMarksHasItsPictureAndTitleAndNoOtherDoes)
+{
+    EXPECT_EQ(AInteractiveMarkupItem::kindTitle(0), QStringLiteral("标记"));
+    EXPECT_TRUE(AInteractiveMarkupItem::kindStyle(0, true).contains("default169.png"));
+    QList<int> numbers = {-1, 1000000, 2020201};
+    for (const int code : ClassroomCodeTable::codes())
+        numbers << code << code + 1;
+    for (const int number : numbers) {
+        const bool marked = ClassroomCodeTable::recordedAs(number, classroomrecording::Marker);
+        EXPECT_EQ(!AInteractiveMarkupItem::kindTitle(number).isEmpty(), marked) << number;
+        for (const bool wide : {true, false})
+            EXPECT_EQ(!AInteractiveMarkupItem::kindStyle(number, wide).isEmpty(), marked) << number;
+    }
+    EXPECT_EQ(AInteractiveMarkupItem::kindTitle(static_cast<int>(ClassroomCode::CourseRecommendStart)),
+              QStringLiteral("课程推荐"));
+    EXPECT_TRUE(AInteractiveMarkupItem::kindStyle(static_cast<int>(ClassroomCode::RedPacket), false)
+                    .contains("interactiveMarkup/redPacket43.png"));
 }
 
 TEST_F(MarkupPanel, MarksShowTheirMomentAndSeekToItsSecond)

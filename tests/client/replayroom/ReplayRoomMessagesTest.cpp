@@ -3,6 +3,8 @@
 // controller's messages.
 #include "ReplayRoomTest.h"
 
+#include "common/ClassroomCodeTable.h"
+
 using namespace replayroomtest;
 
 namespace {
@@ -30,6 +32,29 @@ TEST_F(ReplayRoomTest, RecordedMessagesAreFilteredBeforeTheDispatcher)
         EXPECT_FALSE(log.has("ReplayRoom:Receive Signal Message:")) << c.type;
     }
     EXPECT_EQ(window->answerWidget(), nullptr);
+}
+
+// Every code of the list, and numbers beside them, as the type of a recorded
+// point: the window takes on the codes that the list says the replay plays
+// back, and only those (each point's message carries no code, so that
+// nothing more than the taking happens).
+TEST_F(ReplayRoomTest, TheReplayTakesTheCodesTheListSaysItPlaysBack)
+{
+    showLesson(302);
+    const QString noCode = QStringLiteral("880001|{\"body\":\"{\\\"data\\\":{}}\"}");
+    QList<long> types = {0, 1000000, 2020201};
+    for (const int code : ClassroomCodeTable::codes())
+        types << code << code + 1;
+    for (const long type : types) {
+        testsupport::LogCapture log;
+        window->onPlaybackMsg(type, noCode);
+        const bool replayed = ClassroomCodeTable::recordedAs(type, classroomrecording::Replay);
+        EXPECT_TRUE(waitUntil([&] {
+            return log.has("ReplayRoom: message turned away:") || log.has("Playback: ignore playback msg:");
+        })) << type;
+        EXPECT_EQ(log.has("ReplayRoom:Receive Signal Message:"), replayed) << type;
+        EXPECT_EQ(log.has("Playback: ignore playback msg:"), !replayed) << type;
+    }
 }
 
 // A recorded second of 1,000 messages: the player hands over what is due at
