@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that no source of client/, libs/, sdk/, external/, plugins/,
-tools/, updater/ or bench/ includes a header, and no target of theirs links a
-library, from a folder above its own, or from a folder on its own layer, in
-the order of layers.txt; and that no file outside the SDK includes one of the
-SDK's internal headers.
+tools/, updater/ or bench/ includes a header from a folder above its own, or
+from a folder on its own layer, in the order of layers.txt; and that no file
+outside the SDK includes one of the SDK's internal headers. (The links of
+their targets keep the same order, which the configure step holds:
+cmake/KWOLayerCheck.cmake.)
 
     check_layers.py [--root DIR] [--layers FILE] [--public FILE] [--graph]
 
@@ -19,13 +20,10 @@ include/ is internal unless the list of its interface headers
 (public_headers.txt, --public) names it: only the SDK (sdk/), the
 measurements of its parts (bench/) and other internal headers may include
 one. A header of the SDK is either named by the list or carries the banner,
-never both nor neither.
-The links of the CMakeLists.txt of the trees (target_link_libraries) keep the
-same order: a target, of the folder whose CMakeLists.txt makes it, links only
-the targets of its own folder and of the folders of the lines below its own,
-and compiles (add_library, add_executable, target_sources) only their
-sources. A name or a path may be held in a variable (set, list(APPEND)) of
-the file or of a CMakeLists.txt of a folder above it, the root's too.
+never both nor neither. The headers of the SDK's own folders (sdk/) are
+internal too: no include root of the client and the libraries names sdk/,
+so only a path that climbs out of them reaches one
+("../../sdk/rycommon/HttpClient.h"), and the compilers take such a path.
 A fault names a layer as ARCHITECTURE.md does: a client folder's by its
 number from the client's bottom ("client layer 3"), the others as below or
 above the client.
@@ -57,14 +55,6 @@ SDK = "sdk"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 HEADER_SUFFIXES = (".h", ".hpp")
 
-# The CMake commands that make a target or link one, and the comments of a
-# CMake file (a quoted argument kept).
-CMAKE_COMMAND = re.compile(r"^[ \t]*(add_library|add_executable|target_link_libraries|target_sources|set|list)"
-                           r"[ \t]*\(([^()]*)\)", re.M | re.I)
-CMAKE_VARIABLE = re.compile(r"\$\{(\w+)\}")
-CMAKE_FUNCTION = re.compile(r"^[ \t]*function[ \t]*\([ \t]*(\w+)([^()]*)\)(.*?)^[ \t]*endfunction", re.M | re.S | re.I)
-CMAKE_CALL = re.compile(r"^[ \t]*(\w+)[ \t]*\(([^()]*)\)", re.M)
-CMAKE_COMMENT = re.compile(r'("(?:\\.|[^"\\])*")|#\[(=*)\[.*?\]\2\]|#[^\n]*', re.S)
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
 # Comments, and the string and character literals that may hold what looks
 # like one.
@@ -209,11 +199,12 @@ class PublicHeaders:
 
 
 def internal_headers(root, order, public):
-    """The headers of include/ that are internal: those that carry the banner
-    of an internal header in their opening lines, and those of the SDK that
-    the list of interface headers does not name; with the faults of the SDK's
-    headers that the list and the banner tell apart wrongly."""
-    found = set()
+    """The headers that are internal: those of include/ that carry the banner
+    of an internal header in their opening lines, those of the SDK's there
+    that the list of interface headers does not name, and those of the SDK's
+    own folders; with the faults of the SDK's headers of include/ that the
+    list and the banner tell apart wrongly."""
+    found = set(check_main.source_files(root, (SDK,), HEADER_SUFFIXES))
     faults = []
     shown = os.path.relpath(public.path, root).replace(os.sep, "/")
     if shown.startswith("../"):
@@ -300,128 +291,6 @@ def internal_fault(path, line, name, targets, internal):
     return "%s:%d: includes %s, a header internal to the SDK (%s), %s" % (path, line, name, hidden[0], where)
 
 
-def cmake_files(root):
-    return check_main.source_files(root, TREES, ("CMakeLists.txt",))
-
-
-def cmake_text(root, path):
-    """A CMake file with its comments left out."""
-    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-        return CMAKE_COMMENT.sub(lambda m: m.group(1) or "\n" * m.group(0).count("\n"), f.read())
-
-
-def cmake_commands(text):
-    """(line, command, arguments) of the commands of a CMake file that make
-    targets, link them, add sources to them or set variables."""
-    for match in CMAKE_COMMAND.finditer(text):
-        yield text.count("\n", 0, match.start()) + 1, match.group(1).lower(), match.group(2).split()
-
-
-def target_makers(texts):
-    """{function: index} of the CMake functions that make a target named by
-    one of their parameters (its place among them)."""
-    found = {}
-    for text in texts:
-        for function in CMAKE_FUNCTION.finditer(text):
-            parameters = function.group(2).split()
-            for _, command, arguments in cmake_commands(function.group(3)):
-                made = CMAKE_VARIABLE.fullmatch(arguments[0]) if command in ("add_library", "add_executable") else None
-                if made and made.group(1) in parameters:
-                    found[function.group(1).lower()] = parameters.index(made.group(1))
-    return found
-
-
-def expand(arguments, variables):
-    """The arguments with the variables they name replaced by their values; a
-    variable of unknown value (a function's parameter, a loop's) is kept as
-    written."""
-    found = []
-    for argument in arguments:
-        whole = CMAKE_VARIABLE.fullmatch(argument)
-        if whole and whole.group(1) in variables:
-            found += variables[whole.group(1)]
-        else:
-            found.append(CMAKE_VARIABLE.sub(lambda m: ";".join(variables.get(m.group(1), [m.group(0)])), argument))
-    return found
-
-
-def cmake_variables(root, texts):
-    """{CMake file: its variables} as set (set, list(APPEND)) in the file and
-    in those of the folders above it up to the root's, with the build's own
-    folders."""
-    found = {}
-    for path in sorted(texts, key=lambda p: p.count("/")):
-        folder = parent = os.path.dirname(path)
-        above = {}
-        while parent and not above:
-            parent = os.path.dirname(parent)
-            above = found.get(os.path.join(parent, "CMakeLists.txt"), {})
-        variables = dict(above, CMAKE_SOURCE_DIR=[root], PROJECT_SOURCE_DIR=[root])
-        for name in ("CMAKE_CURRENT_SOURCE_DIR", "CMAKE_CURRENT_LIST_DIR", "CMAKE_CURRENT_FUNCTION_LIST_DIR"):
-            variables[name] = [os.path.join(root, folder)]
-        for _, command, arguments in cmake_commands(texts[path]):
-            if command == "set" and arguments:
-                variables[arguments[0]] = expand(arguments[1:], variables)
-            elif command == "list" and arguments[:1] == ["APPEND"] and len(arguments) > 1:
-                variables[arguments[1]] = variables.get(arguments[1], []) + expand(arguments[2:], variables)
-        found[path] = variables
-    return found
-
-
-def placed_fault(path, line, target, verb, item, folder, own):
-    """The fault of a target that links or compiles what lies in a folder
-    above its own or beside it, else None."""
-    if folder.name == own.name or folder.rank() < own.rank():
-        return None
-    where = "above" if folder.rank() > own.rank() else "beside"
-    return "%s:%d: %s %s %s of %s, %s its own folder %s" % (
-        path, line, target, verb, item, folder.describe(), where, own.describe())
-
-
-def link_faults(root, order):
-    """The links (target_link_libraries) of a folder's targets to the targets
-    of a folder above its own or beside it, and the sources of such a folder
-    that they compile."""
-    texts = {path: cmake_text(root, path) for path in cmake_files(root)}
-    # The root's file too, for its variables.
-    top = {name: cmake_text(root, name) for name in ["CMakeLists.txt"] if os.path.isfile(os.path.join(root, name))}
-    variables = cmake_variables(root, dict(texts, **top))
-    makers = target_makers(texts.values())
-    targets = {}  # target -> its folder
-    commands = []
-    for path, text in texts.items():
-        own = order.folder_of(path)
-        for line, command, arguments in cmake_commands(text):
-            commands.append((path, own, line, command, arguments))
-            # A function's target (`${target}`) is of the folder that calls it.
-            made = command in ("add_library", "add_executable") and arguments and "${" not in arguments[0]
-            if made and isinstance(own, Folder):
-                targets.setdefault(arguments[0], own)
-        # The targets made by a call of a function that makes one.
-        for call in CMAKE_CALL.finditer(text):
-            index = makers.get(call.group(1).lower())
-            arguments = call.group(2).split()
-            if index is not None and index < len(arguments) and isinstance(own, Folder):
-                targets.setdefault(arguments[index], own)
-    faults = []
-    for path, own, line, command, arguments in commands:
-        if command in ("set", "list") or not arguments:
-            continue
-        own = targets.get(arguments[0], own)
-        if not isinstance(own, Folder):
-            continue
-        for item in expand(arguments[1:], variables[path]):
-            if command == "target_link_libraries":
-                folder, verb = targets.get(item), "links"
-            else:
-                item = os.path.relpath(os.path.join(root, os.path.dirname(path), item), root).replace(os.sep, "/")
-                source = item.endswith(SOURCE_SUFFIXES) and not item.startswith("../")
-                folder, verb = (order.folder_of(item) if source else None), "compiles"
-            if isinstance(folder, Folder) and placed_fault(path, line, arguments[0], verb, item, folder, own):
-                faults.append(placed_fault(path, line, arguments[0], verb, item, folder, own))
-    return faults
-
-
 def check(root, order, public, graph=None):
     faults = list(order.errors)
     unlisted = {}
@@ -465,8 +334,6 @@ def check(root, order, public, graph=None):
             where = "above" if lowest.rank() > own.rank() else "beside"
             faults.append("%s:%d: includes %s from %s, %s its own folder %s" % (
                 path, line, name, lowest.describe(), where, own.describe()))
-    if graph is None:
-        faults += link_faults(root, order)
     for folder, example in sorted(unlisted.items()):
         faults.append("%s: folder not in the layer order (%s)" % (folder, example))
     return faults

@@ -32,8 +32,8 @@ BANNER = """//
 # named after their folder), includes of elsewhere, a commented-out include,
 # a file in the client's root and one in a parent of a listed folder; a
 # plug-in, a tool, the updater and a benchmark; the SDK's interface and
-# internal headers (in private/ or marked by the banner alone), used by the
-# SDK, by the benchmarks and by each other.
+# internal headers (in private/ or marked by the banner alone) and a header
+# of its own folder, used by the SDK, by the benchmarks and by each other.
 TREE = {
     "libs/base/Base.h": "#pragma once\n#include <string>\n",
     "libs/base/Base.cpp": '#include "Base.h"\n/*\n#include "top/Top.h"\n*/\n',
@@ -52,21 +52,13 @@ TREE = {
     "tools/kit/Kit.h": "#pragma once\n#include <string>\n",
     "updater/Up.h": "#pragma once\n",
     "updater/Up.cpp": '#include "updater/Up.h"\n#include "Up.h"\n#include <base/Base.h>\n',
-    "bench/Measure.h": '#pragma once\n#include "top/Top.h"\n#include <core/private/Inner.h>\n',
+    "bench/Measure.h": '#pragma once\n#include "top/Top.h"\n#include <core/private/Inner.h>\n#include "core/Core.h"\n',
     "include/core/Api.h": "#pragma once\n",
     "include/core/private/Inner.h": BANNER + '#pragma once\n#include "core/Api.h"\n',
     "include/core/Helper.h": BANNER + '#pragma once\n#include "private/Inner.h"\n',
-    "sdk/core/Core.cpp": '#include <core/Api.h>\n#include <core/private/Inner.h>\n#include "core/Helper.h"\n',
-    # The links: down the order, within a folder, to what is not of the tree,
-    # from a target made by a function; a commented-out link.
-    "libs/base/CMakeLists.txt": "add_library(base STATIC Base.cpp)\n# target_link_libraries(base PRIVATE low)\n",
-    "libs/mid/CMakeLists.txt": "add_library(mid SHARED Mid.cpp)\ntarget_link_libraries(mid PRIVATE base Qt5::Core)\n",
-    "client/low/CMakeLists.txt": ("function(add_low target)\n  add_library(${target} STATIC Low.cpp)\n"
-                                  "  target_link_libraries(${target} PUBLIC mid)\nendfunction()\nadd_low(low)\n"),
-    "client/side/CMakeLists.txt": "add_library(side INTERFACE)\n",
-    "client/top/CMakeLists.txt": ("add_library(top STATIC sub/Sub.cpp)\nadd_library(topcore STATIC Top.h)\n"
-                                  "target_link_libraries(top PUBLIC topcore\n  PRIVATE low side)\n"),
-    "client/CMakeLists.txt": "add_executable(app main.cpp)\ntarget_link_libraries(app PRIVATE top)\n",
+    "sdk/core/Core.h": "#pragma once\n",
+    "sdk/core/Core.cpp": ('#include <core/Api.h>\n#include <core/private/Inner.h>\n#include "core/Helper.h"\n'
+                          '#include "Core.h"\n'),
     # The SDK's interface headers; the others of its folders are internal.
     "tests/layers/public_headers.txt": "# the SDK's\ninclude/core/Api.h\n",
 }
@@ -132,39 +124,11 @@ CASES = [
       "but it carries the banner of an internal one",
       "tests/layers/public_headers.txt:3: names include/core/Gone.h, which is no header of the SDK's include/ "
       "folders"]),
-    ("link upward",
-     {"libs/base/CMakeLists.txt": "add_library(base STATIC Base.cpp)\ntarget_link_libraries(base PUBLIC Qt5::Core\n"
-                                  "  PRIVATE low)\n"},
-     ["libs/base/CMakeLists.txt:2: base links low of client/low (client layer 1), "
-      "above its own folder libs/base (below the client)"]),
-    ("link sideways", {"client/side/CMakeLists.txt": "add_library(side INTERFACE)\n"
-                                                     "target_link_libraries(side INTERFACE low)\n"},
-     ["client/side/CMakeLists.txt:2: side links low of client/low (client layer 1), "
-      "beside its own folder client/side (client layer 1)"]),
-    ("link of a target made by a function",
-     {"client/low/CMakeLists.txt": ("function(add_low target)\n  add_library(${target} STATIC Low.cpp)\n"
-                                    "  target_link_libraries(${target} PUBLIC mid topcore)\nendfunction()\n")},
-     ["client/low/CMakeLists.txt:3: ${target} links topcore of client/top (client layer 2), "
-      "above its own folder client/low (client layer 1)"]),
-    # A link named through a variable of the file or of a folder above it
-    # (the root's, two folders up), set or appended to.
-    ("link held in a variable",
-     {"CMakeLists.txt": "set(LOW_LINKS low)\n",
-      "libs/base/CMakeLists.txt": ("set(base_links Qt5::Core)\nlist(APPEND base_links ${LOW_LINKS})\n"
-                                   "add_library(base STATIC Base.cpp)\n"
-                                   "target_link_libraries(base PRIVATE ${base_links})\n")},
-     ["libs/base/CMakeLists.txt:4: base links low of client/low (client layer 1), "
-      "above its own folder libs/base (below the client)"]),
-    # A source of a higher folder compiled into a lower library, by a path
-    # from the file's folder or the root, when made or added later.
-    ("source of a folder above",
-     {"libs/base/CMakeLists.txt": ("add_library(base STATIC Base.cpp ../../client/side/Side.h)\n"
-                                   "set(more ${CMAKE_SOURCE_DIR}/client/low/Low.cpp)\n"
-                                   "target_sources(base PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Shared.h ${more})\n")},
-     ["libs/base/CMakeLists.txt:1: base compiles client/side/Side.h of client/side (client layer 1), "
-      "above its own folder libs/base (below the client)",
-      "libs/base/CMakeLists.txt:3: base compiles client/low/Low.cpp of client/low (client layer 1), "
-      "above its own folder libs/base (below the client)"]),
+    # The client's include roots do not name sdk/: only a path that climbs
+    # out of them reaches a source header of the SDK.
+    ("source header of the SDK", {"client/low/Low.cpp": '#include "Low.h"\n#include "../../sdk/core/Core.h"\n'},
+     ["client/low/Low.cpp:2: includes ../../sdk/core/Core.h, a header internal to the SDK (sdk/core/Core.h), "
+      "from outside the SDK"]),
     ("interface header handing on an internal one",
      {"include/core/Api.h": '#pragma once\n#include "private/Inner.h"\n'},
      ["include/core/Api.h:2: includes private/Inner.h, a header internal to the SDK "
