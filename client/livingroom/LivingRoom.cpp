@@ -11,24 +11,22 @@
 #include "rooms/CartoonStandRoom.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
+#include "classroom/ClassroomCards.h"
+#include "livingroom/LiveRoomViews.h"
 #include "classroom/LivingRoomTitle.h"
 #include "group/MicrophoneWidget.h"
 #include "rooms/NormalRoom.h"
 #include "rooms/RoomsResources.h"
 #include "group/SettlementWidget.h"
 
-#include "interactions/ACourseRecommendWidget.h"
 #include "group/APkEndWidget.h"
 #include "interactions/APraiseWidget.h"
-#include "interactions/ARedPacketWidget.h"
 #include "voice/score/AVoiceScoreWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
 #include "interactions/EvaluationWidget.h"
-#include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
-#include "interactions/VoteResultWidget.h"
 
 #include <trellis/AColorRadiusButton.h>
 #include <trellis/AImageButton.h>
@@ -54,6 +52,12 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     setStyleSheet(QStringLiteral("QWidget#LivingRoom{ background:#ffffff;}"));
     setupUi();
     setAttribute(Qt::WA_TranslucentBackground);
+
+    m_cards = new ClassroomCards(m_mainbackWidget, 60, this);
+    connect(m_cards, &ClassroomCards::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_cards, &ClassroomCards::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_cards, &ClassroomCards::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
+    connect(m_cards, &ClassroomCards::sigToastTip, this, &LivingRoom::slotShowToast);
 
     m_microphoneWidget = new MicrophoneWidget(m_mainbackWidget);
     m_microphoneWidget->setState(0);
@@ -131,7 +135,7 @@ void LivingRoom::setupUi()
     m_roomsLayout->setSpacing(0);
     // Each room view takes about as long to make as the rest of the window:
     // they are made on the next turns of the event loop, one per turn.
-    LaterTurn::runEach(this, {[this] { makeNormalRoom(); }, [this] { makeCartoonRoom(); }});
+    LaterTurn::runEach(this, {[this] { m_rooms->makeNormalRoom(); }, [this] { m_rooms->makeCartoonRoom(); }});
     m_mainLayout = new QVBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
@@ -145,6 +149,11 @@ void LivingRoom::setupUi()
         "QWidget#m_mainbackWidget{background:red;;border-top-left-radius:5px;border-top-right-radius:5px;}"));
     m_mainbackWidget->setMouseTracking(true);
     m_mainbackWidget->move(m_shadowMargin, m_shadowMargin);
+    m_rooms = new LiveRoomViews(this, m_roomsLayout, m_mainbackWidget, QSize(BaseWidth, BaseHeight), TitleHeight);
+    connect(m_rooms, &LiveRoomViews::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_rooms, &LiveRoomViews::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    connect(m_rooms, &LiveRoomViews::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
+    connect(m_rooms, &LiveRoomViews::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
 
     m_gridLayout = new QGridLayout(m_mainbackWidget);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -191,51 +200,12 @@ void LivingRoom::setupUi()
 
 NormalRoom *LivingRoom::normalRoom() const
 {
-    return m_normalRoom ? m_normalRoom : const_cast<LivingRoom *>(this)->makeNormalRoom();
+    return m_rooms->normalRoom();
 }
 
 CartoonRoom *LivingRoom::cartoonRoom() const
 {
-    return m_cartoonRoom ? m_cartoonRoom : const_cast<LivingRoom *>(this)->makeCartoonRoom();
-}
-
-NormalRoom *LivingRoom::makeNormalRoom()
-{
-    if (m_normalRoom)
-        return m_normalRoom;
-    m_normalRoom = new NormalRoom(this);
-    placeRoom(m_normalRoom);
-    return m_normalRoom;
-}
-
-CartoonRoom *LivingRoom::makeCartoonRoom()
-{
-    if (m_cartoonRoom)
-        return m_cartoonRoom;
-    m_cartoonRoom = new CartoonRoom(this);
-    m_cartoonRoom->standRoom()->setTitleBand(TitleHeight);
-    connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
-    // A report reply that says the login ended elsewhere ends the session
-    // like every other card's.
-    connect(m_cartoonRoom, &CartoonRoom::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    placeRoom(m_cartoonRoom);
-    return m_cartoonRoom;
-}
-
-void LivingRoom::placeRoom(RoomStack *room)
-{
-    room->resize(BaseWidth, BaseHeight);
-    room->setMouseTracking(true);
-    connect(room, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(room, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
-    // In the rooms' layout in the order normal, cartoon, whichever came
-    // first, and below every other part of the window.
-    m_roomsLayout->insertWidget(room == m_normalRoom ? 0 : m_roomsLayout->count(), room);
-    room->lower();
-    if (m_normalRoom)
-        m_normalRoom->lower();
-    if (m_mainbackWidget->isVisible())
-        room->setVisible((m_roomSkin == 0) == (room == m_cartoonRoom));
+    return m_rooms->cartoonRoom();
 }
 
 void LivingRoom::setController(LivingRoomController *controller)
@@ -315,9 +285,9 @@ void LivingRoom::resetUi()
     m_title->setReacquireButtonVisible(recordedFlag && roomType == 1);
     m_title->setLessonName(qApp->property(kwo::appkey::LessonName).toString());
 
-    m_roomSkin = classroom::countOf(lesson.value(QStringLiteral("liveCartoonMode"))) == 1 ? 0 : 1;
+    m_rooms->setSkin(classroom::countOf(lesson.value(QStringLiteral("liveCartoonMode"))) == 1 ? 0 : 1);
     if (liveMode == 306)
-        m_roomSkin = 0;
+        m_rooms->setSkin(0);
 
     bool live = false;
     bool muted = false;
@@ -354,10 +324,10 @@ void LivingRoom::resetUi()
     if (style.open(QIODevice::ReadOnly))
         m_title->setStyleSheet(QString::fromUtf8(style.readAll()));
 
-    roomInit(m_roomJson);
+    m_rooms->init(m_roomJson);
     if (!m_controller->isNormalLiving())
-        roomSetPlayers(m_controller->getCWPlayerWidget(), m_controller->getCamPlayerWidget());
-    roomHideOtherView();
+        m_rooms->setPlayers(m_controller->getCWPlayerWidget(), m_controller->getCamPlayerWidget());
+    m_rooms->hideOtherView();
 
     const bool definitionVisible = m_sitLayout == 0 && recordedFlag;
     m_title->setDefinitionButtonVisible(definitionVisible);
@@ -399,7 +369,7 @@ void LivingRoom::enterLivingRoom()
     qApp->setProperty(kwo::appkey::IsHideTitle, true);
     m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
     m_title->showTitle();
-    roomSetToolBarVisible(true);
+    m_rooms->setToolBarVisible(true);
     m_hideToolTimer->start();
 }
 
@@ -470,18 +440,15 @@ void LivingRoom::closeAllInteractWidgets(bool force)
 void LivingRoom::closePopupCards(bool force)
 {
     m_microphoneWidget->hide();
-    closeVoteResult();
+    m_cards->closeVoteResult();
     if (force && m_signInWidget) {
         m_signInWidget->close();
         delete m_signInWidget.data();
     }
     delete m_praiseWidget.data();
     if (force)
-        delete m_redPacketWidget.data();
-    if (m_answerWidget) {
-        m_answerWidget->close();
-        delete m_answerWidget.data();
-    }
+        m_cards->closeRedPacket();
+    m_cards->closeAnswer();
     if (m_evaluationWidget)
         m_evaluationWidget->hide();
     delete m_pkEndWidget.data();
@@ -502,7 +469,7 @@ void LivingRoom::closePopupCards(bool force)
         m_gameWidget->closeWeb();
         m_gameWidgetShown = false;
     }
-    closeCourseRecommend();
+    m_cards->closeCourseRecommend();
     closeCheckProblemWidget();
     // The closed question page's loading cover goes with it.
     loadingPageEnd();
@@ -531,7 +498,7 @@ void LivingRoom::resetRoomState()
     if (m_controller)
         m_controller->stopPraisePolling();
     qApp->setProperty(kwo::appkey::TeacherClassOn, false);
-    roomReset();
+    m_rooms->reset();
     m_teacherClassOn = false;
     m_localUser = nullptr;
     // The controller forgets every member with the lesson.
@@ -554,4 +521,9 @@ VideoUser *LivingRoom::localUser() const
 void LivingRoom::setFirstFrameWaitMs(int ms)
 {
     m_firstFrameTimer->setInterval(ms);
+}
+
+int LivingRoom::roomSkin() const
+{
+    return m_rooms->skin();
 }

@@ -17,12 +17,10 @@
 #include <QWidget>
 
 struct CMessageInfo;
-class ACourseRecommendWidget;
 class ALoadingPage;
 class AMaskPopWidget;
 class APkEndWidget;
 class APraiseWidget;
-class ARedPacketWidget;
 class ASequenceFramePicturesAnimation;
 class AVideoLinkMicWidget;
 class AVoiceScoreWidget;
@@ -30,25 +28,24 @@ class AVoiceTalkController;
 class AVoiceTalkWidget;
 class AWebInteractWidget;
 class CartoonRoom;
+class ClassroomCards;
 class CheckInteractiveProblemWidget;
 class EvaluationWidget;
 class IKWOCefManager;
 class InteractQuestionWidget;
 class KWOPreloadManager;
 class LivingRoomController;
+class LiveRoomViews;
 class LivingRoomTitle;
 class MicrophoneWidget;
-class NormalAnswerWidget;
 class NormalRoom;
 class QGridLayout;
 class QParallelAnimationGroup;
 class QVBoxLayout;
 class ReportWidget;
-class RoomStack;
 class SettlementWidget;
 class SignInWidget;
 class VideoUser;
-class VoteResultWidget;
 
 // The live classroom window: a frameless top-level window made once by the
 // main window and reused for every live lesson. It shows the lesson's room
@@ -138,7 +135,7 @@ public:
     static QRect enterGeometry(const QRect &screen);
 
     // What the window currently shows, for its callers and tests.
-    int roomSkin() const { return m_roomSkin; }
+    int roomSkin() const;
     int sitLayout() const { return m_sitLayout; }
     bool isGroupClass() const { return m_groupClass; }
     bool isRoomActive() const { return m_roomActive; }
@@ -252,29 +249,9 @@ private:
     friend class LivingRoomTestAccess;
 
     void setupUi();
-    // Makes a room view (once): in the rooms' layout, below the window's
-    // other parts; made while the window is on screen, it shows only when
-    // it is the skin's view.
-    NormalRoom *makeNormalRoom();
-    CartoonRoom *makeCartoonRoom();
-    void placeRoom(RoomStack *room);
     // Closes the cards, boards and pages over the room (the sign-in card and
     // the red packet only with force); the link-mic and the voice talk stay.
     void closePopupCards(bool force);
-
-    // The room view of the skin (0 cartoon, 1 normal). Every call on the
-    // room view goes through these.
-    RoomStack *currentRoomView() const;
-    void roomInit(const QJsonObject &room);
-    void roomSetPlayers(QWidget *courseware, QWidget *camera);
-    // Hides the view of the other skin.
-    void roomHideOtherView();
-    void roomAddVideoUser(VideoUser *user);
-    void roomSetLiveStatus(int status);
-    void roomSetToolBarVisible(bool visible);
-    void roomSetChatEnabled(bool enable, bool announce);
-    void roomReset();
-    QRect roomVideoRect() const;
 
     // Title, tool bar and the small state operations.
     void setToolBarVisible(bool show);
@@ -310,9 +287,6 @@ private:
     // Ends a running voice talk: its window goes, the talk is cleared and
     // the group's push comes back.
     void endVoiceTalk();
-    // A new card takes the place of the vote statistics, so that one dark
-    // mask covers the room at a time.
-    void closeVoteResult();
     void createPraiseWidget();
     bool isRecordedLessonOver() const;
     bool loadingPageEnd();
@@ -343,7 +317,6 @@ private:
     void onPraiseListEnd();
     void onShowSign();
     void showCourseRecommend(QVariantMap data);
-    void closeCourseRecommend();
 
     // Interaction handlers and pop-up support: their own helpers.
     static constexpr int VoiceScoreHeight = 260;
@@ -352,10 +325,6 @@ private:
     // Feeds a web page (made on the pop-up parent when null) its parameters
     // and exerciseHost + path, sized by the scale factor; returns the page.
     AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
-    // The cartoon room view's hands-up and speaking member; only logged in
-    // the normal view.
-    void roomOnHandsUp(bool show, bool handsUp, bool animate);
-    void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
 
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
@@ -404,17 +373,16 @@ private:
     QWidget *m_mainbackWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_roomsLayout = nullptr;
-    QPointer<ARedPacketWidget> m_redPacketWidget;
     QJsonObject m_livingParams;
     QPointer<LivingRoomController> m_controller;
     bool m_groupClass = false;
     bool m_teacherClassOn = false;
     bool m_imMuted = false;
-    int m_roomSkin = 1;
     int m_sitLayout = 0;
     LivingRoomTitle *m_title = nullptr;
-    NormalRoom *m_normalRoom = nullptr;
-    CartoonRoom *m_cartoonRoom = nullptr;
+    // The normal and cartoon room views and the skin that picks one: every
+    // call on the room view goes through it.
+    LiveRoomViews *m_rooms = nullptr;
     QTimer *m_hideToolTimer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
     AWebInteractWidget *m_gameWidget = nullptr;
@@ -422,8 +390,6 @@ private:
     AWebInteractWidget *m_homeworkWidget = nullptr;
     QPointer<AWebInteractWidget> m_rankingWidget;
     QPointer<SignInWidget> m_signInWidget;
-    QPointer<NormalAnswerWidget> m_answerWidget;
-    QPointer<VoteResultWidget> m_voteResultWidget;
     QPointer<ReportWidget> m_reportWidget;
     ASequenceFramePicturesAnimation *m_transitionAnimation = nullptr;
     QTimer m_switchRoomTimer;
@@ -449,20 +415,16 @@ private:
     QParallelAnimationGroup *m_goldAnimation = nullptr;
     QList<int> m_goldDurations;
     QList<QPoint> m_goldOffsets;
-    QPointer<ACourseRecommendWidget> m_courseRecommendWidget;
+    // The answer card, vote statistics, red packet and course
+    // recommendation. A new card takes the place of the vote statistics, so
+    // that one dark mask covers the room at a time.
+    ClassroomCards *m_cards = nullptr;
 
     // State slots and room handlers.
     // Escape on the kick-off dialog accepts it.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void setupRoomHandlers();
     void placeCheckProblemWidget(bool viewQuestion);
-    // Calls for the cartoon layout only: the normal view has none of these,
-    // so they only log there.
-    void roomSetGroupData(const QVariantMap &data);
-    void roomUpdatePkScore(const QVariantMap &data);
-    void roomGroupPkScore(const QVariantMap &data);
-    void roomShowPkProgress();
-    void roomUpdateIM(const QVariant &message);
     QTimer m_groupInitTimer;
     QTimer m_speakingVideoTimer;
     bool m_speakingVideoFlag = false;

@@ -5,7 +5,8 @@
 // parent (m_mainbackWidget); at most one of each kind exists at a time.
 #include "livingroom/LivingRoom.h"
 
-#include "interactions/ACourseRecommendWidget.h"
+#include "livingroom/LiveRoomViews.h"
+#include "classroom/ClassroomCards.h"
 #include "widgets/ALoadingPage.h"
 #include "interactions/APraiseWidget.h"
 #include "interactions/ARedPacketWidget.h"
@@ -18,9 +19,7 @@
 #include "interactions/InteractQuestionWidget.h"
 #include "interactions/InteractWindowGeometry.h"
 #include "lesson/LivingRoomController.h"
-#include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
-#include "interactions/VoteResultWidget.h"
 #include "common/JsonText.h"
 #include "common/AppPropertyKeys.h"
 #include "common/UrlPath.h"
@@ -81,7 +80,7 @@ void LivingRoom::OnEserciseSend(QJsonValue data)
 
     // The loading page covers the question until the page reports it has
     // loaded (slotShowEsercise) or the student closes it.
-    closeVoteResult();
+    m_cards->closeVoteResult();
     ALoadingPage *loading = m_questionPage.ask(m_mainbackWidget);
     // It stands where the question page will (in a group class the
     // courseware's place, beside the scoreboard and the combo badge).
@@ -122,7 +121,7 @@ void LivingRoom::onVoiceScoreStart(QVariantMap data)
     connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this,
             &LivingRoom::playGoldFlyAnimation);
     m_voiceScoreWidget->setFixedHeight(VoiceScoreHeight);
-    m_voiceScoreWidget->setNormalStyle(m_roomSkin);
+    m_voiceScoreWidget->setNormalStyle(m_rooms->skin());
     // The grid layout makes the pop-up parent its owner.
     m_gridLayout->addWidget(m_voiceScoreWidget, 0, 0, Qt::AlignBottom);
 
@@ -257,38 +256,20 @@ void LivingRoom::onVoteStart(QJsonValue jsonValue)
         return;
     }
 
-    if (m_answerWidget) {
-        m_answerWidget->close();
-        delete m_answerWidget.data();
-    }
+    m_cards->closeAnswer();
     beforeInteractWidgetPopup();
-    closeVoteResult();
-    m_answerWidget = new NormalAnswerWidget(m_mainbackWidget);
-    const QRect video = videoRect();
-    m_answerWidget->setFixedSize(video.size());
-    connect(m_answerWidget, &NormalAnswerWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_answerWidget, &NormalAnswerWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    connect(m_answerWidget, &NormalAnswerWidget::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
-    m_answerWidget->setLive(!isRecordedLessonOver());
-    m_answerWidget->setInteractLogId(interactLogId);
-    m_answerWidget->move(video.topLeft());
-    m_answerWidget->setOption(data);
-    m_answerWidget->show();
+    m_cards->closeVoteResult();
+    m_cards->openAnswer(videoRect(), interactLogId, data, !isRecordedLessonOver());
 }
 
 void LivingRoom::OnVoteEnd(QJsonValue data)
 {
     qInfo().noquote() << "OnVoteEnd:" << logText(data);
-    bool submitted = false;
-    if (m_answerWidget) {
-        submitted = m_answerWidget->isSubmitted();
-        m_answerWidget->close();
-        delete m_answerWidget.data();
-    }
+    const bool submitted = m_cards->closeAnswer();
     const QString interactLogId = kwo::JsonText::id(data.toObject(), "interactLogId");
     setProp(kwo::appkey::InteractiveLogId, interactLogId);
     setProp(kwo::appkey::InteractiveEnd, true);
-    closeVoteResult();
+    m_cards->closeVoteResult();
     if (interactLogId.isEmpty()) {
         qInfo() << "OnVoteEnd: no interact log id, neither the combo nor the vote's statistics are asked for.";
         return;
@@ -296,13 +277,7 @@ void LivingRoom::OnVoteEnd(QJsonValue data)
     if (!submitted && m_controller)
         m_controller->getLocalComboData(interactLogId, prop(kwo::appkey::QvzStudentId));
 
-    m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
-    m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
-    m_voteResultWidget->setMyChoiceVisible(true);
-    m_voteResultWidget->move(0, 0);
-    connect(m_voteResultWidget, &VoteResultWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    // Posts the statistics request; the card shows itself with the reply.
-    m_voteResultWidget->getVoteResult(interactLogId);
+    m_cards->openVoteResult(interactLogId);
 }
 
 void LivingRoom::OnRedPacket(QJsonValue data)
@@ -315,27 +290,23 @@ void LivingRoom::OnRedPacket(QJsonValue data)
     setProp(kwo::appkey::PacketInteractLogId, asText(packet.value(QStringLiteral("interactLogId"))));
     setProp(kwo::appkey::PacketRoomId, asText(packet.value(QStringLiteral("roomId"))));
 
-    closeVoteResult();
-    delete m_redPacketWidget.data();
-    m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
-    connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
-    connect(m_redPacketWidget, SIGNAL(signalUserKickOff(QString)), this, SIGNAL(signalUserKickOff(QString)));
+    m_cards->closeVoteResult();
+    ARedPacketWidget *card = m_cards->newRedPacket();
     // Once closed it goes, and with it the decoded frames of its animations.
-    connect(m_redPacketWidget, &ARedPacketWidget::signalClose, m_redPacketWidget, &QObject::deleteLater);
+    connect(card, &ARedPacketWidget::signalClose, card, &QObject::deleteLater);
     // Queued: the ranking count is asked once the packet's own event is over.
     connect(
-        m_redPacketWidget, &ARedPacketWidget::afterGoldAppear, this,
+        card, &ARedPacketWidget::afterGoldAppear, this,
         [this](int) {
             if (m_controller)
                 m_controller->getRankingCount(QJsonObject{{"pushLogId", prop(kwo::appkey::PacketInteractLogId)}});
         },
         Qt::QueuedConnection);
-    m_redPacketWidget->setPlayType(isRecordedLessonOver() ? 2 : 1);
-    m_redPacketWidget->resize(m_mainbackWidget->size());
-    m_redPacketWidget->move(0, 0);
-    m_redPacketWidget->startAnimation(false);
-    m_redPacketWidget->show();
-    m_redPacketWidget->raise();
+    card->setPlayType(isRecordedLessonOver() ? 2 : 1);
+    m_cards->placeRedPacket(m_mainbackWidget->rect());
+    card->startAnimation(false);
+    card->show();
+    card->raise();
 
     const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
                           {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
@@ -413,7 +384,7 @@ void LivingRoom::onShowSign()
         delete m_signInWidget.data();
     }
     beforeInteractWidgetPopup();
-    closeVoteResult();
+    m_cards->closeVoteResult();
     m_signInWidget = new SignInWidget(m_mainbackWidget);
     m_signInWidget->setFixedSize(m_mainbackWidget->size());
     connect(m_signInWidget, &SignInWidget::sigAddDot, this, &LivingRoom::sigAddDot);
@@ -427,16 +398,5 @@ void LivingRoom::showCourseRecommend(QVariantMap data)
     // The request is built from the application properties; the message's
     // data is not read.
     Q_UNUSED(data)
-    closeCourseRecommend();
-    m_courseRecommendWidget = new ACourseRecommendWidget(m_mainbackWidget);
-    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigToastTip, this, &LivingRoom::slotShowToast);
-    const QRect video = videoRect();
-    m_courseRecommendWidget->move(video.x() + 20, video.y() + video.height() - m_courseRecommendWidget->height() - 60);
-    m_courseRecommendWidget->getRecommendList();
-}
-
-void LivingRoom::closeCourseRecommend()
-{
-    delete m_courseRecommendWidget.data();
+    m_cards->openCourseRecommend(videoRect());
 }

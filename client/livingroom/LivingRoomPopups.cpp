@@ -4,6 +4,7 @@
 // sign-in countdown.
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "common/AppPropertyKeys.h"
 #include "rooms/CartoonRoom.h"
 
@@ -22,7 +23,7 @@
 #include "classroom/LivingRoomTitle.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
-#include "interactions/VoteResultWidget.h"
+#include "classroom/ClassroomCards.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -76,7 +77,7 @@ void LivingRoom::slotFinalPkResult(QJsonObject data)
         }
     }
     beforeInteractWidgetPopup();
-    closeVoteResult();
+    m_cards->closeVoteResult();
     m_pkEndWidget = new APkEndWidget(m_mainbackWidget);
     m_pkEndWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
     m_pkEndWidget->setStudentInfo(teammates);
@@ -92,16 +93,11 @@ void LivingRoom::hideVoiceScoreWidget()
     delete m_voiceScoreWidget.data();
 }
 
-void LivingRoom::closeVoteResult()
-{
-    delete m_voteResultWidget.data();
-}
-
 void LivingRoom::createPraiseWidget()
 {
-    closeVoteResult();
+    m_cards->closeVoteResult();
     delete m_praiseWidget.data();
-    if (m_roomSkin == 0)
+    if (m_rooms->skin() == 0)
         m_praiseWidget = new ACartoonPraiseWidget(m_mainbackWidget);
     else
         m_praiseWidget = new ANormalPraiseWidget(m_mainbackWidget);
@@ -157,14 +153,14 @@ void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
 
 void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)
 {
-    if (m_roomSkin == 0)
-        roomOnHandsUp(true, flag, false);
+    if (m_rooms->skin() == 0)
+        m_rooms->onHandsUp(true, flag, false);
     const QString speakerId = asText(info.value(QStringLiteral("speakQvzStudentId")));
     const bool videoStream = classroom::countOf(info.value(QStringLiteral("videoStream"))) == 1;
     VideoUser *member = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + speakerId) : nullptr;
     if (member)
         member->setPushInParentRoom(videoStream);
-    roomOnSpeakingChanged(true, member, true, false);
+    m_rooms->onSpeakingChanged(true, member, true, false);
     if (m_controller)
         m_controller->setSpeakingUser(member);
     if (!videoStream || !m_controller)
@@ -188,21 +184,4 @@ void LivingRoom::onLoadingPageClosed(QJsonObject exercise)
         loading->stopLoading();
         loading->close();
     }
-}
-
-// The cartoon room's hands-up and speaking member: the normal room view has
-// neither, so there they are only logged.
-void LivingRoom::roomOnHandsUp(bool show, bool handsUp, bool animate)
-{
-    qInfo() << "LivingRoom::roomOnHandsUp" << show << handsUp << animate << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->onHandsUp(show, handsUp, animate);
-}
-
-void LivingRoom::roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor)
-{
-    qInfo() << "LivingRoom::roomOnSpeakingChanged" << isStart << (speaker ? speaker->getId() : QString())
-            << speakerChosen << endedByTutor << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->onSpeakingChanged(isStart, speaker, speakerChosen, endedByTutor);
 }

@@ -4,6 +4,7 @@
 // recorded chat.
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "classroom/LivingRoomTitle.h"
@@ -74,7 +75,7 @@ void LivingRoom::switchRoom(int type)
     if (classroom::propInt(kwo::appkey::RoomType) == type)
         return;
     closeAllInteractWidgets(false);
-    roomReset();
+    m_rooms->reset();
     if (m_controller) {
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);
@@ -273,8 +274,8 @@ void LivingRoom::endGroupSpeaking(bool forceEnd)
     if (!m_controller)
         return;
     m_controller->switchPushRoom(false);
-    if (m_roomSkin == 0)
-        roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, forceEnd);
+    if (m_rooms->skin() == 0)
+        m_rooms->onSpeakingChanged(false, m_controller->getSpeakingUser(), true, forceEnd);
     m_controller->setSpeakingUser(nullptr);
 }
 
@@ -310,7 +311,7 @@ void LivingRoom::onReceiveSwitchPushRoom(QJsonValue data)
 
 void LivingRoom::onGroupPkScore(QJsonValue data)
 {
-    roomGroupPkScore(data.toObject().toVariantMap());
+    m_rooms->groupPkScore(data.toObject().toVariantMap());
 }
 
 void LivingRoom::showGroupAnimation(QJsonObject groupResult)
@@ -432,49 +433,6 @@ void LivingRoom::onUpdateIM(QStringList ims)
             continue;
         CMessageInfo message;
         if (recordedChatMessage(line, message))
-            roomUpdateIM(QVariant::fromValue(message));
+            m_rooms->updateIM(QVariant::fromValue(message));
     }
-}
-
-// The cartoon layout's calls: the normal view has none of them, so there
-// they are only logged.
-
-void LivingRoom::roomSetGroupData(const QVariantMap &data)
-{
-    qInfo() << "LivingRoom::roomSetGroupData"
-            << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->setPkData(data);
-}
-
-void LivingRoom::roomUpdatePkScore(const QVariantMap &data)
-{
-    qInfo() << "LivingRoom::roomUpdatePkScore"
-            << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->updatePkScore(data);
-}
-
-void LivingRoom::roomGroupPkScore(const QVariantMap &data)
-{
-    qInfo() << "LivingRoom::roomGroupPkScore"
-            << "logId ==" << data.value(QStringLiteral("logId")).toString() << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->addPkScore(data);
-}
-
-void LivingRoom::roomShowPkProgress()
-{
-    qInfo() << "LivingRoom::roomShowPkProgress"
-            << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->startPk();
-}
-
-void LivingRoom::roomUpdateIM(const QVariant &message)
-{
-    qInfo() << "LivingRoom::roomUpdateIM"
-            << "from ==" << message.value<CMessageInfo>().userId;
-    if (m_roomSkin == 0)
-        cartoonRoom()->receiveIMMsg(message);
 }

@@ -3,6 +3,7 @@
 // application properties and the controller.
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
@@ -13,6 +14,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "classroom/ClassroomCards.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "shell/ClassroomCodeTable.h"
@@ -96,7 +98,7 @@ void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
 void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
 {
     VideoUser *me = m_localUser;
-    const bool cartoon = m_roomSkin == 0;
+    const bool cartoon = m_rooms->skin() == 0;
     switch (code) {
     case ClassroomCode::LecturerClassOn:
         onLecturerClassOn();
@@ -181,12 +183,12 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         qDebug() << "living:onReceiveHandUp   true";
         setProp(kwo::appkey::HandLogId, field(data, "logId"));
         if (cartoon)
-            roomOnHandsUp(true, false, true);
+            m_rooms->onHandsUp(true, false, true);
         break;
     case ClassroomCode::HandsUpClose:
         qDebug() << "living:onReceiveHandUp   false";
         if (cartoon)
-            roomOnHandsUp(false, false, true);
+            m_rooms->onHandsUp(false, false, true);
         break;
     case ClassroomCode::SpeakingStart:
         qDebug() << "living:onReceiveSpeaking   true";
@@ -316,7 +318,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::CourseRecommendEnd:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "code: ==" << ClassroomCodeTable::name(code);
-        closeCourseRecommend();
+        m_cards->closeCourseRecommend();
         break;
     case ClassroomCode::CarriedMessage:
         // Carries a recorded message: its body comes in through onPendraMsg.
@@ -373,10 +375,10 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
     setProp(kwo::appkey::TeacherClassOn, false);
     if (propInt(kwo::appkey::RoomType) == 1) {
         qDebug().noquote() << "OnClassOff:" << compact(data);
-        roomSetLiveStatus(3);
-        if (m_roomSkin == 0 && m_groupClass && m_controller) {
+        m_rooms->setLiveStatus(3);
+        if (m_rooms->skin() == 0 && m_groupClass && m_controller) {
             m_controller->switchPushRoom(false);
-            roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
+            m_rooms->onSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
             m_controller->setSpeakingUser(nullptr);
         }
         hideVoiceScoreWidget();
@@ -430,7 +432,7 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
     setProp(kwo::appkey::TeacherClassOn, false);
     if (propInt(kwo::appkey::RoomType) == 2) {
         qDebug().noquote() << "OnAssistantClassOff:" << compact(data);
-        roomSetLiveStatus(3);
+        m_rooms->setLiveStatus(3);
         if (m_linkMicWidget && m_linkMicWidget->isVisible())
             onLinkmicFinished();
         if (m_voiceTalkWidget)

@@ -2,7 +2,8 @@
 // and kick-off signals and a few widget signals.
 #include "livingroom/LivingRoom.h"
 
-#include "interactions/ACourseRecommendWidget.h"
+#include "livingroom/LiveRoomViews.h"
+#include "classroom/ClassroomCards.h"
 #include "widgets/AboveSiblings.h"
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
@@ -15,7 +16,6 @@
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "group/MicrophoneWidget.h"
-#include "interactions/NormalAnswerWidget.h"
 #include "group/ReportWidget.h"
 #include "group/SettlementWidget.h"
 #include "interactions/SignInWidget.h"
@@ -64,12 +64,12 @@ void LivingRoom::slotOnUserJoin(VideoUser *user)
     }
     qInfo() << "LivingRoom::slotOnUserJoin"
             << "userid ==" << user->getId();
-    const bool cartoon = m_roomSkin == 0;
+    const bool cartoon = m_rooms->skin() == 0;
     const bool newJoined = user->getInfo().value(QStringLiteral("isNewJoined")).toBool();
     if (user->getType() == 2 && user->isSameGroup()) {
         if (cartoon && newJoined)
             newGroupStudentJoined(user);
-        roomAddVideoUser(user);
+        m_rooms->addVideoUser(user);
     } else if (user->getType() == 2) {
         if (user->isSpecialCourseStudent()) {
             if (user->isLocal()) {
@@ -81,12 +81,12 @@ void LivingRoom::slotOnUserJoin(VideoUser *user)
                 // The status is a number (1 live): read as a truth value.
                 user->setTutorTakeLessons(live.toVariant().toBool());
             }
-            roomAddVideoUser(user);
+            m_rooms->addVideoUser(user);
         }
     } else {
         if (cartoon && newJoined)
             newGroupStudentJoined(user);
-        roomAddVideoUser(user);
+        m_rooms->addVideoUser(user);
     }
 
     if (user->isLocal()) {
@@ -170,7 +170,7 @@ void LivingRoom::slotRecGroupResult(QJsonObject info)
 {
     qInfo().noquote() << "LivingRoom::slotRecGroupResult"
                       << "group info ==" << classroom::masked(info);
-    if (m_roomSkin != 0)
+    if (m_rooms->skin() != 0)
         return;
     const QJsonObject dto = info.value(QStringLiteral("liveGroupStudentDto")).toObject();
     const QJsonObject pk = info.value(QStringLiteral("groupPk")).toObject();
@@ -179,7 +179,7 @@ void LivingRoom::slotRecGroupResult(QJsonObject info)
                                 {"pkData", info.value(QStringLiteral("pkData")).toObject().toVariantMap()}};
     classroom::setProp(kwo::appkey::GroupInfo, pk.toVariantMap());
     classroom::setProp(kwo::appkey::GroupName, classroom::asText(dto.value(QStringLiteral("groupName"))));
-    roomSetGroupData(groupData);
+    m_rooms->setGroupData(groupData);
     if (m_controller)
         m_controller->joinGroupRoom();
     if (m_teacherClassOn) {
@@ -222,10 +222,10 @@ void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
         m_speakingVideoTimer.start();
         return;
     }
-    if (m_roomSkin == 0)
-        roomOnHandsUp(true, localRaised, false);
-    if (speakStatus == 3 && m_roomSkin == 0)
-        roomOnSpeakingChanged(true, nullptr, false, false);
+    if (m_rooms->skin() == 0)
+        m_rooms->onHandsUp(true, localRaised, false);
+    if (speakStatus == 3 && m_rooms->skin() == 0)
+        m_rooms->onSpeakingChanged(true, nullptr, false, false);
 }
 
 void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
@@ -239,10 +239,10 @@ void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
         member = m_controller->getVideoUser(QStringLiteral("tav_s_")
                                             + classroom::asText(d.value(QStringLiteral("qvzStudentId"))));
     if (!member || !member->isSameGroup()) {
-        roomOnSpeakingChanged(true, nullptr, false, false);
+        m_rooms->onSpeakingChanged(true, nullptr, false, false);
         return;
     }
-    roomOnSpeakingChanged(true, member, true, false);
+    m_rooms->onSpeakingChanged(true, member, true, false);
     m_controller->setSpeakingUser(member);
     if (member->isPushInParentRoom() && !member->isLocal() && !member->getSdkId().isEmpty()) {
         m_controller->startRemotePreview(member->getSdkId(), 0, false);
@@ -274,7 +274,7 @@ void LivingRoom::slotReceiveLikeCount(QJsonObject data)
 void LivingRoom::slotSinglePkResult(QJsonObject data)
 {
     qInfo().noquote() << "LivingRoom::slotSinglePkResult" << classroom::masked(data);
-    roomUpdatePkScore(data.toVariantMap());
+    m_rooms->updatePkScore(data.toVariantMap());
 }
 
 void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
@@ -305,7 +305,7 @@ void LivingRoom::slotReceivePraiseList(QJsonObject json)
             m_praiseWidget->showRetryPage();
         }
         if (m_praiseWidget->isHidden()) {
-            if (m_roomSkin == 1)
+            if (m_rooms->skin() == 1)
                 m_praiseWidget->show();
             else
                 m_praiseWidget->showWithAnimation();
@@ -398,7 +398,7 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
     classroom::setProp(kwo::appkey::InteractiveLogId, logId);
     classroom::setProp(kwo::appkey::InteractiveEnd, false);
     if (classroom::countOf(exercise.value(QStringLiteral("showPKProgress"))) != 0)
-        roomShowPkProgress();
+        m_rooms->showPkProgress();
 }
 
 void LivingRoom::slotShowEsercise()
@@ -569,14 +569,9 @@ void LivingRoom::slotVideoSizeChanged()
     const QRect r = videoRect();
     placeMicrophoneWidget();
     followLinkMicDefault();
-    if (m_answerWidget) {
-        m_answerWidget->setFixedSize(r.size());
-        m_answerWidget->move(r.topLeft());
-    }
+    m_cards->followVideo(r);
     if (m_praiseWidget)
         m_praiseWidget->setGeometry(r);
-    if (m_courseRecommendWidget)
-        m_courseRecommendWidget->move(r.x() + 20, r.y() + r.height() - m_courseRecommendWidget->height() - 60);
     m_questionWidget->setGeometry(questionPageRect());
 }
 

@@ -24,6 +24,7 @@ class AVoiceScoreWidget;
 class AVoiceTalkController;
 class AVoiceTalkWidget;
 class AWebInteractWidget;
+class ClassroomCards;
 class IKWOCefManager;
 class IKWOHttpOperator;
 class InteractQuestionWidget;
@@ -76,8 +77,8 @@ public:
     void setPreloadManager(KWOPreloadManager *manager);
     // The operator that the cards and pages made by the window send their
     // requests through (not owned); the network centre's when null.
-    void setHttpOperator(IKWOHttpOperator *httpOperator) { m_httpOperator = httpOperator; }
-    IKWOHttpOperator *httpOperator() const { return m_httpOperator; }
+    void setHttpOperator(IKWOHttpOperator *httpOperator);
+    IKWOHttpOperator *httpOperator() const;
     // Stores the controller (not owned) and connects its signals; a later
     // call replaces it. A controller deleted first is forgotten.
     void connectController(ReplayRoomController *controller);
@@ -271,7 +272,6 @@ private:
     AInteractiveMarkupWidget *m_markupWidget = nullptr;
     AWebInteractWidget *m_gameWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
-    QPointer<ARedPacketWidget> m_redPacketWidget;
     QJsonObject m_livingParams;
     int m_style = 1;
     int m_roomType = 0;
@@ -283,8 +283,6 @@ private:
     MessagePacer *m_playbackPacer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
     QuestionPageGate m_questionPage;
-    QPointer<NormalAnswerWidget> m_answerWidget;
-    QPointer<VoteResultWidget> m_voteResultWidget;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
     QPointer<QParallelAnimationGroup> m_goldAnimation;
@@ -292,10 +290,11 @@ private:
     QList<QPoint> m_goldOffsets;
     QJsonArray m_breakpoints;
     QJsonObject m_markInfo;
-    QPointer<ACourseRecommendWidget> m_courseRecommendWidget;
+    // The answer card, vote statistics, red packet and course
+    // recommendation, and the operator their requests go through.
+    ClassroomCards *m_cards = nullptr;
 
     // The room data last handed to the layout view.
     QJsonObject m_roomData;
     bool m_playerParamsSet = false;
-    IKWOHttpOperator *m_httpOperator = nullptr;
 };

@@ -5,7 +5,9 @@
 
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "interactions/ACartoonPraiseWidget.h"
+#include "classroom/ClassroomCards.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "widgets/ALoadingPage.h"
 #include "interactions/ANormalPraiseWidget.h"
@@ -82,7 +84,7 @@ public:
     static void praiseEnd(LivingRoom &w) { w.onPraiseListEnd(); }
     static void sign(LivingRoom &w) { w.onShowSign(); }
     static void recommend(LivingRoom &w) { w.showCourseRecommend(QVariantMap{{"courseId", "5101"}}); }
-    static void closeRecommend(LivingRoom &w) { w.closeCourseRecommend(); }
+    static void closeRecommend(LivingRoom &w) { w.m_cards->closeCourseRecommend(); }
     static void game(LivingRoom &w, const QJsonObject &d) { w.showGameWidget(d); }
     static void exerciseEndMessage(LivingRoom &w, const QJsonObject &d) { w.onExerciseEnd(d); }
     static void closeAtClassOff(LivingRoom &w) { w.closeAtClassOff(); }
@@ -91,8 +93,8 @@ public:
     static bool recordedLessonOver(const LivingRoom &w) { return w.isRecordedLessonOver(); }
     static void hideVoiceScore(LivingRoom &w) { w.hideVoiceScoreWidget(); }
 
-    static NormalAnswerWidget *answer(const LivingRoom &w) { return w.m_answerWidget; }
-    static VoteResultWidget *voteResult(const LivingRoom &w) { return w.m_voteResultWidget; }
+    static NormalAnswerWidget *answer(const LivingRoom &w) { return w.m_cards->answer(); }
+    static VoteResultWidget *voteResult(const LivingRoom &w) { return w.m_cards->voteResult(); }
     static ALoadingPage *loadingPage(const LivingRoom &w) { return w.m_questionPage.loadingPage(); }
     static InteractQuestionWidget *question(const LivingRoom &w) { return w.m_questionWidget; }
     static AVoiceScoreWidget *voiceScore(const LivingRoom &w) { return w.m_voiceScoreWidget; }
@@ -102,15 +104,15 @@ public:
     static AWebInteractWidget *interactListPage(const LivingRoom &w) { return w.m_interactListWidget; }
     static AWebInteractWidget *gamePage(const LivingRoom &w) { return w.m_gameWidget; }
     static bool gameShown(const LivingRoom &w) { return w.m_gameWidgetShown; }
-    static ARedPacketWidget *redPacketWidget(const LivingRoom &w) { return w.m_redPacketWidget; }
+    static ARedPacketWidget *redPacketWidget(const LivingRoom &w) { return w.m_cards->redPacket(); }
     static APraiseWidget *praise(const LivingRoom &w) { return w.m_praiseWidget; }
     static SignInWidget *signIn(const LivingRoom &w) { return w.m_signInWidget; }
     static const QTimer &signCountDown(const LivingRoom &w) { return w.m_signCountDownTimer; }
-    static ACourseRecommendWidget *recommendCard(const LivingRoom &w) { return w.m_courseRecommendWidget; }
+    static ACourseRecommendWidget *recommendCard(const LivingRoom &w) { return w.m_cards->courseRecommend(); }
     static APkEndWidget *pkEnd(const LivingRoom &w) { return w.m_pkEndWidget; }
     static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldAnimation; }
     static QGridLayout *grid(const LivingRoom &w) { return w.m_gridLayout; }
-    static void setSkin(LivingRoom &w, int skin) { w.m_roomSkin = skin; }
+    static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }
     static void placeCheckNotice(LivingRoom &w, CheckInteractiveProblemWidget *n) { w.m_checkProblemWidget = n; }
     static void closeCheckNotice(LivingRoom &w) { w.closeCheckProblemWidget(); }
     static void speakingVideo(LivingRoom &w, bool flag, const QJsonObject &info)

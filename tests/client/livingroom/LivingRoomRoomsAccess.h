@@ -6,6 +6,7 @@
 
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AWebInteractWidget.h"
@@ -44,7 +45,7 @@ public:
     static void studentLinkmicFinished(LivingRoom &w, const QVariantMap &data) { w.onStudentLinkmicFinished(data); }
     static void switchPushRoom(LivingRoom &w, const QJsonObject &data) { w.onReceiveSwitchPushRoom(data); }
     static void endGroupSpeaking(LivingRoom &w, bool force) { w.endGroupSpeaking(force); }
-    static void setSkin(LivingRoom &w, int skin) { w.m_roomSkin = skin; }
+    static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }
     static void setTeacherClassOn(LivingRoom &w, bool on) { w.m_teacherClassOn = on; }
     static void setImMuted(LivingRoom &w, bool muted) { w.m_imMuted = muted; }
     static AWebInteractWidget *homeworkPage(LivingRoom &w) { return w.m_homeworkWidget; }

@@ -5,6 +5,7 @@
 // restore of a running lesson on entry.
 #include "livingroom/LivingRoom.h"
 
+#include "classroom/ClassroomCards.h"
 #include "widgets/ALoadingPage.h"
 #include "interactions/APraiseWidget.h"
 #include "widgets/AMaskPopWidget.h"
@@ -49,8 +50,8 @@ public:
     static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvitePop; }
     static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
     static QTimer &switchRoomTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
-    static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_answerWidget; }
-    static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
+    static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_cards->answer(); }
+    static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_cards->voteResult(); }
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
     static void sign(LivingRoom &w) { w.onShowSign(); }

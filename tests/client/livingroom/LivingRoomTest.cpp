@@ -5,6 +5,7 @@
 // pop-up clean-up.
 #include "livingroom/LivingRoom.h"
 
+#include "classroom/ClassroomCards.h"
 #include "widgets/AMaskPopWidget.h"
 #include "interactions/ARedPacketWidget.h"
 #include "interactions/AWebInteractWidget.h"
@@ -60,9 +61,9 @@ public:
                       NormalAnswerWidget *answer)
     {
         w.m_signInWidget = signIn;
-        w.m_redPacketWidget = redPacket;
-        w.m_voteResultWidget = vote;
-        w.m_answerWidget = answer;
+        w.m_cards->m_redPacket = redPacket;
+        w.m_cards->m_voteResult = vote;
+        w.m_cards->m_answer = answer;
     }
     static void changeDefinition(LivingRoom &w, Definition_Type type, const QString &name)
     {
