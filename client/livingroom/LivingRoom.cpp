@@ -12,7 +12,9 @@
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "classroom/ClassroomCards.h"
+#include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
+#include "livingroom/LiveWebPages.h"
 #include "classroom/LivingRoomTitle.h"
 #include "group/MicrophoneWidget.h"
 #include "rooms/NormalRoom.h"
@@ -68,11 +70,12 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_settlementWidget = new SettlementWidget(m_mainbackWidget);
     m_settlementWidget->hide();
 
-    m_linkMicWidget = new AVideoLinkMicWidget(m_mainbackWidget);
-    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigIsHandUpClicked, this, &LivingRoom::slotStudentLinkmicHandsUp);
-    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigToastTip, this, &LivingRoom::slotShowToast);
-    m_linkMicWidget->hide();
+    m_linkMic = new LiveLinkMic(
+        m_mainbackWidget, [this] { return videoRect(); }, [this](const QRect &video) { return videoToolsTop(video); },
+        this);
+    connect(m_linkMic, &LiveLinkMic::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_linkMic, &LiveLinkMic::sigIsHandUpClicked, this, &LivingRoom::slotStudentLinkmicHandsUp);
+    connect(m_linkMic, &LiveLinkMic::toast, this, &LivingRoom::slotShowToast);
 
     // The transition's frames are the rooms' pictures.
     kworooms::ensureRoomPictures();
@@ -100,9 +103,6 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_firstFrameTimer->setSingleShot(true);
     connect(m_firstFrameTimer, &QTimer::timeout, this, &LivingRoom::slotOnFirstFrameTimerOut);
     m_speakInviteTimer.setInterval(60000);
-    m_homeworkCollectedTimer.setSingleShot(true);
-    m_homeworkCollectedTimer.setInterval(HomeworkCollectedMs);
-    connect(&m_homeworkCollectedTimer, &QTimer::timeout, this, [this]() { m_homeworkWidget->closeWeb(); });
 
     m_restoreTimer.setSingleShot(true);
     connect(&m_restoreTimer, &QTimer::timeout, this, &LivingRoom::showLivingRoom);
@@ -166,16 +166,9 @@ void LivingRoom::setupUi()
     connect(m_questionWidget, &InteractQuestionWidget::signalReload, this, &LivingRoom::onQuestionPageReload);
     m_questionWidget->hide();
 
-    m_interactListWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_interactListWidget->hide();
-    m_rankingWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_rankingWidget->hide();
-    m_gameWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_gameWidget->hide();
-    m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_homeworkWidget->hide();
-    connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
-    connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    m_pages = new LiveWebPages(m_cefManager, m_mainbackWidget, HomeworkCollectedMs, this);
+    connect(m_pages, &LiveWebPages::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
+    connect(m_pages, &LiveWebPages::sigAddDot, this, &LivingRoom::sigAddDot);
 
     m_title = new LivingRoomTitle(m_mainbackWidget);
     m_title->resize(BaseWidth, TitleHeight);
@@ -211,6 +204,7 @@ CartoonRoom *LivingRoom::cartoonRoom() const
 void LivingRoom::setController(LivingRoomController *controller)
 {
     m_controller = controller;
+    m_linkMic->setController(controller);
     if (!controller)
         return;
     // Two by signature text, as the controller's own declarations read.
@@ -237,7 +231,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     connect(controller, &C::signalPkResult, this, &LivingRoom::slotSinglePkResult);
     connect(controller, &C::signalStudentHandsUp, this, &LivingRoom::slotStudentHandsUp);
     connect(controller, &C::signalSDKKickOff, this, &LivingRoom::slotSDKKickOff);
-    connect(controller, &C::signalRankingCount, this, &LivingRoom::onRankingCount);
+    connect(controller, &C::signalRankingCount, m_pages, &LiveWebPages::showRanking);
     connect(m_title, &LivingRoomTitle::signalReacquireInteractiveProblem, controller, &C::reacquireInteractiveProblem);
     connect(controller, &C::signalShowToast, this, &LivingRoom::slotShowToast);
     connect(controller, &C::signalVoteStart, this, &LivingRoom::onVoteStart);
@@ -353,7 +347,7 @@ void LivingRoom::enterLivingRoom()
     // Nothing of an earlier lesson shows in this one (a kick-off leaves
     // without closing the cards).
     closePopupCards(true);
-    m_linkMicWidget->hide();
+    m_linkMic->widget()->hide();
     resetUi();
     if (m_controller) {
         const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
@@ -378,8 +372,7 @@ void LivingRoom::restoreNetworkStatus()
     qInfo() << "LivingRoom::restoreNetworkStatus";
     if (m_questionWidget->isVisible())
         m_questionWidget->reload();
-    if (m_homeworkWidget->isVisible())
-        m_homeworkWidget->reload();
+    m_pages->reloadHomework();
 }
 
 void LivingRoom::slotBackClicked()
@@ -425,12 +418,7 @@ void LivingRoom::beforeLeaveRoom(bool isExitApp)
 void LivingRoom::closeAllInteractWidgets(bool force)
 {
     closePopupCards(force);
-    if (m_linkMicWidget) {
-        onStudentLinkmicFinished(
-            QVariantMap{{"linkmicLogId", qApp->property(kwo::appkey::LinkmicLogId).toString()},
-                        {"qvzStudentId", qApp->property(kwo::appkey::LinkmicStudentId).toString()}});
-        onLinkmicFinished();
-    }
+    m_linkMic->endAll();
     delete m_voiceTalkWidget;
     m_voiceTalkWidget = nullptr;
     if (m_voiceTalkController)
@@ -458,17 +446,7 @@ void LivingRoom::closePopupCards(bool force)
     }
     hideVoiceScoreWidget();
     m_questionWidget->closeWeb();
-    m_interactListWidget->closeWeb();
-    if (m_rankingWidget)
-        m_rankingWidget->closeWeb();
-    m_homeworkWidget->closeWeb();
-    // A leave takes the game page with the others: once the lesson is left
-    // nothing could close it, and the next classroom would lie beneath it.
-    // A move between the rooms keeps it for the exercise's end.
-    if (force) {
-        m_gameWidget->closeWeb();
-        m_gameWidgetShown = false;
-    }
+    m_pages->closePages(force);
     m_cards->closeCourseRecommend();
     closeCheckProblemWidget();
     // The closed question page's loading cover goes with it.
@@ -488,7 +466,7 @@ void LivingRoom::resetRoomState()
     m_groupInitTimer.stop();
     m_speakingVideoTimer.stop();
     m_speakInviteTimer.stop();
-    m_homeworkCollectedTimer.stop();
+    m_pages->stop();
     m_micRefreshTimer.stop();
     m_signCountDownTimer.stop();
     if (m_speakInvitePop)
@@ -502,7 +480,7 @@ void LivingRoom::resetRoomState()
     m_teacherClassOn = false;
     m_localUser = nullptr;
     // The controller forgets every member with the lesson.
-    m_linkmicGuestId.clear();
+    m_linkMic->forgetGuest();
     if (m_controller) {
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);
@@ -510,12 +488,26 @@ void LivingRoom::resetRoomState()
     qApp->setProperty(kwo::appkey::GroupId, QString());
     qApp->setProperty(kwo::appkey::GroupName, QString());
     m_imMuted = false;
-    m_gameWidgetShown = false;
+}
+
+AVideoLinkMicWidget *LivingRoom::linkMicWidget() const
+{
+    return m_linkMic->widget();
 }
 
 VideoUser *LivingRoom::localUser() const
 {
     return m_localUser;
+}
+
+void LivingRoom::setPreloadManager(KWOPreloadManager *manager)
+{
+    m_pages->setPreloadManager(manager);
+}
+
+void LivingRoom::setHomeworkCollectedMs(int ms)
+{
+    m_pages->setHomeworkCollectedMs(ms);
 }
 
 void LivingRoom::setFirstFrameWaitMs(int ms)

@@ -35,7 +35,9 @@ class IKWOCefManager;
 class InteractQuestionWidget;
 class KWOPreloadManager;
 class LivingRoomController;
+class LiveLinkMic;
 class LiveRoomViews;
+class LiveWebPages;
 class LivingRoomTitle;
 class MicrophoneWidget;
 class NormalRoom;
@@ -97,7 +99,7 @@ public:
 
     // Stores the controller (not owned) and connects its signals; once.
     void setController(LivingRoomController *controller);
-    void setPreloadManager(KWOPreloadManager *manager) { m_preloadManager = manager; }
+    void setPreloadManager(KWOPreloadManager *manager);
 
     // Lays the window out for the controller's lesson, adds its members,
     // sizes and shows it on the primary screen and restores the lesson's
@@ -152,7 +154,7 @@ public:
     CartoonRoom *cartoonRoom() const;
     QWidget *mainBackWidget() const { return m_mainbackWidget; }
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirm->pop(); }
-    AVideoLinkMicWidget *linkMicWidget() const { return m_linkMicWidget; }
+    AVideoLinkMicWidget *linkMicWidget() const;
     MicrophoneWidget *microphoneWidget() const { return m_microphoneWidget; }
     VideoUser *localUser() const;
     QTimer *firstFrameTimer() const { return m_firstFrameTimer; }
@@ -174,7 +176,7 @@ public:
     void setSwitchRoomWaitMs(int ms) { m_switchRoomTimer.setInterval(ms); }
     void setGroupWaitsMs(int initInfoMs, int speakingVideoMs);
     void setSpeakInviteMs(int ms) { m_speakInviteTimer.setInterval(ms); }
-    void setHomeworkCollectedMs(int ms) { m_homeworkCollectedTimer.setInterval(ms); }
+    void setHomeworkCollectedMs(int ms);
     // A recorded chat line: decimal code, "|", a JSON object whose "body" is
     // the text of a JSON object holding "text" and whose "user" names the
     // sender. False when the line has no "|" or no JSON object after it.
@@ -255,7 +257,6 @@ private:
 
     // Title, tool bar and the small state operations.
     void setToolBarVisible(bool show);
-    QPoint linkMicDefaultPos() const;
     void updateMicrophoneWidget(bool enableAudio);
     // Lays the microphone strip over the bottom of the video, above the
     // room's tool bar.
@@ -264,9 +265,6 @@ private:
     // pop-up parent's coordinates), shown or hidden for the moment; the
     // video's bottom without one.
     int videoToolsTop(const QRect &video) const;
-    // Puts the link-mic window at its default place again after the video
-    // moved, unless the student dragged it away from there.
-    void followLinkMicDefault();
     void muteIM(bool bMute, bool bShowToast);
     void onRoomMute(bool mute);
     void onVideoDefinitionChanged(Definition_Type type, QString name);
@@ -277,7 +275,6 @@ private:
     // State restore on entry.
     void showLivingRoom();
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
-    void restoreLinkmicState(const QVariantMap &map);
     void restoreCheckProblemNotice();
 
     // Pop-up support (LivingRoomPopups.cpp).
@@ -292,7 +289,6 @@ private:
     bool loadingPageEnd();
     // Lays the question's loading page where the question page will stand.
     void placeLoadingPage();
-    void showGameWidget(QJsonObject exercise);
     void playGoldFlyAnimation(QPoint globalStart, int count);
     void showSpeakingStudentVideo(bool flag, QJsonObject info);
     void onLoadingPageClosed(QJsonObject exercise);
@@ -302,17 +298,11 @@ private:
     void OnEserciseEnd(QJsonValue data);
     void onVoiceScoreStart(QVariantMap data);
     void startVoiceTalk(QJsonValue data);
-    void startHomeWork(QJsonValue data);
-    // The collection: the page is told, and closes a moment later.
-    void endHomeWork(const QJsonValue &data);
     // Closes what the lesson's end leaves no use for: the homework page
     // and an unanswered invitation to talk.
     void closeAtClassOff();
     void OnVoteEnd(QJsonValue data);
     void OnRedPacket(QJsonValue data);
-    void onRankingCount(int count);
-    void onInteractListStart(QJsonValue data);
-    void onInteractListEnd(QJsonValue data);
     void onPraiseListStart();
     void onPraiseListEnd();
     void onShowSign();
@@ -322,19 +312,10 @@ private:
     static constexpr int VoiceScoreHeight = 260;
     // The voice scoring reported the answer complete (or not).
     void onVoiceScoreCompleted(bool done);
-    // Feeds a web page (made on the pop-up parent when null) its parameters
-    // and exerciseHost + path, sized by the scale factor; returns the page.
-    AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
 
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
-    void onLinkmicStarted();
-    void onLinkmicFinished();
-    void onStudentLinkmicStarted(QVariantMap data);
-    void onStudentLinkmicFinished(QVariantMap data);
-    // Deletes the member made for a link-mic student the room did not know.
-    void releaseLinkmicGuest();
     void endGroupSpeaking(bool forceEnd);
     void onReceiveStudentHandup(QJsonValue data);
     void onReceiveStudentLike(QJsonValue data);
@@ -355,8 +336,6 @@ private:
     void onExerciseEnd(const QJsonValue &data);
 
     IKWOCefManager *m_cefManager = nullptr;
-    KWOPreloadManager *m_preloadManager = nullptr;
-    bool m_gameWidgetShown = false;
     bool m_roomActive = false;
     // Set by the leave (resetRoomState), cleared by the next entry.
     bool m_leaveStarted = false;
@@ -367,7 +346,6 @@ private:
     ExitConfirmation *m_exitConfirm = nullptr;
     AMaskPopWidget *m_speakInvitePop = nullptr;
     QTimer m_speakInviteTimer;
-    QTimer m_homeworkCollectedTimer;
     AVoiceTalkWidget *m_voiceTalkWidget = nullptr;
     AVoiceTalkController *m_voiceTalkController = nullptr;
     QWidget *m_mainbackWidget = nullptr;
@@ -383,12 +361,12 @@ private:
     // The normal and cartoon room views and the skin that picks one: every
     // call on the room view goes through it.
     LiveRoomViews *m_rooms = nullptr;
+    // The homework, ranking and game pages.
+    LiveWebPages *m_pages = nullptr;
+    // The link-mic pop-up.
+    LiveLinkMic *m_linkMic = nullptr;
     QTimer *m_hideToolTimer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
-    AWebInteractWidget *m_gameWidget = nullptr;
-    AWebInteractWidget *m_interactListWidget = nullptr;
-    AWebInteractWidget *m_homeworkWidget = nullptr;
-    QPointer<AWebInteractWidget> m_rankingWidget;
     QPointer<SignInWidget> m_signInWidget;
     QPointer<ReportWidget> m_reportWidget;
     ASequenceFramePicturesAnimation *m_transitionAnimation = nullptr;
@@ -402,14 +380,7 @@ private:
     QStringList m_groupShownLessons;
     QPointer<APraiseWidget> m_praiseWidget;
     QPointer<APkEndWidget> m_pkEndWidget;
-    AVideoLinkMicWidget *m_linkMicWidget = nullptr;
-    // The id of the one member made for a link-mic student that the room
-    // did not know; it goes when that link-mic ends.
-    QString m_linkmicGuestId;
     int m_shadowMargin = 5;
-    bool m_relocateLinkMic = false;
-    // Where the link-mic window was last put by default.
-    QPoint m_linkMicDefaultPlace;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
     QParallelAnimationGroup *m_goldAnimation = nullptr;

@@ -7,7 +7,8 @@
 #include "widgets/AToastWidget.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "rooms/CartoonRoom.h"
-#include "interactions/AWebInteractWidget.h"
+#include "livingroom/LiveLinkMic.h"
+#include "livingroom/LiveWebPages.h"
 #include "interactions/CheckInteractiveProblemWidget.h"
 #include "classroom/ClassroomCards.h"
 #include "widgets/AMaskPopWidget.h"
@@ -79,8 +80,7 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
     const QRect page = InteractWindowGeometry::forContainer(QSize(w, h));
     m_questionWidget->setGeometry(questionPageRect());
     placeLoadingPage();
-    m_interactListWidget->setGeometry(page);
-    m_homeworkWidget->setGeometry(page);
+    m_pages->fit(page);
 
     m_title->resize(w, TitleHeight);
     setToolBarVisible(false);
@@ -106,12 +106,7 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
     if (m_pkEndWidget)
         m_pkEndWidget->setGeometry(0, 0, w, h);
 
-    m_linkMicWidget->setMoveRect(QRect(0, 0, w, h));
-    if (m_relocateLinkMic) {
-        m_linkMicDefaultPlace = linkMicDefaultPos();
-        m_linkMicWidget->move(m_linkMicDefaultPlace);
-        m_relocateLinkMic = false;
-    }
+    m_linkMic->fit(QSize(w, h));
     m_transitionAnimation->setScaled(full);
 
     const QRect video = videoRect();
@@ -209,19 +204,7 @@ void LivingRoom::paintEvent(QPaintEvent *event)
 
 void LivingRoom::slotMaximizeClicked()
 {
-    if (m_linkMicWidget && m_linkMicWidget->pos() == linkMicDefaultPos())
-        m_relocateLinkMic = true;
-}
-
-QPoint LivingRoom::linkMicDefaultPos() const
-{
-    if (!m_linkMicWidget)
-        return QPoint(0, 0);
-    const QRect video = videoRect();
-    const int m = AVideoLinkMicWidget::OuterMargin;
-    // Bottom left over the video, above the room's tool bar (its volume
-    // button).
-    return m_linkMicWidget->boundedPos(video.x() - m, videoToolsTop(video) - m_linkMicWidget->height() + m);
+    m_linkMic->maximizeClicked();
 }
 
 void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int streamType)
@@ -244,8 +227,8 @@ void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int stream
     if (!m_controller)
         return;
     VideoUser *linkmic = m_controller->getLinkmicUser();
-    if (linkmic && (linkmic->getId() == userId || linkmic->getSdkId() == userId) && m_linkMicWidget)
-        m_linkMicWidget->setVideoUser(linkmic);
+    if (linkmic && (linkmic->getId() == userId || linkmic->getSdkId() == userId))
+        m_linkMic->widget()->setVideoUser(linkmic);
 }
 
 void LivingRoom::slotOnFirstFrameTimerOut()

@@ -176,44 +176,6 @@ void LivingRoom::startVoiceTalk(QJsonValue data)
         m_checkProblemWidget->setViewQuestionText();
 }
 
-AWebInteractWidget *LivingRoom::showWebPage(AWebInteractWidget *page, const QVariantMap &parameters,
-                                            const QString &path)
-{
-    if (!page)
-        page = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    page->setParaData(parameters);
-    page->setUrl(kwo::UrlPath::join(prop(kwo::appkey::ExerciseHost), path));
-    page->setGeometry(InteractWindowGeometry::forContainer(m_mainbackWidget->size()));
-    return page;
-}
-
-void LivingRoom::startHomeWork(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::startHomeWork"
-                      << "value ==" << logText(data);
-    if (!m_homeworkWidget) {
-        m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-        connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
-        connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    }
-    showWebPage(m_homeworkWidget,
-                QVariantMap{{"roomId", prop(kwo::appkey::RoomId)}, {"parentRoomId", prop(kwo::appkey::ParentRoomId)}},
-                QStringLiteral("/push_homework"));
-    m_homeworkWidget->showLoading();
-    m_homeworkCollectedTimer.stop();
-    // The newest page comes to the front, but under a team result that is
-    // still up: its chest stays open to the click until it closes itself.
-    if (m_pkEndWidget && m_pkEndWidget->isVisible())
-        m_homeworkWidget->stackUnder(m_pkEndWidget);
-    else
-        m_homeworkWidget->raise();
-    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
-                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
-                          {"qvzStudentId", prop(kwo::appkey::QvzStudentId)},
-                          {"tutorId", prop(kwo::appkey::TutorId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_144"), jsonText(dot, QJsonDocument::Compact));
-}
-
 void LivingRoom::placeLoadingPage()
 {
     ALoadingPage *loading = m_questionPage.loadingPage();
@@ -224,18 +186,6 @@ void LivingRoom::placeLoadingPage()
     loading->move(place.topLeft());
     // Its close button stays clear of the title that comes over it.
     loading->setTopInset(TitleHeight - place.top());
-}
-
-void LivingRoom::endHomeWork(const QJsonValue &data)
-{
-    qDebug().noquote() << "LivingRoom::endHomeWork"
-                       << "value ==" << logText(data);
-    // A page still loading gets it once it has: the work is handed in all the same.
-    m_homeworkWidget->invokeWhenLoaded(QJsonObject{{"action", "receiveHomework"}});
-    // The page says the work was collected, then goes: its own script may
-    // never close it.
-    if (m_homeworkWidget->isVisible())
-        m_homeworkCollectedTimer.start();
 }
 
 void LivingRoom::onVoteStart(QJsonValue jsonValue)
@@ -313,43 +263,6 @@ void LivingRoom::OnRedPacket(QJsonValue data)
                           {"ryId", prop(kwo::appkey::RyId)},
                           {"interactLogId", asText(packet.value(QStringLiteral("interactLogId")))}};
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_68"), jsonText(dot, QJsonDocument::Indented));
-}
-
-void LivingRoom::onRankingCount(int count)
-{
-    if (count == 0) {
-        qInfo() << "LivingRoom::onRankingCount"
-                << "count=" << 0;
-        return;
-    }
-    m_rankingWidget = showWebPage(
-        m_rankingWidget, QVariantMap{{"rankingType", 3}, {"pushLogId", prop(kwo::appkey::PacketInteractLogId)}},
-        QStringLiteral("/ranking"));
-    m_rankingWidget->raise();
-    m_rankingWidget->showLoading();
-}
-
-void LivingRoom::onInteractListStart(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onInteractListStart"
-                      << "data ===" << logText(data);
-    // The assistant's id goes to the page as "assistId".
-    const QVariantMap parameters{{"rankingType", asText(data.toObject().value(QStringLiteral("rankingType")))},
-                                 {"assistId", prop(kwo::appkey::TutorId)},
-                                 {"teacherId", prop(kwo::appkey::TeacherId)},
-                                 {"roomId", prop(kwo::appkey::RoomId)},
-                                 {"parentRoomId", prop(kwo::appkey::ParentRoomId)}};
-    m_interactListWidget = showWebPage(m_interactListWidget, parameters, QStringLiteral("/ranking"));
-    m_interactListWidget->setObjectName(QStringLiteral("interactRanking"));
-    m_interactListWidget->showLoading();
-}
-
-void LivingRoom::onInteractListEnd(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onInteractListEnd"
-                      << "data ===" << logText(data);
-    if (m_interactListWidget)
-        m_interactListWidget->closeWeb();
 }
 
 void LivingRoom::onPraiseListStart()

@@ -125,17 +125,6 @@ bool LivingRoom::loadingPageEnd()
     return userClosed;
 }
 
-void LivingRoom::showGameWidget(QJsonObject exercise)
-{
-    qInfo().noquote() << "LivingRoom::showGameWidget"
-                      << "json:" << masked(exercise);
-    // A message may name any page: only the school's own open.
-    if (!GamePageLoader::open(m_gameWidget, m_preloadManager, exercise, 1, m_mainbackWidget->size()))
-        return;
-    m_gameWidget->raise();
-    m_gameWidgetShown = true;
-}
-
 void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
 {
     if (count <= 0)

@@ -20,6 +20,7 @@
 #include "lesson/LivingRoomController.h"
 #include "rooms/NormalRoom.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/LiveLinkMic.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -118,151 +119,14 @@ void LivingRoom::slotSwitchRoom()
 
 // Link-mic.
 
-void LivingRoom::onLinkmicStarted()
-{
-    qInfo() << "LivingRoom::onLinkmicStarted";
-    if (!m_linkMicWidget)
-        return;
-    m_linkMicWidget->setFixedSize(314, 341);
-    m_linkMicDefaultPlace = linkMicDefaultPos();
-    m_linkMicWidget->move(m_linkMicDefaultPlace);
-    m_linkMicWidget->setMoveRect(QRect(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height()));
-    m_linkMicWidget->resetState();
-    m_linkMicWidget->showWithAnimation();
-    m_linkMicWidget->raise();
-}
-
-void LivingRoom::onLinkmicFinished()
-{
-    qInfo() << "LivingRoom::onLinkmicFinished";
-    if (!m_linkMicWidget)
-        return;
-    onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", classroom::prop(kwo::appkey::LinkmicLogId)},
-                                         {"qvzStudentId", classroom::prop(kwo::appkey::LinkmicStudentId)}});
-    m_linkMicWidget->hide();
-}
-
-void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
-{
-    qInfo().noquote() << "LivingRoom::onStudentLinkmicStarted"
-                      << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
-    if (!m_linkMicWidget)
-        return;
-    const QString studentId = kwo::JsonText::id(QJsonValue::fromVariant(data.value(QStringLiteral("qvzStudentId"))));
-    if (studentId.isEmpty()) {
-        qInfo() << "LivingRoom::onStudentLinkmicStarted"
-                << "no student id: the turn is not shown";
-        return;
-    }
-    if (!m_linkMicWidget->isVisible())
-        onLinkmicStarted();
-    const QString id = QStringLiteral("tav_s_") + studentId;
-    VideoUser *member = m_controller ? m_controller->getVideoUser(id) : nullptr;
-    if (!member && m_controller) {
-        releaseLinkmicGuest();
-        m_linkmicGuestId = id;
-        member = m_controller->creatVideoUser(
-            QJsonObject{{"id", id},
-                        {"type", "student"},
-                        {"isLocal", false},
-                        {"isOnline", true},
-                        {"info", QJsonObject{{"studentName", data.value(QStringLiteral("studentName")).toString()}}}});
-    }
-    if (member)
-        member->setLectureLinkmic(true);
-    m_linkMicWidget->setStudentInfo(data);
-    if (m_controller)
-        m_controller->setLinkmicUser(member);
-    if (member && member->isLocal())
-        m_linkMicWidget->setVideoUser(member);
-}
-
-void LivingRoom::onStudentLinkmicFinished(QVariantMap data)
-{
-    qInfo().noquote() << "LivingRoom::onStudentLinkmicFinished"
-                      << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
-    if (!m_linkMicWidget)
-        return;
-    if (!m_linkMicWidget->isVisible())
-        onLinkmicStarted();
-    if (VideoUser *member = memberOfStudent(m_controller, data.value(QStringLiteral("qvzStudentId"))))
-        member->setLectureLinkmic(false);
-    m_linkMicWidget->setVideoUser(nullptr);
-    if (m_controller)
-        m_controller->setLinkmicUser(nullptr);
-    if (m_linkmicGuestId == QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString())
-        releaseLinkmicGuest();
-}
-
-void LivingRoom::releaseLinkmicGuest()
-{
-    if (m_linkmicGuestId.isEmpty())
-        return;
-    if (m_controller)
-        m_controller->removeVideoUser(m_linkmicGuestId);
-    m_linkmicGuestId.clear();
-}
-
 void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
 {
-    qInfo() << "LivingRoom::slotStudentLinkmicHandsUp"
-            << "handsUp ==" << handsUp;
-    if (!qApp->property(kwo::appkey::NetworkStatus).toBool()) {
-        showWindowToast(QStringLiteral("网络未连接，请检查网络设置"));
-        return;
-    }
-    // The devices are the machine's: before the student's own member is
-    // known they are read from the SDK directly.
-    bool camOk = false;
-    bool micOk = false;
-    if (m_localUser) {
-        camOk = m_localUser->isVideoDeviceEnable();
-        micOk = m_localUser->isMicEnable();
-    } else {
-        const CDeviceState devices = classroom::sdk()->GetDeviceState();
-        camOk = devices.enableVideo == 1;
-        micOk = devices.enableMic == 1;
-    }
-    if (camOk && micOk) {
-        if (!m_controller)
-            return;
-        if (handsUp)
-            m_controller->studentHandsUp();
-        else
-            m_controller->studentCancelHandsUp();
-        return;
-    }
-    for (AMaskPopWidget *old : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget")))
-        delete old;
-    auto *pop = new AMaskPopWidget(m_mainbackWidget);
-    pop->setObjectName(QStringLiteral("DevicePopWidget"));
-    pop->setFixedSize(m_mainbackWidget->size());
-    pop->setText(QStringLiteral("%1%2%3不可用，无法举手")
-                     .arg(camOk ? QString() : QStringLiteral("摄像头"))
-                     .arg(!camOk && !micOk ? QStringLiteral("、") : QString())
-                     .arg(micOk ? QString() : QStringLiteral("麦克风")));
-    pop->setSubText(QStringLiteral("可以在“学习中心>设置>设备检测”进行检测"));
-    pop->setButtonText(QStringLiteral("好的"));
-    pop->move(0, 0);
-    pop->show();
-    pop->raise();
+    m_linkMic->askHandsUp(handsUp, m_localUser);
 }
 
 void LivingRoom::slotStudentHandsUp(int handsUp)
 {
-    qInfo() << "LivingRoom::slotStudentHandsUp"
-            << "handsUp ==" << handsUp;
-    if (!m_linkMicWidget)
-        return;
-    if (handsUp != -1) {
-        m_linkMicWidget->setHandsUpState(handsUp != 1);
-        return;
-    }
-    const int page = m_linkMicWidget->currentPage();
-    if (page == 0)
-        showWindowToast(QStringLiteral("举手失败"));
-    else if (page == 1)
-        showWindowToast(QStringLiteral("取消失败"));
+    m_linkMic->handsUpReply(handsUp);
 }
 
 // Group class.

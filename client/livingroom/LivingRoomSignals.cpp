@@ -9,7 +9,9 @@
 #include "interactions/AVideoLinkMicWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
-#include "interactions/AWebInteractWidget.h"
+#include "livingroom/LiveLinkMic.h"
+#include "livingroom/LiveWebPages.h"
+#include "group/APkEndWidget.h"
 #include "lesson/ClassroomMessage.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
@@ -122,25 +124,25 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         VideoUser *self = m_controller ? m_controller->getVideoUser(classroom::localId()) : nullptr;
         if (self && self->isLectureLinkmic())
             self->setLectureLinkmic(false);
-        onLinkmicStarted();
+        m_linkMic->start();
         break;
     }
     case ClassroomCode::LinkmicEnd:
     case ClassroomCode::LecturerLinkmicEnd:
         qDebug() << "end linkmic";
-        onLinkmicFinished();
+        m_linkMic->finish();
         break;
     case ClassroomCode::StudentLinkmicStart:
     case ClassroomCode::LecturerStudentLinkmicStart:
         qDebug() << "student begin linkmic";
         setProp(kwo::appkey::LinkmicLogId, field(data, "logId"));
         setProp(kwo::appkey::LinkmicStudentId, field(data, "qvzStudentId"));
-        onStudentLinkmicStarted(data.toObject().toVariantMap());
+        m_linkMic->studentStarted(data.toObject().toVariantMap());
         break;
     case ClassroomCode::StudentLinkmicEnd:
     case ClassroomCode::LecturerStudentLinkmicEnd:
         qDebug() << "student end linkmic";
-        onStudentLinkmicFinished(data.toObject().toVariantMap());
+        m_linkMic->studentFinished(data.toObject().toVariantMap());
         break;
     case ClassroomCode::EmergencyStreamSwitch:
         qDebug() << "主讲应急切流";
@@ -149,17 +151,17 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::HomeworkPush:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "课后推作业";
-        startHomeWork(data);
+        m_pages->startHomework(data, m_pkEndWidget);
         break;
     case ClassroomCode::HomeworkCollect:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "课后收作业";
-        endHomeWork(data);
+        m_pages->endHomework(data);
         break;
     case ClassroomCode::ExerciseSend:
         qDebug() << "living:LECTURER_EXERCISE_SEND";
         if (memberInt(data, "source") == 4)
-            showGameWidget(data.toObject());
+            m_pages->showGame(data.toObject());
         else
             slotShowEserciseSend(data, false, false);
         break;
@@ -213,12 +215,12 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::InteractRankingOpen:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "发互动题榜单";
-        onInteractListStart(data);
+        m_pages->startInteractList(data);
         break;
     case ClassroomCode::InteractRankingClose:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "收互动题榜单";
-        onInteractListEnd(data);
+        m_pages->endInteractList(data);
         break;
     case ClassroomCode::StudentLike:
         qDebug() << "living:onReceiveStudentLike ";
@@ -397,8 +399,7 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
 
 void LivingRoom::closeAtClassOff()
 {
-    m_homeworkCollectedTimer.stop();
-    m_homeworkWidget->closeWeb();
+    m_pages->closeHomework();
     // Nobody is left to talk with: the invitation goes unanswered, as when
     // its time runs out.
     m_speakInviteTimer.stop();
@@ -433,8 +434,8 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
     if (propInt(kwo::appkey::RoomType) == 2) {
         qDebug().noquote() << "OnAssistantClassOff:" << compact(data);
         m_rooms->setLiveStatus(3);
-        if (m_linkMicWidget && m_linkMicWidget->isVisible())
-            onLinkmicFinished();
+        if (m_linkMic->widget()->isVisible())
+            m_linkMic->finish();
         if (m_voiceTalkWidget)
             endVoiceTalk();
         closeAtClassOff();
@@ -468,12 +469,10 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
     const QVariantMap map = data.toObject().toVariantMap();
     const int topicType = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("topicType"))));
     const int layoutId = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("layoutId"))));
-    if (m_gameWidgetShown) {
+    if (m_pages->isGameShown()) {
         qDebug().noquote() << "LivingRoom::hideGameWidget"
                            << "json  :" << compact(data);
-        if (m_gameWidget)
-            m_gameWidget->closeWeb();
-        m_gameWidgetShown = false;
+        m_pages->hideGame();
         return;
     }
     if (topicType == 7 && layoutId == 4) {

@@ -20,6 +20,7 @@
 #include "group/SettlementWidget.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/LiveLinkMic.h"
 #include "common/AppPropertyKeys.h"
 #include "common/WholeNumber.h"
 #include "interactions/LessonGold.h"
@@ -555,20 +556,11 @@ void LivingRoom::slotUpdateDiamonds()
         m_controller->updateDiamonds();
 }
 
-void LivingRoom::followLinkMicDefault()
-{
-    if (!m_linkMicWidget || m_linkMicWidget->restingPos() != m_linkMicDefaultPlace)
-        return;
-    m_linkMicWidget->setMoveRect(QRect(QPoint(0, 0), m_mainbackWidget->size()));
-    m_linkMicDefaultPlace = linkMicDefaultPos();
-    m_linkMicWidget->placeAt(m_linkMicDefaultPlace);
-}
-
 void LivingRoom::slotVideoSizeChanged()
 {
     const QRect r = videoRect();
     placeMicrophoneWidget();
-    followLinkMicDefault();
+    m_linkMic->followVideo();
     m_cards->followVideo(r);
     if (m_praiseWidget)
         m_praiseWidget->setGeometry(r);

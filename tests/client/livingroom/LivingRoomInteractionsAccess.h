@@ -6,6 +6,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "livingroom/LiveRoomViews.h"
+#include "livingroom/LiveWebPages.h"
 #include "interactions/ACartoonPraiseWidget.h"
 #include "classroom/ClassroomCards.h"
 #include "interactions/ACourseRecommendWidget.h"
@@ -71,10 +72,10 @@ public:
     static void exerciseEnd(LivingRoom &w, const QJsonObject &d) { w.OnEserciseEnd(d); }
     static void voiceScoreStart(LivingRoom &w, const QVariantMap &d) { w.onVoiceScoreStart(d); }
     static void voiceTalkStart(LivingRoom &w, const QJsonObject &d) { w.startVoiceTalk(d); }
-    static void homework(LivingRoom &w, const QJsonObject &d) { w.startHomeWork(d); }
+    static void homework(LivingRoom &w, const QJsonObject &d) { w.m_pages->startHomework(d, w.m_pkEndWidget); }
     static void redPacket(LivingRoom &w, const QJsonValue &d) { w.OnRedPacket(d); }
-    static void interactListStart(LivingRoom &w, const QJsonObject &d) { w.onInteractListStart(d); }
-    static void interactListEnd(LivingRoom &w) { w.onInteractListEnd(QJsonObject()); }
+    static void interactListStart(LivingRoom &w, const QJsonObject &d) { w.m_pages->startInteractList(d); }
+    static void interactListEnd(LivingRoom &w) { w.m_pages->endInteractList(QJsonObject()); }
     // The teacher's praise message names its praise, as the room's does.
     static void praiseStart(LivingRoom &w)
     {
@@ -85,7 +86,7 @@ public:
     static void sign(LivingRoom &w) { w.onShowSign(); }
     static void recommend(LivingRoom &w) { w.showCourseRecommend(QVariantMap{{"courseId", "5101"}}); }
     static void closeRecommend(LivingRoom &w) { w.m_cards->closeCourseRecommend(); }
-    static void game(LivingRoom &w, const QJsonObject &d) { w.showGameWidget(d); }
+    static void game(LivingRoom &w, const QJsonObject &d) { w.m_pages->showGame(d); }
     static void exerciseEndMessage(LivingRoom &w, const QJsonObject &d) { w.onExerciseEnd(d); }
     static void closeAtClassOff(LivingRoom &w) { w.closeAtClassOff(); }
     static void gold(LivingRoom &w, QPoint from, int count) { w.playGoldFlyAnimation(from, count); }
@@ -99,11 +100,11 @@ public:
     static InteractQuestionWidget *question(const LivingRoom &w) { return w.m_questionWidget; }
     static AVoiceScoreWidget *voiceScore(const LivingRoom &w) { return w.m_voiceScoreWidget; }
     static AVoiceTalkWidget *voiceTalk(const LivingRoom &w) { return w.m_voiceTalkWidget; }
-    static AWebInteractWidget *homeworkPage(const LivingRoom &w) { return w.m_homeworkWidget; }
-    static AWebInteractWidget *rankingPage(const LivingRoom &w) { return w.m_rankingWidget; }
-    static AWebInteractWidget *interactListPage(const LivingRoom &w) { return w.m_interactListWidget; }
-    static AWebInteractWidget *gamePage(const LivingRoom &w) { return w.m_gameWidget; }
-    static bool gameShown(const LivingRoom &w) { return w.m_gameWidgetShown; }
+    static AWebInteractWidget *homeworkPage(const LivingRoom &w) { return w.m_pages->homework(); }
+    static AWebInteractWidget *rankingPage(const LivingRoom &w) { return w.m_pages->ranking(); }
+    static AWebInteractWidget *interactListPage(const LivingRoom &w) { return w.m_pages->interactList(); }
+    static AWebInteractWidget *gamePage(const LivingRoom &w) { return w.m_pages->game(); }
+    static bool gameShown(const LivingRoom &w) { return w.m_pages->isGameShown(); }
     static ARedPacketWidget *redPacketWidget(const LivingRoom &w) { return w.m_cards->redPacket(); }
     static APraiseWidget *praise(const LivingRoom &w) { return w.m_praiseWidget; }
     static SignInWidget *signIn(const LivingRoom &w) { return w.m_signInWidget; }

@@ -6,7 +6,9 @@
 
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
+#include "livingroom/LiveWebPages.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AWebInteractWidget.h"
@@ -39,16 +41,16 @@ public:
     static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
     static AMaskPopWidget *speakInvitePop(LivingRoom &w) { return w.m_speakInvitePop; }
     static void showSpeakInvitation(LivingRoom &w) { w.showSpeakInvitation(); }
-    static void linkmicStarted(LivingRoom &w) { w.onLinkmicStarted(); }
-    static void linkmicFinished(LivingRoom &w) { w.onLinkmicFinished(); }
-    static void studentLinkmicStarted(LivingRoom &w, const QVariantMap &data) { w.onStudentLinkmicStarted(data); }
-    static void studentLinkmicFinished(LivingRoom &w, const QVariantMap &data) { w.onStudentLinkmicFinished(data); }
+    static void linkmicStarted(LivingRoom &w) { w.m_linkMic->start(); }
+    static void linkmicFinished(LivingRoom &w) { w.m_linkMic->finish(); }
+    static void studentLinkmicStarted(LivingRoom &w, const QVariantMap &data) { w.m_linkMic->studentStarted(data); }
+    static void studentLinkmicFinished(LivingRoom &w, const QVariantMap &data) { w.m_linkMic->studentFinished(data); }
     static void switchPushRoom(LivingRoom &w, const QJsonObject &data) { w.onReceiveSwitchPushRoom(data); }
     static void endGroupSpeaking(LivingRoom &w, bool force) { w.endGroupSpeaking(force); }
     static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }
     static void setTeacherClassOn(LivingRoom &w, bool on) { w.m_teacherClassOn = on; }
     static void setImMuted(LivingRoom &w, bool muted) { w.m_imMuted = muted; }
-    static AWebInteractWidget *homeworkPage(LivingRoom &w) { return w.m_homeworkWidget; }
+    static AWebInteractWidget *homeworkPage(LivingRoom &w) { return w.m_pages->homework(); }
     static SettlementWidget *settlement(LivingRoom &w) { return w.m_settlementWidget; }
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }

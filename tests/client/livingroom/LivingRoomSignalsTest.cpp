@@ -6,6 +6,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "classroom/ClassroomCards.h"
+#include "livingroom/LiveWebPages.h"
 #include "widgets/ALoadingPage.h"
 #include "interactions/APraiseWidget.h"
 #include "widgets/AMaskPopWidget.h"
@@ -41,9 +42,9 @@ class LivingRoomTestAccess
 {
 public:
     static ASequenceFramePicturesAnimation *transition(LivingRoom &w) { return w.m_transitionAnimation; }
-    static void setGameShown(LivingRoom &w, bool shown) { w.m_gameWidgetShown = shown; }
-    static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
-    static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
+    static void setGameShown(LivingRoom &w, bool shown) { w.m_pages->m_gameShown = shown; }
+    static bool gameShown(LivingRoom &w) { return w.m_pages->isGameShown(); }
+    static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_pages->game(); }
     static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_questionPage.loadingPage(); }
     static InteractQuestionWidget *question(LivingRoom &w) { return w.m_questionWidget; }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
