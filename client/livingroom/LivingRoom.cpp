@@ -12,9 +12,11 @@
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "classroom/ClassroomCards.h"
+#include "livingroom/KickOffNotice.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "classroom/LivingRoomTitle.h"
 #include "group/MicrophoneWidget.h"
 #include "rooms/NormalRoom.h"
@@ -102,7 +104,10 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_firstFrameTimer->setInterval(FirstFrameWaitMs);
     m_firstFrameTimer->setSingleShot(true);
     connect(m_firstFrameTimer, &QTimer::timeout, this, &LivingRoom::slotOnFirstFrameTimerOut);
-    m_speakInviteTimer.setInterval(60000);
+    m_kickOff = new KickOffNotice(m_mainbackWidget, this);
+    m_speakInvite = new SpeakInvitation(
+        m_mainbackWidget, SpeakInviteMs, TitleHeight, [this] { return m_localUser.data(); },
+        [this] { return QList<QWidget *>{cartoonRoom(), normalRoom(), m_title}; }, this);
 
     m_restoreTimer.setSingleShot(true);
     connect(&m_restoreTimer, &QTimer::timeout, this, &LivingRoom::showLivingRoom);
@@ -187,8 +192,6 @@ void LivingRoom::setupUi()
     connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &LivingRoom::beforeInteractWidgetPopup);
     connect(m_exitConfirm, &ExitConfirmation::accepted, this, &LivingRoom::slotOnClosed);
 
-    m_goldDurations = {700, 600, 800, 700, 800};
-    m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
 }
 
 NormalRoom *LivingRoom::normalRoom() const
@@ -205,6 +208,7 @@ void LivingRoom::setController(LivingRoomController *controller)
 {
     m_controller = controller;
     m_linkMic->setController(controller);
+    m_speakInvite->setController(controller);
     if (!controller)
         return;
     // Two by signature text, as the controller's own declarations read.
@@ -465,12 +469,10 @@ void LivingRoom::resetRoomState()
     m_firstFrameTimer->stop();
     m_groupInitTimer.stop();
     m_speakingVideoTimer.stop();
-    m_speakInviteTimer.stop();
     m_pages->stop();
     m_micRefreshTimer.stop();
     m_signCountDownTimer.stop();
-    if (m_speakInvitePop)
-        m_speakInvitePop->hide();
+    m_speakInvite->close();
     if (m_transitionAnimation)
         m_transitionAnimation->hide();
     if (m_controller)
@@ -508,6 +510,11 @@ void LivingRoom::setPreloadManager(KWOPreloadManager *manager)
 void LivingRoom::setHomeworkCollectedMs(int ms)
 {
     m_pages->setHomeworkCollectedMs(ms);
+}
+
+void LivingRoom::setSpeakInviteMs(int ms)
+{
+    m_speakInvite->setWaitMs(ms);
 }
 
 void LivingRoom::setFirstFrameWaitMs(int ms)

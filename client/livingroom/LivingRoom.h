@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/GoldFlight.h"
 #include "classroom/QuestionPageGate.h"
 #include "shell/ClassroomCode.h"
 #include "widgets/DefinitionType.h"
@@ -34,6 +35,7 @@ class EvaluationWidget;
 class IKWOCefManager;
 class InteractQuestionWidget;
 class KWOPreloadManager;
+class KickOffNotice;
 class LivingRoomController;
 class LiveLinkMic;
 class LiveRoomViews;
@@ -42,11 +44,11 @@ class LivingRoomTitle;
 class MicrophoneWidget;
 class NormalRoom;
 class QGridLayout;
-class QParallelAnimationGroup;
 class QVBoxLayout;
 class ReportWidget;
 class SettlementWidget;
 class SignInWidget;
+class SpeakInvitation;
 class VideoUser;
 
 // The live classroom window: a frameless top-level window made once by the
@@ -175,7 +177,7 @@ public:
     static constexpr int MaxRecordedChatLineBytes = 64 * 1024;
     void setSwitchRoomWaitMs(int ms) { m_switchRoomTimer.setInterval(ms); }
     void setGroupWaitsMs(int initInfoMs, int speakingVideoMs);
-    void setSpeakInviteMs(int ms) { m_speakInviteTimer.setInterval(ms); }
+    void setSpeakInviteMs(int ms);
     void setHomeworkCollectedMs(int ms);
     // A recorded chat line: decimal code, "|", a JSON object whose "body" is
     // the text of a JSON object holding "text" and whose "user" names the
@@ -322,7 +324,6 @@ private:
     void onReceiveSwitchPushRoom(QJsonValue data);
     void onGroupPkScore(QJsonValue data);
     void showGroupAnimation(QJsonObject groupResult);
-    void showSpeakInvitation();
 
     // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
     // than call one handler. Every code has its branch: the build rejects a
@@ -344,8 +345,8 @@ private:
     QPoint m_pressWindowPos;
     QTimer *m_firstFrameTimer = nullptr;
     ExitConfirmation *m_exitConfirm = nullptr;
-    AMaskPopWidget *m_speakInvitePop = nullptr;
-    QTimer m_speakInviteTimer;
+    // The teacher's invitation to talk.
+    SpeakInvitation *m_speakInvite = nullptr;
     AVoiceTalkWidget *m_voiceTalkWidget = nullptr;
     AVoiceTalkController *m_voiceTalkController = nullptr;
     QWidget *m_mainbackWidget = nullptr;
@@ -383,16 +384,14 @@ private:
     int m_shadowMargin = 5;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
-    QParallelAnimationGroup *m_goldAnimation = nullptr;
-    QList<int> m_goldDurations;
-    QList<QPoint> m_goldOffsets;
+    GoldFlight m_goldFlight;
     // The answer card, vote statistics, red packet and course
     // recommendation. A new card takes the place of the vote statistics, so
     // that one dark mask covers the room at a time.
     ClassroomCards *m_cards = nullptr;
 
     // State slots and room handlers.
-    // Escape on the kick-off dialog accepts it.
+    // Moves over the room's pages and cards bring the title up.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void setupRoomHandlers();
     void placeCheckProblemWidget(bool viewQuestion);
@@ -400,8 +399,8 @@ private:
     QTimer m_speakingVideoTimer;
     bool m_speakingVideoFlag = false;
     QJsonObject m_speakingVideoInfo;
-    QPointer<QWidget> m_kickOffCover;
-    QPointer<AMaskPopWidget> m_kickOffPop;
+    // The notice of a login that went on elsewhere.
+    KickOffNotice *m_kickOff = nullptr;
 
     QJsonObject m_roomJson;
     int m_restoreDelayMs = RestoreDelayMs;

@@ -9,6 +9,7 @@
 #include "rooms/CartoonRoom.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "interactions/CheckInteractiveProblemWidget.h"
 #include "classroom/ClassroomCards.h"
 #include "widgets/AMaskPopWidget.h"
@@ -256,11 +257,8 @@ void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
     qInfo() << "LivingRoom::slotLocalAudioChanged"
             << "enableAudio ==" << enableAudio;
     updateMicrophoneWidget(enableAudio);
-    if (!bTeacher && m_localUser && m_localUser->isSpecialCourseStudent() && m_speakInvitePop
-        && m_speakInvitePop->isVisible()) {
-        m_speakInvitePop->hide();
-        m_speakInviteTimer.stop();
-    }
+    if (!bTeacher && m_localUser && m_localUser->isSpecialCourseStudent() && m_speakInvite->isShown())
+        m_speakInvite->close();
 }
 
 int LivingRoom::videoToolsTop(const QRect &video) const

@@ -17,8 +17,6 @@
 #include "interactions/CheckInteractiveProblemWidget.h"
 #include "lesson/ClassroomValues.h"
 #include "classroom/GamePageLoader.h"
-#include "classroom/GoldFlyAnimation.h"
-#include "interactions/LessonGold.h"
 #include "lesson/LivingRoomController.h"
 #include "classroom/LivingRoomTitle.h"
 #include "interactions/SignInWidget.h"
@@ -129,15 +127,9 @@ void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
 {
     if (count <= 0)
         return;
-    delete m_goldAnimation;
-    m_goldAnimation = nullptr;
+    m_goldFlight.stop();
     setToolBarVisible(true);
-    const QPoint origin = m_mainbackWidget->mapToGlobal(QPoint(0, 0));
-    m_goldAnimation = GoldFlyAnimation::start(m_mainbackWidget, globalStart - origin,
-                                              m_title->getGoldPosition() - origin, count, m_goldDurations,
-                                              m_goldOffsets, this);
-    // At most five diamonds fly; the lesson's gold grows by the whole count.
-    LessonGold::add(count);
+    m_goldFlight.fly(m_mainbackWidget, globalStart, m_title->getGoldPosition(), count, this);
 }
 
 void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)

@@ -6,15 +6,10 @@
 
 #include "livingroom/LiveRoomViews.h"
 #include "common/AppPropertyKeys.h"
-#include "common/JsonText.h"
 #include "classroom/LivingRoomTitle.h"
 #include "rooms/CartoonRoom.h"
 
-#include "widgets/AMaskPopWidget.h"
-#include "widgets/AboveSiblings.h"
-#include "widgets/ClearOfControls.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
-#include "interactions/AVideoLinkMicWidget.h"
 #include "lesson/ClassroomValues.h"
 #include "group/GroupAnimationWidget.h"
 #include "lesson/LivingRoomController.h"
@@ -46,7 +41,6 @@ QVariant studentIdOf(const QJsonValue &data)
 void LivingRoom::setupRoomHandlers()
 {
     m_switchRoomTimer.setInterval(SwitchRoomWaitMs);
-    m_speakInviteTimer.setInterval(SpeakInviteMs);
     m_groupInitTimer.setSingleShot(true);
     m_groupInitTimer.setInterval(GroupInitInfoWaitMs);
     connect(&m_groupInitTimer, &QTimer::timeout, this, [this]() {
@@ -197,67 +191,6 @@ void LivingRoom::showGroupAnimation(QJsonObject groupResult)
     animation->show();
     animation->raise();
     animation->startAnimation();
-}
-
-// The microphone invitation.
-
-void LivingRoom::showSpeakInvitation()
-{
-    qInfo() << "LivingRoom::showSpeakInvitation";
-    if (!m_localUser || !m_localUser->isMicEnable())
-        return;
-    if (!m_speakInvitePop) {
-        m_speakInvitePop = new AMaskPopWidget(m_mainbackWidget);
-        m_speakInvitePop->setObjectName(QStringLiteral("speakInvitePop"));
-        m_speakInvitePop->confirmButton()->setObjectName(QStringLiteral("speakInviteAgree"));
-        // Unanswered, it stays above the cards that open after it, and while
-        // one is up it is only its card, clear of that card's controls.
-        new AboveSiblings(m_speakInvitePop, AboveSiblings::PendingQuestion);
-        new ClearOfControls(m_speakInvitePop, m_speakInvitePop->card(), {cartoonRoom(), normalRoom(), m_title},
-                            TitleHeight);
-        connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
-            m_speakInvitePop->hide();
-            m_speakInviteTimer.stop();
-        });
-        connect(m_speakInvitePop, &QDialog::accepted, this, [this]() {
-            m_speakInviteTimer.stop();
-            if (!m_localUser || !m_localUser->isSpecialCourseStudent())
-                return;
-            const bool micOk = m_localUser->isMicEnable();
-            if (micOk)
-                m_localUser->updateEnableAudio(true);
-            if (m_controller)
-                m_controller->specialCourseStudentMicrophoneOpened(micOk ? 1 : 0);
-        });
-        connect(m_speakInvitePop, &QDialog::rejected, this, [this]() {
-            m_speakInviteTimer.stop();
-            if (!m_localUser || !m_localUser->isSpecialCourseStudent())
-                return;
-            m_localUser->updateEnableAudio(false);
-            if (m_controller)
-                m_controller->specialCourseStudentMicrophoneOpened(0);
-        });
-        if (m_controller)
-            connect(m_controller.data(), &LivingRoomController::signalApprovalAudioException, m_speakInvitePop,
-                    [this]() {
-                        if (m_localUser && m_localUser->isSpecialCourseStudent())
-                            m_localUser->updateEnableAudio(!m_localUser->isEnableAudio());
-                        m_speakInvitePop->hide();
-                    });
-    }
-    if (m_localUser->isEnableAudio() && m_localUser->getAssistantRoomLiveStatus())
-        return;
-    if (m_speakInvitePop->isVisible())
-        return;
-    m_speakInvitePop->move(0, 0);
-    m_speakInvitePop->setFixedSize(m_mainbackWidget->size());
-    m_speakInvitePop->setPopType(1);
-    m_speakInvitePop->setTextWordWrap(true, 200);
-    m_speakInvitePop->setText(QStringLiteral("老师想和你语音交流，是否同意打开麦克风？"));
-    m_speakInvitePop->setButtonText(QStringLiteral("同意"));
-    m_speakInvitePop->show();
-    m_speakInvitePop->raise();
-    m_speakInviteTimer.start();
 }
 
 // Recorded chat.

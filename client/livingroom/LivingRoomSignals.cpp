@@ -11,6 +11,7 @@
 #include "voice/talk/AVoiceTalkWidget.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "group/APkEndWidget.h"
 #include "lesson/ClassroomMessage.h"
 #include "lesson/ClassroomValues.h"
@@ -307,7 +308,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         if (!me)
             break;
         if (me->isMicEnable())
-            showSpeakInvitation();
+            m_speakInvite->show();
         else
             qDebug() << "LivingRoom::runSignalBranch"
                      << " microphone is bad!";
@@ -402,9 +403,7 @@ void LivingRoom::closeAtClassOff()
     m_pages->closeHomework();
     // Nobody is left to talk with: the invitation goes unanswered, as when
     // its time runs out.
-    m_speakInviteTimer.stop();
-    if (m_speakInvitePop)
-        m_speakInvitePop->hide();
+    m_speakInvite->close();
 }
 
 // The assistant's class starts: the student moves to the assistant room,

@@ -20,6 +20,7 @@
 #include "group/SettlementWidget.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/KickOffNotice.h"
 #include "livingroom/LiveLinkMic.h"
 #include "common/AppPropertyKeys.h"
 #include "common/WholeNumber.h"
@@ -571,35 +572,11 @@ void LivingRoom::slotSDKKickOff()
 {
     qInfo() << "LivingRoom::slotSDKKickOff";
     // One dialog at a time: a second kick-off while it is open adds nothing.
-    if (m_kickOffPop)
+    if (m_kickOff->isOpen())
         return;
     // The kick-off's own way out replaces the exit confirmation.
     m_exitConfirm->hide();
-    if (!m_kickOffCover) {
-        m_kickOffCover = new QWidget(m_mainbackWidget);
-        m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));
-        m_kickOffCover->setAttribute(Qt::WA_StyledBackground);
-        m_kickOffCover->setStyleSheet(QStringLiteral("background:black;"));
-        new AboveSiblings(m_kickOffCover, AboveSiblings::WayOut);
-    }
-    m_kickOffCover->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
-    m_kickOffCover->show();
-    m_kickOffCover->raise();
-
-    m_kickOffPop = new AMaskPopWidget(m_mainbackWidget);
-    m_kickOffPop->setObjectName(QStringLiteral("kickOffPop"));
-    new AboveSiblings(m_kickOffPop, AboveSiblings::WayOut);
-    m_kickOffPop->setModal(true);
-    m_kickOffPop->setFixedSize(m_mainbackWidget->size());
-    m_kickOffPop->move(0, 0);
-    m_kickOffPop->setText(QStringLiteral("账号已在别处登陆,无法继续观看直播"));
-    m_kickOffPop->setPopType(0);
-    m_kickOffPop->setButtonText(QStringLiteral("重新登录"));
-    // The pop-up parent's dialogs do not end on Escape by themselves; here
-    // Escape counts as accepting, and the dialog takes the keyboard.
-    m_kickOffPop->installEventFilter(this);
-    m_kickOffPop->setFocusPolicy(Qt::StrongFocus);
-    QTimer::singleShot(0, m_kickOffPop.data(), [pop = m_kickOffPop.data()]() { pop->setFocus(); });
+    m_kickOff->show();
 
     if (m_voiceTalkWidget)
         slotVoiceTalkClose(true);
@@ -613,17 +590,11 @@ void LivingRoom::slotSDKKickOff()
         m_controller->leaveLivingRoom();
     // Leaving waits for the SDK's logout while events run: the window may
     // be gone by then.
-    if (!self || !m_kickOffPop)
+    if (!self || !m_kickOff->isOpen())
         return;
-    m_kickOffPop->exec();
-    if (!self)
+    // The dialog ended any way (Esc too) counts as accepted.
+    if (!m_kickOff->exec())
         return;
-    // The dialog ended any way (Esc too) counts as accepted: a dead login
-    // would otherwise leave the student on a black window.
-    if (m_kickOffPop) {
-        m_kickOffPop->deleteLater();
-        m_kickOffPop = nullptr;
-    }
     emit signalSDKKickoff();
 }
 
@@ -634,10 +605,5 @@ bool LivingRoom::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType()
         && isAncestorOf(static_cast<QWidget *>(watched)))
         mouseChanged(false);
-    if (m_kickOffPop && watched == m_kickOffPop && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        m_kickOffPop->accept();
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }

@@ -177,8 +177,6 @@ void ReplayRoom::initUi()
     connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &ReplayRoom::beforeInteractWidgetPopup);
     connect(m_exitConfirm, &ExitConfirmation::accepted, this, &ReplayRoom::slotOnClosed);
 
-    m_goldDurations = {700, 600, 800, 700, 800};
-    m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
 }
 
 void ReplayRoom::placeRoom(RoomStack *room)
@@ -327,7 +325,7 @@ AVoiceTalkWidget *ReplayRoom::voiceTalkWidget() const
 
 QParallelAnimationGroup *ReplayRoom::goldAnimation() const
 {
-    return m_goldAnimation;
+    return m_goldFlight.group();
 }
 
 QRect ReplayRoom::replayGeometry(const QRect &screen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/GoldFlight.h"
 #include "classroom/QuestionPageGate.h"
 #include "widgets/ExitConfirmation.h"
 
@@ -285,9 +286,7 @@ private:
     QuestionPageGate m_questionPage;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
-    QPointer<QParallelAnimationGroup> m_goldAnimation;
-    QList<int> m_goldDurations;
-    QList<QPoint> m_goldOffsets;
+    GoldFlight m_goldFlight;
     QJsonArray m_breakpoints;
     QJsonObject m_markInfo;
     // The answer card, vote statistics, red packet and course

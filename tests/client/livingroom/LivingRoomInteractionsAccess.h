@@ -111,7 +111,7 @@ public:
     static const QTimer &signCountDown(const LivingRoom &w) { return w.m_signCountDownTimer; }
     static ACourseRecommendWidget *recommendCard(const LivingRoom &w) { return w.m_cards->courseRecommend(); }
     static APkEndWidget *pkEnd(const LivingRoom &w) { return w.m_pkEndWidget; }
-    static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldAnimation; }
+    static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldFlight.group(); }
     static QGridLayout *grid(const LivingRoom &w) { return w.m_gridLayout; }
     static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }
     static void placeCheckNotice(LivingRoom &w, CheckInteractiveProblemWidget *n) { w.m_checkProblemWidget = n; }

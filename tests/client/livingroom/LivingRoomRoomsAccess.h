@@ -6,9 +6,11 @@
 
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/KickOffNotice.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AWebInteractWidget.h"
@@ -38,9 +40,9 @@ public:
     static QTimer &switchTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
     static QTimer &speakingVideoTimer(LivingRoom &w) { return w.m_speakingVideoTimer; }
-    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
-    static AMaskPopWidget *speakInvitePop(LivingRoom &w) { return w.m_speakInvitePop; }
-    static void showSpeakInvitation(LivingRoom &w) { w.showSpeakInvitation(); }
+    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInvite->m_timer; }
+    static AMaskPopWidget *speakInvitePop(LivingRoom &w) { return w.m_speakInvite->pop(); }
+    static void showSpeakInvitation(LivingRoom &w) { w.m_speakInvite->show(); }
     static void linkmicStarted(LivingRoom &w) { w.m_linkMic->start(); }
     static void linkmicFinished(LivingRoom &w) { w.m_linkMic->finish(); }
     static void studentLinkmicStarted(LivingRoom &w, const QVariantMap &data) { w.m_linkMic->studentStarted(data); }
@@ -61,6 +63,6 @@ public:
         w.showLivingRoom();
     }
     static CheckInteractiveProblemWidget *checkNotice(LivingRoom &w) { return w.m_checkProblemWidget; }
-    static QWidget *kickOffCover(LivingRoom &w) { return w.m_kickOffCover; }
-    static AMaskPopWidget *kickOffPop(LivingRoom &w) { return w.m_kickOffPop; }
+    static QWidget *kickOffCover(LivingRoom &w) { return w.m_kickOff->cover(); }
+    static AMaskPopWidget *kickOffPop(LivingRoom &w) { return w.m_kickOff->pop(); }
 };

@@ -7,6 +7,7 @@
 
 #include "classroom/ClassroomCards.h"
 #include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "widgets/ALoadingPage.h"
 #include "interactions/APraiseWidget.h"
 #include "widgets/AMaskPopWidget.h"
@@ -48,8 +49,8 @@ public:
     static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_questionPage.loadingPage(); }
     static InteractQuestionWidget *question(LivingRoom &w) { return w.m_questionWidget; }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
-    static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvitePop; }
-    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
+    static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvite->pop(); }
+    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInvite->m_timer; }
     static QTimer &switchRoomTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
     static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_cards->answer(); }
     static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_cards->voteResult(); }
