@@ -14,17 +14,6 @@ using classroom::asText;
 using classroom::masked;
 using classroom::prop;
 
-namespace {
-
-QString logText(const QJsonValue &value)
-{
-    if (value.isObject())
-        return masked(value.toObject());
-    return value.toVariant().toString();
-}
-
-} // namespace
-
 LiveWebPages::LiveWebPages(IKWOCefManager *cefManager, QWidget *popupParent, int homeworkCollectedMs, QObject *parent)
     : QObject(parent)
     , m_cefManager(cefManager)
@@ -71,7 +60,7 @@ AWebInteractWidget *LiveWebPages::showWebPage(AWebInteractWidget *page, const QV
 void LiveWebPages::startHomework(const QJsonValue &data, QWidget *keepAbove)
 {
     qInfo().noquote() << "LivingRoom::startHomeWork"
-                      << "value ==" << logText(data);
+                      << "value ==" << classroom::maskedValue(data);
     if (!m_homework)
         m_homework = makeHomework();
     showWebPage(m_homework,
@@ -96,7 +85,7 @@ void LiveWebPages::startHomework(const QJsonValue &data, QWidget *keepAbove)
 void LiveWebPages::endHomework(const QJsonValue &data)
 {
     qDebug().noquote() << "LivingRoom::endHomeWork"
-                       << "value ==" << logText(data);
+                       << "value ==" << classroom::maskedValue(data);
     // A page still loading gets it once it has: the work is handed in all the same.
     m_homework->invokeWhenLoaded(QJsonObject{{"action", "receiveHomework"}});
     // The page says the work was collected, then goes: its own script may
@@ -128,7 +117,7 @@ void LiveWebPages::showRanking(int count)
 void LiveWebPages::startInteractList(const QJsonValue &data)
 {
     qInfo().noquote() << "LivingRoom::onInteractListStart"
-                      << "data ===" << logText(data);
+                      << "data ===" << classroom::maskedValue(data);
     // The assistant's id goes to the page as "assistId".
     const QVariantMap parameters{{"rankingType", asText(data.toObject().value(QStringLiteral("rankingType")))},
                                  {"assistId", prop(kwo::appkey::TutorId)},
@@ -143,7 +132,7 @@ void LiveWebPages::startInteractList(const QJsonValue &data)
 void LiveWebPages::endInteractList(const QJsonValue &data)
 {
     qInfo().noquote() << "LivingRoom::onInteractListEnd"
-                      << "data ===" << logText(data);
+                      << "data ===" << classroom::maskedValue(data);
     if (m_interactList)
         m_interactList->closeWeb();
 }

@@ -13,6 +13,7 @@
 #include "lesson/LivingRoomController.h"
 #include "classroom/ClassroomCards.h"
 #include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
@@ -62,13 +63,14 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     connect(m_cards, &ClassroomCards::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
     connect(m_cards, &ClassroomCards::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
     connect(m_cards, &ClassroomCards::sigToastTip, this, &LivingRoom::slotShowToast);
+    connect(m_exercises, &LiveExercises::coversRoom, m_cards, &ClassroomCards::closeVoteResult);
 
     m_microphoneWidget = new MicrophoneWidget(m_mainbackWidget);
     m_microphoneWidget->setState(0);
     m_microphoneWidget->hide();
     // The strip belongs to the video: the pages, cards and the title lie
     // above it.
-    m_microphoneWidget->stackUnder(m_questionWidget);
+    m_microphoneWidget->stackUnder(m_exercises->questionWidget());
     m_settlementWidget = new SettlementWidget(m_mainbackWidget);
     m_settlementWidget->hide();
 
@@ -164,12 +166,17 @@ void LivingRoom::setupUi()
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->addLayout(m_mainLayout, 0, 0);
 
-    m_questionWidget = new InteractQuestionWidget(m_cefManager, m_mainbackWidget);
-    connect(m_questionWidget, &InteractQuestionWidget::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
-    connect(m_questionWidget, &InteractQuestionWidget::sigAddDot_Y, this, &LivingRoom::slotAddDot_Y);
-    connect(m_questionWidget, &InteractQuestionWidget::signalH5LoadFinished, this, &LivingRoom::slotShowEsercise);
-    connect(m_questionWidget, &InteractQuestionWidget::signalReload, this, &LivingRoom::onQuestionPageReload);
-    m_questionWidget->hide();
+    LiveExercises::Room room;
+    room.videoRect = [this] { return videoRect(); };
+    room.questionPageRect = [this] { return questionPageRect(); };
+    room.skin = [this] { return m_rooms->skin(); };
+    room.groupClass = [this] { return m_groupClass; };
+    room.recordedLessonOver = [this] { return isRecordedLessonOver(); };
+    m_exercises = new LiveExercises(m_cefManager, m_mainbackWidget, m_gridLayout, TitleHeight, room, this);
+    connect(m_exercises, &LiveExercises::comboChanged, this, &LivingRoom::slotLocalComboChanged);
+    connect(m_exercises, &LiveExercises::traceDot, this, &LivingRoom::slotAddDot_Y);
+    connect(m_exercises, &LiveExercises::toast, this, &LivingRoom::slotShowToast);
+    connect(m_exercises, &LiveExercises::goldEarned, this, &LivingRoom::playGoldFlyAnimation);
 
     m_pages = new LiveWebPages(m_cefManager, m_mainbackWidget, HomeworkCollectedMs, this);
     connect(m_pages, &LiveWebPages::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
@@ -209,6 +216,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     m_controller = controller;
     m_linkMic->setController(controller);
     m_speakInvite->setController(controller);
+    m_exercises->setController(controller);
     if (!controller)
         return;
     // Two by signature text, as the controller's own declarations read.
@@ -243,7 +251,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     connect(controller, &C::sigAddDot, this, &LivingRoom::sigAddDot);
     connect(controller, &C::sigAddDot_Y, this, &LivingRoom::slotAddDot_Y);
     connect(controller, &C::signalShowEvaluationWidget, this, &LivingRoom::slotShowEvaluationWidget);
-    connect(controller, &C::signalVoiceTalkResult, this, &LivingRoom::slotUpdateVoiceTalkResult);
+    connect(controller, &C::signalVoiceTalkResult, m_exercises, &LiveExercises::setVoiceTalkResult);
     connect(m_title, &LivingRoomTitle::sigVideoDefinitionChanged, this, &LivingRoom::onVideoDefinitionChanged);
 }
 
@@ -374,8 +382,7 @@ void LivingRoom::enterLivingRoom()
 void LivingRoom::restoreNetworkStatus()
 {
     qInfo() << "LivingRoom::restoreNetworkStatus";
-    if (m_questionWidget->isVisible())
-        m_questionWidget->reload();
+    m_exercises->reloadQuestion();
     m_pages->reloadHomework();
 }
 
@@ -423,10 +430,7 @@ void LivingRoom::closeAllInteractWidgets(bool force)
 {
     closePopupCards(force);
     m_linkMic->endAll();
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(true);
+    m_exercises->clearVoiceTalk();
 }
 
 void LivingRoom::closePopupCards(bool force)
@@ -448,13 +452,13 @@ void LivingRoom::closePopupCards(bool force)
         pop->close();
         delete pop;
     }
-    hideVoiceScoreWidget();
-    m_questionWidget->closeWeb();
+    m_exercises->hideVoiceScore();
+    m_exercises->closeQuestion();
     m_pages->closePages(force);
     m_cards->closeCourseRecommend();
-    closeCheckProblemWidget();
+    m_exercises->closeCheckNotice();
     // The closed question page's loading cover goes with it.
-    loadingPageEnd();
+    m_exercises->endLoadingPage();
 }
 
 void LivingRoom::resetRoomState()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "classroom/GoldFlight.h"
-#include "classroom/QuestionPageGate.h"
 #include "shell/ClassroomCode.h"
 #include "widgets/DefinitionType.h"
 #include "widgets/ExitConfirmation.h"
@@ -18,24 +17,19 @@
 #include <QWidget>
 
 struct CMessageInfo;
-class ALoadingPage;
 class AMaskPopWidget;
 class APkEndWidget;
 class APraiseWidget;
 class ASequenceFramePicturesAnimation;
 class AVideoLinkMicWidget;
-class AVoiceScoreWidget;
-class AVoiceTalkController;
-class AVoiceTalkWidget;
 class AWebInteractWidget;
 class CartoonRoom;
 class ClassroomCards;
-class CheckInteractiveProblemWidget;
 class EvaluationWidget;
 class IKWOCefManager;
-class InteractQuestionWidget;
 class KWOPreloadManager;
 class KickOffNotice;
+class LiveExercises;
 class LivingRoomController;
 class LiveLinkMic;
 class LiveRoomViews;
@@ -229,14 +223,10 @@ public slots:
     void slotVideoSizeChanged();
     void slotStudentLinkmicHandsUp(bool handsUp);
     void slotMaximizeClicked();
-    void slotVoiceTalkClose(bool isExit);
     void slotSwitchRoom();
     void onVoteStart(QJsonValue jsonValue);
     void slotShowEserciseSend(QJsonValue jsonValue, bool isRestore = false, bool isStatusRestore = false);
-    void slotShowEsercise();
     void slotShowEvaluationWidget(QJsonObject info);
-    void slotReacquireExercise(QString text, bool reload, bool isBtnClicked);
-    void slotUpdateVoiceTalkResult(QJsonObject info);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -277,29 +267,14 @@ private:
     // State restore on entry.
     void showLivingRoom();
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
-    void restoreCheckProblemNotice();
 
     // Pop-up support (LivingRoomPopups.cpp).
-    void closeCheckProblemWidget();
-    void onQuestionPageReload();
-    void hideVoiceScoreWidget();
-    // Ends a running voice talk: its window goes, the talk is cleared and
-    // the group's push comes back.
-    void endVoiceTalk();
     void createPraiseWidget();
     bool isRecordedLessonOver() const;
-    bool loadingPageEnd();
-    // Lays the question's loading page where the question page will stand.
-    void placeLoadingPage();
     void playGoldFlyAnimation(QPoint globalStart, int count);
     void showSpeakingStudentVideo(bool flag, QJsonObject info);
-    void onLoadingPageClosed(QJsonObject exercise);
 
     // Interaction handlers (LivingRoomInteractions.cpp).
-    void OnEserciseSend(QJsonValue data);
-    void OnEserciseEnd(QJsonValue data);
-    void onVoiceScoreStart(QVariantMap data);
-    void startVoiceTalk(QJsonValue data);
     // Closes what the lesson's end leaves no use for: the homework page
     // and an unanswered invitation to talk.
     void closeAtClassOff();
@@ -309,11 +284,6 @@ private:
     void onPraiseListEnd();
     void onShowSign();
     void showCourseRecommend(QVariantMap data);
-
-    // Interaction handlers and pop-up support: their own helpers.
-    static constexpr int VoiceScoreHeight = 260;
-    // The voice scoring reported the answer complete (or not).
-    void onVoiceScoreCompleted(bool done);
 
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
@@ -347,8 +317,6 @@ private:
     ExitConfirmation *m_exitConfirm = nullptr;
     // The teacher's invitation to talk.
     SpeakInvitation *m_speakInvite = nullptr;
-    AVoiceTalkWidget *m_voiceTalkWidget = nullptr;
-    AVoiceTalkController *m_voiceTalkController = nullptr;
     QWidget *m_mainbackWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_roomsLayout = nullptr;
@@ -366,8 +334,9 @@ private:
     LiveWebPages *m_pages = nullptr;
     // The link-mic pop-up.
     LiveLinkMic *m_linkMic = nullptr;
+    // The pushed exercise: question page, check notice, scoring and talk.
+    LiveExercises *m_exercises = nullptr;
     QTimer *m_hideToolTimer = nullptr;
-    InteractQuestionWidget *m_questionWidget = nullptr;
     QPointer<SignInWidget> m_signInWidget;
     QPointer<ReportWidget> m_reportWidget;
     ASequenceFramePicturesAnimation *m_transitionAnimation = nullptr;
@@ -376,13 +345,10 @@ private:
     MicrophoneWidget *m_microphoneWidget = nullptr;
     SettlementWidget *m_settlementWidget = nullptr;
     QPointer<EvaluationWidget> m_evaluationWidget;
-    QPointer<CheckInteractiveProblemWidget> m_checkProblemWidget;
-    QuestionPageGate m_questionPage;
     QStringList m_groupShownLessons;
     QPointer<APraiseWidget> m_praiseWidget;
     QPointer<APkEndWidget> m_pkEndWidget;
     int m_shadowMargin = 5;
-    QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
     GoldFlight m_goldFlight;
     // The answer card, vote statistics, red packet and course
@@ -394,7 +360,6 @@ private:
     // Moves over the room's pages and cards bring the title up.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void setupRoomHandlers();
-    void placeCheckProblemWidget(bool viewQuestion);
     QTimer m_groupInitTimer;
     QTimer m_speakingVideoTimer;
     bool m_speakingVideoFlag = false;

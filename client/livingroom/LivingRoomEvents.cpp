@@ -7,6 +7,7 @@
 #include "widgets/AToastWidget.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "rooms/CartoonRoom.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
 #include "livingroom/SpeakInvitation.h"
@@ -79,8 +80,8 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
     const int h = m_mainbackWidget->height();
 
     const QRect page = InteractWindowGeometry::forContainer(QSize(w, h));
-    m_questionWidget->setGeometry(questionPageRect());
-    placeLoadingPage();
+    m_exercises->placeQuestion();
+    m_exercises->placeLoadingPage();
     m_pages->fit(page);
 
     m_title->resize(w, TitleHeight);
@@ -112,8 +113,7 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
 
     const QRect video = videoRect();
     m_cards->placeCourseRecommend(video);
-    if (m_checkProblemWidget && m_checkProblemWidget->isVisible())
-        m_checkProblemWidget->move(video.x(), video.y() + video.height() - m_checkProblemWidget->height() - 60);
+    m_exercises->followVideo(video);
 }
 
 void LivingRoom::setToolBarVisible(bool show)

@@ -38,12 +38,6 @@ using classroom::setProp;
 
 namespace {
 
-QString logText(const QJsonValue &value)
-{
-    if (value.isObject())
-        return masked(value.toObject());
-    return value.toVariant().toString();
-}
 
 QString jsonText(const QJsonObject &object, QJsonDocument::JsonFormat format)
 {
@@ -52,145 +46,9 @@ QString jsonText(const QJsonObject &object, QJsonDocument::JsonFormat format)
 
 } // namespace
 
-void LivingRoom::OnEserciseSend(QJsonValue data)
-{
-    qInfo().noquote() << "OnEserciseSend:" << logText(data);
-    if (!data.isObject()) {
-        qInfo() << "OnEserciseSend:failed.";
-        return;
-    }
-    const QJsonObject exercise = data.toObject();
-    const QString exerciseId = kwo::JsonText::id(exercise, "exciseId");
-    if (exerciseId.isEmpty()) {
-        qInfo() << "OnEserciseSend: no exercise id, the question page is not asked for.";
-        return;
-    }
-    if (m_checkProblemWidget && classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
-        m_checkProblemWidget->show();
-
-    m_questionWidget->closeWeb();
-    m_questionWidget->setLive(!isRecordedLessonOver());
-    const int checkAnswer = exercise.contains(QStringLiteral("checkAnswer"))
-                                ? classroom::countOf(exercise.value(QStringLiteral("checkAnswer")))
-                                : 2;
-    m_questionWidget->loadExercise(classroom::countOf(exercise.value(QStringLiteral("interactType"))),
-                                   prop(kwo::appkey::CourseId), prop(kwo::appkey::DiyLessonId), exerciseId,
-                                   kwo::JsonText::id(exercise, "exciseLogId"),
-                                   classroom::countOf(exercise.value(QStringLiteral("source"))), checkAnswer);
-
-    // The loading page covers the question until the page reports it has
-    // loaded (slotShowEsercise) or the student closes it.
-    m_cards->closeVoteResult();
-    ALoadingPage *loading = m_questionPage.ask(m_mainbackWidget);
-    // It stands where the question page will (in a group class the
-    // courseware's place, beside the scoreboard and the combo badge).
-    placeLoadingPage();
-    connect(loading, &ALoadingPage::sigCloseButtonClicked, this, [this, exercise]() { onLoadingPageClosed(exercise); });
-    loading->show();
-    loading->raise();
-    loading->startLoading();
-}
-
-void LivingRoom::OnEserciseEnd(QJsonValue data)
-{
-    qInfo().noquote() << "OnEserciseEnd:" << logText(data);
-    // The end takes the loading page of a page that never loaded along.
-    loadingPageEnd();
-    if (!m_questionWidget)
-        return;
-    m_questionWidget->closeWeb();
-    const QString logId = kwo::JsonText::id(data.toObject(), "exciseLogId");
-    if (m_questionWidget->isAnswered() || !m_controller)
-        return;
-    if (logId.isEmpty())
-        qInfo() << "OnEserciseEnd: no exercise log id, the combo is not asked for.";
-    else
-        m_controller->getLocalComboData(logId, prop(kwo::appkey::QvzStudentId));
-}
-
-void LivingRoom::onVoiceScoreStart(QVariantMap data)
-{
-    qInfo().noquote() << "LivingRoom::onVoiceScoreStart" << masked(QJsonObject::fromVariantMap(data));
-    if (m_checkProblemWidget)
-        m_checkProblemWidget->hide();
-
-    hideVoiceScoreWidget();
-    m_voiceScoreWidget = new AVoiceScoreWidget();
-    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigToastTip, this, &LivingRoom::slotShowToast);
-    connect(m_voiceScoreWidget, &AVoiceScoreWidget::signalCompleteAnswer, this, &LivingRoom::onVoiceScoreCompleted);
-    connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this,
-            &LivingRoom::playGoldFlyAnimation);
-    m_voiceScoreWidget->setFixedHeight(VoiceScoreHeight);
-    m_voiceScoreWidget->setNormalStyle(m_rooms->skin());
-    // The grid layout makes the pop-up parent its owner.
-    m_gridLayout->addWidget(m_voiceScoreWidget, 0, 0, Qt::AlignBottom);
-
-    QVariantMap request = data;
-    request.insert(QStringLiteral("playType"), 1);
-    m_voiceScoreWidget->requestInteractDetail(request);
-}
-
-void LivingRoom::onVoiceScoreCompleted(bool done)
-{
-    if (!m_checkProblemWidget || !done)
-        return;
-    m_checkProblemWidget->setViewQuestionText();
-    if (classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
-        m_checkProblemWidget->show();
-}
-
-void LivingRoom::startVoiceTalk(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::startVoiceTalk"
-                      << "jsonValue ==" << logText(data);
-    if (!m_voiceTalkController) {
-        m_voiceTalkController = new AVoiceTalkController(this);
-        m_voiceTalkController->setLocalRecordMode(false);
-        connect(m_voiceTalkController, &AVoiceTalkController::sigErrorMsg, this, &LivingRoom::slotShowToast);
-        connect(m_voiceTalkController, &AVoiceTalkController::signalExitVoiceTalk, this,
-                &LivingRoom::slotVoiceTalkClose);
-    }
-    if (m_groupClass && m_controller)
-        m_controller->setPushInGroup(false);
-
-    const QJsonObject exercise = data.toObject();
-    const bool start = !exercise.contains(QStringLiteral("checkAnswer"))
-                       || classroom::countOf(exercise.value(QStringLiteral("checkAnswer"))) == 2;
-    if (start)
-        m_voiceTalkController->getVoiceTalkTopic(exercise);
-
-    if (!m_voiceTalkWidget) {
-        m_voiceTalkWidget = new AVoiceTalkWidget(m_mainbackWidget);
-        m_voiceTalkWidget->setController(m_voiceTalkController);
-        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigCloseWidget, this, &LivingRoom::slotVoiceTalkClose);
-        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigToastTip, this, &LivingRoom::slotShowToast);
-        // The check notice of the moment, which may have been replaced.
-        connect(m_voiceTalkWidget, &AVoiceTalkWidget::sigVoiceTalkFinished, this, [this]() {
-            if (m_checkProblemWidget)
-                m_checkProblemWidget->show();
-        });
-    }
-    m_voiceTalkWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
-    m_voiceTalkWidget->show();
-    if (m_checkProblemWidget)
-        m_checkProblemWidget->setViewQuestionText();
-}
-
-void LivingRoom::placeLoadingPage()
-{
-    ALoadingPage *loading = m_questionPage.loadingPage();
-    if (!loading)
-        return;
-    const QRect place = questionPageRect();
-    loading->setFixedSize(place.size());
-    loading->move(place.topLeft());
-    // Its close button stays clear of the title that comes over it.
-    loading->setTopInset(TitleHeight - place.top());
-}
-
 void LivingRoom::onVoteStart(QJsonValue jsonValue)
 {
-    qInfo().noquote() << "OnVoteStart:" << logText(jsonValue);
+    qInfo().noquote() << "OnVoteStart:" << classroom::maskedValue(jsonValue);
     const QJsonObject data = jsonValue.toObject();
     const QString interactLogId = asText(data.value(QStringLiteral("interactLogId")));
     const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
@@ -214,7 +72,7 @@ void LivingRoom::onVoteStart(QJsonValue jsonValue)
 
 void LivingRoom::OnVoteEnd(QJsonValue data)
 {
-    qInfo().noquote() << "OnVoteEnd:" << logText(data);
+    qInfo().noquote() << "OnVoteEnd:" << classroom::maskedValue(data);
     const bool submitted = m_cards->closeAnswer();
     const QString interactLogId = kwo::JsonText::id(data.toObject(), "interactLogId");
     setProp(kwo::appkey::InteractiveLogId, interactLogId);
@@ -232,7 +90,7 @@ void LivingRoom::OnVoteEnd(QJsonValue data)
 
 void LivingRoom::OnRedPacket(QJsonValue data)
 {
-    qInfo().noquote() << "OnRedPacket:" << logText(data);
+    qInfo().noquote() << "OnRedPacket:" << classroom::maskedValue(data);
     if (!data.isObject())
         return;
     const QJsonObject packet = data.toObject();

@@ -32,22 +32,6 @@ using classroom::asText;
 using classroom::masked;
 using classroom::prop;
 
-void LivingRoom::closeCheckProblemWidget()
-{
-    if (!m_checkProblemWidget)
-        return;
-    m_checkProblemWidget->close();
-    // Deleting it ends its connections to the question page, the voice
-    // scoring and the window.
-    delete m_checkProblemWidget.data();
-}
-
-void LivingRoom::onQuestionPageReload()
-{
-    if (m_checkProblemWidget)
-        slotReacquireExercise(m_checkProblemWidget->buttonText(), true, true);
-}
-
 void LivingRoom::slotCountDown()
 {
     if (!m_signInWidget || !m_signInWidget->isVisible())
@@ -83,14 +67,6 @@ void LivingRoom::slotFinalPkResult(QJsonObject data)
     m_pkEndWidget->show();
 }
 
-void LivingRoom::hideVoiceScoreWidget()
-{
-    if (!m_voiceScoreWidget)
-        return;
-    m_gridLayout->removeWidget(m_voiceScoreWidget);
-    delete m_voiceScoreWidget.data();
-}
-
 void LivingRoom::createPraiseWidget()
 {
     m_cards->closeVoteResult();
@@ -114,13 +90,6 @@ bool LivingRoom::isRecordedLessonOver() const
     if (!m_controller || m_controller->isNormalLiving())
         return false;
     return QDateTime::currentMSecsSinceEpoch() > qApp->property(kwo::appkey::LessonEndTime).toLongLong();
-}
-
-bool LivingRoom::loadingPageEnd()
-{
-    const bool userClosed = m_questionPage.end();
-    qInfo() << "LivingRoom::loadingPageEnd" << QStringLiteral("user close loading is %1").arg(int(userClosed));
-    return userClosed;
 }
 
 void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
@@ -151,18 +120,5 @@ void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)
     } else if (member && !member->getSdkId().isEmpty() && !member->isLocal()) {
         m_controller->startRemotePreview(member->getSdkId(), 0, false);
         member->setEnableVideo(true);
-    }
-}
-
-void LivingRoom::onLoadingPageClosed(QJsonObject exercise)
-{
-    slotAddDot_Y(QJsonObject{{"eventId", "interactiveNALoadingClosePage"},
-                             {"eventName", QStringLiteral("loading过程中关闭互动题")},
-                             {"eventLevel", "info"},
-                             {"eventType", "interactiveTraceLog"},
-                             {"messageId", asText(exercise.value(QStringLiteral("exciseLogId")))}});
-    if (ALoadingPage *loading = m_questionPage.loadingPage()) {
-        loading->stopLoading();
-        loading->close();
     }
 }

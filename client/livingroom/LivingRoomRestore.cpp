@@ -8,6 +8,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
 #include "group/APkEndWidget.h"
@@ -137,7 +138,10 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
             slotShowEserciseSend(data, true, true);
         }
     } else if (!exerciseOn && voiceTalkOn && interactType == 2) {
-        restoreCheckProblemNotice();
+        // The notice of a voice talk under way, over the bottom of the video.
+        m_exercises->placeCheckNotice(true);
+        if (qApp->property(kwo::appkey::CourseTypeFlag).toInt() == 1)
+            m_exercises->checkNotice()->show();
         restoredExercise(interact, false);
         qApp->setProperty(kwo::appkey::InteractiveLogId, logId);
         qApp->setProperty(kwo::appkey::InteractiveEnd, false);
@@ -149,12 +153,4 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
         room.value(QStringLiteral("lecturerRecommend")).toObject().value(QStringLiteral("teacherRecommendLogId")));
     if (!recommend.isEmpty() && recommend != QLatin1String("0"))
         showCourseRecommend(QVariantMap{{"logId", recommend}});
-}
-
-// The notice of a voice talk under way, over the bottom of the video area.
-void LivingRoom::restoreCheckProblemNotice()
-{
-    placeCheckProblemWidget(true);
-    if (qApp->property(kwo::appkey::CourseTypeFlag).toInt() == 1)
-        m_checkProblemWidget->show();
 }

@@ -9,6 +9,7 @@
 #include "interactions/AVideoLinkMicWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
 #include "livingroom/SpeakInvitation.h"
@@ -276,8 +277,8 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::VoiceTalk:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "code: ==" << ClassroomCodeTable::name(code);
-        if (m_voiceTalkController)
-            m_voiceTalkController->receiveSignalMsg(data.toObject());
+        if (AVoiceTalkController *talk = m_exercises->voiceTalkController())
+            talk->receiveSignalMsg(data.toObject());
         break;
     case ClassroomCode::EvaluationPop:
         qDebug() << "LivingRoom::runSignalBranch"
@@ -384,11 +385,11 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
             m_rooms->onSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
             m_controller->setSpeakingUser(nullptr);
         }
-        hideVoiceScoreWidget();
+        m_exercises->hideVoiceScore();
         // The talk's own end may have been lost on the way (a broker stall):
         // the class's end ends it too.
-        if (m_voiceTalkWidget)
-            endVoiceTalk();
+        if (m_exercises->voiceTalk())
+            m_exercises->endVoiceTalk();
         closeAtClassOff();
         setProp(kwo::appkey::TeacherClassOn, false);
     }
@@ -435,8 +436,8 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
         m_rooms->setLiveStatus(3);
         if (m_linkMic->widget()->isVisible())
             m_linkMic->finish();
-        if (m_voiceTalkWidget)
-            endVoiceTalk();
+        if (m_exercises->voiceTalk())
+            m_exercises->endVoiceTalk();
         closeAtClassOff();
     }
     if (m_transitionAnimation)
@@ -476,22 +477,22 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
     }
     if (topicType == 7 && layoutId == 4) {
         qDebug().noquote() << "LivingRoom::onVoiceScoreEnd" << compact(data);
-        hideVoiceScoreWidget();
-        OnEserciseEnd(data);
+        m_exercises->hideVoiceScore();
+        m_exercises->endQuestion(data);
     } else if (topicType == 10) {
         qDebug().noquote() << "LivingRoom::endVoiceTalk"
                            << "jsonValue ==" << compact(data);
-        endVoiceTalk();
+        m_exercises->endVoiceTalk();
     } else {
-        OnEserciseEnd(data);
+        m_exercises->endQuestion(data);
         slotAddDot_Y(QJsonObject{{"eventId", "interactiveNAReceiveTakeBackSignal"},
                                  {"eventName", "接收收题信令"},
                                  {"eventLevel", "info"},
                                  {"eventType", "interactiveTraceLog"},
                                  {"messageId", field(data, "exciseLogId")}});
     }
-    closeCheckProblemWidget();
-    loadingPageEnd();
+    m_exercises->closeCheckNotice();
+    m_exercises->endLoadingPage();
     setProp(kwo::appkey::InteractiveLogId, field(data, "exciseLogId"));
     setProp(kwo::appkey::InteractiveEnd, true);
     if (m_controller)

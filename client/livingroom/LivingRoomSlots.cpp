@@ -21,6 +21,7 @@
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
 #include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "common/AppPropertyKeys.h"
 #include "common/WholeNumber.h"
@@ -329,38 +330,6 @@ void LivingRoom::slotThumbUpTotalCountInfo(QJsonObject objData)
 
 // Pushed exercises.
 
-namespace {
-
-QJsonObject traceRecord(const char *eventId, const QString &eventName, const QJsonObject &exercise)
-{
-    return QJsonObject{{"eventId", QString::fromUtf8(eventId)},
-                       {"eventName", eventName},
-                       {"eventLevel", "info"},
-                       {"eventType", "interactiveTraceLog"},
-                       {"messageId", classroom::asText(exercise.value(QStringLiteral("exciseLogId")))}};
-}
-
-bool isVoiceScore(int topicType, int layoutId)
-{
-    return topicType == 7 && layoutId == 4;
-}
-
-} // namespace
-
-void LivingRoom::placeCheckProblemWidget(bool viewQuestion)
-{
-    closeCheckProblemWidget();
-    m_checkProblemWidget = new CheckInteractiveProblemWidget(m_mainbackWidget);
-    const QRect r = videoRect();
-    m_checkProblemWidget->move(r.x(), r.y() + r.height() - m_checkProblemWidget->height() - 60);
-    if (viewQuestion)
-        m_checkProblemWidget->setViewQuestionText();
-    connect(m_checkProblemWidget, &CheckInteractiveProblemWidget::signalReacquireInteractiveProblem, this,
-            &LivingRoom::slotReacquireExercise);
-    connect(m_questionWidget, &InteractQuestionWidget::signalCompleteAnswer, m_checkProblemWidget,
-            &CheckInteractiveProblemWidget::setViewQuestionText);
-}
-
 void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool isStatusRestore)
 {
     qInfo() << "LivingRoom::slotShowEserciseSend"
@@ -372,83 +341,10 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
                                    .value(QStringLiteral("interactStatus"))
                                    .toObject();
     const bool answered = classroom::countOf(status.value(QStringLiteral("answered"))) == 1;
-    placeCheckProblemWidget(isRestore && answered);
-
     const QJsonObject exercise = jsonValue.toObject();
-    classroom::setProp(kwo::appkey::ExerciseInfo, exercise);
-    const int topicType = classroom::countOf(exercise.value(QStringLiteral("topicType")));
-    const int layoutId = classroom::countOf(exercise.value(QStringLiteral("layoutId")));
-    if (isRestore) {
-        if (answered) {
-            if (classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
-                m_checkProblemWidget->show();
-        } else {
-            slotReacquireExercise(QStringLiteral("重新获取"), false, !isStatusRestore);
-        }
-        if (isStatusRestore)
-            slotAddDot_Y(traceRecord("interactiveNALoadUrlByStatus", QStringLiteral("状态恢复拉取互动题"), exercise));
-    } else if (isVoiceScore(topicType, layoutId)) {
-        onVoiceScoreStart(exercise.toVariantMap());
-    } else if (topicType == 10) {
-        startVoiceTalk(exercise);
-    } else {
-        OnEserciseSend(exercise);
-        slotAddDot_Y(traceRecord("interactiveNALoadUrlBySignal", QStringLiteral("收到信令拉取互动题"), exercise));
-    }
-    const QString logId = classroom::asText(exercise.value(QStringLiteral("exciseLogId")));
-    classroom::setProp(kwo::appkey::ExciseLogId, logId);
-    classroom::setProp(kwo::appkey::InteractiveLogId, logId);
-    classroom::setProp(kwo::appkey::InteractiveEnd, false);
+    m_exercises->receive(exercise, isRestore, isStatusRestore, answered);
     if (classroom::countOf(exercise.value(QStringLiteral("showPKProgress"))) != 0)
         m_rooms->showPkProgress();
-}
-
-void LivingRoom::slotShowEsercise()
-{
-    // Only the page now asked for shows: not one that finishes loading after
-    // the student closed its loading page, nor one taken back meanwhile.
-    if (!m_questionWidget || !m_questionPage.pageLoaded())
-        return;
-    qInfo() << "[ Function:"
-            << "LivingRoom::slotShowEsercise"
-            << "Line:" << 2740 << "] ="
-            << "show interactQuestionWidget";
-    m_questionWidget->setGeometry(questionPageRect());
-    m_questionWidget->show();
-}
-
-void LivingRoom::slotReacquireExercise(QString text, bool reload, bool isBtnClicked)
-{
-    qInfo().noquote() << QStringLiteral("user clicked %1. reload = %2").arg(text).arg(int(reload));
-    const QVariant stored = qApp->property(kwo::appkey::ExerciseInfo);
-    QJsonObject info = stored.userType() == QMetaType::QJsonObject ? stored.toJsonObject()
-                                                                   : QJsonObject::fromVariantMap(stored.toMap());
-    const int topicType = classroom::countOf(info.value(QStringLiteral("topicType")));
-    const int layoutId = classroom::countOf(info.value(QStringLiteral("layoutId")));
-    const bool fetchAgain = text == QStringLiteral("重新获取");
-    info.insert(QStringLiteral("checkAnswer"), fetchAgain ? 2 : 1);
-    const bool trace = !reload && isBtnClicked;
-    if (fetchAgain) {
-        if (isVoiceScore(topicType, layoutId)) {
-            onVoiceScoreStart(info.toVariantMap());
-        } else if (topicType == 10) {
-            startVoiceTalk(info);
-        } else {
-            OnEserciseSend(info);
-            if (trace)
-                slotAddDot_Y(traceRecord("interactiveNALoadUrlByFetchAgain", QStringLiteral("重新获取互动题"), info));
-        }
-        return;
-    }
-    if (topicType == 10) {
-        startVoiceTalk(info);
-        if (m_controller)
-            m_controller->getVoiceTalkResult();
-        return;
-    }
-    OnEserciseSend(info);
-    if (trace)
-        slotAddDot_Y(traceRecord("\tinteractiveNAFetchResult", QStringLiteral("获取互动题答题结果"), info));
 }
 
 // Evaluation, report and voice talk.
@@ -516,38 +412,6 @@ void LivingRoom::slotShowReportWidget(QJsonObject info)
     m_reportWidget->show();
 }
 
-void LivingRoom::slotUpdateVoiceTalkResult(QJsonObject info)
-{
-    if (m_voiceTalkWidget)
-        m_voiceTalkWidget->setVoiceTalkResult(info);
-}
-
-void LivingRoom::endVoiceTalk()
-{
-    qInfo() << "LivingRoom::endVoiceTalk"
-            << "window shown:" << bool(m_voiceTalkWidget);
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(false);
-    if (m_groupClass && m_controller)
-        m_controller->setPushInGroup(true);
-}
-
-void LivingRoom::slotVoiceTalkClose(bool isExit)
-{
-    qInfo() << "LivingRoom::slotVoiceTalkClose"
-            << "isExit ==" << isExit;
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(isExit);
-    if (m_groupClass && m_controller)
-        m_controller->setPushInGroup(true);
-    if (m_checkProblemWidget && classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
-        m_checkProblemWidget->show();
-}
-
 // Homework diamonds, layout size and kick-off.
 
 void LivingRoom::slotUpdateDiamonds()
@@ -565,7 +429,7 @@ void LivingRoom::slotVideoSizeChanged()
     m_cards->followVideo(r);
     if (m_praiseWidget)
         m_praiseWidget->setGeometry(r);
-    m_questionWidget->setGeometry(questionPageRect());
+    m_exercises->placeQuestion();
 }
 
 void LivingRoom::slotSDKKickOff()
@@ -578,8 +442,8 @@ void LivingRoom::slotSDKKickOff()
     m_exitConfirm->hide();
     m_kickOff->show();
 
-    if (m_voiceTalkWidget)
-        slotVoiceTalkClose(true);
+    if (m_exercises->voiceTalk())
+        m_exercises->closeVoiceTalk(true);
     if (m_localUser) {
         m_localUser->openVideo(false);
         m_localUser->muteAudio(true);

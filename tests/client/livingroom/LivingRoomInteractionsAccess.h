@@ -5,6 +5,7 @@
 
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
 #include "interactions/ACartoonPraiseWidget.h"
@@ -68,10 +69,10 @@ class LivingRoomTestAccess
 {
 public:
     static void voteEnd(LivingRoom &w, const QJsonObject &d) { w.OnVoteEnd(d); }
-    static void exerciseSend(LivingRoom &w, const QJsonValue &d) { w.OnEserciseSend(d); }
-    static void exerciseEnd(LivingRoom &w, const QJsonObject &d) { w.OnEserciseEnd(d); }
-    static void voiceScoreStart(LivingRoom &w, const QVariantMap &d) { w.onVoiceScoreStart(d); }
-    static void voiceTalkStart(LivingRoom &w, const QJsonObject &d) { w.startVoiceTalk(d); }
+    static void exerciseSend(LivingRoom &w, const QJsonValue &d) { w.m_exercises->openQuestion(d); }
+    static void exerciseEnd(LivingRoom &w, const QJsonObject &d) { w.m_exercises->endQuestion(d); }
+    static void voiceScoreStart(LivingRoom &w, const QVariantMap &d) { w.m_exercises->startVoiceScore(d); }
+    static void voiceTalkStart(LivingRoom &w, const QJsonObject &d) { w.m_exercises->startVoiceTalk(d); }
     static void homework(LivingRoom &w, const QJsonObject &d) { w.m_pages->startHomework(d, w.m_pkEndWidget); }
     static void redPacket(LivingRoom &w, const QJsonValue &d) { w.OnRedPacket(d); }
     static void interactListStart(LivingRoom &w, const QJsonObject &d) { w.m_pages->startInteractList(d); }
@@ -90,16 +91,16 @@ public:
     static void exerciseEndMessage(LivingRoom &w, const QJsonObject &d) { w.onExerciseEnd(d); }
     static void closeAtClassOff(LivingRoom &w) { w.closeAtClassOff(); }
     static void gold(LivingRoom &w, QPoint from, int count) { w.playGoldFlyAnimation(from, count); }
-    static bool loadingPageEnd(LivingRoom &w) { return w.loadingPageEnd(); }
+    static bool loadingPageEnd(LivingRoom &w) { return w.m_exercises->endLoadingPage(); }
     static bool recordedLessonOver(const LivingRoom &w) { return w.isRecordedLessonOver(); }
-    static void hideVoiceScore(LivingRoom &w) { w.hideVoiceScoreWidget(); }
+    static void hideVoiceScore(LivingRoom &w) { w.m_exercises->hideVoiceScore(); }
 
     static NormalAnswerWidget *answer(const LivingRoom &w) { return w.m_cards->answer(); }
     static VoteResultWidget *voteResult(const LivingRoom &w) { return w.m_cards->voteResult(); }
-    static ALoadingPage *loadingPage(const LivingRoom &w) { return w.m_questionPage.loadingPage(); }
-    static InteractQuestionWidget *question(const LivingRoom &w) { return w.m_questionWidget; }
-    static AVoiceScoreWidget *voiceScore(const LivingRoom &w) { return w.m_voiceScoreWidget; }
-    static AVoiceTalkWidget *voiceTalk(const LivingRoom &w) { return w.m_voiceTalkWidget; }
+    static ALoadingPage *loadingPage(const LivingRoom &w) { return w.m_exercises->loadingPage(); }
+    static InteractQuestionWidget *question(const LivingRoom &w) { return w.m_exercises->questionWidget(); }
+    static AVoiceScoreWidget *voiceScore(const LivingRoom &w) { return w.m_exercises->voiceScore(); }
+    static AVoiceTalkWidget *voiceTalk(const LivingRoom &w) { return w.m_exercises->voiceTalk(); }
     static AWebInteractWidget *homeworkPage(const LivingRoom &w) { return w.m_pages->homework(); }
     static AWebInteractWidget *rankingPage(const LivingRoom &w) { return w.m_pages->ranking(); }
     static AWebInteractWidget *interactListPage(const LivingRoom &w) { return w.m_pages->interactList(); }
@@ -114,8 +115,8 @@ public:
     static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldFlight.group(); }
     static QGridLayout *grid(const LivingRoom &w) { return w.m_gridLayout; }
     static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }
-    static void placeCheckNotice(LivingRoom &w, CheckInteractiveProblemWidget *n) { w.m_checkProblemWidget = n; }
-    static void closeCheckNotice(LivingRoom &w) { w.closeCheckProblemWidget(); }
+    static void placeCheckNotice(LivingRoom &w, CheckInteractiveProblemWidget *n) { w.m_exercises->m_checkNotice = n; }
+    static void closeCheckNotice(LivingRoom &w) { w.m_exercises->closeCheckNotice(); }
     static void speakingVideo(LivingRoom &w, bool flag, const QJsonObject &info)
     {
         w.showSpeakingStudentVideo(flag, info);

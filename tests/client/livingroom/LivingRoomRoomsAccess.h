@@ -7,6 +7,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
@@ -62,7 +63,7 @@ public:
         w.m_livingParams.insert(QStringLiteral("livingStatus"), livingStatus);
         w.showLivingRoom();
     }
-    static CheckInteractiveProblemWidget *checkNotice(LivingRoom &w) { return w.m_checkProblemWidget; }
+    static CheckInteractiveProblemWidget *checkNotice(LivingRoom &w) { return w.m_exercises->checkNotice(); }
     static QWidget *kickOffCover(LivingRoom &w) { return w.m_kickOff->cover(); }
     static AMaskPopWidget *kickOffPop(LivingRoom &w) { return w.m_kickOff->pop(); }
 };

@@ -6,6 +6,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "classroom/ClassroomCards.h"
+#include "livingroom/LiveExercises.h"
 #include "livingroom/LiveWebPages.h"
 #include "livingroom/SpeakInvitation.h"
 #include "widgets/ALoadingPage.h"
@@ -46,8 +47,8 @@ public:
     static void setGameShown(LivingRoom &w, bool shown) { w.m_pages->m_gameShown = shown; }
     static bool gameShown(LivingRoom &w) { return w.m_pages->isGameShown(); }
     static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_pages->game(); }
-    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_questionPage.loadingPage(); }
-    static InteractQuestionWidget *question(LivingRoom &w) { return w.m_questionWidget; }
+    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_exercises->loadingPage(); }
+    static InteractQuestionWidget *question(LivingRoom &w) { return w.m_exercises->questionWidget(); }
     static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
     static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvite->pop(); }
     static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInvite->m_timer; }
@@ -57,8 +58,8 @@ public:
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
     static void sign(LivingRoom &w) { w.onShowSign(); }
-    static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_voiceTalkWidget; }
-    static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_voiceTalkController; }
+    static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_exercises->voiceTalk(); }
+    static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_exercises->voiceTalkController(); }
     static QTimer &signCountDown(LivingRoom &w) { return w.m_signCountDownTimer; }
     // The restore of an entry with this live status in the lesson
     // parameters.
