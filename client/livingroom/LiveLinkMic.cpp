@@ -11,17 +11,6 @@
 #include <QApplication>
 #include <QDebug>
 
-namespace {
-
-VideoUser *memberOfStudent(LivingRoomController *controller, const QVariant &studentId)
-{
-    if (!controller)
-        return nullptr;
-    return controller->getVideoUser(QStringLiteral("tav_s_") + studentId.toString());
-}
-
-} // namespace
-
 LiveLinkMic::LiveLinkMic(QWidget *popupParent, VideoArea videoArea, ToolsTop toolsTop, QObject *parent)
     : QObject(parent)
     , m_popupParent(popupParent)
@@ -107,12 +96,13 @@ void LiveLinkMic::studentFinished(QVariantMap data)
         return;
     if (!m_widget->isVisible())
         start();
-    if (VideoUser *member = memberOfStudent(m_controller, data.value(QStringLiteral("qvzStudentId"))))
+    const QString id = QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString();
+    if (VideoUser *member = m_controller ? m_controller->getVideoUser(id) : nullptr)
         member->setLectureLinkmic(false);
     m_widget->setVideoUser(nullptr);
     if (m_controller)
         m_controller->setLinkmicUser(nullptr);
-    if (m_guestId == QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString())
+    if (m_guestId == id)
         releaseGuest();
 }
 

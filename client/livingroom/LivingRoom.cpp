@@ -14,6 +14,7 @@
 #include "classroom/ClassroomCards.h"
 #include "livingroom/KickOffNotice.h"
 #include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
@@ -92,7 +93,7 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_transitionAnimation->setProperty("courseId", QString());
     connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation, &QWidget::close);
 
-    m_switchRoomTimer.setInterval(1400);
+    m_switchRoomTimer.setInterval(SwitchRoomWaitMs);
     connect(&m_switchRoomTimer, &QTimer::timeout, this, &LivingRoom::slotSwitchRoom);
     m_hideToolTimer = new QTimer(this);
     m_hideToolTimer->setInterval(HideToolMs);
@@ -119,7 +120,9 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         qInfo() << "isExitApp  ==" << m_leaveExitApp;
         emit sigLeaveRoom(m_leaveExitApp);
     });
-    setupRoomHandlers();
+    m_group = new LiveGroupClass(
+        m_mainbackWidget, m_rooms, [this] { return m_leaveStarted; }, GroupInitInfoWaitMs, SpeakingVideoWaitMs, this);
+    connect(m_group, &LiveGroupClass::aboutToCover, this, &LivingRoom::beforeInteractWidgetPopup);
     m_micRefreshTimer.setSingleShot(true);
     m_micRefreshTimer.setInterval(1000);
     connect(&m_micRefreshTimer, &QTimer::timeout, this, [this]() {
@@ -217,6 +220,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     m_linkMic->setController(controller);
     m_speakInvite->setController(controller);
     m_exercises->setController(controller);
+    m_group->setController(controller);
     if (!controller)
         return;
     // Two by signature text, as the controller's own declarations read.
@@ -471,8 +475,7 @@ void LivingRoom::resetRoomState()
     // anything after it.
     m_switchRoomTimer.stop();
     m_firstFrameTimer->stop();
-    m_groupInitTimer.stop();
-    m_speakingVideoTimer.stop();
+    m_group->stop();
     m_pages->stop();
     m_micRefreshTimer.stop();
     m_signCountDownTimer.stop();
@@ -519,6 +522,11 @@ void LivingRoom::setHomeworkCollectedMs(int ms)
 void LivingRoom::setSpeakInviteMs(int ms)
 {
     m_speakInvite->setWaitMs(ms);
+}
+
+void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
+{
+    m_group->setWaitsMs(initInfoMs, speakingVideoMs);
 }
 
 void LivingRoom::setFirstFrameWaitMs(int ms)

@@ -30,6 +30,7 @@ class IKWOCefManager;
 class KWOPreloadManager;
 class KickOffNotice;
 class LiveExercises;
+class LiveGroupClass;
 class LivingRoomController;
 class LiveLinkMic;
 class LiveRoomViews;
@@ -272,7 +273,6 @@ private:
     void createPraiseWidget();
     bool isRecordedLessonOver() const;
     void playGoldFlyAnimation(QPoint globalStart, int count);
-    void showSpeakingStudentVideo(bool flag, QJsonObject info);
 
     // Interaction handlers (LivingRoomInteractions.cpp).
     // Closes what the lesson's end leaves no use for: the homework page
@@ -288,12 +288,6 @@ private:
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
-    void endGroupSpeaking(bool forceEnd);
-    void onReceiveStudentHandup(QJsonValue data);
-    void onReceiveStudentLike(QJsonValue data);
-    void onReceiveSwitchPushRoom(QJsonValue data);
-    void onGroupPkScore(QJsonValue data);
-    void showGroupAnimation(QJsonObject groupResult);
 
     // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
     // than call one handler. Every code has its branch: the build rejects a
@@ -336,6 +330,8 @@ private:
     LiveLinkMic *m_linkMic = nullptr;
     // The pushed exercise: question page, check notice, scoring and talk.
     LiveExercises *m_exercises = nullptr;
+    // The group class: its result, hands-up, speaking and PK.
+    LiveGroupClass *m_group = nullptr;
     QTimer *m_hideToolTimer = nullptr;
     QPointer<SignInWidget> m_signInWidget;
     QPointer<ReportWidget> m_reportWidget;
@@ -345,7 +341,6 @@ private:
     MicrophoneWidget *m_microphoneWidget = nullptr;
     SettlementWidget *m_settlementWidget = nullptr;
     QPointer<EvaluationWidget> m_evaluationWidget;
-    QStringList m_groupShownLessons;
     QPointer<APraiseWidget> m_praiseWidget;
     QPointer<APkEndWidget> m_pkEndWidget;
     int m_shadowMargin = 5;
@@ -359,11 +354,6 @@ private:
     // State slots and room handlers.
     // Moves over the room's pages and cards bring the title up.
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void setupRoomHandlers();
-    QTimer m_groupInitTimer;
-    QTimer m_speakingVideoTimer;
-    bool m_speakingVideoFlag = false;
-    QJsonObject m_speakingVideoInfo;
     // The notice of a login that went on elsewhere.
     KickOffNotice *m_kickOff = nullptr;
 

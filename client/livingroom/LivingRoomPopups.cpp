@@ -100,25 +100,3 @@ void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
     setToolBarVisible(true);
     m_goldFlight.fly(m_mainbackWidget, globalStart, m_title->getGoldPosition(), count, this);
 }
-
-void LivingRoom::showSpeakingStudentVideo(bool flag, QJsonObject info)
-{
-    if (m_rooms->skin() == 0)
-        m_rooms->onHandsUp(true, flag, false);
-    const QString speakerId = asText(info.value(QStringLiteral("speakQvzStudentId")));
-    const bool videoStream = classroom::countOf(info.value(QStringLiteral("videoStream"))) == 1;
-    VideoUser *member = m_controller ? m_controller->getVideoUser(QStringLiteral("tav_s_") + speakerId) : nullptr;
-    if (member)
-        member->setPushInParentRoom(videoStream);
-    m_rooms->onSpeakingChanged(true, member, true, false);
-    if (m_controller)
-        m_controller->setSpeakingUser(member);
-    if (!videoStream || !m_controller)
-        return;
-    if (prop(kwo::appkey::QvzStudentId) == speakerId) {
-        m_controller->switchLive(2);
-    } else if (member && !member->getSdkId().isEmpty() && !member->isLocal()) {
-        m_controller->startRemotePreview(member->getSdkId(), 0, false);
-        member->setEnableVideo(true);
-    }
-}

@@ -1,7 +1,6 @@
-// The classroom window's room switching, link-mic and group handlers: the
-// moves between the lecturer's and the assistant's room, the video link-mic
-// pop-up, the group-class events, the microphone invitation and the
-// recorded chat.
+// The classroom window's room switching and recorded chat: the moves
+// between the lecturer's and the assistant's room, the link-mic's hands-up
+// slots and the recorded chat lines.
 #include "livingroom/LivingRoom.h"
 
 #include "livingroom/LiveRoomViews.h"
@@ -11,7 +10,6 @@
 
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "lesson/ClassroomValues.h"
-#include "group/GroupAnimationWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "rooms/NormalRoom.h"
 #include "lesson/VideoUser.h"
@@ -21,45 +19,6 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-namespace {
-
-VideoUser *memberOfStudent(LivingRoomController *controller, const QVariant &studentId)
-{
-    if (!controller)
-        return nullptr;
-    return controller->getVideoUser(QStringLiteral("tav_s_") + studentId.toString());
-}
-
-QVariant studentIdOf(const QJsonValue &data)
-{
-    return classroom::asText(data.toObject().value(QStringLiteral("qvzStudentId")));
-}
-
-} // namespace
-
-void LivingRoom::setupRoomHandlers()
-{
-    m_switchRoomTimer.setInterval(SwitchRoomWaitMs);
-    m_groupInitTimer.setSingleShot(true);
-    m_groupInitTimer.setInterval(GroupInitInfoWaitMs);
-    connect(&m_groupInitTimer, &QTimer::timeout, this, [this]() {
-        if (m_controller && !m_leaveStarted)
-            m_controller->getGroupInitInfo();
-    });
-    m_speakingVideoTimer.setSingleShot(true);
-    m_speakingVideoTimer.setInterval(SpeakingVideoWaitMs);
-    connect(&m_speakingVideoTimer, &QTimer::timeout, this, [this]() {
-        if (!m_leaveStarted)
-            showSpeakingStudentVideo(m_speakingVideoFlag, m_speakingVideoInfo);
-    });
-}
-
-void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
-{
-    m_groupInitTimer.setInterval(initInfoMs);
-    m_speakingVideoTimer.setInterval(speakingVideoMs);
-}
 
 // Rooms.
 
@@ -121,76 +80,6 @@ void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
 void LivingRoom::slotStudentHandsUp(int handsUp)
 {
     m_linkMic->handsUpReply(handsUp);
-}
-
-// Group class.
-
-void LivingRoom::endGroupSpeaking(bool forceEnd)
-{
-    qInfo() << "LivingRoom::endGroupSpeaking"
-            << "forceEnd ==" << forceEnd;
-    if (!m_controller)
-        return;
-    m_controller->switchPushRoom(false);
-    if (m_rooms->skin() == 0)
-        m_rooms->onSpeakingChanged(false, m_controller->getSpeakingUser(), true, forceEnd);
-    m_controller->setSpeakingUser(nullptr);
-}
-
-void LivingRoom::onReceiveStudentHandup(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onReceiveStudentHandup"
-                      << "json  ===" << classroom::masked(data.toObject());
-    if (VideoUser *member = memberOfStudent(m_controller, studentIdOf(data)))
-        emit member->signalStudentHanup(true);
-}
-
-void LivingRoom::onReceiveStudentLike(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onReceiveStudentLike"
-                      << "json  ===" << classroom::masked(data.toObject());
-    if (VideoUser *member = memberOfStudent(m_controller, studentIdOf(data)))
-        emit member->signalPlayLikeAnimation();
-}
-
-void LivingRoom::onReceiveSwitchPushRoom(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onReceiveSwitchPushRoom"
-                      << "json  ===" << classroom::masked(data.toObject());
-    if (!m_controller)
-        return;
-    const QString own = classroom::prop(kwo::appkey::QvzStudentId);
-    const QStringList ids = studentIdOf(data).toString().split(QLatin1Char(','));
-    bool mine = false;
-    for (const QString &id : ids)
-        mine = mine || (!own.isEmpty() && id.trimmed() == own);
-    m_controller->switchPushRoom(mine);
-}
-
-void LivingRoom::onGroupPkScore(QJsonValue data)
-{
-    m_rooms->groupPkScore(data.toObject().toVariantMap());
-}
-
-void LivingRoom::showGroupAnimation(QJsonObject groupResult)
-{
-    qInfo() << "LivingRoom::showGroupAnimation";
-    QJsonArray members;
-    if (m_controller) {
-        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
-        for (VideoUser *user : users)
-            if (user && user->getType() == 2 && user->isSameGroup() && !user->isLocal())
-                members.append(user->getInfo());
-    }
-    beforeInteractWidgetPopup();
-    auto *animation = new GroupAnimationWidget(m_mainbackWidget);
-    animation->setObjectName(QStringLiteral("groupAnimation"));
-    animation->setFixedSize(m_mainbackWidget->size());
-    animation->setGroupInfo(members, groupResult);
-    animation->move(0, 0);
-    animation->show();
-    animation->raise();
-    animation->startAnimation();
 }
 
 // Recorded chat.

@@ -10,6 +10,7 @@
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
 #include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
 #include "livingroom/SpeakInvitation.h"
@@ -208,11 +209,11 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         // Only the local student's own speech asks for its likes.
         if (m_controller && me && m_controller->getSpeakingUser() == me)
             m_controller->getLikeCount();
-        endGroupSpeaking(false);
+        m_group->endSpeaking(false);
         break;
     case ClassroomCode::SwitchPushRoom:
         qDebug() << "living:onReceiveSwitchPushRoom" << ClassroomCodeTable::name(code);
-        onReceiveSwitchPushRoom(data);
+        m_group->switchPushRoom(data);
         break;
     case ClassroomCode::InteractRankingOpen:
         qDebug() << "LivingRoom::runSignalBranch"
@@ -226,7 +227,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         break;
     case ClassroomCode::StudentLike:
         qDebug() << "living:onReceiveStudentLike ";
-        onReceiveStudentLike(data);
+        m_group->studentLike(data);
         break;
     case ClassroomCode::PraiseListOpen:
         qDebug() << "living:onPraiseListStart   start";
@@ -239,7 +240,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         break;
     case ClassroomCode::SpeakingForcedEnd:
         qDebug() << "living:" << ClassroomCodeTable::name(code) << "false";
-        endGroupSpeaking(true);
+        m_group->endSpeaking(true);
         break;
     case ClassroomCode::FinalPkResult:
         qDebug() << "living:slotFinalPkResult";
@@ -255,11 +256,11 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         break;
     case ClassroomCode::StudentHandUp:
         qDebug() << "living:" << ClassroomCodeTable::name(code);
-        onReceiveStudentHandup(data);
+        m_group->studentHandsUp(data);
         break;
     case ClassroomCode::GroupPkScore:
         qDebug() << "living:" << ClassroomCodeTable::name(code);
-        onGroupPkScore(data);
+        m_group->pkScore(data);
         break;
     case ClassroomCode::StudentCombo: {
         qDebug() << "LivingRoom::runSignalBranch"
@@ -353,7 +354,7 @@ void LivingRoom::onLecturerClassOn()
     const QString courseId = prop(kwo::appkey::CourseId);
 
     bool switched = false;
-    if (liveMode == 306 && !m_groupShownLessons.contains(courseId + prop(kwo::appkey::DiyLessonId))) {
+    if (liveMode == 306 && !m_group->groupShown(courseId + prop(kwo::appkey::DiyLessonId))) {
         switchRoom(1);
         switched = true;
     }

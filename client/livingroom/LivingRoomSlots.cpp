@@ -22,6 +22,7 @@
 #include "lesson/VideoUser.h"
 #include "livingroom/KickOffNotice.h"
 #include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
 #include "common/AppPropertyKeys.h"
 #include "common/WholeNumber.h"
@@ -175,82 +176,19 @@ void LivingRoom::slotRecGroupResult(QJsonObject info)
                       << "group info ==" << classroom::masked(info);
     if (m_rooms->skin() != 0)
         return;
-    const QJsonObject dto = info.value(QStringLiteral("liveGroupStudentDto")).toObject();
-    const QJsonObject pk = info.value(QStringLiteral("groupPk")).toObject();
-    m_livingParams.insert(QStringLiteral("liveGroupStudentDto"), dto);
-    const QVariantMap groupData{{"groupPk", pk.toVariantMap()},
-                                {"pkData", info.value(QStringLiteral("pkData")).toObject().toVariantMap()}};
-    classroom::setProp(kwo::appkey::GroupInfo, pk.toVariantMap());
-    classroom::setProp(kwo::appkey::GroupName, classroom::asText(dto.value(QStringLiteral("groupName"))));
-    m_rooms->setGroupData(groupData);
-    if (m_controller)
-        m_controller->joinGroupRoom();
-    if (m_teacherClassOn) {
-        const QString key = classroom::prop(kwo::appkey::CourseId) + classroom::prop(kwo::appkey::DiyLessonId);
-        if (!m_groupShownLessons.contains(key)) {
-            showGroupAnimation(info);
-            m_groupShownLessons.append(key);
-        }
-    }
-    m_groupInitTimer.start();
+    m_livingParams.insert(QStringLiteral("liveGroupStudentDto"),
+                          info.value(QStringLiteral("liveGroupStudentDto")).toObject());
+    m_group->receiveGroup(info, m_teacherClassOn);
 }
 
 void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
 {
-    qInfo().noquote() << "LivingRoom::slotReceiveGroupInitInfo" << classroom::masked(data);
-    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    if (!d.value(QStringLiteral("raiseHandFlag")).toBool())
-        return;
-    classroom::setProp(kwo::appkey::HandLogId, classroom::asText(d.value(QStringLiteral("logId"))));
-    bool localRaised = false;
-    const int speakStatus = classroom::countOf(d.value(QStringLiteral("speakStatus")));
-    if (speakStatus == 1 && m_controller) {
-        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
-        for (const QJsonValue &raised : d.value(QStringLiteral("raiseHandList")).toArray()) {
-            const QString id = classroom::asText(raised);
-            for (VideoUser *user : users) {
-                if (!user || classroom::asText(user->getInfo().value(QStringLiteral("qvzStudentId"))) != id)
-                    continue;
-                emit user->signalStudentHanup(true);
-                if (user->isLocal())
-                    localRaised = true;
-            }
-        }
-    }
-    if (d.value(QStringLiteral("forceEnd")).toBool())
-        return;
-    if (speakStatus == 3 && d.value(QStringLiteral("raiseHandStudentFlag")).toBool()) {
-        m_speakingVideoFlag = localRaised;
-        m_speakingVideoInfo = d;
-        m_speakingVideoTimer.start();
-        return;
-    }
-    if (m_rooms->skin() == 0)
-        m_rooms->onHandsUp(true, localRaised, false);
-    if (speakStatus == 3 && m_rooms->skin() == 0)
-        m_rooms->onSpeakingChanged(true, nullptr, false, false);
+    m_group->receiveInitInfo(data);
 }
 
 void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
 {
-    qInfo().noquote() << "LivingRoom::slotReceiveSpeakResult" << classroom::masked(data);
-    if (!data.value(QStringLiteral("success")).toBool())
-        return;
-    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    VideoUser *member = nullptr;
-    if (d.value(QStringLiteral("raiseHand")).toBool() && m_controller)
-        member = m_controller->getVideoUser(QStringLiteral("tav_s_")
-                                            + classroom::asText(d.value(QStringLiteral("qvzStudentId"))));
-    if (!member || !member->isSameGroup()) {
-        m_rooms->onSpeakingChanged(true, nullptr, false, false);
-        return;
-    }
-    m_rooms->onSpeakingChanged(true, member, true, false);
-    m_controller->setSpeakingUser(member);
-    if (member->isPushInParentRoom() && !member->isLocal() && !member->getSdkId().isEmpty()) {
-        m_controller->startRemotePreview(member->getSdkId(), 0, false);
-        member->setEnableVideo(true);
-    }
+    m_group->receiveSpeakResult(data);
 }
 
 void LivingRoom::slotReceiveLikeCount(QJsonObject data)

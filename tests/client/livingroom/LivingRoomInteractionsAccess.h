@@ -6,6 +6,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
 #include "interactions/ACartoonPraiseWidget.h"
@@ -119,6 +120,6 @@ public:
     static void closeCheckNotice(LivingRoom &w) { w.m_exercises->closeCheckNotice(); }
     static void speakingVideo(LivingRoom &w, bool flag, const QJsonObject &info)
     {
-        w.showSpeakingStudentVideo(flag, info);
+        w.m_group->showSpeakingStudentVideo(flag, info);
     }
 };

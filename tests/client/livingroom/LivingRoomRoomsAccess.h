@@ -8,6 +8,7 @@
 
 #include "livingroom/KickOffNotice.h"
 #include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveRoomViews.h"
 #include "livingroom/LiveWebPages.h"
@@ -39,8 +40,8 @@ public:
         w.m_transitionAnimation = bare;
     }
     static QTimer &switchTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
-    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
-    static QTimer &speakingVideoTimer(LivingRoom &w) { return w.m_speakingVideoTimer; }
+    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_group->m_initTimer; }
+    static QTimer &speakingVideoTimer(LivingRoom &w) { return w.m_group->m_speakingVideoTimer; }
     static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInvite->m_timer; }
     static AMaskPopWidget *speakInvitePop(LivingRoom &w) { return w.m_speakInvite->pop(); }
     static void showSpeakInvitation(LivingRoom &w) { w.m_speakInvite->show(); }
@@ -48,8 +49,8 @@ public:
     static void linkmicFinished(LivingRoom &w) { w.m_linkMic->finish(); }
     static void studentLinkmicStarted(LivingRoom &w, const QVariantMap &data) { w.m_linkMic->studentStarted(data); }
     static void studentLinkmicFinished(LivingRoom &w, const QVariantMap &data) { w.m_linkMic->studentFinished(data); }
-    static void switchPushRoom(LivingRoom &w, const QJsonObject &data) { w.onReceiveSwitchPushRoom(data); }
-    static void endGroupSpeaking(LivingRoom &w, bool force) { w.endGroupSpeaking(force); }
+    static void switchPushRoom(LivingRoom &w, const QJsonObject &data) { w.m_group->switchPushRoom(data); }
+    static void endGroupSpeaking(LivingRoom &w, bool force) { w.m_group->endSpeaking(force); }
     static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }
     static void setTeacherClassOn(LivingRoom &w, bool on) { w.m_teacherClassOn = on; }
     static void setImMuted(LivingRoom &w, bool muted) { w.m_imMuted = muted; }

@@ -7,6 +7,7 @@
 
 #include "classroom/ClassroomCards.h"
 #include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveWebPages.h"
 #include "livingroom/SpeakInvitation.h"
 #include "widgets/ALoadingPage.h"
@@ -56,7 +57,7 @@ public:
     static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_cards->answer(); }
     static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_cards->voteResult(); }
     static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
-    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
+    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_group->m_initTimer; }
     static void sign(LivingRoom &w) { w.onShowSign(); }
     static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_exercises->voiceTalk(); }
     static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_exercises->voiceTalkController(); }
