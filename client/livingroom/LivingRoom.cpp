@@ -13,6 +13,7 @@
 #include "lesson/LivingRoomController.h"
 #include "classroom/ClassroomCards.h"
 #include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
@@ -72,8 +73,12 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     // The strip belongs to the video: the pages, cards and the title lie
     // above it.
     m_microphoneWidget->stackUnder(m_exercises->questionWidget());
-    m_settlementWidget = new SettlementWidget(m_mainbackWidget);
-    m_settlementWidget->hide();
+    m_boards = new LiveBoards(m_mainbackWidget, TitleHeight, this);
+    connect(m_boards, &LiveBoards::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_boards, &LiveBoards::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_boards, &LiveBoards::toast, this, &LivingRoom::slotShowToast);
+    connect(m_boards, &LiveBoards::aboutToCover, this, &LivingRoom::beforeInteractWidgetPopup);
+    connect(m_boards, &LiveBoards::coversRoom, m_cards, &ClassroomCards::closeVoteResult);
 
     m_linkMic = new LiveLinkMic(
         m_mainbackWidget, [this] { return videoRect(); }, [this](const QRect &video) { return videoToolsTop(video); },
@@ -129,8 +134,6 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         if (m_localUser)
             updateMicrophoneWidget(m_localUser->isEnableAudio());
     });
-    m_signCountDownTimer.setSingleShot(true);
-    connect(&m_signCountDownTimer, &QTimer::timeout, this, &LivingRoom::slotCountDown);
 }
 
 LivingRoom::~LivingRoom()
@@ -221,6 +224,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     m_speakInvite->setController(controller);
     m_exercises->setController(controller);
     m_group->setController(controller);
+    m_boards->setController(controller);
     if (!controller)
         return;
     // Two by signature text, as the controller's own declarations read.
@@ -441,17 +445,14 @@ void LivingRoom::closePopupCards(bool force)
 {
     m_microphoneWidget->hide();
     m_cards->closeVoteResult();
-    if (force && m_signInWidget) {
-        m_signInWidget->close();
-        delete m_signInWidget.data();
-    }
-    delete m_praiseWidget.data();
+    if (force)
+        m_boards->closeSignIn();
+    m_boards->closePraise();
     if (force)
         m_cards->closeRedPacket();
     m_cards->closeAnswer();
-    if (m_evaluationWidget)
-        m_evaluationWidget->hide();
-    delete m_pkEndWidget.data();
+    m_boards->hideEvaluation();
+    m_boards->closePkEnd();
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;
@@ -478,7 +479,7 @@ void LivingRoom::resetRoomState()
     m_group->stop();
     m_pages->stop();
     m_micRefreshTimer.stop();
-    m_signCountDownTimer.stop();
+    m_boards->stop();
     m_speakInvite->close();
     if (m_transitionAnimation)
         m_transitionAnimation->hide();

@@ -18,17 +18,15 @@
 
 struct CMessageInfo;
 class AMaskPopWidget;
-class APkEndWidget;
-class APraiseWidget;
 class ASequenceFramePicturesAnimation;
 class AVideoLinkMicWidget;
 class AWebInteractWidget;
 class CartoonRoom;
 class ClassroomCards;
-class EvaluationWidget;
 class IKWOCefManager;
 class KWOPreloadManager;
 class KickOffNotice;
+class LiveBoards;
 class LiveExercises;
 class LiveGroupClass;
 class LivingRoomController;
@@ -40,9 +38,6 @@ class MicrophoneWidget;
 class NormalRoom;
 class QGridLayout;
 class QVBoxLayout;
-class ReportWidget;
-class SettlementWidget;
-class SignInWidget;
 class SpeakInvitation;
 class VideoUser;
 
@@ -270,7 +265,6 @@ private:
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
 
     // Pop-up support (LivingRoomPopups.cpp).
-    void createPraiseWidget();
     bool isRecordedLessonOver() const;
     void playGoldFlyAnimation(QPoint globalStart, int count);
 
@@ -280,9 +274,6 @@ private:
     void closeAtClassOff();
     void OnVoteEnd(QJsonValue data);
     void OnRedPacket(QJsonValue data);
-    void onPraiseListStart();
-    void onPraiseListEnd();
-    void onShowSign();
     void showCourseRecommend(QVariantMap data);
 
     // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
@@ -332,17 +323,13 @@ private:
     LiveExercises *m_exercises = nullptr;
     // The group class: its result, hands-up, speaking and PK.
     LiveGroupClass *m_group = nullptr;
+    // The sign-in, praise, PK result, settlement, evaluation and report.
+    LiveBoards *m_boards = nullptr;
     QTimer *m_hideToolTimer = nullptr;
-    QPointer<SignInWidget> m_signInWidget;
-    QPointer<ReportWidget> m_reportWidget;
     ASequenceFramePicturesAnimation *m_transitionAnimation = nullptr;
     QTimer m_switchRoomTimer;
     QPointer<VideoUser> m_localUser;
     MicrophoneWidget *m_microphoneWidget = nullptr;
-    SettlementWidget *m_settlementWidget = nullptr;
-    QPointer<EvaluationWidget> m_evaluationWidget;
-    QPointer<APraiseWidget> m_praiseWidget;
-    QPointer<APkEndWidget> m_pkEndWidget;
     int m_shadowMargin = 5;
     QGridLayout *m_gridLayout = nullptr;
     GoldFlight m_goldFlight;
@@ -366,8 +353,4 @@ private:
     bool m_leaveExitApp = false;
     // The pending microphone refresh after the local member joined.
     QTimer m_micRefreshTimer;
-
-    // Interaction handlers and pop-up support: the running sign-in's close
-    // time (restarted by every sign-in).
-    QTimer m_signCountDownTimer;
 };

@@ -7,6 +7,7 @@
 #include "widgets/AToastWidget.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "rooms/CartoonRoom.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
@@ -88,25 +89,10 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
     setToolBarVisible(false);
 
     const QSize full(w, h);
-    if (m_reportWidget) {
-        m_reportWidget->setFixedSize(full);
-        m_reportWidget->move(0, 0);
-    }
-    if (m_evaluationWidget) {
-        m_evaluationWidget->setFixedSize(full);
-        m_evaluationWidget->move(0, 0);
-    }
-    if (m_signInWidget) {
-        m_signInWidget->setFixedSize(full);
-        m_signInWidget->move(0, 0);
-    }
-    m_settlementWidget->setFixedSize(full);
-    m_settlementWidget->move(0, 0);
+    m_boards->fit(full);
     m_cards->placeRedPacket(QRect(QPoint(0, 0), full));
     if (VoteResultWidget *vote = m_cards->voteResult())
         vote->setFixedSize(full);
-    if (m_pkEndWidget)
-        m_pkEndWidget->setGeometry(0, 0, w, h);
 
     m_linkMic->fit(QSize(w, h));
     m_transitionAnimation->setScaled(full);

@@ -123,47 +123,6 @@ void LivingRoom::OnRedPacket(QJsonValue data)
     emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_68"), jsonText(dot, QJsonDocument::Indented));
 }
 
-void LivingRoom::onPraiseListStart()
-{
-    createPraiseWidget();
-    if (m_controller)
-        m_controller->getPraiseList();
-}
-
-void LivingRoom::onPraiseListEnd()
-{
-    delete m_praiseWidget.data();
-}
-
-void LivingRoom::onShowSign()
-{
-    qInfo() << "onShowSign";
-    const QJsonObject dot{{"courseId", prop(kwo::appkey::CourseId)},
-                          {"diyLessonId", prop(kwo::appkey::DiyLessonId)},
-                          {"ryid", prop(kwo::appkey::RyId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_70"), jsonText(dot, QJsonDocument::Compact));
-    const qint64 remaining = qApp->property(kwo::appkey::SignCloseTime).toLongLong()
-                             - QDateTime::currentMSecsSinceEpoch();
-    if (remaining <= 0)
-        return;
-    // One countdown for the card of the moment: a new sign-in restarts it,
-    // so an older sign-in's end never closes a newer card.
-    m_signCountDownTimer.start(int(qMin<qint64>(remaining, std::numeric_limits<int>::max())));
-
-    if (m_signInWidget) {
-        m_signInWidget->close();
-        delete m_signInWidget.data();
-    }
-    beforeInteractWidgetPopup();
-    m_cards->closeVoteResult();
-    m_signInWidget = new SignInWidget(m_mainbackWidget);
-    m_signInWidget->setFixedSize(m_mainbackWidget->size());
-    connect(m_signInWidget, &SignInWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_signInWidget, &SignInWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    m_signInWidget->move(0, 0);
-    m_signInWidget->show();
-}
-
 void LivingRoom::showCourseRecommend(QVariantMap data)
 {
     // The request is built from the application properties; the message's

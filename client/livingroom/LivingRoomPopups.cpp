@@ -22,6 +22,7 @@
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
 #include "classroom/ClassroomCards.h"
+#include "livingroom/LiveBoards.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -34,55 +35,12 @@ using classroom::prop;
 
 void LivingRoom::slotCountDown()
 {
-    if (!m_signInWidget || !m_signInWidget->isVisible())
-        return;
-    m_signInWidget->close();
-    showWindowToast(QStringLiteral("错过签到时间啦"));
+    m_boards->countDownEnded();
 }
 
 void LivingRoom::slotFinalPkResult(QJsonObject data)
 {
-    if (!data.value(QStringLiteral("success")).toBool())
-        return;
-    const QJsonObject result = data.value(QStringLiteral("data")).toObject();
-    delete m_pkEndWidget.data();
-
-    QVariantList teammates;
-    if (m_controller) {
-        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
-        for (VideoUser *user : users) {
-            if (!user || !user->isSameGroup() || user->getType() != 2 || user->isLocal())
-                continue;
-            QJsonObject info = user->getInfo();
-            info.insert(QStringLiteral("isOnline"), user->isOnline());
-            teammates << info.toVariantMap();
-        }
-    }
-    beforeInteractWidgetPopup();
-    m_cards->closeVoteResult();
-    m_pkEndWidget = new APkEndWidget(m_mainbackWidget);
-    m_pkEndWidget->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
-    m_pkEndWidget->setStudentInfo(teammates);
-    m_pkEndWidget->setPkResult(result.toVariantMap());
-    m_pkEndWidget->show();
-}
-
-void LivingRoom::createPraiseWidget()
-{
-    m_cards->closeVoteResult();
-    delete m_praiseWidget.data();
-    if (m_rooms->skin() == 0)
-        m_praiseWidget = new ACartoonPraiseWidget(m_mainbackWidget);
-    else
-        m_praiseWidget = new ANormalPraiseWidget(m_mainbackWidget);
-    if (m_controller) {
-        LivingRoomController *c = m_controller;
-        connect(m_praiseWidget, &APraiseWidget::sigRetryClicked, c, &LivingRoomController::getPraiseList);
-        connect(m_praiseWidget, &APraiseWidget::sigPraiseCountAdd, c, &LivingRoomController::getPraiseStar);
-        connect(m_praiseWidget, &APraiseWidget::sigPraiseInterval, c, &LivingRoomController::startPraisePolling);
-        connect(m_praiseWidget, &QObject::destroyed, c, &LivingRoomController::stopPraisePolling);
-    }
-    m_praiseWidget->setGeometry(videoRect());
+    m_boards->receiveFinalPkResult(data);
 }
 
 bool LivingRoom::isRecordedLessonOver() const

@@ -8,6 +8,7 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveLinkMic.h"
 #include "livingroom/LiveWebPages.h"
@@ -91,7 +92,7 @@ void LivingRoom::showLivingRoom()
         map = linkmicMap(room.value(QStringLiteral("assistantLinkmic")).toObject(), QStringLiteral("assistant"),
                          &linkmicLogId, &linkmicStudentId);
     if (lesson.value(QStringLiteral("liveSignShow")).toBool())
-        onShowSign();
+        m_boards->showSign();
     if (m_controller)
         m_controller->getPraiseStatus();
     qApp->setProperty(kwo::appkey::LinkmicLogId, QString::number(linkmicLogId));
@@ -108,7 +109,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
     if (!lecturerRoom) {
         const QJsonObject homework = room.value(QStringLiteral("assistantPushHomework")).toObject();
         if (asInteger(homework.value(QStringLiteral("pushHomeworkLogId"))) != 0)
-            m_pages->startHomework(QJsonObject(), m_pkEndWidget);
+            m_pages->startHomework(QJsonObject(), m_boards->pkEnd());
         return;
     }
     const QJsonObject interact = room.value(QStringLiteral("interactStatus")).toObject();

@@ -9,6 +9,7 @@
 #include "interactions/AVideoLinkMicWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
@@ -154,7 +155,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::HomeworkPush:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "课后推作业";
-        m_pages->startHomework(data, m_pkEndWidget);
+        m_pages->startHomework(data, m_boards->pkEnd());
         break;
     case ClassroomCode::HomeworkCollect:
         qDebug() << "LivingRoom::runSignalBranch"
@@ -232,11 +233,11 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::PraiseListOpen:
         qDebug() << "living:onPraiseListStart   start";
         setProp(kwo::appkey::PraiseLogId, field(data, "logId"));
-        onPraiseListStart();
+        m_boards->startPraiseList(m_rooms->skin(), videoRect());
         break;
     case ClassroomCode::PraiseListClose:
         qDebug() << "living:onPraiseListEnd   end";
-        onPraiseListEnd();
+        m_boards->closePraise();
         break;
     case ClassroomCode::SpeakingForcedEnd:
         qDebug() << "living:" << ClassroomCodeTable::name(code) << "false";

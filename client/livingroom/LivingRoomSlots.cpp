@@ -21,6 +21,7 @@
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
 #include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
@@ -193,23 +194,7 @@ void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
 
 void LivingRoom::slotReceiveLikeCount(QJsonObject data)
 {
-    qInfo().noquote() << "LivingRoom::slotReceiveLikeCount" << classroom::masked(data);
-    if (!data.value(QStringLiteral("success")).toBool())
-        return;
-    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    // Counts read within range: the lesson's gold grows by at most what an
-    // int holds, and a count that is no whole number counts as 0.
-    const int likes = int(
-        kwo::WholeNumber::of(d.value(QStringLiteral("likesCount")), 0, std::numeric_limits<int>::max()).value_or(0));
-    const int diamonds = LessonGold::replyGain(d.value(QStringLiteral("diamondsCount")).toVariant(), "diamondsCount");
-    LessonGold::add(diamonds);
-    m_settlementWidget->show();
-    m_settlementWidget->setFixedSize(m_mainbackWidget->size());
-    m_settlementWidget->move(0, 0);
-    m_settlementWidget->raise();
-    m_settlementWidget->setLikeCount(likes);
-    m_settlementWidget->setDiamondCount(diamonds);
-    m_settlementWidget->startAnimation();
+    m_boards->receiveLikeCount(data);
 }
 
 void LivingRoom::slotSinglePkResult(QJsonObject data)
@@ -229,41 +214,17 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
     classroom::setProp(kwo::appkey::PraiseLogId, logId);
     if (logId == QLatin1String("0"))
         return;
-    createPraiseWidget();
-    if (m_controller)
-        m_controller->getPraiseList();
+    m_boards->startPraiseList(m_rooms->skin(), videoRect());
 }
 
 void LivingRoom::slotReceivePraiseList(QJsonObject json)
 {
-    qInfo() << "LivingRoom::slotReceivePraiseList"
-            << "success ==" << json.value(QStringLiteral("success")).toBool();
-    if (m_praiseWidget) {
-        if (json.value(QStringLiteral("success")).toBool()) {
-            m_praiseWidget->setPraiseData(json.value(QStringLiteral("data")).toObject().toVariantMap());
-            m_praiseWidget->showPraiseList();
-        } else {
-            m_praiseWidget->showRetryPage();
-        }
-        if (m_praiseWidget->isHidden()) {
-            if (m_rooms->skin() == 1)
-                m_praiseWidget->show();
-            else
-                m_praiseWidget->showWithAnimation();
-        }
-    }
-    if (m_signInWidget && m_signInWidget->isVisible())
-        m_signInWidget->raise();
+    m_boards->receivePraiseList(json, m_rooms->skin());
 }
 
 void LivingRoom::slotThumbUpTotalCountInfo(QJsonObject objData)
 {
-    const int count = int(
-        kwo::WholeNumber::of(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")), 0,
-                             std::numeric_limits<int>::max())
-            .value_or(0));
-    if (m_praiseWidget)
-        m_praiseWidget->setThumbUpTotalCount(count);
+    m_boards->receiveThumbUpCount(objData);
 }
 
 // Pushed exercises.
@@ -285,69 +246,16 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
         m_rooms->showPkProgress();
 }
 
-// Evaluation, report and voice talk.
+// Evaluation and report.
 
 void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
 {
-    qInfo().noquote() << "LivingRoom::slotShowEvaluationWidget" << classroom::masked(info);
-    const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
-                          {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
-                          {"teacherId", classroom::prop(kwo::appkey::TeacherId)},
-                          {"tutorId", classroom::prop(kwo::appkey::TutorId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_161"),
-                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
-    if (m_evaluationWidget) {
-        m_evaluationWidget->close();
-        delete m_evaluationWidget.data();
-    }
-    beforeInteractWidgetPopup();
-    m_evaluationWidget = new EvaluationWidget(m_mainbackWidget);
-    // The title with its back button lies over the card's top band.
-    m_evaluationWidget->setTopInset(TitleHeight);
-    m_evaluationWidget->setFixedSize(m_mainbackWidget->size());
-    m_evaluationWidget->move(0, 0);
-    m_evaluationWidget->setEvaluationInfo(info);
-    connect(m_evaluationWidget, &EvaluationWidget::sglAddDot, this, &LivingRoom::sigAddDot);
-    if (m_controller) {
-        connect(m_evaluationWidget, &EvaluationWidget::signalSaveEvaluation, m_controller.data(),
-                &LivingRoomController::saveTeacherEvaluation);
-        connect(m_controller.data(), &LivingRoomController::signalEvaluationFinished, m_evaluationWidget.data(),
-                &EvaluationWidget::showFinishPage);
-    }
-    m_evaluationWidget->show();
-    m_evaluationWidget->raise();
+    m_boards->showEvaluation(info);
 }
 
 void LivingRoom::slotShowReportWidget(QJsonObject info)
 {
-    qInfo().noquote() << "LivingRoom::slotShowReportWidget"
-                      << "info ==" << classroom::masked(info);
-    const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
-                          {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
-                          {"ryid", classroom::prop(kwo::appkey::RyId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_90"),
-                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
-    if (m_reportWidget) {
-        m_reportWidget->close();
-        disconnect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-        delete m_reportWidget.data();
-    }
-    beforeInteractWidgetPopup();
-    m_reportWidget = new ReportWidget(m_mainbackWidget);
-    // The report goes out through the lesson's own operator, as the rest of
-    // the lesson's requests.
-    if (m_controller && m_controller->httpOperator())
-        m_reportWidget->setHttpOperator(m_controller->httpOperator());
-    connect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_reportWidget, &ReportWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    connect(m_reportWidget, &ReportWidget::signalShowToast, this, &LivingRoom::slotShowToast);
-    m_reportWidget->setFixedSize(m_mainbackWidget->size());
-    m_reportWidget->move(0, 0);
-    m_reportWidget->setStyleSheet(QStringLiteral("QWidget#report{background:rgba(0, 0, 0, 0.7);border-radius:16px;}"));
-    m_reportWidget->updateCheckBtnText(info.value(QStringLiteral("reportInfo")).toObject());
-    m_reportWidget->setReportStudentId(classroom::asText(info.value(QStringLiteral("qvzStudentId"))));
-    m_reportWidget->setSpeakMode(info.value(QStringLiteral("speakMode")).toVariant().toBool());
-    m_reportWidget->show();
+    m_boards->showReport(info);
 }
 
 // Homework diamonds, layout size and kick-off.
@@ -365,8 +273,7 @@ void LivingRoom::slotVideoSizeChanged()
     placeMicrophoneWidget();
     m_linkMic->followVideo();
     m_cards->followVideo(r);
-    if (m_praiseWidget)
-        m_praiseWidget->setGeometry(r);
+    m_boards->followVideo(r);
     m_exercises->placeQuestion();
 }
 

@@ -5,6 +5,7 @@
 
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveRoomViews.h"
@@ -74,7 +75,7 @@ public:
     static void exerciseEnd(LivingRoom &w, const QJsonObject &d) { w.m_exercises->endQuestion(d); }
     static void voiceScoreStart(LivingRoom &w, const QVariantMap &d) { w.m_exercises->startVoiceScore(d); }
     static void voiceTalkStart(LivingRoom &w, const QJsonObject &d) { w.m_exercises->startVoiceTalk(d); }
-    static void homework(LivingRoom &w, const QJsonObject &d) { w.m_pages->startHomework(d, w.m_pkEndWidget); }
+    static void homework(LivingRoom &w, const QJsonObject &d) { w.m_pages->startHomework(d, w.m_boards->pkEnd()); }
     static void redPacket(LivingRoom &w, const QJsonValue &d) { w.OnRedPacket(d); }
     static void interactListStart(LivingRoom &w, const QJsonObject &d) { w.m_pages->startInteractList(d); }
     static void interactListEnd(LivingRoom &w) { w.m_pages->endInteractList(QJsonObject()); }
@@ -82,10 +83,10 @@ public:
     static void praiseStart(LivingRoom &w)
     {
         qApp->setProperty("praiseLogId", "p-1");
-        w.onPraiseListStart();
+        w.m_boards->startPraiseList(w.m_rooms->skin(), w.videoRect());
     }
-    static void praiseEnd(LivingRoom &w) { w.onPraiseListEnd(); }
-    static void sign(LivingRoom &w) { w.onShowSign(); }
+    static void praiseEnd(LivingRoom &w) { w.m_boards->closePraise(); }
+    static void sign(LivingRoom &w) { w.m_boards->showSign(); }
     static void recommend(LivingRoom &w) { w.showCourseRecommend(QVariantMap{{"courseId", "5101"}}); }
     static void closeRecommend(LivingRoom &w) { w.m_cards->closeCourseRecommend(); }
     static void game(LivingRoom &w, const QJsonObject &d) { w.m_pages->showGame(d); }
@@ -108,11 +109,11 @@ public:
     static AWebInteractWidget *gamePage(const LivingRoom &w) { return w.m_pages->game(); }
     static bool gameShown(const LivingRoom &w) { return w.m_pages->isGameShown(); }
     static ARedPacketWidget *redPacketWidget(const LivingRoom &w) { return w.m_cards->redPacket(); }
-    static APraiseWidget *praise(const LivingRoom &w) { return w.m_praiseWidget; }
-    static SignInWidget *signIn(const LivingRoom &w) { return w.m_signInWidget; }
-    static const QTimer &signCountDown(const LivingRoom &w) { return w.m_signCountDownTimer; }
+    static APraiseWidget *praise(const LivingRoom &w) { return w.m_boards->praise(); }
+    static SignInWidget *signIn(const LivingRoom &w) { return w.m_boards->signIn(); }
+    static const QTimer &signCountDown(const LivingRoom &w) { return w.m_boards->m_signCountDown; }
     static ACourseRecommendWidget *recommendCard(const LivingRoom &w) { return w.m_cards->courseRecommend(); }
-    static APkEndWidget *pkEnd(const LivingRoom &w) { return w.m_pkEndWidget; }
+    static APkEndWidget *pkEnd(const LivingRoom &w) { return w.m_boards->pkEnd(); }
     static QParallelAnimationGroup *goldGroup(const LivingRoom &w) { return w.m_goldFlight.group(); }
     static QGridLayout *grid(const LivingRoom &w) { return w.m_gridLayout; }
     static void setSkin(LivingRoom &w, int skin) { w.m_rooms->setSkin(skin); }

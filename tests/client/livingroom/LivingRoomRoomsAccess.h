@@ -7,6 +7,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveLinkMic.h"
@@ -55,9 +56,9 @@ public:
     static void setTeacherClassOn(LivingRoom &w, bool on) { w.m_teacherClassOn = on; }
     static void setImMuted(LivingRoom &w, bool muted) { w.m_imMuted = muted; }
     static AWebInteractWidget *homeworkPage(LivingRoom &w) { return w.m_pages->homework(); }
-    static SettlementWidget *settlement(LivingRoom &w) { return w.m_settlementWidget; }
-    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
-    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
+    static SettlementWidget *settlement(LivingRoom &w) { return w.m_boards->settlement(); }
+    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_boards->praise(); }
+    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_boards->evaluation(); }
     // The entry restore of a lesson whose live status is this.
     static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
     {

@@ -6,6 +6,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "classroom/ClassroomCards.h"
+#include "livingroom/LiveBoards.h"
 #include "livingroom/LiveExercises.h"
 #include "livingroom/LiveGroupClass.h"
 #include "livingroom/LiveWebPages.h"
@@ -50,18 +51,18 @@ public:
     static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_pages->game(); }
     static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_exercises->loadingPage(); }
     static InteractQuestionWidget *question(LivingRoom &w) { return w.m_exercises->questionWidget(); }
-    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
+    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_boards->evaluation(); }
     static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvite->pop(); }
     static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInvite->m_timer; }
     static QTimer &switchRoomTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
     static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_cards->answer(); }
     static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_cards->voteResult(); }
-    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
+    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_boards->praise(); }
     static QTimer &groupInitTimer(LivingRoom &w) { return w.m_group->m_initTimer; }
-    static void sign(LivingRoom &w) { w.onShowSign(); }
+    static void sign(LivingRoom &w) { w.m_boards->showSign(); }
     static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_exercises->voiceTalk(); }
     static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_exercises->voiceTalkController(); }
-    static QTimer &signCountDown(LivingRoom &w) { return w.m_signCountDownTimer; }
+    static QTimer &signCountDown(LivingRoom &w) { return w.m_boards->m_signCountDown; }
     // The restore of an entry with this live status in the lesson
     // parameters.
     static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)

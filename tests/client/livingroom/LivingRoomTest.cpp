@@ -6,6 +6,7 @@
 #include "livingroom/LivingRoom.h"
 
 #include "classroom/ClassroomCards.h"
+#include "livingroom/LiveBoards.h"
 #include "widgets/AMaskPopWidget.h"
 #include "interactions/ARedPacketWidget.h"
 #include "interactions/AWebInteractWidget.h"
@@ -60,7 +61,7 @@ public:
     static void place(LivingRoom &w, SignInWidget *signIn, ARedPacketWidget *redPacket, VoteResultWidget *vote,
                       NormalAnswerWidget *answer)
     {
-        w.m_signInWidget = signIn;
+        w.m_boards->m_signIn = signIn;
         w.m_cards->m_redPacket = redPacket;
         w.m_cards->m_voteResult = vote;
         w.m_cards->m_answer = answer;
