@@ -20,7 +20,6 @@ using classroom::prop;
 
 namespace {
 
-
 QJsonObject traceRecord(const char *eventId, const QString &eventName, const QJsonObject &exercise)
 {
     return QJsonObject{{"eventId", QString::fromUtf8(eventId)},
@@ -304,8 +303,7 @@ void LiveExercises::startVoiceScore(QVariantMap data)
     hideVoiceScore();
     m_voiceScoreWidget = new AVoiceScoreWidget();
     connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigToastTip, this, &LiveExercises::toast);
-    connect(m_voiceScoreWidget, &AVoiceScoreWidget::signalCompleteAnswer, this,
-            &LiveExercises::onVoiceScoreCompleted);
+    connect(m_voiceScoreWidget, &AVoiceScoreWidget::signalCompleteAnswer, this, &LiveExercises::onVoiceScoreCompleted);
     connect(m_voiceScoreWidget, &AVoiceScoreWidget::sigGoldPosAnimationFinihsed, this, &LiveExercises::goldEarned);
     m_voiceScoreWidget->setFixedHeight(VoiceScoreHeight);
     m_voiceScoreWidget->setNormalStyle(m_room.skin());

@@ -28,8 +28,7 @@ public:
     // cefManager: handed to every page (not owned); popupParent: the pages'
     // parent; homeworkCollectedMs: how long the homework page stays up to
     // say its work was collected.
-    LiveWebPages(IKWOCefManager *cefManager, QWidget *popupParent, int homeworkCollectedMs,
-                 QObject *parent = nullptr);
+    LiveWebPages(IKWOCefManager *cefManager, QWidget *popupParent, int homeworkCollectedMs, QObject *parent = nullptr);
 
     void setPreloadManager(KWOPreloadManager *manager) { m_preloadManager = manager; }
     void setHomeworkCollectedMs(int ms) { m_homeworkCollectedTimer.setInterval(ms); }

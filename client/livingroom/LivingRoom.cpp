@@ -113,9 +113,10 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_firstFrameTimer->setSingleShot(true);
     connect(m_firstFrameTimer, &QTimer::timeout, this, &LivingRoom::slotOnFirstFrameTimerOut);
     m_kickOff = new KickOffNotice(m_mainbackWidget, this);
-    m_speakInvite = new SpeakInvitation(
-        m_mainbackWidget, SpeakInviteMs, TitleHeight, [this] { return m_localUser.data(); },
-        [this] { return QList<QWidget *>{cartoonRoom(), normalRoom(), m_title}; }, this);
+    // The invitation stays clear of the room views' and the title's controls.
+    const auto controls = [this] { return QList<QWidget *>{cartoonRoom(), normalRoom(), m_title}; };
+    const auto localUser = [this] { return m_localUser.data(); };
+    m_speakInvite = new SpeakInvitation(m_mainbackWidget, SpeakInviteMs, TitleHeight, localUser, controls, this);
 
     m_restoreTimer.setSingleShot(true);
     connect(&m_restoreTimer, &QTimer::timeout, this, &LivingRoom::showLivingRoom);
@@ -204,7 +205,6 @@ void LivingRoom::setupUi()
     m_exitConfirm = new ExitConfirmation(m_mainbackWidget, QStringLiteral("确定要退出直播间吗？"), this);
     connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &LivingRoom::beforeInteractWidgetPopup);
     connect(m_exitConfirm, &ExitConfirmation::accepted, this, &LivingRoom::slotOnClosed);
-
 }
 
 NormalRoom *LivingRoom::normalRoom() const

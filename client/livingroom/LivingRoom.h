@@ -20,7 +20,6 @@ struct CMessageInfo;
 class AMaskPopWidget;
 class ASequenceFramePicturesAnimation;
 class AVideoLinkMicWidget;
-class AWebInteractWidget;
 class CartoonRoom;
 class ClassroomCards;
 class IKWOCefManager;
@@ -46,8 +45,17 @@ class VideoUser;
 // view (sit or stand layout), the title bar over it, and the pop-ups and web
 // pages of the interactions over both; it is wired to the live lesson
 // controller, picks its layout from the lesson parameters, enters a lesson
-// at its size, restores the running lesson's state and leaves through a
-// confirmation. Everything runs on the GUI thread.
+// at its size, restores the running lesson's state, dispatches the
+// classroom messages and leaves through a confirmation. Everything runs on
+// the GUI thread.
+//
+// The window owns and wires the classes that do the work, each with its
+// widgets, waits and pending state, and ends them all at a leave: the room
+// views (LiveRoomViews), the cards both classroom windows share
+// (ClassroomCards), the web pages (LiveWebPages), the pushed exercise
+// (LiveExercises), the boards (LiveBoards), the link-mic (LiveLinkMic), the
+// group class (LiveGroupClass), the invitation to talk (SpeakInvitation), the
+// kick-off notice (KickOffNotice) and the flight of gold (GoldFlight).
 //
 // Its members are defined in LivingRoom.cpp (construction, wiring, layout
 // choice, entering and leaving) and in
@@ -56,10 +64,10 @@ class VideoUser;
 // LivingRoomRestore.cpp (the state restore on entry),
 // LivingRoomSlots.cpp (the controller's member, video, reply and kick-off
 // slots),
-// LivingRoomPopups.cpp (pop-up support: check notice, voice scoring, praise
-// board, loading page, game page, flying gold, team PK, sign-in countdown),
-// LivingRoomInteractions.cpp (the in-class interaction handlers),
-// LivingRoomRooms.cpp (room switching, link-mic and group handlers) and
+// LivingRoomInteractions.cpp (the card handlers, the lesson-over test and
+// the flying gold),
+// LivingRoomRooms.cpp (room switching, the link-mic's hands-up slots and the
+// recorded chat) and
 // LivingRoomSignals.cpp (the classroom messages' dispatch).
 class LivingRoom : public QWidget
 {
@@ -264,19 +272,15 @@ private:
     void showLivingRoom();
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
 
-    // Pop-up support (LivingRoomPopups.cpp).
+    // Card handlers, the lesson-over test and the flying gold
+    // (LivingRoomInteractions.cpp).
     bool isRecordedLessonOver() const;
     void playGoldFlyAnimation(QPoint globalStart, int count);
-
-    // Interaction handlers (LivingRoomInteractions.cpp).
-    // Closes what the lesson's end leaves no use for: the homework page
-    // and an unanswered invitation to talk.
-    void closeAtClassOff();
     void OnVoteEnd(QJsonValue data);
     void OnRedPacket(QJsonValue data);
     void showCourseRecommend(QVariantMap data);
 
-    // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
+    // Room switching (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
 
@@ -290,6 +294,9 @@ private:
     void onAssistantClassOff(const QJsonValue &data);
     void onEmergencyStreamSwitch();
     void onExerciseEnd(const QJsonValue &data);
+    // Closes what the lesson's end leaves no use for: the homework page
+    // and an unanswered invitation to talk.
+    void closeAtClassOff();
 
     IKWOCefManager *m_cefManager = nullptr;
     bool m_roomActive = false;

@@ -1,43 +1,29 @@
-// The classroom window's interaction handlers: they open, feed, place and
-// close the pop-ups of the in-class interactions (pushed question, voice
-// scoring and talk, homework, vote, red packet and rankings, praise board,
-// sign-in and course recommendation). The pop-ups are children of the pop-up
-// parent (m_mainbackWidget); at most one of each kind exists at a time.
+// The classroom window's card handlers: the vote with its answer card and
+// statistics, the red packet and the course recommendation (the cards both
+// classroom windows open alike), the sign-in countdown and team PK result
+// slots, the lesson-over test and the flying gold. The cards are children of
+// the pop-up parent (m_mainbackWidget); at most one of each kind exists at a
+// time.
 #include "livingroom/LivingRoom.h"
 
-#include "livingroom/LiveRoomViews.h"
 #include "classroom/ClassroomCards.h"
-#include "widgets/ALoadingPage.h"
-#include "interactions/APraiseWidget.h"
-#include "interactions/ARedPacketWidget.h"
-#include "voice/score/AVoiceScoreWidget.h"
-#include "voice/talk/AVoiceTalkController.h"
-#include "voice/talk/AVoiceTalkWidget.h"
-#include "interactions/AWebInteractWidget.h"
-#include "interactions/CheckInteractiveProblemWidget.h"
-#include "lesson/ClassroomValues.h"
-#include "interactions/InteractQuestionWidget.h"
-#include "interactions/InteractWindowGeometry.h"
-#include "lesson/LivingRoomController.h"
-#include "interactions/SignInWidget.h"
-#include "common/JsonText.h"
+#include "classroom/LivingRoomTitle.h"
 #include "common/AppPropertyKeys.h"
-#include "common/UrlPath.h"
+#include "common/JsonText.h"
+#include "interactions/ARedPacketWidget.h"
+#include "lesson/ClassroomValues.h"
+#include "lesson/LivingRoomController.h"
+#include "livingroom/LiveBoards.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QGridLayout>
 #include <QJsonDocument>
 
-#include <limits>
-
 using classroom::asText;
-using classroom::masked;
 using classroom::prop;
 using classroom::setProp;
 
 namespace {
-
 
 QString jsonText(const QJsonObject &object, QJsonDocument::JsonFormat format)
 {
@@ -129,4 +115,30 @@ void LivingRoom::showCourseRecommend(QVariantMap data)
     // data is not read.
     Q_UNUSED(data)
     m_cards->openCourseRecommend(videoRect());
+}
+
+void LivingRoom::slotCountDown()
+{
+    m_boards->countDownEnded();
+}
+
+void LivingRoom::slotFinalPkResult(QJsonObject data)
+{
+    m_boards->receiveFinalPkResult(data);
+}
+
+bool LivingRoom::isRecordedLessonOver() const
+{
+    if (!m_controller || m_controller->isNormalLiving())
+        return false;
+    return QDateTime::currentMSecsSinceEpoch() > qApp->property(kwo::appkey::LessonEndTime).toLongLong();
+}
+
+void LivingRoom::playGoldFlyAnimation(QPoint globalStart, int count)
+{
+    if (count <= 0)
+        return;
+    m_goldFlight.stop();
+    setToolBarVisible(true);
+    m_goldFlight.fly(m_mainbackWidget, globalStart, m_title->getGoldPosition(), count, this);
 }

@@ -176,7 +176,6 @@ void ReplayRoom::initUi()
     m_exitConfirm = new ExitConfirmation(m_mainbackWidget, QStringLiteral("确定要退出教室吗？"), this);
     connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &ReplayRoom::beforeInteractWidgetPopup);
     connect(m_exitConfirm, &ExitConfirmation::accepted, this, &ReplayRoom::slotOnClosed);
-
 }
 
 void ReplayRoom::placeRoom(RoomStack *room)
@@ -255,15 +254,10 @@ int ReplayRoom::toolsWidth() const
 
 QWidget *ReplayRoom::lowestOpenCard() const
 {
-    const QList<QWidget *> cards{m_cards->answer(),
-                                 m_cards->voteResult(),
-                                 m_cards->redPacket(),
-                                 m_questionPage.loadingPage(),
-                                 m_questionWidget,
-                                 m_gameWidget,
-                                 m_cards->courseRecommend(),
-                                 m_markupWidget,
-                                 m_voiceTalkWidget.data()};
+    const QList<QWidget *> cards{
+        m_cards->answer(),       m_cards->voteResult(), m_cards->redPacket(),       m_questionPage.loadingPage(),
+        m_questionWidget,        m_gameWidget,          m_cards->courseRecommend(), m_markupWidget,
+        m_voiceTalkWidget.data()};
     // The main area's children in their stacking order, the lowest first.
     for (QObject *child : m_mainbackWidget->children()) {
         auto *widget = qobject_cast<QWidget *>(child);

@@ -57,7 +57,9 @@ class VoteResultWidget;
 // The class is split over ReplayRoom.cpp (construction, wiring, showing,
 // tools, window events and leaving), ReplayRoomMessages.cpp (the replayed
 // messages, chat, cards and marker list) and ReplayRoomExercises.cpp (the
-// pushed exercises, game page and voice interactions).
+// pushed exercises, game page and voice interactions). The answer card, vote
+// result, red packet and course recommendation are ClassroomCards', as in
+// the live window, told that the lesson is replayed.
 class ReplayRoom : public QWidget
 {
     Q_OBJECT
